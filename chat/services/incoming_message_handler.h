@@ -69,14 +69,16 @@ public:
     // while the batch is open, rows from the sync are kept back at the store
     // step (their futures answer at once) and stored together by
     // `endSyncBatch` in one transaction, then notified in order and
-    // acknowledged in one call. It answers false when that store failed.
+    // acknowledged in one call. It answers false when that store failed;
+    // `stored` hears the same as soon as the store answered, before the rows
+    // are notified.
     void beginSyncBatch();
     void openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done);
     [[nodiscard]] bool isParked(const QString& messageId) const { return batch_.parkedIds.contains(messageId); }
     // Whether the conversation's clear on this device hides a row made then;
     // while a batch is open each conversation's clear is read once.
     [[nodiscard]] bool hiddenByClear(const QString& conversationId, const QDateTime& createdAt);
-    [[nodiscard]] QFuture<bool> endSyncBatch();
+    [[nodiscard]] QFuture<bool> endSyncBatch(std::function<void(bool stored)> stored = {});
     // The "delivered" acknowledgements of the stored batches, in one call per hundred.
     void sendBatchAcknowledgements();
 

@@ -130,7 +130,7 @@ void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
     job->promise->finish();
 }
 
-QFuture<bool> IncomingMessageHandler::endSyncBatch()
+QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool stored)> stored)
 {
     const QList<JobPtr> parked = batch_.parked;
     batch_ = SyncBatch{};
@@ -140,6 +140,7 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch()
     // Held by the store step until every stored row has been notified.
     end->running = 1;
     if (parked.isEmpty()) {
+        if (stored) stored(true);
         endOfBatchJob(end);
         return future;
     }
@@ -149,7 +150,7 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch()
         messages.append({*job->message, job->createdAt});
         named += notificationNameIds(job);
     }
-    whenDone(store_->insertMessagesIfNew(messages, named), this, [this, end, parked](QFuture<DatabaseService::StoredPage> done) {
+    whenDone(store_->insertMessagesIfNew(messages, named), this, [this, end, parked, stored](QFuture<DatabaseService::StoredPage> done) {
         DatabaseService::StoredPage page;
         try {
             page = done.result();
@@ -157,6 +158,7 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch()
             Logger::error(QStringLiteral("❌ SYNC: storing %1 messages failed: %2").arg(parked.size()).arg(QString::fromUtf8(error.what())));
             end->stored = false;
         }
+        if (stored) stored(end->stored);
         const NotificationNames names = NotificationNames::of(page.users);
         int saved = 0;
         for (qsizetype i = 0; i < parked.size(); ++i) {

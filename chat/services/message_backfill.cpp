@@ -326,33 +326,30 @@ void MessageBackfill::moveCursor(const RunPtr& run, const QJsonObject& row, cons
 
 void MessageBackfill::endPage(const RunPtr& run)
 {
+    // The edit and status catch-ups, the chats from membership and the
+    // cursor's write need nothing of each other: they run at once.
+    run->tails = 4;
     if (!std::exchange(run->batched, false)) {
         startCatchups(run);
         return saveCursor(run);
     }
-    const QFuture<bool> stored = parts_.handler.endSyncBatch();
-    // Their reads queue behind the page's store on the database's worker.
-    startCatchups(run);
-    whenDone(stored, this, [this, run](QFuture<bool> stored) {
-        bool ok = false;
-        try {
-            ok = stored.result();
-        } catch (const std::exception&) {
-        }
+    // The cursor waits for the store only, not for the rows' notifications.
+    QPointer<MessageBackfill> self(this);
+    (void)parts_.handler.endSyncBatch([self, run](bool stored) {
+        if (!self) return;
         // Rows kept back and not stored are read again by the next run.
-        if (!ok && run->beforeBatch) {
+        if (!stored && run->beforeBatch) {
             Logger::warning(QStringLiteral("SYNC: the page's new rows were not stored — cursor left before them"));
             run->moved = *run->beforeBatch;
         }
-        saveCursor(run);
+        self->saveCursor(run);
     });
+    // Their reads queue behind the page's store on the database's worker.
+    startCatchups(run);
 }
 
 void MessageBackfill::startCatchups(const RunPtr& run)
 {
-    // The edit and status catch-ups, the chats from membership and the
-    // cursor's write need nothing of each other: they run at once.
-    run->tails = 4;
     editCatchup(run);
     statusCatchup(run);
     whenDone(_syncLocalChatsFromRemoteMembership(), this, [this, run](QFuture<void>) {
