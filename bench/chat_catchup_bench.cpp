@@ -38,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -170,12 +171,20 @@ void BM_BackfillPageOf200(benchmark::State& state)
         settle();
         QElapsedTimer timer;
         timer.start();
-        std::optional<QFuture<bool>> run;
-        facade.session()->onServiceThreadBlocking(
-            [&](orvo::chat::MessageService& service) { run = service.findChild<orvo::chat::MessageCatchup*>()->requestSync(); });
-        if (!loopUntil([&] { return run->isFinished(); }, 60000) || !run->result() || count() != 200)
-            return state.SkipWithError("backfill run failed");
-        backfill.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // Asked on the service's thread without holding this one, as the program
+        // asks it: this thread serves B's backend client meanwhile.
+        QFuture<bool> run;
+        std::atomic<bool> asked = false;
+        facade.session()->onServiceThread([&](orvo::chat::MessageService& service) {
+            run = service.findChild<orvo::chat::MessageCatchup*>()->requestSync();
+            asked.store(true, std::memory_order_release);
+        });
+        const auto ran = [&] { return asked.load(std::memory_order_acquire) && run.isFinished(); };
+        const bool finished = loopUntil(ran, 60000);
+        const double took = double(timer.nsecsElapsed()) / 1e6;
+        // The check of the stored rows is not timed.
+        if (!finished || !run.result() || count() != 200) return state.SkipWithError("backfill run failed");
+        backfill.push_back(took);
         // The acknowledgements go out as the run ends; the bare read waits for them.
         if (!waitFor([&] { return delivered() == 200; }, 30000)) return state.SkipWithError("acknowledgements missing");
         acknowledged.push_back(double(timer.nsecsElapsed()) / 1e6);

@@ -146,10 +146,10 @@ QFuture<void> ChatQueries::incrementUnreadCount(const QString& chatId)
     return database_.run([chatId](ChatDatabaseBase& db) { incrementUnreadOn(db, chatId); });
 }
 
-void ChatQueries::incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId)
+void ChatQueries::incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId, int by)
 {
-    (void)db.connection().execute("UPDATE chats SET unread_count = unread_count + 1, updated_at = ? WHERE id = ?",
-                                  {nowText(), chatId});
+    (void)db.connection().execute("UPDATE chats SET unread_count = unread_count + ?, updated_at = ? WHERE id = ?",
+                                  {by, nowText(), chatId});
 }
 
 QFuture<void> ChatQueries::updateChatName(const QString& chatId, const QString& name)

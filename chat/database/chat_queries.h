@@ -83,7 +83,7 @@ public:
                                  const std::optional<sql::DateTime>& time,
                                  const std::optional<QString>& status = std::nullopt);
     static void markReadOn(ChatDatabaseBase& db, const QString& chatId);
-    static void incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId);
+    static void incrementUnreadOn(ChatDatabaseBase& db, const QString& chatId, int by = 1);
 
 private:
     [[nodiscard]] QFuture<void> updateChat(const QString& chatId, ChatsCompanion change);

@@ -3,11 +3,13 @@
 #include "chat/database/chat_queries.h"
 #include "chat/notifications/desktop_notifier.h"
 #include "chat/services/reaction_scroll_target.h"
+#include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -148,6 +150,16 @@ std::optional<qint64> ChatNotificationService::showGroupedNotification(const Inc
 
 void ChatNotificationService::showGroupedNotifications(const QList<IncomingNotification>& notifications)
 {
+    // Recording syncs the preferences file: on the pool, so the receive path
+    // goes on meanwhile; the desktop shows them from this object's thread.
+    whenDone(QtConcurrent::run([notifications] { return recordPage(notifications); }), this,
+             [this](QFuture<QList<Grouped>> recorded) {
+                 for (const Grouped& grouped : recorded.result()) display(grouped);
+             });
+}
+
+QList<ChatNotificationService::Grouped> ChatNotificationService::recordPage(const QList<IncomingNotification>& notifications)
+{
     QHash<QString, Grouped> last;
     QStringList order;
     {
@@ -168,7 +180,9 @@ void ChatNotificationService::showGroupedNotifications(const QList<IncomingNotif
     }
     Logger::info(QStringLiteral("NOTIFICATION: %1 messages recorded for %2 conversations in one pass")
                      .arg(notifications.size()).arg(order.size()));
-    for (const QString& c : order) display(last.value(c));
+    QList<Grouped> grouped;
+    for (const QString& c : order) grouped << last.value(c);
+    return grouped;
 }
 
 void ChatNotificationService::display(const Grouped& grouped)

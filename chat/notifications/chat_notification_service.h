@@ -63,7 +63,8 @@ public:
     // The individual notification's id, or none (already shown, or failed).
     [[nodiscard]] std::optional<qint64> showGroupedNotification(const IncomingNotification& notification);
     // Many at once, recorded as one after another would be, with one write of
-    // the records; each conversation's notification is shown once, as the last left it.
+    // the records made on the pool; then each conversation's notification is
+    // shown once, as the last left it.
     void showGroupedNotifications(const QList<IncomingNotification>& notifications);
     // True when the conversation's records were removed. UI thread.
     bool clearNotificationsForConversation(const QString& conversationId);
@@ -95,6 +96,8 @@ private:
     };
     // Appends the message to its conversation's records (under the records lock).
     static Grouped record(QSettings& settings, const IncomingNotification& n);
+    // Any thread: the page's records, and the last of each conversation in order.
+    [[nodiscard]] static QList<Grouped> recordPage(const QList<IncomingNotification>& notifications);
     struct Tap {
         QString payload;
         qint64 id = 0;

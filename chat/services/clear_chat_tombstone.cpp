@@ -37,8 +37,12 @@ std::optional<QDateTime> ClearChatTombstone::clearedAt(const QString& conversati
 bool ClearChatTombstone::hides(const QString& conversationId, const QDateTime& createdAt, QSettings* preferences)
 {
     if (!createdAt.isValid()) return false;
-    const std::optional<QDateTime> cleared = clearedAt(conversationId, preferences);
-    return cleared && createdAt.toMSecsSinceEpoch() < cleared->toMSecsSinceEpoch() - kGraceMs;
+    return hides(clearedAt(conversationId, preferences), createdAt);
+}
+
+bool ClearChatTombstone::hides(const std::optional<QDateTime>& cleared, const QDateTime& createdAt)
+{
+    return createdAt.isValid() && cleared && createdAt.toMSecsSinceEpoch() < cleared->toMSecsSinceEpoch() - kGraceMs;
 }
 
 }  // namespace orvo::chat

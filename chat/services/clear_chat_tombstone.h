@@ -26,6 +26,8 @@ public:
                                                             QSettings* preferences = nullptr);
     [[nodiscard]] static bool hides(const QString& conversationId, const QDateTime& createdAt,
                                     QSettings* preferences = nullptr);
+    // The same against a clear time read before.
+    [[nodiscard]] static bool hides(const std::optional<QDateTime>& clearedAt, const QDateTime& createdAt);
 };
 
 }  // namespace orvo::chat

@@ -19,12 +19,6 @@
 
 namespace orvo::chat {
 
-struct DatabaseService::Insert {
-    ChatMessage message;
-    MessagesCompanion row;
-    std::optional<QString> activeChatId;
-};
-
 namespace {
 
 std::optional<QString> metadataText(const ChatMessage& message, const char* key)
@@ -35,7 +29,9 @@ std::optional<QString> metadataText(const ChatMessage& message, const char* key)
     return value.toString();
 }
 
-bool isDuplicate(const std::exception& error)
+}  // namespace
+
+bool DatabaseService::isDuplicate(const std::exception& error)
 {
     if (const auto* sqlError = dynamic_cast<const sql::SqlError*>(&error)) {
         return sqlError->extendedCode() == SQLITE_CONSTRAINT_PRIMARYKEY ||
@@ -43,6 +39,8 @@ bool isDuplicate(const std::exception& error)
     }
     return false;
 }
+
+namespace {
 
 // Local labels of the users a group sentence may name, in one read.
 MessagePreviewTexts::Names localNames(ChatDatabaseBase& db, const QStringList& ids)
@@ -154,6 +152,24 @@ void DatabaseService::logBeforeInsert(const ChatMessage& m)
     }
 }
 
+QString DatabaseService::chatPreviewOn(ChatDatabaseBase& db, const ChatMessage& m, const std::optional<QString>& currentUserId)
+{
+    const bool system = m.messageType == MessageType::system;
+    QString preview = MessagePreviewTexts::previewText(
+        m.messageType.name(), m.content, currentUserId,
+        system ? localNames(db, MessagePreviewTexts::idsNamedBy(m.content)) : MessagePreviewTexts::Names());
+    if (m.isAnnouncement) preview = MessagePreviewTexts::announcementPrefixed(preview);
+    // A long group sentence would refuse the whole message.
+    return MessagePreview::forChat(preview);
+}
+
+void DatabaseService::writeChatPreviewOn(ChatDatabaseBase& db, const ChatMessage& m, const QString& preview)
+{
+    const bool system = m.messageType == MessageType::system;
+    ChatQueries::writeLastMessage(db, m.conversationId, m.id, preview, system ? std::nullopt : std::optional(m.senderId),
+                                  m.createdAt);
+}
+
 void DatabaseService::store(ChatDatabaseBase& db, const Insert& insert)
 {
     const ChatMessage& m = insert.message;
@@ -162,18 +178,11 @@ void DatabaseService::store(ChatDatabaseBase& db, const Insert& insert)
         db.users().selectOne(QStringLiteral("WHERE \"is_current_user\" = 1 LIMIT 1"));
     const std::optional<QString> currentUserId = currentUser ? std::optional(currentUser->id) : std::nullopt;
     const bool own = currentUserId && *currentUserId == m.senderId;
-    const bool system = m.messageType == MessageType::system;
-    QString preview = MessagePreviewTexts::previewText(
-        m.messageType.name(), m.content, currentUserId,
-        system ? localNames(db, MessagePreviewTexts::idsNamedBy(m.content)) : MessagePreviewTexts::Names());
-    if (m.isAnnouncement) preview = MessagePreviewTexts::announcementPrefixed(preview);
-    // A long group sentence would refuse the whole message.
-    preview = MessagePreview::forChat(preview);
+    const QString preview = chatPreviewOn(db, m, currentUserId);
 
     sql::Transaction tx(db.connection());
     db.messages().insert(insert.row);
-    ChatQueries::writeLastMessage(db, m.conversationId, m.id, preview,
-                                  system ? std::nullopt : std::optional(m.senderId), m.createdAt);
+    writeChatPreviewOn(db, m, preview);
     if (own) {
         Logger::info(QStringLiteral("UNREAD DEBUG: Message from current user - no unread count change"));
     } else {
@@ -257,25 +266,6 @@ QFuture<bool> DatabaseService::insertMessageIfNew(const ChatMessage& message,
     Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
     return database_.run([insert = std::move(insert), reactions = reactions_](ChatDatabaseBase& db) {
         return insertNewOn(db, insert, *reactions);
-    });
-}
-
-QFuture<QList<bool>> DatabaseService::insertMessagesIfNew(const QList<NewMessage>& messages)
-{
-    const std::optional<QString> active = activeChat_ ? activeChat_() : std::nullopt;
-    std::vector<Insert> inserts;
-    inserts.reserve(messages.size());
-    for (const NewMessage& m : messages) {
-        logBeforeInsert(m.message);
-        inserts.push_back(Insert{m.message, rowOf(m.message, m.message.createdAt.toMSecsSinceEpoch(), m.serverTime), active});
-    }
-    return database_.run([inserts = std::move(inserts), reactions = reactions_](ChatDatabaseBase& db) {
-        // Each insert is a savepoint inside this one transaction: one commit for all.
-        QList<bool> stored;
-        sql::Transaction tx(db.connection());
-        for (const Insert& insert : inserts) stored << insertNewOn(db, insert, *reactions);
-        tx.commit();
-        return stored;
     });
 }
 

@@ -17,6 +17,7 @@
 
 #include <QFuture>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -156,12 +157,21 @@ public:
     // The same; true when this call stored it (false: it was there already).
     [[nodiscard]] QFuture<bool> insertMessageIfNew(const ChatMessage& message,
                                                    const std::optional<sql::DateTime>& serverTime = std::nullopt);
-    // Many, each as insertMessageIfNew, in one transaction: whether each was new, in order.
+    // Many received at once, each stored as insertMessageIfNew would, in one
+    // transaction with one preview and one unread step per chat; then, for
+    // their notifications, which of their chats are muted and the local rows
+    // of `namedUserIds` (a failure of that read leaves both empty).
     struct NewMessage {
         ChatMessage message;
         std::optional<sql::DateTime> serverTime;
     };
-    [[nodiscard]] QFuture<QList<bool>> insertMessagesIfNew(const QList<NewMessage>& messages);
+    struct StoredPage {
+        QList<bool> stored;  // whether each was new, in order
+        QSet<QString> mutedChats;
+        std::vector<User> users;
+    };
+    [[nodiscard]] QFuture<StoredPage> insertMessagesIfNew(const QList<NewMessage>& messages,
+                                                          const QStringList& namedUserIds = {});
     [[nodiscard]] qint64 getNextSequenceNumber();
 
     // Statuses only move forward ("decryption_failed" is sticky); the decision
@@ -258,8 +268,20 @@ public:
     [[nodiscard]] static std::optional<QString> _extractEncryptionAuthTag(const ChatMessage& message);
 
 private:
-    struct Insert;
+    struct Insert {
+        ChatMessage message;
+        MessagesCompanion row;
+        std::optional<QString> activeChatId;
+    };
+    [[nodiscard]] static bool isDuplicate(const std::exception& error);
+    [[nodiscard]] static QString chatPreviewOn(ChatDatabaseBase& db, const ChatMessage& message,
+                                               const std::optional<QString>& currentUserId);
+    static void writeChatPreviewOn(ChatDatabaseBase& db, const ChatMessage& message, const QString& preview);
     static void store(ChatDatabaseBase& db, const Insert& insert);
+    [[nodiscard]] static QList<bool> storePageOn(ChatDatabaseBase& db, const std::vector<Insert>& inserts,
+                                                 MessageReactions& reactions);
+    [[nodiscard]] static StoredPage readForNotificationsOn(ChatDatabaseBase& db, const std::vector<Insert>& inserts,
+                                                           QList<bool> stored, const QStringList& namedUserIds);
     static void insertOn(ChatDatabaseBase& db, const Insert& insert);
     // Inserts unless stored: false for a duplicate; rethrows anything else.
     static bool insertNewOn(ChatDatabaseBase& db, const Insert& insert, MessageReactions& reactions);

@@ -78,7 +78,9 @@ QFuture<void> IncomingMessageHandler::_handleIncomingMessage(const QJsonObject& 
     job->fromSync = fromSync;
     job->promise->start();
     QFuture<void> future = job->promise->future();
-    Logger::info(fromSync ? utf8Text("📨 SYNC: Incoming message") : utf8Text("📨 REAL-TIME: Incoming message"));
+    // A page of the sync logs its rows together.
+    if (!fromSync || !batch_.open)
+        Logger::info(fromSync ? utf8Text("📨 SYNC: Incoming message") : utf8Text("📨 REAL-TIME: Incoming message"));
     job->id = row.value(QStringLiteral("id")).toString();
     if (row.value(QStringLiteral("id")).isString() && _processingMessageIds.contains(job->id)) {
         Logger::info(QStringLiteral("🔄 DEDUP: Message %1 currently being processed, skipping").arg(job->id));
@@ -92,7 +94,8 @@ QFuture<void> IncomingMessageHandler::_handleIncomingMessage(const QJsonObject& 
     try {
         if (ports_.moduleInitialized && !ports_.moduleInitialized())
             throw std::logic_error("OrvoChat not initialized. Call OrvoChat.initialize() first.");
-        job->row = IncomingMessageRow::read(row);
+        const auto read = batch_.open && fromSync ? batch_.rows.constFind(job->id) : batch_.rows.constEnd();
+        job->row = read != batch_.rows.constEnd() ? *read : IncomingMessageRow::read(row);
     } catch (const std::exception& error) {
         fail(job, QString::fromUtf8(error.what()));
         return future;
@@ -129,7 +132,7 @@ void IncomingMessageHandler::afterLookup(const JobPtr& job)
     const std::optional<sql::DateTime> created = instantOf(row.createdAtText);
     if (!created) return fail(job, QStringLiteral("created_at is not a valid time: ") + row.createdAtText);
     job->createdAt = *created;
-    if (ClearChatTombstone::hides(row.conversationId, created->toQDateTime())) {
+    if (hiddenByClear(row.conversationId, created->toQDateTime())) {
         Logger::info(QStringLiteral("⏭️ CLEARED: %1 predates the clear of %2; not stored").arg(job->id, row.conversationId));
         return finish(job);
     }
@@ -182,6 +185,15 @@ void IncomingMessageHandler::_getOwnJoinedAt(const QString& conversationId, std:
                      if (!joined.pending) ownJoinedAtCache_.insert(conversationId, joined);
                      done(joined);
                  });
+}
+
+bool IncomingMessageHandler::hiddenByClear(const QString& conversationId, const QDateTime& createdAt)
+{
+    if (!batch_.open) return ClearChatTombstone::hides(conversationId, createdAt);
+    auto cleared = batch_.clearedAt.find(conversationId);
+    if (cleared == batch_.clearedAt.end())
+        cleared = batch_.clearedAt.insert(conversationId, ClearChatTombstone::clearedAt(conversationId));
+    return ClearChatTombstone::hides(*cleared, createdAt);
 }
 
 void IncomingMessageHandler::invalidateOwnJoinedAtCache(const QString& conversationId)
@@ -259,9 +271,10 @@ void IncomingMessageHandler::afterDecryption(const JobPtr& job)
     const IncomingMessageRow& row = job->row;
     const QString path = row.storagePath();
     const std::optional<qint64> size = integerOf(row.raw.value(QStringLiteral("media_size")));
-    Logger::info(QStringLiteral("📥 Processing new message: %1 (type: %2, mediaUrl: %3, media_size: %4)")
-                     .arg(job->id, row.kind, path.isEmpty() ? QStringLiteral("null") : QStringLiteral("present"),
-                          size ? QString::number(*size) : QStringLiteral("null")));
+    if (!job->fromSync || !batch_.open)
+        Logger::info(QStringLiteral("📥 Processing new message: %1 (type: %2, mediaUrl: %3, media_size: %4)")
+                         .arg(job->id, row.kind, path.isEmpty() ? QStringLiteral("null") : QStringLiteral("present"),
+                              size ? QString::number(*size) : QStringLiteral("null")));
     job->type = IncomingMessageRow::messageTypeOf(row.kind);
     // Media sent in plain are fetched too (and stored as they came).
     if (IncomingMessageRow::isMediaKind(row.kind) && !path.isEmpty() && (!row.isEncrypted || row.metadata)) {
@@ -419,7 +432,10 @@ void IncomingMessageHandler::insert(const JobPtr& job)
     }
     m.replyToMessageId = textOrNone(raw, "reply_to_message_id");
     m.replyPreview = job->replyPreview;
-    const QVariantMap rawMap = raw.toVariantMap();
+    // Only the keys the forward and edit readers look at: the whole row would cost more than the rest here.
+    QVariantMap rawMap;
+    for (const char* key : {"is_forwarded", "forward_count", "forwarded_from", "is_edited", "edited_at"})
+        if (const QJsonValue value = raw.value(QLatin1String(key)); !value.isUndefined()) rawMap.insert(QLatin1String(key), value.toVariant());
     const ChatMessage::ForwardMetadata forward = ChatMessage::forwardMetadataFromServerMap(rawMap);
     m.isForwarded = forward.isForwarded;
     m.forwardedFrom = forward.forwardedFrom;
@@ -473,63 +489,94 @@ void IncomingMessageHandler::afterInsert(const JobPtr& job)
           [this, job] { notifyAndAcknowledge(job); });
 }
 
+QStringList IncomingMessageHandler::notificationNameIds(const JobPtr& job)
+{
+    // The names a notification may show: the sender, the mentioned, the named members.
+    QStringList ids{job->row.senderId};
+    ids += NotificationTexts::mentionedUserIds(job->content);
+    if (job->row.isSystem()) ids += MessagePreviewTexts::idsNamedBy(job->content);
+    return ids;
+}
+
+IncomingMessageHandler::NotificationNames IncomingMessageHandler::NotificationNames::of(const std::vector<User>& users)
+{
+    NotificationNames names;
+    for (const User& user : users) {
+        if (const QString name = mentionNameOf(user); !name.isEmpty()) names.mention.insert(user.id, name);
+        names.member.insert(user.id, MessagePreviewTexts::localLabelFor(user));
+        names.users.insert(user.id, user);
+    }
+    return names;
+}
+
+IncomingNotification IncomingMessageHandler::notificationFor(const JobPtr& job, const NotificationNames& names) const
+{
+    IncomingNotification n;
+    n.conversationId = job->row.conversationId;
+    n.body = NotificationTexts::notificationBody(job->type.name(), job->content, userId_, names.mention, names.member);
+    n.messageId = job->id;
+    n.senderId = job->row.senderId;
+    const auto sender = names.users.constFind(job->row.senderId);
+    n.senderName = senderNameOf(sender == names.users.constEnd() ? std::nullopt : std::optional<User>(*sender));
+    n.isSystemMessage = job->type == MessageType::system;
+    n.isMention = NotificationTexts::contentMentionsUser(job->content, userId_);
+    n.isAnnouncement = job->row.raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
+    return n;
+}
+
+bool IncomingMessageHandler::notifiedWhenMuted(const JobPtr& job) const
+{
+    return NotificationTexts::contentMentionsUser(job->content, userId_) ||
+           job->row.raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
+}
+
 void IncomingMessageHandler::notifyAndAcknowledge(const JobPtr& job)
 {
     const IncomingMessageRow& row = job->row;
-    const std::optional<QString> active = ActiveChatManager::instance().currentChatId();
-    const bool activeHere = active == row.conversationId;
-    const bool mentionsMe = NotificationTexts::contentMentionsUser(job->content, userId_);
-    const bool announcement = row.raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
-    const auto done = [this, job, activeHere] {
-        if (job->batchEnd) gatherAcknowledgement(job);
-        else if (!job->locked) acknowledge(job);
-        if (activeHere && !job->locked) {
-            (void)statuses_.updateMessageStatus(job->id, QStringLiteral("read"), StatusUpdateSource::autoRead, false,
-                                                QDateTime::currentDateTimeUtc());
-        }
-        if (ports_.syncAvatar && !job->batchEnd) ports_.syncAvatar(job->row.senderId);
-        startDownload(job);
-        finish(job);
-    };
-    if (activeHere || !ports_.notify) return done();
-    whenDone(store_->isChatMutedNow(row.conversationId), this, [this, job, mentionsMe, announcement, done](QFuture<bool> muted) {
+    const bool activeHere = ActiveChatManager::instance().currentChatId() == row.conversationId;
+    if (activeHere || !ports_.notify) return afterNotification(job, activeHere);
+    whenDone(store_->isChatMutedNow(row.conversationId), this, [this, job](QFuture<bool> muted) {
         bool isMuted = false;
         try {
             isMuted = muted.result();
         } catch (const std::exception&) {
         }
-        if (isMuted && !mentionsMe && !announcement) return done();
-        // The names a notification may show: the sender, the mentioned, the named members.
-        QStringList ids{job->row.senderId};
-        ids += NotificationTexts::mentionedUserIds(job->content);
-        if (job->row.isSystem()) ids += MessagePreviewTexts::idsNamedBy(job->content);
-        whenDone(ChatQueries(database_).getUsersByIds(ids), this, [this, job, mentionsMe, announcement, done](QFuture<std::vector<User>> read) {
-            try {
-                NotificationTexts::Names mentionNames;
-                NotificationTexts::Names memberNames;
-                std::optional<User> sender;
-                for (const User& user : read.result()) {
-                    if (user.id == job->row.senderId) sender = user;
-                    if (const QString name = mentionNameOf(user); !name.isEmpty()) mentionNames.insert(user.id, name);
-                    memberNames.insert(user.id, MessagePreviewTexts::localLabelFor(user));
-                }
-                IncomingNotification n;
-                n.conversationId = job->row.conversationId;
-                n.body = NotificationTexts::notificationBody(job->type.name(), job->content, userId_, mentionNames, memberNames);
-                n.messageId = job->id;
-                n.senderId = job->row.senderId;
-                n.senderName = senderNameOf(sender);
-                n.isSystemMessage = job->type == MessageType::system;
-                n.isMention = mentionsMe;
-                n.isAnnouncement = announcement;
-                if (job->batchEnd) gatherNotification(job, n);
-                else (void)ports_.notify(n);
-            } catch (const std::exception& error) {
-                Logger::error(utf8Text("❌ NOTIFICATION: Failed: ") + QString::fromUtf8(error.what()));
-            }
-            done();
-        });
+        if (isMuted && !notifiedWhenMuted(job)) return afterNotification(job, false);
+        whenDone(ChatQueries(database_).getUsersByIds(notificationNameIds(job)), this,
+                 [this, job](QFuture<std::vector<User>> read) {
+                     try {
+                         const IncomingNotification n = notificationFor(job, NotificationNames::of(read.result()));
+                         if (job->batchEnd) gatherNotification(job, n);
+                         else (void)ports_.notify(n);
+                     } catch (const std::exception& error) {
+                         Logger::error(utf8Text("❌ NOTIFICATION: Failed: ") + QString::fromUtf8(error.what()));
+                     }
+                     afterNotification(job, false);
+                 });
     });
+}
+
+void IncomingMessageHandler::notifyFromPage(const JobPtr& job, const QSet<QString>& mutedChats,
+                                            const NotificationNames& names)
+{
+    const QString& conversation = job->row.conversationId;
+    const bool activeHere = ActiveChatManager::instance().currentChatId() == conversation;
+    if (!activeHere && ports_.notify && (!mutedChats.contains(conversation) || notifiedWhenMuted(job)))
+        gatherNotification(job, notificationFor(job, names));
+    afterNotification(job, activeHere);
+}
+
+void IncomingMessageHandler::afterNotification(const JobPtr& job, bool activeHere)
+{
+    if (job->batchEnd) gatherAcknowledgement(job);
+    else if (!job->locked) acknowledge(job);
+    if (activeHere && !job->locked) {
+        (void)statuses_.updateMessageStatus(job->id, QStringLiteral("read"), StatusUpdateSource::autoRead, false,
+                                            QDateTime::currentDateTimeUtc());
+    }
+    if (ports_.syncAvatar && !job->batchEnd) ports_.syncAvatar(job->row.senderId);
+    startDownload(job);
+    finish(job);
 }
 
 void IncomingMessageHandler::acknowledge(const JobPtr& job)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "chat/database/chat_message.h"
+#include "chat/database/tables/users_tables.h"
 #include "chat/services/incoming_message_ports.h"
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/status_continuation.h"
@@ -68,11 +69,16 @@ public:
     // while the batch is open, rows from the sync are kept back at the store
     // step (their futures answer at once) and stored together by
     // `endSyncBatch` in one transaction, then notified in order and
-    // acknowledged in one call. It answers false when that store failed.
+    // acknowledged in one call. It answers false when that store failed;
+    // `stored` hears the same as soon as the store answered, before the rows
+    // are notified.
     void beginSyncBatch();
     void openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done);
     [[nodiscard]] bool isParked(const QString& messageId) const { return batch_.parkedIds.contains(messageId); }
-    [[nodiscard]] QFuture<bool> endSyncBatch();
+    // Whether the conversation's clear on this device hides a row made then;
+    // while a batch is open each conversation's clear is read once.
+    [[nodiscard]] bool hiddenByClear(const QString& conversationId, const QDateTime& createdAt);
+    [[nodiscard]] QFuture<bool> endSyncBatch(std::function<void(bool stored)> stored = {});
     // The "delivered" acknowledgements of the stored batches, in one call per hundred.
     void sendBatchAcknowledgements();
 
@@ -91,6 +97,8 @@ private:
         QSet<QString> knownSenders;
         QList<JobPtr> parked;
         QSet<QString> parkedIds;
+        QHash<QString, std::optional<QDateTime>> clearedAt;
+        QHash<QString, IncomingMessageRow> rows;  // read by openAhead
     };
 
     void afterLookup(const JobPtr& job);
@@ -105,7 +113,20 @@ private:
     void _ensureSenderProfile(const JobPtr& job);
     void insert(const JobPtr& job);
     void afterInsert(const JobPtr& job);
+    // The users a notification may name, by id, as its texts look them up.
+    struct NotificationNames {
+        QHash<QString, QString> mention;
+        QHash<QString, QString> member;
+        QHash<QString, User> users;
+        [[nodiscard]] static NotificationNames of(const std::vector<User>& users);
+    };
+    [[nodiscard]] static QStringList notificationNameIds(const JobPtr& job);
+    [[nodiscard]] IncomingNotification notificationFor(const JobPtr& job, const NotificationNames& names) const;
+    [[nodiscard]] bool notifiedWhenMuted(const JobPtr& job) const;
     void notifyAndAcknowledge(const JobPtr& job);
+    // As notifyAndAcknowledge, with the chats and names the page's store read.
+    void notifyFromPage(const JobPtr& job, const QSet<QString>& mutedChats, const NotificationNames& names);
+    void afterNotification(const JobPtr& job, bool activeHere);
     void acknowledge(const JobPtr& job);
     void gatherAcknowledgement(const JobPtr& job);
     void gatherNotification(const JobPtr& job, const IncomingNotification& notification);

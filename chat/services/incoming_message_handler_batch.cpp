@@ -1,6 +1,7 @@
 // The receive path's batch for a page of the sync: one read of which rows are
-// stored, one decryption pass, one transaction for the new rows, one status
-// call and one avatar sync per sender for their acknowledgements.
+// stored, one decryption pass, one task storing the new rows and reading what
+// their notifications name, one status call and one avatar sync per sender
+// for their acknowledgements.
 #include "chat/services/incoming_message_handler.h"
 
 #include "chat/database/chat_database.h"
@@ -50,50 +51,64 @@ void IncomingMessageHandler::beginSyncBatch()
 void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done)
 {
     QStringList ids;
-    for (const QJsonValue& value : rows)
+    QList<IncomingDecryption> requests;
+    for (const QJsonValue& value : rows) {
         if (const QJsonValue id = value.toObject().value(QStringLiteral("id")); id.isString()) ids << id.toString();
+        IncomingMessageRow row;
+        try {
+            row = IncomingMessageRow::read(value.toObject());
+        } catch (const std::exception&) {
+            continue;  // the row's own pass reports it
+        }
+        if (row.senderId == userId_) continue;
+        if (batch_.open) batch_.rows.insert(row.id, row);
+        if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> preview = row.replyPreview())
+            requests.append({*preview, row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> name = row.sealedFilename())
+            requests.append({*name, row.conversationId, row.senderId, row.epoch});
+    }
+    // Which are stored is read while the bodies are opened: a stored row's
+    // body is rarely in a page, and opening it costs less than waiting.
+    struct Pass {
+        std::optional<QSet<QString>> stored;
+        bool opened = false;
+        std::function<void(const QSet<QString>&)> done;
+    };
+    auto pass = std::make_shared<Pass>();
+    pass->done = std::move(done);
+    pass->opened = requests.isEmpty() || !ports_.decryptMany;
+    const auto finishIfBoth = [pass] {
+        if (pass->stored && pass->opened) pass->done(*pass->stored);
+    };
     const auto read = database_.run([ids](ChatDatabaseBase& db) {
         QSet<QString> stored;
         for (const QString& id : ids)
             if (db.messages().findByKey(id)) stored.insert(id);
         return stored;
     });
-    whenDone(read, this, [this, rows, ids, done](QFuture<QSet<QString>> answered) {
-        QSet<QString> stored;
+    whenDone(read, this, [this, ids, pass, finishIfBoth](QFuture<QSet<QString>> answered) {
         try {
-            stored = answered.result();
+            pass->stored = answered.result();
         } catch (const std::exception& error) {
             // Each row then looks itself up.
             Logger::warning(QStringLiteral("SYNC: stored-rows read failed: ") + QString::fromUtf8(error.what()));
-            return done({});
+            pass->stored = QSet<QString>();
+            return finishIfBoth();
         }
-        if (!batch_.open) return done(stored);
-        for (const QString& id : ids)
-            if (!stored.contains(id)) batch_.absent.insert(id);
-        QList<IncomingDecryption> requests;
-        for (const QJsonValue& value : rows) {
-            IncomingMessageRow row;
-            try {
-                row = IncomingMessageRow::read(value.toObject());
-            } catch (const std::exception&) {
-                continue;  // the row's own pass reports it
-            }
-            if (stored.contains(row.id) || row.senderId == userId_) continue;
-            if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
-            if (const std::optional<EncryptedData> preview = row.replyPreview())
-                requests.append({*preview, row.conversationId, row.senderId, row.epoch});
-            if (const std::optional<EncryptedData> name = row.sealedFilename())
-                requests.append({*name, row.conversationId, row.senderId, row.epoch});
-        }
-        if (requests.isEmpty() || !ports_.decryptMany) return done(stored);
-        ports_.decryptMany(requests, this, [this, requests, stored, done](const QList<CryptoOutcome<QString>>& outcomes) {
-            // A body not opened here takes the one-row road, with its retries and reports.
-            for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
-                if (outcomes.at(i).ok()) batch_.opened.insert(sealedKey(requests.at(i)), *outcomes.at(i).value);
-            Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass")
-                             .arg(batch_.opened.size()).arg(requests.size()));
-            done(stored);
-        });
+        if (batch_.open)
+            for (const QString& id : ids)
+                if (!pass->stored->contains(id)) batch_.absent.insert(id);
+        finishIfBoth();
+    });
+    if (pass->opened) return;
+    ports_.decryptMany(requests, this, [this, requests, pass, finishIfBoth](const QList<CryptoOutcome<QString>>& outcomes) {
+        // A body not opened here takes the one-row road, with its retries and reports.
+        for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
+            if (outcomes.at(i).ok()) batch_.opened.insert(sealedKey(requests.at(i)), *outcomes.at(i).value);
+        Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass").arg(batch_.opened.size()).arg(requests.size()));
+        pass->opened = true;
+        finishIfBoth();
     });
 }
 
@@ -115,7 +130,7 @@ void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
     job->promise->finish();
 }
 
-QFuture<bool> IncomingMessageHandler::endSyncBatch()
+QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool stored)> stored)
 {
     const QList<JobPtr> parked = batch_.parked;
     batch_ = SyncBatch{};
@@ -125,29 +140,37 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch()
     // Held by the store step until every stored row has been notified.
     end->running = 1;
     if (parked.isEmpty()) {
+        if (stored) stored(true);
         endOfBatchJob(end);
         return future;
     }
     QList<DatabaseService::NewMessage> messages;
-    for (const JobPtr& job : parked) messages.append({*job->message, job->createdAt});
-    whenDone(store_->insertMessagesIfNew(messages), this, [this, end, parked](QFuture<QList<bool>> done) {
-        QList<bool> stored;
+    QStringList named;
+    for (const JobPtr& job : parked) {
+        messages.append({*job->message, job->createdAt});
+        named += notificationNameIds(job);
+    }
+    whenDone(store_->insertMessagesIfNew(messages, named), this, [this, end, parked, stored](QFuture<DatabaseService::StoredPage> done) {
+        DatabaseService::StoredPage page;
         try {
-            stored = done.result();
+            page = done.result();
         } catch (const std::exception& error) {
             Logger::error(QStringLiteral("❌ SYNC: storing %1 messages failed: %2").arg(parked.size()).arg(QString::fromUtf8(error.what())));
             end->stored = false;
         }
+        if (stored) stored(end->stored);
+        const NotificationNames names = NotificationNames::of(page.users);
+        int saved = 0;
         for (qsizetype i = 0; i < parked.size(); ++i) {
             const JobPtr& job = parked.at(i);
             _processingMessageIds.remove(job->id);
             job->held = false;
             // Another road stored it first: that road notified and acknowledged.
-            if (i >= stored.size() || !stored.at(i)) {
+            if (i >= page.stored.size() || !page.stored.at(i)) {
                 finish(job);
                 continue;
             }
-            Logger::info(QStringLiteral("✅ Message saved to DB: ") + job->id);
+            ++saved;
             if (ports_.announce) {
                 QJsonObject announced = job->message->toJson();
                 announced.insert(QStringLiteral("id"), job->id);
@@ -156,8 +179,11 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch()
             job->batchEnd = end;
             job->batchIndex = i;
             ++end->running;
-            afterInsert(job);
+            // A locked one first takes its sticky status, on its own.
+            if (job->locked) afterInsert(job);
+            else notifyFromPage(job, page.mutedChats, names);
         }
+        if (saved > 0) Logger::info(QStringLiteral("✅ SYNC: %1 of %2 messages saved to DB in one transaction").arg(saved).arg(parked.size()));
         endOfBatchJob(end);
     });
     return future;
@@ -204,35 +230,29 @@ void IncomingMessageHandler::gatherNotification(const JobPtr& job, const Incomin
 void IncomingMessageHandler::endOfBatchJob(const std::shared_ptr<BatchEnd>& end)
 {
     if (--end->running > 0) return;
-    // In the page's order, whichever answered first.
-    std::stable_sort(end->notifications.begin(), end->notifications.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<IncomingNotification> notifications;
-    for (const auto& [index, n] : end->notifications) notifications.append(n);
-    if (!notifications.isEmpty() && ports_.notifyMany) ports_.notifyMany(notifications);
-    else if (ports_.notify)
-        for (const IncomingNotification& n : notifications) (void)ports_.notify(n);
-    if (ports_.syncAvatar)
-        for (const QString& sender : end->senders) ports_.syncAvatar(sender);
-    const int count = int(end->ids.size());
-    if (count > 0) {
-        whenDone(statuses_.markDeliveredFromSync(end->ids, QDateTime::currentDateTimeUtc()), this, [count](QFuture<int> done) {
-            try {
-                Logger::info(QStringLiteral("📬 DELIVERY ACK: %1 of %2 stored delivered").arg(done.result()).arg(count));
-            } catch (const std::exception& error) {
-                Logger::error(QStringLiteral("❌ DELIVERY ACK: Local status update failed for %1 messages: %2")
-                                  .arg(count).arg(QString::fromUtf8(error.what())));
-            }
-        });
-    }
-    // The status call waits for sendBatchAcknowledgements: the run's reads go first.
-    for (qsizetype i = 0; i < count; ++i) {
+    // The rows were stored "delivered"; only the server still has to hear it,
+    // and its call waits for sendBatchAcknowledgements: the run's reads go first.
+    for (qsizetype i = 0; i < end->ids.size(); ++i) {
         pendingAcks_.payload.append(end->payload.at(i));
         pendingAcks_.ids << end->ids.at(i);
         if (end->groups.contains(end->ids.at(i))) pendingAcks_.groups.insert(end->ids.at(i));
     }
     end->promise->addResult(end->stored);
     end->promise->finish();
+    // In the page's order, whichever answered first; shown just after the
+    // batch answered, as recording them writes the preferences file, which
+    // the run's next requests need not wait for.
+    std::stable_sort(end->notifications.begin(), end->notifications.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<IncomingNotification> notifications;
+    for (const auto& [index, n] : end->notifications) notifications.append(n);
+    QMetaObject::invokeMethod(this, [this, notifications, senders = end->senders] {
+        if (!notifications.isEmpty() && ports_.notifyMany) ports_.notifyMany(notifications);
+        else if (ports_.notify)
+            for (const IncomingNotification& n : notifications) (void)ports_.notify(n);
+        if (ports_.syncAvatar)
+            for (const QString& sender : senders) ports_.syncAvatar(sender);
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace orvo::chat

@@ -2,7 +2,6 @@
 
 #include "chat/database/chat_database.h"
 #include "chat/database/message_queries.h"
-#include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/conversation_kinds.h"
 #include "chat/services/database_service.h"
 #include "chat/services/incoming_message_handler.h"
@@ -17,6 +16,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo::chat {
 
@@ -76,6 +76,9 @@ struct MessageBackfill::Run {
     QSet<QString> stored;  // rows stored here when the page was read
     // Where the cursor stood before the first row kept back for that store.
     std::optional<std::optional<BackfillCursor>> beforeBatch;
+    int tails = 0;  // the catch-ups after the page still running
+    bool pumping = false;  // nextRow's loop is running
+    bool again = false;    // a row asked for the next one from inside it
 };
 
 MessageBackfill::MessageBackfill(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {}
@@ -162,6 +165,22 @@ void MessageBackfill::readPage(const RunPtr& run)
 
 void MessageBackfill::nextRow(const RunPtr& run)
 {
+    // Rows handled at once come back here from inside the loop: they go on in
+    // it, so a long page neither deepens the stack nor waits a turn per row.
+    if (run->pumping) {
+        run->again = true;
+        return;
+    }
+    run->pumping = true;
+    do {
+        run->again = false;
+        stepRow(run);
+    } while (run->again);
+    run->pumping = false;
+}
+
+void MessageBackfill::stepRow(const RunPtr& run)
+{
     if (run->next >= run->page.size()) return endPage(run);
     const qint64 spent = clock().nowMs() - run->startedMs;
     if (spent > kBudgetMs) {
@@ -205,7 +224,7 @@ void MessageBackfill::handleRow(const RunPtr& run, const QJsonObject& row, const
     const QString kind = MessageUpdates::kindOf(row, false);
     const QDateTime created = backfillTime(backfillText(row, "created_at"));
     // Cleared on this device: passed like a stored row, so the cursor moves on.
-    if (ClearChatTombstone::hides(backfillText(row, "conversation_id"), created)) {
+    if (parts_.handler.hiddenByClear(backfillText(row, "conversation_id"), created)) {
         Logger::info(QStringLiteral("⏭️ CLEARED SYNC: %1 predates the clear of %2 — advancing cursor")
                          .arg(id, backfillText(row, "conversation_id")));
         ++run->skipped;
@@ -230,12 +249,19 @@ void MessageBackfill::handleRow(const RunPtr& run, const QJsonObject& row, const
 
 void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QString& id)
 {
-    whenDone(parts_.handler._handleIncomingMessage(row, true), this, [this, run, row, id](QFuture<void> handled) {
+    const QFuture<void> handling = parts_.handler._handleIncomingMessage(row, true);
+    const auto next = [this, run, row, id](QFuture<void> handled) {
         try {
             handled.waitForFinished();
         } catch (const std::exception& error) {
             return rowFailed(run, id, QStringLiteral("SYNC: Message %1 failed to process: %2 — stopping cursor advancement")
                                           .arg(id, QString::fromUtf8(error.what())));
+        }
+        if (parts_.handler.isParked(id)) {
+            if (!run->beforeBatch) run->beforeBatch = run->moved;
+            ++run->fresh;
+            moveCursor(run, row, id);
+            return nextRow(run);
         }
         const QString kind = MessageUpdates::kindOf(row, false);
         // Reactions, own rows and rows the server wiped are never stored.
@@ -245,12 +271,6 @@ void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QS
         } catch (const std::exception&) {
         }
         if (stored) {
-            ++run->fresh;
-            moveCursor(run, row, id);
-            return nextRow(run);
-        }
-        if (parts_.handler.isParked(id)) {
-            if (!run->beforeBatch) run->beforeBatch = run->moved;
             ++run->fresh;
             moveCursor(run, row, id);
             return nextRow(run);
@@ -267,7 +287,10 @@ void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QS
             moveCursor(run, row, id);
             nextRow(run);
         });
-    });
+    };
+    // A row kept back for the page's store has answered already.
+    if (handling.isFinished()) return next(handling);
+    whenDone(handling, this, next);
 }
 
 void MessageBackfill::rowFailed(const RunPtr& run, const QString& id, const QString& warning)
@@ -303,34 +326,58 @@ void MessageBackfill::moveCursor(const RunPtr& run, const QJsonObject& row, cons
 
 void MessageBackfill::endPage(const RunPtr& run)
 {
-    if (!std::exchange(run->batched, false)) return savePage(run);
-    whenDone(parts_.handler.endSyncBatch(), this, [this, run](QFuture<bool> stored) {
-        bool ok = false;
-        try {
-            ok = stored.result();
-        } catch (const std::exception&) {
-        }
+    // The edit and status catch-ups, the chats from membership and the
+    // cursor's write need nothing of each other: they run at once.
+    run->tails = 4;
+    if (!std::exchange(run->batched, false)) {
+        startCatchups(run);
+        return saveCursor(run);
+    }
+    // The cursor waits for the store only, not for the rows' notifications.
+    QPointer<MessageBackfill> self(this);
+    (void)parts_.handler.endSyncBatch([self, run](bool stored) {
+        if (!self) return;
         // Rows kept back and not stored are read again by the next run.
-        if (!ok && run->beforeBatch) {
+        if (!stored && run->beforeBatch) {
             Logger::warning(QStringLiteral("SYNC: the page's new rows were not stored — cursor left before them"));
             run->moved = *run->beforeBatch;
         }
-        savePage(run);
+        self->saveCursor(run);
+    });
+    // Their reads queue behind the page's store on the database's worker.
+    startCatchups(run);
+}
+
+void MessageBackfill::startCatchups(const RunPtr& run)
+{
+    editCatchup(run);
+    statusCatchup(run);
+    whenDone(_syncLocalChatsFromRemoteMembership(), this, [this, run](QFuture<void>) {
+        tailDone(run);
     });
 }
 
-void MessageBackfill::savePage(const RunPtr& run)
+void MessageBackfill::saveCursor(const RunPtr& run)
 {
-    if (run->moved) {
-        setPreference(BackfillCursor::preferenceKey(parts_.userId), run->moved->stored());
+    Logger::info(QStringLiteral("✅ PART 1 Complete: %1 new incoming messages processed").arg(run->fresh));
+    if (!run->moved) {
+        if (run->page.isEmpty()) Logger::info(QStringLiteral("📌 No pending messages — keeping existing cursor unchanged"));
+        return tailDone(run);
+    }
+    // Writing it syncs the preferences file: done on the pool, and the run answers after it.
+    const QString key = BackfillCursor::preferenceKey(parts_.userId);
+    const QString cursor = run->moved->stored();
+    whenDone(QtConcurrent::run([key, cursor] { setPreference(key, cursor); }), this, [this, run](QFuture<void>) {
         Logger::info(QStringLiteral("📌 Cursor advanced to: ts=%1 id=%2…%3")
                          .arg(run->moved->time, run->moved->id->left(8),
                               run->cursor.legacy ? QStringLiteral(" (upgraded from legacy ts-only)") : QString()));
-    } else if (run->page.isEmpty()) {
-        Logger::info(QStringLiteral("📌 No pending messages — keeping existing cursor unchanged"));
-    }
-    Logger::info(QStringLiteral("✅ PART 1 Complete: %1 new incoming messages processed").arg(run->fresh));
-    editCatchup(run);
+        tailDone(run);
+    });
+}
+
+void MessageBackfill::tailDone(const RunPtr& run)
+{
+    if (--run->tails == 0) complete(run);
 }
 
 void MessageBackfill::editCatchup(const RunPtr& run)
@@ -342,59 +389,63 @@ void MessageBackfill::editCatchup(const RunPtr& run)
             ids = read.result();
         } catch (const std::exception& error) {
             Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
-            return statusCatchup(run);
+            return tailDone(run);
         }
-        if (ids.isEmpty()) return statusCatchup(run);
+        // The page just read holds its rows as the server has them now.
+        QSet<QString> fresh;
+        for (const QJsonValue& row : std::as_const(run->page)) fresh.insert(backfillText(row.toObject(), "id"));
+        ids.removeIf([&fresh](const QString& id) { return fresh.contains(id); });
+        if (ids.isEmpty() || !parts_.ports.query) return tailDone(run);
         Logger::info(QStringLiteral("✏️ PART 1b: edit catch-up — re-checking %1 recent received text messages for edits").arg(ids.size()));
-        editSlice(run, ids, 0);
+        editSlices(run, ids);
     });
 }
 
-void MessageBackfill::editSlice(const RunPtr& run, QStringList ids, int applied)
+void MessageBackfill::editSlices(const RunPtr& run, const QStringList& ids)
 {
-    if (ids.isEmpty() || !parts_.ports.query) {
-        if (applied > 0) Logger::info(QStringLiteral("✏️ PART 1b: applied %1 edit(s) from catch-up").arg(applied));
-        return statusCatchup(run);
+    // The slices are asked at once; their rows are merged one by one when all answered.
+    const auto rows = std::make_shared<QJsonArray>();
+    const auto left = std::make_shared<qsizetype>((ids.size() + kEditSlice - 1) / kEditSlice);
+    for (qsizetype from = 0; from < ids.size(); from += kEditSlice) {
+        const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), ids.mid(from, kEditSlice));
+        parts_.ports.query(QStringLiteral("sync_edit_catchup"), query, 1, 20000, this,
+                           [this, run, rows, left](const backend::QueryResult& result) {
+                               if (!result.success) Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + result.error);
+                               else
+                                   for (const QJsonValue& row : result.data.toArray()) rows->append(row);
+                               if (--*left == 0) editRows(run, rows, 0, 0);
+                           });
     }
-    const QStringList slice = ids.mid(0, kEditSlice);
-    ids = ids.mid(kEditSlice);
-    const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), slice);
-    parts_.ports.query(QStringLiteral("sync_edit_catchup"), query, 1, 20000, this,
-                       [this, run, ids, applied](const backend::QueryResult& result) {
-        if (!result.success) {
-            Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + result.error);
-            return statusCatchup(run);
-        }
-        editRows(run, ids, std::make_shared<QJsonArray>(result.data.toArray()), 0, applied);
-    });
 }
 
-void MessageBackfill::editRows(const RunPtr& run, const QStringList& ids, const std::shared_ptr<QJsonArray>& rows, int index,
-                               int applied)
+void MessageBackfill::editRows(const RunPtr& run, const std::shared_ptr<QJsonArray>& rows, int index, int applied)
 {
     // Only edited rows are merged; the others are passed here.
     while (index < rows->size() && (backfillText(rows->at(index).toObject(), "id").isEmpty() ||
                                     rows->at(index).toObject().value(QStringLiteral("is_edited")) != QJsonValue(true)))
         ++index;
-    if (index >= rows->size()) return editSlice(run, ids, applied);
+    if (index >= rows->size()) {
+        if (applied > 0) Logger::info(QStringLiteral("✏️ PART 1b: applied %1 edit(s) from catch-up").arg(applied));
+        return tailDone(run);
+    }
     const QJsonObject row = rows->at(index).toObject();
     whenDone(MessageQueries(parts_.database).getMessageById(backfillText(row, "id")), this,
-             [this, run, ids, rows, index, applied, row](QFuture<std::optional<Message>> read) {
+             [this, run, rows, index, applied, row](QFuture<std::optional<Message>> read) {
                  std::optional<Message> local;
                  try {
                      local = read.result();
                  } catch (const std::exception&) {
                  }
-                 if (!local) return editRows(run, ids, rows, index + 1, applied);
+                 if (!local) return editRows(run, rows, index + 1, applied);
                  whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this,
-                          [this, run, ids, rows, index, applied](QFuture<bool> merged) {
+                          [this, run, rows, index, applied](QFuture<bool> merged) {
                               int count = applied;
                               try {
                                   if (merged.result()) ++count;
                               } catch (const std::exception& error) {
                                   Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + QString::fromUtf8(error.what()));
                               }
-                              editRows(run, ids, rows, index + 1, count);
+                              editRows(run, rows, index + 1, count);
                           });
              });
 }
@@ -412,7 +463,7 @@ void MessageBackfill::statusCatchup(const RunPtr& run)
         }
         if (own.empty() || !parts_.ports.query) {
             Logger::info(QStringLiteral("✅ PART 2 Complete: No sent messages need status updates"));
-            return complete(run);
+            return tailDone(run);
         }
         QStringList ids;
         QHash<QString, QString> local;
@@ -454,7 +505,7 @@ void MessageBackfill::applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QS
     while (index < rows.size() && !wanted(rows.at(index).toObject())) ++index;
     if (index >= rows.size()) {
         Logger::info(QStringLiteral("✅ PART 2 Complete: %1 status updates applied").arg(run->statuses));
-        return complete(run);
+        return tailDone(run);
     }
     const QJsonObject row = rows.at(index).toObject();
     const QString id = backfillText(row, "id");
@@ -484,16 +535,15 @@ void MessageBackfill::applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QS
 
 void MessageBackfill::complete(const RunPtr& run)
 {
+    // A catch-up that failed ended the run already.
+    if (run->finished) return;
     Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
                      .arg(run->fresh).arg(run->statuses).arg(run->skipped));
-    whenDone(_syncLocalChatsFromRemoteMembership(), this, [this, run](QFuture<void>) {
-        parts_.handler.sendBatchAcknowledgements();
-        (void)_logGroupDeliveryDiagnostics(parts_.userId);
-        if (run->finished) return;
-        run->finished = true;
-        run->promise->addResult(true);
-        run->promise->finish();
-    });
+    parts_.handler.sendBatchAcknowledgements();
+    (void)_logGroupDeliveryDiagnostics(parts_.userId);
+    run->finished = true;
+    run->promise->addResult(true);
+    run->promise->finish();
 }
 
 void MessageBackfill::failRun(const RunPtr& run, const QString& error)

@@ -1,8 +1,9 @@
 // The backfill: everything the live channel may have missed, one page of at
 // most 200 rows a run after a persistent cursor ("<created_at>|<id>", in the
-// server's order), then edits of recent received texts, the statuses of own
-// messages still "sent" or "delivered", the local chats from the server's
-// membership, and at most every 5 minutes a log of stuck group messages.
+// server's order), then, at once, edits of recent received texts (the page's
+// own rows are current), the statuses of own messages still "sent" or
+// "delivered" and the local chats from the server's membership, and at most
+// every 5 minutes a log of stuck group messages.
 // Rows go through the receive path (or the merge, when stored) as one batch:
 // one read of which are stored, one decryption pass, one transaction for the
 // new rows, their notifications at once and one acknowledgement call once the
@@ -74,15 +75,18 @@ private:
 
     void readPage(const RunPtr& run);
     void nextRow(const RunPtr& run);
+    void stepRow(const RunPtr& run);
     void handleRow(const RunPtr& run, const QJsonObject& row, const QString& id);
     void ingest(const RunPtr& run, const QJsonObject& row, const QString& id);
     void rowFailed(const RunPtr& run, const QString& id, const QString& warning);
     void moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id);
     void endPage(const RunPtr& run);
-    void savePage(const RunPtr& run);
+    void startCatchups(const RunPtr& run);
+    void saveCursor(const RunPtr& run);
+    void tailDone(const RunPtr& run);
     void editCatchup(const RunPtr& run);
-    void editSlice(const RunPtr& run, QStringList ids, int applied);
-    void editRows(const RunPtr& run, const QStringList& ids, const std::shared_ptr<QJsonArray>& rows, int index, int applied);
+    void editSlices(const RunPtr& run, const QStringList& ids);
+    void editRows(const RunPtr& run, const std::shared_ptr<QJsonArray>& rows, int index, int applied);
     void statusChunks(const RunPtr& run, const std::shared_ptr<QList<backend::RestQuery>>& chunks,
                       const std::shared_ptr<QJsonArray>& rows, const QHash<QString, QString>& local);
     void statusCatchup(const RunPtr& run);

@@ -261,58 +261,75 @@ void MessageReactions::queuePendingReaction(const QString& parentId, const QStri
     Logger::info(QStringLiteral("⏳ Queued pending reaction %1 for message: %2").arg(emoji, parentId));
 }
 
-QList<PendingReaction> MessageReactions::takePending(const QString& parentId)
+PendingReactionMap MessageReactions::takePending(const QStringList& parentIds)
 {
-    QList<PendingReaction> all;
+    PendingReactionMap taken;
     {
         const QMutexLocker lock(&MessageSequence::preferencesLock());
-        all = pending_.take(parentId);
+        // One read of the stored copy for all of them, and one write when it changed.
         PendingReactionMap stored = _readPendingReactionsFromPrefs();
-        QList<PendingReaction> fromPrefs = stored.take(parentId);
-        if (!fromPrefs.isEmpty()) _writePendingReactionsToPrefs(stored);
-        // An entry queued by this process is in both lists; without a reaction
-        // id it would otherwise apply twice, out of order with its neighbours.
+        bool changed = false;
+        for (const QString& parentId : parentIds) {
+            QList<PendingReaction> all = pending_.take(parentId);
+            QList<PendingReaction> fromPrefs = stored.take(parentId);
+            changed = changed || !fromPrefs.isEmpty();
+            // An entry queued by this process is in both lists; without a reaction
+            // id it would otherwise apply twice, out of order with its neighbours.
+            for (const PendingReaction& entry : all) {
+                const qsizetype copy = fromPrefs.indexOf(entry);
+                if (copy >= 0) fromPrefs.removeAt(copy);
+            }
+            all += fromPrefs;
+            if (!all.isEmpty()) taken.insert(parentId, all);
+        }
+        if (changed) _writePendingReactionsToPrefs(stored);
+    }
+    for (QList<PendingReaction>& all : taken) {
+        std::stable_sort(all.begin(), all.end(), [](const PendingReaction& a, const PendingReaction& b) {
+            const qint64 ta = createdMs(a);
+            const qint64 tb = createdMs(b);
+            if (ta != tb) return ta < tb;
+            return a.reactionMessageId.value_or(QString()) < b.reactionMessageId.value_or(QString());
+        });
+        QSet<QString> seen;
+        QList<PendingReaction> kept;
         for (const PendingReaction& entry : all) {
-            const qsizetype copy = fromPrefs.indexOf(entry);
-            if (copy >= 0) fromPrefs.removeAt(copy);
+            if (entry.reactionMessageId) {
+                if (seen.contains(*entry.reactionMessageId)) continue;
+                seen.insert(*entry.reactionMessageId);
+            }
+            kept.append(entry);
         }
-        all += fromPrefs;
+        all = kept;
     }
-    std::stable_sort(all.begin(), all.end(), [](const PendingReaction& a, const PendingReaction& b) {
-        const qint64 ta = createdMs(a);
-        const qint64 tb = createdMs(b);
-        if (ta != tb) return ta < tb;
-        return a.reactionMessageId.value_or(QString()) < b.reactionMessageId.value_or(QString());
-    });
-    QSet<QString> seen;
-    QList<PendingReaction> kept;
-    for (const PendingReaction& entry : all) {
-        if (entry.reactionMessageId) {
-            if (seen.contains(*entry.reactionMessageId)) continue;
-            seen.insert(*entry.reactionMessageId);
-        }
-        kept.append(entry);
-    }
-    return kept;
+    return taken;
 }
 
 void MessageReactions::applyPendingReactionsOn(ChatDatabaseBase& db, const QString& parentId)
 {
-    const QList<PendingReaction> entries = takePending(parentId);
-    if (entries.isEmpty()) return;
-    Logger::info(QStringLiteral("📬 Applying %1 pending reactions to message: %2").arg(entries.size()).arg(parentId));
-    for (const PendingReaction& entry : entries) {
-        if (entry.senderId.isEmpty()) continue;
-        try {
-            sql::Transaction tx(db.connection());
-            if (entry.emoji.isEmpty()) {
-                removeAllOn(db, parentId, entry.senderId);
-            } else {
-                addOn(db, parentId, entry.emoji, entry.senderId);
+    applyPendingReactionsOn(db, QStringList{parentId});
+}
+
+void MessageReactions::applyPendingReactionsOn(ChatDatabaseBase& db, const QStringList& parentIds)
+{
+    const PendingReactionMap taken = takePending(parentIds);
+    for (const QString& parentId : parentIds) {
+        const QList<PendingReaction> entries = taken.value(parentId);
+        if (entries.isEmpty()) continue;
+        Logger::info(QStringLiteral("📬 Applying %1 pending reactions to message: %2").arg(entries.size()).arg(parentId));
+        for (const PendingReaction& entry : entries) {
+            if (entry.senderId.isEmpty()) continue;
+            try {
+                sql::Transaction tx(db.connection());
+                if (entry.emoji.isEmpty()) {
+                    removeAllOn(db, parentId, entry.senderId);
+                } else {
+                    addOn(db, parentId, entry.emoji, entry.senderId);
+                }
+                tx.commit();
+            } catch (const std::exception& error) {
+                Logger::error(QStringLiteral("❌ Error adding reaction locally: ") + QString::fromUtf8(error.what()));
             }
-            tx.commit();
-        } catch (const std::exception& error) {
-            Logger::error(QStringLiteral("❌ Error adding reaction locally: ") + QString::fromUtf8(error.what()));
         }
     }
 }

@@ -50,6 +50,8 @@ public:
     QFuture<void> applyPendingReactions(const QString& parentId);
     // On the worker, inside the task that stored the parent.
     void applyPendingReactionsOn(ChatDatabaseBase& db, const QString& parentId);
+    // Many parents at once (the stored copy read once), each as above.
+    void applyPendingReactionsOn(ChatDatabaseBase& db, const QStringList& parentIds);
     void enqueueFailedReactionIngest(const QString& reactionMessageId);
 
     [[nodiscard]] static ReactionMap _parseReactionsJson(const QString& text);
@@ -62,8 +64,8 @@ public:
 private:
     template <typename Apply>
     QFuture<void> edit(const QString& messageId, Apply apply);
-    // Entries for the parent from memory and preferences, sorted and without repeats.
-    QList<PendingReaction> takePending(const QString& parentId);
+    // Entries for the parents from memory and preferences, each sorted and without repeats.
+    PendingReactionMap takePending(const QStringList& parentIds);
     template <typename Use>
     auto withPreferences(Use use);
 

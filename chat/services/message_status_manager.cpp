@@ -199,24 +199,6 @@ QFuture<bool> MessageStatusManager::_processStatusUpdate(const QString& messageI
     return promise->future();
 }
 
-QFuture<int> MessageStatusManager::markDeliveredFromSync(const QStringList& messageIds, const QDateTime& time)
-{
-    const sql::DateTime at = sql::DateTime::fromQDateTime(time.toUTC());
-    return database_.run([messageIds, at](ChatDatabaseBase& db) {
-        int written = 0;
-        sql::Transaction tx(db.connection());
-        for (const QString& id : messageIds) {
-            const std::optional<Message> row = db.messages().findByKey(id);
-            if (!row || !MessageStatus::shouldUpdateStatus(row->status, MessageStatus::delivered, StatusUpdateSource::sync))
-                continue;
-            MessageQueries::writeStatus(db, id, MessageStatus::delivered, at);
-            ++written;
-        }
-        tx.commit();
-        return written;
-    });
-}
-
 QFuture<bool> MessageStatusManager::_syncStatusToRemote(const QString& messageId, const QString& status,
                                                         const std::optional<QDateTime>& timestamp,
                                                         StatusUpdateSource source)

@@ -47,9 +47,6 @@ public:
                                                     StatusUpdateSource source, bool forceUpdate = false,
                                                     const std::optional<QDateTime>& timestamp = std::nullopt);
     [[nodiscard]] QFuture<bool> markConversationAsRead(const QString& conversationId);
-    // "delivered" from the sync for many received messages in one transaction,
-    // each through the same gate; answers how many changed. Nothing is sent.
-    [[nodiscard]] QFuture<int> markDeliveredFromSync(const QStringList& messageIds, const QDateTime& time);
     void dispose();
 
 private:

@@ -91,8 +91,6 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
         QMutexLocker lock(&mutex_);
         run_ = run;
     }
-    writeFlags(true, QDateTime::currentMSecsSinceEpoch());
-    Logger::info(QStringLiteral("SYNC COORDINATOR: Sync started — background handler will defer"));
     run->timeout = clock().start(timings_.taskTimeoutMs, context, [this, run] {
         Logger::warning(QStringLiteral("SYNC COORDINATOR: Timed out after %1s").arg(seconds(timings_.taskTimeoutMs)));
         complete(run, false);
@@ -104,6 +102,9 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
     } catch (...) {
         work = QtFuture::makeExceptionalFuture<bool>(std::current_exception());
     }
+    // Written while the task's first request is out; its end is always heard later.
+    writeFlags(true, QDateTime::currentMSecsSinceEpoch());
+    Logger::info(QStringLiteral("SYNC COORDINATOR: Sync started — background handler will defer"));
     whenDone(work, context, [this, run](QFuture<bool> done) {
         bool value = false;
         std::exception_ptr failure;

@@ -1,6 +1,7 @@
 // Received messages stored once on a real chat database file: row, chat
-// preview and unread step in one transaction, local sequence numbers, the
-// skip of a repeated delivery, and the cut of previews that would not fit.
+// preview and unread step in one transaction, alone or a page at once, local
+// sequence numbers, the skip of a repeated delivery, and the cut of previews
+// that would not fit.
 #include "chat/services/database_service.h"
 #include "chat/services/new_chat_row.h"
 
@@ -191,6 +192,63 @@ TEST_F(DatabaseServiceTest, FailureAtTheUnreadStepLeavesNothing)
     EXPECT_ANY_THROW(service_->insertMessageIfNotExists(received(1, QStringLiteral("hi"))).waitForFinished());
     EXPECT_FALSE(stored(1).has_value());
     EXPECT_EQ(chat(), before);
+}
+
+// A page from the sync ends as its messages stored one by one would: each
+// chat's preview is its last new row, the unread count rises by its others'
+// new rows only (a row stored before counts once), the open chat is read,
+// early reactions apply; then the muted chats and the named users are read.
+TEST_F(DatabaseServiceTest, APageIsStoredAsOneByOneWithOnePreviewAndUnreadStepPerChat)
+{
+    signIn();
+    chats_->upsertUser(UsersCompanion::insert(kPeer, QStringLiteral("peer"), QStringLiteral("Peer"), QStringLiteral("system")))
+        .waitForFinished();
+    db_->run([](ChatDatabaseBase& db) {
+           ChatsCompanion muted;
+           muted.isMuted = true;
+           (void)db.chats().update(muted, QStringLiteral("\"id\" = ?"), {kChat});
+       }).waitForFinished();
+    service_->insertMessageIfNotExists(received(2, QStringLiteral("two"))).waitForFinished();
+    service_->queuePendingReaction(messageId(1), QStringLiteral("👍"), kPeer, std::nullopt, QString());
+    const auto in = [](ChatMessage m, const QString& chatId) {
+        m.conversationId = chatId;
+        return DatabaseService::NewMessage{m, m.createdAt};
+    };
+    const QList<DatabaseService::NewMessage> page{
+        in(received(1, QStringLiteral("one")), kChat),         in(received(2, QStringLiteral("two again")), kChat),
+        in(received(3, QStringLiteral("three")), kChat),       in(received(4, QStringLiteral("four")), kOtherChat),
+        in(received(5, QStringLiteral("mine"), MessageType::text, kMe), kOtherChat)};
+    activeChat_ = kOtherChat;
+    const DatabaseService::StoredPage stored =
+        service_->insertMessagesIfNew(page, {kPeer, kPeer, QStringLiteral("nobody")}).result();
+
+    EXPECT_EQ(stored.stored, QList<bool>({true, false, true, true, true}));
+    EXPECT_EQ(this->stored(2)->content, QStringLiteral("two"));
+    EXPECT_EQ(this->stored(1)->reactions, QStringLiteral(R"({"👍":["%1"]})").arg(kPeer));
+    const Chat first = chat();
+    EXPECT_EQ(first.lastMessageText, QStringLiteral("three"));
+    EXPECT_EQ(first.lastMessageId, messageId(3));
+    EXPECT_EQ(first.unreadCount, 3);
+    const Chat other = *chats_->getChatById(kOtherChat).result();
+    EXPECT_EQ(other.lastMessageText, QStringLiteral("mine"));
+    EXPECT_EQ(other.lastMessageSenderId, kMe);
+    EXPECT_EQ(other.unreadCount, 0);
+    EXPECT_TRUE(other.lastOpenedAt.has_value());
+    EXPECT_EQ(stored.mutedChats, QSet<QString>{kChat});
+    ASSERT_EQ(stored.users.size(), 1u);
+    EXPECT_EQ(stored.users.front().id, kPeer);
+
+    // A refused step stores none of the page.
+    db_->run([](ChatDatabaseBase& db) {
+           db.connection().exec("CREATE TRIGGER refuse_unread BEFORE UPDATE OF unread_count ON chats "
+                                "BEGIN SELECT RAISE(ABORT, 'unread step refused'); END");
+       }).waitForFinished();
+    EXPECT_ANY_THROW((void)service_->insertMessagesIfNew({in(received(6, QStringLiteral("six")), kOtherChat),
+                                                          in(received(7, QStringLiteral("seven")), kChat)})
+                         .result());
+    EXPECT_FALSE(this->stored(6).has_value());
+    EXPECT_FALSE(this->stored(7).has_value());
+    EXPECT_EQ(chat().lastMessageText, QStringLiteral("three"));
 }
 
 TEST(MessageSequenceTest, NumbersFromTwoThreadsAreDistinctAndIncreasing)
