@@ -288,6 +288,24 @@ QColor MessageBubbleLayout::bubbleText() const
     return palette_.dark ? QColor(0, 0, 0, 222) : palette_.onPrimary;
 }
 
+// The quoted strip at (x, y): the quoted sender over one line of the quoted
+// text; returns the height it takes with the gap under it.
+double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
+{
+    const chat::Message& m = entry_.newest();
+    quoted_ = QRectF(x, y, inner, quotedHeight);
+    // The other party is named only when the quoted message is known.
+    const QString name = entry_.own ? QStringLiteral("You") : (replyTo_.isEmpty() ? QString() : options_.chatName);
+    QString quotedText = m.replyPreview.value_or(QString());
+    if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
+    QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
+    if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
+    addPiece(name.isEmpty() ? QStringLiteral("Unknown") : name, font(12, QFont::DemiBold), nameColor, x + 12, y + 5,
+             inner - 16, Qt::LeftToRight, 1, {});
+    addPiece(quotedText, font(13), bubbleText(), x + 12, y + 22, inner - 16, MessageText::direction(quotedText), 1, {});
+    return quotedHeight + 6;
+}
+
 double MessageBubbleLayout::layOutBody(double top, double inner)
 {
     const chat::Message& m = entry_.newest();
@@ -298,18 +316,7 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
     const double x = 0;  // relative to the bubble's inner left; moved once the width is known
     if (m.isForwarded) y += addPiece(QStringLiteral("\u21AA Forwarded"), font(12, QFont::Normal, true), faded, x, y,
                                      inner, Qt::LeftToRight, 1, {}) + 4;
-    if (m.replyToMessageId && !m.replyToMessageId->isEmpty()) {
-        quoted_ = QRectF(x, y, inner, quotedHeight);
-        const QString name = entry_.own ? QStringLiteral("You") : options_.chatName;
-        QString quotedText = m.replyPreview.value_or(QString());
-        if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
-        QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
-        if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
-        addPiece(name.isEmpty() ? QStringLiteral("Unknown") : name, font(12, QFont::DemiBold), nameColor,
-                 x + 12, y + 5, inner - 16, Qt::LeftToRight, 1, {});
-        addPiece(quotedText, font(13), text, x + 12, y + 22, inner - 16, MessageText::direction(quotedText), 1, {});
-        y += quotedHeight + 6;
-    }
+    if (m.replyToMessageId && !m.replyToMessageId->isEmpty()) y += layOutQuoted(x, y, inner);
     const QString content = m.content.value_or(QString());
     const std::optional<ForwardedWithCaption> split = m.isForwarded ? MessageText::splitForwarded(content) : std::nullopt;
     const bool expanded = options_.expanded.contains(m.id);

@@ -100,6 +100,8 @@ public:
     [[nodiscard]] double textPixelSize() const { return textFont_.pixelSize(); }
     [[nodiscard]] bool hasReadMore() const { return readMore_.isValid(); }
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
+    // The quoted strip of a reply, in the row's coordinates; invalid: none.
+    [[nodiscard]] const QRectF& quotedRect() const { return quoted_; }
     [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
     // The reaction chips, in the row's coordinates.
     [[nodiscard]] const ReactionsRow& reactions() const { return reactions_; }
@@ -135,6 +137,7 @@ private:
     void layOutSystem(double& y);
     void layOutMedia(double& y);
     double layOutBody(double top, double innerWidth);
+    double layOutQuoted(double x, double y, double innerWidth);
     double addPiece(const QString& text, const QFont& font, const QColor& color, double x, double y, double width,
                     Qt::LayoutDirection direction, int maxLines, const std::vector<QTextLayout::FormatRange>& formats,
                     Qt::Alignment align = Qt::AlignLeading);

@@ -89,7 +89,12 @@ void MessageBubbleLayout::layOutMedia(double& y)
     const double W = maxWidth_;
     QSizeF box(W, ChatBubbleConstraints::unknownMediaHeight);
     if (!entry_.isBurst() && (m.type == QLatin1String("voice") || m.type == QLatin1String("audio"))) {
-        voice_ = std::make_unique<VoiceBubble>(m, own_, atRight_ ? options_.listWidth - side - W : side, y, W, options_.voice);
+        const double left = atRight_ ? options_.listWidth - side - W : side;
+        // A reply's quoted strip stands first, above the play row.
+        const double quoted = m.replyPreview
+                                  ? layOutQuoted(left + VoiceBubble::padX, y + VoiceBubble::padY, W - 2 * VoiceBubble::padX)
+                                  : 0;
+        voice_ = std::make_unique<VoiceBubble>(m, own_, left, y, W, options_.voice, quoted);
         bubble_ = voice_->rect();
         timeText_ = MessageTimeLabels::bubbleTime(m.createdAt.toQDateTime(), options_.now);
         y = bubble_.bottom();
