@@ -549,6 +549,9 @@ TEST_F(VoiceBubbleListTest, AReplysQuotedStripStandsAboveThePlayRowAndJumpsToThe
              })});
     ASSERT_EQ(model_.rowCount(), 4);
     QCoreApplication::processEvents();
+    // A quote longer than the strip ends in an ellipsis, on its one line.
+    EXPECT_TRUE(list_->rowLayout(rowOf(messageIdOf(2))).shownText().contains(QChar(0x2026)));
+    EXPECT_FALSE(list_->rowLayout(rowOf(messageIdOf(1))).shownText().contains(QChar(0x2026)));
     grabToPng(list_.get(), QStringLiteral("voice_bubbles_replies_english"));
     options = list_->options();
     options.rightToLeft = true;

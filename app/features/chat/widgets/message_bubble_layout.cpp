@@ -300,9 +300,17 @@ double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
     if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
     QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
     if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
-    addPiece(name.isEmpty() ? QStringLiteral("Unknown") : name, font(12, QFont::DemiBold), nameColor, x + 12, y + 5,
-             inner - 16, Qt::LeftToRight, 1, {});
-    addPiece(quotedText, font(13), bubbleText(), x + 12, y + 22, inner - 16, MessageText::direction(quotedText), 1, {});
+    // Each on one line, cut with an ellipsis rather than mid-sentence.
+    const double width = inner - 16;
+    const auto oneLine = [width](QString text, const QFont& f) {
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return QFontMetricsF(f).elidedText(text, Qt::ElideRight, width - 1);
+    };
+    const QFont nameFont = font(12, QFont::DemiBold), textFont = font(13);
+    addPiece(oneLine(name.isEmpty() ? QStringLiteral("Unknown") : name, nameFont), nameFont, nameColor, x + 12, y + 5,
+             width, Qt::LeftToRight, 1, {});
+    addPiece(oneLine(quotedText, textFont), textFont, bubbleText(), x + 12, y + 22, width,
+             MessageText::direction(quotedText), 1, {});
     return quotedHeight + 6;
 }
 
