@@ -519,6 +519,10 @@ TEST_F(VoiceBubbleListTest, AReplysQuotedStripStandsAboveThePlayRowAndJumpsToThe
         EXPECT_EQ(layout.bubbleRect(), v.rect());
         EXPECT_TRUE(layout.shownText().contains(QString::fromUtf8(c.shownName)));
         EXPECT_TRUE(layout.shownText().contains(c.preview->isEmpty() ? QStringLiteral("Message not available") : *c.preview));
+        // The hand only where a tap leads somewhere.
+        QTest::mouseMove(list_->viewport(), QPoint(1, 1));  // a move to where it is already is dropped
+        QTest::mouseMove(list_->viewport(), (strip.center() + shift).toPoint());
+        EXPECT_EQ(list_->viewport()->cursor().shape(), c.quotedId ? Qt::PointingHandCursor : Qt::ArrowCursor);
         tap((strip.center() + shift).toPoint());
         if (c.quotedId) {
             ASSERT_EQ(asked.size(), 1);
