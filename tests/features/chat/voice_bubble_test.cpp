@@ -5,6 +5,7 @@
 // the test steps, that a position update repaints only the playing row and
 // only after a step over 0.01. Offscreen.
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_bubble.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
@@ -533,6 +534,40 @@ TEST_F(VoiceBubbleListTest, AReplysQuotedStripStandsAboveThePlayRowAndJumpsToThe
         EXPECT_TRUE(transfers_.calls.isEmpty());
         EXPECT_FALSE(playback_->state().messageId);
     }
+
+    // A quoted picture on this computer shows beside the text once decoded;
+    // a quoted video file, which is no picture, the camera square; a link, none.
+    MediaBubbleThumbnails thumbnails;
+    list_->setMediaThumbnails(&thumbnails);
+    const QString picture = dir_.filePath(QStringLiteral("quoted.png"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const auto quoting = [&](const QString& path, const char* type) {
+        return [&, path, type](chat::Message& m) {
+            m.replyPreview = QStringLiteral("Photo");
+            m.replyToMessageId = quoted;
+            m.replyMediaPath = path;
+            m.replyMessageType = QString::fromLatin1(type);
+        };
+    };
+    deliver({voice(1, kBob, 3000, quoting(picture, "image")),
+             voice(2, kBob, 3000, quoting(dir_.filePath(QStringLiteral("note1.wav")), "video")),
+             voice(3, kBob, 3000, quoting(QStringLiteral("https://example.org/a.jpg"), "image"))});
+    ASSERT_EQ(model_.rowCount(), 3);
+    const MessageBubbleLayout& withPicture = list_->rowLayout(rowOf(messageIdOf(1)));
+    const QRectF thumb = withPicture.quotedThumbnailRect();
+    ASSERT_TRUE(thumb.isValid());
+    EXPECT_TRUE(withPicture.quotedRect().contains(thumb));
+    EXPECT_TRUE(list_->rowLayout(rowOf(messageIdOf(2))).quotedThumbnailRect().isValid());
+    EXPECT_FALSE(list_->rowLayout(rowOf(messageIdOf(3))).quotedThumbnailRect().isValid());
+    const QPoint centre =
+        (thumb.center() + list_->bubbleRectOf(messageIdOf(1)).topLeft() - withPicture.bubbleRect().topLeft()).toPoint();
+    const auto shown = [&] { return list_->viewport()->grab().toImage().pixelColor(centre); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QColor(Qt::red); }, 10000)) << shown().name().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnails.failed(dir_.filePath(QStringLiteral("note1.wav"))); }));
+    grabToPng(list_.get(), QStringLiteral("voice_bubbles_replies_thumbnails"));
+    list_->setMediaThumbnails(nullptr);
 
     // Own and received replies, left to right and right to left (ORVO_SCREENSHOTS).
     const auto reply = [&](const QString& text, const std::optional<QString>& to) {

@@ -301,15 +301,27 @@ double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
     QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
     if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
     // Each on one line, cut with an ellipsis rather than mid-sentence.
-    const double width = inner - 16;
+    // A quoted picture or video on this computer shows beside the text.
+    const QString type = m.replyMessageType.value_or(QString());
+    const QString path = MediaBubbleFace::resolve(m.replyMediaPath);
+    double textX = x + 12;
+    if ((type == QLatin1String("image") || type == QLatin1String("video")) && !path.isEmpty() &&
+        !path.startsWith(QLatin1String("http"))) {
+        quotedThumb_ = QRectF(x + 10, y + 6, 32, 32);
+        quotedPath_ = path;
+        quotedVideo_ = type == QLatin1String("video");
+        thumbnails_ = options_.media;
+        textX = quotedThumb_.right() + 8;
+    }
+    const double width = x + inner - 4 - textX;
     const auto oneLine = [width](QString text, const QFont& f) {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return QFontMetricsF(f).elidedText(text, Qt::ElideRight, width - 1);
     };
     const QFont nameFont = font(12, QFont::DemiBold), textFont = font(13);
-    addPiece(oneLine(name.isEmpty() ? QStringLiteral("Unknown") : name, nameFont), nameFont, nameColor, x + 12, y + 5,
+    addPiece(oneLine(name.isEmpty() ? QStringLiteral("Unknown") : name, nameFont), nameFont, nameColor, textX, y + 5,
              width, Qt::LeftToRight, 1, {});
-    addPiece(oneLine(quotedText, textFont), textFont, bubbleText(), x + 12, y + 22, width,
+    addPiece(oneLine(quotedText, textFont), textFont, bubbleText(), textX, y + 22, width,
              MessageText::direction(quotedText), 1, {});
     return quotedHeight + 6;
 }
@@ -422,7 +434,7 @@ void MessageBubbleLayout::layOutText(double& y)
     if (inner < maxInner) {
         pieces_.erase(pieces_.begin() + qsizetype(firstBody), pieces_.end());
         links_.clear();
-        quoted_ = readMore_ = card_ = QRectF();
+        quoted_ = quotedThumb_ = readMore_ = card_ = QRectF();
         cardUrl_.reset();
         bodyHeight = layOutBody(padY, inner);
     }
@@ -431,7 +443,7 @@ void MessageBubbleLayout::layOutText(double& y)
     const QPointF shift(left + padX, y);
     for (std::size_t i = firstBody; i < pieces_.size(); ++i) pieces_[i]->at += shift;
     for (auto& link : links_) link.first.translate(shift);
-    for (QRectF* r : {&quoted_, &readMore_, &card_}) {
+    for (QRectF* r : {&quoted_, &quotedThumb_, &readMore_, &card_}) {
         if (r->isValid()) r->translate(shift);
     }
     const double footerTop = y + padY + bodyHeight + 2;

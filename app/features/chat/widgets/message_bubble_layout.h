@@ -102,6 +102,8 @@ public:
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
     // The quoted strip of a reply, in the row's coordinates; invalid: none.
     [[nodiscard]] const QRectF& quotedRect() const { return quoted_; }
+    // The quoted picture's or video's thumbnail in the strip; invalid: none.
+    [[nodiscard]] const QRectF& quotedThumbnailRect() const { return quotedThumb_; }
     [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
     // The reaction chips, in the row's coordinates.
     [[nodiscard]] const ReactionsRow& reactions() const { return reactions_; }
@@ -145,6 +147,7 @@ private:
     [[nodiscard]] QColor bubbleText() const;
     void paintBubble(QPainter& painter) const;
     void paintFooter(QPainter& painter) const;
+    void paintQuotedThumbnail(QPainter& painter) const;
 
     // Valid while the constructor lays out; painting reads the copies below.
     const ConversationEntry& entry_;
@@ -168,6 +171,9 @@ private:
     QRectF separator_;
     QString separatorText_;
     QRectF quoted_;
+    QRectF quotedThumb_;
+    QString quotedPath_;  // resolved local path of the quoted picture or video
+    bool quotedVideo_ = false;
     QRectF readMore_;
     QRectF send_;
     QRectF footer_;
