@@ -105,6 +105,8 @@ TEST_F(BubbleLayoutTest, QuotedStripAndCardSlot)
 {
     Message m = messageRow(1);
     m.replyToMessageId = messageIdOf(7);
+    m.replyMediaPath = QStringLiteral("/tmp/quoted.jpg");
+    m.replyMessageType = QStringLiteral("image");
     m.content = QStringLiteral("read https://example.org/a");
     int painted = 0;
     LinkPreviewCardSlot card{[](const QString& url, double) { return url.contains("example.org") ? 90.0 : 0.0; },
@@ -119,6 +121,8 @@ TEST_F(BubbleLayoutTest, QuotedStripAndCardSlot)
     const BubbleHit top = layout.hitTest(bubble.topLeft() + QPointF(20, 20));
     EXPECT_EQ(top.kind, BubbleHitKind::quoted);
     EXPECT_EQ(top.target, messageIdOf(7));
+    // The quoted picture's thumbnail sits in the strip, wherever the bubble went.
+    EXPECT_TRUE(layout.quotedRect().contains(layout.quotedThumbnailRect()));
     QImage image(400, 400, QImage::Format_ARGB32);
     QPainter painter(&image);
     layout.paint(painter, {});

@@ -5,6 +5,8 @@
 // the test steps, that a position update repaints only the playing row and
 // only after a step over 0.01. Offscreen.
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/media_bubble_thumbnails.h"
+#include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_bubble.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 #include "app/features/chat/widgets/voice_note_recorder.h"
@@ -451,6 +453,152 @@ TEST_F(VoiceBubbleListTest, NotesStoredRelativeToTheChatFolderPlayAndChain)
     tap(at(1, Part::control));
     EXPECT_TRUE(QTest::qWaitFor([&] { return played.size() == 2; }, 15000));
     EXPECT_EQ(played, QStringList({messageIdOf(1), messageIdOf(2)}));
+}
+
+struct QuotedCase {
+    const char* name;
+    bool own;
+    std::optional<QString> preview;
+    std::optional<QString> quotedId;
+    bool strip;
+    const char* shownName;  // in the strip
+};
+
+// A reply's strip stands first in the voice bubble, over the play row, and a
+// tap on it asks for the quoted message (which the screen scrolls to); never
+// a tap on the note under it.
+TEST_F(VoiceBubbleListTest, AReplysQuotedStripStandsAboveThePlayRowAndJumpsToTheQuotedMessage)
+{
+    BubbleOptions options = list_->options();
+    options.chatName = QStringLiteral("Bob Stone");
+    list_->setOptions(options);
+    deliver({voice(1, kBob, 3000)});
+    ASSERT_EQ(model_.rowCount(), 1);
+    const double plain = list_->rowLayout(0).bubbleRect().height();
+    const QString quoted = messageIdOf(7);
+    const std::vector<QuotedCase> cases = {
+        {"own reply", true, QStringLiteral("Where is the invoice?"), quoted, true, "You"},
+        {"received reply, Arabic quote", false, QStringLiteral("أين الفاتورة؟"), quoted, true, "Bob Stone"},
+        {"received, empty quote", false, QString(), quoted, true, "Bob Stone"},
+        {"quote without the quoted id: shown, a tap does nothing", false, QStringLiteral("Lost one"), std::nullopt,
+         true, "Unknown"},
+        {"quoted id without a quote: no strip", false, std::nullopt, quoted, false, nullptr},
+        {"no reply", true, std::nullopt, std::nullopt, false, nullptr},
+    };
+    int n = 1;
+    for (const QuotedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        transfers_.calls.clear();
+        chat::Message m = voice(1, c.own ? kAlice : kBob, 3000, [&](chat::Message& row) {
+            row.replyPreview = c.preview;
+            row.replyToMessageId = c.quotedId;
+        });
+        m.content = QStringLiteral("q%1").arg(n++);  // laid out anew
+        deliver({m});
+        ASSERT_EQ(model_.rowCount(), 1);
+        const MessageBubbleLayout& layout = list_->rowLayout(0);
+        const VoiceBubble& v = *layout.voice();
+        const QRectF strip = layout.quotedRect();
+        const QPointF shift = list_->bubbleRectOf(messageIdOf(1)).topLeft() - layout.bubbleRect().topLeft();
+        QSignalSpy asked(list_.get(), &ConversationListView::quotedTapped);
+        if (!c.strip) {
+            EXPECT_FALSE(strip.isValid());
+            EXPECT_DOUBLE_EQ(layout.bubbleRect().height(), plain);
+            EXPECT_DOUBLE_EQ(v.controlRect().top(), layout.bubbleRect().top() + VoiceBubble::padY);
+            tap((layout.bubbleRect().topLeft() + QPointF(layout.bubbleRect().width() / 2, 12) + shift).toPoint());
+            EXPECT_TRUE(asked.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(strip.isValid());
+        // Inside the bubble's padding, the play row under it, the bubble taller by it.
+        EXPECT_TRUE(layout.bubbleRect().contains(strip));
+        EXPECT_DOUBLE_EQ(strip.top(), layout.bubbleRect().top() + VoiceBubble::padY);
+        EXPECT_DOUBLE_EQ(strip.left(), v.rect().left() + VoiceBubble::padX);
+        EXPECT_LT(strip.bottom(), v.controlRect().top());
+        EXPECT_LT(strip.bottom(), v.waveformRect().top());
+        EXPECT_DOUBLE_EQ(layout.bubbleRect().height(), plain + bubble_metrics::quotedHeight + 6);
+        EXPECT_EQ(layout.bubbleRect(), v.rect());
+        EXPECT_TRUE(layout.shownText().contains(QString::fromUtf8(c.shownName)));
+        EXPECT_TRUE(layout.shownText().contains(c.preview->isEmpty() ? QStringLiteral("Message not available") : *c.preview));
+        // The hand only where a tap leads somewhere.
+        QTest::mouseMove(list_->viewport(), QPoint(1, 1));  // a move to where it is already is dropped
+        QTest::mouseMove(list_->viewport(), (strip.center() + shift).toPoint());
+        EXPECT_EQ(list_->viewport()->cursor().shape(), c.quotedId ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        tap((strip.center() + shift).toPoint());
+        if (c.quotedId) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked.first().first().toString(), *c.quotedId);
+        } else {
+            EXPECT_TRUE(asked.isEmpty());
+        }
+        EXPECT_TRUE(transfers_.calls.isEmpty());
+        EXPECT_FALSE(playback_->state().messageId);
+    }
+
+    // A quoted picture on this computer shows beside the text once decoded;
+    // a quoted video file, which is no picture, the camera square; a link, none.
+    MediaBubbleThumbnails thumbnails;
+    list_->setMediaThumbnails(&thumbnails);
+    const QString picture = dir_.filePath(QStringLiteral("quoted.png"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    const auto quoting = [&](const QString& path, const char* type) {
+        return [&, path, type](chat::Message& m) {
+            m.replyPreview = QStringLiteral("Photo");
+            m.replyToMessageId = quoted;
+            m.replyMediaPath = path;
+            m.replyMessageType = QString::fromLatin1(type);
+        };
+    };
+    deliver({voice(1, kBob, 3000, quoting(picture, "image")),
+             voice(2, kBob, 3000, quoting(dir_.filePath(QStringLiteral("note1.wav")), "video")),
+             voice(3, kBob, 3000, quoting(QStringLiteral("https://example.org/a.jpg"), "image"))});
+    ASSERT_EQ(model_.rowCount(), 3);
+    const MessageBubbleLayout& withPicture = list_->rowLayout(rowOf(messageIdOf(1)));
+    const QRectF thumb = withPicture.quotedThumbnailRect();
+    ASSERT_TRUE(thumb.isValid());
+    EXPECT_TRUE(withPicture.quotedRect().contains(thumb));
+    EXPECT_TRUE(list_->rowLayout(rowOf(messageIdOf(2))).quotedThumbnailRect().isValid());
+    EXPECT_FALSE(list_->rowLayout(rowOf(messageIdOf(3))).quotedThumbnailRect().isValid());
+    const QPoint centre =
+        (thumb.center() + list_->bubbleRectOf(messageIdOf(1)).topLeft() - withPicture.bubbleRect().topLeft()).toPoint();
+    const auto shown = [&] { return list_->viewport()->grab().toImage().pixelColor(centre); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QColor(Qt::red); }, 10000)) << shown().name().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnails.failed(dir_.filePath(QStringLiteral("note1.wav"))); }));
+    grabToPng(list_.get(), QStringLiteral("voice_bubbles_replies_thumbnails"));
+    list_->setMediaThumbnails(nullptr);
+
+    // Own and received replies, left to right and right to left (ORVO_SCREENSHOTS).
+    const auto reply = [&](const QString& text, const std::optional<QString>& to) {
+        return [text, to](chat::Message& m) {
+            m.replyPreview = text;
+            m.replyToMessageId = to;
+        };
+    };
+    deliver({voice(1, kBob, 14000, reply(QStringLiteral("Can you send the price list?"), messageIdOf(20))),
+             voice(2, kAlice, 65000, reply(QStringLiteral("أرسلت لك قائمة الأسعار صباح اليوم مع كل التفاصيل"), messageIdOf(21))),
+             voice(3, kBob, 4000, reply(QString(), messageIdOf(22))),
+             voice(4, kAlice, 9000, [](chat::Message& m) {
+                 m.replyPreview = QStringLiteral("Thanks!");
+                 m.replyToMessageId = messageIdOf(23);
+                 m.uploadStatus = QStringLiteral("uploading");
+                 m.uploadProgress = 0.5;
+                 m.status = QStringLiteral("sending");
+             })});
+    ASSERT_EQ(model_.rowCount(), 4);
+    QCoreApplication::processEvents();
+    // A quote longer than the strip ends in an ellipsis, on its one line.
+    EXPECT_TRUE(list_->rowLayout(rowOf(messageIdOf(2))).shownText().contains(QChar(0x2026)));
+    EXPECT_FALSE(list_->rowLayout(rowOf(messageIdOf(1))).shownText().contains(QChar(0x2026)));
+    grabToPng(list_.get(), QStringLiteral("voice_bubbles_replies_english"));
+    options = list_->options();
+    options.rightToLeft = true;
+    list_->setLayoutDirection(Qt::RightToLeft);
+    list_->setOptions(options);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list_->rowLayout(rowOf(messageIdOf(2))).quotedRect().isValid());
+    grabToPng(list_.get(), QStringLiteral("voice_bubbles_replies_arabic"));
 }
 
 // Every state of the bubble, own and received, wide, narrow and right to left,

@@ -549,9 +549,12 @@ void ConversationListView::mouseMoveEvent(QMouseEvent* event)
     }
     QPointF inRow;
     const int row = rowAt(event->position().toPoint(), &inRow);
-    const BubbleHitKind kind = row >= 0 ? layoutOf(row).hitTest(inRow).kind : BubbleHitKind::none;
+    const BubbleHit hit = row >= 0 ? layoutOf(row).hitTest(inRow) : BubbleHit{};
+    const BubbleHitKind kind = hit.kind;
+    // A quote whose message is not known leads nowhere.
     const bool active = kind == BubbleHitKind::link || kind == BubbleHitKind::readMore ||
-                        kind == BubbleHitKind::send || kind == BubbleHitKind::quoted || kind == BubbleHitKind::reaction ||
+                        kind == BubbleHitKind::send || (kind == BubbleHitKind::quoted && !hit.target.isEmpty()) ||
+                        kind == BubbleHitKind::reaction ||
                         kind == BubbleHitKind::voice ||
                         kind == BubbleHitKind::media || kind == BubbleHitKind::cancelTransfer ||
                         kind == BubbleHitKind::retryDownload || kind == BubbleHitKind::retrySend ||

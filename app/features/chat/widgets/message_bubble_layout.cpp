@@ -288,6 +288,44 @@ QColor MessageBubbleLayout::bubbleText() const
     return palette_.dark ? QColor(0, 0, 0, 222) : palette_.onPrimary;
 }
 
+// The quoted strip at (x, y): the quoted sender over one line of the quoted
+// text; returns the height it takes with the gap under it.
+double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
+{
+    const chat::Message& m = entry_.newest();
+    quoted_ = QRectF(x, y, inner, quotedHeight);
+    // The other party is named only when the quoted message is known.
+    const QString name = entry_.own ? QStringLiteral("You") : (replyTo_.isEmpty() ? QString() : options_.chatName);
+    QString quotedText = m.replyPreview.value_or(QString());
+    if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
+    QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
+    if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
+    // Each on one line, cut with an ellipsis rather than mid-sentence.
+    // A quoted picture or video on this computer shows beside the text.
+    const QString type = m.replyMessageType.value_or(QString());
+    const QString path = MediaBubbleFace::resolve(m.replyMediaPath);
+    double textX = x + 12;
+    if ((type == QLatin1String("image") || type == QLatin1String("video")) && !path.isEmpty() &&
+        !path.startsWith(QLatin1String("http"))) {
+        quotedThumb_ = QRectF(x + 10, y + 6, 32, 32);
+        quotedPath_ = path;
+        quotedVideo_ = type == QLatin1String("video");
+        thumbnails_ = options_.media;
+        textX = quotedThumb_.right() + 8;
+    }
+    const double width = x + inner - 4 - textX;
+    const auto oneLine = [width](QString text, const QFont& f) {
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return QFontMetricsF(f).elidedText(text, Qt::ElideRight, width - 1);
+    };
+    const QFont nameFont = font(12, QFont::DemiBold), textFont = font(13);
+    addPiece(oneLine(name.isEmpty() ? QStringLiteral("Unknown") : name, nameFont), nameFont, nameColor, textX, y + 5,
+             width, Qt::LeftToRight, 1, {});
+    addPiece(oneLine(quotedText, textFont), textFont, bubbleText(), textX, y + 22, width,
+             MessageText::direction(quotedText), 1, {});
+    return quotedHeight + 6;
+}
+
 double MessageBubbleLayout::layOutBody(double top, double inner)
 {
     const chat::Message& m = entry_.newest();
@@ -298,18 +336,7 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
     const double x = 0;  // relative to the bubble's inner left; moved once the width is known
     if (m.isForwarded) y += addPiece(QStringLiteral("\u21AA Forwarded"), font(12, QFont::Normal, true), faded, x, y,
                                      inner, Qt::LeftToRight, 1, {}) + 4;
-    if (m.replyToMessageId && !m.replyToMessageId->isEmpty()) {
-        quoted_ = QRectF(x, y, inner, quotedHeight);
-        const QString name = entry_.own ? QStringLiteral("You") : options_.chatName;
-        QString quotedText = m.replyPreview.value_or(QString());
-        if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
-        QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;
-        if (palette_.dark && entry_.own) nameColor = QColor(0, 0, 0, 222);
-        addPiece(name.isEmpty() ? QStringLiteral("Unknown") : name, font(12, QFont::DemiBold), nameColor,
-                 x + 12, y + 5, inner - 16, Qt::LeftToRight, 1, {});
-        addPiece(quotedText, font(13), text, x + 12, y + 22, inner - 16, MessageText::direction(quotedText), 1, {});
-        y += quotedHeight + 6;
-    }
+    if (m.replyToMessageId && !m.replyToMessageId->isEmpty()) y += layOutQuoted(x, y, inner);
     const QString content = m.content.value_or(QString());
     const std::optional<ForwardedWithCaption> split = m.isForwarded ? MessageText::splitForwarded(content) : std::nullopt;
     const bool expanded = options_.expanded.contains(m.id);
@@ -407,7 +434,7 @@ void MessageBubbleLayout::layOutText(double& y)
     if (inner < maxInner) {
         pieces_.erase(pieces_.begin() + qsizetype(firstBody), pieces_.end());
         links_.clear();
-        quoted_ = readMore_ = card_ = QRectF();
+        quoted_ = quotedThumb_ = readMore_ = card_ = QRectF();
         cardUrl_.reset();
         bodyHeight = layOutBody(padY, inner);
     }
@@ -416,7 +443,7 @@ void MessageBubbleLayout::layOutText(double& y)
     const QPointF shift(left + padX, y);
     for (std::size_t i = firstBody; i < pieces_.size(); ++i) pieces_[i]->at += shift;
     for (auto& link : links_) link.first.translate(shift);
-    for (QRectF* r : {&quoted_, &readMore_, &card_}) {
+    for (QRectF* r : {&quoted_, &quotedThumb_, &readMore_, &card_}) {
         if (r->isValid()) r->translate(shift);
     }
     const double footerTop = y + padY + bodyHeight + 2;

@@ -100,6 +100,10 @@ public:
     [[nodiscard]] double textPixelSize() const { return textFont_.pixelSize(); }
     [[nodiscard]] bool hasReadMore() const { return readMore_.isValid(); }
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
+    // The quoted strip of a reply, in the row's coordinates; invalid: none.
+    [[nodiscard]] const QRectF& quotedRect() const { return quoted_; }
+    // The quoted picture's or video's thumbnail in the strip; invalid: none.
+    [[nodiscard]] const QRectF& quotedThumbnailRect() const { return quotedThumb_; }
     [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
     // The reaction chips, in the row's coordinates.
     [[nodiscard]] const ReactionsRow& reactions() const { return reactions_; }
@@ -135,6 +139,7 @@ private:
     void layOutSystem(double& y);
     void layOutMedia(double& y);
     double layOutBody(double top, double innerWidth);
+    double layOutQuoted(double x, double y, double innerWidth);
     double addPiece(const QString& text, const QFont& font, const QColor& color, double x, double y, double width,
                     Qt::LayoutDirection direction, int maxLines, const std::vector<QTextLayout::FormatRange>& formats,
                     Qt::Alignment align = Qt::AlignLeading);
@@ -142,6 +147,7 @@ private:
     [[nodiscard]] QColor bubbleText() const;
     void paintBubble(QPainter& painter) const;
     void paintFooter(QPainter& painter) const;
+    void paintQuotedThumbnail(QPainter& painter) const;
 
     // Valid while the constructor lays out; painting reads the copies below.
     const ConversationEntry& entry_;
@@ -165,6 +171,9 @@ private:
     QRectF separator_;
     QString separatorText_;
     QRectF quoted_;
+    QRectF quotedThumb_;
+    QString quotedPath_;  // resolved local path of the quoted picture or video
+    bool quotedVideo_ = false;
     QRectF readMore_;
     QRectF send_;
     QRectF footer_;

@@ -7,7 +7,9 @@
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_bubble.h"
 #include "app/features/chat/widgets/media_bubble_face.h"
+#include "app/features/chat/widgets/media_bubble_paint.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
+#include "app/widgets/material_icons.h"
 
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -89,7 +91,12 @@ void MessageBubbleLayout::layOutMedia(double& y)
     const double W = maxWidth_;
     QSizeF box(W, ChatBubbleConstraints::unknownMediaHeight);
     if (!entry_.isBurst() && (m.type == QLatin1String("voice") || m.type == QLatin1String("audio"))) {
-        voice_ = std::make_unique<VoiceBubble>(m, own_, atRight_ ? options_.listWidth - side - W : side, y, W, options_.voice);
+        const double left = atRight_ ? options_.listWidth - side - W : side;
+        // A reply's quoted strip stands first, above the play row.
+        const double quoted = m.replyPreview
+                                  ? layOutQuoted(left + VoiceBubble::padX, y + VoiceBubble::padY, W - 2 * VoiceBubble::padX)
+                                  : 0;
+        voice_ = std::make_unique<VoiceBubble>(m, own_, left, y, W, options_.voice, quoted);
         bubble_ = voice_->rect();
         timeText_ = MessageTimeLabels::bubbleTime(m.createdAt.toQDateTime(), options_.now);
         y = bubble_.bottom();
@@ -182,6 +189,7 @@ void MessageBubbleLayout::paintBubble(QPainter& painter) const
         painter.drawRoundedRect(quoted_, 6, 6);
         painter.setBrush(own_ ? bubbleText() : palette_.primary);
         painter.drawRect(QRectF(quoted_.left(), quoted_.top() + 6, 4, 32));
+        if (quotedThumb_.isValid()) paintQuotedThumbnail(painter);
     }
     if (media_) {
         media_->paint(painter, thumbnails_, bubbleText(), palette_.dark);
@@ -197,6 +205,30 @@ void MessageBubbleLayout::paintBubble(QPainter& painter) const
         const QRectF first = mediaBoxes_.empty() ? bubble_ : mediaBoxes_.front();
         drawLabel(painter, burst_ ? bubble_ : first, Qt::AlignCenter, mediaLabel_);
     }
+}
+
+void MessageBubbleLayout::paintQuotedThumbnail(QPainter& painter) const
+{
+    const QImage image = media_paint::pictureFor(painter, thumbnails_, messageId_, quotedPath_, quotedThumb_);
+    if (!image.isNull()) {
+        media_paint::drawCover(painter, quotedThumb_, image, 4);
+        if (quotedVideo_) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 128));
+            painter.drawEllipse(quotedThumb_.center(), 8, 8);
+            media_paint::drawPlay(painter, quotedThumb_.center() + QPointF(1, 0), 9, Qt::white);
+        }
+        return;
+    }
+    QColor square = bubbleText();
+    square.setAlphaF(0.15f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(square);
+    painter.drawRoundedRect(quotedThumb_, 4, 4);
+    // While it decodes the square stays plain; a file that cannot be drawn gets its kind's icon.
+    if (thumbnails_ && !thumbnails_->failed(quotedPath_)) return;
+    const char16_t icon = quotedVideo_ ? char16_t(0xe04b) : char16_t(0xe3f4);  // videocam, image
+    painter.drawPixmap(quotedThumb_.center() - QPointF(9, 9), MaterialIcons::cachedPixmap(icon, bubbleText(), 18));
 }
 
 void MessageBubbleLayout::paintFooter(QPainter& painter) const

@@ -70,14 +70,14 @@ VoiceAction VoiceBubble::actionFromName(const QString& name)
 }
 
 VoiceBubble::VoiceBubble(const chat::Message& message, bool own, double left, double top, double width,
-                         VoiceBubbleHost* host)
+                         VoiceBubbleHost* host, double above)
     : message_(message), own_(own), host_(host)
 {
     sending_ = VoiceBubbleRules::isSending(message, own);
     duration_ = VoiceBubbleRules::durationText(message.mediaDuration);
     percent_ = VoiceBubbleRules::downloadPercent(message, own);
     mark_ = VoiceBubbleRules::mark(message, own);
-    const double inner = top + padY;
+    const double inner = top + padY + std::max(0.0, above);
     control_ = QRectF(left + padX, inner, control, control);
     double bottom = control_.bottom();
     if (!percent_.isEmpty()) {

@@ -46,8 +46,10 @@ public:
     static constexpr double chipWidth = 38;
     static constexpr double rowHeight = 16;
 
-    // `left` and `top` place the bubble in the row; `width` is the bubble's width limit.
-    VoiceBubble(const chat::Message& message, bool own, double left, double top, double width, VoiceBubbleHost* host);
+    // `left` and `top` place the bubble in the row; `width` is the bubble's width limit;
+    // `above` is the height kept over the play row (a reply's quoted strip).
+    VoiceBubble(const chat::Message& message, bool own, double left, double top, double width, VoiceBubbleHost* host,
+                double above = 0);
 
     [[nodiscard]] const QRectF& rect() const { return rect_; }
     [[nodiscard]] const QRectF& controlRect() const { return control_; }
