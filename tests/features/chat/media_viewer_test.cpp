@@ -258,10 +258,14 @@ TEST_F(MediaViewerTest, AVideoPagePlaysItsFileByPathAndStartsAfreshWhenTurnedTo)
     ASSERT_NE(viewer->videoView(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->videoView()->isReady(); }));
     EXPECT_EQ(services_.opened, QStringList{list[1].mediaPath}) << "a path, not a file:/// URL";
+    // The player's window takes its surface's size when it starts: the page's
+    // width by then, and all of the page's height but the controls.
+    EXPECT_EQ(services_.surfaceAtStart.width(), int(viewer->pageRect().width()));
+    EXPECT_GT(services_.surfaceAtStart.height(), int(viewer->pageRect().height()) - 120);
     viewer->goTo(0, false);
     EXPECT_EQ(viewer->videoView(), nullptr) << "a page off screen releases its player";
     viewer->goTo(1, false);
-    EXPECT_EQ(services_.opened.size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services_.opened.size() == 2; }));
     delete viewer;
 }
 

@@ -349,10 +349,10 @@ void MediaViewer::showCurrent()
             connect(video_, &VideoPlayerView::loadFailed, this, [](const QString& error) {
                 chat::Logger::error(QStringLiteral("Gallery video init failed: ") + error);
             });
-            video_->show();
         }
     }
-    placeChildren();
+    placeChildren();  // before the video page shows: its player takes the size it has then
+    if (video_) video_->show();
     body_->update();
     strip_->update();
 }
