@@ -232,6 +232,12 @@ MediaViewer::MediaViewer(std::vector<MediaGalleryItem> items, int index, bool ga
         turnOffset_ = v.toDouble();
         body_->update();
     });
+    // Once per page, when its picture stands still on screen.
+    connect(this, &MediaViewer::pagePainted, this, [this] {
+        if (announced_ || turning()) return;
+        announced_ = true;
+        chat::Logger::info(QStringLiteral("Media viewer showing picture %1").arg(titleText()));
+    });
     // Settled on the page whatever value the last frame left.
     connect(turn_, &QVariantAnimation::finished, this, [this] {
         turnOffset_ = 0;
@@ -321,6 +327,7 @@ void MediaViewer::showCurrent()
 {
     zoom_ = 1;
     pan_ = {};
+    announced_ = false;
     // A page that leaves the screen releases its player; coming back starts afresh.
     delete video_;
     video_ = nullptr;

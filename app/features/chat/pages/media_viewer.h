@@ -119,6 +119,7 @@ private:
     double zoom_ = 1;
     QPointF pan_;
     bool deleting_ = false;
+    bool announced_ = false;
 };
 
 }  // namespace orvo
