@@ -31,7 +31,9 @@ NotificationCard::NotificationCard(QWidget* overlay, const QString& message, con
     setGraphicsEffect(shadow);
     buildContent(icon, actionLabel);
 
-    const int width = std::clamp(sizeHint().width(), kMinWidth, kMaxWidth);
+    // Inside the window even when it is narrower than the card would be.
+    const int room = std::max(1, overlay->width() - 2 * kMargin);
+    const int width = std::min(std::clamp(sizeHint().width(), kMinWidth, kMaxWidth), room);
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     resize(width, std::max(height, minimumSizeHint().height()));
 
@@ -39,13 +41,14 @@ NotificationCard::NotificationCard(QWidget* overlay, const QString& message, con
     slide_ = new QVariantAnimation(this);
     slide_->setDuration(kSlideMs);
     slide_->setEasingCurve(QEasingCurve::OutCubic);
-    slide_->setStartValue(this->width());
+    // A short slide within the margin: the card is never cut by the window's edge.
+    slide_->setStartValue(kMargin);
     slide_->setEndValue(0);
     connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         slideOffset_ = value.toInt();
         place();
     });
-    slideOffset_ = this->width();
+    slideOffset_ = kMargin;
     place();
     raise();
     show();

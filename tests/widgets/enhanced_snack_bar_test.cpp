@@ -128,6 +128,24 @@ TEST_F(EnhancedSnackBarTest, RestsTwentyPixelsFromTheBottomRightAndWrapsLongText
     ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
 }
 
+// Frame by frame while it slides in, and in a window narrower than a card.
+TEST_F(EnhancedSnackBarTest, ACardStaysInsideTheWindowWhileItSlidesIn)
+{
+    for (const QSize size : {QSize(900, 600), QSize(240, 400)}) {
+        window.resize(size);
+        EnhancedSnackBar::showSuccess(context, QStringLiteral("Image saved to Downloads/orvo_image_2025-03-07_14-05-09.jpg"));
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_TRUE(card);
+        QRect outside;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (!window.rect().contains(card->geometry())) outside = card->geometry();
+            return card->pos() == card->restingPosition();
+        }, 30000));
+        EXPECT_TRUE(outside.isNull()) << size.width() << ": at " << outside.x() << "," << outside.y() << " "
+                                      << outside.width() << "x" << outside.height();
+    }
+}
+
 TEST_F(EnhancedSnackBarTest, NoWindowShowsNothingAndDoesNotThrow)
 {
     EXPECT_NO_THROW(EnhancedSnackBar::showInfo(nullptr, QStringLiteral("nowhere")));

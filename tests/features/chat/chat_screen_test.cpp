@@ -81,6 +81,24 @@ TEST_F(ChatScreenTest, ADirectChatByUserWithoutALocalChatWaitsForItsFirstSend)
     EXPECT_EQ(contacts->currentChatId(), kFixtureChat);
 }
 
+// The list's row said "Unknown User" when it was clicked: the header takes
+// the name once the profile is stored, with the avatar's letter.
+TEST_F(ChatScreenTest, ADirectChatsHeaderFollowsTheProfileStoredAfterTheClick)
+{
+    auto screen = open({QStringLiteral("Unknown User"), kFixtureChat, kBob, std::nullopt, false, std::nullopt});
+    screen->show();
+    auto* title = screen->findChild<QLabel*>(QStringLiteral("chatTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Unknown User"));
+    db_->run([](ChatDatabaseBase& base) {
+           base.users().insert(UsersCompanion::insert(kBob, QStringLiteral("bob"), QStringLiteral("Bob Stone"),
+                                                      QStringLiteral("system")));
+       }).waitForFinished();
+    storeMessages(*db_, {messageRow(1)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->text() == QLatin1String("Bob Stone"); }, 10000)) << title->text().toStdString();
+    EXPECT_EQ(screen->title(), QStringLiteral("Bob Stone"));
+}
+
 TEST_F(ChatScreenTest, ClosingRemovesOnlyItsOwnIdAndLeavesTheChatRead)
 {
     auto first = open(direct(kFixtureChat));

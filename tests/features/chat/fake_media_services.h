@@ -55,13 +55,15 @@ public:
         return true;
     }
     void consumeViewOnce(const QString& id) override { calls << QStringLiteral("consume ") + id; }
-    std::unique_ptr<VideoPlayerBackend> createVideoBackend(QWidget*) override
+    std::unique_ptr<VideoPlayerBackend> createVideoBackend(QWidget* surface) override
     {
+        surfaceAtStart = surface ? surface->geometry() : QRect();
         auto backend = std::make_unique<FakeVideoBackend>(&opened);
         lastBackend = backend.get();
         return backend;
     }
     QString downloadsFolder() override { return downloads; }
+    QRect surfaceAtStart;  // where the last player's surface was when it was made
     void ask(QWidget*, const MediaQuestion& question, std::function<void(bool)> answer) override
     {
         questions << question.title;

@@ -171,6 +171,51 @@ TEST_F(MediaViewerTest, ZoomedDragsPanAndNormalDragsTurnThePage)
     delete viewer;
 }
 
+// Where the page drew a picture: the box of its blue pixels.
+QRect blueBox(const QImage& grab)
+{
+    QRect box;
+    for (int y = 0; y < grab.height(); ++y)
+        for (int x = 0; x < grab.width(); ++x)
+            if (const QColor c = grab.pixelColor(x, y); c.blue() > 40 && c.blue() > 2 * c.red()) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(MediaViewerTest, APictureFitsCentredInThePageAboveTheStrip)
+{
+    struct Case {
+        QSize window;
+        QSize picture;
+    };
+    for (const Case& c : std::vector<Case>{{{1280, 760}, {800, 600}}, {{900, 700}, {320, 1000}}, {{600, 900}, {1600, 400}}}) {
+        window_.resize(c.window);
+        QImage image(c.picture, QImage::Format_RGB32);
+        image.fill(QColor(0x15, 0x65, 0xc0));
+        std::vector<MediaGalleryItem> list = items(2);
+        list[0].mediaPath = dir_.filePath(QStringLiteral("blue.png"));
+        ASSERT_TRUE(image.save(list[0].mediaPath));
+        // Turned to from the second page, as the strip and the arrows do.
+        MediaViewer* viewer = open(list, 1);
+        auto* page = viewer->findChild<QWidget*>(QStringLiteral("mediaPage"));
+        ASSERT_NE(page, nullptr);
+        QSignalSpy painted(viewer, &MediaViewer::pagePainted);
+        viewer->goTo(0, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.isEmpty() && !viewer->turning(); }));
+        const QRect drawn = blueBox(page->grab().toImage());
+        const QRectF room = viewer->pageRect();
+        const QString what = QStringLiteral("%1x%2 in %3x%4").arg(c.picture.width()).arg(c.picture.height())
+                                 .arg(c.window.width()).arg(c.window.height());
+        EXPECT_EQ(room.height(), page->height() - 72) << "the page ends above the strip";
+        EXPECT_TRUE(room.adjusted(-1, -1, 1, 1).contains(QRectF(drawn))) << what.toStdString();
+        EXPECT_NEAR(QRectF(drawn).center().x(), room.center().x(), 1.5) << what.toStdString();
+        EXPECT_NEAR(QRectF(drawn).center().y(), room.center().y(), 1.5) << what.toStdString();
+        // Fitted: one side spans the page.
+        EXPECT_TRUE(std::abs(drawn.width() - room.width()) <= 2 || std::abs(drawn.height() - room.height()) <= 2)
+            << what.toStdString();
+        delete viewer;
+    }
+}
+
 TEST_F(MediaViewerTest, SavingPicturesNeverReplacesAndVideosWaitForTheirFile)
 {
     MediaViewer* viewer = open(items(2), 0);
@@ -213,10 +258,14 @@ TEST_F(MediaViewerTest, AVideoPagePlaysItsFileByPathAndStartsAfreshWhenTurnedTo)
     ASSERT_NE(viewer->videoView(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->videoView()->isReady(); }));
     EXPECT_EQ(services_.opened, QStringList{list[1].mediaPath}) << "a path, not a file:/// URL";
+    // The player's window takes its surface's size when it starts: the page's
+    // width by then, and all of the page's height but the controls.
+    EXPECT_EQ(services_.surfaceAtStart.width(), int(viewer->pageRect().width()));
+    EXPECT_GT(services_.surfaceAtStart.height(), int(viewer->pageRect().height()) - 120);
     viewer->goTo(0, false);
     EXPECT_EQ(viewer->videoView(), nullptr) << "a page off screen releases its player";
     viewer->goTo(1, false);
-    EXPECT_EQ(services_.opened.size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services_.opened.size() == 2; }));
     delete viewer;
 }
 

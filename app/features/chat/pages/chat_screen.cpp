@@ -69,6 +69,7 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
         list_->setHighlightedMessage({});
     });
     connect(&model_, &ConversationEntriesModel::entriesChanged, this, &ChatScreen::refreshBody);
+    connect(&model_, &ConversationEntriesModel::entriesChanged, this, &ChatScreen::followContactName);
     connect(reply_.get(), &chat::ReplyStateNotifier::stateChanged, this, &ChatScreen::refreshInputArea);
     connect(qApp, &QApplication::focusChanged, this, &ChatScreen::onFocusChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -76,6 +77,7 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
     });
 
     initializeChat();
+    followContactName();
     QPointer<ChatScreen> self(this);
     services_.setNextVoiceLookup(this, [self](const QString& messageId) {
         if (!self || !self->currentChatId_ || !self->window_) return QtFuture::makeReadyFuture(std::optional<QString>());
@@ -124,7 +126,8 @@ ChatScreen::~ChatScreen()
 
 QString ChatScreen::title() const
 {
-    return chatTitle_ && !chatTitle_->isEmpty() ? *chatTitle_ : args_.chatName;
+    if (chatTitle_ && !chatTitle_->isEmpty()) return *chatTitle_;
+    return contactTitle_ ? *contactTitle_ : args_.chatName;
 }
 
 bool ChatScreen::windowShown() const

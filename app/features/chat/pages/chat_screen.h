@@ -174,6 +174,7 @@ private:
     QWidget* buildBody();
     QWidget* buildInputArea();
     void refreshTitle();
+    void followContactName();
     void refreshBody();
     void refreshInputArea();
     void refreshFloatingLabel();
@@ -224,6 +225,9 @@ private:
     qint64 mountSession_ = 0;
     std::optional<QString> currentChatId_;
     std::optional<QString> chatTitle_;
+    // A direct chat's other user by the stored profile, once it is there.
+    std::optional<QString> contactTitle_;
+    bool contactLookup_ = false;
     bool isParticipant_ = true;
     bool suspended_ = false;
     bool active_ = false;  // this screen's id is on the open-chat stack

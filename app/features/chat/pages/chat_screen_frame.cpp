@@ -19,6 +19,7 @@
 #include "chat/link_preview/link_preview_card_painter.h"
 #include "chat/link_preview/link_preview_provider.h"
 #include "chat/state/chat_view_state.h"
+#include "chat/state/future_reply.h"
 #include "chat/state/avatar_refresh_notifier.h"
 #include "chat/state/paginated_messages_notifier.h"
 #include "chat/state/reply_state.h"
@@ -144,6 +145,35 @@ void ChatScreen::refreshTitle()
     if (letterAvatar_) letterAvatar_->setText(shown.isEmpty() ? QString() : shown.left(1).toUpper());
 }
 
+// The list's title handed over at the click may be "Unknown User" while the
+// other user's profile was not yet stored: the header follows the profile.
+// Asked again whenever the messages change, until a name is found.
+void ChatScreen::followContactName()
+{
+    if (args_.isGroup || !args_.otherUserId || args_.otherUserId->isEmpty() || contactTitle_ || contactLookup_) return;
+    contactLookup_ = true;
+    const QString id = *args_.otherUserId;
+    chat::onFutureReply(services_.viewState().user(id), this, [this, id](QFuture<std::optional<chat::User>> done) {
+        contactLookup_ = false;
+        std::optional<chat::User> user;
+        try {
+            user = done.result();
+        } catch (const std::exception& e) {
+            chat::Logger::warning(QStringLiteral("Contact lookup: %1").arg(QString::fromUtf8(e.what())));
+        }
+        const QString name = !user ? QString()
+                             : !user->displayName.trimmed().isEmpty() ? user->displayName
+                                                                      : user->username.trimmed();
+        if (name.isEmpty()) {
+            services_.viewState().invalidateUser(id);  // read afresh next time
+            return;
+        }
+        contactTitle_ = name;
+        refreshTitle();
+        if (avatar_) avatar_->setUser(id, name, services_.viewState().avatarRefresh().stampOf(id));
+    });
+}
+
 QWidget* ChatScreen::buildBody()
 {
     auto* area = new QWidget(this);
@@ -232,7 +262,7 @@ void ChatScreen::refreshBody()
     } else if (state && state->isLoading && model_.isEmpty()) {
         body_->setCurrentIndex(0);
     } else if (model_.isEmpty()) {
-        emptyHint_->setText(QStringLiteral("\U0001F4AC\n\nStart a conversation\nSend a message to ") + args_.chatName);
+        emptyHint_->setText(QStringLiteral("\U0001F4AC\n\nStart a conversation\nSend a message to ") + title());
         body_->setCurrentWidget(emptyHint_);
     } else {
         body_->setCurrentWidget(list_);

@@ -78,10 +78,10 @@ protected:
         painter.fillRect(rect(), Qt::black);
         if (viewer_->items_.empty() || viewer_->current().isVideo) return;
         const MediaGalleryItem& item = viewer_->current();
-        const QRectF page = QRectF(rect()).translated(viewer_->turnOffset_, 0);
-        const QImage image = isRemote(item.mediaPath)
-                                 ? QImage()
-                                 : viewer_->thumbs_->picture(item.messageId, item.mediaPath, size() * devicePixelRatioF());
+        const QRectF page = viewer_->pageRect().translated(viewer_->turnOffset_, 0);
+        const QImage image = isRemote(item.mediaPath) ? QImage()
+                                                      : viewer_->thumbs_->picture(item.messageId, item.mediaPath,
+                                                                                  (page.size() * devicePixelRatioF()).toSize());
         const bool broken = isRemote(item.mediaPath) || viewer_->thumbs_->failed(item.mediaPath);
         if (image.isNull()) {
             if (broken) {
@@ -93,8 +93,7 @@ protected:
             }
             return;
         }
-        const QSizeF fitted = QSizeF(image.size()).scaled(page.size(), Qt::KeepAspectRatio) * viewer_->zoom_;
-        const QRectF target(page.center() - QPointF(fitted.width() / 2, fitted.height() / 2) + viewer_->pan_, fitted);
+        const QRectF target = viewer_->pictureRect(image.size()).translated(viewer_->turnOffset_, 0);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(target, image);
         emit viewer_->pagePainted();
@@ -216,6 +215,7 @@ MediaViewer::MediaViewer(std::vector<MediaGalleryItem> items, int index, bool ga
     });
     buildBar();
     body_ = new Body(this);
+    body_->setObjectName(QStringLiteral("mediaPage"));
     strip_ = new Strip(this);
     left_ = arrowButton(QStringLiteral("\u2039"), this);
     right_ = arrowButton(QStringLiteral("\u203A"), this);
@@ -230,6 +230,17 @@ MediaViewer::MediaViewer(std::vector<MediaGalleryItem> items, int index, bool ga
     turn_->setEasingCurve(QEasingCurve::InOutCubic);
     connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         turnOffset_ = v.toDouble();
+        body_->update();
+    });
+    // Once per page, when its picture stands still on screen.
+    connect(this, &MediaViewer::pagePainted, this, [this] {
+        if (announced_ || turning()) return;
+        announced_ = true;
+        chat::Logger::info(QStringLiteral("Media viewer showing picture %1").arg(titleText()));
+    });
+    // Settled on the page whatever value the last frame left.
+    connect(turn_, &QVariantAnimation::finished, this, [this] {
+        turnOffset_ = 0;
         body_->update();
     });
     showCurrent();
@@ -316,6 +327,7 @@ void MediaViewer::showCurrent()
 {
     zoom_ = 1;
     pan_ = {};
+    announced_ = false;
     // A page that leaves the screen releases its player; coming back starts afresh.
     delete video_;
     video_ = nullptr;
@@ -344,10 +356,10 @@ void MediaViewer::showCurrent()
             connect(video_, &VideoPlayerView::loadFailed, this, [](const QString& error) {
                 chat::Logger::error(QStringLiteral("Gallery video init failed: ") + error);
             });
-            video_->show();
         }
     }
-    placeChildren();
+    placeChildren();  // before the video page shows: its player takes the size it has then
+    if (video_) video_->show();
     body_->update();
     strip_->update();
 }
@@ -371,7 +383,7 @@ void MediaViewer::placeChildren()
     body_->setGeometry(0, barHeight, width(), height() - barHeight);
     const int stripHeight = gallery_ ? int(kStripHeight) : 0;
     strip_->setGeometry(0, height() - stripHeight, width(), stripHeight);
-    const QRect page(0, 0, body_->width(), body_->height() - stripHeight);
+    const QRect page = pageRect().toRect();
     if (video_) video_->setGeometry(page);
     waiting_->setGeometry(page);
     const int y = barHeight + page.height() / 2 - 22;
@@ -380,6 +392,21 @@ void MediaViewer::placeChildren()
     left_->raise();
     right_->raise();
     strip_->raise();
+}
+
+QRectF MediaViewer::pageRect() const
+{
+    // The strip lies over the body's foot: the page ends above it.
+    const double strip = gallery_ ? kStripHeight : 0;
+    return QRectF(0, 0, body_->width(), std::max(0.0, body_->height() - strip));
+}
+
+QRectF MediaViewer::pictureRect(QSize picture) const
+{
+    const QRectF page = pageRect();
+    if (picture.isEmpty() || page.isEmpty()) return {};
+    const QSizeF fitted = QSizeF(picture).scaled(page.size(), Qt::KeepAspectRatio) * zoom_;
+    return QRectF(page.center() - QPointF(fitted.width() / 2, fitted.height() / 2) + pan_, fitted);
 }
 
 void MediaViewer::setZoom(double zoom)
@@ -393,7 +420,7 @@ void MediaViewer::drag(double dx, double dy)
 {
     if (isZoomed()) {
         // Within the picture's overhang over the page.
-        const double limitX = body_->width() * (zoom_ - 1) / 2, limitY = body_->height() * (zoom_ - 1) / 2;
+        const double limitX = pageRect().width() * (zoom_ - 1) / 2, limitY = pageRect().height() * (zoom_ - 1) / 2;
         pan_ = QPointF(std::clamp(pan_.x() + dx, -limitX, limitX), std::clamp(pan_.y() + dy, -limitY, limitY));
         body_->update();
         return;

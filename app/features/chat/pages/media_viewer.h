@@ -56,6 +56,11 @@ public:
     [[nodiscard]] QPointF pan() const { return pan_; }
     [[nodiscard]] VideoPlayerView* videoView() const { return video_; }
     [[nodiscard]] QString waitingText() const;
+    // In the body's coordinates: the page above the strip, and where a
+    // picture of `picture` pixels is drawn on it (fitted, centred, zoomed, panned).
+    [[nodiscard]] QRectF pageRect() const;
+    [[nodiscard]] QRectF pictureRect(QSize picture) const;
+    [[nodiscard]] bool turning() const { return turnOffset_ != 0; }
     [[nodiscard]] MediaBubbleThumbnails* thumbnails() const { return thumbs_; }
 
     void goTo(int index, bool animated);
@@ -114,6 +119,7 @@ private:
     double zoom_ = 1;
     QPointF pan_;
     bool deleting_ = false;
+    bool announced_ = false;
 };
 
 }  // namespace orvo

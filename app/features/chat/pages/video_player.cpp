@@ -55,12 +55,16 @@ VideoPlayerView::VideoPlayerView(const QString& path, const VideoBackendFactory&
     surface_->setAttribute(Qt::WA_NativeWindow, true);
     surface_->setAttribute(Qt::WA_DontCreateNativeAncestors, true);
     surface_->setStyleSheet(QStringLiteral("background: black;"));
-    loading_ = new QLabel(QStringLiteral("Loading video..."), this);
+    // The surface keeps its place from the start: the player's window inside
+    // it takes the surface's size when the file opens, so it must be laid out
+    // by then. The waiting text is painted on it until the picture covers it.
+    auto* inside = new QVBoxLayout(surface_);
+    inside->setContentsMargins(0, 0, 0, 0);
+    loading_ = new QLabel(QStringLiteral("Loading video..."), surface_);
     loading_->setAlignment(Qt::AlignCenter);
     loading_->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
-    column->addWidget(loading_, 1);
+    inside->addWidget(loading_);
     column->addWidget(surface_, 1);
-    surface_->hide();
     controls_ = new QWidget(this);
     controls_->setStyleSheet(QStringLiteral(
         "QWidget { background: rgba(0,0,0,200); }"
@@ -107,13 +111,17 @@ VideoPlayerView::~VideoPlayerView() = default;
 void VideoPlayerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!started_) start();
+    if (!started_) {
+        started_ = true;
+        // After the owner has placed this view and the layout has run.
+        QMetaObject::invokeMethod(this, &VideoPlayerView::start, Qt::QueuedConnection);
+    }
     setFocus();
 }
 
 void VideoPlayerView::start()
 {
-    started_ = true;
+    if (QLayout* column = layout()) column->activate();
     backend_ = factory_ ? factory_(surface_) : nullptr;
     if (!backend_) {
         loading_->setText(QStringLiteral("Failed to load video: no player"));
@@ -123,7 +131,6 @@ void VideoPlayerView::start()
     connect(backend_.get(), &VideoPlayerBackend::started, this, [this] {
         ready_ = true;
         loading_->hide();
-        surface_->show();
         controls_->setEnabled(true);
         refreshControls();
     });

@@ -11,6 +11,7 @@
 #include <mpv/client.h>
 
 #include <cmath>
+#include <string_view>
 
 namespace orvo {
 
@@ -41,6 +42,12 @@ public:
         if (!videoOutput.isEmpty()) {
             set("vo", videoOutput.toUtf8().constData());
             set("ao", "null");
+        } else {
+            // Only outputs that draw into the surface: mpv's own fallbacks
+            // (sdl, drm, the terminal) open a window or a screen of their own,
+            // at the video's size. A software renderer is allowed.
+            set("vo", "gpu,x11");
+            set("gpu-sw", "yes");
         }
         if (surface) {
             const QByteArray wid = QByteArray::number(qulonglong(surface->winId()));
@@ -55,6 +62,8 @@ public:
         mpv_observe_property(mpv_, kVideoDuration, "duration", MPV_FORMAT_DOUBLE);
         mpv_observe_property(mpv_, kVideoPause, "pause", MPV_FORMAT_FLAG);
         mpv_observe_property(mpv_, kVideoVolume, "volume", MPV_FORMAT_DOUBLE);
+        // Which output mpv chose and whether it drew into the surface: in the log.
+        mpv_request_log_messages(mpv_, "info");
         mpv_set_wakeup_callback(mpv_, &MpvVideoBackend::wakeup, this);
     }
     ~MpvVideoBackend() override
@@ -104,7 +113,12 @@ private:
     }
     void handle(const mpv_event& event)
     {
-        if (event.event_id == MPV_EVENT_FILE_LOADED) {
+        if (event.event_id == MPV_EVENT_LOG_MESSAGE) {
+            const auto& m = *static_cast<const mpv_event_log_message*>(event.data);
+            // The outputs' own lines ("vo/gpu" ...) and every warning.
+            if ((m.prefix && std::string_view(m.prefix).substr(0, 2) == "vo") || m.log_level <= MPV_LOG_LEVEL_WARN)
+                chat::Logger::info(QStringLiteral("Video player output: ") + QString::fromUtf8(m.text).trimmed());
+        } else if (event.event_id == MPV_EVENT_FILE_LOADED) {
             chat::Logger::info(QStringLiteral("Video player loaded the clip"));
             emit started();
         } else if (event.event_id == MPV_EVENT_END_FILE) {
