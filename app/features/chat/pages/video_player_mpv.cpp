@@ -77,6 +77,7 @@ public:
     void open(const QString& path) override
     {
         if (!mpv_) return fail(QStringLiteral("video engine unavailable"));
+        toldPlaying_ = false;
         // By path: an absolute local name, never a URL, so nothing in it
         // reads as a protocol or an option.
         const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
@@ -131,7 +132,14 @@ private:
             if (p.format == MPV_FORMAT_DOUBLE) {
                 const double v = *static_cast<double*>(p.data);
                 if (!std::isfinite(v)) return;
-                if (event.reply_userdata == kVideoTime) position_ = v;
+                if (event.reply_userdata == kVideoTime) {
+                    position_ = v;
+                    // Once per clip: what a watcher of the log can tell "playing" by.
+                    if (v >= 1.0 && !toldPlaying_) {
+                        toldPlaying_ = true;
+                        chat::Logger::info(QStringLiteral("Video player is past the clip's first second"));
+                    }
+                }
                 else if (event.reply_userdata == kVideoDuration) duration_ = v;
                 else if (event.reply_userdata == kVideoVolume) volume_ = int(std::lround(v));
             }
@@ -160,6 +168,7 @@ private:
     mpv_handle* mpv_ = nullptr;
     bool paused_ = false;
     double position_ = 0;
+    bool toldPlaying_ = false;
     double duration_ = 0;
     int volume_ = 100;
 };
