@@ -247,8 +247,9 @@ TEST_F(ComposerTest, TheFirstMessageToAPersonWaitsBehindTheCreationDialog)
         bool recordLoaded;
         const char* dialogText;
     };
-    for (const Case c : {Case{true, "Creating encrypted chat with Bob..."},
-                         Case{false, "Creating encrypted chat with your contact..."}}) {
+    // Unknown first: once bob is stored, the screen finds his name itself.
+    for (const Case c : {Case{false, "Creating encrypted chat with your contact..."},
+                         Case{true, "Creating encrypted chat with Bob..."}}) {
         SCOPED_TRACE(c.dialogText);
         if (c.recordLoaded) {
             storeBob();
