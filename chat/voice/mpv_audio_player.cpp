@@ -1,5 +1,7 @@
 #include "chat/voice/mpv_audio_player.h"
 
+#include "chat/voice/mpv_locked_down.h"
+
 #include <QMetaObject>
 #include <QThreadPool>
 
@@ -27,14 +29,10 @@ MpvAudioPlayer::MpvAudioPlayer(const QString& audioOutput, QObject* parent) : Au
 {
     mpv_handle* mpv = mpv_create();
     if (!mpv) return;
+    lockDownMpv(mpv);
     const auto set = [mpv](const char* name, const char* value) { mpv_set_option_string(mpv, name, value); };
-    set("config", "no");
-    set("load-scripts", "no");
-    set("ytdl", "no");
-    set("terminal", "no");
     set("vid", "no");
     set("audio-display", "no");
-    set("input-default-bindings", "no");
     set("idle", "yes");
     set("pause", "yes");
     set("keep-open", "no");
@@ -168,7 +166,7 @@ void MpvAudioPlayer::load(const QString& path, LoadDone done)
     if (!mpv_) return done({false, std::nullopt, QStringLiteral("audio engine unavailable")});
     pendingLoad_ = std::move(done);
     setState(false, AudioProcessingState::loading);
-    const QByteArray file = path.toUtf8();
+    const QByteArray file = mpvLocalFile(path);
     const char* command[] = {"loadfile", file.constData(), nullptr};
     if (const int code = mpv_command_async(mpv_, 0, command); code < 0)
         finishLoad({false, std::nullopt, QString::fromUtf8(mpv_error_string(code))});

@@ -4,8 +4,8 @@
 #include "app/features/chat/pages/video_player.h"
 
 #include "chat/utils/logger.h"
+#include "chat/voice/mpv_locked_down.h"
 
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <mpv/client.h>
@@ -25,18 +25,10 @@ public:
     {
         mpv_handle* mpv = mpv_create();
         if (!mpv) return;
+        chat::lockDownMpv(mpv);
         const auto set = [mpv](const char* name, const char* value) { mpv_set_option_string(mpv, name, value); };
-        set("config", "no");
-        set("load-scripts", "no");
-        set("ytdl", "no");
-        set("terminal", "no");
         set("osc", "no");
-        set("input-default-bindings", "no");
         set("input-vo-keyboard", "no");
-        // A received file is hostile: no references to other files or the network.
-        set("access-references", "no");
-        set("load-unsafe-playlists", "no");
-        set("demuxer-lavf-o", "protocol_whitelist=file");
         set("keep-open", "yes");
         set("hwdec", "no");
         if (!videoOutput.isEmpty()) {
@@ -78,9 +70,7 @@ public:
     {
         if (!mpv_) return fail(QStringLiteral("video engine unavailable"));
         toldPlaying_ = false;
-        // By path: an absolute local name, never a URL, so nothing in it
-        // reads as a protocol or an option.
-        const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+        const QByteArray file = chat::mpvLocalFile(path);
         const char* command[] = {"loadfile", file.constData(), nullptr};
         if (const int code = mpv_command_async(mpv_, 0, command); code < 0) fail(QString::fromUtf8(mpv_error_string(code)));
     }
