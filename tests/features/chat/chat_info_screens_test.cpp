@@ -444,6 +444,38 @@ TEST_F(ChatInfoScreensTest, MessageInfoShowsReadsSlowerThanItsTick)
     EXPECT_TRUE(shown.wait(5000));
 }
 
+// A receipt written while the screen is open shows as the chat file
+// announces it, also while the screen's own read never answers (the tick
+// waits for a read that is out, so it cannot bring it).
+TEST_F(ChatInfoScreensTest, MessageInfoFollowsTheFilesChangesWhileItsReadIsOut)
+{
+    Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);
+    m.content = QStringLiteral("Are the invoices out?");
+    storeMessages(*db_, {m});
+    info_->holdMessageReads = true;
+    auto* screen = new MessageInfoScreen(*info_, m.id, false);
+    page_.reset(screen);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    ASSERT_EQ(info_->heldMessageReads.size(), size_t(1));
+    auto readTime = [&] {
+        const QWidget* row = screen->findChild<QWidget*>(QStringLiteral("receiptRead"));
+        return row ? textOf(row, "receiptTime") : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readTime() == QStringLiteral("\u2014"); }, 5000));
+
+    const QDateTime readAt = QDateTime::currentDateTime();
+    db_->run([id = m.id, readAt](ChatDatabaseBase& base) {
+           MessagesCompanion change;
+           change.status = QStringLiteral("read");
+           change.readAt = sql::DateTime::fromQDateTime(readAt);
+           (void)base.messages().update(change, QStringLiteral("\"id\" = ?"), {id});
+       })
+        .waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readTime() == ChatInfoTexts::fullDateTime(readAt); }, 30000));
+    EXPECT_EQ(info_->heldMessageReads.size(), size_t(1));  // the tick waited for the read that is out
+}
+
 TEST_F(ChatInfoScreensTest, MessageReceiptsFollowTheRow)
 {
     Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);
