@@ -109,29 +109,27 @@ QString buttons(const ThemeData& t)
     const auto& x = t.components.textButton;
     const auto& o = t.components.outlinedButton;
     const auto& icon = t.components.iconButton;
-    QColor disabledBg = r.background;
-    disabledBg.setAlpha(31);
     return QStringLiteral(
                "QPushButton { background-color: %1; color: %2; border: none; border-radius: %3px;"
                " padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
-               "QPushButton:disabled { background-color: %8; color: %9; }\n"
-               "QPushButton[variant=\"text\"] { background-color: transparent; color: %10;"
-               " border-radius: %11px; padding: %12px %13px; }\n"
-               "QPushButton[variant=\"outlined\"] { background-color: transparent; color: %14;"
-               " border: 1px solid %15; }\n"
-               "QToolButton { background-color: transparent; color: %16; border: none; border-radius: 4px;"
-               " padding: %17px; }\n"
+               "QPushButton:disabled { %8 }\n"
+               "QPushButton[variant=\"text\"] { background-color: transparent; color: %9;"
+               " border-radius: %10px; padding: %11px %12px; }\n"
+               "QPushButton[variant=\"outlined\"] { background-color: transparent; color: %13;"
+               " border: 1px solid %14; }\n"
+               "QToolButton { background-color: transparent; color: %15; border: none; border-radius: 4px;"
+               " padding: %16px; }\n"
                "QToolButton:hover, QPushButton[variant=\"text\"]:hover, QPushButton[variant=\"outlined\"]:hover"
-               " { background-color: %18; }\n"
+               " { background-color: %17; }\n"
                // The date picker's month and year stand on its highlight-coloured bar.
-               "QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: %19; }\n")
+               "QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: %18; }\n")
         .arg(c(r.background), c(r.foreground))
         .arg(r.radius)
         .arg(r.paddingV)
         .arg(r.paddingH)
         .arg(r.textSize)
         .arg(r.textWeight)
-        .arg(c(disabledBg), c(t.colors.textDisabled), c(x.foreground))
+        .arg(ThemeStyleSheet::disabledButton(t), c(x.foreground))
         .arg(x.radius)
         .arg(x.paddingV)
         .arg(x.paddingH)
@@ -217,6 +215,13 @@ QString menusAndScrollBars(const ThemeData& t)
 QString ThemeStyleSheet::color(const QColor& color)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+QString ThemeStyleSheet::disabledButton(const ThemeData& theme)
+{
+    QColor background = theme.components.raisedButton.background;
+    background.setAlpha(31);
+    return QStringLiteral("background-color: %1; color: %2;").arg(color(background), color(theme.colors.textDisabled));
 }
 
 QString ThemeStyleSheet::build(const ThemeData& theme)

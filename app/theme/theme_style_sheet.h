@@ -16,6 +16,9 @@ public:
     [[nodiscard]] static QString build(const ThemeData& theme);
     // "rgba(r, g, b, a)" with a 0..255, as the style-sheet parser reads it.
     [[nodiscard]] static QString color(const QColor& color);
+    // The declarations of a disabled push button ("background-color: ...; color: ...;"),
+    // for widgets whose own style sheet colours their buttons.
+    [[nodiscard]] static QString disabledButton(const ThemeData& theme);
 };
 
 }  // namespace orvo

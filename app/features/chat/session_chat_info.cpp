@@ -87,6 +87,14 @@ QFuture<std::optional<chat::Message>> SessionChatInfo::message(const QString& me
     return chat::MessageQueries(session_->database()).getMessageById(messageId);
 }
 
+chat::ChatWatch SessionChatInfo::watchMessage(const QString& messageId, QObject* context,
+                                              std::function<void(const std::optional<chat::Message>&)> onRow)
+{
+    return session_->database().watch(
+        {QStringLiteral("messages")}, [messageId](chat::ChatDatabaseBase& db) { return db.messages().findByKey(messageId); },
+        context, std::move(onRow));
+}
+
 chat::ChatWatch SessionChatInfo::watchStarred(const QString& chatId, QObject* context,
                                               std::function<void(const std::vector<chat::Message>&)> onList,
                                               std::function<void(const QString&)>)

@@ -35,6 +35,8 @@ public:
     QFuture<void> removeMember(const QString& chatId, const QString& memberId) override;
     QFuture<void> leaveGroup(const QString& chatId) override;
     QFuture<std::optional<chat::Message>> message(const QString& messageId) override;
+    chat::ChatWatch watchMessage(const QString& messageId, QObject* context,
+                                 std::function<void(const std::optional<chat::Message>&)> onRow) override;
     chat::ChatWatch watchStarred(const QString& chatId, QObject* context,
                                  std::function<void(const std::vector<chat::Message>&)> onList,
                                  std::function<void(const QString&)> onError) override;

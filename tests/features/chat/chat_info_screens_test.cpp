@@ -12,6 +12,8 @@
 #include "app/features/chat/pages/message_preview_bubble.h"
 #include "app/features/chat/pages/report_dialog.h"
 #include "app/features/chat/pages/starred_messages_screen.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/navigator.h"
 
 #include "chat/database/chat_queries.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -441,6 +444,38 @@ TEST_F(ChatInfoScreensTest, MessageInfoShowsReadsSlowerThanItsTick)
     EXPECT_TRUE(shown.wait(5000));
 }
 
+// A receipt written while the screen is open shows as the chat file
+// announces it, also while the screen's own read never answers (the tick
+// waits for a read that is out, so it cannot bring it).
+TEST_F(ChatInfoScreensTest, MessageInfoFollowsTheFilesChangesWhileItsReadIsOut)
+{
+    Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);
+    m.content = QStringLiteral("Are the invoices out?");
+    storeMessages(*db_, {m});
+    info_->holdMessageReads = true;
+    auto* screen = new MessageInfoScreen(*info_, m.id, false);
+    page_.reset(screen);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+    ASSERT_EQ(info_->heldMessageReads.size(), size_t(1));
+    auto readTime = [&] {
+        const QWidget* row = screen->findChild<QWidget*>(QStringLiteral("receiptRead"));
+        return row ? textOf(row, "receiptTime") : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readTime() == QStringLiteral("\u2014"); }, 5000));
+
+    const QDateTime readAt = QDateTime::currentDateTime();
+    db_->run([id = m.id, readAt](ChatDatabaseBase& base) {
+           MessagesCompanion change;
+           change.status = QStringLiteral("read");
+           change.readAt = sql::DateTime::fromQDateTime(readAt);
+           (void)base.messages().update(change, QStringLiteral("\"id\" = ?"), {id});
+       })
+        .waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readTime() == ChatInfoTexts::fullDateTime(readAt); }, 30000));
+    EXPECT_EQ(info_->heldMessageReads.size(), size_t(1));  // the tick waited for the read that is out
+}
+
 TEST_F(ChatInfoScreensTest, MessageReceiptsFollowTheRow)
 {
     Message m = messageRow(1, QStringLiteral("text"), -1, kAlice);
@@ -584,8 +619,23 @@ TEST_F(ChatInfoScreensTest, DirectTitleWithoutAKnownPersonOpensNothing)
     EXPECT_EQ(navigator_->depth(), 1);
 }
 
+// Dialog buttons with the style's icons, as some desktops' themes ask.
+class ButtonIconsStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
 TEST_F(ChatInfoScreensTest, ReportingOutcomes)
 {
+    struct IconsStyleHeld {
+        const QString before = QApplication::style()->name();
+        IconsStyleHeld() { QApplication::setStyle(new ButtonIconsStyle); }
+        ~IconsStyleHeld() { QApplication::setStyle(before); }
+    } icons;
     struct Case {
         const char* name;
         bool group;
@@ -625,6 +675,12 @@ TEST_F(ChatInfoScreensTest, ReportingOutcomes)
         EXPECT_EQ(notices.last(), c.notice) << c.name;
         EXPECT_EQ(chat.findChild<QMessageBox*>(QStringLiteral("reportSubmittedDialog")) != nullptr, c.submitted) << c.name;
         if (c.submitted) {
+            // A plain "OK": no style icon, which a desktop theme may lack.
+            const auto* box = chat.findChild<QMessageBox*>(QStringLiteral("reportSubmittedDialog"));
+            ASSERT_EQ(box->buttons().size(), 1);
+            EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("OK"));
+            EXPECT_TRUE(box->buttons().first()->icon().isNull());
+            EXPECT_EQ(box->buttonRole(box->buttons().first()), QMessageBox::AcceptRole);
             EXPECT_EQ(info_->reports.back().otherUserId, kBob);
             EXPECT_EQ(info_->reports.back().reason, QStringLiteral("Spam or scam"));
             EXPECT_FALSE(info_->reportTexts.first().contains(QStringLiteral("Details: ")));
@@ -723,6 +779,11 @@ TEST_F(ChatInfoScreensTest, GrabsInEnglishAndArabic)
         QCoreApplication::processEvents();
         grabToPng(&starred, QStringLiteral("starred") + suffix);
 
+        ReportDialog fresh(ChatInfoTexts::reportPreview(QStringLiteral("text"), m.content.value_or(QString())), name);
+        fresh.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_FALSE(fresh.canSend());
+        grabToPng(&fresh, QStringLiteral("report_dialog_no_reason") + suffix);
         ReportDialog dialog(ChatInfoTexts::reportPreview(QStringLiteral("text"), m.content.value_or(QString())), name);
         dialog.chooseReason(1);
         dialog.setDetails(arabic ? QStringLiteral("روابط مشبوهة") : QStringLiteral("Sent suspicious links"));
@@ -733,8 +794,34 @@ TEST_F(ChatInfoScreensTest, GrabsInEnglishAndArabic)
     }
 }
 
+// Under the program's style sheet, in both directions: a disabled "Send
+// Report" wears the theme's disabled colours (light, not its own red nor
+// black), and a reason makes it the red button.
 TEST_F(ChatInfoScreensTest, ReportDialogNeedsAReason)
 {
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    for (const bool arabic : {false, true}) {
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        ReportDialog dialog(QStringLiteral("hello"), QStringLiteral("Bob"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QPushButton* send = dialog.sendButton();
+        ASSERT_FALSE(send->isEnabled());
+        // Left of the centred text, half way down: the button's own fill.
+        const auto fill = [&] {
+            const QImage shown = dialog.grab().toImage();
+            return shown.pixelColor(send->mapTo(&dialog, QPoint(8, send->height() / 2)));
+        };
+        const QColor disabled = fill();
+        EXPECT_GT(disabled.lightness(), 200) << "arabic " << arabic << ": " << disabled.name().toStdString();
+        dialog.chooseReason(0);
+        ASSERT_TRUE(send->isEnabled());
+        EXPECT_EQ(fill(), AppTheme::current().scheme.error) << "arabic " << arabic;
+    }
+    qApp->setStyleSheet(before);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+
     ReportDialog dialog(QStringLiteral("hello"), QStringLiteral("Bob"));
     EXPECT_FALSE(dialog.sendButton()->isEnabled());
     EXPECT_EQ(dialog.reason(), QString());

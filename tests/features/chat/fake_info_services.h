@@ -69,6 +69,13 @@ public:
         heldMessageReads.back()->start();
         return heldMessageReads.back()->future();
     }
+    chat::ChatWatch watchMessage(const QString& messageId, QObject* context,
+                                 std::function<void(const std::optional<chat::Message>&)> onRow) override
+    {
+        return db_.watch(
+            {QStringLiteral("messages")}, [messageId](chat::ChatDatabaseBase& db) { return db.messages().findByKey(messageId); },
+            context, std::move(onRow));
+    }
     chat::ChatWatch watchStarred(const QString& chatId, QObject* context,
                                  std::function<void(const std::vector<chat::Message>&)> onList,
                                  std::function<void(const QString&)>) override

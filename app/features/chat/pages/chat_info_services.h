@@ -41,6 +41,10 @@ public:
     [[nodiscard]] virtual QFuture<void> removeMember(const QString& chatId, const QString& memberId) = 0;
     [[nodiscard]] virtual QFuture<void> leaveGroup(const QString& chatId) = 0;
     [[nodiscard]] virtual QFuture<std::optional<chat::Message>> message(const QString& messageId) = 0;
+    // The message now and again after every change of messages announced on
+    // this device's chat file, on the thread of `context`.
+    [[nodiscard]] virtual chat::ChatWatch watchMessage(const QString& messageId, QObject* context,
+                                                       std::function<void(const std::optional<chat::Message>&)> onRow) = 0;
     // Starred and not deleted, oldest first, again after every change of messages.
     [[nodiscard]] virtual chat::ChatWatch watchStarred(const QString& chatId, QObject* context,
                                                        std::function<void(const std::vector<chat::Message>&)> onList,

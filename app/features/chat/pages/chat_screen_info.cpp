@@ -184,7 +184,10 @@ void ChatScreen::submitReport(const chat::Message& message, const QString& reaso
                                     QStringLiteral("✅ Thank you for your report. The message has been forwarded to our "
                                                    "support team for review.\n\nWe take all reports seriously and will "
                                                    "take appropriate action."),
-                                    QMessageBox::Ok, self);
+                                    QMessageBox::NoButton, self);
+        // A plain text button like the program's other questions: a standard
+        // one takes the style's icon, which the desktop's theme may not have.
+        box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box->setObjectName(QStringLiteral("reportSubmittedDialog"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

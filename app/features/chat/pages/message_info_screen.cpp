@@ -34,13 +34,33 @@ MessageInfoScreen::MessageInfoScreen(ChatInfoServices& services, QString message
 void MessageInfoScreen::showEvent(QShowEvent* event)
 {
     InfoPageFrame::showEvent(event);
-    if (!timer_->isActive()) timer_->start();
+    if (timer_->isActive()) return;
+    timer_->start();
+    // A receipt written here shows as soon as the chat file announces it,
+    // whatever the tick and a read still out are doing; the tick is for
+    // writes this file's announcements do not cover.
+    QPointer<MessageInfoScreen> self(this);
+    watch_ = services_.watchMessage(messageId_, this, [self](const std::optional<chat::Message>& row) {
+        if (self) self->showRow(row);
+    });
 }
 
 void MessageInfoScreen::hideEvent(QHideEvent* event)
 {
     InfoPageFrame::hideEvent(event);
     timer_->stop();
+    watch_.stop();
+}
+
+void MessageInfoScreen::showRow(const std::optional<chat::Message>& row)
+{
+    // Every change of messages re-reads the row: the page is built again only when it changed.
+    if (!shownRow_ || *shownRow_ != row) {
+        shownRow_ = row;
+        if (row) render(*row);
+        else showMessage(QStringLiteral("Message not found"));
+    }
+    emit shown();
 }
 
 void MessageInfoScreen::refresh()
@@ -58,14 +78,13 @@ void MessageInfoScreen::refresh()
                             if (!self) return;
                             self->reading_ = false;
                             try {
-                                const std::optional<chat::Message> row = done.result();
-                                if (row) self->render(*row);
-                                else self->showMessage(QStringLiteral("Message not found"));
+                                self->showRow(done.result());
                             } catch (const std::exception& error) {
+                                self->shownRow_.reset();
                                 self->showMessage(QStringLiteral("Could not load message info: ") +
                                                   QString::fromUtf8(error.what()));
+                                emit self->shown();
                             }
-                            emit self->shown();
                             if (std::exchange(self->readAgain_, false)) self->refresh();
                         });
 }

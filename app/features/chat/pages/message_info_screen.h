@@ -1,12 +1,14 @@
 // One message as a bubble with the moments it was sent, delivered and read,
-// and the reactions it got with their counts; the row is read at once and
-// every 3 s while shown, so a receipt that arrives meanwhile shows. Receipts
+// and the reactions it got with their counts; the row is read at once, after
+// every change of messages on the chat file and every 3 s while shown, so a
+// receipt that arrives meanwhile shows. Receipts
 // are per message: a group gets a note that per-member ones are not kept.
 // Pushed over the conversation; UI thread.
 #pragma once
 
 #include "app/features/chat/pages/info_page_frame.h"
 
+#include "chat/database/chat_database.h"
 #include "chat/database/tables/messages_tables.h"
 
 #include <optional>
@@ -33,6 +35,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void showRow(const std::optional<chat::Message>& row);
     void render(const chat::Message& message);
     [[nodiscard]] QWidget* receiptRow(const QString& icon, const QString& label,
                                       const std::optional<sql::DateTime>& time, const QColor& known, QWidget* parent);
@@ -42,6 +45,8 @@ private:
     QString messageId_;
     bool isGroup_;
     QTimer* timer_ = nullptr;
+    chat::ChatWatch watch_;  // while shown
+    std::optional<std::optional<chat::Message>> shownRow_;  // what the page shows: a row, or that there is none
     bool reading_ = false;
     bool readAgain_ = false;
     QString loggedReceipts_;  // the receipts last logged, so a re-read that changed nothing stays quiet

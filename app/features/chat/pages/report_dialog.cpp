@@ -2,6 +2,7 @@
 
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -90,9 +91,10 @@ ReportDialog::ReportDialog(const QString& preview, const QString& chatName, QWid
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     send_ = new QPushButton(QStringLiteral("Send Report"), this);
     send_->setObjectName(QStringLiteral("reportSend"));
+    // Its own sheet wins over the program's, so the disabled look is the theme's, spelled out.
     send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; }"
-                                        "QPushButton:disabled { background: %3; }")
-                             .arg(scheme.error.name(), scheme.onError.name(), scheme.outline().name()));
+                                        "QPushButton:disabled { %3 }")
+                             .arg(scheme.error.name(), scheme.onError.name(), ThemeStyleSheet::disabledButton(AppTheme::current())));
     send_->setEnabled(false);
     connect(send_, &QPushButton::clicked, this, &QDialog::accept);
     connect(reasons_, &QButtonGroup::idToggled, this, [this] { send_->setEnabled(canSend()); });
