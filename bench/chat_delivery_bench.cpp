@@ -290,29 +290,67 @@ double percentile(std::vector<double> values, double q)
     return values[std::min(at, values.size() - 1)];
 }
 
-// The stand-in's moments per message id: received, committed and the frame to bob.
+// The stand-in's log: per message id its insert read and committed and its
+// frame to bob; and each piece of work of its one thread.
 struct StandinMoments {
     qint64 received = 0;
     qint64 committed = 0;
     qint64 framed = 0;
 };
+struct StandinWork {
+    qint64 started = 0;
+    qint64 ns = 0;
+    QString what;
+};
+struct StandinLog {
+    QHash<QString, StandinMoments> messages;
+    std::vector<StandinWork> work;
+};
 
-QHash<QString, StandinMoments> readStandinLog(const QString& path, const QString& bobId)
+StandinLog readStandinLog(const QString& path, const QString& bobId)
 {
-    QHash<QString, StandinMoments> out;
+    StandinLog out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return out;
     while (!file.atEnd()) {
         const QList<QByteArray> words = file.readLine().trimmed().split(' ');
         if (words.size() < 3) continue;
-        StandinMoments& moments = out[QString::fromUtf8(words[2])];
         const qint64 ns = words[1].toLongLong();
+        if (words[0] == "busy") {
+            out.work.push_back({ns, words[2].toLongLong(), QString::fromUtf8(words.mid(3).join(' '))});
+            continue;
+        }
+        StandinMoments& moments = out.messages[QString::fromUtf8(words[2])];
         if (words[0] == "received") moments.received = ns;
         else if (words[0] == "commit") moments.committed = ns;
         else if (words[0] == "frame" && words.size() > 3 && QString::fromUtf8(words[3]) == bobId && !moments.framed)
             moments.framed = ns;
     }
     return out;
+}
+
+// How much of [from, to] the stand-in's thread worked, and on what most.
+double printStandinWork(const std::vector<StandinWork>& work, qint64 from, qint64 to)
+{
+    QHash<QString, std::pair<int, qint64>> byKind;
+    qint64 total = 0;
+    for (const StandinWork& piece : work) {
+        if (piece.started < from || piece.started > to) continue;
+        auto& [count, ns] = byKind[piece.what];
+        ++count;
+        ns += piece.ns;
+        total += piece.ns;
+    }
+    const double share = to > from ? 100.0 * double(total) / double(to - from) : 0;
+    std::fprintf(stderr, "  stand-in busy %.0f ms of %.0f ms (%.0f%%), most on:\n", double(total) / 1e6, double(to - from) / 1e6,
+                 share);
+    std::vector<std::pair<qint64, QString>> kinds;
+    for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) kinds.push_back({it->second, it.key()});
+    std::sort(kinds.rbegin(), kinds.rend());
+    for (std::size_t i = 0; i < std::min<std::size_t>(6, kinds.size()); ++i)
+        std::fprintf(stderr, "    %-50s %4d x  %7.1f ms\n", kinds[i].second.toUtf8().constData(), byKind[kinds[i].second].first,
+                     double(kinds[i].first) / 1e6);
+    return share;
 }
 
 // Bob's side: the stand-in, both users, alice's process and bob's open conversation, made once.
@@ -350,6 +388,13 @@ private:
         chatLog = nullptr;
     }
     bool setUp(QString* error);
+    // The end of alice's error output (and whether she still runs), for a failure's reason.
+    [[nodiscard]] QString aliceTail()
+    {
+        QFile file(dir_.filePath(QStringLiteral("alice.err")));
+        const QString tail = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(1500)) : QString();
+        return (alice_.state() == QProcess::NotRunning ? QStringLiteral(" (alice ended) ") : QStringLiteral(" ")) + tail;
+    }
     // alice's next answer line ("ready ...", "ok ...", "error ..."), empty after the guard time.
     QString aliceAnswer(int guardMs);
     void expect(const QString& tag, int count);
@@ -399,8 +444,9 @@ QString DeliveryRig::aliceAnswer(int guardMs)
 
 bool DeliveryRig::setUp(QString* error)
 {
-    const QString timing = dir_.filePath(QStringLiteral("standin-timing.log"));
-    qputenv("ORVO_STANDIN_TIMING_LOG", timing.toUtf8());
+    // A log named by the caller is kept; otherwise it goes with the run's folder.
+    if (qEnvironmentVariableIsEmpty("ORVO_STANDIN_TIMING_LOG"))
+        qputenv("ORVO_STANDIN_TIMING_LOG", dir_.filePath(QStringLiteral("standin-timing.log")).toUtf8());
     if (!server_.start({}, error)) return false;
     aliceUser_ = server_.createUser(QStringLiteral("alice"));
     bobUser_ = server_.createUser(QStringLiteral("bob"));
@@ -476,7 +522,7 @@ bool DeliveryRig::runCase(benchmark::State& state, int gapMs, const QString& tag
     };
     const QString answer = aliceAnswer(kMessages * (gapMs + 100) + 60000);
     if (!answer.startsWith(QLatin1String("ok "))) {
-        *error = QStringLiteral("alice's texts were not sent: ") + answer;
+        *error = QStringLiteral("alice's texts were not sent: ") + answer + aliceTail();
         return false;
     }
     const QStringList enters = answer.mid(3).split(QLatin1Char(' '));
@@ -486,8 +532,7 @@ bool DeliveryRig::runCase(benchmark::State& state, int gapMs, const QString& tag
         *error = QStringLiteral("%1 of %2 texts never painted").arg(missing).arg(kMessages);
         return false;
     }
-    const QHash<QString, StandinMoments> standin =
-        readStandinLog(dir_.filePath(QStringLiteral("standin-timing.log")), bobUser_.id);
+    const StandinLog standin = readStandinLog(qEnvironmentVariable("ORVO_STANDIN_TIMING_LOG"), bobUser_.id);
     struct Step {
         const char* name;
         std::vector<double> ms;
@@ -502,7 +547,7 @@ bool DeliveryRig::runCase(benchmark::State& state, int gapMs, const QString& tag
     for (int i = 0; i < kMessages; ++i) {
         const Seen& seen = seen_[std::size_t(i)];
         const qint64 enter = enters[i].toLongLong();
-        const StandinMoments server = standin.value(seen.id);
+        const StandinMoments server = standin.messages.value(seen.id);
         const qint64 handled = log_.handled.value(seen.id);
         const qint64 stored = log_.stored.value(seen.id);
         add(0, enter, seen.painted);
@@ -526,6 +571,8 @@ bool DeliveryRig::runCase(benchmark::State& state, int gapMs, const QString& tag
         state.counters[std::string(step.name) + "_median_ms"] = median;
         if (step.name == steps[0].name || step.name == steps[1].name) state.counters[std::string(step.name) + "_p99_ms"] = p99;
     }
+    const auto lastPaint = std::max_element(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) { return a.painted < b.painted; });
+    state.counters["standin_busy_pct"] = printStandinWork(standin.work, enters.first().toLongLong(), lastPaint->painted);
     return true;
 }
 

@@ -298,7 +298,9 @@ void RealtimeHub::onNotify()
     for (const QByteArray& payload : listener_->takeNotifications()) {
         bool ok = false;
         const qint64 id = payload.toLongLong(&ok);
+        const qint64 started = TimingLog::instance().enabled() ? TimingLog::now() : 0;
         if (ok) deliver(id);
+        if (started) TimingLog::instance().busy(started, QStringLiteral("realtime"));
     }
 }
 

@@ -34,4 +34,10 @@ void TimingLog::write(const char* event, qint64 ns, const QString& id, const QSt
     file_.write(line + '\n');
 }
 
+void TimingLog::busy(qint64 started, const QString& what)
+{
+    if (!enabled()) return;
+    file_.write("busy " + QByteArray::number(started) + ' ' + QByteArray::number(now() - started) + ' ' + what.toUtf8() + '\n');
+}
+
 }  // namespace orvo::standin
