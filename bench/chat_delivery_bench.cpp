@@ -62,7 +62,7 @@ using orvo::test::StandinProcess;
 constexpr int kMessages = 200;
 constexpr int kPaceMs = 80;
 constexpr int kScreenWidth = 480;
-constexpr int kScreenHeight = 720;
+constexpr int kScreenHeight = 1000;
 
 qint64 monotonicNs()
 {
@@ -393,7 +393,11 @@ private:
     {
         QFile file(dir_.filePath(QStringLiteral("alice.err")));
         const QString tail = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(1500)) : QString();
-        return (alice_.state() == QProcess::NotRunning ? QStringLiteral(" (alice ended) ") : QStringLiteral(" ")) + tail;
+        if (alice_.state() != QProcess::NotRunning) return QLatin1Char(' ') + tail;
+        return QStringLiteral(" (alice %1 with %2) ")
+                   .arg(alice_.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("ended"))
+                   .arg(alice_.exitCode()) +
+               tail;
     }
     // alice's next answer line ("ready ...", "ok ...", "error ..."), empty after the guard time.
     QString aliceAnswer(int guardMs);
@@ -526,12 +530,18 @@ bool DeliveryRig::runCase(benchmark::State& state, int gapMs, const QString& tag
         return false;
     }
     const QStringList enters = answer.mid(3).split(QLatin1Char(' '));
-    loopUntil(allPainted, 60000);
-    const auto missing = std::count_if(seen_.begin(), seen_.end(), [](const Seen& s) { return s.painted == 0; });
-    if (missing > 0 || enters.size() != kMessages) {
-        *error = QStringLiteral("%1 of %2 texts never painted").arg(missing).arg(kMessages);
+    // Every text reaches bob's list; one that came after several later ones
+    // sorts above them and, out of sight, is never painted: counted apart.
+    const auto listed = [&] { return std::all_of(seen_.begin(), seen_.end(), [](const Seen& s) { return s.row != 0; }); };
+    loopUntil(listed, 60000);
+    loopUntil(allPainted, 3000);
+    const auto unlisted = std::count_if(seen_.begin(), seen_.end(), [](const Seen& s) { return s.row == 0; });
+    if (unlisted > 0 || enters.size() != kMessages) {
+        *error = QStringLiteral("%1 of %2 texts never reached bob's list").arg(unlisted).arg(kMessages);
         return false;
     }
+    const auto unpainted = std::count_if(seen_.begin(), seen_.end(), [](const Seen& s) { return s.painted == 0; });
+    state.counters["out_of_sight"] = double(unpainted);
     const StandinLog standin = readStandinLog(qEnvironmentVariable("ORVO_STANDIN_TIMING_LOG"), bobUser_.id);
     struct Step {
         const char* name;
@@ -563,7 +573,8 @@ bool DeliveryRig::runCase(benchmark::State& state, int gapMs, const QString& tag
         *error = QStringLiteral("the stand-in logged %1 of the frames").arg(steps[1].ms.size());
         return false;
     }
-    std::fprintf(stderr, "%s (%s):\n", tag.toUtf8().constData(), gapMs ? "paced" : "burst");
+    std::fprintf(stderr, "%s (%s), %lld listed out of sight:\n", tag.toUtf8().constData(), gapMs ? "paced" : "burst",
+                 static_cast<long long>(unpainted));
     for (const Step& step : steps) {
         const double median = percentile(step.ms, 0.5);
         const double p99 = percentile(step.ms, 0.99);
