@@ -21,6 +21,7 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/bidi_text_field.h"
+#include "bench/wait_until.h"
 #include "backend/client/backend_session.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
@@ -72,21 +73,9 @@ qint64 monotonicNs()
 }
 
 // A real event loop, as the program's UI thread runs one; every moment is
-// taken where it happens, so the check's own pace does not enter the figures.
-bool loopUntil(const std::function<bool()>& done, int ms)
-{
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(20);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    check.start();
-    loop.exec();
-    return done();
-}
+// taken where it happens, so the checks' own pace (20 ms apart, not to take
+// the thread) does not enter the figures.
+bool loopUntil(const std::function<bool()>& done, int ms) { return orvo::bench::waitUntil(done, ms, 20); }
 
 template <typename T>
 std::optional<T> await(QFuture<T> future)
