@@ -7,6 +7,8 @@
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QPromise>
 
@@ -129,13 +131,44 @@ QFuture<bool> ChatOutbox::sendOlderFirst(const std::vector<Message>& older)
     return done;
 }
 
+std::vector<Message> ChatOutbox::stillWaiting(ChatDatabaseBase& db, const QString& me, bool withMedia, const QStringList& ids)
+{
+    const QByteArray list = QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact);
+    return db.messages().select(
+        QLatin1String(withMedia ? kWaitingRowsWithMedia : kWaitingRows) +
+            QLatin1String(" AND \"id\" IN (SELECT value FROM json_each(?)) ORDER BY \"created_at\", \"sequence_number\""),
+        {sql::SqlValue(me), sql::SqlValue(QString::fromUtf8(list))});
+}
+
 void ChatOutbox::sendNotOnTheirWay(const std::vector<Message>& older, const std::shared_ptr<QPromise<bool>>& promise)
 {
-    auto waiting = std::make_shared<std::vector<Message>>();
     // Those already on their way keep their own turn.
-    for (const Message& row : older)
-        if (!inFlight_.contains(row.id) && !isSending(row.id)) waiting->push_back(row);
-    sendInTurn(waiting, promise);
+    const auto notOnTheirWay = [this](const std::vector<Message>& rows) {
+        auto waiting = std::make_shared<std::vector<Message>>();
+        for (const Message& row : rows)
+            if (!inFlight_.contains(row.id) && !isSending(row.id)) waiting->push_back(row);
+        return waiting;
+    };
+    const std::shared_ptr<std::vector<Message>> candidates = notOnTheirWay(older);
+    if (candidates->empty()) return sendInTurn(candidates, promise);
+    // The rows were read a moment ago: a send that ended since then wrote its
+    // status before the sender let it go, so they are read again and only
+    // those still "sending" go (sent twice, each would cost a duplicate insert
+    // and a probe, and the new text would wait for both).
+    QStringList ids;
+    for (const Message& row : *candidates) ids << row.id;
+    QFuture<std::vector<Message>> rows = database_.run([me = userId_, withMedia = media_ != nullptr, ids](ChatDatabaseBase& db) {
+        return stillWaiting(db, me, withMedia, ids);
+    });
+    whenDone(rows, this, [this, promise, candidates, notOnTheirWay](QFuture<std::vector<Message>> read) {
+        try {
+            return sendInTurn(notOnTheirWay(read.result()), promise);
+        } catch (const std::exception& error) {
+            // Unreadable now: those read before go, so the order holds.
+            Logger::warning(QStringLiteral("OUTBOX: pending messages unreadable: ") + QString::fromUtf8(error.what()));
+        }
+        sendInTurn(candidates, promise);
+    });
 }
 
 void ChatOutbox::sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting,

@@ -71,6 +71,9 @@ private:
     [[nodiscard]] bool isSending(const QString& messageId) const;
     [[nodiscard]] QFuture<bool> resend(const Message& row);
     void sendNotOnTheirWay(const std::vector<Message>& older, const std::shared_ptr<QPromise<bool>>& promise);
+    // Those of `ids` still waiting, oldest first.
+    [[nodiscard]] static std::vector<Message> stillWaiting(ChatDatabaseBase& db, const QString& me, bool withMedia,
+                                                           const QStringList& ids);
     void sendInTurn(const std::shared_ptr<std::vector<Message>>& waiting, const std::shared_ptr<QPromise<bool>>& promise);
 
     MessageSender& sender_;

@@ -1,5 +1,7 @@
 #include "tools/backend-standin/realtime_hub.h"
 
+#include "tools/backend-standin/timing_log.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSocketNotifier>
@@ -296,7 +298,9 @@ void RealtimeHub::onNotify()
     for (const QByteArray& payload : listener_->takeNotifications()) {
         bool ok = false;
         const qint64 id = payload.toLongLong(&ok);
+        const qint64 started = TimingLog::instance().enabled() ? TimingLog::now() : 0;
         if (ok) deliver(id);
+        if (started) TimingLog::instance().busy(started, QStringLiteral("realtime"));
     }
 }
 
@@ -369,6 +373,7 @@ void RealtimeHub::deliver(qint64 changeId)
                      {QStringLiteral("columns"), columns}, {QStringLiteral("errors"), QJsonValue()}};
     if (event != QLatin1String("DELETE")) data.insert(QStringLiteral("record"), record);
     if (event != QLatin1String("INSERT")) data.insert(QStringLiteral("old_record"), oldRecord);
+    const bool timed = TimingLog::instance().enabled() && event == QLatin1String("INSERT") && table == QLatin1String("messages");
     for (auto it = clients_.begin(); it != clients_.end(); ++it) {
         for (const Channel& channel : std::as_const(it->channels)) {
             QJsonArray ids;
@@ -383,6 +388,9 @@ void RealtimeHub::deliver(qint64 changeId)
             send(it.value(), frame(channel.topic, QStringLiteral("postgres_changes"),
                                    {{QStringLiteral("ids"), ids}, {QStringLiteral("data"), data}}, QJsonValue(),
                                    channel.joinRef));
+            if (timed)
+                TimingLog::instance().write("frame", TimingLog::now(), record.value(QStringLiteral("id")).toString(),
+                                            channel.identity.claims.value(QStringLiteral("sub")).toString());
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/backend-standin/rest_handler.h"
 
 #include "tools/backend-standin/rest_sql.h"
+#include "tools/backend-standin/timing_log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,10 +57,22 @@ std::optional<HttpResponse> shape(const QByteArray& rows, bool singleObject, int
     (void)status;
     return std::nullopt;
 }
+
+// The inserted messages' ids, for the timing log.
+QStringList messageIds(const QJsonValue& body)
+{
+    QStringList ids;
+    const QJsonArray rows = body.isArray() ? body.toArray() : QJsonArray{body};
+    for (const QJsonValue& row : rows) ids.append(row.toObject().value(QStringLiteral("id")).toString());
+    return ids;
+}
 }  // namespace
 
 HttpResponse RestHandler::handle(const HttpRequest& request, const QString& path)
 {
+    TimingLog& timing = TimingLog::instance();
+    const bool timed = timing.enabled() && request.method == "POST" && path == QLatin1String("messages");
+    const qint64 received = timed ? TimingLog::now() : 0;
     const auto who = context_.identify(request);
     if (const auto* refused = std::get_if<HttpResponse>(&who)) return *refused;
     const Identity& identity = std::get<Identity>(who);
@@ -115,7 +128,7 @@ HttpResponse RestHandler::handle(const HttpRequest& request, const QString& path
     if (const auto* error = std::get_if<RestError>(&built)) return fromError(*error);
     const SqlStatement& statement = std::get<SqlStatement>(built);
 
-    return context_.runAs(identity, [&](PgLink& db, bool& commit) {
+    HttpResponse answer = context_.runAs(identity, [&](PgLink& db, bool& commit) {
         const PgResult result = db.exec(statement.sql, statement.params);
         if (!result.ok()) {
             commit = false;
@@ -148,6 +161,14 @@ HttpResponse RestHandler::handle(const HttpRequest& request, const QString& path
         if (request.method == "HEAD") response.body.clear();
         return response;
     });
+    if (timed && answer.status < 300) {
+        const qint64 committed = TimingLog::now();
+        for (const QString& id : messageIds(body)) {
+            timing.write("received", received, id);
+            timing.write("commit", committed, id);
+        }
+    }
+    return answer;
 }
 
 }  // namespace orvo::standin

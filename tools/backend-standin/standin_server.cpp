@@ -4,6 +4,7 @@
 #include "tools/backend-standin/realtime_hub.h"
 #include "tools/backend-standin/rest_handler.h"
 #include "tools/backend-standin/storage_handler.h"
+#include "tools/backend-standin/timing_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,15 @@ void StandinServer::onReadable(QTcpSocket* socket, QObject* connectionState)
 }
 
 HttpResponse StandinServer::route(const HttpRequest& request)
+{
+    if (!TimingLog::instance().enabled()) return answer(request);
+    const qint64 started = TimingLog::now();
+    HttpResponse response = answer(request);
+    TimingLog::instance().busy(started, QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    return response;
+}
+
+HttpResponse StandinServer::answer(const HttpRequest& request)
 {
     const QString& path = request.path;
     if (request.method == "OPTIONS") {

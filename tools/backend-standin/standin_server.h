@@ -31,6 +31,7 @@ public:
     [[nodiscard]] const StandinContext& context() const { return *context_; }
     // The answer to one parsed request (without the realtime upgrade).
     [[nodiscard]] HttpResponse route(const HttpRequest& request);
+    [[nodiscard]] HttpResponse answer(const HttpRequest& request);
 
 private:
     bool prepareDatabase(QString* error);

@@ -312,6 +312,32 @@ TEST_F(MessageSenderStandinTest, ANewTextGoesOutAfterTheOlderOnesStillWaiting)
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
 }
 
+// Texts sent one right after another, each before the last is on the
+// server: each new one finds the older ones "sending" as it is stored, and
+// the older ones that went out meanwhile are not sent again.
+TEST_F(MessageSenderStandinTest, TextsInABurstGoOutOnceEachWithoutResends)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("online first"), conversation));
+    QStringList ids;
+    std::vector<QFuture<bool>> sends;
+    for (int i = 0; i < 30; ++i) {
+        chat::TextSendRequest request;
+        request.content = QStringLiteral("burst %1").arg(i);
+        request.conversationId = conversation;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ids << *request.providedMessageId;
+        sends.push_back(a->sender->sendMessage(request));
+    }
+    for (std::size_t i = 0; i < sends.size(); ++i) EXPECT_TRUE(settled(sends[i])) << i;
+    for (const QString& id : ids) {
+        EXPECT_EQ(rowsOf(id).size(), 1);
+        EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+    }
+    const QString log = chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n'));
+    EXPECT_FALSE(log.contains(QLatin1String("OUTBOX: sending older"))) << "an older text sent again";
+    EXPECT_FALSE(log.contains(QLatin1String("already on server"))) << "a duplicate insert";
+}
+
 // A group text carries its epoch; written offline it stays "sending" and
 // the outbox sends it once the backend is back.
 TEST_F(MessageSenderStandinTest, GroupTextsCarryTheirEpochAndWaitOfflineForTheOutbox)
