@@ -381,7 +381,10 @@ private:
     [[nodiscard]] QString aliceTail()
     {
         QFile file(dir_.filePath(QStringLiteral("alice.err")));
-        const QString tail = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(1500)) : QString();
+        const QByteArray all = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // The whole end of her console goes to ours: a sanitizer's report is longer than an error line.
+        std::fprintf(stderr, "--- alice's console, last part ---\n%s\n---\n", all.right(20000).constData());
+        const QString tail = QString::fromUtf8(all.right(1500));
         if (alice_.state() != QProcess::NotRunning) return QLatin1Char(' ') + tail;
         return QStringLiteral(" (alice %1 with %2) ")
                    .arg(alice_.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("ended"))

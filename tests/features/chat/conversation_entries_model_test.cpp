@@ -4,6 +4,9 @@
 // conversation's optimistic entries show; bursts and day separators follow.
 #include "tests/features/chat/conversation_fixture.h"
 
+#include <functional>
+#include <limits>
+
 using namespace orvo;
 using namespace orvo::chat;
 using namespace orvo::test;
@@ -43,6 +46,52 @@ TEST_F(ConversationEntriesTest, ArrivalsAndChangesAreRowSignalsNeverAReset)
     EXPECT_NE(model_.entry(2).revision, before);
     EXPECT_EQ(model_.entry(2).newest().status, QStringLiteral("read"));
     EXPECT_TRUE(resets.isEmpty());
+}
+
+// The view lays rows out while inserts and removals are announced; by then
+// the window's own vector has moved its rows (an arrival shifts them, growth
+// frees the old storage), so every row must already show its own messages.
+TEST_F(ConversationEntriesTest, EveryRowReadsItsOwnMessagesWhileChangesAreAnnounced)
+{
+    QStringList wrong;
+    const auto readAll = [&] {
+        for (int r = 0; r < model_.rowCount(); ++r) {
+            const ConversationEntry& e = model_.entry(r);
+            if (e.revision == std::numeric_limits<quint64>::max()) continue;  // about to go
+            if (e.newest().id != e.key) wrong << e.key;
+        }
+    };
+    QObject::connect(&model_, &QAbstractItemModel::rowsInserted, &model_, readAll);
+    QObject::connect(&model_, &QAbstractItemModel::rowsRemoved, &model_, readAll);
+    QObject::connect(&model_, &QAbstractItemModel::dataChanged, &model_, readAll);
+    std::vector<Message> rows;
+    for (int n = 40; n >= 1; --n) rows.push_back(row(n, "text", 1000 + n * 600));
+    deliver(rows);
+    ASSERT_EQ(model_.rowCount(), 40);
+    struct Step {
+        const char* what;
+        std::function<void(std::vector<Message>&)> change;
+    };
+    const std::vector<Step> steps = {
+        {"an arrival", [](std::vector<Message>& r) { r.insert(r.begin(), row(41, "text", 1000 + 41 * 600)); }},
+        {"arrivals and a removal in the middle",
+         [](std::vector<Message>& r) {
+             r.erase(r.begin() + 20);
+             for (int n = 42; n <= 60; ++n) r.insert(r.begin(), row(n, "text", 1000 + n * 600));
+         }},
+        {"a removal and a change",
+         [](std::vector<Message>& r) {
+             r.erase(r.begin() + 5);
+             r[10].status = QStringLiteral("read");
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change(rows);
+        deliver(rows);
+        EXPECT_TRUE(wrong.isEmpty()) << step.what << ": rows read other messages: " << wrong.join(u' ').toStdString();
+        EXPECT_EQ(model_.rowCount(), int(rows.size())) << step.what;
+        wrong.clear();
+    }
 }
 
 TEST_F(ConversationEntriesTest, BurstsFormAndBreakAsMessagesArrive)

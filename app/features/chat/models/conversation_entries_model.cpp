@@ -231,6 +231,7 @@ void ConversationEntriesModel::rebuild()
     std::size_t end = 0;
     std::vector<ConversationEntry> next = buildEntries(0, std::max(shown, std::size_t(chunkMessages)), end);
     setCovered(end);
+    rebindRows(next);
     applyEntries(std::move(next));
     rowOfMessage_.clear();  // built again when first asked
     emit entriesChanged();
@@ -271,6 +272,39 @@ void ConversationEntriesModel::extend()
         emit entriesChanged();
     }
     postExtend();
+}
+
+void ConversationEntriesModel::rebindRows(const std::vector<ConversationEntry>& next)
+{
+    // The window's rows have moved since the rows were built (an arrival
+    // shifts them, a larger vector frees the old one), and the view lays rows
+    // out while the inserts and removals below are announced: before any of
+    // them, every row takes this pass's messages. A row whose key is gone
+    // cannot even be read; until its removal it shows nothing, under a
+    // revision no laid-out row has.
+    static const chat::Message nothing;
+    static const std::vector<const chat::Message*> none{&nothing};
+    std::size_t head = 0;
+    while (head < entries_.size() && head < next.size() && entries_[head].key == next[head].key) ++head;
+    std::size_t tail = 0;
+    while (tail < entries_.size() - head && tail < next.size() - head &&
+           entries_[entries_.size() - 1 - tail].key == next[next.size() - 1 - tail].key)
+        ++tail;
+    for (std::size_t i = 0; i < head; ++i) entries_[i].messages = next[i].messages;
+    for (std::size_t t = 1; t <= tail; ++t) entries_[entries_.size() - t].messages = next[next.size() - t].messages;
+    if (head + tail == entries_.size()) return;
+    QHash<QString, const ConversationEntry*> middle;
+    middle.reserve(qsizetype(next.size() - head - tail));
+    for (std::size_t i = head; i < next.size() - tail; ++i) middle.insert(next[i].key, &next[i]);
+    for (std::size_t i = head; i < entries_.size() - tail; ++i) {
+        ConversationEntry& row = entries_[i];
+        if (const ConversationEntry* now = middle.value(row.key)) {
+            row.messages = now->messages;
+        } else {
+            row.messages = none;
+            row.revision = std::numeric_limits<quint64>::max();
+        }
+    }
 }
 
 void ConversationEntriesModel::applyEntries(std::vector<ConversationEntry> next)

@@ -100,6 +100,7 @@ private:
     void setCovered(std::size_t end);
     void extend();
     void postExtend();
+    void rebindRows(const std::vector<ConversationEntry>& next);
     void applyEntries(std::vector<ConversationEntry> next);
     void applyStretch(std::vector<ConversationEntry> next);
 
