@@ -50,6 +50,15 @@ protected:
         chats_ = std::make_unique<ChatQueries>(*db_);
     }
     void send(const MessagesCompanion& m) { (void)messages_->sendMessage(m).result(); }
+    // Messages 1 to n of chat A, each numbered by its own n.
+    void sendInOrder(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            auto m = message(i);
+            m.sequenceNumber = i;
+            send(m);
+        }
+    }
     void run(std::function<void(ChatDatabaseBase&)> work)
     {
         db_->run([work = std::move(work)](ChatDatabaseBase& base) { work(base); }).waitForFinished();
@@ -284,12 +293,7 @@ TEST_F(MessageQueriesTest, LiveListDeliversOnListenAndAfterEachChange)
 
 TEST_F(MessageQueriesTest, LiveChangesDeliverTheWholeListFirstThenOnlyWhatChanged)
 {
-    auto first = message(1);
-    first.sequenceNumber = 1;
-    send(first);
-    auto second = message(2);
-    second.sequenceNumber = 2;
-    send(second);
+    sendInOrder(2);
     QObject context;
     struct Delivery {
         bool whole;
@@ -333,12 +337,7 @@ TEST_F(MessageQueriesTest, LiveChangesDeliverTheWholeListFirstThenOnlyWhatChange
 
 TEST_F(MessageQueriesTest, LiveChangesFollowEachShownColumnAndIgnoreTheOthers)
 {
-    auto first = message(1);
-    first.sequenceNumber = 1;
-    send(first);
-    auto second = message(2);
-    second.sequenceNumber = 2;
-    send(second);
+    sendInOrder(2);
     QObject context;
     std::vector<QStringList> deliveries;
     ChatWatch watch = messages_->watchMessageChangesForChat(
