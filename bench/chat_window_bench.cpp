@@ -264,8 +264,8 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
                 QElapsedTimer turn;
                 turn.start();
                 bar->setValue(pass == 0 ? value : bar->maximum() - value);
-                view.viewport()->repaint();
-                longestRepaintMs = std::max(longestRepaintMs, msSince(turn));
+                if (state.range(1) == 1) view.viewport()->repaint();
+                longestRepaintMs = std::max(longestRepaintMs, msSince(turn));  // the bench's, outside any event
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 turns.push_back(msSince(turn));
                 if (turns.back() > 16) {
@@ -314,10 +314,20 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
 
 BENCHMARK(BM_WindowFirst50Shown)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BareSqliteFirst50)->Unit(benchmark::kMillisecond)->Iterations(30);
-// Argument 1: a worker writes progress 10 times a second; 0: the same scroll
-// without it (the list view's own painting, the baseline); 2: the worker
-// writes but the window is not told (what the writes alone cost this thread).
-BENCHMARK(BM_ScrollWhileWorkerWritesProgress)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(0)->Arg(2);
+// First argument 1: a worker writes progress 10 times a second; 0: the same
+// scroll without it (the list view's own painting, the baseline); 2: the
+// worker writes but the window is not told (what the writes alone cost this
+// thread). Second argument 1: each scroll step repaints the list at once;
+// 0: the step's paint is left to the event loop, as a wheel frame's is, so
+// it shares one paint with a row change waiting in the same turn.
+BENCHMARK(BM_ScrollWhileWorkerWritesProgress)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({0, 0});
 
 int main(int argc, char** argv)
 {
