@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -23,11 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <numeric>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <numeric>
 #include <memory>
 #include <vector>
 
@@ -78,6 +80,67 @@ public:
 };
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// This thread's time on a processor and runnable waiting for one, from the
+// scheduler: tells a turn that worked long from one that was kept waiting.
+struct ThreadTimes {
+    double runMs = 0;
+    double queuedMs = 0;
+};
+
+ThreadTimes threadTimes()
+{
+    ThreadTimes times;
+    if (FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        unsigned long long run = 0, queued = 0;
+        if (std::fscanf(file, "%llu %llu", &run, &queued) == 2) {
+            times.runMs = double(run) / 1e6;
+            times.queuedMs = double(queued) / 1e6;
+        }
+        std::fclose(file);
+    }
+    return times;
+}
+
+// The longest single event this thread handled while `timing`: how long it
+// stayed away from its event loop at once, whatever the bench counts as a turn.
+class BenchApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        // Workers' event loops come through here too.
+        if (!timing || depth_ > 0 || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        QElapsedTimer took;
+        took.start();
+        ++depth_;
+        const bool done = QApplication::notify(receiver, event);
+        --depth_;
+        const double ms = msSince(took);
+        longestEventMs = std::max(longestEventMs, ms);
+        if (ms > 16) ++eventsOver16;
+        return done;
+    }
+
+    bool timing = false;
+    double longestEventMs = 0;
+    int eventsOver16 = 0;
+
+private:
+    int depth_ = 0;
+};
+
+// Counts the paints of a widget.
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
 
 void turnUntil(const std::function<bool()>& done)
 {
@@ -149,17 +212,30 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
 
     std::atomic<bool> stop = false;
     QObject receiver;
+    // From the UI thread's refresh to the worker's answer: the re-read of the
+    // whole conversation on the database's worker.
+    std::vector<double> rereads;
+    QElapsedTimer reread;
+    QObject::connect(&window, &PaginatedMessagesNotifier::snapshotOffered, &receiver, [&] {
+        if (reread.isValid()) rereads.push_back(msSince(reread));
+        reread.invalidate();
+    });
     std::unique_ptr<QThread> worker(QThread::create([&] {
         ChatDatabase own(file.path);
-        for (int tick = 0; !stop && state.range(0) == 1; ++tick) {
+        for (int tick = 0; !stop && state.range(0) != 0; ++tick) {
             own.run([tick](ChatDatabaseBase& base) {
                    base.connection().execute("UPDATE messages SET download_progress = ? WHERE id = ?",
                                              {double(tick % 100) / 100.0, benchMessageId(kMessages - 1 - tick % 40)});
                }).waitForFinished();
-            QMetaObject::invokeMethod(
-                &receiver,
-                [&] { viewState.refreshOpenConversation(kBenchChat); },
-                Qt::QueuedConnection);
+            if (state.range(0) == 1) {
+                QMetaObject::invokeMethod(
+                    &receiver,
+                    [&] {
+                        if (!reread.isValid()) reread.start();
+                        viewState.refreshOpenConversation(kBenchChat);
+                    },
+                    Qt::QueuedConnection);
+            }
             QThread::msleep(100);
         }
     }));
@@ -167,17 +243,38 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
 
     std::vector<double> turns;
     int slowPaintTurns = 0;  // of the turns over 16 ms, those that scrolled and painted
+    // Of those, the ones in which the list painted twice: a list view lays out
+    // and repaints all its rows on any row's dataChanged, one off screen too,
+    // and such a paint may fall in the turn of the bench's own repaint.
+    int slowTwoPaints = 0;
+    double slowRunMs = 0, slowQueuedMs = 0;
+    double longestRepaintMs = 0;
+    PaintCounter paints;
+    view.viewport()->installEventFilter(&paints);
+    auto* app = static_cast<BenchApplication*>(QCoreApplication::instance());
+    app->longestEventMs = 0;
+    app->eventsOver16 = 0;
+    app->timing = true;
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {  // down and back up
             const int stepSize = std::max(1, bar->maximum() / 150);
             for (int value = 0; value <= bar->maximum(); value += stepSize) {
+                const ThreadTimes before = threadTimes();
+                const int paintsBefore = paints.paints;
                 QElapsedTimer turn;
                 turn.start();
                 bar->setValue(pass == 0 ? value : bar->maximum() - value);
-                view.viewport()->repaint();
+                if (state.range(1) == 1) view.viewport()->repaint();
+                longestRepaintMs = std::max(longestRepaintMs, msSince(turn));  // the bench's, outside any event
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 turns.push_back(msSince(turn));
-                if (turns.back() > 16) ++slowPaintTurns;
+                if (turns.back() > 16) {
+                    const ThreadTimes after = threadTimes();
+                    ++slowPaintTurns;
+                    if (paints.paints - paintsBefore > 1) ++slowTwoPaints;
+                    slowRunMs += after.runMs - before.runMs;
+                    slowQueuedMs += after.queuedMs - before.queuedMs;
+                }
                 QElapsedTimer idle;
                 idle.start();
                 while (idle.elapsed() < 10) {  // a frame's rest, with the deliveries it brings
@@ -189,6 +286,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
             }
         }
     }
+    app->timing = false;
     stop = true;
     worker->wait();
     std::sort(turns.begin(), turns.end());
@@ -198,21 +296,42 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     state.counters["over_16ms"] = double(std::count_if(turns.begin(), turns.end(), [](double t) { return t > 16; }));
     state.counters["rows"] = window.rowCount();
     state.counters["over_16ms_painting"] = slowPaintTurns;
+    state.counters["over_16ms_two_paints"] = slowTwoPaints;
+    // Their time on a processor, and runnable without one, per turn.
+    state.counters["over_16ms_cpu_ms"] = slowPaintTurns ? slowRunMs / slowPaintTurns : 0;
+    state.counters["over_16ms_queued_ms"] = slowPaintTurns ? slowQueuedMs / slowPaintTurns : 0;
+    state.counters["longest_event_ms"] = std::max(app->longestEventMs, longestRepaintMs);
+    state.counters["events_over_16ms"] = app->eventsOver16;
     state.counters["turns"] = double(turns.size());
     state.counters["turns_total_ms"] = std::accumulate(turns.begin(), turns.end(), 0.0);
+    if (!rereads.empty()) {
+        std::sort(rereads.begin(), rereads.end());
+        state.counters["reread_median_ms"] = rereads[rereads.size() / 2];
+    }
 }
 
 }  // namespace
 
 BENCHMARK(BM_WindowFirst50Shown)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BareSqliteFirst50)->Unit(benchmark::kMillisecond)->Iterations(30);
-// Argument 1: a worker writes progress 10 times a second; 0: the same scroll
-// without it (the list view's own painting, the baseline).
-BENCHMARK(BM_ScrollWhileWorkerWritesProgress)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(0);
+// First argument 1: a worker writes progress 10 times a second; 0: the same
+// scroll without it (the list view's own painting, the baseline); 2: the
+// worker writes but the window is not told (what the writes alone cost this
+// thread). Second argument 1: each scroll step repaints the list at once;
+// 0: the step's paint is left to the event loop, as a wheel frame's is, so
+// it shares one paint with a row change waiting in the same turn.
+BENCHMARK(BM_ScrollWhileWorkerWritesProgress)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({0, 0});
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

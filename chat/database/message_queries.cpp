@@ -8,8 +8,13 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <variant>
 
 namespace orvo::chat {
@@ -102,10 +107,100 @@ namespace {
 
 using ChangesOutcome = std::variant<std::shared_ptr<MessageChanges>, QString>;
 
-// The rows the watch delivered last, kept on the database's worker only.
-struct DeliveredRows {
-    QHash<QString, Message> byId;
-    bool any = false;
+// The columns an open window shows, the ones its change test compares.
+constexpr std::array<const char*, 16> kShownColumns = {
+    "status", "reactions", "is_deleted", "content", "media_path", "video_thumbnail_path", "download_progress",
+    "download_status", "upload_progress", "upload_status", "voice_local_max_position_ms", "voice_local_fully_played",
+    "is_starred", "is_edited", "edited_at", "original_content"};
+
+// Their positions in the conversation's SELECT (table order).
+const std::vector<int>& shownColumnPositions()
+{
+    static const std::vector<int> positions = [] {
+        std::vector<int> found;
+        const auto& columns = MessagesTable::info().columns;
+        for (const char* name : kShownColumns) {
+            const auto at = std::find_if(columns.begin(), columns.end(),
+                                         [name](const sql::ColumnInfo& c) { return std::strcmp(c.name, name) == 0; });
+            if (at == columns.end()) throw std::logic_error(std::string("messages has no column ") + name);
+            found.push_back(int(at - columns.begin()));
+        }
+        return found;
+    }();
+    return positions;
+}
+
+// Appends a column's stored value, kind first, so NULL, "" and 0 all differ.
+// Each kind is read by its own accessor: no conversion, so the row reader
+// still sees the stored kind afterwards.
+void appendStored(std::string& out, const sql::Statement& statement, int column)
+{
+    const int kind = statement.columnType(column);
+    out.push_back(char(kind));
+    const auto appendBytes = [&out](const void* data, std::size_t size) {
+        out.append(static_cast<const char*>(data), size);
+    };
+    if (kind == SQLITE_INTEGER) {
+        const qint64 value = statement.columnInt64(column);
+        appendBytes(&value, sizeof value);
+    } else if (kind == SQLITE_FLOAT) {
+        const double value = statement.columnDouble(column);
+        appendBytes(&value, sizeof value);
+    } else if (kind != SQLITE_NULL) {
+        const QByteArrayView bytes = kind == SQLITE_TEXT ? statement.columnUtf8(column) : statement.columnBytes(column);
+        const auto size = quint32(bytes.size());
+        appendBytes(&size, sizeof size);
+        appendBytes(bytes.data(), std::size_t(bytes.size()));
+    }
+}
+
+// What the watch delivered last, kept on the database's worker only: per row
+// its id and the stored bytes of the shown columns, no whole messages. A
+// re-read compares those bytes in place and reads whole rows only for new and
+// changed ones, so an unchanged row of 10,000 costs no allocation at all.
+class DeliveredRows {
+public:
+    [[nodiscard]] MessageChanges reread(sql::Statement& statement)
+    {
+        MessageChanges changes;
+        changes.whole = !any_;
+        ++round_;
+        while (statement.step()) {
+            shown_.clear();
+            for (int column : shownColumnPositions()) appendStored(shown_, statement, column);
+            const QByteArrayView id = statement.columnUtf8(0);  // the table's first column
+            auto at = byId_.find(QByteArray::fromRawData(id.data(), id.size()));
+            if (at == byId_.end()) {
+                at = byId_.insert(id.toByteArray(), {});
+            } else if (!changes.whole && at->shown == QByteArrayView(shown_.data(), qsizetype(shown_.size()))) {
+                at->round = round_;
+                continue;
+            }
+            changes.rows.push_back(MessagesTable::readRow(statement, 0));  // first: it may throw
+            at->shown = QByteArray(shown_.data(), qsizetype(shown_.size()));
+            at->round = round_;
+        }
+        for (auto it = byId_.begin(); it != byId_.end();) {
+            if (it->round == round_) {
+                ++it;
+                continue;
+            }
+            if (!changes.whole) changes.removedIds << QString::fromUtf8(it.key());
+            it = byId_.erase(it);
+        }
+        any_ = true;
+        return changes;
+    }
+
+private:
+    struct Row {
+        QByteArray shown;
+        quint32 round = 0;
+    };
+    QHash<QByteArray, Row> byId_;
+    std::string shown_;  // the row being compared, its buffer reused
+    quint32 round_ = 0;
+    bool any_ = false;
 };
 
 }  // namespace
@@ -118,24 +213,9 @@ ChatWatch MessageQueries::watchMessageChangesForChat(const QString& chatId, QObj
         {QStringLiteral("messages")},
         [chatId, last](ChatDatabaseBase& db) -> ChangesOutcome {
             try {
-                auto changes = std::make_unique<MessageChanges>();
-                changes->whole = !last->any;
-                QHash<QString, Message> now;
-                now.reserve(last->byId.size() + 16);
                 auto statement = db.connection().prepare(conversationSql());
                 statement->bindAll({chatId});
-                while (statement->step()) {
-                    Message row = MessagesTable::readRow(*statement, 0);
-                    const auto before = last->byId.constFind(row.id);
-                    if (changes->whole || before == last->byId.constEnd() || !(*before == row)) changes->rows.push_back(row);
-                    now.insert(row.id, std::move(row));
-                }
-                if (!changes->whole) {
-                    for (auto it = last->byId.cbegin(); it != last->byId.cend(); ++it)
-                        if (!now.contains(it.key())) changes->removedIds << it.key();
-                }
-                last->byId = std::move(now);
-                last->any = true;
+                auto changes = std::make_unique<MessageChanges>(last->reread(*statement));
                 // Freed off the UI thread: a whole list is thousands of rows.
                 return std::shared_ptr<MessageChanges>(changes.release(), [](const MessageChanges* done) {
                     const QCoreApplication* app = QCoreApplication::instance();

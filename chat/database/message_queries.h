@@ -22,7 +22,7 @@ namespace orvo::chat {
 // What a conversation's live list changed since the watch's last delivery.
 struct MessageChanges {
     bool whole = false;         // the first delivery: `rows` is the whole list
-    std::vector<Message> rows;  // whole: every row; else the new and changed ones, in list order
+    std::vector<Message> rows;  // whole: every row; else the new ones and those changed in a shown column, in list order
     QStringList removedIds;     // rows the list no longer holds
 };
 
@@ -44,6 +44,10 @@ public:
     // As watchMessagesForChat, but after the first delivery only what changed,
     // worked out on the database's worker against the rows it delivered last
     // (a progress write to one row of 10,000 hands one row to the receiver).
+    // A changed row is one whose status, reactions, deletion, content, media
+    // or thumbnail path, download or upload progress or status, voice place or
+    // played flag, star, edit flag, edit time or original content changed:
+    // what a message window shows. Other columns come along with such a row.
     [[nodiscard]] ChatWatch watchMessageChangesForChat(const QString& chatId, QObject* context, ChangeReceiver onChanges,
                                                        ErrorReceiver onError = {});
     // Deleted messages are found too.

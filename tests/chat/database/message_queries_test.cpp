@@ -50,6 +50,15 @@ protected:
         chats_ = std::make_unique<ChatQueries>(*db_);
     }
     void send(const MessagesCompanion& m) { (void)messages_->sendMessage(m).result(); }
+    // Messages 1 to n of chat A, each numbered by its own n.
+    void sendInOrder(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            auto m = message(i);
+            m.sequenceNumber = i;
+            send(m);
+        }
+    }
     void run(std::function<void(ChatDatabaseBase&)> work)
     {
         db_->run([work = std::move(work)](ChatDatabaseBase& base) { work(base); }).waitForFinished();
@@ -284,12 +293,7 @@ TEST_F(MessageQueriesTest, LiveListDeliversOnListenAndAfterEachChange)
 
 TEST_F(MessageQueriesTest, LiveChangesDeliverTheWholeListFirstThenOnlyWhatChanged)
 {
-    auto first = message(1);
-    first.sequenceNumber = 1;
-    send(first);
-    auto second = message(2);
-    second.sequenceNumber = 2;
-    send(second);
+    sendInOrder(2);
     QObject context;
     struct Delivery {
         bool whole;
@@ -329,6 +333,54 @@ TEST_F(MessageQueriesTest, LiveChangesDeliverTheWholeListFirstThenOnlyWhatChange
     ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 4; }));
     EXPECT_TRUE(deliveries[3].rows.isEmpty());
     EXPECT_EQ(deliveries[3].removed, QStringList({"01"}));
+}
+
+TEST_F(MessageQueriesTest, LiveChangesFollowEachShownColumnAndIgnoreTheOthers)
+{
+    sendInOrder(2);
+    QObject context;
+    std::vector<QStringList> deliveries;
+    ChatWatch watch = messages_->watchMessageChangesForChat(
+        kChatA, &context, [&](const MessageChanges& c) { deliveries.push_back(idsOf(c.rows)); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 1; }));
+
+    struct Case {
+        const char* column;
+        sql::SqlValue value;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"status", QStringLiteral("read"), true},
+        {"reactions", QStringLiteral("[{\"emoji\":\"x\"}]"), true},
+        {"content", QStringLiteral(""), true},  // from NULL to the empty text
+        {"content", std::nullopt, true},          // and back
+        {"media_path", QStringLiteral("/m/a.jpg"), true},
+        {"video_thumbnail_path", QStringLiteral("/m/a.png"), true},
+        {"download_progress", 0.25, true},
+        {"download_status", QStringLiteral("downloading"), true},
+        {"upload_progress", 0.75, true},
+        {"upload_status", QStringLiteral("uploading"), true},
+        {"voice_local_max_position_ms", qint64(1200), true},
+        {"voice_local_fully_played", qint64(1), true},
+        {"is_starred", qint64(1), true},
+        {"is_edited", qint64(1), true},
+        {"edited_at", QStringLiteral("2026-01-02T03:04:05Z"), true},
+        {"original_content", QStringLiteral("before the edit"), true},
+        {"reply_preview", QStringLiteral("a reply"), false},
+        {"updated_at", QStringLiteral("2026-01-02T03:04:06Z"), false},
+        {"download_error", QStringLiteral("timeout"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const std::size_t before = deliveries.size();
+        run([&c](ChatDatabaseBase& db) {
+            db.connection().execute(QStringLiteral("UPDATE messages SET \"%1\" = ? WHERE id = ?").arg(c.column).toStdString(),
+                                    {c.value, messageUuid(1)});
+        });
+        // The write announces itself: one delivery, empty when the window shows nothing of it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == before + 1; }));
+        EXPECT_EQ(deliveries.back(), c.shown ? QStringList({"01"}) : QStringList());
+    }
 }
 
 }  // namespace
