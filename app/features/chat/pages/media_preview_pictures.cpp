@@ -1,12 +1,19 @@
 #include "app/features/chat/pages/media_preview_pictures.h"
 
 #include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QMetaObject>
 #include <QThreadPool>
 #include <QPointer>
 #include <QThread>
 
 #include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace orvo {
 
@@ -24,29 +31,58 @@ QThreadPool& decodePool()
     return *pool;
 }
 
+// Decodes yield the processor to the UI thread and to the painter's own
+// helper threads: at the same priority a woken decoder took the UI thread's
+// core, and a paint waited for helpers queued behind decoders. Qt's thread
+// priorities do nothing for ordinary Linux threads; a thread's nice value does.
+void lowerThisThread()
+{
+#ifdef Q_OS_LINUX
+    thread_local const bool lowered = setpriority(PRIO_PROCESS, id_t(gettid()), 10) == 0;
+    (void)lowered;
+#endif
+}
+
+QImage withRoundCorners(const QImage& image, int radius)
+{
+    QImage shaped(image.size(), QImage::Format_ARGB32_Premultiplied);
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(shaped.rect()), radius, radius);
+    painter.fillPath(outline, QBrush(image));
+    painter.end();
+    return shaped;
+}
+
 }  // namespace
 
 MediaPreviewPictures::MediaPreviewPictures(QObject* parent) : QObject(parent) {}
 
 MediaPreviewPictures::~MediaPreviewPictures() { *closed_ = true; }
 
-QString MediaPreviewPictures::keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit)
+QString MediaPreviewPictures::keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit,
+                                    int cornerRadius)
 {
-    return QStringLiteral("%1x%2:%3:").arg(box.width()).arg(box.height()).arg(int(fit)) + path;
+    return QStringLiteral("%1x%2:%3:%4:").arg(box.width()).arg(box.height()).arg(int(fit)).arg(cornerRadius) + path;
 }
 
-const QImage* MediaPreviewPictures::picture(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit)
+const QImage* MediaPreviewPictures::picture(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit,
+                                            int cornerRadius)
 {
-    const QString key = keyOf(path, box, fit);
+    const QString key = keyOf(path, box, fit, cornerRadius);
     const auto found = entries_.constFind(key);
     if (found != entries_.constEnd()) return found->state == State::ready ? &found->image : nullptr;
     entries_.insert(key, Entry{});
     ++pending_;
     // The worker only carries the guard; it is read on the UI thread.
     QPointer<MediaPreviewPictures> self(this);
-    decodePool().start([self, closed = closed_, path, box, fit, key] {
+    decodePool().start([self, closed = closed_, path, box, fit, cornerRadius, key] {
         if (*closed) return;
+        lowerThisThread();
         QImage image = MediaPreviewDecoder::decode(path, box, fit);
+        if (cornerRadius > 0 && !image.isNull()) image = withRoundCorners(image, cornerRadius);
         QMetaObject::invokeMethod(
             qApp,
             [self, key, path, image = std::move(image)]() mutable {
@@ -63,9 +99,9 @@ const QImage* MediaPreviewPictures::picture(const QString& path, const QSize& bo
 }
 
 MediaPreviewPictures::State MediaPreviewPictures::state(const QString& path, const QSize& box,
-                                                        MediaPreviewDecoder::Fit fit) const
+                                                        MediaPreviewDecoder::Fit fit, int cornerRadius) const
 {
-    const auto found = entries_.constFind(keyOf(path, box, fit));
+    const auto found = entries_.constFind(keyOf(path, box, fit, cornerRadius));
     return found == entries_.constEnd() ? State::loading : found->state;
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -46,7 +47,118 @@ QToolButton* barButton(const QString& name, char16_t icon, const QColor& color, 
     return button;
 }
 
+const QString kTitleStyle = QStringLiteral("color: white; font-size: 16pt;");
+
+void setUpCaption(QPlainTextEdit* caption)
+{
+    caption->setObjectName(QStringLiteral("mediaPreviewCaption"));
+    caption->setPlaceholderText(QStringLiteral("Add a caption..."));
+    caption->setTabChangesFocus(true);
+    caption->setFrameShape(QFrame::NoFrame);
+    caption->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caption->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caption->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+}
+
+// A 24-pixel circle with a 2-pixel border and "x1".
+QPixmap drawViewOnceMark(bool on, qreal ratio)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor variant = theme.scheme.onSurface;
+    QColor border = variant;
+    border.setAlphaF(0.6f);
+    QColor text = variant;
+    text.setAlphaF(0.8f);
+    // The primary container: the primary colour over the surface.
+    const QColor container = QColor::fromRgbF(
+        float(theme.scheme.primary.redF() * 0.25 + theme.scheme.surface.redF() * 0.75),
+        float(theme.scheme.primary.greenF() * 0.25 + theme.scheme.surface.greenF() * 0.75),
+        float(theme.scheme.primary.blueF() * 0.25 + theme.scheme.surface.blueF() * 0.75));
+    const QColor onContainer = theme.scheme.primary.darker(160);
+    QPixmap mark(QSize(24, 24) * ratio);
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(on ? onContainer : border, 2));
+    painter.setBrush(on ? QBrush(container) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(QRectF(1, 1, 22, 22));
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(on ? onContainer : text);
+    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("x1"));
+    return mark;
+}
+
+QPixmap viewOnceMark(bool on, qreal ratio)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QString key = QStringLiteral("mediaPreviewViewOnce:%1:%2:%3:%4:%5")
+                            .arg(int(on))
+                            .arg(ratio)
+                            .arg(theme.scheme.onSurface.rgba())
+                            .arg(theme.scheme.primary.rgba())
+                            .arg(theme.scheme.surface.rgba());
+    QPixmap mark;
+    if (QPixmapCache::find(key, &mark)) return mark;
+    mark = drawViewOnceMark(on, ratio);
+    QPixmapCache::insert(key, mark);
+    return mark;
+}
+
+// Renders a widget once off screen: its style is worked out and the glyphs
+// of its text are made, to be reused by the shown page.
+void renderPreviewPartOnce(QWidget& widget)
+{
+    widget.resize(widget.sizeHint().expandedTo(QSize(240, 40)));
+    QImage canvas(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::black);
+    widget.render(&canvas);
+}
+
+bool previewWarm = false;
+
+void previewWarmUpStep(int step)
+{
+    switch (step) {
+    case 0: (void)QFontMetrics(QApplication::font()).height(); break;
+    case 1: {
+        QLabel title;
+        title.setStyleSheet(kTitleStyle);
+        title.setText(QStringLiteral("Send 1 item 0123456789 items"));
+        renderPreviewPartOnce(title);
+        break;
+    }
+    case 2: {
+        QPlainTextEdit caption;
+        setUpCaption(&caption);
+        renderPreviewPartOnce(caption);
+        break;
+    }
+    case 3:
+        (void)viewOnceMark(false, qApp->devicePixelRatio());
+        (void)viewOnceMark(true, qApp->devicePixelRatio());
+        break;
+    case 4: MediaPreviewStrip::prepareArt(qApp->devicePixelRatio()); break;
+    default: previewWarm = true; return;
+    }
+    QTimer::singleShot(0, qApp, [step] { previewWarmUpStep(step + 1); });
+}
+
 }  // namespace
+
+void MediaPreviewScreen::warmUp()
+{
+    static bool started = false;
+    if (started || !qApp) return;
+    started = true;
+    MaterialIcons::ensureLoaded();
+    QTimer::singleShot(0, qApp, [] { previewWarmUpStep(0); });
+}
+
+bool MediaPreviewScreen::isWarm() { return previewWarm; }
 
 MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSend, QWidget* parent)
     : QDialog(parent), items_(std::move(items)), onAddMore_(std::move(onAddMore)), onSend_(std::move(onSend))
@@ -113,7 +225,7 @@ QWidget* MediaPreviewScreen::buildTitleBar()
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     title_ = new QLabel(bar);
     title_->setObjectName(QStringLiteral("mediaPreviewTitle"));
-    title_->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
+    title_->setStyleSheet(kTitleStyle);
     editButton_ = barButton(QStringLiteral("mediaPreviewEdit"), MediaPreviewIcons::edit, Qt::white, bar);
     editButton_->setToolTip(QStringLiteral("Edit photo"));
     editButton_->setText(QStringLiteral("Edit photo"));
@@ -142,13 +254,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(16, 6, 16, 6);
     caption_ = new QPlainTextEdit(field);
-    caption_->setObjectName(QStringLiteral("mediaPreviewCaption"));
-    caption_->setPlaceholderText(QStringLiteral("Add a caption..."));
-    caption_->setTabChangesFocus(true);
-    caption_->setFrameShape(QFrame::NoFrame);
-    caption_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caption_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    setUpCaption(caption_);
     // One to three lines: the field grows with the text, then scrolls.
     const auto fit = [this] {
         const int lines = std::clamp(int(caption_->document()->size().height()), 1, 3);
@@ -200,36 +306,8 @@ void MediaPreviewScreen::refresh()
     pages_->setItems(&items_, focused_);
     strip_->setItems(&items_, focused_);
     sendButton_->setEnabled(!items_.empty());
-    const ThemeData& theme = AppTheme::current();
-    const QColor variant = theme.scheme.onSurface;
-    QColor border = variant;
-    border.setAlphaF(0.6f);
-    QColor text = variant;
-    text.setAlphaF(0.8f);
-    // The primary container: the primary colour over the surface.
-    const QColor container = QColor::fromRgbF(
-        float(theme.scheme.primary.redF() * 0.25 + theme.scheme.surface.redF() * 0.75),
-        float(theme.scheme.primary.greenF() * 0.25 + theme.scheme.surface.greenF() * 0.75),
-        float(theme.scheme.primary.blueF() * 0.25 + theme.scheme.surface.blueF() * 0.75));
-    const QColor onContainer = theme.scheme.primary.darker(160);
     viewOnceButton_->setToolTip(viewOnce_ ? QStringLiteral("View once (on)") : QStringLiteral("View once (off)"));
-    // A 24-pixel circle with a 2-pixel border and "x1".
-    const qreal ratio = devicePixelRatioF();
-    QPixmap mark(QSize(24, 24) * ratio);
-    mark.setDevicePixelRatio(ratio);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(viewOnce_ ? onContainer : border, 2));
-    painter.setBrush(viewOnce_ ? QBrush(container) : QBrush(Qt::NoBrush));
-    painter.drawEllipse(QRectF(1, 1, 22, 22));
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(viewOnce_ ? onContainer : text);
-    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("x1"));
-    painter.end();
+    const QPixmap mark = viewOnceMark(viewOnce_, devicePixelRatioF());
     viewOnceButton_->setIcon(QIcon(mark));
     viewOnceButton_->setIconSize(QSize(24, 24));
 }
