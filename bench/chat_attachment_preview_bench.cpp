@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     // As the program does while the gallery's file dialog is up, before the
     // preview opens. Here its first turn also loads the font database, which
     // the program has done with its first window.
-    MediaPreviewScreen::warmUp();
+    MediaPreviewScreen::warmUp(kWindow);
     while (!MediaPreviewScreen::isWarm()) {
         bench::UiTurnTimer turn;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ const QImage* MediaPreviewPictures::picture(const QString& path, const QSize& bo
     ++pending_;
     // The worker only carries the guard; it is read on the UI thread.
     QPointer<MediaPreviewPictures> self(this);
-    decodePool().start([self, closed = closed_, path, box, fit, cornerRadius, key] {
+    waiting_.push_back([self, closed = closed_, path, box, fit, cornerRadius, key] {
         if (*closed) return;
         lowerThisThread();
         QImage image = MediaPreviewDecoder::decode(path, box, fit);
@@ -95,7 +96,16 @@ const QImage* MediaPreviewPictures::picture(const QString& path, const QSize& bo
             },
             Qt::QueuedConnection);
     });
+    // Started after the paint that asked: decoders woken in the middle of
+    // it would take processor time from the rest of that paint.
+    if (waiting_.size() == 1) QTimer::singleShot(0, this, &MediaPreviewPictures::startWaiting);
     return nullptr;
+}
+
+void MediaPreviewPictures::startWaiting()
+{
+    for (std::function<void()>& decode : waiting_) decodePool().start(std::move(decode));
+    waiting_.clear();
 }
 
 MediaPreviewPictures::State MediaPreviewPictures::state(const QString& path, const QSize& box,

@@ -16,7 +16,9 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvo {
 
@@ -42,6 +44,7 @@ signals:
     void ready(const QString& path);
 
 private:
+    void startWaiting();
     [[nodiscard]] static QString keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit,
                                        int cornerRadius);
 
@@ -52,6 +55,7 @@ private:
         QImage image;
     };
     QHash<QString, Entry> entries_;
+    std::vector<std::function<void()>> waiting_;
     int pending_ = 0;
 };
 

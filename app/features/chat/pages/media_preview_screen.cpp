@@ -47,19 +47,6 @@ QToolButton* barButton(const QString& name, char16_t icon, const QColor& color, 
     return button;
 }
 
-const QString kTitleStyle = QStringLiteral("color: white; font-size: 16pt;");
-
-void setUpCaption(QPlainTextEdit* caption)
-{
-    caption->setObjectName(QStringLiteral("mediaPreviewCaption"));
-    caption->setPlaceholderText(QStringLiteral("Add a caption..."));
-    caption->setTabChangesFocus(true);
-    caption->setFrameShape(QFrame::NoFrame);
-    caption->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caption->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caption->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-}
-
 // A 24-pixel circle with a 2-pixel border and "x1".
 QPixmap drawViewOnceMark(bool on, qreal ratio)
 {
@@ -108,40 +95,34 @@ QPixmap viewOnceMark(bool on, qreal ratio)
     return mark;
 }
 
-// Renders a widget once off screen: its style is worked out and the glyphs
-// of its text are made, to be reused by the shown page.
-void renderPreviewPartOnce(QWidget& widget)
-{
-    widget.resize(widget.sizeHint().expandedTo(QSize(240, 40)));
-    QImage canvas(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::black);
-    widget.render(&canvas);
-}
-
 bool previewWarm = false;
+QSize previewWarmUpSize;
+// A preview of the window's size drawn once off screen, to be dropped: it
+// works out the styles and makes the glyphs and the style's cached pieces the
+// first real one reuses. Videos, so nothing is decoded.
+QPointer<MediaPreviewScreen> rehearsal;
 
 void previewWarmUpStep(int step)
 {
     switch (step) {
     case 0: (void)QFontMetrics(QApplication::font()).height(); break;
-    case 1: {
-        QLabel title;
-        title.setStyleSheet(kTitleStyle);
-        title.setText(QStringLiteral("Send 1 item 0123456789 items"));
-        renderPreviewPartOnce(title);
-        break;
-    }
-    case 2: {
-        QPlainTextEdit caption;
-        setUpCaption(&caption);
-        renderPreviewPartOnce(caption);
-        break;
-    }
-    case 3:
+    case 1:
         (void)viewOnceMark(false, qApp->devicePixelRatio());
         (void)viewOnceMark(true, qApp->devicePixelRatio());
         break;
-    case 4: MediaPreviewStrip::prepareArt(qApp->devicePixelRatio()); break;
+    case 2: MediaPreviewStrip::prepareArt(qApp->devicePixelRatio()); break;
+    case 3:
+        rehearsal = new MediaPreviewScreen(MediaPreviewScreen::Items(30, MediaPreviewItem{QString(), true}), {}, {});
+        rehearsal->resize(previewWarmUpSize);
+        break;
+    case 4:
+        if (rehearsal) {
+            QImage canvas(rehearsal->size() * qApp->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(qApp->devicePixelRatio());
+            rehearsal->render(&canvas);
+        }
+        break;
+    case 5: delete rehearsal; break;
     default: previewWarm = true; return;
     }
     QTimer::singleShot(0, qApp, [step] { previewWarmUpStep(step + 1); });
@@ -149,11 +130,12 @@ void previewWarmUpStep(int step)
 
 }  // namespace
 
-void MediaPreviewScreen::warmUp()
+void MediaPreviewScreen::warmUp(const QSize& windowSize)
 {
     static bool started = false;
     if (started || !qApp) return;
     started = true;
+    previewWarmUpSize = windowSize.isEmpty() ? QSize(800, 640) : windowSize;
     MaterialIcons::ensureLoaded();
     QTimer::singleShot(0, qApp, [] { previewWarmUpStep(0); });
 }
@@ -225,7 +207,7 @@ QWidget* MediaPreviewScreen::buildTitleBar()
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     title_ = new QLabel(bar);
     title_->setObjectName(QStringLiteral("mediaPreviewTitle"));
-    title_->setStyleSheet(kTitleStyle);
+    title_->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     editButton_ = barButton(QStringLiteral("mediaPreviewEdit"), MediaPreviewIcons::edit, Qt::white, bar);
     editButton_->setToolTip(QStringLiteral("Edit photo"));
     editButton_->setText(QStringLiteral("Edit photo"));
@@ -254,7 +236,13 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(16, 6, 16, 6);
     caption_ = new QPlainTextEdit(field);
-    setUpCaption(caption_);
+    caption_->setObjectName(QStringLiteral("mediaPreviewCaption"));
+    caption_->setPlaceholderText(QStringLiteral("Add a caption..."));
+    caption_->setTabChangesFocus(true);
+    caption_->setFrameShape(QFrame::NoFrame);
+    caption_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caption_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     // One to three lines: the field grows with the text, then scrolls.
     const auto fit = [this] {
         const int lines = std::clamp(int(caption_->document()->size().height()), 1, 3);

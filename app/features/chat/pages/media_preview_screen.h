@@ -45,9 +45,9 @@ public:
     ~MediaPreviewScreen() override;
 
     // Makes ahead what the first preview would make on the UI thread as it
-    // opens (its fonts' glyphs, the caption editor, the strip's tiles), one
-    // piece a turn; called as the gallery's dialog opens. Once per run.
-    static void warmUp();
+    // opens (styles, glyphs, the strip's tiles), one piece a turn, for a
+    // window of that size; called as the gallery's dialog opens. Once per run.
+    static void warmUp(const QSize& windowSize);
     [[nodiscard]] static bool isWarm();
 
     // The editor; unset: the picture editor page.
