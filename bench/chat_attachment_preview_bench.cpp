@@ -12,6 +12,7 @@
 #include "bench/ui_turn_timer.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -175,9 +176,11 @@ int main(int argc, char** argv)
     // Loaded with the composer, long before its attach button is pressed.
     MaterialIcons::ensureLoaded();
     photos();
+    // The font database, loaded by the program's first window.
+    (void)QFontMetrics(QApplication::font()).height();
     // As the program does while the gallery's file dialog is up, before the
-    // preview opens. Here its first turn also loads the font database, which
-    // the program has done with its first window.
+    // preview opens. A turn here is one processEvents call: it may hold
+    // several of the warm-up's steps.
     MediaPreviewScreen::warmUp(kWindow);
     while (!MediaPreviewScreen::isWarm()) {
         bench::UiTurnTimer turn;
