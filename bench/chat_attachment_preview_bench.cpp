@@ -2,7 +2,8 @@
 // screen's opening to its first page shown and the strip's tiles in sight
 // filled, with the UI thread's longest turn, against QImageReader decoding
 // the same files at the same sizes one after the other on one thread.
-// Offscreen. Aim: no UI-thread turn over 16 ms.
+// Offscreen. Aim: no UI-thread turn over 16 ms. The process's first opening
+// follows the warm-up the program runs while the gallery's dialog is up.
 #include "app/features/chat/models/media_preview_decoder.h"
 #include "app/features/chat/pages/media_preview_pictures.h"
 #include "app/features/chat/pages/media_preview_screen.h"
@@ -11,6 +12,7 @@
 #include "bench/ui_turn_timer.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@ using namespace orvo;
 namespace {
 
 constexpr int kPictures = 30;
+double warmUpLongestTurnMs = 0;  // the warm-up's own turns, before any preview
 constexpr int kRepeats = 5;
 const QSize kPhoto(4000, 3000);
 const QSize kWindow(1280, 800);
@@ -120,6 +123,11 @@ void BM_PreviewFirstPageAndStrip(benchmark::State& state)
     state.counters["preview_later_longest_turn_cpu_ms"] =
         *std::max_element(cpuTurns.begin() + long(firstOpenTurns), cpuTurns.end());
     report(state, ms, turns, "preview");
+    state.counters["preview_first_longest_turn_ms"] =
+        *std::max_element(turns.begin(), turns.begin() + long(firstOpenTurns));
+    state.counters["preview_first_longest_turn_cpu_ms"] =
+        *std::max_element(cpuTurns.begin(), cpuTurns.begin() + long(firstOpenTurns));
+    state.counters["warm_up_longest_turn_ms"] = warmUpLongestTurnMs;
     // The same turns in the UI thread's processor time: a loaded machine
     // stretches the wall figure, not this one.
     state.counters["preview_longest_turn_cpu_ms"] = *std::max_element(cpuTurns.begin(), cpuTurns.end());
@@ -168,6 +176,17 @@ int main(int argc, char** argv)
     // Loaded with the composer, long before its attach button is pressed.
     MaterialIcons::ensureLoaded();
     photos();
+    // The font database, loaded by the program's first window.
+    (void)QFontMetrics(QApplication::font()).height();
+    // As the program does while the gallery's file dialog is up, before the
+    // preview opens. A turn here is one processEvents call: it may hold
+    // several of the warm-up's steps.
+    MediaPreviewScreen::warmUp(kWindow);
+    while (!MediaPreviewScreen::isWarm()) {
+        bench::UiTurnTimer turn;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        warmUpLongestTurnMs = std::max(warmUpLongestTurnMs, turn.wallMs());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

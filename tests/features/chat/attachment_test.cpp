@@ -12,6 +12,7 @@
 #include "app/features/chat/pages/download_progress_timer.h"
 #include "app/features/chat/pages/media_preview_pictures.h"
 #include "app/features/chat/pages/media_preview_screen.h"
+#include "app/features/chat/pages/media_preview_views.h"
 #include "app/features/chat/pages/picture_editor.h"
 #include "app/features/chat/pages/picture_editor_crop_view.h"
 #include "app/features/chat/widgets/composer.h"
@@ -412,12 +413,17 @@ TEST_F(MediaPreviewScreenTest, PicturesDecodeOffTheUiThreadAndBrokenOnesShowTheE
     broken.close();
     auto screen = open({{good, false}, {broken.fileName(), false}});
     MediaPreviewPictures& pictures = screen->pictures();
-    QTRY_VERIFY(pictures.pending() == 0 && pictures.state(good, QSize(64, 64), MediaPreviewDecoder::Fit::cover) ==
+    // The strip's tile: its picture inside the tile's edge, corners cut there.
+    const QSize box(MediaPreviewStrip::picture, MediaPreviewStrip::picture);
+    const int corner = MediaPreviewStrip::corner;
+    QTRY_VERIFY(pictures.pending() == 0 && pictures.state(good, box, MediaPreviewDecoder::Fit::cover, corner) ==
                                                MediaPreviewPictures::State::ready);
-    const QImage* tile = pictures.picture(good, QSize(64, 64), MediaPreviewDecoder::Fit::cover);
+    const QImage* tile = pictures.picture(good, box, MediaPreviewDecoder::Fit::cover, corner);
     ASSERT_TRUE(tile);
-    EXPECT_EQ(tile->size(), QSize(64, 64));  // decoded at the tile's size, not 2000 × 1500
-    EXPECT_EQ(pictures.state(broken.fileName(), QSize(64, 64), MediaPreviewDecoder::Fit::cover),
+    EXPECT_EQ(tile->size(), box);  // decoded at the tile's size, not 2000 × 1500
+    EXPECT_EQ(qAlpha(tile->pixel(0, 0)), 0);                     // a cut corner
+    EXPECT_EQ(qAlpha(tile->pixel(box.width() / 2, box.height() / 2)), 255);
+    EXPECT_EQ(pictures.state(broken.fileName(), box, MediaPreviewDecoder::Fit::cover, corner),
               MediaPreviewPictures::State::failed);
     grabToPng(screen.get(), QStringLiteral("media_preview_two"));
 }
@@ -637,6 +643,8 @@ TEST_F(AttachmentPickerTest, ThreePicturesThroughTheDialogThenSent)
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    // The preview's first-opening work is done while the dialog is up.
+    QTRY_VERIFY(MediaPreviewScreen::isWarm());
     choose(dialog, {a, b, c});
     auto* preview = next<MediaPreviewScreen>("preview", previews);
     ASSERT_TRUE(preview);

@@ -118,6 +118,8 @@ void AttachmentPicker::pickMediaFromGallery(const QStringList& extensions, std::
             if (!*answered) done(std::nullopt);  // cancelled
         });
         dialog->open();
+        // The preview comes next: its first opening's work is done while the dialog is up.
+        MediaPreviewScreen::warmUp(host() ? host()->size() : QSize());
         emit fileDialogOpened(dialog);
     } catch (const std::exception& e) {
         Logger::debug(QStringLiteral("Error picking media: ") + QString::fromUtf8(e.what()));

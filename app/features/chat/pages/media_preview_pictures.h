@@ -1,7 +1,8 @@
 // The media preview's decoded pictures: each asked for at the size it is
 // shown (a page, a strip tile), decoded on a small pool of its own under the
 // decoder's allocation limit, and kept by path and size while the screen
-// lives. The UI thread only looks up and draws; `ready` says when a picture
+// lives; a corner radius (pixels) gives it round, clear corners there too,
+// so a tile is drawn as it is. The UI thread only looks up and draws; `ready` says when a picture
 // (or its failure) has come. UI thread; closing never waits for a decode:
 // what was not begun is dropped, what runs ends unseen.
 #pragma once
@@ -15,7 +16,9 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace orvo {
 
@@ -28,8 +31,10 @@ public:
     enum class State { loading, ready, failed };
 
     // The picture when decoded; otherwise its decode is started (once).
-    [[nodiscard]] const QImage* picture(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit);
-    [[nodiscard]] State state(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit) const;
+    [[nodiscard]] const QImage* picture(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit,
+                                        int cornerRadius = 0);
+    [[nodiscard]] State state(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit,
+                              int cornerRadius = 0) const;
     // Decodes still running or waiting.
     [[nodiscard]] int pending() const { return pending_; }
     // Pictures asked for so far, decoded or not.
@@ -39,7 +44,9 @@ signals:
     void ready(const QString& path);
 
 private:
-    [[nodiscard]] static QString keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit);
+    void startWaiting();
+    [[nodiscard]] static QString keyOf(const QString& path, const QSize& box, MediaPreviewDecoder::Fit fit,
+                                       int cornerRadius);
 
     // Set when the screen goes; decodes not begun then are skipped.
     std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
@@ -48,6 +55,7 @@ private:
         QImage image;
     };
     QHash<QString, Entry> entries_;
+    std::vector<std::function<void()>> waiting_;
     int pending_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -46,7 +47,100 @@ QToolButton* barButton(const QString& name, char16_t icon, const QColor& color, 
     return button;
 }
 
+// A 24-pixel circle with a 2-pixel border and "x1".
+QPixmap drawViewOnceMark(bool on, qreal ratio)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QColor variant = theme.scheme.onSurface;
+    QColor border = variant;
+    border.setAlphaF(0.6f);
+    QColor text = variant;
+    text.setAlphaF(0.8f);
+    // The primary container: the primary colour over the surface.
+    const QColor container = QColor::fromRgbF(
+        float(theme.scheme.primary.redF() * 0.25 + theme.scheme.surface.redF() * 0.75),
+        float(theme.scheme.primary.greenF() * 0.25 + theme.scheme.surface.greenF() * 0.75),
+        float(theme.scheme.primary.blueF() * 0.25 + theme.scheme.surface.blueF() * 0.75));
+    const QColor onContainer = theme.scheme.primary.darker(160);
+    QPixmap mark(QSize(24, 24) * ratio);
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(on ? onContainer : border, 2));
+    painter.setBrush(on ? QBrush(container) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(QRectF(1, 1, 22, 22));
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(on ? onContainer : text);
+    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("x1"));
+    return mark;
+}
+
+QPixmap viewOnceMark(bool on, qreal ratio)
+{
+    const ThemeData& theme = AppTheme::current();
+    const QString key = QStringLiteral("mediaPreviewViewOnce:%1:%2:%3:%4:%5")
+                            .arg(int(on))
+                            .arg(ratio)
+                            .arg(theme.scheme.onSurface.rgba())
+                            .arg(theme.scheme.primary.rgba())
+                            .arg(theme.scheme.surface.rgba());
+    QPixmap mark;
+    if (QPixmapCache::find(key, &mark)) return mark;
+    mark = drawViewOnceMark(on, ratio);
+    QPixmapCache::insert(key, mark);
+    return mark;
+}
+
+bool previewWarm = false;
+QSize previewWarmUpSize;
+// A preview of the window's size drawn once off screen, to be dropped: it
+// works out the styles and makes the glyphs and the style's cached pieces the
+// first real one reuses. Videos, so nothing is decoded.
+QPointer<MediaPreviewScreen> rehearsal;
+
+void previewWarmUpStep(int step)
+{
+    switch (step) {
+    case 0: (void)QFontMetrics(QApplication::font()).height(); break;
+    case 1:
+        (void)viewOnceMark(false, qApp->devicePixelRatio());
+        (void)viewOnceMark(true, qApp->devicePixelRatio());
+        break;
+    case 2: MediaPreviewStrip::prepareArt(qApp->devicePixelRatio()); break;
+    case 3:
+        rehearsal = new MediaPreviewScreen(MediaPreviewScreen::Items(30, MediaPreviewItem{QString(), true}), {}, {});
+        rehearsal->resize(previewWarmUpSize);
+        break;
+    case 4:
+        if (rehearsal) {
+            QImage canvas(rehearsal->size() * qApp->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(qApp->devicePixelRatio());
+            rehearsal->render(&canvas);
+        }
+        break;
+    case 5: delete rehearsal; break;
+    default: previewWarm = true; return;
+    }
+    QTimer::singleShot(0, qApp, [step] { previewWarmUpStep(step + 1); });
+}
+
 }  // namespace
+
+void MediaPreviewScreen::warmUp(const QSize& windowSize)
+{
+    static bool started = false;
+    if (started || !qApp) return;
+    started = true;
+    previewWarmUpSize = windowSize.isEmpty() ? QSize(800, 640) : windowSize;
+    MaterialIcons::ensureLoaded();
+    QTimer::singleShot(0, qApp, [] { previewWarmUpStep(0); });
+}
+
+bool MediaPreviewScreen::isWarm() { return previewWarm; }
 
 MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSend, QWidget* parent)
     : QDialog(parent), items_(std::move(items)), onAddMore_(std::move(onAddMore)), onSend_(std::move(onSend))
@@ -200,36 +294,8 @@ void MediaPreviewScreen::refresh()
     pages_->setItems(&items_, focused_);
     strip_->setItems(&items_, focused_);
     sendButton_->setEnabled(!items_.empty());
-    const ThemeData& theme = AppTheme::current();
-    const QColor variant = theme.scheme.onSurface;
-    QColor border = variant;
-    border.setAlphaF(0.6f);
-    QColor text = variant;
-    text.setAlphaF(0.8f);
-    // The primary container: the primary colour over the surface.
-    const QColor container = QColor::fromRgbF(
-        float(theme.scheme.primary.redF() * 0.25 + theme.scheme.surface.redF() * 0.75),
-        float(theme.scheme.primary.greenF() * 0.25 + theme.scheme.surface.greenF() * 0.75),
-        float(theme.scheme.primary.blueF() * 0.25 + theme.scheme.surface.blueF() * 0.75));
-    const QColor onContainer = theme.scheme.primary.darker(160);
     viewOnceButton_->setToolTip(viewOnce_ ? QStringLiteral("View once (on)") : QStringLiteral("View once (off)"));
-    // A 24-pixel circle with a 2-pixel border and "x1".
-    const qreal ratio = devicePixelRatioF();
-    QPixmap mark(QSize(24, 24) * ratio);
-    mark.setDevicePixelRatio(ratio);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(viewOnce_ ? onContainer : border, 2));
-    painter.setBrush(viewOnce_ ? QBrush(container) : QBrush(Qt::NoBrush));
-    painter.drawEllipse(QRectF(1, 1, 22, 22));
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(viewOnce_ ? onContainer : text);
-    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("x1"));
-    painter.end();
+    const QPixmap mark = viewOnceMark(viewOnce_, devicePixelRatioF());
     viewOnceButton_->setIcon(QIcon(mark));
     viewOnceButton_->setIconSize(QSize(24, 24));
 }

@@ -44,6 +44,12 @@ public:
     MediaPreviewScreen(Items items, AddMore onAddMore, Send onSend, QWidget* parent = nullptr);
     ~MediaPreviewScreen() override;
 
+    // Makes ahead what the first preview would make on the UI thread as it
+    // opens (styles, glyphs, the strip's tiles), one piece a turn, for a
+    // window of that size; called as the gallery's dialog opens. Once per run.
+    static void warmUp(const QSize& windowSize);
+    [[nodiscard]] static bool isWarm();
+
     // The editor; unset: the picture editor page.
     void setEditor(Edit edit) { edit_ = std::move(edit); }
 

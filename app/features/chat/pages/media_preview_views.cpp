@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -39,6 +40,57 @@ QSize decodeBox(const QSize& logical, qreal ratio)
 {
     const auto step = [](double v) { return std::max(64, int(std::ceil(v / 64.0)) * 64); };
     return {step(logical.width() * ratio), step(logical.height() * ratio)};
+}
+
+// The strip's fixed pieces, each a whole tile, drawn once and then only
+// copied: an antialiased path is cheap to copy but not to fill, which Qt
+// splits across threads and waits for.
+enum class TileArt { loading, failed, video, add, frame, focusedFrame };
+
+QPixmap drawTileArt(TileArt art, qreal ratio)
+{
+    constexpr int tile = MediaPreviewStrip::tile;
+    QPixmap pixmap(QSize(tile, tile) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(0, 0, tile, tile).adjusted(1, 1, -1, -1);
+    QPainterPath clip;
+    clip.addRoundedRect(r, MediaPreviewStrip::corner, MediaPreviewStrip::corner);
+    switch (art) {
+    case TileArt::loading: painter.fillPath(clip, kGrey900); break;
+    case TileArt::failed:
+        painter.fillPath(clip, kGrey900);
+        drawIcon(painter, MediaPreviewIcons::brokenImage, white(0.54), 24, r.center());
+        break;
+    case TileArt::video:
+        painter.fillPath(clip, kGrey800);
+        drawIcon(painter, MediaPreviewIcons::playCircle, white(0.70), 24, r.center());
+        break;
+    case TileArt::add:
+        painter.fillPath(clip, white(0.12));
+        painter.setPen(QPen(white(0.38), 1));
+        painter.drawPath(clip);
+        drawIcon(painter, MediaPreviewIcons::add, white(0.70), 32, r.center());
+        break;
+    case TileArt::frame:
+    case TileArt::focusedFrame:
+        painter.setPen(art == TileArt::focusedFrame ? QPen(Qt::white, 2) : QPen(white(0.38), 1));
+        painter.drawPath(clip);
+        break;
+    }
+    return pixmap;
+}
+
+QPixmap tileArt(TileArt art, qreal ratio)
+{
+    const QString key = QStringLiteral("mediaPreviewTile:%1:%2").arg(int(art)).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = drawTileArt(art, ratio);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 }  // namespace
@@ -194,44 +246,41 @@ QRect MediaPreviewStrip::tileRect(int index) const
     return layoutDirection() == Qt::RightToLeft ? QRect(width() - x - tile, 0, tile, tile) : r;
 }
 
+void MediaPreviewStrip::prepareArt(qreal ratio)
+{
+    for (const TileArt art : {TileArt::loading, TileArt::failed, TileArt::video, TileArt::add, TileArt::frame,
+                              TileArt::focusedFrame})
+        (void)tileArt(art, ratio);
+}
+
 void MediaPreviewStrip::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const qreal ratio = devicePixelRatioF();
-    const QSize box(int(std::lround(tile * ratio)), int(std::lround(tile * ratio)));
+    const int side = int(std::lround(picture * ratio));
+    const QSize box(side, side);
+    const int radius = int(std::lround(corner * ratio));
     const int count = items_ ? int(items_->size()) : 0;
     for (int i = 0; i <= count; ++i) {
-        const QRectF r = QRectF(tileRect(i)).adjusted(1, 1, -1, -1);
-        if (!r.intersects(event->rect())) continue;
-        QPainterPath clip;
-        clip.addRoundedRect(r, 8, 8);
+        const QRect cell = tileRect(i);
+        if (!cell.intersects(event->rect())) continue;
         if (i == count) {
-            painter.fillPath(clip, white(0.12));
-            painter.setPen(QPen(white(0.38), 1));
-            painter.drawPath(clip);
-            drawIcon(painter, MediaPreviewIcons::add, white(0.70), 32, r.center());
+            painter.drawPixmap(cell.topLeft(), tileArt(TileArt::add, ratio));
             continue;
         }
         const MediaPreviewItem& item = (*items_)[std::size_t(i)];
-        painter.save();
-        painter.setClipPath(clip);
         if (item.isVideo) {
-            painter.fillRect(r, kGrey800);
-            drawIcon(painter, MediaPreviewIcons::playCircle, white(0.70), 24, r.center());
-        } else if (const QImage* image = pictures_.picture(item.path, box, MediaPreviewDecoder::Fit::cover)) {
-            painter.drawImage(r, *image);
-        } else if (pictures_.state(item.path, box, MediaPreviewDecoder::Fit::cover) ==
-                   MediaPreviewPictures::State::failed) {
-            painter.fillRect(r, kGrey900);
-            drawIcon(painter, MediaPreviewIcons::brokenImage, white(0.54), 24, r.center());
+            painter.drawPixmap(cell.topLeft(), tileArt(TileArt::video, ratio));
+        } else if (const QImage* image = pictures_.picture(item.path, box, MediaPreviewDecoder::Fit::cover, radius)) {
+            // Copied as it is; a picture smaller than the tile is stretched over it.
+            const QRectF r = QRectF(cell).adjusted(1, 1, -1, -1);
+            painter.drawImage(image->size() == box ? QRectF(r.topLeft(), QSizeF(box) / ratio) : r, *image);
         } else {
-            painter.fillRect(r, kGrey900);
+            const bool failed = pictures_.state(item.path, box, MediaPreviewDecoder::Fit::cover, radius) ==
+                                MediaPreviewPictures::State::failed;
+            painter.drawPixmap(cell.topLeft(), tileArt(failed ? TileArt::failed : TileArt::loading, ratio));
         }
-        painter.restore();
-        const bool focused = i == focused_;
-        painter.setPen(QPen(focused ? QColor(Qt::white) : white(0.38), focused ? 2 : 1));
-        painter.drawPath(clip);
+        painter.drawPixmap(cell.topLeft(), tileArt(i == focused_ ? TileArt::focusedFrame : TileArt::frame, ratio));
     }
 }
 

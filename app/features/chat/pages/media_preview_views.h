@@ -54,8 +54,15 @@ class MediaPreviewStrip : public QWidget {
 public:
     static constexpr int tile = 64;
     static constexpr int gap = 8;
+    // A tile's picture: inside the tile's one-pixel edge, with round corners.
+    static constexpr int picture = tile - 2;
+    static constexpr int corner = 8;
 
     MediaPreviewStrip(MediaPreviewPictures& pictures, QWidget* parent);
+
+    // Draws the tiles' backgrounds, frames and the add tile once for this
+    // pixel ratio, so the first strip only copies them.
+    static void prepareArt(qreal ratio);
 
     void setItems(const std::vector<MediaPreviewItem>* items, int focused);
     std::function<void(int index)> onTap;
