@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QCoreApplication>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace orvo::chat {
 
@@ -27,7 +29,24 @@ void answer(const std::shared_ptr<QPromise<bool>>& promise, bool value)
     promise->finish();
 }
 
-void writeFlags(bool running, qint64 nowMs)
+// Each write of the preferences file syncs it to the disk, milliseconds that
+// held the message service's thread right when a rebuilt channel's first
+// frames came in. Nothing a crash must keep is in the flags (after a crash no
+// run goes on, and a flag left set is taken for stale), so one writer thread
+// takes them, in order, and the application's end waits for it.
+QThreadPool& flagWriter()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setObjectName(QStringLiteral("orvo-sync-flags"));
+        qAddPostRoutine([] { flagWriter().waitForDone(); });
+        return made;
+    }();
+    return *pool;
+}
+
+void storeFlags(bool running, qint64 nowMs)
 {
     QMutexLocker guard(&MessageSequence::preferencesLock());
     QSettings preferences;
@@ -44,6 +63,11 @@ void writeFlags(bool running, qint64 nowMs)
     }
 }
 
+void writeFlags(bool running, qint64 nowMs)
+{
+    flagWriter().start([running, nowMs] { storeFlags(running, nowMs); });
+}
+
 }  // namespace
 
 SyncCoordinator& SyncCoordinator::instance()
@@ -58,6 +82,8 @@ void SyncCoordinator::setClock(StatusClock* clock, SyncCoordinatorTimings timing
     clock_ = clock;
     timings_ = timings;
 }
+
+void SyncCoordinator::flushFlags() { flagWriter().waitForDone(); }
 
 StatusClock& SyncCoordinator::clock() const { return clock_ ? *clock_ : StatusClock::system(); }
 

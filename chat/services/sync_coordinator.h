@@ -3,7 +3,8 @@
 // than `staleMs` is taken for dead and forgotten. A run that outlives
 // `taskTimeoutMs` answers false to its callers while it may still go on.
 // The preferences "sync_in_progress" and "sync_started_at" mirror the state
-// for the dormant push handler. Used on one thread at a time (the message
+// for the dormant push handler; they are written on a thread of their own,
+// in order (`flushFlags` waits for them). Used on one thread at a time (the message
 // service's); `isSyncing` may be asked from any thread.
 #pragma once
 
@@ -36,6 +37,8 @@ public:
     // a failure of the task itself reaches the caller. Timers and continuations run on `context`.
     [[nodiscard]] QFuture<bool> requestSync(Task task, QObject* context);
     [[nodiscard]] bool isSyncing() const;
+    // Waits until the flags written so far are in the preferences.
+    static void flushFlags();
     // Completes the running run with false and forgets it.
     void _forceReset();
 

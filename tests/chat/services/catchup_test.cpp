@@ -55,6 +55,7 @@ protected:
     {
         chat::SyncCoordinator::instance()._forceReset();
         chat::SyncCoordinator::instance().setClock(nullptr);
+        chat::SyncCoordinator::flushFlags();  // before this test's preference folder goes
     }
     // A task that answers when `finish` is called.
     chat::SyncCoordinator::Task pendingTask(std::shared_ptr<QPromise<bool>>& finish, int* runs)
@@ -71,7 +72,11 @@ protected:
     {
         return QTest::qWaitFor([&] { return future.isFinished(); }, 5000);
     }
-    static bool flag(const char* key) { return QSettings().value(QLatin1String(key)).toBool(); }
+    static bool flag(const char* key)
+    {
+        chat::SyncCoordinator::flushFlags();
+        return QSettings().value(QLatin1String(key)).toBool();
+    }
 
     TempPreferences preferences_;
     FakeStatusClock clock_;
@@ -86,7 +91,7 @@ TEST_F(SyncCoordinatorTest, ASecondRequestDuringAYoungRunWaitsForItsResult)
     QFuture<bool> first = coordinator.requestSync(pendingTask(finish, &runs), &context_);
     EXPECT_TRUE(coordinator.isSyncing());
     EXPECT_TRUE(flag("sync_in_progress"));
-    EXPECT_TRUE(QSettings().contains(QStringLiteral("sync_started_at")));
+    EXPECT_TRUE(QSettings().contains(QStringLiteral("sync_started_at")));  // flag() waited for the writer
     QSettings().setValue(QStringLiteral("pending_notification_trigger"), true);
     clock_.advance(10000);
     QFuture<bool> second = coordinator.requestSync(pendingTask(finish, &runs), &context_);
