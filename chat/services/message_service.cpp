@@ -93,14 +93,15 @@ void MessageService::initialize()
     }
     const QString& id = settings_.userId;
     Logger::info(serviceText("🚀 Initializing message service for ") + id);
-    _setupBgWritePort();
     closeChannel();
     if (!realtime_) {
         realtime_ = std::make_unique<backend::RealtimeClient>(settings_.backend, settings_.accessToken);
         if (!settings_.socketRetryDelaysMs.empty()) realtime_->setRetryDelays(settings_.socketRetryDelaysMs);
     }
-    // The socket's handshake goes on while pending messages are recovered.
+    // The socket's handshake goes on while the port is set up and pending
+    // messages are recovered.
     realtime_->ensureConnected();
+    _setupBgWritePort();
     const auto recovered = [this] {
         if (disposed_) return;
         Logger::info(serviceText("✅ MessageService: Pending message recovery complete"));
