@@ -3,7 +3,8 @@
 // "messages_<uid>" is subscribed, against a bare realtime client of the same
 // signed-in session joining that one channel; and a rebuild after the
 // connection is cut (the keeper's wait set to 0, so the 2 s wait is not in
-// it), against the bare client rejoining after the same cut. Each reports the
+// it; each cut comes once the last rebuild's backfill has ended, as the wait
+// would let it), against the bare client rejoining after the same cut. Each reports the
 // median and p99 of 100 runs (aim: at most 1.5x the bare figures).
 #include "backend/client/backend_session.h"
 #include "backend/client/realtime_channel.h"
@@ -14,6 +15,7 @@
 #include "chat/services/chat_session.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/orvo_messaging_service.h"
+#include "chat/services/sync_coordinator.h"
 #include "tests/backend/standin_process.h"
 #include "tests/support/loopback_proxy.h"
 
@@ -213,6 +215,10 @@ void BM_RebuildAfterCut(benchmark::State& state)
         return state.SkipWithError("never subscribed");
     std::vector<double> ms;
     for (auto _ : state) {
+        // Rebuilds are at least the keeper's 2 s wait apart: the backfill the
+        // last rebuild started has ended before the next cut, as it would then.
+        if (!waitUntil([] { return !chat::SyncCoordinator::instance().isSyncing(); }))
+            return state.SkipWithError("backfill never ended");
         const int before = running->timesSubscribed();
         QElapsedTimer timer;
         timer.start();
