@@ -15,6 +15,7 @@
 #include <QPromise>
 
 #include <cmath>
+#include <utility>
 
 namespace orvo::chat {
 
@@ -74,9 +75,10 @@ MessageService::MessageService(ChatDatabase& database, StatusBatchSender sendSta
         if (hooks_.probe) hooks_.probe(std::move(answer));
         else answer(true);
     };
-    port.rebuilt = [this] {
-        if (hooks_.catchUpMissedPeerRekeySignals) hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
-    };
+    // As at the start, the catch-up goes out once the rebuilt channel is live:
+    // its query no longer reaches the backend ahead of the join, and a signal
+    // stored while the join was under way is still fetched.
+    port.rebuilt = [this] { rekeyAfterRebuild_ = true; };
     keeper_ = std::make_unique<ChannelKeeper>(std::move(port), clock_, settings_.timings);
 }
 
@@ -167,7 +169,11 @@ void MessageService::openChannel(int generation, bool rebuilt)
         if (!current) return;
         if (status == backend::ChannelStatus::subscribed) emit subscribed();
         // What a rebuilt channel missed while it was down comes now, not at the next periodic run.
-        if (rebuilt && status == backend::ChannelStatus::subscribed) requestBackfill("⚠️ Backfill after rebuild failed: ");
+        if (rebuilt && status == backend::ChannelStatus::subscribed) {
+            if (std::exchange(rekeyAfterRebuild_, false) && hooks_.catchUpMissedPeerRekeySignals)
+                hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
+            requestBackfill("⚠️ Backfill after rebuild failed: ");
+        }
         if (!rebuilt) runAfterJoin();
     });
 }

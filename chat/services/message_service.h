@@ -146,6 +146,8 @@ private:
     // Set from the start until the first channel's answer; its deadline runs the catch-up anyway.
     std::unique_ptr<StatusTimer> afterJoin_;
     static constexpr qint64 kFirstCatchUpDeadlineMs = 10000;
+    // A rebuild's rekey catch-up waits for a rebuilt channel's join answer.
+    bool rekeyAfterRebuild_ = false;
     QSet<QString> _processingMessageIds;
     QHash<QString, QString> _messageStatusCache;
     int periodicSyncRuns_ = 0;

@@ -118,7 +118,7 @@ protected:
             p.socketRetryDelaysMs = {200, 500, 1000};
             if (fakeClock) {
                 p.clock = fakeClock.get();
-                // Called at the first open and after every rebuild, on the service's thread.
+                // Called once the first channel and each rebuilt one are live, on the service's thread.
                 p.hooks.catchUpMissedPeerRekeySignals = [this](const QString&) { heard.rebuiltAt(fakeClock->nowMs()); };
             }
             return p;
@@ -377,16 +377,21 @@ TEST_F(ChatSessionStandin, ABackendDown20SecondsIsRebuiltAtMostEvery2SecondsAndL
     const qint64 down = fakeClock->nowMs();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return logged(QStringLiteral("REALTIME: Channel error — reconnecting immediately")) == 1; }, 15000));
-    // 20 s of the keeper's time, while the socket's own retries keep failing in real time.
+    // 20 s of the keeper's time, while the socket's own retries keep failing in
+    // real time; each rebuild is logged inside the step that makes it.
+    std::vector<qint64> rebuilds;
+    const QString rebuilt = QStringLiteral("RECONNECT: Subscription successfully reconnected");
     for (int step = 0; step < 40; ++step) {
         advance(500);
         QTest::qWait(20);
+        for (int seen = int(rebuilds.size()); seen < logged(rebuilt); ++seen) rebuilds.push_back(fakeClock->nowMs());
     }
-    const std::vector<qint64> rebuilds = heard.rebuildTimes();
-    ASSERT_GE(rebuilds.size(), 2u);  // the first open, then at least one rebuild while down
-    for (size_t i = 2; i < rebuilds.size(); ++i) EXPECT_GE(rebuilds[i] - rebuilds[i - 1], 2000) << i;
-    EXPECT_GE(rebuilds[1] - down, 2000);
+    ASSERT_GE(rebuilds.size(), 1u);  // at least one rebuild while down
+    for (size_t i = 1; i < rebuilds.size(); ++i) EXPECT_GE(rebuilds[i] - rebuilds[i - 1], 2000) << i;
+    EXPECT_GE(rebuilds[0] - down, 2000);
     EXPECT_EQ(subscriptions(), 1);
+    // The rekey catch-up waits for a rebuilt channel's join: none while down.
+    EXPECT_EQ(heard.rebuildTimes().size(), 1u);
 
     ASSERT_TRUE(proxy->allow());
     const qint64 back = fakeClock->nowMs();
@@ -396,6 +401,8 @@ TEST_F(ChatSessionStandin, ABackendDown20SecondsIsRebuiltAtMostEvery2SecondsAndL
     }
     ASSERT_GE(subscriptions(), 2);
     EXPECT_LE(fakeClock->nowMs() - back, 35000);
+    // Once live again, one catch-up of what was missed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.rebuildTimes().size() >= 2u; }, 5000));
     const QString message = messageFromA(talk);
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
     QTest::qWait(200);  // a second live channel would hand the row on twice
