@@ -20,19 +20,105 @@ namespace orvo {
 
 namespace {
 
-// The listing's column list: every column of `tasks`, the contents left unread.
-const QString& listColumns()
+// The listing's columns, in the order ListedTaskReader takes them: what a
+// task holds, the attachment contents and the sync columns left unread.
+constexpr char kListedColumns[] =
+    "id, title, description, task_date_time, is_completed, is_cancelled, color, priority, category, "
+    "assigned_student_id, is_postponed, original_task_id, postponed_from_task_id, duration_minutes, is_recurring, "
+    "recurring_days, recurring_occurrences, recurring_end_date, recurring_parent_id, attachment_names, "
+    "attachment_types, calendar_id";
+
+void parseAttachmentLists(Task& t, const std::optional<QString>& names, const std::optional<QString>& data,
+                          const std::optional<QString>& types)
 {
-    static const QString columns = [] {
-        QStringList names;
-        for (const auto& c : db::TasksTable::info().columns) {
-            const QString name = QString::fromLatin1(c.name);
-            names << (name == QLatin1String("attachment_data") ? QStringLiteral("NULL AS attachment_data") : name);
-        }
-        return names.join(QStringLiteral(", "));
-    }();
-    return columns;
+    const struct {
+        const std::optional<QString>& text;
+        std::optional<QStringList>& list;
+        const char* what;
+    } lists[] = {{names, t.attachmentNames, "names"},
+                 {data, t.attachmentData, "data"},
+                 {types, t.attachmentTypes, "types"}};
+    for (const auto& l : lists) {
+        QString error;
+        l.list = Task::parseTextList(l.text, &error);
+        if (!error.isEmpty())
+            AppLogger::d(QStringLiteral("Error parsing attachment %1: %2").arg(QLatin1String(l.what), error));
+    }
 }
+
+// Reads listed rows by position straight into tasks, as convertDbTaskToTask
+// would from the whole row. A text equal to the row before's (a priority, a
+// category) shares its string and an equal moment its date-time: decoding and
+// the local-time conversion are most of a listing's cost.
+class ListedTaskReader {
+public:
+    explicit ListedTaskReader(const sql::Statement& st) : st_(st) {}
+
+    [[nodiscard]] Task read()
+    {
+        Task t;
+        t.id = st_.requiredInt(0, "tasks.id");
+        t.title = st_.requiredText(1, "tasks.title");
+        t.description = st_.requiredText(2, "tasks.description");
+        t.dateTime = moment(st_.requiredSeconds(3, "tasks.task_date_time"), due_);
+        t.isCompleted = st_.requiredBool(4, "tasks.is_completed");
+        t.isCancelled = st_.requiredBool(5, "tasks.is_cancelled");
+        t.color = QRgb(quint32(st_.requiredInt(6, "tasks.color")));
+        t.priority = repeated(7, priority_);
+        t.category = repeated(8, category_);
+        t.assignedStudentId = st_.optionalInt(9, "tasks.assigned_student_id");
+        t.isPostponed = st_.requiredBool(10, "tasks.is_postponed");
+        t.originalTaskId = st_.optionalText(11, "tasks.original_task_id");
+        t.postponedFromTaskId = st_.optionalText(12, "tasks.postponed_from_task_id");
+        t.durationMinutes = int(st_.requiredInt(13, "tasks.duration_minutes"));
+        t.isRecurring = st_.requiredBool(14, "tasks.is_recurring");
+        t.recurringDays = Task::parseRecurringDays(st_.optionalText(15, "tasks.recurring_days"));
+        if (const auto n = st_.optionalInt(16, "tasks.recurring_occurrences")) t.recurringOccurrences = int(*n);
+        if (const auto end = st_.optionalSeconds(17, "tasks.recurring_end_date"))
+            t.recurringEndDate = moment(*end, end_);
+        t.recurringParentId = st_.optionalText(18, "tasks.recurring_parent_id");
+        parseAttachmentLists(t, st_.optionalText(19, "tasks.attachment_names"), std::nullopt,
+                             st_.optionalText(20, "tasks.attachment_types"));
+        t.calendarId = st_.optionalInt(21, "tasks.calendar_id");
+        return t;
+    }
+
+private:
+    struct LastText {
+        QByteArray utf8;
+        std::optional<QString> text;
+    };
+    struct LastMoment {
+        std::optional<sql::DateTime> stored;
+        QDateTime value;
+    };
+
+    std::optional<QString> repeated(int column, LastText& last)
+    {
+        if (st_.isNull(column)) return std::nullopt;
+        const QByteArrayView utf8 = st_.columnUtf8(column);
+        if (!last.text || utf8 != last.utf8) {
+            last.utf8 = utf8.toByteArray();
+            last.text = QString::fromUtf8(utf8);
+        }
+        return last.text;
+    }
+
+    static QDateTime moment(const sql::DateTime& stored, LastMoment& last)
+    {
+        if (last.stored != stored) {
+            last.stored = stored;
+            last.value = stored.toQDateTime();
+        }
+        return last.value;
+    }
+
+    const sql::Statement& st_;
+    LastText priority_;
+    LastText category_;
+    LastMoment due_;
+    LastMoment end_;
+};
 
 template <typename T>
 std::optional<qint64> widened(const std::optional<T>& v)
@@ -77,19 +163,7 @@ Task TaskService::convertDbTaskToTask(const db::Task& row, std::vector<Contact> 
     if (row.recurringOccurrences) t.recurringOccurrences = int(*row.recurringOccurrences);
     if (row.recurringEndDate) t.recurringEndDate = row.recurringEndDate->toQDateTime();
     t.recurringParentId = row.recurringParentId;
-    const struct {
-        const std::optional<QString>& text;
-        std::optional<QStringList>& list;
-        const char* what;
-    } lists[] = {{row.attachmentNames, t.attachmentNames, "names"},
-                 {row.attachmentData, t.attachmentData, "data"},
-                 {row.attachmentTypes, t.attachmentTypes, "types"}};
-    for (const auto& l : lists) {
-        QString error;
-        l.list = Task::parseTextList(l.text, &error);
-        if (!error.isEmpty())
-            AppLogger::d(QStringLiteral("Error parsing attachment %1: %2").arg(QLatin1String(l.what), error));
-    }
+    parseAttachmentLists(t, row.attachmentNames, row.attachmentData, row.attachmentTypes);
     t.calendarId = row.calendarId;
     return t;
 }
@@ -144,26 +218,28 @@ std::vector<Task> TaskService::listed(const QString& where, const sql::Args& arg
     }
     // Read by column position: a name map per row costs more than the rest of the listing.
     auto statement = c.prepare(
-        QStringLiteral("SELECT %1 FROM tasks WHERE deleted_at IS NULL%2").arg(listColumns(), where));
+        QStringLiteral("SELECT %1 FROM tasks WHERE deleted_at IS NULL%2").arg(QLatin1String(kListedColumns), where));
     statement->bindAll(args);
     std::vector<Task> result = std::move(storage);
     result.clear();
     // Sized first: growing a vector of large rows moves them all and touches fresh pages each time.
-    auto count = c.prepare(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE deleted_at IS NULL%1").arg(where));
+    // For all tasks the table's row count will do: SQLite takes it from the tree without reading a row.
+    auto count = where.isEmpty()
+                     ? c.prepare("SELECT COUNT(*) FROM tasks")
+                     : c.prepare(QStringLiteral("SELECT COUNT(*) FROM tasks WHERE deleted_at IS NULL%1").arg(where));
     count->bindAll(args);
     if (count->step()) result.reserve(std::size_t(std::max<qint64>(0, count->columnInt64(0))));
+    ListedTaskReader reader(*statement);
     while (statement->step()) {
-        const db::Task row = db::TasksTable::readRow(*statement, 0);
-        std::vector<Contact> assigned;
-        for (const QString& id : links.value(row.id)) {
+        Task task = reader.read();
+        for (const QString& id : links.value(task.id)) {
             const auto found = contacts.constFind(id);
             if (found == contacts.constEnd()) {
                 AppLogger::d(QStringLiteral("Contact with ID %1 not found").arg(id));
                 continue;
             }
-            assigned.push_back(*found);
+            task.assignedContacts.push_back(*found);
         }
-        Task task = convertDbTaskToTask(row, std::move(assigned));
         task.attachmentsLoaded = !task.attachmentNames;
         result.push_back(std::move(task));
     }

@@ -188,6 +188,66 @@ TEST_F(TaskServiceTest, AListingFilledIntoAnEarlierVectorHoldsOnlyTheFilesRows)
     }
 }
 
+// The listing reads its columns straight into tasks and shares a value equal
+// to the row before's: each task must still be what converting its whole row
+// gives, however the values repeat, change, or go missing from row to row.
+TEST_F(TaskServiceTest, AListingReadsEachRowAsItsWholeRowConverts)
+{
+    const QDateTime nine(QDate(2030, 5, 6), QTime(9, 0));
+    const struct {
+        std::optional<QString> priority;
+        std::optional<QString> category;
+        QDateTime when;
+    } rows[] = {
+        {QStringLiteral("high"), QStringLiteral("work"), nine},
+        {QStringLiteral("high"), QStringLiteral("work"), nine},
+        {std::nullopt, QStringLiteral("work"), nine.addSecs(60)},
+        {QStringLiteral("high"), std::nullopt, nine.addSecs(60)},
+        {QStringLiteral("High"), QString(), nine},
+        {QStringLiteral("low"), QString(), nine.addDays(200)},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        Task t = task(rows[i].when);
+        t.title = QStringLiteral("Task %1").arg(i);
+        t.priority = rows[i].priority;
+        t.category = rows[i].category;
+        if (i == 1) {
+            t.assignedContacts = {contact("c2"), contact("c1")};
+            t.isRecurring = true;
+            t.recurringDays = std::vector<int>{1, 3};
+            t.recurringOccurrences = 4;
+            t.recurringEndDate = nine.addDays(30);
+            t.recurringParentId = QStringLiteral("series-1");
+        }
+        if (i == 2) {
+            t.attachmentNames = QStringList{QStringLiteral("a.pdf")};
+            t.attachmentData = QStringList{QStringLiteral("AAAA")};
+            t.attachmentTypes = QStringList{QStringLiteral("application/pdf")};
+            t.isPostponed = true;
+            t.originalTaskId = QStringLiteral("7");
+            t.postponedFromTaskId = QStringLiteral("8");
+        }
+        tasks().addTask(t);
+    }
+    const std::vector<Task> listed = tasks().getAllTasks();
+    const std::vector<db::Task> stored = PlanningQueries(*db).getAllTasks();
+    ASSERT_EQ(listed.size(), std::size(rows));
+    ASSERT_EQ(stored.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        Task expected = TaskService::convertDbTaskToTask(stored[i], listed[i].assignedContacts);
+        expected.attachmentData.reset();  // a listing leaves the contents unread
+        expected.attachmentsLoaded = !expected.attachmentNames;
+        EXPECT_EQ(listed[i], expected);
+        EXPECT_EQ(listed[i].priority, rows[i].priority);
+        EXPECT_EQ(listed[i].category, rows[i].category);
+        EXPECT_EQ(listed[i].dateTime, rows[i].when);
+        EXPECT_EQ(listed[i].dateTime.timeSpec(), Qt::LocalTime);
+    }
+    EXPECT_EQ(listed[1].assignedContacts.size(), 2u);
+    EXPECT_FALSE(listed[2].attachmentsLoaded);
+}
+
 TEST_F(TaskServiceTest, DetailsActions)
 {
     const QDateTime when(QDate(2030, 5, 6), QTime(8, 0));
