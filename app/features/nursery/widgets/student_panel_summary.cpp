@@ -75,6 +75,11 @@ void StudentPanelSummary::refreshFonts()
     chip_ = sizedFont(base, 8, QFont::DemiBold);
     parentName_ = sizedFont(base, 11, QFont::DemiBold);
     phone_ = sizedFont(base, 9);
+    // A phone leads with its country's flag: the emoji font named as the first
+    // fallback spares the first paint a fontconfig match per fallback family.
+    QStringList families = phone_.families().isEmpty() ? QStringList{phone_.family()} : phone_.families();
+    if (!families.contains(QStringLiteral("Noto Color Emoji"))) families << QStringLiteral("Noto Color Emoji");
+    phone_.setFamilies(families);
     caption_ = sizedFont(base, 8);
     tileCaption_ = sizedFont(base, 9);
     tileValue_ = sizedFont(base, 13, QFont::DemiBold);

@@ -1,0 +1,43 @@
+#include "app/features/nursery/pages/students_page.h"
+
+#include "app/widgets/idle_warm_up.h"
+
+#include <QApplication>
+
+namespace orvo {
+
+namespace {
+
+QFont pointFont(int points, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPointSize(points);
+    f.setWeight(weight);
+    return f;
+}
+
+}  // namespace
+
+void StudentsPage::warmUp()
+{
+    IdleWarmUp::add(QStringLiteral("students_page"), [] {
+        std::vector<IdleWarmUp::Step> steps;
+        const QString sample = QStringLiteral("Kid0001 Haddad ACTIVE DELETED Parent 12 Class A 0123456789 3/4");
+        // The cards' avatar, name, badge and info line; the side panel's name,
+        // chip, parent, caption and tile values.
+        for (const auto& [points, weight] :
+             {std::pair{12, QFont::Bold}, {11, QFont::DemiBold}, {7, QFont::DemiBold}, {9, QFont::Normal},
+              {13, QFont::DemiBold}, {8, QFont::DemiBold}, {8, QFont::Normal}})
+            steps.push_back(IdleWarmUp::drawText(pointFont(points, weight), sample));
+        // A parent's phone leads with its country's flag, in the colour emoji
+        // font: opened in one turn, drawn in the next.
+        QFont phone = pointFont(9, QFont::Normal);
+        phone.setFamilies({phone.family(), QStringLiteral("Noto Color Emoji")});
+        const QString number = QStringLiteral("\U0001F1F1\U0001F1E7 +961 70 123 456");
+        steps.push_back(IdleWarmUp::layOutText(phone, number));
+        steps.push_back(IdleWarmUp::drawText(phone, number));
+        return steps;
+    });
+}
+
+}  // namespace orvo
