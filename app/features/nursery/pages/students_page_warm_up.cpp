@@ -4,6 +4,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
+#include <QFontInfo>
 
 namespace orvo {
 
@@ -41,7 +42,7 @@ void StudentsPage::warmUp()
         // A parent's phone leads with its country's flag, in the colour emoji
         // font: opened in one turn, drawn in the next.
         QFont phone = pointFont(9, QFont::Normal);
-        phone.setFamilies({phone.family(), QStringLiteral("Noto Color Emoji")});
+        phone.setFamilies({QFontInfo(phone).family(), QStringLiteral("Noto Color Emoji")});
         const QString number = QStringLiteral("\U0001F1F1\U0001F1E7 +961 70 123 456");
         steps.push_back(IdleWarmUp::layOutText(phone, number));
         steps.push_back(IdleWarmUp::drawText(phone, number));

@@ -3,6 +3,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,10 +77,9 @@ void StudentPanelSummary::refreshFonts()
     parentName_ = sizedFont(base, 11, QFont::DemiBold);
     phone_ = sizedFont(base, 9);
     // A phone leads with its country's flag: the emoji font named as the first
-    // fallback spares the first paint a fontconfig match per fallback family.
-    QStringList families = phone_.families().isEmpty() ? QStringList{phone_.family()} : phone_.families();
-    if (!families.contains(QStringLiteral("Noto Color Emoji"))) families << QStringLiteral("Noto Color Emoji");
-    phone_.setFamilies(families);
+    // fallback, after the family the font resolves to (its digits unchanged),
+    // spares the first paint a fontconfig match per fallback family.
+    phone_.setFamilies({QFontInfo(phone_).family(), QStringLiteral("Noto Color Emoji")});
     caption_ = sizedFont(base, 8);
     tileCaption_ = sizedFont(base, 9);
     tileValue_ = sizedFont(base, 13, QFont::DemiBold);
