@@ -3,9 +3,11 @@
 // painted with their users, then wheeled to the end, a frame a wheel step;
 // a filter keystroke; and the message search from the typed text to its
 // painted hits. Against a bare QListView of the 2,000 names and the bare
-// search query. Run under Xvfb (xvfb-run). Aim: no UI-thread turn over 16 ms.
+// search query. Run under Xvfb (xvfb-run). Aim: no UI-thread turn over 16 ms,
+// the start-up warm-up's own turns included.
 #include "app/features/chat/models/chat_list_model.h"
 #include "app/features/chat/pages/chat_list_screen.h"
+#include "app/widgets/idle_warm_up.h"
 
 #include "base/sqlite/transaction.h"
 #include "bench/ui_turn_timer.h"
@@ -16,6 +18,7 @@
 #include "chat/state/screen_wake_lock.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -41,6 +44,7 @@ constexpr int kGroups = 100;
 constexpr int kUsers = 20'000;
 constexpr int kMessagesPerChat = 100;
 const QString kMe = QStringLiteral("cccccccc-0000-4000-8000-00000000000a");
+double warmUpLongestTurnMs = 0;  // the start-up warm-up's UI-thread turns
 
 QString chatId(int n) { return QStringLiteral("aaaaaaaa-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
 QString userId(int n) { return QStringLiteral("bbbbbbbb-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
@@ -143,6 +147,8 @@ void BM_ChatListOpenScrollFilterSearch(benchmark::State& state)
         ChatListScreen screen(ChatListScreen::Mode::standalone, *file.db, viewState.chatsStream(), kMe);
         screen.resize(450, 800);
         screen.show();
+        // The turn of the click that opens the page: built, laid out, shown.
+        state.counters["build_and_show_ms"] = open.wallMs();
         while (!rowsInSightLoaded(screen)) {
             bench::UiTurnTimer turn;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -150,6 +156,7 @@ void BM_ChatListOpenScrollFilterSearch(benchmark::State& state)
             turns.push_back(turn.wallMs());
         }
         state.counters["first_paint_ms"] = open.wallMs();
+        state.counters["warm_up_longest_turn_ms"] = warmUpLongestTurnMs;
         state.counters["open_longest_turn_ms"] = turns.empty() ? 0 : *std::max_element(turns.begin(), turns.end());
         turns.clear();
         QScrollBar* bar = screen.view().verticalScrollBar();
@@ -238,6 +245,19 @@ BENCHMARK(BM_BareSearchQuery)->Unit(benchmark::kMillisecond)->Iterations(5)->Rep
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The program's main window is up before any page opens; its first text
+    // also connects Qt's accessibility bridge to the session bus, a blocking
+    // wait of tens of milliseconds that would otherwise land in the first open.
+    QLabel mainWindow(QStringLiteral("Orvo"));
+    mainWindow.show();
+    if (!QTest::qWaitForWindowExposed(&mainWindow)) return 1;
+    // As the program does at start-up, in the idle turns before a page opens.
+    ChatListScreen::warmUp();
+    while (!IdleWarmUp::isDone()) {
+        bench::UiTurnTimer turn;
+        QCoreApplication::processEvents();
+        warmUpLongestTurnMs = std::max(warmUpLongestTurnMs, turn.wallMs());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,6 +19,7 @@
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/services/money/money_settings_loader.h"
+#include "app/widgets/idle_warm_up.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "tests/pages/page_test_theme.h"
@@ -39,6 +40,8 @@
 using namespace orvo;
 
 namespace {
+
+double warmUpLongestTurnMs = 0;  // the start-up warm-up's UI-thread turns
 
 constexpr int kStudents = 5'000;
 constexpr int kParents = 2'500;
@@ -196,6 +199,7 @@ void BM_StudentsFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     reportGaps(state, std::move(gaps));
+    state.counters["warm_up_longest_turn_ms"] = warmUpLongestTurnMs;
 }
 
 const QString kSearches[] = {QStringLiteral("kid1"), QStringLiteral("khoury"), QStringLiteral("kid49"),
@@ -283,6 +287,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     orvo::test::applyTheme();
+    // As the program does at start-up, in the idle turns before a page opens.
+    StudentsPage::warmUp();
+    while (!IdleWarmUp::isDone()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        warmUpLongestTurnMs = std::max(warmUpLongestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include "app/features/chat/session_group_watch.h"
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/pages/media_bubble_session.h"
+#include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
 #include "app/features/chat/pages/voice_note_sending.h"
@@ -392,6 +393,7 @@ void registerChatPages()
     QObject::connect(&chat::ChatNavigationService::instance(), &chat::ChatNavigationService::navigationRequested, qApp,
                      &raiseMessagesPage);
     MessageBubbleLayout::warmUp();
+    ChatListScreen::warmUp();
 }
 
 }  // namespace orvo

@@ -16,6 +16,7 @@ namespace orvo {
 
 void registerNurseryPages()
 {
+    StudentsPage::warmUp();
     PageRegistry::registerPage(QStringLiteral("/create_event"), [](const QVariantMap& arguments) -> QWidget* {
         AppDatabase& db = AppDatabase::getInstance();
         CreateEventOptions options;

@@ -3,6 +3,7 @@
 #include "app/features/chat/models/avatar_image_decoder.h"
 #include "app/features/chat/widgets/chat_list_delegate.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/idle_warm_up.h"
 
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
@@ -11,6 +12,7 @@
 #include "chat/state/live_list.h"
 #include "chat/utils/logger.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,7 +57,44 @@ QLabel* centred(const QString& text, int px, bool bold, QWidget* parent)
     return label;
 }
 
+QFont pixelFont(int px, bool bold)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+// The emoji's own font first: found through the fallbacks, it costs a
+// fontconfig match per fallback family the first time each size shows one.
+QFont headerIconFont()
+{
+    QFont f = pixelFont(24, false);
+    f.setFamilies({QStringLiteral("Noto Color Emoji"), QApplication::font().family()});
+    return f;
+}
+
 }  // namespace
+
+void ChatListScreen::warmUp()
+{
+    IdleWarmUp::add(QStringLiteral("chat_list"), [] {
+        std::vector<IdleWarmUp::Step> steps;
+        // The search field's clear button: an icon-theme look-up and a picture.
+        steps.push_back(IdleWarmUp::afterImagePlugins(
+            [] { (void)QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton); }));
+        const QString sample = QStringLiteral("Person 12 Team: the order 0123456789 is on its way, 99+ 1m ago…");
+        steps.push_back(IdleWarmUp::drawText(QApplication::font(), QStringLiteral("Search...")));
+        steps.push_back(IdleWarmUp::drawText(pixelFont(22, true), QStringLiteral("Messages")));
+        steps.push_back(IdleWarmUp::drawText(pixelFont(14, false), QStringLiteral("Loading conversations...")));
+        steps.push_back(IdleWarmUp::drawText(pixelFont(22, false), QStringLiteral("✎")));
+        // The two-pane header's emoji: the colour emoji font, opened, then drawn.
+        steps.push_back(IdleWarmUp::layOutText(headerIconFont(), QStringLiteral("💬")));
+        steps.push_back(IdleWarmUp::drawText(headerIconFont(), QStringLiteral("💬")));
+        for (const QFont& f : ChatListDelegate::paintedFonts()) steps.push_back(IdleWarmUp::drawText(f, sample));
+        return steps;
+    });
+}
 
 ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::LiveList<chat::Chat>& chats,
                                std::optional<QString> currentUserId, QWidget* parent)
@@ -122,9 +162,7 @@ QWidget* ChatListScreen::buildHeader()
         header->setFixedHeight(desktopHeaderHeight);
         row->setContentsMargins(16, 0, 16, 0);
         auto* icon = new QLabel(QStringLiteral("💬"), header);
-        QFont f = icon->font();
-        f.setPixelSize(24);
-        icon->setFont(f);
+        icon->setFont(headerIconFont());
         row->addWidget(icon);
     } else {
         row->setContentsMargins(16, 12, 16, 4);
@@ -142,33 +180,11 @@ QWidget* ChatListScreen::buildHeader()
 
 QWidget* ChatListScreen::buildStates()
 {
+    // The failed and empty pages are built when first shown: measuring their
+    // large emoji labels would load the colour emoji font into every open.
     states_ = new QStackedWidget(this);
-    states_->addWidget(centred(QStringLiteral("Loading conversations..."), 14, false, states_));
-
-    auto* failed = new QWidget(states_);
-    auto* failedColumn = new QVBoxLayout(failed);
-    failedColumn->addStretch();
-    failedColumn->addWidget(centred(QStringLiteral("⚠"), 40, false, failed));
-    failedColumn->addWidget(centred(QStringLiteral("Error loading conversations"), 16, true, failed));
-    errorText_ = centred(QString(), 13, false, failed);
-    failedColumn->addWidget(errorText_);
-    auto* retry = new QPushButton(QStringLiteral("Retry"), failed);
-    connect(retry, &QPushButton::clicked, this, [this] { chats_.restart(); });
-    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    failedColumn->addStretch();
-    states_->addWidget(failed);
-
-    auto* empty = new QWidget(states_);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch();
-    emptyColumn->addWidget(centred(QStringLiteral("💬"), 48, false, empty));
-    emptyColumn->addWidget(centred(QStringLiteral("No conversations yet"), 17, true, empty));
-    emptyColumn->addWidget(centred(QStringLiteral("Pull down to refresh or tap the message button"), 13, false, empty));
-    auto* refresh = new QPushButton(QStringLiteral("Refresh"), empty);
-    connect(refresh, &QPushButton::clicked, this, [this] { chats_.restart(); });
-    emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch();
-    states_->addWidget(empty);
+    statePages_[int(State::loading)] = centred(QStringLiteral("Loading conversations..."), 14, false, states_);
+    states_->addWidget(statePages_[int(State::loading)]);
 
     view_ = new QListView(states_);
     view_->setObjectName(QStringLiteral("chat_list_view"));
@@ -181,8 +197,40 @@ QWidget* ChatListScreen::buildStates()
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setMouseTracking(true);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
+    statePages_[int(State::list)] = view_;
     states_->addWidget(view_);
     return states_;
+}
+
+QWidget* ChatListScreen::buildFailedState()
+{
+    auto* failed = new QWidget(states_);
+    auto* failedColumn = new QVBoxLayout(failed);
+    failedColumn->addStretch();
+    failedColumn->addWidget(centred(QStringLiteral("⚠"), 40, false, failed));
+    failedColumn->addWidget(centred(QStringLiteral("Error loading conversations"), 16, true, failed));
+    errorText_ = centred(QString(), 13, false, failed);
+    failedColumn->addWidget(errorText_);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), failed);
+    connect(retry, &QPushButton::clicked, this, [this] { chats_.restart(); });
+    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    failedColumn->addStretch();
+    return failed;
+}
+
+QWidget* ChatListScreen::buildEmptyState()
+{
+    auto* empty = new QWidget(states_);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(centred(QStringLiteral("💬"), 48, false, empty));
+    emptyColumn->addWidget(centred(QStringLiteral("No conversations yet"), 17, true, empty));
+    emptyColumn->addWidget(centred(QStringLiteral("Pull down to refresh or tap the message button"), 13, false, empty));
+    auto* refresh = new QPushButton(QStringLiteral("Refresh"), empty);
+    connect(refresh, &QPushButton::clicked, this, [this] { chats_.restart(); });
+    emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
+    return empty;
 }
 
 void ChatListScreen::resizeEvent(QResizeEvent* event)
@@ -217,8 +265,13 @@ void ChatListScreen::followList()
 void ChatListScreen::showState(State state, const QString& error)
 {
     state_ = state;
-    errorText_->setText(error);
-    states_->setCurrentIndex(int(state));
+    QWidget*& page = statePages_[int(state)];
+    if (!page) {
+        page = state == State::failed ? buildFailedState() : buildEmptyState();
+        states_->addWidget(page);
+    }
+    if (errorText_) errorText_->setText(error);
+    states_->setCurrentWidget(page);
 }
 
 void ChatListScreen::scheduleUserRead()

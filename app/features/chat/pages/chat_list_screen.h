@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,10 @@ public:
     static constexpr int desktopHeaderHeight = 56;
     enum class Mode { standalone, desktop };
     enum class State { loading, failed, empty, list };
+
+    // Queues the process-wide first-use work of a first open (the rows' fonts,
+    // the search field's icon) into idle turns; the program calls it at start.
+    static void warmUp();
 
     ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::LiveList<chat::Chat>& chats,
                    std::optional<QString> currentUserId, QWidget* parent = nullptr);
@@ -77,6 +82,8 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildStates();
+    QWidget* buildFailedState();
+    QWidget* buildEmptyState();
     void followList();
     void showState(State state, const QString& error = {});
     void scheduleUserRead();
@@ -114,6 +121,7 @@ private:
     QStackedWidget* states_ = nullptr;
     QListView* view_ = nullptr;
     QLabel* errorText_ = nullptr;
+    std::array<QWidget*, 4> statePages_{};  // by State, built when first shown
     QTimer* searchTimer_ = nullptr;
     QToolButton* compose_ = nullptr;
 };

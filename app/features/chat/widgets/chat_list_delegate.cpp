@@ -75,16 +75,21 @@ void drawHighlighted(QPainter* p, const QRect& r, const QString& text, const QSt
     layout.draw(p, QPointF(r.left(), r.top() + (r.height() - layout.boundingRect().height()) / 2));
 }
 
+QFont initialFont(int circleHeight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(circleHeight * 2 / 5);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
 void drawInitial(QPainter* p, const QRect& circle, const QString& seed, const QString& name)
 {
     const AvatarColorScheme colors = SenderColors::avatarColors(seed);
     p->setPen(Qt::NoPen);
     p->setBrush(colors.background);
     p->drawEllipse(circle);
-    QFont f = QApplication::font();
-    f.setPixelSize(circle.height() * 2 / 5);
-    f.setWeight(QFont::DemiBold);
-    p->setFont(f);
+    p->setFont(initialFont(circle.height()));
     p->setPen(colors.foreground);
     p->drawText(circle, Qt::AlignCenter, SenderColors::initialOf(name));
 }
@@ -109,6 +114,14 @@ QSize ChatListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     case Kind::chat: break;
     }
     return {option.rect.width(), chatHeight};
+}
+
+QList<QFont> ChatListDelegate::paintedFonts()
+{
+    return {sized(15, QFont::DemiBold), sized(13, QFont::Normal),   sized(13, QFont::Medium),
+            sized(12, QFont::Normal),   sized(12, QFont::DemiBold), sized(12, QFont::Bold),
+            initialFont(avatarRadius * 2), sized(13, QFont::DemiBold), sized(14, QFont::Normal),
+            sized(14, QFont::DemiBold), sized(16, QFont::Bold),     sized(11, QFont::Normal)};
 }
 
 void ChatListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

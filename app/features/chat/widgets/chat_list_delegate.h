@@ -27,6 +27,9 @@ public:
     using Pictures = std::function<QImage(const QString& avatarId)>;
     void setPictures(Pictures pictures) { pictures_ = std::move(pictures); }
 
+    // The fonts the rows are painted in, for warming up ahead of a first paint.
+    [[nodiscard]] static QList<QFont> paintedFonts();
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

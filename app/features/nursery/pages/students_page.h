@@ -75,6 +75,10 @@ public:
     static constexpr int kRevealMarginPx = 200;
     static constexpr int kRevealDelayMs = 50;
 
+    // Queues the process-wide first-use work of a first paint (the cards' and
+    // the panel's fonts, a phone's flag) into idle turns; called at start.
+    static void warmUp();
+
     explicit StudentsPage(StudentsPageOptions options, QWidget* parent = nullptr);
     ~StudentsPage() override;
 

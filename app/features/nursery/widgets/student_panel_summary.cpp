@@ -3,6 +3,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,6 +76,10 @@ void StudentPanelSummary::refreshFonts()
     chip_ = sizedFont(base, 8, QFont::DemiBold);
     parentName_ = sizedFont(base, 11, QFont::DemiBold);
     phone_ = sizedFont(base, 9);
+    // A phone leads with its country's flag: the emoji font named as the first
+    // fallback, after the family the font resolves to (its digits unchanged),
+    // spares the first paint a fontconfig match per fallback family.
+    phone_.setFamilies({QFontInfo(phone_).family(), QStringLiteral("Noto Color Emoji")});
     caption_ = sizedFont(base, 8);
     tileCaption_ = sizedFont(base, 9);
     tileValue_ = sizedFont(base, 13, QFont::DemiBold);

@@ -1,0 +1,125 @@
+#include "app/widgets/idle_warm_up.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QSet>
+#include <QTextLayout>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+namespace orvo {
+
+namespace {
+
+// A waiting step looks again after this long, so the turns stay idle.
+constexpr int kRetryMs = 2;
+
+struct WarmQueue {
+    std::deque<IdleWarmUp::Step> steps;
+    QSet<QString> names;
+    bool turnQueued = false;
+};
+
+WarmQueue& warmQueue()
+{
+    static WarmQueue queue;
+    return queue;
+}
+
+void scheduleWarmTurn(int delayMs);
+
+void runWarmTurn()
+{
+    WarmQueue& q = warmQueue();
+    q.turnQueued = false;
+    if (q.steps.empty()) return;
+    if (!q.steps.front()()) {
+        scheduleWarmTurn(kRetryMs);
+        return;
+    }
+    q.steps.pop_front();
+    scheduleWarmTurn(0);
+}
+
+void scheduleWarmTurn(int delayMs)
+{
+    WarmQueue& q = warmQueue();
+    if (q.turnQueued || q.steps.empty() || !QCoreApplication::instance()) return;
+    q.turnQueued = true;
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), &runWarmTurn);
+}
+
+// Asking for the formats loads every image plugin, tens of milliseconds of
+// library loading that the first icon or picture would pay for.
+std::shared_ptr<std::atomic<bool>> imagePluginsLoaded()
+{
+    static const auto loaded = [] {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        QThreadPool::globalInstance()->start([done] {
+            (void)QImageReader::supportedImageFormats();
+            done->store(true);
+        });
+        return done;
+    }();
+    return loaded;
+}
+
+void layOutLines(QTextLayout& layout)
+{
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(600);
+    layout.endLayout();
+}
+
+}  // namespace
+
+void IdleWarmUp::add(const QString& name, const std::function<std::vector<Step>()>& steps)
+{
+    WarmQueue& q = warmQueue();
+    if (q.names.contains(name)) return;
+    q.names.insert(name);
+    for (Step& step : steps()) q.steps.push_back(std::move(step));
+    scheduleWarmTurn(0);
+}
+
+bool IdleWarmUp::isDone() { return warmQueue().steps.empty(); }
+
+IdleWarmUp::Step IdleWarmUp::layOutText(const QFont& font, const QString& text)
+{
+    return [font, text] {
+        QTextLayout layout(text, font);
+        layOutLines(layout);
+        return true;
+    };
+}
+
+IdleWarmUp::Step IdleWarmUp::drawText(const QFont& font, const QString& text)
+{
+    return [font, text] {
+        QTextLayout layout(text, font);
+        layOutLines(layout);
+        // Wide enough that the glyphs are drawn, not clipped away.
+        QImage image(640, 64, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        layout.draw(&painter, {});
+        return true;
+    };
+}
+
+IdleWarmUp::Step IdleWarmUp::afterImagePlugins(std::function<void()> run)
+{
+    const auto loaded = imagePluginsLoaded();
+    return [loaded, run = std::move(run)] {
+        if (!loaded->load()) return false;
+        run();
+        return true;
+    };
+}
+
+}  // namespace orvo

@@ -1,0 +1,55 @@
+#include "app/widgets/idle_warm_up.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using orvo::IdleWarmUp;
+
+// Steps run one a turn, in order, once per name; a waiting step runs again
+// until it is through, and the steps behind it wait for it.
+TEST(IdleWarmUpTest, RunsEachNamedQueueOnceInOrderRetryingAWaitingStep)
+{
+    std::vector<int> ran;
+    int waits = 2;
+    const auto steps = [&] {
+        return std::vector<IdleWarmUp::Step>{
+            [&] {
+                ran.push_back(1);
+                return true;
+            },
+            [&] {
+                ran.push_back(2);
+                return --waits < 0;
+            },
+            [&] {
+                ran.push_back(3);
+                return true;
+            },
+            IdleWarmUp::drawText(QApplication::font(), QStringLiteral("Kid 12 \u0645\u0631\u062d\u0628\u0627")),
+        };
+    };
+    IdleWarmUp::add(QStringLiteral("test_queue"), steps);
+    IdleWarmUp::add(QStringLiteral("test_queue"), steps);
+    EXPECT_FALSE(IdleWarmUp::isDone());
+    EXPECT_TRUE(ran.empty());  // nothing in the caller's own turn
+    ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 5000));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 2, 2, 3}));
+}
+
+TEST(IdleWarmUpTest, AStepAfterTheImagePluginsRunsOnceTheyAreLoaded)
+{
+    int runs = 0;
+    IdleWarmUp::add(QStringLiteral("test_plugins"), [&] {
+        return std::vector<IdleWarmUp::Step>{IdleWarmUp::afterImagePlugins([&] { ++runs; })};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 10000));
+    EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
