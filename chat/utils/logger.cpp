@@ -11,10 +11,13 @@ Q_LOGGING_CATEGORY(lcOrvoChat, "orvo_chat")
 
 namespace {
 
+// One write per line: stdout is shared with other threads' writes (a test
+// peer's answers), and a write between a line and its newline would join the
+// two into one line that no reader matches.
 void printLine(const QString& line) {
-    const QByteArray bytes = line.toUtf8();
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
 }
 
 void logPlain(const char* fileLevel, const QString& consolePrefix, const QString& message) {

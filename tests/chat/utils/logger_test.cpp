@@ -9,8 +9,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
 
 using orvo::chat::DiagnosticLogBuffer;
 using orvo::chat::Logger;
@@ -188,6 +192,48 @@ TEST_F(ChatLoggerTest, TwoProcessesNeverTearALine) {
     // A line meeting the other process's lock is dropped, never torn; most get through.
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
+}
+
+// Run by AnswersOnStdoutStayLinesOfTheirOwn in a child process of this program.
+TEST(ChatLogChild, LogsOnAThreadWhileTheMainThreadAnswers) {
+    if (qEnvironmentVariable("ORVO_CHAT_STDOUT_CHILD").isEmpty()) {
+        GTEST_SKIP() << "only as a child process";
+    }
+    std::unique_ptr<QThread> logging(QThread::create([] {
+        for (int i = 0; i < 20000; ++i) Logger::info(QStringLiteral("line %1").arg(i));
+    }));
+    logging->start();
+    QTextStream out(stdout);
+    for (int i = 0; i < 2000; ++i) {
+        out << "ready" << '\n';
+        out.flush();
+    }
+    logging->wait();
+    std::fflush(stdout);
+}
+
+// A test peer answers on the stdout the chat log also writes to, from another
+// thread: an answer must never land inside a log line.
+TEST_F(ChatLoggerTest, AnswersOnStdoutStayLinesOfTheirOwn) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVO_CHAT_STDOUT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ChatLogChild.LogsOnAThreadWhileTheMainThreadAnswers")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    int answers = 0;
+    int logged = 0;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line == "ready") ++answers;
+        else if (line.startsWith("[orvo_chat] INFO: line ")) {
+            ++logged;
+            EXPECT_FALSE(line.contains("ready")) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(answers, 2000);
+    EXPECT_EQ(logged, 20000);
 }
 
 }  // namespace
