@@ -163,12 +163,17 @@ void BM_BackfillPageOf200(benchmark::State& state)
     const auto settle = [] { loopUntil([] { return false; }, 1500); };
     std::vector<double> backfill, acknowledged, bare;
     for (auto _ : state) {
-        clearMessages(*database);
-        QSettings().setValue(orvo::chat::BackfillCursor::preferenceKey(b.id), before);
         // Every row "sent" again, so each run's acknowledgements change them all.
         server.sendJson("PATCH", rowsOfConversation, QJsonDocument(QJsonObject{{"status", "sent"}}), server.serviceKey());
         // The stand-in broadcasts the changes after answering; neither side is timed in its wake.
         settle();
+        // B's channel never joins behind the proxy, and each of its rebuilds
+        // starts a backfill: none may run into the timed one, nor store the
+        // page or move the cursor before it.
+        if (!waitFor([] { return !orvo::chat::SyncCoordinator::instance().isSyncing(); }, 60000))
+            return state.SkipWithError("a backfill did not end");
+        clearMessages(*database);
+        QSettings().setValue(orvo::chat::BackfillCursor::preferenceKey(b.id), before);
         QElapsedTimer timer;
         timer.start();
         // Asked on the service's thread without holding this one, as the program
@@ -191,6 +196,8 @@ void BM_BackfillPageOf200(benchmark::State& state)
         settle();
 
         // The bare page read and raw inserts of the same rows.
+        if (!waitFor([] { return !orvo::chat::SyncCoordinator::instance().isSyncing(); }, 60000))
+            return state.SkipWithError("a backfill did not end");
         clearMessages(*database);
         timer.restart();
         std::optional<orvo::backend::RestResponse> read;

@@ -61,6 +61,7 @@ void BackgroundMessageProcessor::makeHandler(const QString& me)
         if (const std::shared_ptr<Run> run = e->run.lock()) run->downloads << download;
         return download.messageId;
     };
+    ports.announceMany = nullptr;  // each message is matched to its entry here
     ports.announce = [this, e](const QJsonObject& message) {
         const std::shared_ptr<Run> run = e->run.lock();
         if (!run) return;

@@ -322,6 +322,17 @@ void ChatSession::startService()
                 if (self) emit self->incomingMessageStored(message);
             });
         };
+        // A page in one event, its JSON made here rather than on the receive path's thread.
+        receiverPorts->announceMany = [self](const QList<std::pair<QString, ChatMessage>>& messages) {
+            QMetaObject::invokeMethod(self.data(), [self, messages] {
+                for (const auto& [id, message] : messages) {
+                    if (!self) return;
+                    QJsonObject json = message.toJson();
+                    json.insert(QStringLiteral("id"), id);
+                    emit self->incomingMessageStored(json);
+                }
+            });
+        };
         plugNotifications(*receiverPorts);
         wireDownloads(*receiverPorts);
         if (setup_.adjustIncoming) setup_.adjustIncoming(*receiverPorts);

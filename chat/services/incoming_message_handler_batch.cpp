@@ -160,6 +160,7 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
         }
         if (stored) stored(end->stored);
         const NotificationNames names = NotificationNames::of(page.users);
+        QList<std::pair<QString, ChatMessage>> announced;
         int saved = 0;
         for (qsizetype i = 0; i < parked.size(); ++i) {
             const JobPtr& job = parked.at(i);
@@ -171,10 +172,11 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
                 continue;
             }
             ++saved;
-            if (ports_.announce) {
-                QJsonObject announced = job->message->toJson();
-                announced.insert(QStringLiteral("id"), job->id);
-                ports_.announce(announced);
+            if (ports_.announceMany) announced.append({job->id, *job->message});
+            else if (ports_.announce) {
+                QJsonObject message = job->message->toJson();
+                message.insert(QStringLiteral("id"), job->id);
+                ports_.announce(message);
             }
             job->batchEnd = end;
             job->batchIndex = i;
@@ -183,6 +185,7 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
             if (job->locked) afterInsert(job);
             else notifyFromPage(job, page.mutedChats, names);
         }
+        if (!announced.isEmpty()) ports_.announceMany(announced);
         if (saved > 0) Logger::info(QStringLiteral("✅ SYNC: %1 of %2 messages saved to DB in one transaction").arg(saved).arg(parked.size()));
         endOfBatchJob(end);
     });

@@ -10,6 +10,7 @@
 #include "backend/client/supabase_query_service.h"
 #include "chat/crypto/crypto_outcome.h"
 #include "chat/crypto/encrypted_data.h"
+#include "chat/database/chat_message.h"
 #include "chat/services/status_rpc.h"
 
 #include <QJsonObject>
@@ -79,6 +80,9 @@ struct IncomingMessagePorts {
     std::function<bool()> moduleInitialized;
     // Each stored incoming message, once (the facade's received-messages stream).
     std::function<void(const QJsonObject& message)> announce;
+    // Optional: a sync page's stored messages at once, in order, with their
+    // ids; their JSON is made where they are heard (else `announce` each).
+    std::function<void(const QList<std::pair<QString, ChatMessage>>& messages)> announceMany;
     // Where this backend's public media objects live.
     QUrl backendUrl;
     // Between failed group decryption attempts.

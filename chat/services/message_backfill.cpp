@@ -79,6 +79,7 @@ struct MessageBackfill::Run {
     int tails = 0;  // the catch-ups after the page still running
     bool pumping = false;  // nextRow's loop is running
     bool again = false;    // a row asked for the next one from inside it
+    QFuture<void> membership;  // the chats from membership, started with the run
 };
 
 MessageBackfill::MessageBackfill(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {}
@@ -153,6 +154,10 @@ void MessageBackfill::readPage(const RunPtr& run)
         if (!result.success) return failRun(run, result.error);
         run->page = result.data.toArray();
         Logger::info(QStringLiteral("📡 Received %1 incoming messages from server").arg(run->page.size()));
+        // The chats from membership need nothing of the page: their round trips
+        // run while it is opened and stored (after its read, which they would
+        // slow), and the run awaits them at its end.
+        run->membership = _syncLocalChatsFromRemoteMembership();
         run->startedMs = clock().nowMs();
         run->batched = true;
         parts_.handler.beginSyncBatch();
@@ -352,9 +357,7 @@ void MessageBackfill::startCatchups(const RunPtr& run)
 {
     editCatchup(run);
     statusCatchup(run);
-    whenDone(_syncLocalChatsFromRemoteMembership(), this, [this, run](QFuture<void>) {
-        tailDone(run);
-    });
+    whenDone(run->membership, this, [this, run](QFuture<void>) { tailDone(run); });
 }
 
 void MessageBackfill::saveCursor(const RunPtr& run)
@@ -364,14 +367,27 @@ void MessageBackfill::saveCursor(const RunPtr& run)
         if (run->page.isEmpty()) Logger::info(QStringLiteral("📌 No pending messages — keeping existing cursor unchanged"));
         return tailDone(run);
     }
-    // Writing it syncs the preferences file: done on the pool, and the run answers after it.
+    // Written on the pool, as writing syncs the preferences file. The run goes
+    // on once the value is in the process's store, where every later read
+    // finds it, while the file is written: a process ended before that reads
+    // the page again from the older cursor, and its rows, stored by then, are
+    // merged, never stored twice.
     const QString key = BackfillCursor::preferenceKey(parts_.userId);
     const QString cursor = run->moved->stored();
-    whenDone(QtConcurrent::run([key, cursor] { setPreference(key, cursor); }), this, [this, run](QFuture<void>) {
+    auto set = std::make_shared<QPromise<void>>();
+    set->start();
+    whenDone(set->future(), this, [this, run](QFuture<void>) {
         Logger::info(QStringLiteral("📌 Cursor advanced to: ts=%1 id=%2…%3")
                          .arg(run->moved->time, run->moved->id->left(8),
                               run->cursor.legacy ? QStringLiteral(" (upgraded from legacy ts-only)") : QString()));
         tailDone(run);
+    });
+    (void)QtConcurrent::run([key, cursor, set] {
+        QMutexLocker guard(&MessageSequence::preferencesLock());
+        QSettings preferences;
+        preferences.setValue(key, cursor);
+        set->finish();
+        // Leaving here writes the file.
     });
 }
 

@@ -1,9 +1,10 @@
 // The backfill: everything the live channel may have missed, one page of at
 // most 200 rows a run after a persistent cursor ("<created_at>|<id>", in the
 // server's order), then, at once, edits of recent received texts (the page's
-// own rows are current), the statuses of own messages still "sent" or
-// "delivered" and the local chats from the server's membership, and at most
-// every 5 minutes a log of stuck group messages.
+// own rows are current) and the statuses of own messages still "sent" or
+// "delivered", and at most every 5 minutes a log of stuck group messages.
+// The local chats from the server's membership are made beside the page,
+// from the run's start; the run answers when they are done too.
 // Rows go through the receive path (or the merge, when stored) as one batch:
 // one read of which are stored, one decryption pass, one transaction for the
 // new rows, their notifications at once and one acknowledgement call once the

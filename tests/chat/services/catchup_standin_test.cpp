@@ -105,6 +105,7 @@ TEST_F(CatchupStandin, MessagesSentWhileBIsOfflineAllArriveOnceWhenItIsBack)
         EXPECT_EQ(notificationsFor(sent[i]), 1);
     }
     EXPECT_EQ(unread(conversation), 51);
+    EXPECT_EQ(record.announcedCount(), 51);
     EXPECT_TRUE(QTest::qWaitFor([&] { return serverStatus(sent.last()) == QStringLiteral("delivered"); }, 20000));
     EXPECT_TRUE(StatusHistory::stepsBack(*database).isEmpty());
 }
@@ -157,6 +158,7 @@ TEST_F(CatchupStandin, ALongAbsenceIsCaughtUpInPagesOf200AndTheCursorKeepsItsPla
     ASSERT_TRUE(runSync());
     EXPECT_EQ(storedCount(conversation), 450);
     EXPECT_EQ(listed(conversation), ids);
+    EXPECT_EQ(record.announcedCount(), 450);
     // The cursor names the last row; a run after it reads nothing.
     const QString cursor = preference(chat::BackfillCursor::preferenceKey(b.id));
     EXPECT_TRUE(cursor.endsWith(QLatin1Char('|') + ids.last())) << cursor.toStdString();

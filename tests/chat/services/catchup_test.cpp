@@ -13,6 +13,7 @@
 #include "tests/chat/services/status_manager_fixture.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
 
@@ -423,6 +424,11 @@ protected:
             done(answers_.contains(label) ? backend::QueryResult::ok(answers_.value(label))
                                           : backend::QueryResult::ok(QJsonArray{}));
         };
+        ports.syncChatsFromMembership = [this](const QString&, QObject*, std::function<void()> done) {
+            ++membershipPasses_;
+            if (holdMembership_) heldMembership_ = std::move(done);
+            else done();
+        };
         handler_ = std::make_unique<chat::IncomingMessageHandler>(*db_, *manager_, kMe, chat::IncomingMessagePorts{});
         updates_ = std::make_unique<chat::MessageUpdates>(*db_, kMe, ports, nullptr);
         backfill_ = std::make_unique<chat::MessageBackfill>(
@@ -452,6 +458,9 @@ protected:
     QHash<QString, QJsonValue> answers_;
     QStringList asked_;
     QStringList requests_;
+    int membershipPasses_ = 0;
+    bool holdMembership_ = false;
+    std::function<void()> heldMembership_;
 };
 
 TEST_F(MessageBackfillTest, AFirstRunStartsAtItsOwnTimeAndAFailingFirstRowStoresNoCursor)
@@ -487,6 +496,35 @@ TEST_F(MessageBackfillTest, ARowTheServerWipedMovesTheCursorOnInsteadOfHoldingIt
     EXPECT_FALSE(message(5).has_value());
     ASSERT_TRUE(message(6).has_value());
     EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(), created + QLatin1Char('|') + messageId(6));
+}
+
+TEST_F(MessageBackfillTest, TheMembershipPassRunsBesideThePageAndTheRunAnswersAfterIt)
+{
+    holdMembership_ = true;
+    const QString created = isoAgo(0);
+    answers_.insert(QStringLiteral("sync_messages_page"),
+                    QJsonArray{QJsonObject{{"id", messageId(7)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                           {"created_at", created}, {"content", "beside"}, {"status", "sent"}}});
+    QFuture<bool> run = backfill_->syncMessages();
+    // The page is stored, its cursor saved and the status catch-up done while the pass is still out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("📌 Cursor advanced to")) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ PART 2 Complete")) == 1; }, 5000));
+    ASSERT_TRUE(message(7).has_value());
+    EXPECT_EQ(membershipPasses_, 1);
+    EXPECT_FALSE(run.isFinished());
+    ASSERT_TRUE(heldMembership_);
+    heldMembership_();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 5000));
+    EXPECT_TRUE(run.result());
+    EXPECT_EQ(logged(QStringLiteral("✅ Sync complete")), 1);
+    // The cursor is read back at once in this process, and the file follows.
+    const QString cursor = created + QLatin1Char('|') + messageId(7);
+    EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(), cursor);
+    const auto inFile = [&] {
+        QFile file(QSettings().fileName());
+        return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(messageId(7));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(inFile, 5000));
 }
 
 TEST_F(MessageBackfillTest, DiagnosticsRunAtMostEveryFiveMinutesAndCountOnlyOldOwnSends)

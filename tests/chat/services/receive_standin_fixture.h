@@ -175,6 +175,15 @@ protected:
                     }
                     announce(message);
                 };
+                if (const auto announceMany = ports.announceMany) {
+                    ports.announceMany = [record, announceMany](const QList<std::pair<QString, chat::ChatMessage>>& messages) {
+                        {
+                            QMutexLocker lock(&record->mutex);
+                            record->announced += int(messages.size());
+                        }
+                        announceMany(messages);
+                    };
+                }
                 ports.notify = [record](const chat::IncomingNotification& n) -> std::optional<qint64> {
                     QMutexLocker lock(&record->mutex);
                     record->shown << n;
