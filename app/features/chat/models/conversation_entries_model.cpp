@@ -274,6 +274,17 @@ void ConversationEntriesModel::extend()
     postExtend();
 }
 
+std::pair<std::size_t, std::size_t> ConversationEntriesModel::sameEnds(const std::vector<ConversationEntry>& next) const
+{
+    std::size_t head = 0;
+    while (head < entries_.size() && head < next.size() && entries_[head].key == next[head].key) ++head;
+    std::size_t tail = 0;
+    while (tail < entries_.size() - head && tail < next.size() - head &&
+           entries_[entries_.size() - 1 - tail].key == next[next.size() - 1 - tail].key)
+        ++tail;
+    return {head, tail};
+}
+
 void ConversationEntriesModel::rebindRows(const std::vector<ConversationEntry>& next)
 {
     // The window's rows have moved since the rows were built (an arrival
@@ -284,12 +295,7 @@ void ConversationEntriesModel::rebindRows(const std::vector<ConversationEntry>& 
     // revision no laid-out row has.
     static const chat::Message nothing;
     static const std::vector<const chat::Message*> none{&nothing};
-    std::size_t head = 0;
-    while (head < entries_.size() && head < next.size() && entries_[head].key == next[head].key) ++head;
-    std::size_t tail = 0;
-    while (tail < entries_.size() - head && tail < next.size() - head &&
-           entries_[entries_.size() - 1 - tail].key == next[next.size() - 1 - tail].key)
-        ++tail;
+    const auto [head, tail] = sameEnds(next);
     for (std::size_t i = 0; i < head; ++i) entries_[i].messages = next[i].messages;
     for (std::size_t t = 1; t <= tail; ++t) entries_[entries_.size() - t].messages = next[next.size() - t].messages;
     if (head + tail == entries_.size()) return;
@@ -312,12 +318,7 @@ void ConversationEntriesModel::applyEntries(std::vector<ConversationEntry> next)
     // The usual changes touch one stretch (arrivals at the newest end, a page
     // at the oldest, a row changed): keys equal before and after it are kept
     // as they are, without sets of every key.
-    std::size_t head = 0;
-    while (head < entries_.size() && head < next.size() && entries_[head].key == next[head].key) ++head;
-    std::size_t tail = 0;
-    while (tail < entries_.size() - head && tail < next.size() - head &&
-           entries_[entries_.size() - 1 - tail].key == next[next.size() - 1 - tail].key)
-        ++tail;
+    const auto [head, tail] = sameEnds(next);
     const std::size_t oldMiddle = entries_.size() - head - tail;
     const std::size_t newMiddle = next.size() - head - tail;
     if (oldMiddle == 0 || newMiddle == 0) {

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo::chat {
@@ -100,6 +101,8 @@ private:
     void setCovered(std::size_t end);
     void extend();
     void postExtend();
+    // How many rows at the newest and at the oldest end keep their keys in `next`.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> sameEnds(const std::vector<ConversationEntry>& next) const;
     void rebindRows(const std::vector<ConversationEntry>& next);
     void applyEntries(std::vector<ConversationEntry> next);
     void applyStretch(std::vector<ConversationEntry> next);
