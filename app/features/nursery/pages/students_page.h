@@ -165,6 +165,8 @@ private:
     void showFilterPopup();
     void assignGroupAdmin();
     [[nodiscard]] const db::Student* loadedStudent(qint64 id) const;
+    // The landed list, held by the model alone.
+    [[nodiscard]] const std::vector<db::Student>& loadedStudents() const;
     [[nodiscard]] bool ask(const QString& title, const QString& text, const QString& confirm);
     [[nodiscard]] std::unique_ptr<AppDatabase> openWorker() const;
 
@@ -202,7 +204,6 @@ private:
     // Students.
     QString searchQuery_;
     QString statusFilter_ = QStringLiteral("active");
-    std::vector<db::Student> students_;
     bool loading_ = true;
     bool searchOpen_ = false;
     bool revealPending_ = false;
