@@ -204,10 +204,8 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
     loadStudents();
     loadGroups();
     refreshHeader();
-    // The side panel is made in a turn of its own, before the students land
-    // if it can: made with them, it lengthened the turn they land in. A timer,
-    // not a posted call: those run in the same turn as this page's first events.
-    QTimer::singleShot(1, this, [this] { ensurePanel(); });
+    // The side panel is made in a turn of its own after the page's first
+    // paint (see eventFilter), before the students land if it can.
 }
 
 StudentsPage::~StudentsPage()
@@ -793,6 +791,13 @@ void StudentsPage::navigate(int step)
 
 bool StudentsPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Made with the students, the panel lengthened the turn they land in; made
+    // with the page's first paint, that frame. A timer, not a posted call:
+    // those run in the same turn as the paint.
+    if (watched == this && event->type() == QEvent::Paint && !panel_ && !panelQueued_) {
+        panelQueued_ = true;
+        QTimer::singleShot(1, this, [this] { ensurePanel(); });
+    }
     if (event->type() == QEvent::KeyPress && tabs_->currentIndex() == 0 && !search_->hasFocus() &&
         views_->currentWidget() == tabsPage_) {
         const auto* key = static_cast<QKeyEvent*>(event);

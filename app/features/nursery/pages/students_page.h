@@ -214,6 +214,7 @@ private:
     QMap<QString, int> attendance_;
     bool attendanceLoading_ = false;
     bool panelPending_ = false;  // filled in the turn after the students landed
+    bool panelQueued_ = false;   // made in a turn after the first paint
     StudentStatement statement_;
     bool balanceLoading_ = false;
     bool statementOpen_ = false;
