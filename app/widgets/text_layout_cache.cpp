@@ -23,8 +23,11 @@ const TextLayoutCache::Text& TextLayoutCache::laidOut(QPainter* painter, const Q
     if (it != texts_.end()) return *it;
     if (texts_.size() > kMaxTexts) texts_.clear();
     const QFontMetrics metrics = painter->fontMetrics();
-    Text t{QStaticText(width > 0 ? metrics.elidedText(text, Qt::ElideRight, width) : text),
-           metrics.horizontalAdvance(text)};
+    // Most texts fit: eliding them shaped them once more for nothing. The
+    // advance is rounded, so one that reaches the width is elided as before.
+    const int advance = metrics.horizontalAdvance(text);
+    const bool fits = advance < width && !text.contains(QChar(0x9c));  // no length variants
+    Text t{QStaticText(width > 0 && !fits ? metrics.elidedText(text, Qt::ElideRight, width) : text), advance};
     t.text.setTextFormat(Qt::PlainText);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

@@ -204,10 +204,8 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
     loadStudents();
     loadGroups();
     refreshHeader();
-    // The side panel is made in a turn of its own, before the students land
-    // if it can: made with them, it lengthened the turn they land in. A timer,
-    // not a posted call: those run in the same turn as this page's first events.
-    QTimer::singleShot(1, this, [this] { ensurePanel(); });
+    // The side panel is made in a turn of its own after the page's first
+    // paint (see eventFilter), before the students land if it can.
 }
 
 StudentsPage::~StudentsPage()
@@ -349,7 +347,7 @@ void StudentsPage::refreshHeader()
     title_->setText(w >= kLongTitleFrom ? contactText("Students & Groups", "الطلاب والمجموعات")
                                         : contactText("Students", "الطلاب"));
     count_->setVisible(!compact);
-    count_->setText(QString::number(studentsTab ? students_.size() : groups_.size()));
+    count_->setText(QString::number(studentsTab ? loadedStudents().size() : groups_.size()));
     search_->setVisible(studentsTab && searchOpen_);
     search_->setFixedWidth(compact ? 150 : 250);
     search_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search students...", "بحث في الطلاب..."));
@@ -371,7 +369,7 @@ void StudentsPage::refreshHeader()
     // The students list area: loading, empty or the list.
     if (loading_) {
         listArea_->setCurrentIndex(0);
-    } else if (students_.empty()) {
+    } else if (loadedStudents().empty()) {
         empty_->setText(emptyText());
         listArea_->setCurrentWidget(empty_);
     } else {
@@ -457,12 +455,12 @@ void StudentsPage::loadStudents()
             EnhancedSnackBar::showError(self, contactText("Error loading students", "خطأ في تحميل الطلاب"));
             return;
         }
-        releaseStudentsOffThread(std::exchange(self->students_, std::move(load.students)));
         self->linkedContacts_ = std::move(load.contacts);
         self->model_->setStatusFilter(self->statusFilter_);
-        releaseStudentsOffThread(self->model_->replaceStudents(self->students_));
+        // Moved in, not copied: copying thousands of rows was most of this turn.
+        releaseStudentsOffThread(self->model_->replaceStudents(std::move(load.students)));
         self->model_->setGroupNames(self->groupNames_);
-        if (!self->selected_ && !self->students_.empty()) self->selected_ = self->students_.front();
+        if (!self->selected_ && !self->loadedStudents().empty()) self->selected_ = self->loadedStudents().front();
         self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
         self->refreshHeader();
         if (!self->selected_) {
@@ -497,9 +495,11 @@ void StudentsPage::onScroll(int value)
     });
 }
 
+const std::vector<db::Student>& StudentsPage::loadedStudents() const { return model_->students(); }
+
 const db::Student* StudentsPage::loadedStudent(qint64 id) const
 {
-    for (const auto& s : students_) {
+    for (const auto& s : loadedStudents()) {
         if (s.id == id) return &s;
     }
     return nullptr;
@@ -659,9 +659,9 @@ void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
     closeFullDetails();
     StudentDetailsOptions o;
     o.student = student;
-    o.students = students_;
+    o.students = loadedStudents();
     const db::Student* inList = loadedStudent(student.id);
-    o.currentIndex = inList ? int(inList - students_.data()) : 0;
+    o.currentIndex = inList ? int(inList - loadedStudents().data()) : 0;
     o.initialTabIndex = initialTab;
     o.onClose = [self = QPointer<StudentsPage>(this)] {
         if (self) QTimer::singleShot(0, self, [self] { if (self) self->closeFullDetails(); });
@@ -774,26 +774,34 @@ void StudentsPage::addStudent()
 
 void StudentsPage::navigate(int step)
 {
-    if (students_.empty()) return;
+    const std::vector<db::Student>& students = loadedStudents();
+    if (students.empty()) return;
     int at = -1;
     if (selected_) {
-        for (int i = 0; i < int(students_.size()); ++i) {
-            if (students_[std::size_t(i)].id == selected_->id) at = i;
+        for (int i = 0; i < int(students.size()); ++i) {
+            if (students[std::size_t(i)].id == selected_->id) at = i;
         }
     }
     int next;
-    if (at < 0) next = step > 0 ? 0 : int(students_.size()) - 1;
+    if (at < 0) next = step > 0 ? 0 : int(students.size()) - 1;
     else next = at + step;
-    if (next < 0 || next >= int(students_.size())) return;
-    selectStudent(students_[std::size_t(next)].id);
+    if (next < 0 || next >= int(students.size())) return;
+    selectStudent(students[std::size_t(next)].id);
 }
 
 bool StudentsPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Made with the students, the panel lengthened the turn they land in; made
+    // with the page's first paint, that frame. A timer, not a posted call:
+    // those run in the same turn as the paint.
+    if (watched == this && event->type() == QEvent::Paint && !panel_ && !panelQueued_) {
+        panelQueued_ = true;
+        QTimer::singleShot(1, this, [this] { ensurePanel(); });
+    }
     if (event->type() == QEvent::KeyPress && tabs_->currentIndex() == 0 && !search_->hasFocus() &&
         views_->currentWidget() == tabsPage_) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!students_.empty() && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+        if (!loadedStudents().empty() && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
             navigate(key->key() == Qt::Key_Down ? 1 : -1);
             return true;
         }

@@ -165,6 +165,8 @@ private:
     void showFilterPopup();
     void assignGroupAdmin();
     [[nodiscard]] const db::Student* loadedStudent(qint64 id) const;
+    // The landed list, held by the model alone.
+    [[nodiscard]] const std::vector<db::Student>& loadedStudents() const;
     [[nodiscard]] bool ask(const QString& title, const QString& text, const QString& confirm);
     [[nodiscard]] std::unique_ptr<AppDatabase> openWorker() const;
 
@@ -202,7 +204,6 @@ private:
     // Students.
     QString searchQuery_;
     QString statusFilter_ = QStringLiteral("active");
-    std::vector<db::Student> students_;
     bool loading_ = true;
     bool searchOpen_ = false;
     bool revealPending_ = false;
@@ -213,6 +214,7 @@ private:
     QMap<QString, int> attendance_;
     bool attendanceLoading_ = false;
     bool panelPending_ = false;  // filled in the turn after the students landed
+    bool panelQueued_ = false;   // made in a turn after the first paint
     StudentStatement statement_;
     bool balanceLoading_ = false;
     bool statementOpen_ = false;

@@ -1,10 +1,25 @@
 #include "app/features/nursery/pages/students_page.h"
 
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/pages/student_card_delegate.h"
+#include "app/features/nursery/pages/student_list_model.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/idle_warm_up.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <memory>
 
 namespace orvo {
 
@@ -16,6 +31,71 @@ QFont pointFont(int points, QFont::Weight weight)
     f.setPointSize(points);
     f.setWeight(weight);
     return f;
+}
+
+// A throw-away widget polished, laid out and painted off screen: the first
+// of a class pays for its style sheet rules, its style's fonts and its code
+// being paged in, which the page's first paint paid for otherwise.
+IdleWarmUp::Step renderOffScreen(std::function<QWidget*()> make, QSize size)
+{
+    return [make = std::move(make), size] {
+        const std::unique_ptr<QWidget> widget(make());
+        widget->resize(size);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        widget->render(&image);
+        return true;
+    };
+}
+
+QWidget* warmTabBar()
+{
+    auto* tabs = new QTabBar;
+    tabs->addTab(MaterialIcons::icon(0xe80c, AppTheme::current().scheme.primary, 18), contactText("Students", "الطلاب"));
+    tabs->addTab(MaterialIcons::icon(0xe7ef, QColor(0x8E, 0x44, 0xAD), 18), contactText("Groups", "المجموعات"));
+    tabs->setExpanding(true);
+    return tabs;
+}
+
+// The header's kinds of widget, as the page styles them.
+QWidget* warmHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    auto* title = new QLabel(contactText("Students & Groups", "الطلاب والمجموعات"), header);
+    QFont f = title->font();
+    f.setPointSize(15);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    auto* count = new QLabel(QStringLiteral("5000"), header);
+    count->setStyleSheet(QStringLiteral("padding: 2px 8px; border-radius: 8px; background: rgba(33,150,243,40);"));
+    auto* search = new QLineEdit(header);
+    search->setPlaceholderText(contactText("Search students...", "بحث في الطلاب..."));
+    auto* button = new QToolButton(header);
+    button->setAutoRaise(true);
+    button->setIcon(MaterialIcons::icon(0xe8b6, header->palette().color(QPalette::ButtonText), 20));
+    auto* add = new QPushButton(QStringLiteral("+ ") + contactText("Add Student", "إضافة طالب"), header);
+    for (QWidget* w : std::initializer_list<QWidget*>{title, count, search, button, add}) row->addWidget(w);
+    return header;
+}
+
+// The list with two cards, as the page's list paints them.
+QWidget* warmList()
+{
+    auto* list = new QListView;
+    auto* model = new StudentListModel(list);
+    std::vector<db::Student> students(2);
+    students[0].id = 1;
+    students[0].firstName = QStringLiteral("Kid0001");
+    students[0].lastName = QStringLiteral("Haddad");
+    students[1] = students[0];
+    students[1].id = 2;
+    model->setStudents(std::move(students));
+    model->setSelectedId(1);
+    list->setModel(model);
+    list->setItemDelegate(new StudentCardDelegate(list));
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setFrameShape(QFrame::NoFrame);
+    return list;
 }
 
 }  // namespace
@@ -46,6 +126,11 @@ void StudentsPage::warmUp()
         const QString number = QStringLiteral("\U0001F1F1\U0001F1E7 +961 70 123 456");
         steps.push_back(IdleWarmUp::layOutText(phone, number));
         steps.push_back(IdleWarmUp::drawText(phone, number));
+        // The page's kinds of widget, one a turn.
+        steps.push_back(renderOffScreen(&warmTabBar, {1176, 40}));
+        steps.push_back(renderOffScreen(&warmHeader, {1176, 48}));
+        steps.push_back(renderOffScreen([] { return new QStackedWidget; }, {780, 200}));
+        steps.push_back(renderOffScreen(&warmList, {780, 200}));
         return steps;
     });
 }
