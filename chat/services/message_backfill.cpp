@@ -205,11 +205,16 @@ void MessageBackfill::stepRow(const RunPtr& run)
             return failRun(run, QString::fromUtf8(error.what()));
         }
         if (!local) return handleRow(run, row, id);
-        whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this, [this, run, row, id](QFuture<bool> merged) {
+        const std::optional<QString> lostAck = lostAcknowledgement(row, *local);
+        whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this, [this, run, row, id, lostAck](QFuture<bool> merged) {
             try {
                 merged.waitForFinished();
             } catch (const std::exception& error) {
                 return failRun(run, QString::fromUtf8(error.what()));
+            }
+            if (lostAck) {
+                Logger::info(QStringLiteral("📤 SYNC: %1 is %2 here and still \"sent\" on the server — acknowledging it again").arg(id, *lostAck));
+                parts_.handler.acknowledgeAgain(id, *lostAck, row.value(QStringLiteral("encryption_epoch")).isDouble());
             }
             Logger::info(QStringLiteral("⏭️ Message %1 already exists locally — merged + cursor advance").arg(id));
             ++run->skipped;
@@ -217,6 +222,18 @@ void MessageBackfill::stepRow(const RunPtr& run)
             nextRow(run);
         });
     });
+}
+
+std::optional<QString> MessageBackfill::lostAcknowledgement(const QJsonObject& row, const Message& local) const
+{
+    // Stored rows are acknowledged after their store: a process ended between
+    // the two leaves the sender's tick at "sent" for good, as this row is
+    // never new here again and reconciliation looks at the newest only.
+    const bool acknowledged = local.status == MessageStatus::delivered || local.status == MessageStatus::read;
+    if (!acknowledged || local.senderId == parts_.userId || local.type == QLatin1String("reaction") ||
+        backfillText(row, "status") != MessageStatus::sent)
+        return std::nullopt;
+    return local.status;
 }
 
 void MessageBackfill::handleRow(const RunPtr& run, const QJsonObject& row, const QString& id)
@@ -338,16 +355,22 @@ void MessageBackfill::endPage(const RunPtr& run)
         startCatchups(run);
         return saveCursor(run);
     }
-    // The cursor waits for the store only, not for the rows' notifications.
+    // The cursor waits for the page's acknowledgements to be answered: a
+    // process ended before reads the page again, and its stored rows, merged
+    // then, are acknowledged again; a cursor moved first would pass them, and
+    // their senders would see "sent" for good.
     QPointer<MessageBackfill> self(this);
-    (void)parts_.handler.endSyncBatch([self, run](bool stored) {
-        if (!self) return;
+    const QFuture<bool> batch = parts_.handler.endSyncBatch([run](bool stored) {
         // Rows kept back and not stored are read again by the next run.
         if (!stored && run->beforeBatch) {
             Logger::warning(QStringLiteral("SYNC: the page's new rows were not stored — cursor left before them"));
             run->moved = *run->beforeBatch;
         }
-        self->saveCursor(run);
+    });
+    whenDone(batch, this, [this, self, run](QFuture<bool>) {
+        parts_.handler.sendBatchAcknowledgements([self, run] {
+            if (self) self->saveCursor(run);
+        });
     });
     // Their reads queue behind the page's store on the database's worker.
     startCatchups(run);

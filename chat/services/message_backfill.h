@@ -10,7 +10,9 @@
 // new rows, their notifications at once and one acknowledgement call once the
 // run's reads are done (the cursor stays before them if that store fails); the cursor
 // moves row by row and stops before a row that could not be stored, which the
-// next run reads again; a row failing in three runs is logged, recorded in the
+// next run reads again; a stored row the server still holds "sent" is
+// acknowledged again with the run's acknowledgements (the process ended
+// between its store and its call); a row failing in three runs is logged, recorded in the
 // preference "sync_skipped_rows_<user id>" and passed. Runs only through the
 // sync coordinator. Lives on the message service's thread.
 #pragma once
@@ -34,6 +36,7 @@ namespace orvo::chat {
 
 class ChatDatabase;
 class ConversationKinds;
+struct Message;
 class IncomingMessageHandler;
 class MessageStatusManager;
 class MessageUpdates;
@@ -78,6 +81,8 @@ private:
     void nextRow(const RunPtr& run);
     void stepRow(const RunPtr& run);
     void handleRow(const RunPtr& run, const QJsonObject& row, const QString& id);
+    // The local status to acknowledge again when the server never heard it.
+    [[nodiscard]] std::optional<QString> lostAcknowledgement(const QJsonObject& row, const Message& local) const;
     void ingest(const RunPtr& run, const QJsonObject& row, const QString& id);
     void rowFailed(const RunPtr& run, const QString& id, const QString& warning);
     void moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id);
