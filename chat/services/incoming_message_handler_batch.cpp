@@ -4,14 +4,13 @@
 // for their acknowledgements.
 #include "chat/services/incoming_message_handler.h"
 
-#include <QDateTime>
-
 #include "chat/database/chat_database.h"
 #include "chat/services/database_service.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 
 #include <algorithm>

@@ -73,6 +73,8 @@ struct MessageBackfill::Run {
     int statuses = 0;
     bool finished = false;
     bool batched = false;  // the receive path holds this page's new rows for one store
+    bool unacknowledged = false;  // new rows stored, their acknowledgements not answered yet
+    bool fromUnacknowledged = false;  // started where such a run began
     QSet<QString> stored;  // rows stored here when the page was read
     // Where the cursor stood before the first row kept back for that store.
     std::optional<std::optional<BackfillCursor>> beforeBatch;
@@ -112,7 +114,12 @@ QFuture<bool> MessageBackfill::syncMessages()
         return future;
     }
     Logger::info(QStringLiteral("🔄 Starting professional message sync for user: ") + me);
-    const QString stored = preference(BackfillCursor::preferenceKey(me));
+    // Only a run of a new process: this one's own calls are still answering.
+    const QString unacknowledged = std::exchange(unacknowledgedChecked_, true) ? QString() : preference(unacknowledgedFromKey(me));
+    if (!unacknowledged.isEmpty())
+        Logger::info(QStringLiteral("📌 SYNC: a page's acknowledgements were not answered — reading again from ") + unacknowledged);
+    run->fromUnacknowledged = !unacknowledged.isEmpty();
+    const QString stored = unacknowledged.isEmpty() ? preference(BackfillCursor::preferenceKey(me)) : unacknowledged;
     if (stored.isEmpty()) {
         QString first = preference(BackfillCursor::firstLoginKey(me));
         if (first.isEmpty()) {
@@ -355,22 +362,18 @@ void MessageBackfill::endPage(const RunPtr& run)
         startCatchups(run);
         return saveCursor(run);
     }
-    // The cursor waits for the page's acknowledgements to be answered: a
-    // process ended before reads the page again, and its stored rows, merged
-    // then, are acknowledged again; a cursor moved first would pass them, and
-    // their senders would see "sent" for good.
+    // The cursor waits for the store only, not for the rows' notifications.
     QPointer<MessageBackfill> self(this);
-    const QFuture<bool> batch = parts_.handler.endSyncBatch([run](bool stored) {
+    (void)parts_.handler.endSyncBatch([self, run](bool stored) {
+        if (!self) return;
         // Rows kept back and not stored are read again by the next run.
         if (!stored && run->beforeBatch) {
             Logger::warning(QStringLiteral("SYNC: the page's new rows were not stored — cursor left before them"));
             run->moved = *run->beforeBatch;
+        } else if (run->beforeBatch) {
+            run->unacknowledged = true;
         }
-    });
-    whenDone(batch, this, [this, self, run](QFuture<bool>) {
-        parts_.handler.sendBatchAcknowledgements([self, run] {
-            if (self) self->saveCursor(run);
-        });
+        self->saveCursor(run);
     });
     // Their reads queue behind the page's store on the database's worker.
     startCatchups(run);
@@ -405,10 +408,15 @@ void MessageBackfill::saveCursor(const RunPtr& run)
                               run->cursor.legacy ? QStringLiteral(" (upgraded from legacy ts-only)") : QString()));
         tailDone(run);
     });
-    (void)QtConcurrent::run([key, cursor, set] {
+    // Until the page's acknowledgements answered, a later start reads from
+    // where this run began: its stored rows are then acknowledged again.
+    const QString unackedKey = unacknowledgedFromKey(parts_.userId);
+    const QString from = run->unacknowledged ? (run->cursor.id ? run->cursor.stored() : run->cursor.time) : QString();
+    (void)QtConcurrent::run([key, cursor, set, unackedKey, from] {
         QMutexLocker guard(&MessageSequence::preferencesLock());
         QSettings preferences;
         preferences.setValue(key, cursor);
+        if (!from.isEmpty() && !preferences.contains(unackedKey)) preferences.setValue(unackedKey, from);
         set->finish();
         // Leaving here writes the file.
     });
@@ -578,7 +586,15 @@ void MessageBackfill::complete(const RunPtr& run)
     if (run->finished) return;
     Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
                      .arg(run->fresh).arg(run->statuses).arg(run->skipped));
-    parts_.handler.sendBatchAcknowledgements();
+    const QString unackedKey = unacknowledgedFromKey(parts_.userId);
+    // Every row since the mark was acknowledged (again) by now.
+    parts_.handler.sendBatchAcknowledgements([unackedKey, marked = run->unacknowledged || run->fromUnacknowledged] {
+        if (!marked) return;
+        (void)QtConcurrent::run([unackedKey] {
+            QMutexLocker guard(&MessageSequence::preferencesLock());
+            QSettings().remove(unackedKey);
+        });
+    });
     (void)_logGroupDeliveryDiagnostics(parts_.userId);
     run->finished = true;
     run->promise->addResult(true);
