@@ -372,6 +372,7 @@ void MessageBackfill::endPage(const RunPtr& run)
             run->moved = *run->beforeBatch;
         } else if (run->beforeBatch) {
             run->unacknowledged = true;
+            ++self->unansweredPages_;
         }
         self->saveCursor(run);
     });
@@ -587,9 +588,12 @@ void MessageBackfill::complete(const RunPtr& run)
     Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
                      .arg(run->fresh).arg(run->statuses).arg(run->skipped));
     const QString unackedKey = unacknowledgedFromKey(parts_.userId);
-    // Every row since the mark was acknowledged (again) by now.
-    parts_.handler.sendBatchAcknowledgements([unackedKey, marked = run->unacknowledged || run->fromUnacknowledged] {
-        if (!marked) return;
+    QPointer<MessageBackfill> self(this);
+    // The mark goes once every page stored since it was set has its answers.
+    parts_.handler.sendBatchAcknowledgements([self, unackedKey, run] {
+        if (!self) return;
+        if (run->unacknowledged) --self->unansweredPages_;
+        if ((!run->unacknowledged && !run->fromUnacknowledged) || self->unansweredPages_ > 0) return;
         (void)QtConcurrent::run([unackedKey] {
             QMutexLocker guard(&MessageSequence::preferencesLock());
             QSettings().remove(unackedKey);

@@ -108,6 +108,7 @@ private:
     Parts parts_;
     std::optional<qint64> _lastDeliveryDiagnosticsAt;
     bool unacknowledgedChecked_ = false;
+    int unansweredPages_ = 0;  // stored pages whose acknowledgements did not answer yet
 };
 
 }  // namespace orvo::chat
