@@ -79,8 +79,13 @@ public:
     // while a batch is open each conversation's clear is read once.
     [[nodiscard]] bool hiddenByClear(const QString& conversationId, const QDateTime& createdAt);
     [[nodiscard]] QFuture<bool> endSyncBatch(std::function<void(bool stored)> stored = {});
-    // The "delivered" acknowledgements of the stored batches, in one call per hundred.
-    void sendBatchAcknowledgements();
+    // The "delivered" acknowledgements of the stored batches, in one call per
+    // hundred; `answered`, when given, once every call answered.
+    void sendBatchAcknowledgements(std::function<void()> answered = {});
+    // A stored message the server still holds "sent" (the process ended between
+    // its store and its acknowledgement): `status`, the local one, goes with the
+    // next call of sendBatchAcknowledgements.
+    void acknowledgeAgain(const QString& messageId, const QString& status, bool group);
 
     static const QString kLockedPlaceholder;
     static const QString kReplyUnavailable;

@@ -10,6 +10,7 @@
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -192,10 +193,12 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
     return future;
 }
 
-void IncomingMessageHandler::sendBatchAcknowledgements()
+void IncomingMessageHandler::sendBatchAcknowledgements(std::function<void()> answered)
 {
     const PendingAcks acks = std::exchange(pendingAcks_, {});
     const qsizetype count = acks.ids.size();
+    const auto left = std::make_shared<qsizetype>(ports_.sendStatuses ? (count + kAckSlice - 1) / kAckSlice : 0);
+    if (*left == 0 && answered) answered();
     // In calls of at most a hundred, as the acknowledgement batches go.
     for (qsizetype from = 0; ports_.sendStatuses && from < count; from += kAckSlice) {
         QJsonArray slice;
@@ -205,13 +208,25 @@ void IncomingMessageHandler::sendBatchAcknowledgements()
             if (acks.groups.contains(acks.ids.at(i))) groups.insert(acks.ids.at(i));
         }
         const int size = int(slice.size());
-        ports_.sendStatuses(slice, groups, this, [size](const QJsonObject& answer) {
+        ports_.sendStatuses(slice, groups, this, [size, left, answered](const QJsonObject& answer) {
             if (answer.value(QStringLiteral("success")) != QJsonValue(true))
                 Logger::error(QStringLiteral("❌ DELIVERY ACK: Server ack failed for %1 messages: %2")
                                   .arg(size).arg(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
+            if (--*left == 0 && answered) answered();
         });
     }
     if (count > 0) Logger::info(QStringLiteral("📬 DELIVERY ACK: Sent for %1 messages in one batch").arg(count));
+}
+
+void IncomingMessageHandler::acknowledgeAgain(const QString& messageId, const QString& status, bool group)
+{
+    if (pendingAcks_.ids.contains(messageId)) return;
+    QJsonObject payload{{QStringLiteral("message_id"), messageId}, {QStringLiteral("status"), status}};
+    if (status == QLatin1String("read"))
+        payload.insert(QStringLiteral("read_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    pendingAcks_.payload.append(payload);
+    pendingAcks_.ids << messageId;
+    if (group) pendingAcks_.groups.insert(messageId);
 }
 
 void IncomingMessageHandler::gatherAcknowledgement(const JobPtr& job)

@@ -73,6 +73,8 @@ struct MessageBackfill::Run {
     int statuses = 0;
     bool finished = false;
     bool batched = false;  // the receive path holds this page's new rows for one store
+    bool unacknowledged = false;  // new rows stored, their acknowledgements not answered yet
+    bool fromUnacknowledged = false;  // started where such a run began
     QSet<QString> stored;  // rows stored here when the page was read
     // Where the cursor stood before the first row kept back for that store.
     std::optional<std::optional<BackfillCursor>> beforeBatch;
@@ -112,7 +114,12 @@ QFuture<bool> MessageBackfill::syncMessages()
         return future;
     }
     Logger::info(QStringLiteral("🔄 Starting professional message sync for user: ") + me);
-    const QString stored = preference(BackfillCursor::preferenceKey(me));
+    // Only a run of a new process: this one's own calls are still answering.
+    const QString unacknowledged = std::exchange(unacknowledgedChecked_, true) ? QString() : preference(unacknowledgedFromKey(me));
+    if (!unacknowledged.isEmpty())
+        Logger::info(QStringLiteral("📌 SYNC: a page's acknowledgements were not answered — reading again from ") + unacknowledged);
+    run->fromUnacknowledged = !unacknowledged.isEmpty();
+    const QString stored = unacknowledged.isEmpty() ? preference(BackfillCursor::preferenceKey(me)) : unacknowledged;
     if (stored.isEmpty()) {
         QString first = preference(BackfillCursor::firstLoginKey(me));
         if (first.isEmpty()) {
@@ -205,11 +212,16 @@ void MessageBackfill::stepRow(const RunPtr& run)
             return failRun(run, QString::fromUtf8(error.what()));
         }
         if (!local) return handleRow(run, row, id);
-        whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this, [this, run, row, id](QFuture<bool> merged) {
+        const std::optional<QString> lostAck = lostAcknowledgement(row, *local);
+        whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this, [this, run, row, id, lostAck](QFuture<bool> merged) {
             try {
                 merged.waitForFinished();
             } catch (const std::exception& error) {
                 return failRun(run, QString::fromUtf8(error.what()));
+            }
+            if (lostAck) {
+                Logger::info(QStringLiteral("📤 SYNC: %1 is %2 here and still \"sent\" on the server — acknowledging it again").arg(id, *lostAck));
+                parts_.handler.acknowledgeAgain(id, *lostAck, row.value(QStringLiteral("encryption_epoch")).isDouble());
             }
             Logger::info(QStringLiteral("⏭️ Message %1 already exists locally — merged + cursor advance").arg(id));
             ++run->skipped;
@@ -217,6 +229,18 @@ void MessageBackfill::stepRow(const RunPtr& run)
             nextRow(run);
         });
     });
+}
+
+std::optional<QString> MessageBackfill::lostAcknowledgement(const QJsonObject& row, const Message& local) const
+{
+    // Stored rows are acknowledged after their store: a process ended between
+    // the two leaves the sender's tick at "sent" for good, as this row is
+    // never new here again and reconciliation looks at the newest only.
+    const bool acknowledged = local.status == MessageStatus::delivered || local.status == MessageStatus::read;
+    if (!acknowledged || local.senderId == parts_.userId || local.type == QLatin1String("reaction") ||
+        backfillText(row, "status") != MessageStatus::sent)
+        return std::nullopt;
+    return local.status;
 }
 
 void MessageBackfill::handleRow(const RunPtr& run, const QJsonObject& row, const QString& id)
@@ -346,6 +370,9 @@ void MessageBackfill::endPage(const RunPtr& run)
         if (!stored && run->beforeBatch) {
             Logger::warning(QStringLiteral("SYNC: the page's new rows were not stored — cursor left before them"));
             run->moved = *run->beforeBatch;
+        } else if (run->beforeBatch) {
+            run->unacknowledged = true;
+            ++self->unansweredPages_;
         }
         self->saveCursor(run);
     });
@@ -382,10 +409,15 @@ void MessageBackfill::saveCursor(const RunPtr& run)
                               run->cursor.legacy ? QStringLiteral(" (upgraded from legacy ts-only)") : QString()));
         tailDone(run);
     });
-    (void)QtConcurrent::run([key, cursor, set] {
+    // Until the page's acknowledgements answered, a later start reads from
+    // where this run began: its stored rows are then acknowledged again.
+    const QString unackedKey = unacknowledgedFromKey(parts_.userId);
+    const QString from = run->unacknowledged ? (run->cursor.id ? run->cursor.stored() : run->cursor.time) : QString();
+    (void)QtConcurrent::run([key, cursor, set, unackedKey, from] {
         QMutexLocker guard(&MessageSequence::preferencesLock());
         QSettings preferences;
         preferences.setValue(key, cursor);
+        if (!from.isEmpty() && !preferences.contains(unackedKey)) preferences.setValue(unackedKey, from);
         set->finish();
         // Leaving here writes the file.
     });
@@ -555,7 +587,18 @@ void MessageBackfill::complete(const RunPtr& run)
     if (run->finished) return;
     Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
                      .arg(run->fresh).arg(run->statuses).arg(run->skipped));
-    parts_.handler.sendBatchAcknowledgements();
+    const QString unackedKey = unacknowledgedFromKey(parts_.userId);
+    QPointer<MessageBackfill> self(this);
+    // The mark goes once every page stored since it was set has its answers.
+    parts_.handler.sendBatchAcknowledgements([self, unackedKey, run] {
+        if (!self) return;
+        if (run->unacknowledged) --self->unansweredPages_;
+        if ((!run->unacknowledged && !run->fromUnacknowledged) || self->unansweredPages_ > 0) return;
+        (void)QtConcurrent::run([unackedKey] {
+            QMutexLocker guard(&MessageSequence::preferencesLock());
+            QSettings().remove(unackedKey);
+        });
+    });
     (void)_logGroupDeliveryDiagnostics(parts_.userId);
     run->finished = true;
     run->promise->addResult(true);

@@ -7,10 +7,14 @@
 // from the run's start; the run answers when they are done too.
 // Rows go through the receive path (or the merge, when stored) as one batch:
 // one read of which are stored, one decryption pass, one transaction for the
-// new rows, their notifications at once and one acknowledgement call once the
-// run's reads are done (the cursor stays before them if that store fails); the cursor
-// moves row by row and stops before a row that could not be stored, which the
-// next run reads again; a row failing in three runs is logged, recorded in the
+// new rows, their notifications at once and one acknowledgement call once
+// they are notified (the cursor stays before them if that store fails). The
+// cursor moves row by row and stops before a row that could not be stored,
+// which the next run reads again. Until the page's acknowledgements answered,
+// "sync_unacknowledged_from_<user id>" holds where the run began, and a
+// later run starts there: a stored row the server still holds "sent" (the
+// process ended between its store and its call) is acknowledged again.
+// A row failing in three runs is logged, recorded in the
 // preference "sync_skipped_rows_<user id>" and passed. Runs only through the
 // sync coordinator. Lives on the message service's thread.
 #pragma once
@@ -34,6 +38,7 @@ namespace orvo::chat {
 
 class ChatDatabase;
 class ConversationKinds;
+struct Message;
 class IncomingMessageHandler;
 class MessageStatusManager;
 class MessageUpdates;
@@ -48,6 +53,8 @@ public:
     static constexpr qint64 kDiagnosticsEveryMs = 300000;
     static QString skippedRowsKey(const QString& userId) { return QStringLiteral("sync_skipped_rows_") + userId; }
     static QString rowFailuresKey(const QString& userId) { return QStringLiteral("sync_row_failures_") + userId; }
+    // Where a run began whose stored rows' acknowledgements were not answered yet.
+    static QString unacknowledgedFromKey(const QString& userId) { return QStringLiteral("sync_unacknowledged_from_") + userId; }
 
     struct Parts {
         ChatDatabase& database;
@@ -78,6 +85,8 @@ private:
     void nextRow(const RunPtr& run);
     void stepRow(const RunPtr& run);
     void handleRow(const RunPtr& run, const QJsonObject& row, const QString& id);
+    // The local status to acknowledge again when the server never heard it.
+    [[nodiscard]] std::optional<QString> lostAcknowledgement(const QJsonObject& row, const Message& local) const;
     void ingest(const RunPtr& run, const QJsonObject& row, const QString& id);
     void rowFailed(const RunPtr& run, const QString& id, const QString& warning);
     void moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id);
@@ -98,6 +107,8 @@ private:
 
     Parts parts_;
     std::optional<qint64> _lastDeliveryDiagnosticsAt;
+    bool unacknowledgedChecked_ = false;
+    int unansweredPages_ = 0;  // stored pages whose acknowledgements did not answer yet
 };
 
 }  // namespace orvo::chat
