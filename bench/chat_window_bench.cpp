@@ -5,7 +5,9 @@
 // download progress 10 times a second over its own connection, the slowest
 // UI-thread turn being what matters (aim: none over 16 ms). The worker's
 // write reaches the window as the messaging service's would: through the
-// container's refresh of the open conversation.
+// container's refresh of the open conversation. The scroll runs under a plain
+// delegate (one line of text) and, beside it, under the list view's own
+// styled delegate, whose full paint costs several times more.
 #include "chat/database/chat_database.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/messaging_service_registry.h"
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -142,6 +145,22 @@ public:
     int paints = 0;
 };
 
+// The plain delegate: the row's text on one line, nothing drawn by the style.
+class PlainTextDelegate final : public QAbstractItemDelegate {
+public:
+    using QAbstractItemDelegate::QAbstractItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), option.fontMetrics.height() + 4};
+    }
+};
+
 void turnUntil(const std::function<bool()>& done)
 {
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -204,6 +223,8 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     PaginatedMessagesNotifier& window = viewState.paginatedMessages(kBenchChat);
     QListView view;
     view.setUniformItemSizes(true);
+    PlainTextDelegate plain;
+    if (state.range(2) == 1) view.setItemDelegate(&plain);
     view.setModel(&window);
     view.resize(400, 800);
     view.show();
@@ -243,9 +264,11 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
 
     std::vector<double> turns;
     int slowPaintTurns = 0;  // of the turns over 16 ms, those that scrolled and painted
-    // Of those, the ones in which the list painted twice: a list view lays out
-    // and repaints all its rows on any row's dataChanged, one off screen too,
-    // and such a paint may fall in the turn of the bench's own repaint.
+    // Of those, the ones in which the list painted twice. Any row's
+    // dataChanged, one out of sight too, has the list view (list mode)
+    // schedule a layout of every row that ends in a full repaint; a paint that
+    // comes first (the bench's own) runs that layout inside itself and is
+    // followed by another full one.
     int slowTwoPaints = 0;
     double slowRunMs = 0, slowQueuedMs = 0;
     double longestRepaintMs = 0;
@@ -319,15 +342,20 @@ BENCHMARK(BM_BareSqliteFirst50)->Unit(benchmark::kMillisecond)->Iterations(30);
 // worker writes but the window is not told (what the writes alone cost this
 // thread). Second argument 1: each scroll step repaints the list at once;
 // 0: the step's paint is left to the event loop, as a wheel frame's is, so
-// it shares one paint with a row change waiting in the same turn.
+// it shares one paint with a row change waiting in the same turn. Third
+// argument 1: the plain delegate; 0: the list view's own styled delegate.
 BENCHMARK(BM_ScrollWhileWorkerWritesProgress)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({2, 1})
-    ->Args({1, 0})
-    ->Args({0, 0});
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({2, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0});
 
 int main(int argc, char** argv)
 {
