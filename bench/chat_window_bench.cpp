@@ -274,6 +274,15 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     double longestRepaintMs = 0;
     PaintCounter paints;
     view.viewport()->installEventFilter(&paints);
+    // What the window announced while timed: single-row changes, any other
+    // change, and rows moved in or out (none expected from progress writes).
+    int rowChanges = 0, wideChanges = 0, structural = 0;
+    QObject::connect(&window, &QAbstractItemModel::dataChanged, &receiver,
+                     [&](const QModelIndex& from, const QModelIndex& to) { ++(from == to ? rowChanges : wideChanges); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(&window, signal, &receiver, [&] { ++structural; });
+    QObject::connect(&window, &QAbstractItemModel::modelReset, &receiver, [&] { ++structural; });
+    QObject::connect(&window, &QAbstractItemModel::layoutChanged, &receiver, [&] { ++structural; });
     auto* app = static_cast<BenchApplication*>(QCoreApplication::instance());
     app->longestEventMs = 0;
     app->eventsOver16 = 0;
@@ -325,6 +334,9 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     state.counters["over_16ms_queued_ms"] = slowPaintTurns ? slowQueuedMs / slowPaintTurns : 0;
     state.counters["longest_event_ms"] = std::max(app->longestEventMs, longestRepaintMs);
     state.counters["events_over_16ms"] = app->eventsOver16;
+    state.counters["row_changes"] = rowChanges;
+    state.counters["wide_changes"] = wideChanges;
+    state.counters["structural_changes"] = structural;
     state.counters["turns"] = double(turns.size());
     state.counters["turns_total_ms"] = std::accumulate(turns.begin(), turns.end(), 0.0);
     if (!rereads.empty()) {
