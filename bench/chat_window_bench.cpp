@@ -232,6 +232,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     QScrollBar* bar = view.verticalScrollBar();
 
     std::atomic<bool> stop = false;
+    std::atomic<int> writes = 0;
     QObject receiver;
     // From the UI thread's refresh to the worker's answer: the re-read of the
     // whole conversation on the database's worker.
@@ -243,11 +244,16 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     });
     std::unique_ptr<QThread> worker(QThread::create([&] {
         ChatDatabase own(file.path);
-        for (int tick = 0; !stop && state.range(0) != 0; ++tick) {
+        // Counted on across the runs sharing the file, so no write stores a
+        // value a row already holds: each one is a change the window shows.
+        static std::atomic<int> ticks = 0;
+        while (!stop && state.range(0) != 0) {
+            const int tick = ticks++;
             own.run([tick](ChatDatabaseBase& base) {
                    base.connection().execute("UPDATE messages SET download_progress = ? WHERE id = ?",
-                                             {double(tick % 100) / 100.0, benchMessageId(kMessages - 1 - tick % 40)});
+                                             {double(tick + 1) / 1e6, benchMessageId(kMessages - 1 - tick % 40)});
                }).waitForFinished();
+            ++writes;
             if (state.range(0) == 1) {
                 QMetaObject::invokeMethod(
                     &receiver,
@@ -334,6 +340,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     state.counters["over_16ms_queued_ms"] = slowPaintTurns ? slowQueuedMs / slowPaintTurns : 0;
     state.counters["longest_event_ms"] = std::max(app->longestEventMs, longestRepaintMs);
     state.counters["events_over_16ms"] = app->eventsOver16;
+    state.counters["writes"] = writes.load();
     state.counters["row_changes"] = rowChanges;
     state.counters["wide_changes"] = wideChanges;
     state.counters["structural_changes"] = structural;
