@@ -122,13 +122,20 @@ public:
         --depth_;
         const double ms = msSince(took);
         longestEventMs = std::max(longestEventMs, ms);
-        if (ms > 16) ++eventsOver16;
+        if (ms > 16) {
+            ++eventsOver16;
+            slowEvents.push_back(QStringLiteral("%1 ms: event %2 to %3")
+                                     .arg(ms, 0, 'f', 1)
+                                     .arg(int(event->type()))
+                                     .arg(QString::fromLatin1(receiver->metaObject()->className())));
+        }
         return done;
     }
 
     bool timing = false;
     double longestEventMs = 0;
     int eventsOver16 = 0;
+    QStringList slowEvents;  // what each of them was, for the run's log
 
 private:
     int depth_ = 0;
@@ -292,6 +299,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     auto* app = static_cast<BenchApplication*>(QCoreApplication::instance());
     app->longestEventMs = 0;
     app->eventsOver16 = 0;
+    app->slowEvents.clear();
     app->timing = true;
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {  // down and back up
@@ -325,6 +333,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
         }
     }
     app->timing = false;
+    for (const QString& slow : std::as_const(app->slowEvents)) std::fprintf(stderr, "slow: %s\n", qPrintable(slow));
     stop = true;
     worker->wait();
     std::sort(turns.begin(), turns.end());
