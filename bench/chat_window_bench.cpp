@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
+#include <QMetaEnum>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -124,9 +125,10 @@ public:
         longestEventMs = std::max(longestEventMs, ms);
         if (ms > 16) {
             ++eventsOver16;
-            slowEvents.push_back(QStringLiteral("%1 ms: event %2 to %3")
+            const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+            slowEvents.push_back(QStringLiteral("%1 ms: %2 to %3")
                                      .arg(ms, 0, 'f', 1)
-                                     .arg(int(event->type()))
+                                     .arg(type ? QString::fromLatin1(type) : QString::number(int(event->type())))
                                      .arg(QString::fromLatin1(receiver->metaObject()->className())));
         }
         return done;
