@@ -5,7 +5,9 @@
 // download progress 10 times a second over its own connection, the slowest
 // UI-thread turn being what matters (aim: none over 16 ms). The worker's
 // write reaches the window as the messaging service's would: through the
-// container's refresh of the open conversation.
+// container's refresh of the open conversation. The scroll runs under a plain
+// delegate (one line of text) and, beside it, under the list view's own
+// styled delegate, whose full paint costs several times more.
 #include "chat/database/chat_database.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/messaging_service_registry.h"
@@ -18,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QListView>
+#include <QMetaEnum>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -119,13 +123,21 @@ public:
         --depth_;
         const double ms = msSince(took);
         longestEventMs = std::max(longestEventMs, ms);
-        if (ms > 16) ++eventsOver16;
+        if (ms > 16) {
+            ++eventsOver16;
+            const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+            slowEvents.push_back(QStringLiteral("%1 ms: %2 to %3")
+                                     .arg(ms, 0, 'f', 1)
+                                     .arg(type ? QString::fromLatin1(type) : QString::number(int(event->type())))
+                                     .arg(QString::fromLatin1(receiver->metaObject()->className())));
+        }
         return done;
     }
 
     bool timing = false;
     double longestEventMs = 0;
     int eventsOver16 = 0;
+    QStringList slowEvents;  // what each of them was, for the run's log
 
 private:
     int depth_ = 0;
@@ -140,6 +152,22 @@ public:
         return false;
     }
     int paints = 0;
+};
+
+// The plain delegate: the row's text on one line, nothing drawn by the style.
+class PlainTextDelegate final : public QAbstractItemDelegate {
+public:
+    using QAbstractItemDelegate::QAbstractItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), option.fontMetrics.height() + 4};
+    }
 };
 
 void turnUntil(const std::function<bool()>& done)
@@ -204,6 +232,8 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     PaginatedMessagesNotifier& window = viewState.paginatedMessages(kBenchChat);
     QListView view;
     view.setUniformItemSizes(true);
+    PlainTextDelegate plain;
+    if (state.range(2) == 1) view.setItemDelegate(&plain);
     view.setModel(&window);
     view.resize(400, 800);
     view.show();
@@ -211,6 +241,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     QScrollBar* bar = view.verticalScrollBar();
 
     std::atomic<bool> stop = false;
+    std::atomic<int> writes = 0;
     QObject receiver;
     // From the UI thread's refresh to the worker's answer: the re-read of the
     // whole conversation on the database's worker.
@@ -222,11 +253,16 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     });
     std::unique_ptr<QThread> worker(QThread::create([&] {
         ChatDatabase own(file.path);
-        for (int tick = 0; !stop && state.range(0) != 0; ++tick) {
+        // Counted on across the runs sharing the file, so no write stores a
+        // value a row already holds: each one is a change the window shows.
+        static std::atomic<int> ticks = 0;
+        while (!stop && state.range(0) != 0) {
+            const int tick = ticks++;
             own.run([tick](ChatDatabaseBase& base) {
                    base.connection().execute("UPDATE messages SET download_progress = ? WHERE id = ?",
-                                             {double(tick % 100) / 100.0, benchMessageId(kMessages - 1 - tick % 40)});
+                                             {double(tick + 1) / 1e6, benchMessageId(kMessages - 1 - tick % 40)});
                }).waitForFinished();
+            ++writes;
             if (state.range(0) == 1) {
                 QMetaObject::invokeMethod(
                     &receiver,
@@ -243,17 +279,29 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
 
     std::vector<double> turns;
     int slowPaintTurns = 0;  // of the turns over 16 ms, those that scrolled and painted
-    // Of those, the ones in which the list painted twice: a list view lays out
-    // and repaints all its rows on any row's dataChanged, one off screen too,
-    // and such a paint may fall in the turn of the bench's own repaint.
+    // Of those, the ones in which the list painted twice. Any row's
+    // dataChanged, one out of sight too, has the list view (list mode)
+    // schedule a layout of every row that ends in a full repaint; a paint that
+    // comes first (the bench's own) runs that layout inside itself and is
+    // followed by another full one.
     int slowTwoPaints = 0;
     double slowRunMs = 0, slowQueuedMs = 0;
     double longestRepaintMs = 0;
     PaintCounter paints;
     view.viewport()->installEventFilter(&paints);
+    // What the window announced while timed: single-row changes, any other
+    // change, and rows moved in or out (none expected from progress writes).
+    int rowChanges = 0, wideChanges = 0, structural = 0;
+    QObject::connect(&window, &QAbstractItemModel::dataChanged, &receiver,
+                     [&](const QModelIndex& from, const QModelIndex& to) { ++(from == to ? rowChanges : wideChanges); });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(&window, signal, &receiver, [&] { ++structural; });
+    QObject::connect(&window, &QAbstractItemModel::modelReset, &receiver, [&] { ++structural; });
+    QObject::connect(&window, &QAbstractItemModel::layoutChanged, &receiver, [&] { ++structural; });
     auto* app = static_cast<BenchApplication*>(QCoreApplication::instance());
     app->longestEventMs = 0;
     app->eventsOver16 = 0;
+    app->slowEvents.clear();
     app->timing = true;
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {  // down and back up
@@ -287,6 +335,7 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
         }
     }
     app->timing = false;
+    for (const QString& slow : std::as_const(app->slowEvents)) std::fprintf(stderr, "slow: %s\n", qPrintable(slow));
     stop = true;
     worker->wait();
     std::sort(turns.begin(), turns.end());
@@ -302,6 +351,10 @@ void BM_ScrollWhileWorkerWritesProgress(benchmark::State& state)
     state.counters["over_16ms_queued_ms"] = slowPaintTurns ? slowQueuedMs / slowPaintTurns : 0;
     state.counters["longest_event_ms"] = std::max(app->longestEventMs, longestRepaintMs);
     state.counters["events_over_16ms"] = app->eventsOver16;
+    state.counters["writes"] = writes.load();
+    state.counters["row_changes"] = rowChanges;
+    state.counters["wide_changes"] = wideChanges;
+    state.counters["structural_changes"] = structural;
     state.counters["turns"] = double(turns.size());
     state.counters["turns_total_ms"] = std::accumulate(turns.begin(), turns.end(), 0.0);
     if (!rereads.empty()) {
@@ -319,15 +372,20 @@ BENCHMARK(BM_BareSqliteFirst50)->Unit(benchmark::kMillisecond)->Iterations(30);
 // worker writes but the window is not told (what the writes alone cost this
 // thread). Second argument 1: each scroll step repaints the list at once;
 // 0: the step's paint is left to the event loop, as a wheel frame's is, so
-// it shares one paint with a row change waiting in the same turn.
+// it shares one paint with a row change waiting in the same turn. Third
+// argument 1: the plain delegate; 0: the list view's own styled delegate.
 BENCHMARK(BM_ScrollWhileWorkerWritesProgress)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({2, 1})
-    ->Args({1, 0})
-    ->Args({0, 0});
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({2, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0});
 
 int main(int argc, char** argv)
 {

@@ -286,9 +286,9 @@ void PaginatedMessagesNotifier::applyWatchSnapshot(SnapshotDelta delta)
     std::vector<Message>& rows = state_.messages;
     if (delta.added.empty() && delta.changed.empty() && delta.removed.empty()) return;
     for (auto& [at, row] : delta.changed) {
+        const QList<int> roles = changedRoles(rows[std::size_t(at)], row);
         rows[std::size_t(at)] = std::move(row);
-        const QModelIndex changed = index(at);
-        emit dataChanged(changed, changed);
+        announceRow(at, roles);
     }
     QStringList removedIds;
     for (auto end = delta.removed.rbegin(); end != delta.removed.rend();) {
@@ -325,17 +325,14 @@ void PaginatedMessagesNotifier::applyPendingWindow()
 {
     PendingWindow next = std::move(*std::exchange(pendingWindow_, std::nullopt));
     std::vector<Message>& rows = state_.messages;
-    std::vector<int> changed;
+    std::vector<std::pair<int, QList<int>>> changed;
     for (std::size_t i = 0; i < next.head; ++i)
-        if (hasMessageChanged(rows[i], next.rows[i])) changed.push_back(int(i));
+        if (hasMessageChanged(rows[i], next.rows[i])) changed.emplace_back(int(i), changedRoles(rows[i], next.rows[i]));
     // The list's vector becomes the window's: its rows are never moved here.
     beginInsertRows({}, int(next.head), int(next.rows.size()) - 1);
     std::swap(rows, next.rows);
     endInsertRows();
-    for (int at : changed) {
-        const QModelIndex row = index(at);
-        emit dataChanged(row, row);
-    }
+    for (const auto& [at, roles] : changed) announceRow(at, roles);
     indexFrom(next.head);
     loadedCount_ = int(rows.size());
     Logger::info(QStringLiteral("WATCH_SNAPSHOT: %1 older rows below the window of chat %2")
@@ -486,9 +483,9 @@ void PaginatedMessagesNotifier::publishWindow(PaginatedMessagesState next)
     for (std::size_t i = 0; i < target.size();) {
         if (i < rows.size() && rows[i].id == target[i].id) {
             if (hasMessageChanged(rows[i], target[i])) {
+                const QList<int> roles = changedRoles(rows[i], target[i]);
                 rows[i] = std::move(target[i]);
-                const QModelIndex at = index(int(i));
-                emit dataChanged(at, at);
+                announceRow(int(i), roles);
             } else if (!(rows[i] == target[i])) {
                 rows[i] = std::move(target[i]);  // columns the screen does not show
             }
@@ -536,6 +533,19 @@ QHash<int, QByteArray> PaginatedMessagesNotifier::roleNames() const
     names.insert(MessageRole, "message");
     names.insert(IdRole, "id");
     return names;
+}
+
+QList<int> PaginatedMessagesNotifier::changedRoles(const Message& before, const Message& after)
+{
+    // The message role carries every shown column; the display role only the text.
+    if (before.content.value_or(QString()) != after.content.value_or(QString())) return {Qt::DisplayRole, MessageRole};
+    return {MessageRole};
+}
+
+void PaginatedMessagesNotifier::announceRow(int row, const QList<int>& roles)
+{
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, roles);
 }
 
 bool PaginatedMessagesNotifier::hasMessageChanged(const Message& before, const Message& after)

@@ -2,11 +2,12 @@
 // the conversation screen draws with a delegate. A first page of 50 newest
 // rows, then kept in step with the conversation's live query: rows that appear
 // are inserted, rows whose shown columns change are replaced (one dataChanged
-// for that row), rows that leave the live query (deleted) are removed. Bursts
-// of snapshots are coalesced on a 16 ms single-shot timer. The live query's
-// re-read runs on the chat database's worker over that worker's own
-// connection; the UI thread only diffs the delivered list by id. Lives on the
-// UI thread; owned by its view-state container.
+// for that row alone, naming the roles it touches), rows that leave the live
+// query (deleted) are removed. Bursts of snapshots are coalesced on a 16 ms
+// single-shot timer. The live query's re-read runs on the chat database's
+// worker over that worker's own connection; the UI thread only diffs the
+// delivered list by id. Lives on the UI thread; owned by its view-state
+// container.
 #pragma once
 
 #include "chat/database/chat_database.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -84,6 +86,8 @@ public:
 
     // Whether a replacement row differs in a column the screen shows.
     [[nodiscard]] static bool hasMessageChanged(const Message& before, const Message& after);
+    // The roles a shown change touches, for that row's one dataChanged.
+    [[nodiscard]] static QList<int> changedRoles(const Message& before, const Message& after);
 
 signals:
     void stateChanged();
@@ -133,6 +137,8 @@ private:
     // Replaces the whole window (a reload): a model reset.
     void publishWindow(PaginatedMessagesState next);
     void publish(PaginatedMessagesState next);
+    // One row's shown change: a dataChanged for that row alone.
+    void announceRow(int row, const QList<int>& roles);
 
     ChatDatabase& database_;
     MessageQueries queries_;

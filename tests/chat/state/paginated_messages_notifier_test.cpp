@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace orvo;
@@ -247,7 +248,7 @@ TEST_F(PaginatedWindowTest, PartialDeliveriesWithinOneFrameMergeNewestOnTop)
 
 TEST_F(PaginatedWindowTest, OnlyShownColumnsReplaceARowWithOneDataChangedForIt)
 {
-    store(1, 3);
+    store(1, 5);
     auto window = openWindow();
     const int row = window->indexOfMessage(windowMessageId(2));
     ASSERT_GE(row, 0);
@@ -264,7 +265,33 @@ TEST_F(PaginatedWindowTest, OnlyShownColumnsReplaceARowWithOneDataChangedForIt)
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), row);
     EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), row);
+    // The text is not touched, so a view drawing only it has nothing to redo.
+    const QList<int> messageOnly{PaginatedMessagesNotifier::MessageRole};
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), messageOnly);
     EXPECT_EQ(window->state().messages[std::size_t(row)].downloadProgress, 0.5);
+
+    changed.clear();
+    exec(QStringLiteral("UPDATE messages SET content = 'edited' WHERE id = '%1'").arg(windowMessageId(2)));
+    settle(*window);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), (QList<int>{Qt::DisplayRole, PaginatedMessagesNotifier::MessageRole}));
+    EXPECT_EQ(window->data(window->index(row)).toString(), QStringLiteral("edited"));
+
+    // Rows changed apart in one write: one single-row announcement each, never a range over the rows between.
+    changed.clear();
+    exec(QStringLiteral("UPDATE messages SET download_progress = 0.25 WHERE id IN ('%1', '%2')")
+             .arg(windowMessageId(1), windowMessageId(5)));
+    settle(*window);
+    ASSERT_EQ(changed.size(), 2);
+    QList<int> rows;
+    for (const QList<QVariant>& signal : changed) {
+        EXPECT_EQ(signal[0].value<QModelIndex>(), signal[1].value<QModelIndex>());
+        EXPECT_EQ(signal[2].value<QList<int>>(), messageOnly);
+        rows << signal[0].value<QModelIndex>().row();
+    }
+    std::sort(rows.begin(), rows.end());
+    const QList<int> expected{window->indexOfMessage(windowMessageId(5)), window->indexOfMessage(windowMessageId(1))};
+    EXPECT_EQ(rows, expected);
     EXPECT_TRUE(reset.isEmpty());
 }
 
