@@ -56,8 +56,16 @@ public:
         double offset = 0;  // the row's bottom below the viewport's bottom edge, 0 to its height
         bool operator==(const Place&) const = default;
     };
-    [[nodiscard]] Place place() const { return place_; }
-    [[nodiscard]] bool isAtBottom() const { return place_.row == 0 && place_.offset <= 0.5; }
+    [[nodiscard]] Place place() const
+    {
+        ensureSettled();
+        return place_;
+    }
+    [[nodiscard]] bool isAtBottom() const
+    {
+        ensureSettled();
+        return place_.row == 0 && place_.offset <= 0.5;
+    }
     void scrollToBottom();
     // Puts the entry's row in the middle of the viewport; false when there is none.
     bool scrollToRow(int row);
@@ -128,6 +136,15 @@ private:
     [[nodiscard]] MessageBubbleLayout& layoutOf(int row) const;
     void normalize();
     void clampTop();
+    // After rows or the width changed: the place normalized at once, or, at
+    // the very bottom (which normalizing keeps), the rows laid out in an
+    // event of its own posted before the paint; asking for the place first
+    // lays them out at once.
+    void relayOut();
+    [[nodiscard]] bool beyondTheTop(int first) const;
+    void settleLater();
+    void ensureSettled() const;
+    [[nodiscard]] double distanceFromBottom() const;
     void syncScrollBar();
     void forgetAll();
     void onRowsInserted(int first, int last);
@@ -159,6 +176,8 @@ private:
     mutable int measuredCount_ = 0;
     std::pair<int, int> painted_{-1, -1};
     bool syncingBar_ = false;
+    bool unsettled_ = false;  // place_ not normalized since rows or the width changed
+    bool settlePosted_ = false;
     // Pointer state.
     std::optional<BubbleHit> pressed_;
     int pressedRow_ = -1;
