@@ -5,7 +5,9 @@
 // its bottom lies below that edge, so arrivals above or below and rows
 // measured late never move what the reader sees. Heights are cached by
 // (entry key, revision, width); laid-out rows near the viewport are kept.
-// Pointer handling: links, "Read more", SEND, the quoted strip, and the drag
+// Rows landing at the very bottom (the open's first rows) are laid out in an
+// event of their own before the paint, and older rows beyond the top repaint
+// nothing. Pointer handling: links, "Read more", SEND, the quoted strip, and the drag
 // to the right that replies. UI thread.
 #pragma once
 
