@@ -153,20 +153,8 @@ const WarmRow kUiThreadRows[] = {
 // Qt keeps font engines per thread, so the worker's warm-up leaves the UI
 // thread's own to load: one font a turn, each a millisecond or few; then
 // one row kind a turn.
-void warmUiThreadRow(std::size_t i)
+void paintWarmRow(const WarmRow& r, std::size_t i)
 {
-    if (i >= std::size(kUiThreadRows)) {
-        // The list's scroll bar too: its style draws and caches its pieces
-        // the first time one shows.
-        QScrollBar bar(Qt::Vertical);
-        bar.setRange(0, 1000);
-        bar.resize(bar.sizeHint().width(), 600);
-        QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
-        bar.render(&image);
-        uiThreadWarm = true;
-        return;
-    }
-    const WarmRow& r = kUiThreadRows[i];
     const QString me = QStringLiteral("warm-up-me");
     chat::Message m;
     m.id = QStringLiteral("warm-up-%1").arg(i);
@@ -195,7 +183,29 @@ void warmUiThreadRow(std::size_t i)
     QImage image(int(options.listWidth), std::max(1, int(std::ceil(layout.height()))), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     layout.paint(painter, {});
-    painter.end();
+}
+
+void paintWarmScrollBar()
+{
+    // Its style draws and caches its pieces the first time one shows.
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 1000);
+    bar.resize(bar.sizeHint().width(), 600);
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    bar.render(&image);
+}
+
+// One row kind a turn, then the list's scroll bar.
+void warmUiThreadRow(std::size_t i)
+{
+    if (i < std::size(kUiThreadRows)) {
+        paintWarmRow(kUiThreadRows[i], i);
+    } else if (i == std::size(kUiThreadRows)) {
+        paintWarmScrollBar();
+    } else {
+        uiThreadWarm = true;
+        return;
+    }
     QTimer::singleShot(0, QCoreApplication::instance(), [i] { warmUiThreadRow(i + 1); });
 }
 
