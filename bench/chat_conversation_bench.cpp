@@ -2,10 +2,14 @@
 // real file (texts short and long, Arabic, mixed, emoji-only, replies,
 // forwards, system lines, pictures, videos, voice notes, documents, bursts;
 // both sides): opened, then wheeled from the newest message to the oldest,
-// one wheel step a frame. Each frame's UI-thread layout + paint and each
-// event-loop turn (the longest stall) are timed, against a bare QListView
-// with QStyledItemDelegate wheeled over the same texts on one line. Run
-// under Xvfb (xvfb-run). Aim: no frame over 16 ms, the open included.
+// one wheel step a frame. Timed as the event loop delivers them: every
+// UI-thread event (the longest is the stall), each frame from its wheel
+// step's delivery to the end of the event that painted it (nothing painted
+// by force), and the open's events and its busy stretches between paints;
+// against a bare QListView with QStyledItemDelegate wheeled over the same
+// texts on one line. Each slow one is listed with its processor time and
+// the host's pauses in it (bench/ui_event_timer.h). Run under Xvfb
+// (xvfb-run). Aim: no frame over 16 ms, the open included.
 // A second pair wheels 3,000 messages of which a quarter are pictures, videos
 // and documents with real files, from a cold thumbnail cache (pictures
 // arriving while the list moves), against the same count of texts only; and
@@ -17,7 +21,7 @@
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 
 #include "base/sqlite/transaction.h"
-#include "bench/ui_turn_timer.h"
+#include "bench/ui_event_timer.h"
 #include "chat/database/chat_database.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/messaging_service_registry.h"
@@ -36,10 +40,14 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -141,51 +149,126 @@ struct ConversationScreenParts {
     ConversationListView view;
 };
 
+// Counts the paints of a widget.
+class PaintCount final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
 struct Figures {
-    std::vector<double> frames;  // layout + paint of one wheel step
+    std::vector<double> frames;  // from a wheel step's delivery to the end of the event that painted it
     std::vector<double> frameCpu;  // the same in the UI thread's own processor time
-    std::vector<double> turns;   // every event-loop turn of the wheel
+    std::vector<double> frameWork;  // the processor time without the host's pauses
+    std::vector<double> turns;   // every UI-thread event of the wheel
+    std::vector<bench::Span> slow;  // the frames (and the open's events) over 16 ms on the wall
     double openMs = 0;
-    double openLongestTurnMs = 0;  // the open's longest UI-thread turn
-    double openLongestTurnCpuMs = 0;  // the same turn's processor time
+    bench::Span openLongest;  // the open's longest UI-thread event
+    QEvent::Type openLongestType = QEvent::None;
+    double openLongestFrameMs = 0;  // the open's longest busy stretch between two paints
+    double openLongestFrameCpuMs = 0;  // its processor time
+    double openFirstPaintMs = 0;  // from the open to its first rows painted
 };
 
 void report(benchmark::State& state, Figures& f, const char* prefix)
 {
+    for (const bench::Span& s : f.slow)
+        std::fprintf(stderr, "%sslow: wall %.1f ms, processor %.1f ms, silent %.1f ms -> host pause %.1f ms, work %.1f ms\n",
+                     prefix, s.wallMs, s.cpuMs, s.silentMs, s.hostPauseMs(), s.workMs());
     std::sort(f.frames.begin(), f.frames.end());
     std::sort(f.turns.begin(), f.turns.end());
     std::sort(f.frameCpu.begin(), f.frameCpu.end());
+    std::sort(f.frameWork.begin(), f.frameWork.end());
     const auto at = [](const std::vector<double>& v, double q) { return v.empty() ? 0.0 : v[std::size_t(q * double(v.size() - 1))]; };
+    const auto over16 = [](const std::vector<double>& v) {
+        return double(std::count_if(v.begin(), v.end(), [](double t) { return t > 16; }));
+    };
     const std::string p(prefix);
     state.counters[p + "frame_median_ms"] = at(f.frames, 0.5);
     state.counters[p + "frame_p99_ms"] = at(f.frames, 0.99);
     state.counters[p + "frame_max_ms"] = f.frames.empty() ? 0 : f.frames.back();
-    state.counters[p + "frame_cpu_median_ms"] = at(f.frameCpu, 0.5);
     state.counters[p + "frame_cpu_p99_ms"] = at(f.frameCpu, 0.99);
     state.counters[p + "frame_cpu_max_ms"] = f.frameCpu.empty() ? 0 : f.frameCpu.back();
+    state.counters[p + "frame_work_max_ms"] = f.frameWork.empty() ? 0 : f.frameWork.back();
     state.counters[p + "wheel_stall_max_ms"] = f.turns.empty() ? 0 : f.turns.back();
     state.counters[p + "open_ms"] = f.openMs;
-    state.counters[p + "open_longest_turn_ms"] = f.openLongestTurnMs;
-    state.counters[p + "open_longest_turn_cpu_ms"] = f.openLongestTurnCpuMs;
+    state.counters[p + "open_first_paint_ms"] = f.openFirstPaintMs;
+    state.counters[p + "open_longest_event_ms"] = f.openLongest.wallMs;
+    state.counters[p + "open_longest_event_cpu_ms"] = f.openLongest.cpuMs;
+    state.counters[p + "open_longest_event_work_ms"] = f.openLongest.workMs();
+    state.counters[p + "open_longest_event_type"] = double(f.openLongestType);
+    state.counters[p + "open_longest_frame_ms"] = f.openLongestFrameMs;
+    state.counters[p + "open_longest_frame_cpu_ms"] = f.openLongestFrameCpuMs;
     state.counters[p + "frames"] = double(f.frames.size());
-    state.counters[p + "frames_over_16ms"] =
-        double(std::count_if(f.frames.begin(), f.frames.end(), [](double t) { return t > 16; }));
+    state.counters[p + "frames_over_16ms"] = over16(f.frames);
+    state.counters[p + "frames_work_over_16ms"] = over16(f.frameWork);
 }
 
-// One wheel step and the repaint it asks for, then the rest of the frame.
+bench::EventTimingApplication& timingApp() { return *static_cast<bench::EventTimingApplication*>(QCoreApplication::instance()); }
+
+// One wheel step as the window system would deliver it, and the event loop
+// until the step has been painted: no paint forced, every event on the way
+// (the paint's and whatever else was queued) part of the frame.
 template <class View>
-void wheelFrame(View& view, Figures& f)
+void wheelFrame(View& view, const PaintCount& paints, Figures& f)
 {
-    bench::UiTurnTimer frame;
-    QWheelEvent wheel(QPointF(200, 300), view.mapToGlobal(QPointF(200, 300)), QPoint(0, kWheelPixels),
-                      QPoint(0, kWheelPixels / 2), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(view.viewport(), &wheel);
-    view.viewport()->repaint();
-    f.frames.push_back(frame.wallMs());
-    f.frameCpu.push_back(frame.cpuMs());
-    bench::UiTurnTimer turn;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    f.turns.push_back(turn.wallMs() + f.frames.back());
+    const int before = paints.paints;
+    std::optional<bench::Span> frame;
+    bench::SpanTimer timer;
+    timingApp().onEvent = [&](QEvent::Type, const char*, const bench::Span& event) {
+        f.turns.push_back(event.wallMs);
+        if (!frame && paints.paints != before) frame = timer.span();
+    };
+    QCoreApplication::postEvent(view.viewport(),
+                                new QWheelEvent(QPointF(200, 300), view.mapToGlobal(QPointF(200, 300)), QPoint(0, kWheelPixels),
+                                                QPoint(0, kWheelPixels / 2), Qt::NoButton, Qt::NoModifier,
+                                                Qt::NoScrollPhase, false));
+    timer.restart();
+    for (int pass = 0; !frame && pass < 100; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    timingApp().onEvent = nullptr;
+    if (!frame) return;  // nothing moved
+    f.frames.push_back(frame->wallMs);
+    f.frameCpu.push_back(frame->cpuMs);
+    f.frameWork.push_back(frame->workMs());
+    if (frame->wallMs > 16) f.slow.push_back(*frame);
+}
+
+// Delivers events until `done`, each timed; the open's figures from them.
+void openUntil(const std::function<bool()>& done, const std::function<bool()>& rowsPainted, const PaintCount& paints,
+               Figures& f)
+{
+    // ORVO_TRACE_OPEN=1 lists the open's events over 0.3 ms.
+    static const bool traceOpen = qEnvironmentVariableIsSet("ORVO_TRACE_OPEN");
+    bench::SpanTimer open;
+    int lastPaints = paints.paints;
+    double busySincePaint = 0, busyCpuSincePaint = 0;
+    timingApp().onEvent = [&](QEvent::Type type, const char* receiver, const bench::Span& event) {
+        if (traceOpen && event.wallMs > 0.3)
+            std::fprintf(stderr, "open event %d to %s: %.2f ms (processor %.2f ms), paints %d\n", int(type), receiver,
+                         event.wallMs, event.cpuMs, paints.paints);
+        if (event.wallMs > f.openLongest.wallMs) {
+            f.openLongest = event;
+            f.openLongestType = type;
+        }
+        if (event.wallMs > 16) f.slow.push_back(event);
+        busySincePaint += event.wallMs;
+        busyCpuSincePaint += event.cpuMs;
+        if (paints.paints == lastPaints) return;
+        if (f.openFirstPaintMs == 0 && rowsPainted()) f.openFirstPaintMs = open.span().wallMs;
+        lastPaints = paints.paints;
+        if (busySincePaint > f.openLongestFrameMs) {
+            f.openLongestFrameMs = busySincePaint;
+            f.openLongestFrameCpuMs = busyCpuSincePaint;
+        }
+        busySincePaint = busyCpuSincePaint = 0;
+    };
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    timingApp().onEvent = nullptr;
+    f.openMs = open.span().wallMs;
 }
 
 void BM_ConversationOpenAndWheel(benchmark::State& state)
@@ -198,34 +281,35 @@ void BM_ConversationOpenAndWheel(benchmark::State& state)
         std::shared_ptr<PendingMessages> pending = parts.pending;
         ConversationEntriesModel& model = parts.model;
         ConversationListView& view = parts.view;
+        PaintCount paints;
+        view.viewport()->installEventFilter(&paints);
         view.resize(420, 800);
         view.show();
+        // Shown and painted before the open begins.
+        while (!view.windowHandle() || !view.windowHandle()->isExposed() || paints.paints == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         QCoreApplication::processEvents();
-        // The open: every turn until the whole conversation is in the list.
-        bench::UiTurnTimer open;
-        PaginatedMessagesNotifier& window = viewState.paginatedMessages(kChat);
-        model.setSources(&window, pending.get(), kChat, std::nullopt);
-        view.setModel(&model);
-        view.viewport()->repaint();
-        figures.turns.push_back(open.wallMs());
-        std::vector<double> openCpu{open.cpuMs()};
-        while (model.rowCount() < kMessages - 200 || !model.isComplete()) {  // bursts fold some rows
-            bench::UiTurnTimer turn;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            view.viewport()->repaint();
-            figures.turns.push_back(turn.wallMs());
-            openCpu.push_back(turn.cpuMs());
-        }
-        figures.openMs = open.wallMs();
-        figures.openLongestTurnMs = *std::max_element(figures.turns.begin(), figures.turns.end());
-        figures.openLongestTurnCpuMs = *std::max_element(openCpu.begin(), openCpu.end());
-        figures.turns.clear();  // the wheel's stalls apart from the open's
+        // The open, as the screen's route does it in one event, then every
+        // event until the whole conversation is in the list and painted.
+        PaginatedMessagesNotifier* window = nullptr;
+        QObject opener;
+        QMetaObject::invokeMethod(
+            &opener,
+            [&] {
+                window = &viewState.paginatedMessages(kChat);
+                model.setSources(window, pending.get(), kChat, std::nullopt);
+                view.setModel(&model);
+            },
+            Qt::QueuedConnection);
+        paints.paints = 0;
+        openUntil([&] { return model.rowCount() >= kMessages - 200 && model.isComplete() && paints.paints > 0; },
+                  [&] { return view.paintedRows().first >= 0; }, paints, figures);
         const int last = model.rowCount() - 1;
-        while (view.paintedRows().second < last) wheelFrame(view, figures);
+        while (view.paintedRows().second < last) wheelFrame(view, paints, figures);
         state.counters["entries"] = model.rowCount();
         state.counters["warm_up_longest_turn_ms"] = warmUpLongestTurnMs;
         model.detach();
-        window.dispose();
+        window->dispose();
     }
     report(state, figures, "");
 }
@@ -237,9 +321,11 @@ void BM_BareListViewWheel(benchmark::State& state)
     for (auto _ : state) {
         QStringList oneLine = file.texts;
         for (QString& t : oneLine) t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        bench::UiTurnTimer open;
+        bench::SpanTimer open;
         QStringListModel model(oneLine);
         QListView view;
+        PaintCount paints;
+        view.viewport()->installEventFilter(&paints);
         view.setItemDelegate(new QStyledItemDelegate(&view));
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.setModel(&model);
@@ -247,11 +333,10 @@ void BM_BareListViewWheel(benchmark::State& state)
         view.show();
         view.scrollToBottom();
         view.viewport()->repaint();
-        figures.openMs = open.wallMs();
-        figures.openLongestTurnMs = figures.openMs;
-        figures.openLongestTurnCpuMs = open.cpuMs();
+        figures.openLongest = open.span();
+        figures.openMs = figures.openLongest.wallMs;
         QScrollBar* bar = view.verticalScrollBar();
-        while (bar->value() > bar->minimum()) wheelFrame(view, figures);
+        while (bar->value() > bar->minimum()) wheelFrame(view, paints, figures);
     }
     report(state, figures, "");
 }
@@ -326,6 +411,8 @@ void wheelThrough(benchmark::State& state, MediaConversationFile& file, bool wit
     Figures figures;
     for (auto _ : state) {
         ConversationScreenParts parts(*file.db);
+        PaintCount paints;
+        parts.view.viewport()->installEventFilter(&paints);
         MediaBubbleThumbnails thumbnails;  // cold
         if (withThumbnails) parts.view.setMediaThumbnails(&thumbnails);
         parts.view.resize(420, 800);
@@ -337,9 +424,9 @@ void wheelThrough(benchmark::State& state, MediaConversationFile& file, bool wit
         while (parts.model.rowCount() < kMediaMessages - 50) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         parts.view.viewport()->repaint();
         const int last = parts.model.rowCount() - 1;
-        while (parts.view.paintedRows().second < last) wheelFrame(parts.view, figures);
+        while (parts.view.paintedRows().second < last) wheelFrame(parts.view, paints, figures);
         // The pictures still on their way land while the list stands.
-        while (thumbnails.busy()) wheelFrame(parts.view, figures);
+        while (thumbnails.busy()) wheelFrame(parts.view, paints, figures);
         state.counters["decodes"] = thumbnails.decodesStarted();
         parts.view.setMediaThumbnails(nullptr);
         parts.model.detach();
@@ -402,7 +489,9 @@ BENCHMARK(BM_ViewerOpenToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    bench::EventTimingApplication app(argc, argv);
+    const bench::Heartbeat heartbeat;  // the UI thread's
+    if (!heartbeat.armed()) std::fprintf(stderr, "no heartbeat: host pauses are not told apart\n");
     // As the program does at start-up (the chat route's registration).
     MessageBubbleLayout::warmUp();
     QThreadPool::globalInstance()->waitForDone();

@@ -198,6 +198,51 @@ TEST_F(ConversationListTest, AReaderAtTheBottomSeesTheArrival)
     EXPECT_EQ(model_.entry(view_.paintedRows().first).key, messageIdOf(51));
 }
 
+// Counts a widget's paints.
+class ViewportPaints final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(ConversationListTest, TheFirstRowsLayOutApartAndOlderRowsBeyondTheTopRepaintNothing)
+{
+    std::vector<Message> all = rows(100, 300);
+    deliver(all);
+    EXPECT_EQ(view_.layoutsBuilt(), 0);  // the landing itself lays nothing out
+    QTRY_COMPARE(view_.paintedRows().first, 0);
+    EXPECT_TRUE(view_.isAtBottom());
+    const int shown = view_.paintedRows().second;
+    ASSERT_LT(shown, 150);
+
+    ViewportPaints paints;
+    view_.viewport()->installEventFilter(&paints);
+    for (int n = 99; n >= 0; --n) all.push_back(messageRow(n));  // older rows, the oldest's separator moves
+    deliver(all);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model_.rowCount(), 301);
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_TRUE(view_.isAtBottom());
+    view_.viewport()->repaint();
+    EXPECT_EQ(view_.paintedRows(), std::make_pair(0, shown));
+
+    // Asked before its event, the place is laid out at once.
+    ConversationListView other;
+    other.resize(400, 600);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.setModel(&model_);
+    other.resize(300, 600);
+    EXPECT_TRUE(other.isAtBottom());
+    EXPECT_GT(other.layoutsBuilt(), 0);
+    EXPECT_EQ(other.rowAt(QPoint(150, 590)), 0);
+}
+
 TEST_F(ConversationListTest, WheelStopsHardAtBothEnds)
 {
     deliver(rows(1, 30));

@@ -261,8 +261,32 @@ const MessageBubbleLayout& ConversationListView::rowLayout(int row) const { retu
 
 double ConversationListView::averageHeight() const { return measuredCount_ > 0 ? measuredSum_ / measuredCount_ : 80; }
 
+void ConversationListView::settleLater()
+{
+    unsettled_ = true;
+    viewport()->update();
+    if (settlePosted_) return;
+    settlePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePosted_ = false;
+            ensureSettled();
+        },
+        Qt::QueuedConnection);
+}
+
+void ConversationListView::ensureSettled() const
+{
+    if (!unsettled_) return;
+    auto* self = const_cast<ConversationListView*>(this);
+    self->normalize();
+    self->syncScrollBar();
+}
+
 void ConversationListView::normalize()
 {
+    unsettled_ = false;
     if (!model_ || model_->rowCount() == 0) {
         place_ = {};
         return;
@@ -305,6 +329,12 @@ void ConversationListView::clampTop()
 
 double ConversationListView::offsetFromBottom() const
 {
+    ensureSettled();
+    return distanceFromBottom();
+}
+
+double ConversationListView::distanceFromBottom() const
+{
     if (!model_ || model_->rowCount() == 0) return 0;
     double sum = place_.offset;
     const double avg = averageHeight();
@@ -329,7 +359,7 @@ void ConversationListView::syncScrollBar()
     bar->setRange(0, maximum);
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(int(kWheelStep));
-    bar->setValue(std::max(0, maximum - int(offsetFromBottom())));
+    bar->setValue(std::max(0, maximum - int(distanceFromBottom())));
     syncingBar_ = false;
 }
 
@@ -350,6 +380,7 @@ void ConversationListView::scrollContentsBy(int, int)
 void ConversationListView::scrollByPixels(double dy)
 {
     if (!model_ || model_->rowCount() == 0) return;
+    ensureSettled();
     place_.offset += dy;
     normalize();
     syncScrollBar();
@@ -383,10 +414,23 @@ void ConversationListView::onRowsInserted(int first, int last)
     // Rows inserted at or below the reader's row push it up by as many
     // rows, so the same messages stay in sight; a reader at the very bottom
     // stays there and sees the arrival.
-    if (!(isAtBottom() && first == 0) && first <= place_.row) place_.row += n;
-    normalize();
-    syncScrollBar();
-    viewport()->update();
+    const bool atBottom = place_.row == 0 && place_.offset <= 0.5;
+    if (!(atBottom && first == 0) && first <= place_.row) place_.row += n;
+    if (beyondTheTop(first)) {
+        syncScrollBar();
+        return;
+    }
+    relayOut();
+}
+
+bool ConversationListView::beyondTheTop(int first) const
+{
+    // Rows from `first` on, older than the anchor, change nothing in sight
+    // (the open's later chunks, the old oldest row's separator) unless the
+    // rows shown leave room up to them.
+    if (unsettled_ || first <= place_.row) return false;
+    const std::vector<Visible> rows = visibleRows();
+    return std::none_of(rows.begin(), rows.end(), [first](const Visible& v) { return v.row >= first; });
 }
 
 void ConversationListView::onRowsRemoved(int first, int last)
@@ -394,23 +438,35 @@ void ConversationListView::onRowsRemoved(int first, int last)
     const int n = last - first + 1;
     if (place_.row > last) place_.row -= n;
     else if (place_.row >= first) place_ = {first, 0};
+    relayOut();
+}
+
+void ConversationListView::onDataChanged(int first, int last)
+{
+    (void)last;
+    if (beyondTheTop(first)) return;
+    // Heights are keyed by revision: a changed row measures again; the
+    // anchor row keeps its bottom, so rows above it grow upward.
+    relayOut();
+}
+
+void ConversationListView::relayOut()
+{
+    if (place_ == Place{}) {
+        // The very bottom is where normalizing leaves it whatever the rows
+        // measure: their layout can wait for an event of its own.
+        syncScrollBar();
+        settleLater();
+        return;
+    }
     normalize();
     syncScrollBar();
     viewport()->update();
 }
 
-void ConversationListView::onDataChanged(int first, int last)
-{
-    (void)first;
-    (void)last;
-    // Heights are keyed by revision: a changed row measures again; the
-    // anchor row keeps its bottom, so rows above it grow upward.
-    normalize();
-    viewport()->update();
-}
-
 std::vector<ConversationListView::Visible> ConversationListView::visibleRows() const
 {
+    ensureSettled();
     std::vector<Visible> rows;
     if (!model_ || model_->rowCount() == 0) return rows;
     const double view = viewport()->height();
@@ -491,8 +547,7 @@ void ConversationListView::resizeEvent(QResizeEvent* event)
     laid_.clear();
     measuredSum_ = 0;
     measuredCount_ = 0;
-    normalize();
-    syncScrollBar();
+    relayOut();
 }
 
 void ConversationListView::wheelEvent(QWheelEvent* event)

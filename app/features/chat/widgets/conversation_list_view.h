@@ -5,7 +5,9 @@
 // its bottom lies below that edge, so arrivals above or below and rows
 // measured late never move what the reader sees. Heights are cached by
 // (entry key, revision, width); laid-out rows near the viewport are kept.
-// Pointer handling: links, "Read more", SEND, the quoted strip, and the drag
+// Rows landing at the very bottom (the open's first rows) are laid out in an
+// event of their own before the paint, and older rows beyond the top repaint
+// nothing. Pointer handling: links, "Read more", SEND, the quoted strip, and the drag
 // to the right that replies. UI thread.
 #pragma once
 
@@ -56,8 +58,16 @@ public:
         double offset = 0;  // the row's bottom below the viewport's bottom edge, 0 to its height
         bool operator==(const Place&) const = default;
     };
-    [[nodiscard]] Place place() const { return place_; }
-    [[nodiscard]] bool isAtBottom() const { return place_.row == 0 && place_.offset <= 0.5; }
+    [[nodiscard]] Place place() const
+    {
+        ensureSettled();
+        return place_;
+    }
+    [[nodiscard]] bool isAtBottom() const
+    {
+        ensureSettled();
+        return place_.row == 0 && place_.offset <= 0.5;
+    }
     void scrollToBottom();
     // Puts the entry's row in the middle of the viewport; false when there is none.
     bool scrollToRow(int row);
@@ -128,6 +138,15 @@ private:
     [[nodiscard]] MessageBubbleLayout& layoutOf(int row) const;
     void normalize();
     void clampTop();
+    // After rows or the width changed: the place normalized at once, or, at
+    // the very bottom (which normalizing keeps), the rows laid out in an
+    // event of its own posted before the paint; asking for the place first
+    // lays them out at once.
+    void relayOut();
+    [[nodiscard]] bool beyondTheTop(int first) const;
+    void settleLater();
+    void ensureSettled() const;
+    [[nodiscard]] double distanceFromBottom() const;
     void syncScrollBar();
     void forgetAll();
     void onRowsInserted(int first, int last);
@@ -159,6 +178,8 @@ private:
     mutable int measuredCount_ = 0;
     std::pair<int, int> painted_{-1, -1};
     bool syncingBar_ = false;
+    bool unsettled_ = false;  // place_ not normalized since rows or the width changed
+    bool settlePosted_ = false;
     // Pointer state.
     std::optional<BubbleHit> pressed_;
     int pressedRow_ = -1;

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QtConcurrent>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextOption>
 #include <QTimer>
 
@@ -122,12 +123,96 @@ void layOutAndDraw(const QString& text, const QFont& font)
     layout.draw(&painter, {});
 }
 
+// The kinds a conversation's first rows show, each laid out and painted once
+// on the UI thread: the first open then finds its glyphs rasterized, its
+// icons and shapes drawn before, and pays only for its own rows.
+struct WarmRow {
+    const char* type;
+    const char* content;  // UTF-8
+    bool own;
+    bool reply;
+};
+
+const WarmRow kUiThreadRows[] = {
+    {"text", "The quick brown fox jumps over the lazy dog, 0123456789 (ok?) - \"yes\"; #42 @3:15 & 50% INV-2041", false, false},
+    {"text", "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG! \u00e9\u00e8 https://example.org/a/b?c=1", true, true},
+    {"text",
+     "\u0627\u0628\u062a\u062b\u062c\u062d\u062e\u062f\u0630\u0631\u0632\u0633\u0634\u0635\u0636\u0637\u0638"
+     "\u0639\u063a\u0641\u0642\u0643\u0644\u0645\u0646\u0647\u0648\u064a \u0627 \u0628 \u062a \u062b \u062c \u062d "
+     "\u062e \u062f \u0630 \u0631 \u0632 \u0633 \u0634 \u0635 \u0636 \u0637 \u0638 \u0639 \u063a \u0641 \u0642 \u0643 "
+     "\u0644 \u0645 \u0646 \u0647 \u0648 \u064a \u0629 \u0649 \u0621 \u0623 \u0625 \u0622 \u061f\u060c 12",
+     false, false},
+    {"text", "\U0001F44D\U0001F600\u2764\uFE0F", true, false},
+    {"image", "", false, false},
+    {"video", "", true, false},
+    {"voice", "", false, false},
+    {"document", "", true, false},
+    {"system", "Carol added Alice", false, false},
+};
+
 // Qt keeps font engines per thread, so the worker's warm-up leaves the UI
-// thread's own to load: one font a turn, each a millisecond or few.
+// thread's own to load: one font a turn, each a millisecond or few; then
+// one row kind a turn.
+void paintWarmRow(const WarmRow& r, std::size_t i)
+{
+    const QString me = QStringLiteral("warm-up-me");
+    chat::Message m;
+    m.id = QStringLiteral("warm-up-%1").arg(i);
+    m.senderId = r.own ? me : QStringLiteral("warm-up-other");
+    m.type = QString::fromLatin1(r.type);
+    m.status = QStringLiteral("read");
+    if (*r.content) m.content = QString::fromUtf8(r.content);
+    if (m.type == QLatin1String("document")) m.originalFilename = QStringLiteral("invoice.pdf");
+    if (m.type == QLatin1String("voice") || m.type == QLatin1String("video")) m.mediaDuration = 65'000;
+    if (r.reply) {
+        m.replyToMessageId = QStringLiteral("warm-up-0");
+        m.replyPreview = QStringLiteral("The message before");
+        m.isForwarded = true;
+    }
+    m.createdAt = sql::DateTime::currentDateTime();
+    ConversationEntry entry;
+    entry.key = m.id;
+    entry.messages = {&m};
+    entry.own = r.own;
+    entry.date = QDate::currentDate();
+    entry.dateSeparator = i == 0;
+    BubbleOptions options;
+    options.now = QDateTime::currentDateTime();
+    options.currentUserId = me;
+    const MessageBubbleLayout layout(entry, options, BubblePalette::fromCurrentTheme());
+    QImage image(int(options.listWidth), std::max(1, int(std::ceil(layout.height()))), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    layout.paint(painter, {});
+}
+
+void paintWarmScrollBar()
+{
+    // Its style draws and caches its pieces the first time one shows.
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 1000);
+    bar.resize(bar.sizeHint().width(), 600);
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    bar.render(&image);
+}
+
+// One row kind a turn, then the list's scroll bar.
+void warmUiThreadRow(std::size_t i)
+{
+    if (i < std::size(kUiThreadRows)) {
+        paintWarmRow(kUiThreadRows[i], i);
+    } else if (i == std::size(kUiThreadRows)) {
+        paintWarmScrollBar();
+    } else {
+        uiThreadWarm = true;
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), [i] { warmUiThreadRow(i + 1); });
+}
+
 void warmUiThreadFont(std::size_t i)
 {
     if (i >= std::size(kUiThreadFonts)) {
-        uiThreadWarm = true;
+        warmUiThreadRow(0);
         return;
     }
     const WarmFont& f = kUiThreadFonts[i];
