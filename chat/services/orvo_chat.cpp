@@ -2,12 +2,12 @@
 
 #include "backend/client/backend_session.h"
 #include "chat/services/encryption_service.h"
-#include "chat/services/future_steps.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/network_health.h"
 #include "chat/utils/logger.h"
 
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 #include <stdexcept>
@@ -54,57 +54,37 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-// One start step after the other; a step's exception ends the run.
-QFuture<void> runSteps(const OrvoChatConfig& config)
+// The start's steps in order; a step's exception ends the run. All of them
+// are quick and synchronous, so they run in one go: a pass through the event
+// loop for each held up whatever else the UI thread had to do.
+void runSteps(const OrvoChatConfig& config)
 {
-    using Step = std::function<QFuture<void>()>;
-    const auto sync = [](std::function<void()> work) -> Step {
-        return [work] {
-            work();
-            return QtFuture::makeReadyFuture();
+    Logger::info(moduleText("Initializing OrvoChat..."));
+    // Playback is the media issue's; its runtime needs nothing at start here.
+    try {
+        MediaPathResolver::documentsPath();
+    } catch (const std::logic_error&) {
+        MediaPathResolver::initialize();
+    }
+    withPreferences([&](QSettings& p) {
+        // Unchanged on every start but the first: writing them anyway
+        // would rewrite (and sync) the whole settings file each time.
+        const auto keep = [&p](const char* key, const QString& value) {
+            const QString name = QLatin1String(key);
+            if (p.value(name).toString() != value) p.setValue(name, value);
         };
-    };
-    QList<Step> steps{
-        sync([] { Logger::info(moduleText("Initializing OrvoChat...")); }),
-        // Playback is the media issue's; its runtime needs nothing at start here.
-        sync([] {
-            try {
-                MediaPathResolver::documentsPath();
-            } catch (const std::logic_error&) {
-                MediaPathResolver::initialize();
-            }
-        }),
-        sync([config] {
-            withPreferences([&](QSettings& p) {
-                // Unchanged on every start but the first: writing them anyway
-                // would rewrite (and sync) the whole settings file each time.
-                const auto keep = [&p](const char* key, const QString& value) {
-                    const QString name = QLatin1String(key);
-                    if (p.value(name).toString() != value) p.setValue(name, value);
-                };
-                keep(OrvoChat::kUrlPreference, config.supabaseUrl);
-                keep(OrvoChat::kAnonKeyPreference, config.supabaseAnonKey);
-            });
-        }),
-        sync([config] {
-            const QUrl url(config.supabaseUrl);
-            if (!url.isValid() || url.isRelative() || url.host().isEmpty() || config.supabaseAnonKey.isEmpty())
-                throw std::runtime_error("Invalid backend settings: " + config.supabaseUrl.toStdString());
-            Logger::info(moduleText("Supabase initialized (or reused existing instance)"));
-        }),
-        sync([config] {
-            if (config.backend) NetworkHealth::attach(*config.backend, nullptr, nullptr);
-        }),
-        // Each signed-in user's chat file is opened by that user's session.
-        sync([] { Logger::info(moduleText("Chat database initialized")); }),
-        sync([] { EncryptionService::initialize(); }),
-        // Background transfers belong to the media transfer component.
-    };
-    return FutureSteps::after(std::chrono::milliseconds(0), state().context)
-        .then(state().context, [steps] {
-            return FutureSteps::inTurn<Step>(state().context, steps, [](const Step& step) { return step(); });
-        })
-        .unwrap();
+        keep(OrvoChat::kUrlPreference, config.supabaseUrl);
+        keep(OrvoChat::kAnonKeyPreference, config.supabaseAnonKey);
+    });
+    const QUrl url(config.supabaseUrl);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() || config.supabaseAnonKey.isEmpty())
+        throw std::runtime_error("Invalid backend settings: " + config.supabaseUrl.toStdString());
+    Logger::info(moduleText("Supabase initialized (or reused existing instance)"));
+    if (config.backend) NetworkHealth::attach(*config.backend, nullptr, nullptr);
+    // Each signed-in user's chat file is opened by that user's session.
+    Logger::info(moduleText("Chat database initialized"));
+    EncryptionService::initialize();
+    // Background transfers belong to the media transfer component.
 }
 
 }  // namespace
@@ -132,23 +112,25 @@ QFuture<void> OrvoChat::initialize(OrvoChatConfig config)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     m.inFlight = promise->future();
-    runSteps(config)
-        .then(m.context,
-              [promise] {
-                  ModuleState& st = state();
-                  st.initialized = true;
-                  st.catchupSwitch = true;
-                  st.inFlight.reset();
-                  promise->finish();
-                  Logger::info(moduleText("OrvoChat initialization complete"));
-              })
-        .onFailed(m.context, [promise](const std::exception& error) {
-            ModuleState& st = state();
+    // The work starts from the event loop: the caller has its future first,
+    // and a concurrent caller finds it in flight.
+    QTimer::singleShot(0, m.context, [promise, config] {
+        ModuleState& st = state();
+        try {
+            runSteps(config);
+        } catch (const std::exception& error) {
             Logger::error(moduleText("OrvoChat initialization failed"), QString::fromUtf8(error.what()));
             st.inFlight.reset();
             promise->setException(std::make_exception_ptr(std::runtime_error(error.what())));
             promise->finish();
-        });
+            return;
+        }
+        st.initialized = true;
+        st.catchupSwitch = true;
+        st.inFlight.reset();
+        promise->finish();
+        Logger::info(moduleText("OrvoChat initialization complete"));
+    });
     return promise->future();
 }
 
