@@ -246,20 +246,24 @@ QFuture<Chat> DatabaseService::createChatRowIfAbsent(const ChatsCompanion& row)
 
 QFuture<void> DatabaseService::_repairSystemMessageSenderIds()
 {
-    auto flagSet = [this] {
-        QMutexLocker lock(&MessageSequence::preferencesLock());
-        if (preferences_) return preferences_->value(QLatin1String(kRepairFlag)).toBool();
-        return QSettings().value(QLatin1String(kRepairFlag)).toBool();
-    };
-    if (flagSet()) return QtFuture::makeReadyFuture();
+    // The flag is read on the chat file's thread: parsing the settings file
+    // held the UI thread up at every start.
+    QSettings* preferences = preferences_;
     return database_
-        .run([](ChatDatabaseBase& db) {
+        .run([preferences](ChatDatabaseBase& db) {
+            {
+                QMutexLocker lock(&MessageSequence::preferencesLock());
+                const QString flag = QLatin1String(kRepairFlag);
+                if (preferences ? preferences->value(flag).toBool() : QSettings().value(flag).toBool()) return false;
+            }
             (void)db.connection().execute(
                 "UPDATE \"chats\" SET \"last_message_sender_id\" = NULL WHERE \"last_message_sender_id\" IS NOT NULL "
                 "AND \"last_message_id\" IN (SELECT \"id\" FROM \"messages\" WHERE \"is_system_message\" = 1)");
+            return true;
         })
         .then(context_.get(),
-              [this] {
+              [this](bool repaired) {
+                  if (!repaired) return;
                   QMutexLocker lock(&MessageSequence::preferencesLock());
                   if (preferences_) {
                       preferences_->setValue(QLatin1String(kRepairFlag), true);
