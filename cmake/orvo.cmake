@@ -18,6 +18,17 @@ if(ORVO_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# A batch of 32 sanitised test sources takes up to about 1.7 GB to compile:
+# compile jobs get 2 GB each, so a machine of many cores and little memory
+# builds with fewer of them at once instead of running out of memory.
+cmake_host_system_information(RESULT orvo_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR orvo_compile_jobs "${orvo_memory_mib} / 2048")
+if(orvo_compile_jobs LESS 1)
+  set(orvo_compile_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS orvo_compile=${orvo_compile_jobs})
+set(CMAKE_JOB_POOL_COMPILE orvo_compile)
+
 # Our libraries are shared objects in Debug builds (the test configuration):
 # linked statically, each of the ~170 test programs carried its own copy of the
 # sanitised application, over 20 GB written per clean build, and a full page

@@ -77,7 +77,7 @@ std::vector<DeliveryAttention> DeliveryOrder::attentionsFromJson(const std::opti
 namespace {
 
 template <typename T>
-QJsonValue orNull(const std::optional<T>& value)
+QJsonValue jsonOrNull(const std::optional<T>& value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
@@ -95,20 +95,20 @@ DeliveryOrder::JsonFields DeliveryOrder::toJson() const
 {
     const auto text = [](const char* key) { return QString::fromLatin1(key); };
     return {
-        {text("id"), orNull(id)},
-        {text("remote_id"), orNull(remoteId)},
+        {text("id"), jsonOrNull(id)},
+        {text("remote_id"), jsonOrNull(remoteId)},
         {text("invoice_id"), invoiceId},
-        {text("order_barcode"), orNull(orderBarcode)},
-        {text("address2"), orNull(address2)},
-        {text("custom_request"), orNull(customRequest)},
+        {text("order_barcode"), jsonOrNull(orderBarcode)},
+        {text("address2"), jsonOrNull(address2)},
+        {text("custom_request"), jsonOrNull(customRequest)},
         {text("delivery_type"), deliveryType ? QJsonValue(deliveryTypeText(*deliveryType)) : QJsonValue()},
-        {text("delivery_date_time_window"), orNull(deliveryDateTimeWindow)},
-        {text("attentions"), orNull(attentionsToJson())},
-        {text("number_of_bags"), orNull(numberOfBags)},
+        {text("delivery_date_time_window"), jsonOrNull(deliveryDateTimeWindow)},
+        {text("attentions"), jsonOrNull(attentionsToJson())},
+        {text("number_of_bags"), jsonOrNull(numberOfBags)},
         {text("delivery_status"), deliveryStatusText(deliveryStatus)},
-        {text("phone_number2"), orNull(phoneNumber2)},
-        {text("time_to_receive"), orNull(timeToReceive)},
-        {text("notes"), orNull(notes)},
+        {text("phone_number2"), jsonOrNull(phoneNumber2)},
+        {text("time_to_receive"), jsonOrNull(timeToReceive)},
+        {text("notes"), jsonOrNull(notes)},
         {text("updated_at"), updatedAt.toLocalTime().toString(Qt::ISODateWithMs)},
         {text("deleted_at"),
          deletedAt ? QJsonValue(deletedAt->toLocalTime().toString(Qt::ISODateWithMs)) : QJsonValue()},

@@ -15,7 +15,7 @@ namespace orvo {
 
 namespace {
 
-QString newId()
+QString newStockRowId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -87,14 +87,14 @@ void StockQueries::ensureWarehouseStockRow(const QString& warehouseId, const QSt
         std::string(kInsertHead) +
             "display_stock_quantity = 0, stock_quantity = 0, deleted_at = NULL, updated_at = excluded.updated_at, "
             "is_pushed = 0 WHERE warehouse_stock.deleted_at IS NOT NULL",
-        {newId(), warehouseId, productId, 0, sql::DateTime::currentDateTime()});
+        {newStockRowId(), warehouseId, productId, 0, sql::DateTime::currentDateTime()});
 }
 
 void StockQueries::setDisplayStock(const QString& productId, const QString& warehouseId, qint64 quantity)
 {
     db_.connection().execute(std::string(kInsertHead) +
                                  "display_stock_quantity = excluded.display_stock_quantity, " + kReviveTail,
-                             {newId(), warehouseId, productId, quantity, sql::DateTime::currentDateTime()});
+                             {newStockRowId(), warehouseId, productId, quantity, sql::DateTime::currentDateTime()});
 }
 
 void StockQueries::addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta)
@@ -110,7 +110,7 @@ void StockQueries::addDisplayStock(const QString& productId, const QString& ware
             "display_stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN "
             "warehouse_stock.display_stock_quantity + ?4 ELSE excluded.display_stock_quantity END, " +
             kReviveTail,
-        {newId(), warehouseId, productId, delta, sql::DateTime::currentDateTime()});
+        {newStockRowId(), warehouseId, productId, delta, sql::DateTime::currentDateTime()});
 }
 
 void StockQueries::adjustBoth(const QString& productId, const QString& warehouseId, qint64 change)

@@ -31,7 +31,7 @@ using chat::GroupKeyService;
 using chat::GroupSendKey;
 using chat::SecureBytes;
 
-const QString kSalt = QStringLiteral("test-salt-18-chars");
+const QString kGroupSalt = QStringLiteral("test-salt-18-chars");
 
 template <class T, class Call>
 CryptoOutcome<T> awaitGroup(Call call)
@@ -44,7 +44,7 @@ CryptoOutcome<T> awaitGroup(Call call)
 }
 
 struct GroupDevice {
-    GroupDevice(StandinProcess& server, const QString& name, const QString& salt = kSalt)
+    GroupDevice(StandinProcess& server, const QString& name, const QString& salt = kGroupSalt)
         : device(server, server.createUser(name))
     {
         groups = std::make_unique<GroupKeyService>(*device.service, *device.queries, *device.rest, &device.keys, salt,
@@ -198,7 +198,7 @@ TEST_F(GroupKeyServiceStandinTest, FirstSendMakesEpochOneThatEveryMemberReads)
     ASSERT_TRUE(reply.ok()) << reply.error.toStdString();
     EXPECT_EQ(reply.value->epoch, 1);
     a->groups = std::make_unique<GroupKeyService>(*a->device.service, *a->device.queries, *a->device.rest,
-                                                  &a->device.keys, kSalt, a->device.names());
+                                                  &a->device.keys, kGroupSalt, a->device.names());
     const auto again = a->load(group, 1);
     ASSERT_TRUE(again.ok()) << again.error.toStdString();
     EXPECT_EQ(GroupKeyService::decryptGroupMessage(GroupKeyService::encryptGroupMessage(QStringLiteral("ok"), reply.value->groupKey),
@@ -284,7 +284,7 @@ TEST_F(GroupKeyServiceStandinTest, OlderWrapFormsOpenAndDamagedWrapsFailClearly)
 {
     for (GroupDevice* d : {a.get(), b.get()}) ASSERT_TRUE(d->device.generate());
     const QString group = makeGroup({a.get(), b.get()});
-    const QByteArray salt = GroupKeyDerivation::checkedSalt(kSalt);
+    const QByteArray salt = GroupKeyDerivation::checkedSalt(kGroupSalt);
     const SecureBytes x = CryptoPrimitives::agree(a->privateKey(), b->privateKey().publicKey);
     const SecureBytes ownStored = a->privateKey().stored;
     const SecureBytes groupKey = CryptoPrimitives::randomBytes(32);
@@ -392,7 +392,7 @@ TEST_F(GroupKeyServiceStandinTest, BadSaltStopsGroupsOnlyAndOfflineReadsAreTrans
     backend::SupabaseQueryService queries(offline);
     queries.setRetryDelays(1, 1);
     queries.setLogSink([](auto, const QString&) {});
-    GroupKeyService unreachable(*a->device.service, queries, rest, &a->device.keys, kSalt);
+    GroupKeyService unreachable(*a->device.service, queries, rest, &a->device.keys, kGroupSalt);
     const auto lost = awaitGroup<std::optional<int>>([&](QObject* ctx, auto d) { unreachable.fetchLatestGroupEpoch(group, ctx, d); });
     EXPECT_TRUE(lost.error.startsWith(QStringLiteral("TransientNetworkException(fetch_latest_group_epoch: "))) << lost.error.toStdString();
     const auto members = awaitGroup<QStringList>([&](QObject* ctx, auto d) { unreachable.fetchActiveParticipantUserIds(group, ctx, d); });
@@ -407,7 +407,7 @@ TEST_F(GroupKeyServiceStandinTest, CatchUpWaitsForTheLastPublicationAndOnlyForIt
     QString signedIn = QStringLiteral("u2");
     chat::GroupKeyCatchup catchup([&](auto give) { ++chatReads; give({}); }, [&] { return signedIn; },
                                   [&] { return std::make_unique<GroupKeyService>(*a->device.service, *a->device.queries,
-                                                                                 *a->device.rest, &a->device.keys, kSalt); });
+                                                                                 *a->device.rest, &a->device.keys, kGroupSalt); });
     catchup.setDelay([&](std::chrono::milliseconds wait, QObject*, std::function<void()> then) {
         waits << wait;
         pending << then;
@@ -479,7 +479,7 @@ TEST_F(GroupKeyServiceStandinTest, CatchUpRotatesUnreadableGroupsUpToTheCap)
     for (const QString& group : unreadable) chats.append({group, QStringLiteral("group"), members(QStringLiteral("z"))});
     chat::GroupKeyCatchup catchup([&](auto give) { give(chats); }, [&] { return a->id(); }, [&] {
         return std::make_unique<GroupKeyService>(*a->device.service, *a->device.queries, *a->device.rest, &a->device.keys,
-                                                 kSalt, a->device.names());
+                                                 kGroupSalt, a->device.names());
     });
     catchup.setEnabledCheck([] { return std::optional<bool>(true); });
     catchup.setDelay([](std::chrono::milliseconds, QObject* context, std::function<void()> then) {

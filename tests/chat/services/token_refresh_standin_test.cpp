@@ -77,7 +77,7 @@ QString jwtWith(const QJsonObject& claims) {
            QStringLiteral(".c2ln");
 }
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString storeKey(const char* name) { return QString::fromLatin1(name); }
 
 class TokenRefreshStandin : public ::testing::Test {
 protected:
@@ -148,14 +148,14 @@ TEST_F(TokenRefreshStandin, SignInStoresTheFirstPairAndSignOutForgetsIt) {
     CountingNetwork network;
     const auto user = server_->createUser(QStringLiteral("first"));
     Client client = signIn(*server_, store, network, user);
-    EXPECT_EQ(store.entries.value(key(SecureTokenManager::kVersionKey)), QStringLiteral("1"));
-    EXPECT_EQ(store.entries.value(key(SecureTokenManager::kAccessKey)).toUtf8(), client.session->accessToken());
-    EXPECT_EQ(store.entries.value(key(SecureTokenManager::kUserKey)), user.id);
+    EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kVersionKey)), QStringLiteral("1"));
+    EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kAccessKey)).toUtf8(), client.session->accessToken());
+    EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kUserKey)), user.id);
 
     std::optional<std::optional<BackendError>> out;
     client.session->signOut(nullptr, [&](const auto& error) { out = error; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return out.has_value(); }, 15000));
-    EXPECT_FALSE(store.entries.contains(key(SecureTokenManager::kRefreshKey)));
+    EXPECT_FALSE(store.entries.contains(storeKey(SecureTokenManager::kRefreshKey)));
     const TokenRefreshResult none = refresh(*client.service, user.id);
     EXPECT_FALSE(none.success);
     EXPECT_EQ(none.error, QStringLiteral("No tokens found in secure storage"));
@@ -196,18 +196,18 @@ TEST_F(TokenRefreshStandin, RenewsOnlyWhenNotRecentAndExpiringWithinTwoMinutes) 
                                    ? jwtWith({{QStringLiteral("sub"), user.id},
                                               {QStringLiteral("exp"), now.toSecsSinceEpoch() + *c.expiresInSeconds}})
                                    : jwtWith({{QStringLiteral("sub"), user.id}});
-        store.entries[key(SecureTokenManager::kAccessKey)] = access;
-        store.entries[key(SecureTokenManager::kLastRefreshKey)] =
+        store.entries[storeKey(SecureTokenManager::kAccessKey)] = access;
+        store.entries[storeKey(SecureTokenManager::kLastRefreshKey)] =
             now.addSecs(-c.writtenSecondsAgo).toString(Qt::ISODateWithMs);
-        const QString oldRefresh = store.entries.value(key(SecureTokenManager::kRefreshKey));
+        const QString oldRefresh = store.entries.value(storeKey(SecureTokenManager::kRefreshKey));
 
         const TokenRefreshResult result = refresh(*client.service, user.id);
         EXPECT_TRUE(result.success) << result.error.toStdString();
         EXPECT_EQ(network.refreshes, c.renews ? 1 : 0);
         EXPECT_EQ(result.alreadyRefreshed, !c.renews);
-        EXPECT_EQ(store.entries.value(key(SecureTokenManager::kVersionKey)), c.renews ? QStringLiteral("2") : QStringLiteral("1"));
-        EXPECT_EQ(result.refreshToken, store.entries.value(key(SecureTokenManager::kRefreshKey)));
-        EXPECT_EQ(result.accessToken, store.entries.value(key(SecureTokenManager::kAccessKey)));
+        EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kVersionKey)), c.renews ? QStringLiteral("2") : QStringLiteral("1"));
+        EXPECT_EQ(result.refreshToken, store.entries.value(storeKey(SecureTokenManager::kRefreshKey)));
+        EXPECT_EQ(result.accessToken, store.entries.value(storeKey(SecureTokenManager::kAccessKey)));
         EXPECT_EQ(result.refreshToken != oldRefresh, c.renews);
     }
 }
@@ -220,13 +220,13 @@ TEST_F(TokenRefreshStandin, AnswerWithoutRefreshTokenKeepsTheOldOneUnderTheNextV
     CountingNetwork network;
     const auto user = bare.createUser(QStringLiteral("bare"));
     Client client = signIn(bare, store, network, user);
-    store.entries.remove(key(SecureTokenManager::kLastRefreshKey));
-    const QString oldRefresh = store.entries.value(key(SecureTokenManager::kRefreshKey));
+    store.entries.remove(storeKey(SecureTokenManager::kLastRefreshKey));
+    const QString oldRefresh = store.entries.value(storeKey(SecureTokenManager::kRefreshKey));
 
     EXPECT_FALSE(refreshSession(*client.session).has_value());
     EXPECT_EQ(network.refreshes, 1);
-    EXPECT_EQ(store.entries.value(key(SecureTokenManager::kRefreshKey)), oldRefresh);
-    EXPECT_EQ(store.entries.value(key(SecureTokenManager::kVersionKey)), QStringLiteral("2"));
+    EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kRefreshKey)), oldRefresh);
+    EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kVersionKey)), QStringLiteral("2"));
     EXPECT_EQ(client.session->refreshToken(), oldRefresh.toUtf8());
 }
 
@@ -238,8 +238,8 @@ TEST_F(TokenRefreshStandin, AlreadyUsedTakesTheOtherProcesssTokens) {
     CountingNetwork network;
     const auto user = server_->createUser(QStringLiteral("race"));
     Client client = signIn(*server_, store, network, user, true);
-    store.entries.remove(key(SecureTokenManager::kLastRefreshKey));
-    const QString spent = store.entries.value(key(SecureTokenManager::kRefreshKey));
+    store.entries.remove(storeKey(SecureTokenManager::kLastRefreshKey));
+    const QString spent = store.entries.value(storeKey(SecureTokenManager::kRefreshKey));
     SecureTokenManager other(store, {});
     QJsonObject otherPair;
     network.beforeRefresh = [&] {
@@ -259,7 +259,7 @@ TEST_F(TokenRefreshStandin, AlreadyUsedTakesTheOtherProcesssTokens) {
     EXPECT_EQ(network.refreshes, 1);
     EXPECT_EQ(client.session->refreshToken(), otherPair.value(QStringLiteral("refresh_token")).toString().toUtf8());
     EXPECT_EQ(client.session->accessToken(), otherPair.value(QStringLiteral("access_token")).toString().toUtf8());
-    EXPECT_EQ(store.entries.value(key(SecureTokenManager::kVersionKey)), QStringLiteral("2"));
+    EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kVersionKey)), QStringLiteral("2"));
     // Every step was logged, no token whole.
     EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("auth_debug.log"))));
     for (const QString& token : {spent, otherPair.value(QStringLiteral("refresh_token")).toString(),
@@ -274,8 +274,8 @@ TEST_F(TokenRefreshStandin, AlreadyUsedWithoutNewerTokensFailsWithoutSigningOut)
     CountingNetwork network;
     const auto user = server_->createUser(QStringLiteral("lost"));
     Client client = signIn(*server_, store, network, user, true);
-    store.entries.remove(key(SecureTokenManager::kLastRefreshKey));
-    const QString spent = store.entries.value(key(SecureTokenManager::kRefreshKey));
+    store.entries.remove(storeKey(SecureTokenManager::kLastRefreshKey));
+    const QString spent = store.entries.value(storeKey(SecureTokenManager::kRefreshKey));
     network.beforeRefresh = [&] {
         server_->sendJson("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
                           QJsonDocument(QJsonObject{{QStringLiteral("refresh_token"), spent}}));
@@ -289,7 +289,7 @@ TEST_F(TokenRefreshStandin, AlreadyUsedWithoutNewerTokensFailsWithoutSigningOut)
     EXPECT_EQ(network.refreshes, 2);
     EXPECT_FALSE(signedOut);
     EXPECT_TRUE(client.session->isSignedIn());
-    EXPECT_EQ(store.entries.value(key(SecureTokenManager::kVersionKey)), QStringLiteral("1"));
+    EXPECT_EQ(store.entries.value(storeKey(SecureTokenManager::kVersionKey)), QStringLiteral("1"));
     EXPECT_TRUE(orvo::test::chatLogsLack(dir_.path(), spent));
     EXPECT_TRUE(orvo::test::chatLogsLack(dir_.path(), QString::fromUtf8(client.session->accessToken())));
 }
@@ -306,12 +306,12 @@ TEST_F(TokenRefreshStandin, RestoreTakesThePairAnotherProcessStoredSince) {
     const auto user = server.createUser(QStringLiteral("restore"));
     {
         Client first = signIn(server, store, network, user);
-        store.entries.remove(key(SecureTokenManager::kLastRefreshKey));
-        store.entries[key(SecureTokenManager::kAccessKey)] = QStringLiteral("not.a-jwt");  // due for renewal
+        store.entries.remove(storeKey(SecureTokenManager::kLastRefreshKey));
+        store.entries[storeKey(SecureTokenManager::kAccessKey)] = QStringLiteral("not.a-jwt");  // due for renewal
         const TokenRefreshResult renewed = refresh(*first.service, user.id);
         ASSERT_TRUE(renewed.success) << renewed.error.toStdString();
     }
-    const QString live = store.entries.value(key(SecureTokenManager::kRefreshKey));
+    const QString live = store.entries.value(storeKey(SecureTokenManager::kRefreshKey));
     ASSERT_FALSE(store.entries.value(QString::fromLatin1(BackendSession::kStoreKey)).contains(live));
 
     const int refreshes = network.refreshes;

@@ -30,7 +30,7 @@ constexpr int kActionButton = 26;
 constexpr int kChipHeight = 24;
 constexpr int kNoteMin = 36;
 
-QFont sized(QFont font, qreal points, int weight = QFont::Normal, bool italic = false)
+QFont pointSized(QFont font, qreal points, int weight = QFont::Normal, bool italic = false)
 {
     font.setPointSizeF(points);
     font.setWeight(QFont::Weight(weight));
@@ -131,8 +131,8 @@ CalendarEntryCardDelegate::Layout CalendarEntryCardDelegate::layoutOf(const QSty
     const QRect row = option.rect;
     const int width = std::max(row.width(), 260);
     const int middleWidth = width - 2 * kPad - kDateWidth - kRightWidth - 2 * kPad;
-    const QFontMetrics titleFont(sized(option.font, 14, QFont::DemiBold));
-    const QFontMetrics textFont(sized(option.font, 12));
+    const QFontMetrics titleFont(pointSized(option.font, 14, QFont::DemiBold));
+    const QFontMetrics textFont(pointSized(option.font, 12));
     const bool task = isTaskItem(entry);
     const State state = stateOf(entry, now());
     int bodyHeight = textFont.lineSpacing() * 2;  // lines and customer, or two description lines
@@ -220,7 +220,7 @@ void CalendarEntryCardDelegate::paintHeader(QPainter* painter, const QRect& rect
     painter->drawRoundedRect(QRectF(band).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const QString name = index.data(CalendarTaskListModel::GroupNameRole).toString();
     const QString count = QString::number(index.data(CalendarTaskListModel::GroupSizeRole).toInt());
-    const QFont bold = sized(painter->font(), 12, QFont::Bold);
+    const QFont bold = pointSized(painter->font(), 12, QFont::Bold);
     const int pillWidth = QFontMetrics(bold).horizontalAdvance(count) + 16;
     const QRect pill = QStyle::visualRect(dir, band, QRect(band.right() - 10 - pillWidth, band.top() + 7, pillWidth, 22));
     painter->setPen(Qt::NoPen);
@@ -258,26 +258,26 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     const QColor ink = state.overdue ? colors.errorDark : own;
     painter->setPen(ink);
     const QString day = locale.toString(entry.dateTime.date(), QStringLiteral("MMM d"));
-    QFont dayFont = sized(option.font, 13, QFont::Bold);
+    QFont dayFont = pointSized(option.font, 13, QFont::Bold);
     // Longer month names (Arabic) shrink to fit the box.
     while (dayFont.pointSizeF() > 8 && QFontMetrics(dayFont).horizontalAdvance(day) > box.width() - 4)
         dayFont.setPointSizeF(dayFont.pointSizeF() - 0.5);
     painter->setFont(dayFont);
     painter->drawText(box.adjusted(0, 6, 0, 0), Qt::AlignHCenter | Qt::AlignTop, day);
-    painter->setFont(sized(option.font, 12));
+    painter->setFont(pointSized(option.font, 12));
     painter->drawText(box.adjusted(0, 24, 0, 0), Qt::AlignHCenter | Qt::AlignTop, entry.formattedTime());
     painter->setPen(state.overdue ? colors.error : alpha(own, 0.8));
-    painter->setFont(sized(option.font, 9));
+    painter->setFont(pointSized(option.font, 9));
     painter->drawText(box.adjusted(0, 42, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                       locale.toString(entry.dateTime.time(), QStringLiteral("AP")));
 
-    const QFont titleFont = sized(option.font, 14, QFont::DemiBold);
+    const QFont titleFont = pointSized(option.font, 14, QFont::DemiBold);
     painter->setFont(titleFont);
     painter->setPen(state.overdue ? colors.errorDark : theme.scheme.onSurface);
     const QRect title = l.visual(l.title);
     painter->drawText(title, l.align(Qt::AlignLeading) | Qt::AlignVCenter,
                       QFontMetrics(titleFont).elidedText(entry.title, Qt::ElideRight, title.width()));
-    const QFont textFont = sized(option.font, 12);
+    const QFont textFont = pointSized(option.font, 12);
     painter->setFont(textFont);
     painter->setPen(colors.textSecondary);
     const QRect body = l.visual(l.body);
@@ -296,7 +296,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
 
     const QRect right = l.visual(l.right);
     if (!state.isTask) {
-        painter->setFont(sized(option.font, 14, QFont::Bold));
+        painter->setFont(pointSized(option.font, 14, QFont::Bold));
         painter->setPen(theme.scheme.primary);
         painter->drawText(right, l.align(Qt::AlignTrailing) | Qt::AlignTop,
                           CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(entry.total)));
@@ -309,7 +309,7 @@ void CalendarEntryCardDelegate::paintCard(QPainter* painter, const QStyleOptionV
     for (std::size_t i = 0; i < std::size(badgeTexts); ++i) {
         if (state.badge != QLatin1String(badgeTexts[i].first)) continue;
         const QString text = tr2(badgeTexts[i].first, badgeTexts[i].second);
-        const QFont badgeFont = sized(option.font, 10, QFont::DemiBold);
+        const QFont badgeFont = pointSized(option.font, 10, QFont::DemiBold);
         const int w = QFontMetrics(badgeFont).horizontalAdvance(text) + 12;
         const QRect badge = l.visual(QRect(l.right.right() + 1 - w, l.right.top(), w, 20));
         painter->setPen(Qt::NoPen);
@@ -362,7 +362,7 @@ void CalendarEntryCardDelegate::paintExpanded(QPainter* painter, const Layout& l
     };
     std::vector<Chip> chips = {{0xe153, priority, priorityColor(priority)}, {0xe892, category, accent}};
     if (entry.durationMinutes.value_or(0) > 0) chips.push_back({0xe425, entry.formattedDuration(), colors.textSecondary});
-    const QFont chipFont = sized(painter->font(), 11, QFont::DemiBold);
+    const QFont chipFont = pointSized(painter->font(), 11, QFont::DemiBold);
     painter->setFont(chipFont);
     int x = l.expanded.left();
     for (const Chip& chip : chips) {
@@ -389,7 +389,7 @@ void CalendarEntryCardDelegate::paintExpanded(QPainter* painter, const Layout& l
     painter->fillRect(bar, alpha(accent, 0.4));
     const QRect icon = QStyle::visualRect(l.direction, note, QRect(note.left() + 12, note.top() + 11, 14, 14));
     painter->drawPixmap(icon, MaterialIcons::pixmap(0xe7fd, colors.textSecondary, 14, painter->device()->devicePixelRatioF()));
-    painter->setFont(sized(painter->font(), 11, QFont::Normal, true));
+    painter->setFont(pointSized(painter->font(), 11, QFont::Normal, true));
     painter->setPen(colors.textSecondary);
     const QRect text = QStyle::visualRect(l.direction, note, QRect(note.left() + 34, note.top(), note.width() - 44, note.height()));
     painter->drawText(text, Qt::AlignVCenter | l.align(Qt::AlignLeading),

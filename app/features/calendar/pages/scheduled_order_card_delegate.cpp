@@ -64,7 +64,7 @@ void drawIcon(QPainter* p, const QRect& r, char16_t code, const QColor& color, i
     p->restore();
 }
 
-QFont sized(QFont f, int px, int weight = QFont::Normal, bool italic = false)
+QFont pixelSized(QFont f, int px, int weight = QFont::Normal, bool italic = false)
 {
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
@@ -160,7 +160,7 @@ void ScheduledOrderCardDelegate::paintHeader(QPainter* p, const QRect& rect, con
     const QString label = index.data(ScheduledOrdersProxy::GroupLabelRole).toString();
     const QString count = QStringLiteral("(%1)").arg(index.data(ScheduledOrdersProxy::GroupCountRole).toInt());
     QRect text = rect.adjusted(rtl ? 12 : 36, 0, rtl ? -36 : -12, 0);
-    p->setFont(sized(p->font(), 13, QFont::DemiBold));
+    p->setFont(pixelSized(p->font(), 13, QFont::DemiBold));
     p->setPen(pal::primary());
     p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), total);
     const int totalWidth = p->fontMetrics().horizontalAdvance(total) + 16;
@@ -204,12 +204,12 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     p->setBrush(pal::tint(blockColor, 0.12));
     p->drawRoundedRect(block, 8, 8);
     p->setPen(blockColor);
-    p->setFont(sized(p->font(), 12, QFont::DemiBold));
+    p->setFont(pixelSized(p->font(), 12, QFont::DemiBold));
     p->drawText(block.adjusted(2, 8, -2, 0), Qt::AlignHCenter | Qt::AlignTop,
                 p->fontMetrics().elidedText(ScheduledOrderFormats::shortDate(order.dateTime, at, rtl), Qt::ElideRight, 68));
-    p->setFont(sized(p->font(), 16, QFont::Bold));
+    p->setFont(pixelSized(p->font(), 16, QFont::Bold));
     p->drawText(block.adjusted(0, 28, 0, 0), Qt::AlignHCenter | Qt::AlignTop, order.formattedTime());
-    p->setFont(sized(p->font(), 10, QFont::DemiBold));
+    p->setFont(pixelSized(p->font(), 10, QFont::DemiBold));
     p->drawText(block.adjusted(0, 54, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                 order.dateTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     x += 84;
@@ -219,7 +219,7 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     const int endWidth = std::max(150, int(buttons.size()) * (kButton + kButtonGap));
     const QString total = (rtl ? QStringLiteral("الإجمالي: ") : QStringLiteral("Total: ")) +
                           CurrencyService::formatMainCurrency(proxy_.grandTotal(order));
-    p->setFont(sized(p->font(), 12, QFont::DemiBold));
+    p->setFont(pixelSized(p->font(), 12, QFont::DemiBold));
     const int chipWidth = p->fontMetrics().horizontalAdvance(total) + 20;
     const QRect chip = rtl ? QRect(card.left() + 12, card.top() + 14, chipWidth, 26)
                            : QRect(card.right() - 12 - chipWidth, card.top() + 14, chipWidth, 26);
@@ -242,9 +242,9 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
     const auto badge = ScheduledOrderFormats::badge(order, at);
     const QString badgeText = ScheduledOrderFormats::badgeText(badge, rtl);
-    p->setFont(sized(p->font(), 10, QFont::Bold));
+    p->setFont(pixelSized(p->font(), 10, QFont::Bold));
     const int badgeWidth = p->fontMetrics().horizontalAdvance(badgeText) + 14;
-    p->setFont(sized(p->font(), 14, QFont::DemiBold));
+    p->setFont(pixelSized(p->font(), 14, QFont::DemiBold));
     const QString title = p->fontMetrics().elidedText(ScheduledOrderFormats::displayTitle(order.title), Qt::ElideRight,
                                                       middleWidth - badgeWidth - 8);
     const int titleWidth = p->fontMetrics().horizontalAdvance(title);
@@ -257,10 +257,10 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     p->setBrush(pal::tint(bc, 0.1));
     p->drawRoundedRect(badgeRect, 9, 9);
     p->setPen(bc);
-    p->setFont(sized(p->font(), 10, QFont::Bold));
+    p->setFont(pixelSized(p->font(), 10, QFont::Bold));
     p->drawText(badgeRect, Qt::AlignCenter, badgeText);
 
-    p->setFont(sized(p->font(), 12));
+    p->setFont(pixelSized(p->font(), 12));
     p->setPen(pal::secondaryText());
     QStringList info;
     if (order.customer) info << order.customer->name;
@@ -269,7 +269,7 @@ void ScheduledOrderCardDelegate::paintCard(QPainter* p, const QRect& rect, const
     p->drawText(place(middleWidth, 40, 20), start | Qt::AlignVCenter,
                 p->fontMetrics().elidedText(info.join(QStringLiteral("  ·  ")), Qt::ElideRight, middleWidth));
     if (order.notes && !order.notes->isEmpty()) {
-        p->setFont(sized(p->font(), 12, QFont::Normal, true));
+        p->setFont(pixelSized(p->font(), 12, QFont::Normal, true));
         p->drawText(place(middleWidth, 64, 20), start | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(QStringLiteral("✎ ") + *order.notes, Qt::ElideRight, middleWidth));
     }

@@ -10,7 +10,7 @@ namespace orvo {
 
 namespace {
 
-bool isOneOf(const QString& value, std::initializer_list<const char*> names)
+bool isMediaStatusOneOf(const QString& value, std::initializer_list<const char*> names)
 {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return value == QLatin1String(n); });
 }
@@ -23,9 +23,9 @@ QString downloadOf(const chat::Message& m) { return m.downloadStatus.value_or(QS
 bool MediaBubbleRules::isSending(const chat::Message& m)
 {
     const QString upload = uploadOf(m);
-    if (isOneOf(upload, {"cancelled", "failed"})) return false;
-    if (isOneOf(upload, {"pending", "uploading"})) return true;
-    if (isOneOf(m.status, {"pending", "encrypting", "uploading", "inserting", "sending"})) return true;
+    if (isMediaStatusOneOf(upload, {"cancelled", "failed"})) return false;
+    if (isMediaStatusOneOf(upload, {"pending", "uploading"})) return true;
+    if (isMediaStatusOneOf(m.status, {"pending", "encrypting", "uploading", "inserting", "sending"})) return true;
     return m.id.startsWith(QLatin1String("temp_"));
 }
 
@@ -70,12 +70,12 @@ QString MediaBubbleRules::duration(qint64 ms)
 MediaOverlay MediaBubbleRules::pictureOverlay(const chat::Message& m, bool own, const QString& path)
 {
     if (isSending(m)) return MediaOverlay::upload;
-    if (own && (isOneOf(uploadOf(m), {"failed", "cancelled"}) || m.status == QLatin1String("failed")))
+    if (own && (isMediaStatusOneOf(uploadOf(m), {"failed", "cancelled"}) || m.status == QLatin1String("failed")))
         return MediaOverlay::retrySend;
     const QString d = downloadOf(m);
     if (!own && !d.isEmpty()) {
-        if (isOneOf(d, {"downloading", "pending"})) return MediaOverlay::download;
-        if (isOneOf(d, {"failed", "cancelled"})) return MediaOverlay::downloadFailed;
+        if (isMediaStatusOneOf(d, {"downloading", "pending"})) return MediaOverlay::download;
+        if (isMediaStatusOneOf(d, {"failed", "cancelled"})) return MediaOverlay::downloadFailed;
     }
     // "completed" with a path still remote waits like any other remote path.
     return isLocal(path) ? MediaOverlay::picture : MediaOverlay::waiting;
@@ -83,13 +83,13 @@ MediaOverlay MediaBubbleRules::pictureOverlay(const chat::Message& m, bool own, 
 
 MediaOverlay MediaBubbleRules::videoOverlay(const chat::Message& m, bool own)
 {
-    if (own && isOneOf(uploadOf(m), {"failed", "cancelled"})) return MediaOverlay::retrySend;
+    if (own && isMediaStatusOneOf(uploadOf(m), {"failed", "cancelled"})) return MediaOverlay::retrySend;
     if (isSending(m)) return MediaOverlay::upload;
     if (own) return MediaOverlay::play;
     const QString d = downloadOf(m);
     if (d.isEmpty() || d == QLatin1String("completed")) return MediaOverlay::play;
-    if (isOneOf(d, {"downloading", "pending"})) return MediaOverlay::download;
-    if (isOneOf(d, {"failed", "cancelled"})) return MediaOverlay::downloadFailed;
+    if (isMediaStatusOneOf(d, {"downloading", "pending"})) return MediaOverlay::download;
+    if (isMediaStatusOneOf(d, {"failed", "cancelled"})) return MediaOverlay::downloadFailed;
     return MediaOverlay::none;
 }
 
@@ -97,13 +97,13 @@ bool MediaBubbleRules::showsDuration(const chat::Message& m) { return m.mediaDur
 
 DocumentState MediaBubbleRules::documentState(const chat::Message& m, bool own)
 {
-    if (own && isOneOf(uploadOf(m), {"failed", "cancelled"})) return DocumentState::uploadFailed;
+    if (own && isMediaStatusOneOf(uploadOf(m), {"failed", "cancelled"})) return DocumentState::uploadFailed;
     if (isSending(m)) return DocumentState::uploading;
     if (own) return DocumentState::sent;
     const QString d = downloadOf(m);
     if (d.isEmpty()) return DocumentState::notDownloaded;
-    if (isOneOf(d, {"downloading", "pending"})) return DocumentState::downloading;
-    if (isOneOf(d, {"failed", "cancelled"})) return DocumentState::downloadFailed;
+    if (isMediaStatusOneOf(d, {"downloading", "pending"})) return DocumentState::downloading;
+    if (isMediaStatusOneOf(d, {"failed", "cancelled"})) return DocumentState::downloadFailed;
     if (d == QLatin1String("completed")) return DocumentState::downloaded;
     return DocumentState::other;
 }
@@ -117,7 +117,7 @@ bool MediaBubbleRules::documentCardReacts(DocumentState state) { return state !=
 
 bool MediaBubbleRules::canCancelUpload(const chat::Message& m)
 {
-    return !isOneOf(uploadOf(m), {"completed", "cancelled", "failed"});
+    return !isMediaStatusOneOf(uploadOf(m), {"completed", "cancelled", "failed"});
 }
 
 QSizeF MediaBubbleRules::storedSize(const std::optional<QString>& dimensions)

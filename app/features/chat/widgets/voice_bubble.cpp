@@ -27,7 +27,7 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
-void drawText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
+void drawVoiceText(QPainter& painter, const QRectF& rect, Qt::Alignment align, const QString& text)
 {
     QTextOption option(align | Qt::AlignAbsolute);
     option.setTextDirection(Qt::LeftToRight);
@@ -146,7 +146,7 @@ void VoiceBubble::paint(QPainter& painter, const QColor& text, const QString& ti
     if (!percent_.isEmpty()) {
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
-        drawText(painter, percentRect_, Qt::AlignCenter, percent_);
+        drawVoiceText(painter, percentRect_, Qt::AlignCenter, percent_);
     }
     if (waveform_.isValid()) {
         const double progress = host_ ? host_->shownProgress(message_.id) : 0.0;
@@ -156,7 +156,7 @@ void VoiceBubble::paint(QPainter& painter, const QColor& text, const QString& ti
         painter.drawRoundedRect(chip_, 10, 10);
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(11, QFont::DemiBold));
-        drawText(painter, chip_, Qt::AlignCenter, VoiceBubbleRules::speedLabel(host_ ? host_->speed() : 1.0));
+        drawVoiceText(painter, chip_, Qt::AlignCenter, VoiceBubbleRules::speedLabel(host_ ? host_->speed() : 1.0));
     }
     paintRow(painter, text, timeText);
     painter.restore();
@@ -201,7 +201,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString&
     const QColor soft = withAlpha(text, 0.7);
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
-    drawText(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
+    drawVoiceText(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
     const double lengthRoom =
         lengthRow_.isValid() ? 0 : QFontMetricsF(painter.font()).horizontalAdvance(duration_) + 6;
     double right = row_.right();
@@ -211,7 +211,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString&
         painter.drawRoundedRect(send_, 8, 8);
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
-        drawText(painter, send_, Qt::AlignCenter, QStringLiteral("SEND"));
+        drawVoiceText(painter, send_, Qt::AlignCenter, QStringLiteral("SEND"));
         right = send_.left() - 4;
     } else if (mark_ == VoiceMark::delivered || mark_ == VoiceMark::read) {
         painter.setPen(Qt::NoPen);
@@ -222,7 +222,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString&
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
     const QRectF time(row_.left() + lengthRoom, row_.top(), std::max(0.0, right - row_.left() - lengthRoom), row_.height());
-    drawText(painter, time, Qt::AlignRight | Qt::AlignVCenter,
+    drawVoiceText(painter, time, Qt::AlignRight | Qt::AlignVCenter,
              QFontMetricsF(painter.font()).elidedText(timeText, Qt::ElideLeft, time.width()));
 }
 

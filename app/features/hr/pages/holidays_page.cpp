@@ -12,7 +12,7 @@ namespace orvo {
 
 namespace {
 
-QDate dayOf(const sql::DateTime& value) { return value.toQDateTime().date(); }
+QDate holidayDate(const sql::DateTime& value) { return value.toQDateTime().date(); }
 
 }  // namespace
 
@@ -25,20 +25,20 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
         auto holidays = HolidayService(context.withDatabase(*db)).getAllHolidays();
         // Newest year first; dates keep ascending within a year.
         std::stable_sort(holidays.begin(), holidays.end(), [](const Holiday& a, const Holiday& b) {
-            return dayOf(a.date).year() > dayOf(b.date).year();
+            return holidayDate(a.date).year() > holidayDate(b.date).year();
         });
         std::vector<QVariant> records;
         for (auto& h : holidays) records.push_back(QVariant::fromValue(h));
         return records;
     };
-    family.groupOf = [](const QVariant& record) { return QString::number(dayOf(record.value<Holiday>().date).year()); };
+    family.groupOf = [](const QVariant& record) { return QString::number(holidayDate(record.value<Holiday>().date).year()); };
     family.searchTexts = [](const QVariant& record) {
         const auto h = record.value<Holiday>();
         return QStringList{h.name, h.description.value_or(QString())};
     };
     family.card = [context, english](const QVariant& record) {
         const auto h = record.value<Holiday>();
-        const QDate day = dayOf(h.date);
+        const QDate day = holidayDate(h.date);
         HrCard card;
         card.title = h.isRecurring ? h.name + QStringLiteral("  ↻") : h.name;
         const QString dateLine = english.toString(day, QStringLiteral("MMM d, yyyy"));
@@ -49,7 +49,7 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
         card.boxDay = QString::number(day.day());
         card.boxMonth = english.toString(day, QStringLiteral("MMM"));
         // Past means an earlier calendar day: today's holiday is not over at its midnight.
-        card.muted = day < dayOf(context.now());
+        card.muted = day < holidayDate(context.now());
         return card;
     };
     family.emptyTitle = QStringLiteral("No holidays found");

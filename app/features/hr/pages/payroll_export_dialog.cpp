@@ -12,7 +12,7 @@ namespace {
 
 QDate dateOf(const sql::DateTime& value) { return value.toQDateTime().date(); }
 
-sql::DateTime startOf(const QDate& day) { return sql::DateTime::fromQDateTime(LocalDay::startOf(day)); }
+sql::DateTime payrollDayStart(const QDate& day) { return sql::DateTime::fromQDateTime(LocalDay::startOf(day)); }
 
 std::vector<HrChoice> choicesOf(std::initializer_list<const char*> values)
 {
@@ -72,16 +72,16 @@ void PayrollExportDialog::showPeriod()
 void PayrollExportDialog::pickStart(const QDate& day)
 {
     if (showing_ || day == dateOf(startValue_)) return;
-    startValue_ = startOf(day);
+    startValue_ = payrollDayStart(day);
     // Calendar days, so a leap day or a clock change does not shift the end.
-    if (endValue_ < startValue_) endValue_ = startOf(day.addDays(14));
+    if (endValue_ < startValue_) endValue_ = payrollDayStart(day.addDays(14));
     showPeriod();
 }
 
 void PayrollExportDialog::pickEnd(const QDate& day)
 {
     if (showing_ || day == dateOf(endValue_)) return;
-    endValue_ = startOf(day);
+    endValue_ = payrollDayStart(day);
 }
 
 QString PayrollExportDialog::saveExport()

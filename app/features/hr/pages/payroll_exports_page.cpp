@@ -17,12 +17,12 @@ struct PayrollExportEntry {
     std::optional<QString> employeeName;  // none when the employee is not on file
 };
 
-QString dayText(const sql::DateTime& value)
+QString exportDayText(const sql::DateTime& value)
 {
     return QLocale(QLocale::English).toString(value.toQDateTime().date(), QStringLiteral("MMM d, yyyy"));
 }
 
-QString periodText(const PayrollExport& e) { return dayText(e.payPeriodStart) + QStringLiteral(" - ") + dayText(e.payPeriodEnd); }
+QString periodText(const PayrollExport& e) { return exportDayText(e.payPeriodStart) + QStringLiteral(" - ") + exportDayText(e.payPeriodEnd); }
 
 std::pair<char16_t, QColor> statusLook(const QString& status)
 {
