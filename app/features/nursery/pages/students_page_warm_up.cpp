@@ -104,7 +104,10 @@ void StudentsPage::warmUp()
 {
     IdleWarmUp::add(QStringLiteral("students_page"), [] {
         std::vector<IdleWarmUp::Step> steps;
-        const QString sample = QStringLiteral("Kid0001 Haddad ACTIVE DELETED Parent 12 Class A 0123456789 3/4");
+        // Every letter, since names use them all, and the info line's bullet:
+        // a glyph first drawn in a list paint was rasterised there.
+        const QString sample = QStringLiteral("Kid0001 Haddad ACTIVE DELETED Parent 12 Class A 0123456789 3/4 ID: \u2022 "
+                                              "abcdefghijklmnopqrstuvwxyz BFGJKLMNOPQRSUWXYZ");
         // The fields and buttons; the cards' avatar, name, badge and info line;
         // the side panel's summary and labels; the title.
         steps.push_back(IdleWarmUp::drawText(QApplication::font(), sample));
