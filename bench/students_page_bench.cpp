@@ -197,6 +197,8 @@ void reportGaps(benchmark::State& state, std::vector<double> gaps)
 class PagePaints : public QObject {
 public:
     explicit PagePaints(StudentsPage* page) : page_(page) { qApp->installEventFilter(this); }
+    PagePaints(const PagePaints&) = delete;
+    PagePaints& operator=(const PagePaints&) = delete;
     ~PagePaints() override { qApp->removeEventFilter(this); }
     [[nodiscard]] bool listPainted() const { return listPainted_; }
     [[nodiscard]] bool panelPainted() const { return panelPainted_; }
@@ -204,7 +206,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || !page_) return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (widget == page_->listView()->viewport() && !page_->isLoading() && page_->model().rowCount() > 0)
             listPainted_ = true;
@@ -215,7 +217,7 @@ protected:
     }
 
 private:
-    StudentsPage* page_;
+    QPointer<StudentsPage> page_;
     bool listPainted_ = false;
     bool panelPainted_ = false;
 };
@@ -287,7 +289,9 @@ void firstPaint(benchmark::State& state, bool inHost)
         } else {
             page->show();
         }
-        const PagePaints paints(page);
+        // Gone before the page is: the host's own paints while it goes pass the filter too.
+        std::optional<PagePaints> watched;
+        const PagePaints& paints = watched.emplace(page);
         waitUntil([&] { return !page->isLoading() && page->model().rowCount() > 0; });
         // A paint that never came would hang the run: forced then, and counted.
         if (!waitAtMost([&] { return paints.listPainted(); }, 500)) {
@@ -301,6 +305,7 @@ void firstPaint(benchmark::State& state, bool inHost)
         }
         gaps.push_back(gap.longestMs());
         if (processFirstPaintMs < 0) processFirstPaintMs = gaps.back();
+        watched.reset();
         state.PauseTiming();
         if (inHost) host->clear();
         else owned.reset();
