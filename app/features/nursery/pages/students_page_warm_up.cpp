@@ -111,6 +111,10 @@ void StudentsPage::warmUp()
         // The fields and buttons; the cards' avatar, name, badge and info line;
         // the side panel's summary and labels; the title.
         steps.push_back(IdleWarmUp::drawText(QApplication::font(), sample));
+        // The panel's avatars: the page's own font in bold.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        steps.push_back(IdleWarmUp::drawText(bold, sample));
         for (const auto& [points, weight] :
              {std::pair{12, QFont::Bold}, {11, QFont::DemiBold}, {7, QFont::DemiBold}, {9, QFont::Normal},
               {13, QFont::DemiBold}, {8, QFont::DemiBold}, {8, QFont::Normal}, {10, QFont::Normal},
