@@ -7,6 +7,14 @@
 // statement). Each is timed with the longest gap between ticks of a 1 ms
 // timer on the UI thread meanwhile (aim: no frame over 16 ms). Baselines: a
 // bare list view of the 5,000 names, and the panel's figure queries alone.
+//
+// The first paint is measured as a user meets it: the page pushed into a
+// window already shown and painted, as the main window's pane does, and
+// painted by the event loop, not forced. BM_StudentsFirstPaintNewWindow keeps
+// the earlier measure (the page as a new window, its backing store made in the
+// stretch) for comparison. Whichever first-paint benchmark runs first in a
+// process reports `process_first_paint_ms`: its first repetition's first
+// iteration, the only one that meets a fresh process.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
 #include "app/core/user_session.h"
@@ -20,6 +28,7 @@
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/services/money/money_settings_loader.h"
 #include "app/widgets/idle_warm_up.h"
+#include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "tests/pages/page_test_theme.h"
@@ -27,15 +36,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QPointer>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace orvo;
 
@@ -180,26 +192,140 @@ void reportGaps(benchmark::State& state, std::vector<double> gaps)
     state.counters["longest_ui_gap_ms"] = gaps.back();
 }
 
-void BM_StudentsFirstPaint(benchmark::State& state)
+// Counts the paints the event loop gives the page's list and side panel once
+// the students, and then the panel's figures, have landed.
+class PagePaints : public QObject {
+public:
+    explicit PagePaints(StudentsPage* page) : page_(page) { qApp->installEventFilter(this); }
+    PagePaints(const PagePaints&) = delete;
+    PagePaints& operator=(const PagePaints&) = delete;
+    ~PagePaints() override { qApp->removeEventFilter(this); }
+    [[nodiscard]] bool listPainted() const { return listPainted_; }
+    [[nodiscard]] bool panelPainted() const { return panelPainted_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || !page_) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == page_->listView()->viewport() && !page_->isLoading() && page_->model().rowCount() > 0)
+            listPainted_ = true;
+        if (page_->sidePanel() && !page_->panelFiguresLoading() && !page_->isLoading() &&
+            (widget == page_->sidePanel() || page_->sidePanel()->isAncestorOf(widget)))
+            panelPainted_ = true;
+        return false;
+    }
+
+private:
+    QPointer<StudentsPage> page_;
+    bool listPainted_ = false;
+    bool panelPainted_ = false;
+};
+
+// Waits for `done`; false when it did not come within `ms`.
+bool waitAtMost(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double processFirstPaintMs = -1;  // the first iteration of the first first-paint benchmark run
+
+// The main window as it stands when a page opens: shown and painted once.
+class HostWindow {
+public:
+    HostWindow()
+    {
+        window_.resize(1200, 800);
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window_.show();
+        window_.repaint();
+        QCoreApplication::processEvents();
+    }
+    // As the pane shows a page: a new navigator holding it, shown in this frame.
+    StudentsPage* push(std::unique_ptr<StudentsPage> page)
+    {
+        auto* stack = new Navigator(&window_);
+        StudentsPage* shown = page.release();
+        stack->push(shown);
+        window_.layout()->addWidget(stack);
+        stack->show();
+        stack_ = stack;
+        return shown;
+    }
+    void clear()
+    {
+        delete stack_.data();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QWidget window_;
+    QPointer<Navigator> stack_;
+};
+
+// Built, shown, the students landed and painted by the event loop, then the
+// panel's figures landed and painted.
+void firstPaint(benchmark::State& state, bool inHost)
 {
     StudentsBenchFile& file = studentsFile();
+    std::optional<HostWindow> host;
+    if (inHost) host.emplace();
     std::vector<double> gaps;
+    int forced = 0;
+    const bool fresh = processFirstPaintMs < 0;
     for (auto _ : state) {
         UiGap gap;
-        auto page = newPage(file);
-        page->show();
+        std::unique_ptr<StudentsPage> owned = newPage(file);
+        StudentsPage* page = owned.get();
+        if (inHost) {
+            host->push(std::move(owned));
+        } else {
+            page->show();
+        }
+        // Gone before the page is: the host's own paints while it goes pass the filter too.
+        std::optional<PagePaints> watched;
+        const PagePaints& paints = watched.emplace(page);
         waitUntil([&] { return !page->isLoading() && page->model().rowCount() > 0; });
-        page->listView()->viewport()->repaint();
+        // A paint that never came would hang the run: forced then, and counted.
+        if (!waitAtMost([&] { return paints.listPainted(); }, 500)) {
+            ++forced;
+            page->listView()->viewport()->repaint();
+        }
         waitUntil([&] { return !page->panelFiguresLoading(); });
-        page->sidePanel()->repaint();
+        if (!waitAtMost([&] { return paints.panelPainted(); }, 500)) {
+            ++forced;
+            page->sidePanel()->repaint();
+        }
         gaps.push_back(gap.longestMs());
+        if (processFirstPaintMs < 0) processFirstPaintMs = gaps.back();
+        watched.reset();
         state.PauseTiming();
-        page.reset();
+        if (inHost) host->clear();
+        else owned.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     reportGaps(state, std::move(gaps));
+    if (fresh) state.counters["process_first_paint_ms"] = processFirstPaintMs;
+    state.counters["forced_repaints"] = forced;
     state.counters["warm_up_longest_turn_ms"] = warmUpLongestTurnMs;
+}
+
+void BM_StudentsFirstPaint(benchmark::State& state)
+{
+    firstPaint(state, true);
+}
+
+void BM_StudentsFirstPaintNewWindow(benchmark::State& state)
+{
+    firstPaint(state, false);
 }
 
 const QString kSearches[] = {QStringLiteral("kid1"), QStringLiteral("khoury"), QStringLiteral("kid49"),
@@ -277,6 +403,7 @@ void BM_FigureQueriesAlone(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_StudentsFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_StudentsFirstPaintNewWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_StudentsSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(25)->Repetitions(3);
 BENCHMARK(BM_StudentsSelectionToFigures)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
 BENCHMARK(BM_BareListOfNames)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);

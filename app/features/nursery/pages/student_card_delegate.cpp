@@ -9,8 +9,12 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
 
 namespace orvo {
 
@@ -24,6 +28,44 @@ QColor cardTint(QColor c, double alpha)
 
 // More than a few screens of photos: start again rather than grow.
 constexpr int kMaxPhotos = 300;
+constexpr int kMaxShapes = 64;
+
+// The antialiased avatar circles, badges and button frames, drawn once per
+// shape, size, colours and pixel ratio and then copied: filling and stroking
+// them on every card was much of a first list paint. Shared by every card
+// list, so the start-up warm-up's list draws them ahead. UI thread.
+void drawShape(QPainter* p, const QRect& r, qreal radius, const QColor& fill, const QPen& pen)
+{
+    static QHash<QString, QPixmap> shapes;
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const int spill = pen.style() == Qt::NoPen ? 0 : 1;
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6/%7")
+                            .arg(r.width())
+                            .arg(r.height())
+                            .arg(radius)
+                            .arg(fill.rgba())
+                            .arg(pen.style() == Qt::NoPen ? 0u : pen.color().rgba())
+                            .arg(pen.widthF())
+                            .arg(dpr);
+    auto it = shapes.find(key);
+    if (it == shapes.end()) {
+        if (shapes.size() >= kMaxShapes) shapes.clear();
+        const QSize outer = r.size() + QSize(2 * spill, 2 * spill);
+        QPixmap shape(QSize(int(std::ceil(outer.width() * dpr)), int(std::ceil(outer.height() * dpr))));
+        shape.setDevicePixelRatio(dpr);
+        shape.fill(Qt::transparent);
+        QPainter sp(&shape);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(pen);
+        sp.setBrush(fill);
+        const QRect at(QPoint(spill, spill), r.size());
+        if (radius * 2 >= r.width() && r.width() == r.height()) sp.drawEllipse(at);
+        else sp.drawRoundedRect(at, radius, radius);
+        sp.end();
+        it = shapes.insert(key, shape);
+    }
+    p->drawPixmap(r.topLeft() - QPoint(spill, spill), *it);
+}
 
 }  // namespace
 
@@ -162,9 +204,7 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
         p->drawImage(avatar, photo);
         p->restore();
     } else {
-        p->setPen(Qt::NoPen);
-        p->setBrush(cardTint(scheme.primary, 0.15));
-        p->drawEllipse(avatar);
+        drawShape(p, avatar, d / 2.0, cardTint(scheme.primary, 0.15), Qt::NoPen);
         p->setFont(cache.avatar);
         p->setPen(scheme.primary);
         TextLayoutCache::draw(p, avatar, cache.texts.laidOut(p, initials(s)).text, Qt::AlignHCenter);
@@ -180,19 +220,22 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     // Name, then the badges after it.
     p->setFont(cache.name);
     const QString full = s.firstName + QLatin1Char(' ') + s.lastName;
-    const int nameWidth = std::min(cache.texts.laidOut(p, full).advance + 2, std::max(0, textWidth - 140));
+    const TextLayoutCache::Text& whole = cache.texts.laidOut(p, full);
+    const int nameWidth = std::min(whole.advance + 2, std::max(0, textWidth - 140));
     p->setPen(deleted ? cardTint(scheme.onSurface, 0.45) : scheme.onSurface);
     const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
-    if (nameWidth > 0) TextLayoutCache::draw(p, nameRect, cache.texts.laidOut(p, full, nameWidth).text, lead);
+    // A name with room to spare is the whole text: not shaped again to elide it.
+    if (nameWidth > 0)
+        TextLayoutCache::draw(p, nameRect,
+                              nameWidth == whole.advance + 2 && !full.contains(QChar(0x9c)) ? whole.text : cache.texts.laidOut(p, full, nameWidth).text,
+                              lead);
     int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
     p->setFont(cache.badge);
     auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
         const TextLayoutCache::Text& t = cache.texts.laidOut(p, text);
         const int w = t.advance + 10;
         const QRect r(rtl ? x - w : x, lineY - 8, w, 16);
-        p->setPen(Qt::NoPen);
-        p->setBrush(bg);
-        p->drawRoundedRect(r, 4, 4);
+        drawShape(p, r, 4, bg, Qt::NoPen);
         p->setPen(fg);
         TextLayoutCache::draw(p, r, t.text, Qt::AlignHCenter);
         x += rtl ? -(w + 4) : w + 4;
@@ -222,9 +265,7 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
                      deletedFilter ? appColors().success : scheme.error}};
     for (int i = 0; i < 2; ++i) {
         const QRect r = cardButtonRect(card, i, direction);
-        p->setPen(cardTint(buttons[i].colour, 0.3));
-        p->setBrush(cardTint(buttons[i].colour, 0.1));
-        p->drawRoundedRect(r, 6, 6);
+        drawShape(p, r, 6, cardTint(buttons[i].colour, 0.1), QPen(cardTint(buttons[i].colour, 0.3)));
         constexpr int icon = 16;
         p->drawPixmap(r.center().x() - icon / 2 + 1, r.center().y() - icon / 2 + 1,
                       MaterialIcons::cachedPixmap(buttons[i].icon, buttons[i].colour, icon));

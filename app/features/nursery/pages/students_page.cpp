@@ -13,6 +13,7 @@
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_notes_service.h"
 #include "app/features/nursery/services/student_profile_service.h"
 #include "app/features/nursery/services/students_page_reads.h"
@@ -57,6 +58,11 @@ struct StudentListLoad {
     bool ok = false;
     std::vector<db::Student> students;
     QHash<qint64, std::optional<Contact>> contacts;
+    // The classes, when asked for with the students.
+    bool withGroups = false;
+    bool groupsOk = false;
+    std::vector<db::StudentGroup> groups;
+    QHash<qint64, qint64> groupCounts;
 };
 
 struct StudentPanelLoad {
@@ -201,8 +207,10 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
                 refreshGroupPanel();
             });
     }
+    // The classes are read with the students, on the worker: the cards name
+    // their classes, and reading them here lengthened the page's first frame.
+    groupsWithStudents_ = true;
     loadStudents();
-    loadGroups();
     refreshHeader();
     // The side panel is made in a turn of its own after the page's first
     // paint (see eventFilter), before the students land if it can.
@@ -431,10 +439,20 @@ void StudentsPage::loadStudents()
     // Only the newest load lands: a keystroke overtakes the one before it.
     const quint64 generation = ++loadGeneration_;
     auto open = options_.workerDatabase;
-    runStudentsJob(this, [open, query = searchQuery_, filter = statusFilter_] {
+    runStudentsJob(this, [open, query = searchQuery_, filter = statusFilter_, withGroups = groupsWithStudents_] {
         StudentListLoad load;
+        load.withGroups = withGroups;
         try {
             const std::unique_ptr<AppDatabase> db = open();
+            if (withGroups) {
+                try {
+                    load.groups = StudentGroupService(*db).getAllGroups();
+                    load.groupCounts = StudentsPageReads(*db).classCounts();
+                    load.groupsOk = true;
+                } catch (const std::exception& error) {
+                    AppLogger::e(QStringLiteral("Error loading groups"), error);
+                }
+            }
             const StudentProfileService service(*db);
             load.students = filterStudents(query.isEmpty() ? service.getAllStudents() : service.searchStudents(query), filter);
             try {
@@ -450,6 +468,11 @@ void StudentsPage::loadStudents()
     }, [self = this, generation](StudentListLoad load) {
         if (generation != self->loadGeneration_) return;
         self->loading_ = false;
+        if (load.withGroups && self->groupsWithStudents_) {
+            self->groupsWithStudents_ = false;
+            if (load.groupsOk) self->applyGroups(std::move(load.groups), std::move(load.groupCounts), true);
+            else self->showGroupsError();
+        }
         if (!load.ok) {
             self->refreshHeader();
             EnhancedSnackBar::showError(self, contactText("Error loading students", "خطأ في تحميل الطلاب"));

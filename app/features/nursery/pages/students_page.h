@@ -153,6 +153,10 @@ private:
     void refreshPanel();
     void refreshGroupPanel();
     void refreshGroupList();
+    // The classes and their counts as read, on the UI thread or with the
+    // students (whose landing refreshes the panel and header itself).
+    void applyGroups(std::vector<db::StudentGroup> all, QHash<qint64, qint64> counts, bool withStudents = false);
+    void showGroupsError();
     void loadPanelFigures();
     void loadLinkedContacts();
     void loadGroupStudents();
@@ -232,6 +236,7 @@ private:
     QHash<qint64, qint64> groupCounts_;
     QHash<qint64, std::optional<QString>> groupAdmins_;
     bool loadingGroups_ = true;
+    bool groupsWithStudents_ = false;  // the first read rides with the students' load
     std::optional<db::StudentGroup> selectedGroup_;
     std::vector<db::Student> groupStudents_;
     bool isMainUser_ = false;

@@ -88,19 +88,35 @@ std::vector<db::StudentGroup> StudentsPage::filteredGroups() const
 
 void StudentsPage::loadGroups()
 {
+    // A read now overtakes the one riding with the students.
+    groupsWithStudents_ = false;
     loadingGroups_ = true;
     refreshGroupList();
+    std::vector<db::StudentGroup> all;
+    QHash<qint64, qint64> counts;
     try {
         // Local and short: the live classes and one grouped count.
-        groups_ = StudentsPageReads::filterGroups(StudentGroupService(db_).getAllGroups(), groupFilter_);
-        groupCounts_ = StudentsPageReads(db_).classCounts();
+        all = StudentGroupService(db_).getAllGroups();
+        counts = StudentsPageReads(db_).classCounts();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading groups"), error);
-        loadingGroups_ = false;
-        refreshGroupList();
-        EnhancedSnackBar::showError(this, contactText("Error loading groups", "خطأ في تحميل المجموعات"));
+        showGroupsError();
         return;
     }
+    applyGroups(std::move(all), std::move(counts));
+}
+
+void StudentsPage::showGroupsError()
+{
+    loadingGroups_ = false;
+    refreshGroupList();
+    EnhancedSnackBar::showError(this, contactText("Error loading groups", "خطأ في تحميل المجموعات"));
+}
+
+void StudentsPage::applyGroups(std::vector<db::StudentGroup> all, QHash<qint64, qint64> counts, bool withStudents)
+{
+    groups_ = StudentsPageReads::filterGroups(std::move(all), groupFilter_);
+    groupCounts_ = std::move(counts);
     groupNames_.clear();
     for (const auto& g : groups_) groupNames_.insert(g.id, g.name);
     loadingGroups_ = false;
@@ -111,8 +127,10 @@ void StudentsPage::loadGroups()
     if (!selectedGroup_ && !groups_.empty()) selectedGroup_ = groups_.front();
     model_->setGroupNames(groupNames_);
     refreshGroupList();
-    refreshPanel();
-    refreshHeader();
+    if (!withStudents) {
+        refreshPanel();
+        refreshHeader();
+    }
     loadGroupStudents();
     loadGroupAdmins();
 }

@@ -104,10 +104,17 @@ void StudentsPage::warmUp()
 {
     IdleWarmUp::add(QStringLiteral("students_page"), [] {
         std::vector<IdleWarmUp::Step> steps;
-        const QString sample = QStringLiteral("Kid0001 Haddad ACTIVE DELETED Parent 12 Class A 0123456789 3/4");
+        // Every letter, since names use them all, and the info line's bullet:
+        // a glyph first drawn in a list paint was rasterised there.
+        const QString sample = QStringLiteral("Kid0001 Haddad ACTIVE DELETED Parent 12 Class A 0123456789 3/4 ID: \u2022 "
+                                              "abcdefghijklmnopqrstuvwxyz BFGJKLMNOPQRSUWXYZ");
         // The fields and buttons; the cards' avatar, name, badge and info line;
         // the side panel's summary and labels; the title.
         steps.push_back(IdleWarmUp::drawText(QApplication::font(), sample));
+        // The panel's avatars: the page's own font in bold.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        steps.push_back(IdleWarmUp::drawText(bold, sample));
         for (const auto& [points, weight] :
              {std::pair{12, QFont::Bold}, {11, QFont::DemiBold}, {7, QFont::DemiBold}, {9, QFont::Normal},
               {13, QFont::DemiBold}, {8, QFont::DemiBold}, {8, QFont::Normal}, {10, QFont::Normal},

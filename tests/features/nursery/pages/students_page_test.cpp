@@ -5,6 +5,7 @@
 // form, moving students in and out of a class, the admin field and an event
 // for a class. Grabs of each view.
 #include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/services/attendance_event_service.h"
@@ -390,6 +391,18 @@ TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingA
     ASSERT_EQ(page->filteredGroups().size(), 1u);
     ASSERT_TRUE(page->selectedGroup());
     EXPECT_EQ(page->selectedGroup()->id, full);
+}
+
+TEST_F(StudentsPageScreenTest, TheClassesLandWithTheStudentsAndNameTheFirstCards)
+{
+    const qint64 bees = addClass(QStringLiteral("Bees"));
+    enrol(QStringLiteral("Ali"), QStringLiteral("active"), bees);
+    open();
+    // Read on the worker with the students: the first cards already name their class.
+    EXPECT_FALSE(page->isLoadingGroups());
+    ASSERT_EQ(page->model().rowCount(), 1);
+    EXPECT_TRUE(StudentCardDelegate::infoLine(page->model().students().front(), page->model().groupNames())
+                    .contains(QStringLiteral("Bees")));
 }
 
 TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPicture)
