@@ -9,6 +9,7 @@
 #include "backend/client/token_store.h"
 #include "tests/backend/standin_process.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <thread>
 
@@ -148,7 +148,10 @@ protected:
     // `work` on a worker thread with this test's local file, while this thread serves the session.
     void onWorker(const std::function<void(AppDatabase&)>& work)
     {
-        std::atomic<bool> done = false;
+        // The worker's requests go through the session on this thread: an
+        // event loop serves each at once, where a polling wait slept up to
+        // 10 ms per hop (about 40 ms a request).
+        QEventLoop loop;
         std::exception_ptr failure;
         std::thread worker([&] {
             try {
@@ -157,9 +160,9 @@ protected:
             } catch (...) {
                 failure = std::current_exception();
             }
-            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 300000));
+        loop.exec();
         worker.join();
         if (failure) std::rethrow_exception(failure);
     }
