@@ -2,6 +2,7 @@
 
 #include "chat/database/chat_database.h"
 #include "chat/services/database_service.h"
+#include "chat/services/status_continuation.h"
 #include "chat/transfer/transfer_callbacks.h"
 #include "chat/utils/logger.h"
 
@@ -411,7 +412,9 @@ void BackgroundUploadManager::onUploadComplete(const TransferTask& task)
 {
     const QString id = task.taskId;
     Logger::info(QStringLiteral("Upload complete: ") + id);
-    parts_.database.getMessageById(id).then(this, [this, task, id](QFuture<std::optional<Message>> read) {
+    // A manager gone before the row is read drops the step (a contexted
+    // continuation asserts on it).
+    whenDone(parts_.database.getMessageById(id), this, [this, task, id](QFuture<std::optional<Message>> read) {
         std::optional<Message> message;
         try {
             message = read.result();
