@@ -10,6 +10,7 @@
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/models/sender_colors.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/idle_warm_up.h"
 #include "chat/link_preview/link_finder.h"
 
 #include <QFontMetricsF>
@@ -19,7 +20,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextOption>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -150,9 +150,6 @@ const WarmRow kUiThreadRows[] = {
     {"system", "Carol added Alice", false, false},
 };
 
-// Qt keeps font engines per thread, so the worker's warm-up leaves the UI
-// thread's own to load: one font a turn, each a millisecond or few; then
-// one row kind a turn.
 void paintWarmRow(const WarmRow& r, std::size_t i)
 {
     const QString me = QStringLiteral("warm-up-me");
@@ -195,31 +192,6 @@ void paintWarmScrollBar()
     bar.render(&image);
 }
 
-// One row kind a turn, then the list's scroll bar.
-void warmUiThreadRow(std::size_t i)
-{
-    if (i < std::size(kUiThreadRows)) {
-        paintWarmRow(kUiThreadRows[i], i);
-    } else if (i == std::size(kUiThreadRows)) {
-        paintWarmScrollBar();
-    } else {
-        uiThreadWarm = true;
-        return;
-    }
-    QTimer::singleShot(0, QCoreApplication::instance(), [i] { warmUiThreadRow(i + 1); });
-}
-
-void warmUiThreadFont(std::size_t i)
-{
-    if (i >= std::size(kUiThreadFonts)) {
-        warmUiThreadRow(0);
-        return;
-    }
-    const WarmFont& f = kUiThreadFonts[i];
-    layOutAndDraw(QString::fromUtf8(f.sample), font(f.pixels, f.weight, f.italic));
-    QTimer::singleShot(0, QCoreApplication::instance(), [i] { warmUiThreadFont(i + 1); });
-}
-
 }  // namespace
 
 void MessageBubbleLayout::warmUp()
@@ -230,10 +202,27 @@ void MessageBubbleLayout::warmUp()
             layOutAndDraw(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
         (void)linkPattern().match(QStringLiteral("x.com"));
     });
-    static bool started = false;
-    if (started || !QCoreApplication::instance()) return;
-    started = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { warmUiThreadFont(0); });
+    if (!QCoreApplication::instance()) return;
+    // Qt keeps font engines per thread, so the worker's warm-up leaves the UI
+    // thread's own to load: one font a turn, each a millisecond or few; then
+    // one row kind a turn, then the list's scroll bar.
+    IdleWarmUp::add(QStringLiteral("conversation_bubbles"), [] {
+        std::vector<IdleWarmUp::Step> steps;
+        for (const WarmFont& f : kUiThreadFonts)
+            steps.push_back(IdleWarmUp::drawText(font(f.pixels, f.weight, f.italic), QString::fromUtf8(f.sample)));
+        for (std::size_t i = 0; i < std::size(kUiThreadRows); ++i) {
+            steps.push_back([i] {
+                paintWarmRow(kUiThreadRows[i], i);
+                return true;
+            });
+        }
+        steps.push_back([] {
+            paintWarmScrollBar();
+            uiThreadWarm = true;
+            return true;
+        });
+        return steps;
+    });
 }
 
 bool MessageBubbleLayout::isWarm() { return uiThreadWarm; }
