@@ -4,13 +4,30 @@
 // signed-in session joining that one channel; and a rebuild after the
 // connection is cut (the keeper's wait set to 0, so the 2 s wait is not in
 // it; each cut comes once the last rebuild's backfill has ended, as the wait
-// would let it), against the bare client rejoining after the same cut. Each reports the
-// median and p99 of 100 runs (aim: at most 1.5x the bare figures).
+// would let it), against the bare client rejoining after the same cut. Each
+// reports the median and p99 of 100 runs (aim: at most 1.5x the bare figures).
+//
+// How it is measured, so that neither side is favoured:
+// - Every wait sleeps until an event comes (bench/event_wait.h). A spinning
+//   wait kept the bare client's thread hot while the service's slept.
+// - A facade's time ends when its channel's status arrives, on the service's
+//   thread (the keeper logs "📡 REALTIME STATUS: SUBSCRIBED"), as the bare
+//   client's ends in its status callback. When the UI thread hears of it is
+//   reported beside ("heard_*").
+// - The starts talk to the stand-in straight. The proxy, which the cuts
+//   need, is served by this (the UI) thread, so it held the network up while
+//   the start worked there, which no network does.
+// - The stand-in stands for a remote backend and gets a processor of its own
+//   when there are three or more: this machine's scheduler packs woken
+//   threads onto busy processors, which left it queued behind the program's
+//   threads (and them behind it).
+// - The bare client also runs on a thread of its own, as the message service
+//   does ("BareJoinOnThread").
 #include "backend/client/backend_session.h"
 #include "backend/client/realtime_channel.h"
 #include "backend/client/realtime_client.h"
 #include "backend/client/token_store.h"
-#include "bench/wait_until.h"
+#include "bench/event_wait.h"
 #include "chat/database/chat_database.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/orvo_chat.h"
@@ -20,22 +37,42 @@
 #include "tests/support/loopback_proxy.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHash>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <optional>
+
+#include <sched.h>
+#include <time.h>
 
 namespace {
 
 using namespace orvo;
+
+qint64 nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// When the chat last logged its channel subscribed, from whichever thread.
+std::atomic<qint64> subscribedLoggedNs{0};
+QtMessageHandler previousHandler = nullptr;
+
+void watchLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    static const QString subscribed = QString::fromUtf8("📡 REALTIME STATUS: SUBSCRIBED");
+    if (message == subscribed) subscribedLoggedNs = nowNs();
+    if (previousHandler) previousHandler(type, context, message);
+}
 
 // Keeps what it is given; erasing changes nothing, so the device keys made by
 // the first start serve every later one (as on a real second start).
@@ -60,20 +97,45 @@ struct Setup {
     test::StandinProcess server;
     std::unique_ptr<test::LoopbackProxy> proxy;
     test::StandinProcess::User user;
-    KeepingStore sessionStore;
+    KeepingStore proxiedStore;
+    KeepingStore directStore;
     KeepingStore keys;
-    std::unique_ptr<backend::BackendSession> session;
+    std::unique_ptr<backend::BackendSession> proxied;  // through the proxy: for the cuts
+    std::unique_ptr<backend::BackendSession> direct;   // to the stand-in: for the starts
     QTemporaryDir dir;
     std::shared_ptr<chat::ChatDatabase> database;
     bool ok = false;
 };
 
 std::unique_ptr<Setup> shared;
+int standinCpu = -1;
 
 template <typename Done>
 bool waitUntil(Done done, int timeoutMs = 30000)
 {
-    return orvo::bench::waitUntil(done, timeoutMs);
+    return bench::EventWaitApplication::waitFor(done, timeoutMs);
+}
+
+// Keeps the last processor of this program's set for the stand-in; the
+// program's threads, made later, inherit the rest.
+void setProcessorAside()
+{
+    cpu_set_t mine;
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0 || CPU_COUNT(&mine) < 3) return;
+    int last = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &mine)) last = c;
+    CPU_CLR(last, &mine);
+    if (sched_setaffinity(0, sizeof mine, &mine) == 0) standinCpu = last;
+}
+
+void pinStandin(qint64 pid)
+{
+    if (standinCpu < 0 || pid <= 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(standinCpu, &one);
+    if (sched_setaffinity(pid_t(pid), sizeof one, &one) != 0) perror("stand-in's processor");
 }
 
 Setup& setup()
@@ -86,24 +148,31 @@ Setup& setup()
         fprintf(stderr, "stand-in: %s\n", qPrintable(error));
         return s;
     }
+    pinStandin(s.server.processId());
     s.user = s.server.createUser(QStringLiteral("bench"));
     s.proxy = std::make_unique<test::LoopbackProxy>(QUrl(s.server.url()).port());
     if (!s.proxy->start()) return s;
-    s.session = std::make_unique<backend::BackendSession>(
-        backend::BackendConfig{QUrl(s.proxy->url()), s.server.anonKey()}, s.sessionStore);
-    std::optional<std::optional<backend::BackendError>> answer;
-    s.session->signInWithPassword(s.user.email, s.user.password, nullptr, [&](const auto& e) { answer = e; });
-    if (!waitUntil([&] { return answer.has_value(); }) || answer->has_value()) return s;
+    const auto signedIn = [&s](const QString& url, KeepingStore& store) -> std::unique_ptr<backend::BackendSession> {
+        auto session =
+            std::make_unique<backend::BackendSession>(backend::BackendConfig{QUrl(url), s.server.anonKey()}, store);
+        std::optional<std::optional<backend::BackendError>> answer;
+        session->signInWithPassword(s.user.email, s.user.password, nullptr, [&](const auto& e) { answer = e; });
+        if (!waitUntil([&] { return answer.has_value(); }) || answer->has_value()) return nullptr;
+        return session;
+    };
+    s.proxied = signedIn(s.proxy->url(), s.proxiedStore);
+    s.direct = signedIn(s.server.url(), s.directStore);
+    if (!s.proxied || !s.direct) return s;
     s.database = std::make_shared<chat::ChatDatabase>(s.dir.filePath(QStringLiteral("orvo_chat.db")));
     s.ok = true;
     return s;
 }
 
-std::unique_ptr<chat::OrvoMessagingService> facade(Setup& s)
+std::unique_ptr<chat::OrvoMessagingService> facade(Setup& s, backend::BackendSession& session)
 {
-    auto make = [&s] {
+    auto make = [&s, &session] {
         chat::ChatSessionSetup p;
-        p.backend = s.session.get();
+        p.backend = &session;
         p.database = s.database;
         p.keyStore = &s.keys;
         p.groupKeySalt = QStringLiteral("bench-salt-18-chars");
@@ -112,7 +181,7 @@ std::unique_ptr<chat::OrvoMessagingService> facade(Setup& s)
         return p;
     };
     return std::make_unique<chat::OrvoMessagingService>(
-        *s.session, chat::MessagingEnvironment{s.server.url(), QString::fromUtf8(s.server.anonKey())}, make);
+        session, chat::MessagingEnvironment{s.server.url(), QString::fromUtf8(s.server.anonKey())}, make);
 }
 
 void endRunning()
@@ -124,13 +193,33 @@ void endRunning()
     chat::OrvoChat::resetForTests();
 }
 
-void report(benchmark::State& state, std::vector<double> ms)
+double msSince(qint64 startNs, qint64 endNs) { return double(endNs - startNs) / 1e6; }
+
+void putFigures(benchmark::State& state, const char* prefix, std::vector<double> ms)
 {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    state.counters[std::string(prefix) + "median_ms"] = ms[ms.size() / 2];
+    state.counters[std::string(prefix) + "p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
 }
+
+// One timed run: `ms` to the status, `heardMs` to when the UI thread knew.
+struct Figures {
+    std::vector<double> ms;
+    std::vector<double> heardMs;
+
+    void add(benchmark::State& state, double toStatus, double toHeard)
+    {
+        state.SetIterationTime(toStatus / 1000.0);
+        ms.push_back(toStatus);
+        heardMs.push_back(toHeard);
+    }
+    void report(benchmark::State& state) const
+    {
+        putFigures(state, "", ms);
+        putFigures(state, "heard_", heardMs);
+    }
+};
 
 // A bare client of the session with the channel's four bindings.
 backend::RealtimeChannel* bareChannel(backend::RealtimeClient& client, const QString& userId)
@@ -145,23 +234,24 @@ backend::RealtimeChannel* bareChannel(backend::RealtimeClient& client, const QSt
     return channel;
 }
 
-// One start and its dispose; the time to "subscribed", or none.
-std::optional<double> startOnce(Setup& s)
+// One start and its dispose; false when it never went live.
+bool startOnce(Setup& s, benchmark::State* state, Figures* figures)
 {
-    QElapsedTimer timer;
-    timer.start();
-    auto shell = facade(s);
-    QFuture<void> started = shell->initialize();
+    subscribedLoggedNs = 0;
+    const qint64 started = nowNs();
+    auto shell = facade(s, *s.direct);
+    QFuture<void> initialized = shell->initialize();
     const bool live = waitUntil([&] {
         const auto running = chat::ChatSession::current();
         return running && running->timesSubscribed() > 0;
     });
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    waitUntil([&] { return started.isFinished(); });
+    const qint64 heard = nowNs();
+    if (live && figures) figures->add(*state, msSince(started, subscribedLoggedNs), msSince(started, heard));
+    waitUntil([&] { return initialized.isFinished(); });
     auto disposed = shell->dispose();
     waitUntil([&] { return disposed.isFinished(); });
     endRunning();
-    return live ? std::optional(elapsed) : std::nullopt;
+    return live && subscribedLoggedNs > started;
 }
 
 void BM_FacadeStartToSubscribed(benchmark::State& state)
@@ -169,67 +259,94 @@ void BM_FacadeStartToSubscribed(benchmark::State& state)
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("no stand-in");
     // The first start ever makes the device keys; the timed ones find them.
-    if (!startOnce(s)) return state.SkipWithError("never subscribed");
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const std::optional<double> elapsed = startOnce(s);
-        if (!elapsed) return state.SkipWithError("never subscribed");
-        state.SetIterationTime(*elapsed / 1000.0);
-        ms.push_back(*elapsed);
-    }
-    report(state, ms);
+    if (!startOnce(s, nullptr, nullptr)) return state.SkipWithError("never subscribed");
+    Figures figures;
+    for (auto _ : state)
+        if (!startOnce(s, &state, &figures)) return state.SkipWithError("never subscribed");
+    figures.report(state);
 }
 
 void BM_BareJoinToSubscribed(benchmark::State& state)
 {
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("no stand-in");
-    std::vector<double> ms;
+    Figures figures;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        backend::RealtimeClient client(s.session->config(), s.session->accessToken());
-        bool subscribed = false;
+        const qint64 started = nowNs();
+        backend::RealtimeClient client(s.direct->config(), s.direct->accessToken());
+        qint64 subscribedNs = 0;
         bareChannel(client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
-            if (status == backend::ChannelStatus::subscribed) subscribed = true;
+            if (status == backend::ChannelStatus::subscribed) subscribedNs = nowNs();
         });
-        const bool live = waitUntil([&] { return subscribed; });
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000.0);
-        ms.push_back(elapsed);
-        if (!live) return state.SkipWithError("never subscribed");
+        if (!waitUntil([&] { return subscribedNs != 0; })) return state.SkipWithError("never subscribed");
+        figures.add(state, msSince(started, subscribedNs), msSince(started, nowNs()));
         client.disconnectSocket();
     }
-    report(state, ms);
+    figures.report(state);
+}
+
+// The same bare client on a thread of its own, as the message service: its
+// socket is served there and the main thread hears of the join.
+void BM_BareJoinOnThreadToSubscribed(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) return state.SkipWithError("no stand-in");
+    QThread thread;
+    thread.start();
+    QObject anchor;
+    anchor.moveToThread(&thread);
+    QObject here;
+    const backend::BackendConfig config = s.direct->config();
+    const QByteArray token = s.direct->accessToken();
+    Figures figures;
+    for (auto _ : state) {
+        const qint64 started = nowNs();
+        std::atomic<qint64> subscribedNs{0};
+        bool heard = false;
+        std::unique_ptr<backend::RealtimeClient> client;
+        QMetaObject::invokeMethod(&anchor, [&] {
+            client = std::make_unique<backend::RealtimeClient>(config, token);
+            bareChannel(*client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
+                if (status != backend::ChannelStatus::subscribed) return;
+                subscribedNs = nowNs();
+                QMetaObject::invokeMethod(&here, [&] { heard = true; });
+            });
+        });
+        const bool live = waitUntil([&] { return heard; });
+        if (live) figures.add(state, msSince(started, subscribedNs), msSince(started, nowNs()));
+        QMetaObject::invokeMethod(&anchor, [&] { client.reset(); }, Qt::BlockingQueuedConnection);
+        if (!live) return state.SkipWithError("never subscribed");
+    }
+    thread.quit();
+    thread.wait();
+    figures.report(state);
 }
 
 void BM_RebuildAfterCut(benchmark::State& state)
 {
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("no stand-in");
-    auto shell = facade(s);
+    auto shell = facade(s, *s.proxied);
     QFuture<void> started = shell->initialize();
     waitUntil([&] { return started.isFinished(); });
     const auto running = chat::ChatSession::current();
     if (!running || !waitUntil([&] { return running->timesSubscribed() > 0; }))
         return state.SkipWithError("never subscribed");
-    std::vector<double> ms;
+    Figures figures;
     for (auto _ : state) {
         // Rebuilds are at least the keeper's 2 s wait apart: the backfill the
         // last rebuild started has ended before the next cut, as it would then.
         if (!waitUntil([] { return !chat::SyncCoordinator::instance().isSyncing(); }))
             return state.SkipWithError("backfill never ended");
         const int before = running->timesSubscribed();
-        QElapsedTimer timer;
-        timer.start();
+        subscribedLoggedNs = 0;
+        const qint64 cut = nowNs();
         s.proxy->cutConnections();
-        const bool live = waitUntil([&] { return running->timesSubscribed() > before; });
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000.0);
-        ms.push_back(elapsed);
-        if (!live) return state.SkipWithError("never rebuilt");
+        if (!waitUntil([&] { return running->timesSubscribed() > before; }) || subscribedLoggedNs <= cut)
+            return state.SkipWithError("never rebuilt");
+        figures.add(state, msSince(cut, subscribedLoggedNs), msSince(cut, nowNs()));
     }
-    report(state, ms);
+    figures.report(state);
     auto disposed = shell->dispose();
     waitUntil([&] { return disposed.isFinished(); });
     endRunning();
@@ -239,26 +356,25 @@ void BM_BareRejoinAfterCut(benchmark::State& state)
 {
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("no stand-in");
-    backend::RealtimeClient client(s.session->config(), s.session->accessToken());
+    backend::RealtimeClient client(s.proxied->config(), s.proxied->accessToken());
     client.setRetryDelays({0});
     int subscribed = 0;
+    qint64 subscribedNs = 0;
     bareChannel(client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
-        if (status == backend::ChannelStatus::subscribed) ++subscribed;
+        if (status != backend::ChannelStatus::subscribed) return;
+        subscribedNs = nowNs();
+        ++subscribed;
     });
     if (!waitUntil([&] { return subscribed > 0; })) return state.SkipWithError("never subscribed");
-    std::vector<double> ms;
+    Figures figures;
     for (auto _ : state) {
         const int before = subscribed;
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 cut = nowNs();
         s.proxy->cutConnections();
-        const bool live = waitUntil([&] { return subscribed > before; });
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000.0);
-        ms.push_back(elapsed);
-        if (!live) return state.SkipWithError("never rejoined");
+        if (!waitUntil([&] { return subscribed > before; })) return state.SkipWithError("never rejoined");
+        figures.add(state, msSince(cut, subscribedNs), msSince(cut, nowNs()));
     }
-    report(state, ms);
+    figures.report(state);
     client.disconnectSocket();
 }
 
@@ -266,15 +382,18 @@ void BM_BareRejoinAfterCut(benchmark::State& state)
 
 BENCHMARK(BM_FacadeStartToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_BareJoinToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_BareJoinOnThreadToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_RebuildAfterCut)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_BareRejoinAfterCut)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 
 int main(int argc, char** argv)
 {
+    setProcessorAside();
+    previousHandler = qInstallMessageHandler(watchLog);
     // The chat's preferences go to a folder of this run, not the user's own.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QCoreApplication app(argc, argv);
+    bench::EventWaitApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     endRunning();

@@ -45,6 +45,7 @@ public:
     // clients' addresses, keys and tokens stay good.
     bool startAgain(QString* error);
     [[nodiscard]] QString url() const { return url_; }
+    [[nodiscard]] qint64 processId() const { return process_.processId(); }
     [[nodiscard]] QByteArray anonKey() const { return anonKey_; }
     [[nodiscard]] QByteArray serviceKey() const { return serviceKey_; }
     [[nodiscard]] QString database() const { return database_; }
