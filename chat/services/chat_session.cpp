@@ -1,6 +1,7 @@
 #include "chat/services/chat_session.h"
 
 #include "backend/client/backend_session.h"
+#include "backend/client/realtime_client.h"
 #include "backend/client/rest_client.h"
 #include "backend/client/supabase_query_service.h"
 #include "chat/avatars/avatar_cache_service.h"
@@ -25,6 +26,7 @@
 #include "chat/services/message_status_manager.h"
 #include "chat/services/network_health.h"
 #include "chat/services/orvo_chat.h"
+#include "chat/services/prepared_socket.h"
 #include "chat/services/status_continuation.h"
 #include "chat/media/background_download_manager.h"
 #include "chat/media/media_file_decryptor.h"
@@ -62,6 +64,7 @@ QThread*& sharedThread()
 void endSharedThread()
 {
     if (QThread* thread = sharedThread()) {
+        PreparedSocket::dropBeforeThreadEnds(thread);
         thread->quit();
         thread->wait();
     }
@@ -355,7 +358,10 @@ void ChatSession::startService()
     DecryptionRecovery* recovery = recovery_.get();
     QMetaObject::invokeMethod(anchor_, [this, settings, sender, hooks, serviceRef, promise, receiverRef,
                                         receiverPorts, catchupRef, catchupPorts, recovery]() mutable {
+        // A socket opened ahead of this start is joined on at once.
+        std::unique_ptr<backend::RealtimeClient> socket = PreparedSocket::take(settings.backend);
         service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
+        if (socket) service_->adoptRealtime(std::move(socket));
         *serviceRef = service_;
         if (receiverPorts)
             *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,

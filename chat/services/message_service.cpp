@@ -96,10 +96,8 @@ void MessageService::initialize()
     const QString& id = settings_.userId;
     Logger::info(serviceText("🚀 Initializing message service for ") + id);
     closeChannel();
-    if (!realtime_) {
-        realtime_ = std::make_unique<backend::RealtimeClient>(settings_.backend, settings_.accessToken);
-        if (!settings_.socketRetryDelaysMs.empty()) realtime_->setRetryDelays(settings_.socketRetryDelaysMs);
-    }
+    if (!realtime_) realtime_ = std::make_unique<backend::RealtimeClient>(settings_.backend, settings_.accessToken);
+    if (!settings_.socketRetryDelaysMs.empty()) realtime_->setRetryDelays(settings_.socketRetryDelaysMs);
     // The socket's handshake goes on while the port is set up and pending
     // messages are recovered.
     realtime_->ensureConnected();
@@ -124,6 +122,14 @@ void MessageService::initialize()
         if (!failure.isEmpty()) Logger::warning(serviceText("Pending message recovery failed: ") + failure);
         recovered();
     });
+}
+
+void MessageService::adoptRealtime(std::unique_ptr<backend::RealtimeClient> client)
+{
+    if (realtime_ || !client) return;
+    realtime_ = std::move(client);
+    // The token may have been renewed since the socket was opened.
+    realtime_->setAccessToken(settings_.accessToken);
 }
 
 void MessageService::openChannel(int generation, bool rebuilt)

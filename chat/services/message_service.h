@@ -87,6 +87,8 @@ public:
 
     // Opens the channel and starts the timers and the first backfill.
     void initialize();
+    // A socket to this service's server opened ahead of initialize(); before it.
+    void adoptRealtime(std::unique_ptr<backend::RealtimeClient> client);
     void dispose();
     void setAccessToken(const QByteArray& token);
     // A conversation came back to the front: the channel is rebuilt at once

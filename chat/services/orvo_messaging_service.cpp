@@ -7,6 +7,7 @@
 #include "chat/services/future_failure.h"
 #include "chat/services/membership_backend.h"
 #include "chat/services/orvo_chat.h"
+#include "chat/services/prepared_socket.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
@@ -46,7 +47,12 @@ OrvoMessagingService::OrvoMessagingService(backend::BackendSession& client, Mess
 {
 }
 
-OrvoMessagingService::~OrvoMessagingService() = default;
+OrvoMessagingService::~OrvoMessagingService() { letGoOfSocket(); }
+
+void OrvoMessagingService::letGoOfSocket()
+{
+    if (std::exchange(socketPrepared_, false)) PreparedSocket::drop();
+}
 
 QFuture<void> OrvoMessagingService::initialize()
 {
@@ -57,16 +63,31 @@ QFuture<void> OrvoMessagingService::initialize()
     Logger::info(facadeText("Initializing OrvoMessagingService wrapper..."));
     disposed_ = false;
     auth_ = std::make_shared<BackendSessionAuthProvider>(client_);
+    // A new session's socket connects while the module and the session are set up.
+    if (const std::optional<QString> id = auth_->currentUserId()) {
+        const auto running = ChatSession::current();
+        if (!running || running->userId() != *id || running->isEnded()) {
+            PreparedSocket::open(client_);
+            socketPrepared_ = true;
+        }
+    }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    const auto fail = [promise](const QString& error) {
+    const auto fail = [this, promise](const QString& error) {
+        letGoOfSocket();
         promise->setException(std::make_exception_ptr(std::runtime_error(error.toStdString())));
         promise->finish();
     };
     whenDone(startModule(), this, [this, promise, fail](const QFuture<void>& module) {
         if (const QString error = futureFailure(module); !error.isEmpty()) return fail(error);
-        if (disposed_) return promise->finish();  // disposed meanwhile: no session is started
-        whenDone(startSession(), this, [this, promise, fail](const QFuture<void>& session) {
+        if (disposed_) {
+            letGoOfSocket();
+            return promise->finish();  // disposed meanwhile: no session is started
+        }
+        QFuture<void> started = startSession();
+        // Taken by the session just made, or not needed.
+        letGoOfSocket();
+        whenDone(started, this, [this, promise, fail](const QFuture<void>& session) {
             if (const QString error = futureFailure(session); !error.isEmpty()) return fail(error);
             // The user row and the keys never stop the start; they log why they were skipped.
             whenDone(recordCurrentUser(), this, [this, promise](const QFuture<void>&) {

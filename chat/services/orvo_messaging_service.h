@@ -67,6 +67,8 @@ private:
     QFuture<void> startSession();
     QFuture<void> recordCurrentUser();
     QFuture<void> ensureDeviceKeys();
+    // Drops the socket this start opened ahead, unless a session took it.
+    void letGoOfSocket();
 
     backend::BackendSession& client_;
     MessagingEnvironment environment_;
@@ -76,6 +78,7 @@ private:
     bool owner_ = false;
     bool initialized_ = false;
     bool disposed_ = false;
+    bool socketPrepared_ = false;
 };
 
 }  // namespace orvo::chat

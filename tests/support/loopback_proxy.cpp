@@ -105,6 +105,7 @@ void LoopbackProxy::tapClient(Tap& tap, const QByteArray& data)
     if (!tap.clientFrames) {
         const qsizetype end = tap.fromClient.indexOf(kHeaderEnd);
         if (end < 0) return;
+        tap.headerRead = true;
         tap.upgradeAsked = tap.fromClient.left(end).toLower().contains("upgrade: websocket");
         tap.clientFrames = tap.upgradeAsked;
         tap.fromClient.remove(0, end + 4);
@@ -231,6 +232,16 @@ void LoopbackProxy::closePair(const Pair& pair)
         socket->disconnectFromHost();
         socket->deleteLater();
     }
+}
+
+int LoopbackProxy::openWebSockets() const
+{
+    int open = 0;
+    for (const Pair& pair : pairs_)
+        if (pair.client && pair.client->state() == QAbstractSocket::ConnectedState &&
+            (!pair.tap->headerRead || pair.tap->upgradeAsked))
+            ++open;
+    return open;
 }
 
 void LoopbackProxy::cutConnections()

@@ -45,6 +45,9 @@ public:
     bool allow();
     [[nodiscard]] bool isRefusing() const { return refusing_; }
     [[nodiscard]] int connectionsAccepted() const { return accepted_; }
+    // Connections still open on the client's side that asked for a WebSocket,
+    // or whose first request has not arrived yet.
+    [[nodiscard]] int openWebSockets() const;
 
     // What the server's WebSocket data frames meet on their way to the client.
     enum class FrameMode {
@@ -73,6 +76,7 @@ signals:
 private:
     // The WebSocket side of one connection: bytes until the upgrade, then frames.
     struct Tap {
+        bool headerRead = false;
         bool upgradeAsked = false;
         bool clientFrames = false;
         bool serverFrames = false;

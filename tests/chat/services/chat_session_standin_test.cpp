@@ -104,7 +104,7 @@ protected:
         chat::OrvoChat::resetForTests();
     }
 
-    chat::OrvoMessagingService& newFacade()
+    chat::OrvoMessagingService& newFacade(const std::optional<QString>& url = std::nullopt)
     {
         auto setup = [this] {
             chat::ChatSessionSetup p;
@@ -124,7 +124,8 @@ protected:
             return p;
         };
         facades.push_back(std::make_unique<chat::OrvoMessagingService>(
-            *session, chat::MessagingEnvironment{server->url(), QString::fromUtf8(server->anonKey())}, setup));
+            *session, chat::MessagingEnvironment{url.value_or(server->url()), QString::fromUtf8(server->anonKey())},
+            setup));
         return *facades.back();
     }
     template <typename T>
@@ -264,6 +265,28 @@ TEST_F(ChatSessionStandin, ShellAndPageFacadesShareOneChannelAndAPageDisposeOnly
     ASSERT_TRUE(finished(asked, &error)) << error.toStdString();
     EXPECT_FALSE(asked.result().isEmpty());
     EXPECT_EQ(page.getOrCreateDirectConversation(a.id).isFinished(), true);  // disposed: refused at once
+}
+
+// The socket a start opens ahead of its message service is the one its
+// channel joins on; a start that fails closes it.
+TEST_F(ChatSessionStandin, TheSocketOpenedAheadOfAStartCarriesItsJoinAndAFailedStartClosesIt)
+{
+    const int before = proxy->connectionsAccepted();
+    QString error;
+    EXPECT_FALSE(finished(newFacade(QStringLiteral("not a url")).initialize(), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Invalid backend settings"))) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxy->connectionsAccepted() > before; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return proxy->openWebSockets() == 0; }, 10000));
+    EXPECT_EQ(chat::ChatSession::current(), nullptr);
+
+    chat::OrvoMessagingService& shell = newFacade();
+    ASSERT_TRUE(finished(shell.initialize(), &error)) << error.toStdString();
+    ASSERT_TRUE(waitSubscribed(1));
+    // A REST connection just opened counts until its request arrives.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return proxy->openWebSockets() == 1; }, 10000));
+    EXPECT_EQ(framesOf(QStringLiteral("phx_join")).size(), 1);
+    const QString message = messageFromA(conversation());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
 }
 
 TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKeys)
