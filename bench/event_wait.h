@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace orvo::bench {
 
@@ -23,8 +24,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override
     {
         const bool handled = QCoreApplication::notify(receiver, event);
-        // Events of other threads come here too; `done` reads the main thread's state.
-        if (wait_ && QThread::currentThread() == thread() && wait_->done()) wait_->loop.quit();
+        // Events of other threads come here too: only the main thread looks
+        // (the wait and `done`'s state are its own).
+        if (QThread::currentThread() == thread() && wait_ && wait_->done()) wait_->loop.quit();
         return handled;
     }
 
