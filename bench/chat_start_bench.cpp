@@ -6,6 +6,7 @@
 // it; each cut comes once the last rebuild's backfill has ended, as the wait
 // would let it), against the bare client rejoining after the same cut. Each
 // reports the median and p99 of 100 runs (aim: at most 1.5x the bare figures).
+// Each run comes after 100 ms of quiet (settle()).
 //
 // How it is measured, so that neither side is favoured:
 // - Every wait sleeps until an event comes (bench/event_wait.h). A spinning
@@ -14,15 +15,17 @@
 //   thread (the keeper logs "📡 REALTIME STATUS: SUBSCRIBED"), as the bare
 //   client's ends in its status callback. When the UI thread hears of it is
 //   reported beside ("heard_*").
-// - The starts talk to the stand-in straight. The proxy, which the cuts
-//   need, is served by this (the UI) thread, so it held the network up while
-//   the start worked there, which no network does.
+// - The proxy, which the cuts need, stands for the network: it runs on a
+//   thread of its own, so neither client shares a thread with it (served by
+//   the UI thread it held the network up while the program worked there).
+//   A cut's time starts on that thread, when it cuts. The starts talk to the
+//   stand-in straight.
 // - The stand-in stands for a remote backend and gets a processor of its own
 //   when there are three or more: this machine's scheduler packs woken
 //   threads onto busy processors, which left it queued behind the program's
 //   threads (and them behind it).
 // - The bare client also runs on a thread of its own, as the message service
-//   does ("BareJoinOnThread").
+//   does ("...OnThread"): woken there by the socket, as the service is.
 #include "backend/client/backend_session.h"
 #include "backend/client/realtime_channel.h"
 #include "backend/client/realtime_client.h"
@@ -93,9 +96,45 @@ private:
     QHash<QString, QString> values_;
 };
 
+// The proxy on a thread of its own; made, cut and ended there.
+class ProxyThread {
+public:
+    ~ProxyThread()
+    {
+        if (!thread_.isRunning()) return;
+        QMetaObject::invokeMethod(&anchor_, [this] { proxy_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    bool start(quint16 targetPort)
+    {
+        anchor_.moveToThread(&thread_);
+        thread_.start();
+        bool listening = false;
+        QMetaObject::invokeMethod(
+            &anchor_,
+            [&] {
+                proxy_ = std::make_unique<test::LoopbackProxy>(targetPort);
+                listening = proxy_->start();
+                url_ = proxy_->url();
+            },
+            Qt::BlockingQueuedConnection);
+        return listening;
+    }
+    [[nodiscard]] QString url() const { return url_; }
+    // Cuts every connection; the moment of the cut.
+    qint64 cut();
+
+private:
+    QThread thread_;
+    QObject anchor_;
+    std::unique_ptr<test::LoopbackProxy> proxy_;
+    QString url_;
+};
+
 struct Setup {
     test::StandinProcess server;
-    std::unique_ptr<test::LoopbackProxy> proxy;
+    ProxyThread proxy;
     test::StandinProcess::User user;
     KeepingStore proxiedStore;
     KeepingStore directStore;
@@ -109,6 +148,19 @@ struct Setup {
 
 std::unique_ptr<Setup> shared;
 int standinCpu = -1;
+
+qint64 ProxyThread::cut()
+{
+    qint64 at = 0;
+    QMetaObject::invokeMethod(
+        &anchor_,
+        [&] {
+            at = nowNs();
+            proxy_->cutConnections();
+        },
+        Qt::BlockingQueuedConnection);
+    return at;
+}
 
 template <typename Done>
 bool waitUntil(Done done, int timeoutMs = 30000)
@@ -150,8 +202,7 @@ Setup& setup()
     }
     pinStandin(s.server.processId());
     s.user = s.server.createUser(QStringLiteral("bench"));
-    s.proxy = std::make_unique<test::LoopbackProxy>(QUrl(s.server.url()).port());
-    if (!s.proxy->start()) return s;
+    if (!s.proxy.start(quint16(QUrl(s.server.url()).port()))) return s;
     const auto signedIn = [&s](const QString& url, KeepingStore& store) -> std::unique_ptr<backend::BackendSession> {
         auto session =
             std::make_unique<backend::BackendSession>(backend::BackendConfig{QUrl(url), s.server.anonKey()}, store);
@@ -160,7 +211,7 @@ Setup& setup()
         if (!waitUntil([&] { return answer.has_value(); }) || answer->has_value()) return nullptr;
         return session;
     };
-    s.proxied = signedIn(s.proxy->url(), s.proxiedStore);
+    s.proxied = signedIn(s.proxy.url(), s.proxiedStore);
     s.direct = signedIn(s.server.url(), s.directStore);
     if (!s.proxied || !s.direct) return s;
     s.database = std::make_shared<chat::ChatDatabase>(s.dir.filePath(QStringLiteral("orvo_chat.db")));
@@ -191,6 +242,21 @@ void endRunning()
         waitUntil([&] { return ended.isFinished(); });
     }
     chat::OrvoChat::resetForTests();
+}
+
+// Every timed run, of either side, starts after the same quiet: a start
+// comes long after anything this client did, and a cut at least the keeper's
+// 2 s wait after the last rebuild, when all that it started has ended. Run
+// back to back, the bare client found everything hot from its last run a
+// fraction of a millisecond before, and the facade did not (its dispose, or
+// the rebuild's backfill, lay between).
+constexpr int kSettleMs = 100;
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double msSince(qint64 startNs, qint64 endNs) { return double(endNs - startNs) / 1e6; }
@@ -237,6 +303,7 @@ backend::RealtimeChannel* bareChannel(backend::RealtimeClient& client, const QSt
 // One start and its dispose; false when it never went live.
 bool startOnce(Setup& s, benchmark::State* state, Figures* figures)
 {
+    settle();
     subscribedLoggedNs = 0;
     const qint64 started = nowNs();
     auto shell = facade(s, *s.direct);
@@ -272,6 +339,7 @@ void BM_BareJoinToSubscribed(benchmark::State& state)
     if (!s.ok) return state.SkipWithError("no stand-in");
     Figures figures;
     for (auto _ : state) {
+        settle();
         const qint64 started = nowNs();
         backend::RealtimeClient client(s.direct->config(), s.direct->accessToken());
         qint64 subscribedNs = 0;
@@ -300,6 +368,7 @@ void BM_BareJoinOnThreadToSubscribed(benchmark::State& state)
     const QByteArray token = s.direct->accessToken();
     Figures figures;
     for (auto _ : state) {
+        settle();
         const qint64 started = nowNs();
         std::atomic<qint64> subscribedNs{0};
         bool heard = false;
@@ -340,8 +409,8 @@ void BM_RebuildAfterCut(benchmark::State& state)
             return state.SkipWithError("backfill never ended");
         const int before = running->timesSubscribed();
         subscribedLoggedNs = 0;
-        const qint64 cut = nowNs();
-        s.proxy->cutConnections();
+        settle();
+        const qint64 cut = s.proxy.cut();
         if (!waitUntil([&] { return running->timesSubscribed() > before; }) || subscribedLoggedNs <= cut)
             return state.SkipWithError("never rebuilt");
         figures.add(state, msSince(cut, subscribedLoggedNs), msSince(cut, nowNs()));
@@ -369,13 +438,62 @@ void BM_BareRejoinAfterCut(benchmark::State& state)
     Figures figures;
     for (auto _ : state) {
         const int before = subscribed;
-        const qint64 cut = nowNs();
-        s.proxy->cutConnections();
+        settle();
+        const qint64 cut = s.proxy.cut();
         if (!waitUntil([&] { return subscribed > before; })) return state.SkipWithError("never rejoined");
         figures.add(state, msSince(cut, subscribedNs), msSince(cut, nowNs()));
     }
     figures.report(state);
     client.disconnectSocket();
+}
+
+// The same bare client on a thread of its own, as the message service, idle
+// there between cuts as the service is.
+void BM_BareRejoinOnThreadAfterCut(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.ok) return state.SkipWithError("no stand-in");
+    QThread thread;
+    thread.start();
+    QObject anchor;
+    anchor.moveToThread(&thread);
+    QObject here;
+    const backend::BackendConfig config = s.proxied->config();
+    const QByteArray token = s.proxied->accessToken();
+    std::unique_ptr<backend::RealtimeClient> client;
+    std::atomic<qint64> subscribedNs{0};
+    int heard = 0;
+    QMetaObject::invokeMethod(&anchor, [&] {
+        client = std::make_unique<backend::RealtimeClient>(config, token);
+        client->setRetryDelays({0});
+        bareChannel(*client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
+            if (status != backend::ChannelStatus::subscribed) return;
+            subscribedNs = nowNs();
+            QMetaObject::invokeMethod(&here, [&] { ++heard; });
+        });
+    });
+    const auto end = [&] {
+        QMetaObject::invokeMethod(&anchor, [&] { client.reset(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    };
+    if (!waitUntil([&] { return heard > 0; })) {
+        end();
+        return state.SkipWithError("never subscribed");
+    }
+    Figures figures;
+    for (auto _ : state) {
+        const int before = heard;
+        settle();
+        const qint64 cut = s.proxy.cut();
+        if (!waitUntil([&] { return heard > before; })) {
+            end();
+            return state.SkipWithError("never rejoined");
+        }
+        figures.add(state, msSince(cut, subscribedNs), msSince(cut, nowNs()));
+    }
+    figures.report(state);
+    end();
 }
 
 }  // namespace
@@ -385,6 +503,7 @@ BENCHMARK(BM_BareJoinToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(10
 BENCHMARK(BM_BareJoinOnThreadToSubscribed)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_RebuildAfterCut)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 BENCHMARK(BM_BareRejoinAfterCut)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
+BENCHMARK(BM_BareRejoinOnThreadAfterCut)->Unit(benchmark::kMillisecond)->Iterations(100)->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -34,7 +34,7 @@ public:
     {
         if (done()) return true;
         auto* app = static_cast<EventWaitApplication*>(instance());
-        Wait wait{done, {}};
+        Wait wait(done);
         Wait* outer = std::exchange(app->wait_, &wait);
         QTimer::singleShot(timeoutMs, &wait.loop, &QEventLoop::quit);
         QTimer recheck;
@@ -46,6 +46,7 @@ public:
 
 private:
     struct Wait {
+        explicit Wait(const std::function<bool()>& d) : done(d) {}
         const std::function<bool()>& done;
         QEventLoop loop;
     };
