@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QSettings>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -68,6 +69,10 @@ QFuture<void> OrvoMessagingService::initialize()
         const auto running = ChatSession::current();
         if (!running || running->userId() != *id || running->isEnded()) {
             PreparedSocket::open(client_);
+            // Where the scheduler puts the woken service thread on this one's
+            // processor, it would wait out the whole set-up below before it
+            // could start the connect.
+            QThread::yieldCurrentThread();
             socketPrepared_ = true;
         }
     }
