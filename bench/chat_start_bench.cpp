@@ -353,41 +353,69 @@ void BM_BareJoinToSubscribed(benchmark::State& state)
     figures.report(state);
 }
 
+// A thread of its own for a bare client, as the message service has; ended
+// with the client on it.
+class ClientThread {
+public:
+    ClientThread()
+    {
+        anchor_.moveToThread(&thread_);
+        thread_.start();
+    }
+    ~ClientThread()
+    {
+        run([this] { client.reset(); });
+        thread_.quit();
+        thread_.wait();
+    }
+    // Makes the client there, subscribed to the channel; `subscribedNs` is
+    // stamped there and `heard` counted on the main thread.
+    void join(const backend::BackendSession& session, const QString& userId, bool retryAtOnce)
+    {
+        QMetaObject::invokeMethod(&anchor_, [this, config = session.config(), token = session.accessToken(), userId,
+                                             retryAtOnce] {
+            client = std::make_unique<backend::RealtimeClient>(config, token);
+            if (retryAtOnce) client->setRetryDelays({0});
+            bareChannel(*client, userId)->subscribe([this](backend::ChannelStatus status, const QString&) {
+                if (status != backend::ChannelStatus::subscribed) return;
+                subscribedNs = nowNs();
+                QMetaObject::invokeMethod(&here_, [this] { ++heard; });
+            });
+        });
+    }
+    template <typename Work>
+    void run(Work work)
+    {
+        QMetaObject::invokeMethod(&anchor_, std::move(work), Qt::BlockingQueuedConnection);
+    }
+
+    std::unique_ptr<backend::RealtimeClient> client;  // on the thread
+    std::atomic<qint64> subscribedNs{0};
+    int heard = 0;
+
+private:
+    QThread thread_;
+    QObject anchor_;
+    QObject here_;
+};
+
 // The same bare client on a thread of its own, as the message service: its
 // socket is served there and the main thread hears of the join.
 void BM_BareJoinOnThreadToSubscribed(benchmark::State& state)
 {
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("no stand-in");
-    QThread thread;
-    thread.start();
-    QObject anchor;
-    anchor.moveToThread(&thread);
-    QObject here;
-    const backend::BackendConfig config = s.direct->config();
-    const QByteArray token = s.direct->accessToken();
+    ClientThread on;
     Figures figures;
     for (auto _ : state) {
         settle();
+        const int before = on.heard;
         const qint64 started = nowNs();
-        std::atomic<qint64> subscribedNs{0};
-        bool heard = false;
-        std::unique_ptr<backend::RealtimeClient> client;
-        QMetaObject::invokeMethod(&anchor, [&] {
-            client = std::make_unique<backend::RealtimeClient>(config, token);
-            bareChannel(*client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
-                if (status != backend::ChannelStatus::subscribed) return;
-                subscribedNs = nowNs();
-                QMetaObject::invokeMethod(&here, [&] { heard = true; });
-            });
-        });
-        const bool live = waitUntil([&] { return heard; });
-        if (live) figures.add(state, msSince(started, subscribedNs), msSince(started, nowNs()));
-        QMetaObject::invokeMethod(&anchor, [&] { client.reset(); }, Qt::BlockingQueuedConnection);
-        if (!live) return state.SkipWithError("never subscribed");
+        on.join(*s.direct, s.user.id, false);
+        if (!waitUntil([&] { return on.heard > before; })) return state.SkipWithError("never subscribed");
+        figures.add(state, msSince(started, on.subscribedNs), msSince(started, nowNs()));
+        on.run([&] { on.client.reset(); });
     }
-    thread.quit();
-    thread.wait();
     figures.report(state);
 }
 
@@ -453,47 +481,18 @@ void BM_BareRejoinOnThreadAfterCut(benchmark::State& state)
 {
     Setup& s = setup();
     if (!s.ok) return state.SkipWithError("no stand-in");
-    QThread thread;
-    thread.start();
-    QObject anchor;
-    anchor.moveToThread(&thread);
-    QObject here;
-    const backend::BackendConfig config = s.proxied->config();
-    const QByteArray token = s.proxied->accessToken();
-    std::unique_ptr<backend::RealtimeClient> client;
-    std::atomic<qint64> subscribedNs{0};
-    int heard = 0;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        client = std::make_unique<backend::RealtimeClient>(config, token);
-        client->setRetryDelays({0});
-        bareChannel(*client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
-            if (status != backend::ChannelStatus::subscribed) return;
-            subscribedNs = nowNs();
-            QMetaObject::invokeMethod(&here, [&] { ++heard; });
-        });
-    });
-    const auto end = [&] {
-        QMetaObject::invokeMethod(&anchor, [&] { client.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    };
-    if (!waitUntil([&] { return heard > 0; })) {
-        end();
-        return state.SkipWithError("never subscribed");
-    }
+    ClientThread on;
+    on.join(*s.proxied, s.user.id, true);
+    if (!waitUntil([&] { return on.heard > 0; })) return state.SkipWithError("never subscribed");
     Figures figures;
     for (auto _ : state) {
-        const int before = heard;
+        const int before = on.heard;
         settle();
         const qint64 cut = s.proxy.cut();
-        if (!waitUntil([&] { return heard > before; })) {
-            end();
-            return state.SkipWithError("never rejoined");
-        }
-        figures.add(state, msSince(cut, subscribedNs), msSince(cut, nowNs()));
+        if (!waitUntil([&] { return on.heard > before; })) return state.SkipWithError("never rejoined");
+        figures.add(state, msSince(cut, on.subscribedNs), msSince(cut, nowNs()));
     }
     figures.report(state);
-    end();
 }
 
 }  // namespace
