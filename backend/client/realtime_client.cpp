@@ -112,6 +112,9 @@ bool RealtimeClient::push(const QString& topic, const QString& event, const QJso
                       {QStringLiteral("ref"), ref.isEmpty() ? QJsonValue() : QJsonValue(ref)}};
     if (!joinRef.isEmpty()) frame.insert(QStringLiteral("join_ref"), joinRef);
     socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    // Out now, not when this thread's loop next gets to the socket: behind
+    // whatever else it has queued, a join waited for all of it.
+    socket_.flush();
     return true;
 }
 
