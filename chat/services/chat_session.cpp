@@ -390,6 +390,9 @@ void ChatSession::startService()
         }
         promise->finish();
     });
+    // As at the socket's connect: the service thread makes the service and
+    // joins before the rest of this set-up, not after it.
+    QThread::yieldCurrentThread();
     connect(setup_.backend, &backend::BackendSession::accessTokenChanged, this, [this](const QByteArray& token) {
         onServiceThread([token](MessageService& service) { service.setAccessToken(token); });
     });
