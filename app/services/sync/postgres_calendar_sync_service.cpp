@@ -124,7 +124,7 @@ bool PostgresCalendarSyncService::_applyRemoteCalendar(const pqxx::row& row)
     } else if (!deleted) {
         c.execute("UPDATE calendars SET name = ?, description = ?, color = ?, is_default = ?, "
                   "updated_at = coalesce(?, updated_at), is_pushed = 1, deleted_at = NULL WHERE remote_id = ?",
-                  {name.toString(), description.isNull() ? QString() : description.toString(),
+                  {name.toString(), sync_values::toLocal(description),
                    sql::SqlValue(color.toLongLong()), sql::SqlValue(isDefault), calendarStamp(updated),
                    sql::SqlValue(remoteId)});
         AppLogger::d(QStringLiteral("Updated calendar: %1").arg(name.toString()));

@@ -170,6 +170,25 @@ TEST_F(CalendarSyncTest, PulledCalendarEchoLeavesTheServerStamp)
     EXPECT_EQ(remote("SELECT count(*) FROM public.calendars"), QStringLiteral("2"));
 }
 
+// A pulled change keeps a missing description missing: stored as an empty
+// text, the next push would change the server row and restamp it.
+TEST_F(CalendarSyncTest, PulledChangeKeepsAMissingDescriptionAndItsEchoChangesNothing)
+{
+    const Device a = account_->newDevice();
+    addCalendar(a, QStringLiteral("Plain"));
+    sync(a);
+    remoteExec("UPDATE public.calendars SET color = 9 WHERE name = 'Plain'");
+    sync(a);
+    EXPECT_EQ(localText(a, "SELECT color FROM calendars WHERE name = 'Plain'"), QStringLiteral("9"));
+    EXPECT_EQ(localText(a, "SELECT description IS NULL FROM calendars WHERE name = 'Plain'"), QStringLiteral("1"));
+    const std::string stampSql = "SELECT updated_at::text FROM public.calendars WHERE name = 'Plain'";
+    const QString stamp = remote(stampSql);
+    localExec(a, "UPDATE calendars SET is_pushed = 0 WHERE name = 'Plain'");
+    sync(a);
+    EXPECT_EQ(remote("SELECT description IS NULL FROM public.calendars WHERE name = 'Plain'"), QStringLiteral("t"));
+    EXPECT_EQ(remote(stampSql), stamp);
+}
+
 // The mark after a remote insert was lost, or the server row went: the next push writes the one row again.
 TEST_F(CalendarSyncTest, LostAcknowledgementOrGoneRowGivesOneRemoteRow)
 {
