@@ -89,9 +89,14 @@ QThread* ChatSession::serviceThread()
 
 std::shared_ptr<ChatSession> ChatSession::current() { return running(); }
 
+bool ChatSession::isRunningFor(const QString& userId)
+{
+    return running() && running()->userId() == userId && !running()->isEnded();
+}
+
 std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const std::function<ChatSessionSetup()>& setup)
 {
-    if (running() && running()->userId() == userId && !running()->isEnded()) return running();
+    if (isRunningFor(userId)) return running();
     if (running()) {
         // A session of another user never serves this one.
         Logger::warning(sessionText("Chat session of another user still running - ended"));

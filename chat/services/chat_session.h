@@ -94,6 +94,8 @@ public:
     [[nodiscard]] static std::shared_ptr<ChatSession> acquire(const QString& userId,
                                                               const std::function<ChatSessionSetup()>& setup);
     [[nodiscard]] static std::shared_ptr<ChatSession> current();
+    // Whether acquire(userId) would find a running session rather than start one.
+    [[nodiscard]] static bool isRunningFor(const QString& userId);
 
     [[nodiscard]] const QString& userId() const { return userId_; }
     // Completes once the message service opened its channel; fails when it could not start.

@@ -65,16 +65,13 @@ QFuture<void> OrvoMessagingService::initialize()
     disposed_ = false;
     auth_ = std::make_shared<BackendSessionAuthProvider>(client_);
     // A new session's socket connects while the module and the session are set up.
-    if (const std::optional<QString> id = auth_->currentUserId()) {
-        const auto running = ChatSession::current();
-        if (!running || running->userId() != *id || running->isEnded()) {
-            PreparedSocket::open(client_);
-            // Where the scheduler puts the woken service thread on this one's
-            // processor, it would wait out the whole set-up below before it
-            // could start the connect.
-            QThread::yieldCurrentThread();
-            socketPrepared_ = true;
-        }
+    if (const std::optional<QString> id = auth_->currentUserId(); id && !ChatSession::isRunningFor(*id)) {
+        PreparedSocket::open(client_);
+        // Where the scheduler puts the woken service thread on this one's
+        // processor, it would wait out the whole set-up below before it
+        // could start the connect.
+        QThread::yieldCurrentThread();
+        socketPrepared_ = true;
     }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -131,8 +128,7 @@ QFuture<void> OrvoMessagingService::startSession()
         return QtFuture::makeReadyFuture();
     }
     try {
-        const auto running = ChatSession::current();
-        owner_ = !running || running->userId() != *id || running->isEnded();
+        owner_ = !ChatSession::isRunningFor(*id);
         session_ = ChatSession::acquire(*id, setup_);
         connect(session_.get(), &ChatSession::incomingMessageStored, this, [this](const QJsonObject& message) {
             if (initialized_ && !disposed_) emit messageReceived(message);
