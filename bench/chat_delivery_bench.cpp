@@ -21,6 +21,7 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/bidi_text_field.h"
+#include "bench/monotonic_clock.h"
 #include "bench/wait_until.h"
 #include "backend/client/backend_session.h"
 #include "chat/database/chat_database.h"
@@ -54,7 +55,6 @@
 #include <optional>
 #include <vector>
 
-#include <time.h>
 
 namespace {
 
@@ -65,12 +65,7 @@ constexpr int kPaceMs = 80;
 constexpr int kScreenWidth = 480;
 constexpr int kScreenHeight = 1000;
 
-qint64 monotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+using orvo::bench::monotonicNs;
 
 // A real event loop, as the program's UI thread runs one; every moment is
 // taken where it happens, so the checks' own pace (20 ms apart, not to take

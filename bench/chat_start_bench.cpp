@@ -31,6 +31,7 @@
 #include "backend/client/realtime_client.h"
 #include "backend/client/token_store.h"
 #include "bench/event_wait.h"
+#include "bench/monotonic_clock.h"
 #include "chat/database/chat_database.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/orvo_chat.h"
@@ -53,18 +54,10 @@
 #include <optional>
 
 #include <sched.h>
-#include <time.h>
 
 namespace {
 
 using namespace orvo;
-
-qint64 nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // When the chat last logged its channel subscribed, from whichever thread.
 std::atomic<qint64> subscribedLoggedNs{0};
@@ -73,7 +66,7 @@ QtMessageHandler previousHandler = nullptr;
 void watchLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     static const QString subscribed = QString::fromUtf8("📡 REALTIME STATUS: SUBSCRIBED");
-    if (message == subscribed) subscribedLoggedNs = nowNs();
+    if (message == subscribed) subscribedLoggedNs = bench::monotonicNs();
     if (previousHandler) previousHandler(type, context, message);
 }
 
@@ -155,7 +148,7 @@ qint64 ProxyThread::cut()
     QMetaObject::invokeMethod(
         &anchor_,
         [&] {
-            at = nowNs();
+            at = bench::monotonicNs();
             proxy_->cutConnections();
         },
         Qt::BlockingQueuedConnection);
@@ -305,14 +298,14 @@ bool startOnce(Setup& s, benchmark::State* state, Figures* figures)
 {
     settle();
     subscribedLoggedNs = 0;
-    const qint64 started = nowNs();
+    const qint64 started = bench::monotonicNs();
     auto shell = facade(s, *s.direct);
     QFuture<void> initialized = shell->initialize();
     const bool live = waitUntil([&] {
         const auto running = chat::ChatSession::current();
         return running && running->timesSubscribed() > 0;
     });
-    const qint64 heard = nowNs();
+    const qint64 heard = bench::monotonicNs();
     if (live && figures) figures->add(*state, msSince(started, subscribedLoggedNs), msSince(started, heard));
     waitUntil([&] { return initialized.isFinished(); });
     auto disposed = shell->dispose();
@@ -340,14 +333,14 @@ void BM_BareJoinToSubscribed(benchmark::State& state)
     Figures figures;
     for (auto _ : state) {
         settle();
-        const qint64 started = nowNs();
+        const qint64 started = bench::monotonicNs();
         backend::RealtimeClient client(s.direct->config(), s.direct->accessToken());
         qint64 subscribedNs = 0;
         bareChannel(client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
-            if (status == backend::ChannelStatus::subscribed) subscribedNs = nowNs();
+            if (status == backend::ChannelStatus::subscribed) subscribedNs = bench::monotonicNs();
         });
         if (!waitUntil([&] { return subscribedNs != 0; })) return state.SkipWithError("never subscribed");
-        figures.add(state, msSince(started, subscribedNs), msSince(started, nowNs()));
+        figures.add(state, msSince(started, subscribedNs), msSince(started, bench::monotonicNs()));
         client.disconnectSocket();
     }
     figures.report(state);
@@ -378,7 +371,7 @@ public:
             if (retryAtOnce) client->setRetryDelays({0});
             bareChannel(*client, userId)->subscribe([this](backend::ChannelStatus status, const QString&) {
                 if (status != backend::ChannelStatus::subscribed) return;
-                subscribedNs = nowNs();
+                subscribedNs = bench::monotonicNs();
                 QMetaObject::invokeMethod(&here_, [this] { ++heard; });
             });
         });
@@ -410,10 +403,10 @@ void BM_BareJoinOnThreadToSubscribed(benchmark::State& state)
     for (auto _ : state) {
         settle();
         const int before = on.heard;
-        const qint64 started = nowNs();
+        const qint64 started = bench::monotonicNs();
         on.join(*s.direct, s.user.id, false);
         if (!waitUntil([&] { return on.heard > before; })) return state.SkipWithError("never subscribed");
-        figures.add(state, msSince(started, on.subscribedNs), msSince(started, nowNs()));
+        figures.add(state, msSince(started, on.subscribedNs), msSince(started, bench::monotonicNs()));
         on.run([&] { on.client.reset(); });
     }
     figures.report(state);
@@ -441,7 +434,7 @@ void BM_RebuildAfterCut(benchmark::State& state)
         const qint64 cut = s.proxy.cut();
         if (!waitUntil([&] { return running->timesSubscribed() > before; }) || subscribedLoggedNs <= cut)
             return state.SkipWithError("never rebuilt");
-        figures.add(state, msSince(cut, subscribedLoggedNs), msSince(cut, nowNs()));
+        figures.add(state, msSince(cut, subscribedLoggedNs), msSince(cut, bench::monotonicNs()));
     }
     figures.report(state);
     auto disposed = shell->dispose();
@@ -459,7 +452,7 @@ void BM_BareRejoinAfterCut(benchmark::State& state)
     qint64 subscribedNs = 0;
     bareChannel(client, s.user.id)->subscribe([&](backend::ChannelStatus status, const QString&) {
         if (status != backend::ChannelStatus::subscribed) return;
-        subscribedNs = nowNs();
+        subscribedNs = bench::monotonicNs();
         ++subscribed;
     });
     if (!waitUntil([&] { return subscribed > 0; })) return state.SkipWithError("never subscribed");
@@ -469,7 +462,7 @@ void BM_BareRejoinAfterCut(benchmark::State& state)
         settle();
         const qint64 cut = s.proxy.cut();
         if (!waitUntil([&] { return subscribed > before; })) return state.SkipWithError("never rejoined");
-        figures.add(state, msSince(cut, subscribedNs), msSince(cut, nowNs()));
+        figures.add(state, msSince(cut, subscribedNs), msSince(cut, bench::monotonicNs()));
     }
     figures.report(state);
     client.disconnectSocket();
@@ -490,7 +483,7 @@ void BM_BareRejoinOnThreadAfterCut(benchmark::State& state)
         settle();
         const qint64 cut = s.proxy.cut();
         if (!waitUntil([&] { return on.heard > before; })) return state.SkipWithError("never rejoined");
-        figures.add(state, msSince(cut, on.subscribedNs), msSince(cut, nowNs()));
+        figures.add(state, msSince(cut, on.subscribedNs), msSince(cut, bench::monotonicNs()));
     }
     figures.report(state);
 }

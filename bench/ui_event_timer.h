@@ -10,6 +10,7 @@
 // the core is the host's pause; what is left is the program's work.
 #pragma once
 
+#include "bench/monotonic_clock.h"
 #include "bench/ui_turn_timer.h"
 
 #include <QApplication>
@@ -26,13 +27,6 @@
 #include <unistd.h>
 
 namespace orvo::bench {
-
-[[nodiscard]] inline qint64 monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // A timer signal to one thread every 250 us; the silence beyond 1 ms
 // between two beats is summed.
