@@ -210,9 +210,15 @@ void ChatNotificationService::display(const Grouped& grouped)
                              .arg(grouped.message.conversationId)
                              .arg(grouped.lines.size()));
             if (!self) return;
-            QMetaObject::invokeMethod(self.data(), [self, grouped, shown] {
-                if (self) self->present(grouped, shown);
-            });
+            // Queued even when the read was done before this continuation
+            // was attached and it runs on this object's thread: shown at
+            // once, it would escape a clear that comes right after the show.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, grouped, shown] {
+                    if (self) self->present(grouped, shown);
+                },
+                Qt::QueuedConnection);
         });
 }
 
