@@ -4,6 +4,8 @@
 #include "host/platform/platform.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -18,13 +20,20 @@ SingleInstanceGuard::SingleInstanceGuard(QString socketName, QObject* parent)
 
 QString SingleInstanceGuard::defaultSocketName()
 {
+    return socketNameFor(platform::orvoDataDir());
+}
+
+QString SingleInstanceGuard::socketNameFor(const QString& dataFolder)
+{
     QString name = platform::perUserSocketName(QLatin1String(kBaseName));
-    if (!qEnvironmentVariableIsEmpty("LOCALAPPDATA")) {
-        const QByteArray folder = platform::orvoDataDir().toUtf8();
-        name += QLatin1Char('_') +
-                QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12));
-    }
-    return name;
+    if (dataFolder.isEmpty()) return name;
+    // One folder however it is spelled: through a link, with "..", with a
+    // trailing separator. The folder may not exist before the first start.
+    const QFileInfo info(dataFolder);
+    const QString canonical = info.canonicalFilePath();
+    const QString folder = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    return name + QLatin1Char('_') +
+           QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
 bool SingleInstanceGuard::handOver(const QString& socketName, const QStringList& arguments, int timeoutMs)

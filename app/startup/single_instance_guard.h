@@ -1,6 +1,8 @@
-// Keeps the business application to one running instance per user (and per
-// local data folder). The first start listens on a local socket; a later
-// start hands its arguments over as a JSON array of texts in UTF-8 and ends.
+// Keeps the business application to one running instance per local data
+// folder of one OS user: a start with another HOME or LOCALAPPDATA works on
+// other data and opens a window of its own. The first start listens on a
+// local socket; a later start hands its arguments over as a JSON array of
+// texts in UTF-8 and ends.
 // A socket left behind by a killed instance is removed. UI thread; the
 // listening side never blocks.
 #pragma once
@@ -28,9 +30,11 @@ public:
     [[nodiscard]] QString errorString() const { return error_; }
     [[nodiscard]] const QString& socketName() const { return name_; }
 
-    // The per-user name; when LOCALAPPDATA points elsewhere, that data folder
-    // is part of the name, since instances on different data cannot clash.
+    // The name for this process's data folder (platform::orvoDataDir()).
     [[nodiscard]] static QString defaultSocketName();
+    // The per-user name keyed by `dataFolder`, one name however the folder is
+    // spelled; per user only when there is no folder.
+    [[nodiscard]] static QString socketNameFor(const QString& dataFolder);
 
     // Sends one hand-over; false when nobody accepted it.
     [[nodiscard]] static bool handOver(const QString& socketName, const QStringList& arguments, int timeoutMs = 2000);

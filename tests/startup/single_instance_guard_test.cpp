@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -82,17 +83,48 @@ TEST(SingleInstanceGuard, AMalformedHandOverIsIgnored)
 
 TEST(SingleInstanceGuard, TheNameIsPerUserAndPerDataFolder)
 {
+    const QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("a/Orvo"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(QDir(root.path()).filePath(QStringLiteral("a")), QDir(root.path()).filePath(QStringLiteral("link"))));
+    const QString perUser = QLatin1String(SingleInstanceGuard::kBaseName) + QLatin1Char('_') + QString::number(::getuid());
+    const QString name = SingleInstanceGuard::socketNameFor(folder);
+    EXPECT_TRUE(name.startsWith(perUser + QLatin1Char('_'))) << name.toStdString();
+    EXPECT_EQ(SingleInstanceGuard::socketNameFor({}), perUser);
+
+    struct Case {
+        const char* what;
+        QString folder;
+        bool same;
+    };
+    const Case cases[] = {
+        {"trailing separator", folder + QLatin1Char('/'), true},
+        {"through ..", QDir(root.path()).filePath(QStringLiteral("a/x/../Orvo")), true},
+        {"through a link", QDir(root.path()).filePath(QStringLiteral("link/Orvo")), true},
+        {"another home's folder", QDir(root.path()).filePath(QStringLiteral("b/Orvo")), false},
+        {"a folder not made yet", QDir(root.path()).filePath(QStringLiteral("c/Orvo")), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SingleInstanceGuard::socketNameFor(c.folder) == name, c.same) << c.what;
+}
+
+TEST(SingleInstanceGuard, TheDefaultNameFollowsTheDataFolderOfLocalAppDataOrHome)
+{
+    const QByteArray local = qgetenv("LOCALAPPDATA");
+    const QByteArray data = qgetenv("XDG_DATA_HOME");
     qunsetenv("LOCALAPPDATA");
-    const QString plain = SingleInstanceGuard::defaultSocketName();
-    EXPECT_TRUE(plain.startsWith(QLatin1String(SingleInstanceGuard::kBaseName)));
-    EXPECT_TRUE(plain.endsWith(QLatin1Char('_') + QString::number(::getuid())));
-    qputenv("LOCALAPPDATA", "/tmp/a");
-    const QString a = SingleInstanceGuard::defaultSocketName();
-    qputenv("LOCALAPPDATA", "/tmp/b");
-    const QString b = SingleInstanceGuard::defaultSocketName();
-    qunsetenv("LOCALAPPDATA");
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(a.startsWith(plain));
+    qputenv("XDG_DATA_HOME", "/tmp/orvo-home-a/.local/share");
+    const QString homeA = SingleInstanceGuard::defaultSocketName();
+    qputenv("XDG_DATA_HOME", "/tmp/orvo-home-b/.local/share");
+    const QString homeB = SingleInstanceGuard::defaultSocketName();
+    qputenv("LOCALAPPDATA", "/tmp/orvo-local");
+    const QString localA = SingleInstanceGuard::defaultSocketName();
+    local.isNull() ? qunsetenv("LOCALAPPDATA") : qputenv("LOCALAPPDATA", local);
+    data.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", data);
+    EXPECT_NE(homeA, homeB);
+    EXPECT_NE(localA, homeB);
+    EXPECT_EQ(localA, SingleInstanceGuard::socketNameFor(QStringLiteral("/tmp/orvo-local/Orvo")));
 }
 
 }  // namespace

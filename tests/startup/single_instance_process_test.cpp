@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 namespace {
 
 using orvo::test::OrvoInstallation;
@@ -40,6 +43,32 @@ TEST(SingleInstanceProcess, ASocketLeftByAKilledInstanceDoesNotBlockTheNextStart
     OrvoRun third(installation, {QStringLiteral("again")});
     EXPECT_EQ(third.waitForExit(), 0);
     EXPECT_TRUE(next.waitForLine(QStringLiteral("Another start handed over its arguments: [\"again\"]")));
+}
+
+// Two newcomers' homes on one machine: no LOCALAPPDATA, the data folder under
+// each HOME. Each start opens its own window; a start on the same home hands over.
+TEST(SingleInstanceProcess, StartsWithAnotherHomeOpenTheirOwnWindow)
+{
+    OrvoInstallation installation;
+    const QTemporaryDir homes;
+    ASSERT_TRUE(homes.isValid());
+    const auto environmentOf = [&](const QString& home) {
+        QProcessEnvironment environment = installation.environment();
+        environment.remove(QStringLiteral("LOCALAPPDATA"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.insert(QStringLiteral("HOME"), QDir(homes.path()).filePath(home));
+        return environment;
+    };
+    OrvoRun first(installation, {}, environmentOf(QStringLiteral("a")));
+    ASSERT_TRUE(first.waitForLine(kLogin, kProgress)) << first.output().toStdString();
+    OrvoRun other(installation, {}, environmentOf(QStringLiteral("b")));
+    EXPECT_TRUE(other.waitForLine(kLogin, kProgress)) << other.output().toStdString();
+
+    OrvoRun again(installation, {QStringLiteral("home a")}, environmentOf(QStringLiteral("a")));
+    EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
+    EXPECT_TRUE(first.waitForLine(QStringLiteral("Another start handed over its arguments: [\"home a\"]")))
+        << first.output().toStdString();
+    EXPECT_FALSE(other.output().contains(QStringLiteral("Another start handed over")));
 }
 
 }  // namespace
