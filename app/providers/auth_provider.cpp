@@ -121,6 +121,14 @@ void AuthProvider::onSkipLoginAnswer(ConnectivityService::StoredSignIn answer)
             refuseStoredSignIn(s("The server refused the stored sign-in - user must authenticate"));
             return;
         }
+        if (answer == ConnectivityService::StoredSignIn::unconfirmed) {
+            // Not the offline window: the server is up and would have to be asked.
+            PostgresService::instance().logout();
+            clearUser();
+            AppLogger::i(s("The server answers but the stored sign-in cannot be re-validated - user must authenticate"));
+            finishCheck();
+            return;
+        }
         if (answer == ConnectivityService::StoredSignIn::unverified) {
             applyOfflineRule();
             return;
@@ -215,6 +223,7 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
         AppLogger::i(s("Database exists: ") + yesNo(outcome.found));
         if (!outcome.found && !outcome.recreated) {
             AppLogger::e(s("Failed to recreate user database"));
+            PostgresService::instance().logout();
             clearUser();
             AppLogger::i(s("Should skip login but no valid session found"));
             finishCheck();
@@ -300,10 +309,14 @@ bool AuthProvider::restoreUser(const StoredSession& session)
     } catch (const std::exception& error) {
         // Without the user's own file there is no session to restore: the login page says why.
         AppLogger::e(s("Failed to reinitialize database for restored user"), error);
+        PostgresService::instance().logout();
         clearUser();
         return false;
     }
     user_ = userMap(session);
+    // Every remote service (sync, account pages, version check) asks the
+    // account service who is signed in: a restored session is that user.
+    PostgresService::instance().restoreSignedIn(session.username, session.dbName);
     return true;
 }
 
@@ -312,6 +325,7 @@ void AuthProvider::refuseStoredSignIn(const QString& why)
     // The server is up and says no (password changed elsewhere, user removed):
     // the offline window must not let this sign-in in either.
     OfflineAuth::clear();
+    PostgresService::instance().logout();
     clearUser();
     AppLogger::i(why);
     finishCheck();

@@ -70,6 +70,7 @@ protected:
         connectivity.resetForTesting();
         connectivity.setSecureStore(&store);
         orvo::AppDatabase::closeDatabase();
+        orvo::PostgresService::instance().logout();  // a new process knows nobody yet
         auto auth = std::make_unique<AuthProvider>();
         bool finished = false;
         QObject::connect(auth.get(), &AuthProvider::sessionCheckFinished, [&finished] { finished = true; });
@@ -151,6 +152,8 @@ TEST_F(AuthProviderTest, StartRestoresOnlineWhileTheServerAcceptsTheStoredSignIn
     EXPECT_EQ(auth->username(), QStringLiteral("amira"));
     EXPECT_TRUE(log.text().contains(QStringLiteral("Online session restored successfully")));
     EXPECT_EQ(orvo::AppDatabase::currentUsername(), QStringLiteral("amira"));
+    EXPECT_EQ(orvo::PostgresService::instance().dbname(), accountDb) << "signed in for the remote services";
+    EXPECT_EQ(orvo::PostgresService::instance().username(), QStringLiteral("amira"));
 }
 
 TEST_F(AuthProviderTest, WithTheServerDownTheStoredSessionRestoresOfflineWithinFortyEightHours)
@@ -166,6 +169,8 @@ TEST_F(AuthProviderTest, WithTheServerDownTheStoredSessionRestoresOfflineWithinF
         now = signedInAt + elapsed;
         auto auth = restart();
         EXPECT_EQ(auth->isAuthenticated(), restored) << elapsed / kHour << " h";
+        EXPECT_EQ(orvo::PostgresService::instance().dbname().has_value(), restored)
+            << "an offline restore is signed in for the remote services, so its edits sync once the server is back";
         if (!restored) continue;
         EXPECT_EQ(auth->username(), QStringLiteral("amira"));
         EXPECT_FALSE(auth->user()->contains(QStringLiteral("created_at"))) << "restored from the stored keys";
@@ -175,7 +180,7 @@ TEST_F(AuthProviderTest, WithTheServerDownTheStoredSessionRestoresOfflineWithinF
     EXPECT_TRUE(log.text().contains(QStringLiteral("Offline session restored successfully")));
 }
 
-TEST_F(AuthProviderTest, WithoutACredentialStoreTheOfflineRestoreStillWorks)
+TEST_F(AuthProviderTest, WithoutACredentialStoreOnlyAnUnreachableServerLetsTheOfflineWindowDecide)
 {
     store.setAvailable(false);
     {
@@ -185,9 +190,23 @@ TEST_F(AuthProviderTest, WithoutACredentialStoreTheOfflineRestoreStillWorks)
     EXPECT_TRUE(store.contents().isEmpty());
     EXPECT_TRUE(log.text().contains(QStringLiteral("No credential store answers")));
     now += 24 * kHour;
-    auto auth = restart();  // server up, but nothing to re-validate with
-    EXPECT_TRUE(auth->isAuthenticated());
+    // Server up, nothing to re-validate with: a password changed on the server
+    // would otherwise be let in. The login page asks for it.
+    auto up = restart();
+    EXPECT_FALSE(up->isAuthenticated());
+    EXPECT_FALSE(up->isLoading());
+    EXPECT_FALSE(orvo::PostgresService::instance().dbname().has_value());
+    EXPECT_TRUE(log.text().contains(QStringLiteral("stored sign-in cannot be re-validated - user must authenticate")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Offline session restored successfully")));
+    up.reset();
+    // Server unreachable: the offline window as before, 48 hours from the sign-in.
+    stopServer();
+    auto down = restart();
+    EXPECT_TRUE(down->isAuthenticated());
     EXPECT_TRUE(log.text().contains(QStringLiteral("Valid offline session found - allowing offline access")));
+    down.reset();
+    now += 25 * kHour;
+    EXPECT_FALSE(restart()->isAuthenticated()) << "past the offline window";
 }
 
 TEST_F(AuthProviderTest, AStoredSessionOfAnotherBuildIsDropped)

@@ -200,8 +200,9 @@ void ConnectivityService::continueSkipCheck(QObject* context, std::function<void
             unreachable();
             return;
         }
-        AppLogger::i(answer == StoredSignIn::rejected
-                         ? QStringLiteral("Not skipping login - the server refused the stored sign-in")
+        AppLogger::i(answer == StoredSignIn::rejected ? QStringLiteral("Not skipping login - the server refused the stored sign-in")
+                     : answer == StoredSignIn::unconfirmed
+                         ? QStringLiteral("Not skipping login - the server answers but the stored sign-in cannot be re-validated")
                          : QStringLiteral("Not skipping login - conditions not met"));
         if (done) done(answer);
     });
@@ -253,7 +254,9 @@ void ConnectivityService::validateStoredCredentials(QObject* context, std::funct
         AppLogger::i(QStringLiteral("Has stored password: ") + yesNo(hasPassword));
         if (username.isEmpty() || !hasPassword) {
             AppLogger::i(QStringLiteral("No stored credentials found"));
-            deliver(StoredSignIn::unverified);
+            // The offline window is for a server that cannot be asked; one
+            // that answers must see the password typed again.
+            deliver(connected_ ? StoredSignIn::unconfirmed : StoredSignIn::unverified);
             return;
         }
         AppLogger::i(QStringLiteral("Validating credentials against PostgreSQL..."));

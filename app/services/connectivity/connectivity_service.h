@@ -46,7 +46,10 @@ public:
     enum class StoredSignIn {
         accepted,    // it signs in: a start may skip the login page
         rejected,    // the server answered and refused it (password changed, user removed)
-        unverified,  // it could not be asked: server unreachable, or nothing stored to ask with
+        unverified,  // it could not be asked: the server is unreachable
+        // The server answers but nothing stored can be checked with it (no
+        // credential store, no stored password): only a typed sign-in may open the business.
+        unconfirmed,
     };
 
     [[nodiscard]] static ConnectivityService& instance();
@@ -55,8 +58,9 @@ public:
     // `done` runs on the UI thread when the first probe has set the flag.
     void initialize(QObject* context = nullptr, std::function<void()> done = {});
     // Whether a start may skip the login page: only when the server answers
-    // and accepts the stored sign-in. Only an unverified answer leaves the
-    // decision to the offline window; a rejection means the login page.
+    // and accepts the stored sign-in. Only an unverified answer (server
+    // unreachable) leaves the decision to the offline window; a rejection or
+    // an unconfirmed answer means the login page.
     void shouldSkipLogin(QObject* context, std::function<void(StoredSignIn)> done);
     // Whether the stored sign-in is accepted by the server now (which also
     // makes that account the current one and rewrites the stored session).

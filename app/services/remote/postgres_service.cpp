@@ -101,6 +101,11 @@ void PostgresService::setSignedIn(const QString& username, const QString& dbName
     dbname_ = dbName;
 }
 
+void PostgresService::restoreSignedIn(const QString& username, const QString& dbName)
+{
+    setSignedIn(username, dbName);
+}
+
 void PostgresService::logout()
 {
     QMutexLocker lock(&mutex_);

@@ -71,6 +71,9 @@ public:
     // Nothing to release: no connection outlives its operation.
     void close() {}
     void logout();
+    // A session restored at start (online or within the offline window) is
+    // signed in for every remote service exactly as a typed sign-in is.
+    void restoreSignedIn(const QString& username, const QString& dbName);
 
     [[nodiscard]] ChangePasswordResult changePassword(const QString& username, const QString& currentPassword,
                                                       const QString& newPassword) const;

@@ -113,7 +113,7 @@ TEST_F(ConnectivityServiceTest, SkipLoginOnlyWhenTheServerAcceptsTheStoredSignIn
     env.addUser(QStringLiteral("real_amira"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), db);
     const auto skip = [this](QObject* c, auto done) { service.shouldSkipLogin(c, done); };
 
-    EXPECT_EQ(answerOf(skip), StoredSignIn::unverified) << "nothing stored: the offline window decides";
+    EXPECT_EQ(answerOf(skip), StoredSignIn::unconfirmed) << "nothing stored, server up: the login page decides";
     EXPECT_TRUE(service.isPostgresConnected());
 
     storeAndSettle(QStringLiteral("amira"), QStringLiteral("secret1"));
@@ -166,7 +166,8 @@ TEST_F(ConnectivityServiceTest, ClearingTheSignInLeavesNothingToValidate)
     EXPECT_TRUE(store.contents().isEmpty());
     EXPECT_FALSE(Preferences::getString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey)).has_value());
     orvo::test::LogCapture log;
-    EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.validateStoredCredentials(c, done); }), StoredSignIn::unverified);
+    EXPECT_EQ(answerOf([this](QObject* c, auto done) { service.validateStoredCredentials(c, done); }), StoredSignIn::unconfirmed)
+        << "the server answers: an unconfirmable sign-in is not left to the offline window";
     EXPECT_TRUE(log.text().contains(QStringLiteral("No stored credentials found")));
 }
 
