@@ -4,7 +4,10 @@
 #include "app/services/remote/remote_text.h"
 #include "app/services/remote/worker_crypto_state.h"
 
+#include <QFileInfo>
 #include <QStringList>
+
+#include <openssl/x509.h>
 
 #include <pqxx/connection>
 #include <pqxx/except>
@@ -59,6 +62,14 @@ std::string quoted(const QString& value)
     return out + "'";
 }
 
+// Without DB_SSLROOTCERT a hosted server is verified against the system's
+// authorities (libpq would look only in the home folder).
+QString systemRootCertificates()
+{
+    const QString path = QString::fromLocal8Bit(X509_get_default_cert_file());
+    return QFileInfo::exists(path) ? path : QString();
+}
+
 }  // namespace
 
 PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, const QString& database)
@@ -79,6 +90,7 @@ PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, c
     if (!kSslModes.contains(s.sslMode_))
         throw RemoteSettingsError("DB_SSLMODE must be require, verify-ca or verify-full");
     s.sslRootCert_ = config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed();
+    if (s.sslRootCert_.isEmpty() && s.sslMode_ != QStringLiteral("require")) s.sslRootCert_ = systemRootCertificates();
     return s;
 }
 

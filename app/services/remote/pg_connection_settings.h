@@ -26,7 +26,8 @@ class PgConnectionSettings {
 public:
     static constexpr int kConnectTimeoutSeconds = 15;
     static constexpr int kStatementTimeoutMs = 300000;
-    static inline const QString kDefaultSslMode = QStringLiteral("require");
+    // The server is verified unless the file names a weaker mode itself.
+    static inline const QString kDefaultSslMode = QStringLiteral("verify-full");
 
     // Settings for the main database (`database` empty: DB_NAME) or for the
     // named account database. Throws RemoteSettingsError.
@@ -44,6 +45,7 @@ public:
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] const QString& database() const { return database_; }
     [[nodiscard]] const QString& sslMode() const { return sslMode_; }
+    [[nodiscard]] const QString& sslRootCert() const { return sslRootCert_; }
 
     // Tests only: a shorter connect time-out (libpq's floor is 2 seconds).
     void setConnectTimeoutSeconds(int seconds) { connectTimeoutSeconds_ = seconds; }

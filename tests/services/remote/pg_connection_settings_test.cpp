@@ -18,11 +18,18 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
 {
     const auto settings = PgConnectionSettings::fromConfig(EnvConfig::fromText(kBase));
     const std::string text = settings.connectionString();
-    for (const char* part : {"host='db.example'", "port=5432", "dbname='main'", "sslmode='require'",
+    for (const char* part : {"host='db.example'", "port=5432", "dbname='main'", "sslmode='verify-full'",
                              "connect_timeout=15", "client_encoding='UTF8'",
                              "options='-c TimeZone=UTC -c statement_timeout=300000'"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << settings.redact(QString::fromStdString(text)).toStdString();
-    EXPECT_EQ(text.find("sslrootcert"), std::string::npos);
+    // Without a root certificate named, the system's authorities verify the server.
+    EXPECT_FALSE(settings.sslRootCert().isEmpty());
+    EXPECT_NE(text.find("sslrootcert='" + settings.sslRootCert().toStdString() + "'"), std::string::npos);
+
+    // A weaker mode only when the file names it.
+    const auto weaker = PgConnectionSettings::fromConfig(EnvConfig::fromText(kBase + QStringLiteral("DB_SSLMODE=require\n")));
+    EXPECT_NE(weaker.connectionString().find("sslmode='require'"), std::string::npos);
+    EXPECT_EQ(weaker.connectionString().find("sslrootcert"), std::string::npos);
 
     const auto account = PgConnectionSettings::fromConfig(
         EnvConfig::fromText(kBase + QStringLiteral("DB_SSLMODE=verify-full\nDB_SSLROOTCERT=/etc/ca.pem\n")),
@@ -67,10 +74,11 @@ TEST(PgConnectionSettings, PasswordWithQuotesAndBackslashesConnects)
     ASSERT_TRUE(env.ready());
     const QString password = QStringLiteral("it's a \\ \"pass\" word");
     const QString role = env.newRole(password);
-    const QString text = QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=postgres\nDB_USERNAME=%3\nDB_PASSWORD=%4\n")
-                             .arg(env.server().host)
-                             .arg(env.server().port)
-                             .arg(role, password);
+    const QString text =
+        QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=postgres\nDB_USERNAME=%3\nDB_PASSWORD=%4\nDB_SSLROOTCERT=%5\n")
+            .arg(env.server().host)
+            .arg(env.server().port)
+            .arg(role, password, env.server().rootCert);
     auto connection = PgConnectionSettings::fromConfig(EnvConfig::fromText(text)).open();
     pqxx::work tx(*connection);
     const auto row = tx.exec1("SELECT current_user, current_setting('TimeZone'), current_setting('statement_timeout'), "

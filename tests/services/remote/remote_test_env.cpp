@@ -53,10 +53,10 @@ RemoteTestEnv::~RemoteTestEnv()
 
 QString RemoteTestEnv::envText() const
 {
-    return QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=%3\nDB_USERNAME=%4\nDB_PASSWORD=%5\n")
+    return QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=%3\nDB_USERNAME=%4\nDB_PASSWORD=%5\nDB_SSLROOTCERT=%6\n")
         .arg(server_->host)
         .arg(server_->port)
-        .arg(mainDb_, server_->user, server_->password);
+        .arg(mainDb_, server_->user, server_->password, server_->rootCert);
 }
 
 void RemoteTestEnv::useSettings(const QString& extraLines) const

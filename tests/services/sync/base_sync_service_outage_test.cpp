@@ -85,9 +85,11 @@ TEST(BaseSyncServiceOutageTest, ServerStoppedMidPushKeepsWholeBatchesAndTheNextR
     ASSERT_TRUE(cluster.started());
     const EnvConfig previous = EnvConfig::current();
     EnvConfig::setCurrent(EnvConfig::fromText(
-        QStringLiteral("DB_HOST=localhost\nDB_PORT=%1\nDB_NAME=orvo_main\nDB_USERNAME=%2\nDB_PASSWORD=%3\n")
+        QStringLiteral("DB_HOST=localhost\nDB_PORT=%1\nDB_NAME=orvo_main\nDB_USERNAME=%2\nDB_PASSWORD=%3\n"
+                       "DB_SSLROOTCERT=%4\n")
             .arg(cluster.value(QStringLiteral("ORVO_TEST_PG_PORT")), cluster.value(QStringLiteral("ORVO_TEST_PG_USER")),
-                 cluster.value(QStringLiteral("ORVO_TEST_PG_PASSWORD")))));
+                 cluster.value(QStringLiteral("ORVO_TEST_PG_PASSWORD")),
+                 cluster.value(QStringLiteral("ORVO_TEST_PG_SSLROOTCERT")))));
     {
         pqxx::connection admin(cluster.connectionString(QStringLiteral("postgres")));
         pqxx::nontransaction(admin).exec0("CREATE DATABASE orvo_main");
