@@ -52,6 +52,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -241,17 +242,19 @@ void AppMain::loadEnvironment(const QString& dir)
         report("Environment configuration loaded", 2);
         return;
     }
-    AppLogger::e(QStringLiteral("Environment configuration failed"),
-                 QStringLiteral("missing, unreadable or empty: ") + releasePath);
+    // No release file is the usual case of a development build; one that is
+    // there but gives nothing is worth a warning.
+    if (QFileInfo::exists(releasePath))
+        AppLogger::w(QStringLiteral("Release environment configuration ignored (unreadable or empty): ") + releasePath);
     const QString defaultPath = folder.filePath(QStringLiteral(".env"));
     if (auto fallback = EnvConfig::loadFile(defaultPath)) {
         EnvConfig::setCurrent(std::move(*fallback));
-        AppLogger::i(QStringLiteral("Loaded default environment configuration as fallback"));
+        AppLogger::i(QStringLiteral("Loaded default environment configuration as fallback: ") + defaultPath);
         report("Environment configuration loaded", 2);
         return;
     }
-    AppLogger::e(QStringLiteral("Default environment configuration also failed"),
-                 QStringLiteral("missing, unreadable or empty: ") + defaultPath);
+    AppLogger::e(QStringLiteral("Environment configuration failed"),
+                 QStringLiteral("neither file is there with settings: ") + releasePath + QStringLiteral(", ") + defaultPath);
 }
 
 void AppMain::initializeWindowManager(QWidget* window)

@@ -1,6 +1,7 @@
 #include "app/startup/background_services.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/env_config.h"
 #include "app/core/initialization_progress_service.h"
 #include "app/core/service_locator.h"
 #include "app/core/version_mismatch_exception.h"
@@ -90,10 +91,18 @@ void BackgroundServices::initializeSync()
 
 void BackgroundServices::initializeHostedBackend()
 {
-    // The hosted chat backend's user directory and the messaging module come
-    // with the chat; until then their steps only say so.
-    AppLogger::i(QStringLiteral("SupabaseUserService not configured - hosted backend set-up skipped"));
-    AppLogger::i(QStringLiteral("Messaging: global messaging service not configured - skipped"));
+    // The hosted backend's session and the chat start at sign-in, from the
+    // environment file's settings; this step says whether they can.
+    const EnvConfig& env = EnvConfig::current();
+    const auto has = [&env](const char* key) { return !env.value(QLatin1String(key)).trimmed().isEmpty(); };
+    if (!has("SUPABASE_URL") || !has("SUPABASE_ANON_KEY")) {
+        AppLogger::i(QStringLiteral("SupabaseUserService not configured - hosted backend set-up skipped"));
+        AppLogger::i(QStringLiteral("Messaging: global messaging service not configured - skipped"));
+    } else if (!has("AUTH_EMAIL_DOMAIN")) {
+        AppLogger::w(QStringLiteral("Hosted backend configured without AUTH_EMAIL_DOMAIN - the chat cannot sign in"));
+    } else {
+        AppLogger::i(QStringLiteral("Hosted backend configured - the chat starts at sign-in"));
+    }
     checkAppVersion();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace {
 
 using orvo::test::OrvoInstallation;
@@ -27,7 +29,8 @@ TEST(OrvoStart, ReachesTheLoginRouteThroughTheProgressView)
     // The sequence's steps in their order.
     const QStringList order = {
         QStringLiteral("Application starting - Logger initialized successfully"),
-        QStringLiteral("Loaded default environment configuration as fallback"),
+        QStringLiteral("Loaded default environment configuration as fallback: ") +
+            QDir(installation.dataDir()).filePath(QStringLiteral(".env")),
         QStringLiteral("Window manager initialized successfully"),
         kProgress,
         kLogin,
@@ -45,18 +48,21 @@ TEST(OrvoStart, ReachesTheLoginRouteThroughTheProgressView)
 
 TEST(OrvoStart, EnvironmentFileChoice)
 {
+    // What each start says, and what it must not: no release file is the
+    // usual development set-up, not an error.
     struct Case {
         std::optional<QByteArray> release, fallback;
-        QStringList expected;
+        QStringList expected, absent;
     };
+    const QString ignored = QStringLiteral("Release environment configuration ignored");
+    const QString failed = QStringLiteral("Environment configuration failed");
+    const QString fallback = QStringLiteral("Loaded default environment configuration as fallback");
     const Case cases[] = {
-        {envFile("DB_USERNAME=release\n"), envFile(), {QStringLiteral("Loaded release environment configuration")}},
-        {QByteArray("\n# nothing\n"), envFile(),
-         {QStringLiteral("Environment configuration failed"),
-          QStringLiteral("Loaded default environment configuration as fallback")}},
-        {std::nullopt, std::nullopt,
-         {QStringLiteral("Environment configuration failed"),
-          QStringLiteral("Default environment configuration also failed")}},
+        {envFile("DB_USERNAME=release\n"), envFile(), {QStringLiteral("Loaded release environment configuration")},
+         {ignored, failed, fallback}},
+        {std::nullopt, envFile(), {fallback}, {ignored, failed}},
+        {QByteArray("\n# nothing\n"), envFile(), {ignored, fallback}, {failed}},
+        {std::nullopt, std::nullopt, {failed}, {ignored, fallback}},
     };
     for (const Case& c : cases) {
         OrvoInstallation installation;
@@ -69,9 +75,35 @@ TEST(OrvoStart, EnvironmentFileChoice)
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                     [&expected](const QString& l) { return l.startsWith(expected); }))
                 << expected.toStdString() << "\n" << run.output().toStdString();
-        if (c.expected.size() == 1) {
-            EXPECT_FALSE(run.output().contains(QStringLiteral("Environment configuration failed")));
-        }
+        for (const QString& absent : c.absent)
+            EXPECT_FALSE(run.output().contains(absent)) << absent.toStdString() << "\n" << run.output().toStdString();
+    }
+}
+
+TEST(OrvoStart, TheHostedBackendStepSaysWhetherTheChatCanStart)
+{
+    const QString notConfigured = QStringLiteral("SupabaseUserService not configured");
+    const QString noMessaging = QStringLiteral("Messaging: global messaging service not configured");
+    const QString noDomain = QStringLiteral("Hosted backend configured without AUTH_EMAIL_DOMAIN");
+    const QString configured = QStringLiteral("Hosted backend configured - the chat starts at sign-in");
+    const QByteArray backend = "SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n";
+    const struct {
+        QByteArray extra;
+        QStringList expected, absent;
+    } cases[] = {
+        {{}, {notConfigured, noMessaging}, {noDomain, configured}},
+        {"SUPABASE_URL=http://127.0.0.1:9\n", {notConfigured, noMessaging}, {noDomain, configured}},
+        {backend, {noDomain}, {notConfigured, noMessaging, configured}},
+        {backend + "AUTH_EMAIL_DOMAIN=orvo.local\n", {configured}, {notConfigured, noMessaging, noDomain}},
+    };
+    for (const auto& c : cases) {
+        OrvoInstallation installation;
+        installation.writeDataFile(QStringLiteral(".env"), envFile(c.extra));
+        OrvoRun run(installation);
+        ASSERT_TRUE(run.waitForLine(c.expected.first())) << c.extra.constData() << "\n" << run.output().toStdString();
+        for (const QString& expected : c.expected) EXPECT_TRUE(run.waitForLine(expected)) << expected.toStdString();
+        for (const QString& absent : c.absent)
+            EXPECT_FALSE(run.output().contains(absent)) << c.extra.constData() << ": " << absent.toStdString();
     }
 }
 
