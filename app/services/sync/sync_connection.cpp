@@ -4,6 +4,7 @@
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_values.h"
 
 #include <QMutex>
 #include <QSet>
@@ -56,6 +57,15 @@ bool marksPresent(pqxx::transaction_base& tx, const std::string& schema, const s
     return r[0][0].as<long long>() > 0;
 }
 
+// Newest-wins compares local edits on the server's clock: each new connection
+// reads it once (one short statement a run).
+void noteServerClock(pqxx::connection& connection)
+{
+    pqxx::nontransaction tx(connection);
+    const auto r = tx.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint");
+    sync_values::noteServerClock(r[0][0].as<long long>());
+}
+
 }  // namespace
 
 std::optional<QString> SyncConnection::signedInDatabase()
@@ -81,13 +91,19 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
     if (!database) throw std::runtime_error("No user database available");
     SyncRun* run = SyncRun::current();
     if (run) {
+        // A run told to stop opens nothing new.
+        run->checkStillCurrent();
         if (auto shared = run->remoteConnection(*database)) return shared;
     }
     const PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), *database);
     try {
         ++opened;
         auto connection = std::make_shared<pqxx::connection>(connectionString(*database));
-        if (run && !run->hasRemoteConnectionInUse()) run->keepRemoteConnection(*database, connection);
+        noteServerClock(*connection);
+        if (run) {
+            run->trackRemoteConnection(connection);
+            if (!run->hasRemoteConnectionInUse()) run->keepRemoteConnection(*database, connection);
+        }
         return connection;
     } catch (const pqxx::broken_connection& error) {
         throw pqxx::broken_connection(settings.redact(QString::fromUtf8(error.what())).toStdString());

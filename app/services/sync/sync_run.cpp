@@ -36,6 +36,31 @@ void SyncRun::keepRemoteConnection(const QString& database, std::shared_ptr<pqxx
     remote_ = std::move(connection);
 }
 
+void SyncRun::trackRemoteConnection(const std::shared_ptr<pqxx::connection>& connection)
+{
+    std::lock_guard lock(trackedMutex_);
+    std::erase_if(tracked_, [](const std::weak_ptr<pqxx::connection>& c) { return c.expired(); });
+    tracked_.push_back(connection);
+}
+
+int SyncRun::cancelRemoteStatements()
+{
+    std::lock_guard lock(trackedMutex_);
+    int sent = 0;
+    for (const auto& weak : tracked_) {
+        // Held while cancelling: the run's thread cannot free it meanwhile.
+        const std::shared_ptr<pqxx::connection> connection = weak.lock();
+        if (!connection || !connection->is_open()) continue;
+        try {
+            connection->cancel_query();
+            ++sent;
+        } catch (const std::exception&) {
+            // The server is gone: the statement ends with the connection.
+        }
+    }
+    return sent;
+}
+
 void SyncRun::checkpoint()
 {
     if (currentRun) currentRun->checkStillCurrent();

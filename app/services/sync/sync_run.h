@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include <pqxx/connection>
 
@@ -45,12 +47,22 @@ public:
     void keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection);
     [[nodiscard]] bool hasRemoteConnectionInUse() const { return remote_ && remote_.use_count() > 1; }
 
+    // Every remote connection the run opened, so quitting can cancel the
+    // statement one of them is waiting on. Tracking is on the run's thread;
+    // cancelRemoteStatements may be called from any thread while the run lives.
+    void trackRemoteConnection(const std::shared_ptr<pqxx::connection>& connection);
+    // Asks the server to cancel whatever each open connection is running;
+    // answers how many cancel requests were sent.
+    int cancelRemoteStatements();
+
 private:
     AppDatabase* db_;
     QString remoteDatabase_;
     std::shared_ptr<pqxx::connection> remote_;
     std::function<void()> stillCurrent_;
     SyncRun* previous_;
+    std::mutex trackedMutex_;
+    std::vector<std::weak_ptr<pqxx::connection>> tracked_;
 };
 
 }  // namespace orvo

@@ -9,6 +9,7 @@
 #include "app/services/sync/ui_call.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 namespace orvo {
 
@@ -93,12 +94,18 @@ void SyncWorker::run(const SyncRequest& request, const std::function<void(Outcom
             }
         }
         SyncRun scope(db.get(), [&environment] { environment.checkStillCurrent(); });
+        setActiveRun(&scope);
+        struct Leave {
+            SyncWorker& worker;
+            ~Leave() { worker.setActiveRun(nullptr); }
+        } leave{*this};
         SyncChainRunner(*registry_, environment).executeSync(request);
     } catch (const SyncRunEnded& ended) {
         outcome = Outcome::ended;
         error = QString::fromUtf8(ended.what());
     } catch (const std::exception& failure) {
-        outcome = Outcome::failed;
+        // A statement cancelled because the program is closing is not a failure to retry.
+        outcome = stopping_.load() ? Outcome::ended : Outcome::failed;
         error = QString::fromUtf8(failure.what());
     }
     QMetaObject::invokeMethod(&uiContext_, [done, outcome, error] { done(outcome, error); }, Qt::QueuedConnection);
@@ -110,8 +117,29 @@ void SyncWorker::stop()
     AppLogger::i(QStringLiteral("Stopping the sync worker"));
     // The running request returns at its next step or batch; later ones never start.
     thread_.quit();
-    thread_.wait();
+    if (!thread_.wait(QDeadlineTimer(kCancelGraceMs))) {
+        // A statement waiting on the server (a row lock, a slow table) would
+        // hold the closing window up to the statement time-out. Cancelled, its
+        // transaction rolls back and the rows stay unsent for the next run;
+        // asked again until the run has noticed, since it may start another.
+        AppLogger::w(QStringLiteral("A remote statement is still running at quit - cancelling it; the next run redoes it"));
+        do {
+            cancelActiveRun();
+        } while (!thread_.wait(QDeadlineTimer(250)));
+    }
     workerContext_.reset();
+}
+
+void SyncWorker::setActiveRun(SyncRun* run)
+{
+    std::lock_guard lock(activeMutex_);
+    activeRun_ = run;
+}
+
+void SyncWorker::cancelActiveRun()
+{
+    std::lock_guard lock(activeMutex_);
+    if (activeRun_) activeRun_->cancelRemoteStatements();
 }
 
 }  // namespace orvo

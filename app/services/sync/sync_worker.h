@@ -3,7 +3,9 @@
 // business file of the account that was signed in when the request started.
 // A run belongs to that account and file: when the user signs out or another
 // signs in, it stops before its next step (or batch) and is not retried;
-// quitting lets the current batch finish and stops. Answers reach the queue
+// quitting lets the current batch finish and stops; a remote statement still
+// running after a short grace (a push waiting on a row lock) is cancelled on
+// the server, and the next run redoes that batch. Answers reach the queue
 // on the UI thread. Made and stopped on the UI thread; owns its registry.
 #pragma once
 
@@ -15,9 +17,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace orvo {
 
+class SyncRun;
 class SyncServiceRegistry;
 
 class SyncWorker : public SyncRequestExecutor {
@@ -26,6 +30,9 @@ public:
         // The app-version check; PostgresService::syncAppVersion when empty.
         std::function<void()> versionCheck;
     };
+
+    // How long quitting waits for the running batch before it cancels the remote statement.
+    static constexpr int kCancelGraceMs = 2000;
 
     explicit SyncWorker(std::unique_ptr<SyncServiceRegistry> registry, Options options = {});
     ~SyncWorker() override;
@@ -36,6 +43,8 @@ public:
 private:
     class Environment;
     void run(const SyncRequest& request, const std::function<void(Outcome, const QString&)>& done);
+    void setActiveRun(SyncRun* run);
+    void cancelActiveRun();
 
     std::unique_ptr<SyncServiceRegistry> registry_;
     Options options_;
@@ -43,6 +52,8 @@ private:
     std::unique_ptr<QObject> workerContext_;
     QObject uiContext_;
     std::atomic<bool> stopping_{false};
+    std::mutex activeMutex_;
+    SyncRun* activeRun_ = nullptr;  // the run on the worker thread, guarded by activeMutex_
 };
 
 }  // namespace orvo
