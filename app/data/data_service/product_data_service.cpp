@@ -207,6 +207,8 @@ QString ProductDataService::addProduct(const Product& product)
         CatalogueDataService catalogue(db_);
         if (!product.vendorIds.isEmpty()) catalogue.updateProductVendors(id, product.vendorIds);
         if (!product.customFields.empty()) catalogue.saveProductCustomFields(id, product.customFields);
+        // Its stock lives in the default warehouse from the start.
+        StockQueries(db_).setDefaultWarehouseFigures(id, product.stockQuantity, product.displayStockQuantity);
         tx.commit();
     }
     if (SyncTriggers::request(&SyncTriggers::triggerProductSync,

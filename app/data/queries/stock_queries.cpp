@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <string>
 
 #include <utility>
 
@@ -20,14 +21,15 @@ QString newStockRowId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-constexpr const char* kInsertHead =
-    "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
-    "updated_at, is_pushed) VALUES (?, ?, ?, 0, ?, ?, 0) ON CONFLICT (warehouse_id, product_id) DO UPDATE SET ";
-
-// A soft-deleted row of the pair comes back to life from zero.
-constexpr const char* kReviveTail =
-    "stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN warehouse_stock.stock_quantity ELSE 0 END, "
-    "deleted_at = NULL, updated_at = excluded.updated_at, is_pushed = 0";
+// The product's own figures, for the pair (?2 warehouse, ?3 product), when
+// the warehouse is the live default one; NULL otherwise. A row made for a pair
+// without a live row starts from them, so it takes over the counted figure.
+std::string ownFigure(const char* column)
+{
+    return std::string("(SELECT p.") + column +
+           " FROM products p JOIN warehouses w ON w.id = ?2 AND w.is_default = 1 AND w.deleted_at IS NULL "
+           "WHERE p.id = ?3)";
+}
 
 // The stock that counts: the live rows, and in the live default warehouse,
 // for each product without a live row there, the product's own figures (files
@@ -74,50 +76,73 @@ QString lineKey(const InvoiceLine& line)
 
 qint64 StockQueries::getWarehouseStock(const QString& productId, const QString& warehouseId) const
 {
-    const auto value = db_.connection().queryValue(
-        "SELECT display_stock_quantity FROM warehouse_stock WHERE product_id = ? AND warehouse_id = ? "
-        "AND deleted_at IS NULL",
-        {productId, warehouseId});
+    static const std::string statement =
+        "SELECT COALESCE((SELECT display_stock_quantity FROM warehouse_stock WHERE warehouse_id = ?2 "
+        "AND product_id = ?3 AND deleted_at IS NULL), " + ownFigure("display_stock_qty") + ", 0)";
+    // ?1 is not used: the pair is ?2, ?3 as in ownFigure.
+    const auto value = c_.queryValue(statement, {productId, warehouseId, productId});
     return value && !value->isNull() ? value->integer() : 0;
 }
 
 void StockQueries::ensureWarehouseStockRow(const QString& warehouseId, const QString& productId)
 {
-    db_.connection().execute(
-        std::string(kInsertHead) +
-            "display_stock_quantity = 0, stock_quantity = 0, deleted_at = NULL, updated_at = excluded.updated_at, "
-            "is_pushed = 0 WHERE warehouse_stock.deleted_at IS NOT NULL",
-        {newStockRowId(), warehouseId, productId, 0, sql::DateTime::currentDateTime()});
+    // A soft-deleted row of the pair counts as none: it comes back with the
+    // figures counted for the pair, like a new row.
+    static const std::string statement =
+        "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
+        "updated_at, is_pushed) SELECT ?1, ?2, ?3, COALESCE(" + ownFigure("stock_qty") + ", 0), COALESCE(" +
+        ownFigure("display_stock_qty") + ", 0), ?4, 0 WHERE true "
+        "ON CONFLICT (warehouse_id, product_id) DO UPDATE SET stock_quantity = excluded.stock_quantity, "
+        "display_stock_quantity = excluded.display_stock_quantity, deleted_at = NULL, "
+        "updated_at = excluded.updated_at, is_pushed = 0 WHERE warehouse_stock.deleted_at IS NOT NULL";
+    c_.execute(statement, {newStockRowId(), warehouseId, productId, sql::DateTime::currentDateTime()});
 }
 
 void StockQueries::setDisplayStock(const QString& productId, const QString& warehouseId, qint64 quantity)
 {
-    db_.connection().execute(std::string(kInsertHead) +
-                                 "display_stock_quantity = excluded.display_stock_quantity, " + kReviveTail,
-                             {newStockRowId(), warehouseId, productId, quantity, sql::DateTime::currentDateTime()});
+    sql::Transaction tx(c_);
+    ensureWarehouseStockRow(warehouseId, productId);
+    c_.execute("UPDATE warehouse_stock SET display_stock_quantity = ?, updated_at = ?, is_pushed = 0 "
+               "WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
+               {quantity, sql::DateTime::currentDateTime(), warehouseId, productId});
+    tx.commit();
+}
+
+void StockQueries::setFigures(const QString& productId, const QString& warehouseId, qint64 stock, qint64 display)
+{
+    sql::Transaction tx(c_);
+    ensureWarehouseStockRow(warehouseId, productId);
+    c_.execute("UPDATE warehouse_stock SET stock_quantity = ?, display_stock_quantity = ?, updated_at = ?, "
+               "is_pushed = 0 WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
+               {stock, display, sql::DateTime::currentDateTime(), warehouseId, productId});
+    tx.commit();
+}
+
+void StockQueries::setDefaultWarehouseFigures(const QString& productId, qint64 stock, qint64 display)
+{
+    const auto warehouse =
+        c_.queryValue("SELECT id FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL ORDER BY rowid LIMIT 1");
+    // Without a default warehouse the product's own figures are all there is.
+    if (warehouse && !warehouse->isNull()) setFigures(productId, warehouse->text(), stock, display);
 }
 
 void StockQueries::addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta)
 {
-    // A new row (or a soft-deleted one brought back) starts from the figure
-    // counted so far, so a sale of 12 from a product's own 50 leaves 38, not -12.
-    db_.connection().execute(
-        std::string(kCountedStock) +
-            "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
-            "updated_at, is_pushed) SELECT ?1, ?2, ?3, 0, ?4 + COALESCE((SELECT c.display_stock_quantity "
-            "FROM counted_stock c WHERE c.warehouse_id = ?2 AND c.product_id = ?3 AND NOT c.from_row), 0), ?5, 0 "
-            "WHERE true ON CONFLICT (warehouse_id, product_id) DO UPDATE SET "
-            "display_stock_quantity = CASE WHEN warehouse_stock.deleted_at IS NULL THEN "
-            "warehouse_stock.display_stock_quantity + ?4 ELSE excluded.display_stock_quantity END, " +
-            kReviveTail,
-        {newStockRowId(), warehouseId, productId, delta, sql::DateTime::currentDateTime()});
+    // The row is made from the counted figure first, so a sale of 12 from a
+    // product's own 50 leaves 38, not -12; the addition itself is one statement.
+    sql::Transaction tx(c_);
+    ensureWarehouseStockRow(warehouseId, productId);
+    c_.execute("UPDATE warehouse_stock SET display_stock_quantity = display_stock_quantity + ?, updated_at = ?, "
+               "is_pushed = 0 WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
+               {delta, sql::DateTime::currentDateTime(), warehouseId, productId});
+    tx.commit();
 }
 
 void StockQueries::adjustBoth(const QString& productId, const QString& warehouseId, qint64 change)
 {
-    sql::Transaction tx(db_.connection());
+    sql::Transaction tx(c_);
     ensureWarehouseStockRow(warehouseId, productId);
-    db_.connection().execute(
+    c_.execute(
         "UPDATE warehouse_stock SET display_stock_quantity = display_stock_quantity + ?, "
         "stock_quantity = display_stock_quantity + ?, stock_manually_adjusted = 0, updated_at = ?, is_pushed = 0 "
         "WHERE product_id = ? AND warehouse_id = ? AND deleted_at IS NULL",
@@ -128,7 +153,7 @@ void StockQueries::adjustBoth(const QString& productId, const QString& warehouse
 QHash<QString, qint64> StockQueries::productsByWarehouse(const QString& warehouseId) const
 {
     QHash<QString, qint64> result;
-    for (const auto& row : db_.connection().query(
+    for (const auto& row : c_.query(
              std::string(kCountedStock) +
                  "SELECT product_id, display_stock_quantity FROM counted_stock "
                  "WHERE warehouse_id = ? AND (from_row OR display_stock_quantity <> 0)",
@@ -141,7 +166,7 @@ QHash<QString, qint64> StockQueries::productsByWarehouse(const QString& warehous
 QHash<QString, qint64> StockQueries::productsWithAggregateStock() const
 {
     QHash<QString, qint64> result;
-    for (const auto& row : db_.connection().query(
+    for (const auto& row : c_.query(
              std::string(kCountedStock) +
              "SELECT product_id, COALESCE(SUM(COALESCE(display_stock_quantity, stock_quantity)), 0) AS total_stock "
              "FROM counted_stock WHERE from_row OR display_stock_quantity <> 0 GROUP BY product_id")) {
@@ -153,7 +178,7 @@ QHash<QString, qint64> StockQueries::productsWithAggregateStock() const
 std::vector<StockQueries::WarehouseFigures> StockQueries::figuresOfProduct(const QString& productId) const
 {
     std::vector<WarehouseFigures> result;
-    for (const auto& row : db_.connection().query(
+    for (const auto& row : c_.query(
              std::string(kCountedStock) +
                  "SELECT warehouse_id, stock_quantity, display_stock_quantity FROM counted_stock "
                  "WHERE product_id = ?",
@@ -169,7 +194,7 @@ QHash<QString, std::vector<StockQueries::WarehouseFigures>> StockQueries::figure
     QHash<QString, std::vector<WarehouseFigures>> result;
     if (productIds.isEmpty()) return result;
     const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(productIds)).toJson(QJsonDocument::Compact));
-    for (const auto& row : db_.connection().query(
+    for (const auto& row : c_.query(
              std::string(kCountedStock) +
                  "SELECT product_id, warehouse_id, stock_quantity, display_stock_quantity FROM counted_stock "
                  "WHERE product_id IN (SELECT value FROM json_each(?))",
@@ -182,7 +207,7 @@ QHash<QString, std::vector<StockQueries::WarehouseFigures>> StockQueries::figure
 
 void StockQueries::applyPackageFigures(QHash<QString, qint64>& stock) const
 {
-    const auto rows = db_.connection().query(
+    const auto rows = c_.query(
         "SELECT package_product_id, base_product_id, CAST(quantity AS INTEGER) FROM product_packages "
         "WHERE deleted_at IS NULL ORDER BY id");
     QSet<QString> done;
@@ -199,7 +224,7 @@ void StockQueries::applyPackageFigures(QHash<QString, qint64>& stock) const
 void StockQueries::applyLinesCreated(const std::vector<InvoiceLine>& lines, OrderType type,
                                      const QString& warehouseId)
 {
-    sql::Transaction tx(db_.connection());
+    sql::Transaction tx(c_);
     for (const auto& line : lines) {
         if (line.product.id.isEmpty()) continue;  // a placeholder product holds no stock
         addDisplayStock(line.product.id, warehouseId,
@@ -219,7 +244,7 @@ void StockQueries::applyLinesUpdated(const std::vector<InvoiceLine>& oldLines,
         if (!before.totals.contains(id)) products.push_back(id);
     }
     const bool moved = !warehouseBefore.isEmpty() && warehouseBefore != warehouseAfter;
-    sql::Transaction tx(db_.connection());
+    sql::Transaction tx(c_);
     if (moved) {
         for (const auto& id : before.order) addDisplayStock(id, warehouseBefore, -before.totals.value(id));
     }
@@ -248,7 +273,7 @@ void StockQueries::applyReceivingDeltas(const std::vector<InvoiceLine>& oldLines
             deltas.add(line.product.id, -line.receivedQuantity);
         }
     }
-    sql::Transaction tx(db_.connection());
+    sql::Transaction tx(c_);
     for (const auto& id : deltas.order) {
         const qint64 delta = deltas.totals.value(id);
         if (delta != 0) addDisplayStock(id, warehouseId, delta);

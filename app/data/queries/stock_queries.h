@@ -18,17 +18,26 @@ namespace orvo {
 
 class StockQueries {
 public:
-    explicit StockQueries(db::AppDatabaseBase& db) : db_(db) {}
+    explicit StockQueries(db::AppDatabaseBase& db) : c_(db.connection()) {}
+    // Over a worker's own connection (imports, exports).
+    explicit StockQueries(sql::Connection& connection) : c_(connection) {}
 
-    // The live row's display quantity; 0 without a live row.
+    // The stock counted for the pair (see WarehouseFigures): the live row's
+    // display quantity, else in the live default warehouse the product's own
+    // display figure, else 0.
     [[nodiscard]] qint64 getWarehouseStock(const QString& productId, const QString& warehouseId) const;
-    // A live row with both quantities 0 when there is none; a soft-deleted row
-    // of the pair is brought back with zeros.
+    // A live row when there is none, holding the figures counted for the pair
+    // until then (the product's own ones in the default warehouse, else 0); a
+    // soft-deleted row of the pair is brought back the same way.
     void ensureWarehouseStockRow(const QString& warehouseId, const QString& productId);
     // Sets the display quantity (the stock quantity stays), creating the row.
     void setDisplayStock(const QString& productId, const QString& warehouseId, qint64 quantity);
+    // Sets both quantities of the pair, creating the row.
+    void setFigures(const QString& productId, const QString& warehouseId, qint64 stock, qint64 display);
+    // setFigures in the live default warehouse; nothing without one.
+    void setDefaultWarehouseFigures(const QString& productId, qint64 stock, qint64 display);
     // Adds `delta` to the display quantity in one statement, creating the row
-    // from the figure counted so far (see WarehouseFigures).
+    // from the figure counted so far first.
     void addDisplayStock(const QString& productId, const QString& warehouseId, qint64 delta);
     // Adds `change` to the display quantity and sets the stock quantity to the
     // result too (a counted adjustment); clears the manual-adjustment flag.
@@ -69,7 +78,7 @@ public:
                               const QString& warehouseId);
 
 private:
-    db::AppDatabaseBase& db_;
+    sql::Connection& c_;
 };
 
 }  // namespace orvo

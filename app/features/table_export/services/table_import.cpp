@@ -4,6 +4,7 @@
 #include "base/sqlite/sql_error.h"
 #include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/features/table_export/spreadsheet/import_cell_text.h"
 
 #include <QHash>
@@ -136,8 +137,10 @@ private:
     void insert(const Record& record, const ProductValues& v)
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // The imported stock is the stock on hand: both figures, and the default warehouse's row.
         auto st = c_.prepare("INSERT INTO products (id, barcode, qr_code, name, price, cost, stock_qty, image, "
-                             "category_name, is_active, vendor_ids) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '[]')");
+                             "category_name, is_active, vendor_ids, display_stock_qty) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '[]', ?7)");
         st->bind(1, id);
         st->bind(2, v.barcode);
         st->bind(3, record.present("qrcode") ? std::optional(record.text("qrcode")) : std::nullopt);
@@ -150,6 +153,7 @@ private:
         st->bind(10, v.active);
         (void)st->step();
         st->reset();
+        StockQueries(c_).setDefaultWarehouseFigures(id, v.stock, v.stock);
         remember(v, Existing{id, false});
     }
 
@@ -161,7 +165,7 @@ private:
         if (record.mapped("qrcode")) sql += ", qr_code = ?3";
         if (record.mapped("price")) sql += ", price = ?4";
         if (record.mapped("cost")) sql += ", cost = ?5";
-        if (record.mapped("stockqty")) sql += ", stock_qty = ?6";
+        if (record.mapped("stockqty")) sql += ", stock_qty = ?6, display_stock_qty = ?6";
         if (record.mapped("image_base64")) sql += ", image = ?7";
         if (record.mapped("category")) sql += ", category_name = ?8";
         if (record.mapped("isactive")) sql += ", is_active = ?9";
@@ -179,6 +183,7 @@ private:
         st->bind(10, id);
         (void)st->step();
         st->reset();
+        if (record.mapped("stockqty")) StockQueries(c_).setDefaultWarehouseFigures(id, v.stock, v.stock);
         remember(v, Existing{id, false});
     }
 
