@@ -5,6 +5,7 @@
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/text_look.h"
 
 #include <QFrame>
@@ -153,7 +154,6 @@ void HomeDrawerNavigation::rebuild()
 
     captions_.clear();
     listed_.clear();
-    if (entries_) entries_->deleteLater();
     entries_ = new QWidget;
     entries_->setObjectName(QStringLiteral("drawerEntries"));
     auto* column = new QVBoxLayout(entries_);
@@ -210,7 +210,7 @@ void HomeDrawerNavigation::rebuild()
         }
     }
     column->addStretch(1);
-    scroll_->setWidget(entries_);
+    swapScrollContent(scroll_, entries_);
 
     const QString version = QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_);
     const QString status = home_->updateStatus();

@@ -6,6 +6,7 @@
 #include "app/pages/update_status_button.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/scroll_content_swap.h"
 #include "app/widgets/text_look.h"
 
 #include <QLabel>
@@ -102,7 +103,6 @@ void HomeNavigationRail::rebuild()
     else
         selected_ = home_->selectedIndex() < listed_.size() ? selectedInFull : listed_.value(0);
 
-    if (entries_) entries_->deleteLater();
     entries_ = new QWidget;
     entries_->setObjectName(QStringLiteral("railEntries"));
     auto* column = new QVBoxLayout(entries_);
@@ -131,7 +131,7 @@ void HomeNavigationRail::rebuild()
         column->addWidget(button, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
-    scroll_->setWidget(entries_);
+    swapScrollContent(scroll_, entries_);
     scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 
     // The status itself shows in the button above (its tooltip names it).

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -218,6 +219,73 @@ TEST_F(PosHomePageTest, EveryStyleOpensEveryRegisteredPageAndKeepsItAcrossRedraw
         state()->refreshFeatureStates();
         EXPECT_EQ(home->contentArea()->firstPane()->page(), page.data());
         EXPECT_EQ(page->findChild<QLineEdit*>()->text(), QStringLiteral("typed"));
+        delete window;
+        window = nullptr;
+    }
+}
+
+// As a person clicks: the entry's own click redraws the navigation, so the
+// entry must outlive its signal. Freed inside it, the listeners after the
+// navigation's are silently skipped (and in a release build the rest of the
+// click runs on freed memory).
+TEST_F(PosHomePageTest, ClickingEntriesWithTheMouseRedrawsTheNavigationSafely)
+{
+    // Through the QWindow, so the press and release pass the window's own
+    // mouse handling as on screen, not straight to the widget.
+    const auto clickAt = [this](QWidget* target) {
+        for (QWidget* up = target->parentWidget(); up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->ensureWidgetVisible(target);
+                break;
+            }
+        const QPoint at = target->mapTo(window, target->rect().center());
+        QTest::mouseMove(window->windowHandle(), at);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(window->windowHandle(), at + QPoint(1, 1));
+    };
+    const QStringList keys{QStringLiteral("sales"), QStringLiteral("contacts"), QStringLiteral("settings"),
+                           QStringLiteral("pos")};
+    for (const StyleCase& c : kStyles) {
+        if (c.style == SidebarStyle::grid) continue;
+        SCOPED_TRACE(c.name);
+        open(c.style, c.size);
+        if (c.style == SidebarStyle::drawer) {
+            auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+            ASSERT_TRUE(drawer);
+            for (int round = 0; round < 2; ++round) {
+                for (const QString& key : keys) {
+                    QPointer<QAbstractButton> entry = drawer->entry(key);
+                    ASSERT_TRUE(entry) << key.toStdString();
+                    // A listener after the drawer's own: it runs only if the
+                    // entry is still alive once the page has changed.
+                    QString seenInClick;
+                    QObject::connect(entry, &QAbstractButton::clicked, entry,
+                                     [&seenInClick, raw = entry.data()] { seenInClick = raw->objectName(); });
+                    clickAt(entry);
+                    EXPECT_EQ(state()->currentPage(), key);
+                    EXPECT_EQ(seenInClick, QStringLiteral("drawerEntry_") + key) << "the entry went inside its click";
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return entry.isNull(); }, 30000)) << "the old entry lingers";
+                    ASSERT_TRUE(drawer->entry(key));
+                    EXPECT_TRUE(drawer->entry(key)->property("selected").toBool());
+                }
+                drawer->toggleButton()->click();
+            }
+        } else {
+            auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+            ASSERT_TRUE(rail);
+            for (const QString& key : keys) {
+                if (!rail->isCompact() && !state()->isAppsMenuExpanded()) {
+                    clickAt(rail->entry(QStringLiteral("apps_menu")));
+                }
+                QPointer<QToolButton> entry = rail->entry(key);
+                ASSERT_TRUE(entry) << key.toStdString();
+                bool clickEnded = false;
+                QObject::connect(entry, &QToolButton::clicked, entry, [&clickEnded] { clickEnded = true; });
+                clickAt(entry);
+                EXPECT_EQ(state()->currentPage(), key);
+                EXPECT_TRUE(clickEnded) << "the entry went inside its click";
+            }
+        }
         delete window;
         window = nullptr;
     }
