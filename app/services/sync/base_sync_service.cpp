@@ -170,7 +170,8 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
         QString where;
         sync_sql::RemoteParams params;
         if (position) {
-            where = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND %1.id > $2))")
+            // A row comparison: the (sync_xid, id) index serves it as one range.
+            where = QStringLiteral("WHERE (sync_xid, %1.id) > ($1::bigint, $2)")
                         .arg(config_->remoteTable);
             params = {std::to_string(position->first), position->second.toStdString()};
         } else if (start) {
@@ -288,12 +289,12 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& valu
     *changeDate = sync_values::changeDate(chosen);
     // Last write wins only against a local edit not yet sent: a local row
     // already pushed holds nothing newer than what the server now sends
-    // (the server restamps updates on its own clock). Stamps are whole seconds.
+    // (the server restamps updates on its own clock). Both stamps are read on
+    // the server's clock; they are whole seconds.
     const QVariant id = chosen.value(QStringLiteral("id"));
     const auto remoteDate = sync_values::parseRemoteDate(chosen.value(QStringLiteral("updated_at")));
     const auto localDate = getLocalUpdatedAt(id);
-    if (remoteDate && localDate && localDate->toSecsSinceEpoch() >= remoteDate->toSecsSinceEpoch() &&
-        !isLocalRowPushed(id))
+    if (remoteDate && sync_values::unsentLocalEditWins(localDate, remoteDate) && !isLocalRowPushed(id))
         return ApplyOutcome::skipped;
     applyMappedRow(chosen);
     return ApplyOutcome::stored;

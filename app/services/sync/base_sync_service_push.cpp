@@ -415,6 +415,10 @@ PushStatement BaseSyncService::_buildPushSql(const SyncRow& row, const SyncRow& 
                 value = sync_values::fromLocalInteger(value.toLongLong());
             else if (value.typeId() == QMetaType::QDateTime)
                 value = value.toDateTime().toUTC();
+            // Change stamps go on the server's clock, the one newest-wins reads.
+            if (value.typeId() == QMetaType::QDateTime &&
+                (c.local == QLatin1String("updated_at") || c.local == QLatin1String("deleted_at")))
+                value = sync_values::onServerClock(value.toDateTime());
         }
         statement.params << value;
     }

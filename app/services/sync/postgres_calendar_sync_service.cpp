@@ -11,6 +11,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -109,7 +110,7 @@ bool PostgresCalendarSyncService::_applyRemoteCalendar(const pqxx::row& row)
             sync_values::maxDate(sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("updated_at")))),
                                  sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("deleted_at")))));
         const bool pushed = l.value(QStringLiteral("is_pushed")).integer() == 1;
-        if (!pushed && localChange && updated && localChange->toSecsSinceEpoch() >= updated->toSecsSinceEpoch())
+        if (!pushed && updated && sync_values::unsentLocalEditWins(localChange, updated))
             return false;  // the local change is as new or newer: the push sends it
     }
     if (local.empty()) {
@@ -263,10 +264,7 @@ void PostgresCalendarSyncService::_push(const ProgressCallback& onProgress)
         try {
             (void)_pushCalendarToRemote(*remote, calendar);
             // Marked only when unchanged since read.
-            c.execute("UPDATE calendars SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-                      {sync_sql::localId(calendar.value(QStringLiteral("id"))),
-                       sync_values::toLocal(calendar.value(QStringLiteral("updated_at"))),
-                       sync_values::toLocal(calendar.value(QStringLiteral("deleted_at")))});
+            push_mark::markIfUnchanged(c, QStringLiteral("calendars"), calendar);
             ++done;
         } catch (const SyncRunEnded&) {
             throw;

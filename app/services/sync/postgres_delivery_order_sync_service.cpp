@@ -12,6 +12,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -33,10 +34,11 @@ sql::SqlValue dlvStamp(const pqxx::field& field)
     return date ? sql::SqlValue(qint64(date->toSecsSinceEpoch())) : sql::SqlValue();
 }
 
-QVariant dlvUtc(const QVariant& local)
+// A change stamp on the server's clock, the one newest-wins reads.
+QVariant dlvServerStamp(const QVariant& local)
 {
     const auto date = sync_values::localDate(local);
-    return date ? QVariant(date->toUTC()) : QVariant();
+    return date ? QVariant(sync_values::onServerClock(*date)) : QVariant();
 }
 
 }  // namespace
@@ -158,10 +160,10 @@ void PostgresDeliveryOrderSyncService::_pull(const ProgressCallback& onProgress)
             sync_sql::RemoteParams params;
             QString filter;
             if (position) {
-                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
                 params = {std::to_string(position->first), std::to_string(position->second)};
             } else if (cursor && cursor->afterId) {
-                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
                 params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
             } else if (cursor) {
                 filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
@@ -249,16 +251,14 @@ void PostgresDeliveryOrderSyncService::_push(const ProgressCallback& onProgress)
                 upsert.bind(QStringLiteral("invoice_id"), qlonglong(*remoteInvoice));
                 for (const char* col : kDeliveryContent)
                     upsert.bind(QString::fromLatin1(col), row.value(QString::fromLatin1(col)));
-                upsert.bind(QStringLiteral("updated_at"), dlvUtc(row.value(QStringLiteral("updated_at"))))
-                    .bind(QStringLiteral("deleted_at"), dlvUtc(row.value(QStringLiteral("deleted_at"))));
+                upsert.bind(QStringLiteral("updated_at"), dlvServerStamp(row.value(QStringLiteral("updated_at"))))
+                    .bind(QStringLiteral("deleted_at"), dlvServerStamp(row.value(QStringLiteral("deleted_at"))));
                 remoteId = upsert.exec(tx)[0][0].as<long long>();
                 tx.commit();
             }
             // Marked only when unchanged since read.
             c.execute("UPDATE delivery_orders SET remote_id = ? WHERE id = ?", {sql::SqlValue(remoteId), sql::SqlValue(localId)});
-            c.execute("UPDATE delivery_orders SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-                      {sql::SqlValue(localId), sync_values::toLocal(row.value(QStringLiteral("updated_at"))),
-                       sync_values::toLocal(row.value(QStringLiteral("deleted_at")))});
+            push_mark::markIfUnchanged(c, QStringLiteral("delivery_orders"), row);
             if (onProgress)
                 onProgress(SyncOperation::push, count, n, QStringLiteral("Delivery Order %1").arg(localId),
                            QStringLiteral("Pushed delivery order %1").arg(localId));

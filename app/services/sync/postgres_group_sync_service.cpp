@@ -12,6 +12,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -122,7 +123,7 @@ bool PostgresGroupSyncService::applyRemoteGroup(const pqxx::row& row)
         const auto& l = local.front();
         const auto localDate = sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("updated_at"))));
         const bool pushed = l.value(QStringLiteral("is_pushed")).integer() == 1;
-        if (!pushed && localDate && updated && localDate->toSecsSinceEpoch() >= updated->toSecsSinceEpoch()) {
+        if (!pushed && updated && sync_values::unsentLocalEditWins(localDate, updated)) {
             // A local edit as new or newer is kept; it goes with the push.
             c.execute("UPDATE \"groups\" SET remote_id = ? WHERE id = ?",
                       {sql::SqlValue(remoteId), l.value(QStringLiteral("id"))});
@@ -320,10 +321,8 @@ void PostgresGroupSyncService::markSent(const SyncRow& group, const Sent& sent)
 {
     if (!sent.remoteId) return;
     // Marked only when unchanged since read, and only when its coach went too.
-    db().connection().execute("UPDATE \"groups\" SET remote_id = ?, is_pushed = ? WHERE id = ? AND updated_at IS ?",
-                              {sql::SqlValue(*sent.remoteId), sql::SqlValue(sent.complete),
-                               sync_sql::localId(group.value(QStringLiteral("id"))),
-                               sync_values::toLocal(group.value(QStringLiteral("updated_at")))});
+    push_mark::markIfUnchanged(db().connection(), QStringLiteral("groups"), group, QStringLiteral("remote_id = ?, is_pushed = ?"),
+                               {sql::SqlValue(*sent.remoteId), sql::SqlValue(sent.complete)});
     db().connection().execute("UPDATE \"groups\" SET remote_id = ? WHERE id = ?",
                               {sql::SqlValue(*sent.remoteId), sync_sql::localId(group.value(QStringLiteral("id")))});
 }

@@ -18,6 +18,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
@@ -412,18 +413,12 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
                        {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
         tx.commit();
     }
-    // Marked only when unchanged since read.
+    // Marked only when unchanged since read; a line edited meanwhile keeps its document unsent too,
+    // since only unsent documents are pushed.
     sql::Transaction local(c);
-    for (const SyncRow& l : lines)
-        c.execute("UPDATE invoice_lines SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ? AND "
-                  "quantity IS ? AND received_quantity IS ?",
-                  {sync_sql::localId(l.value(QStringLiteral("id"))), sync_values::toLocal(l.value(QStringLiteral("updated_at"))),
-                   sync_values::toLocal(l.value(QStringLiteral("deleted_at"))),
-                   sync_values::toLocal(l.value(QStringLiteral("quantity"))),
-                   sync_values::toLocal(l.value(QStringLiteral("received_quantity")))});
-    c.execute("UPDATE invoices SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-              {sql::SqlValue(id), sync_values::toLocal(inv.value(QStringLiteral("updated_at"))),
-               sync_values::toLocal(inv.value(QStringLiteral("deleted_at")))});
+    bool linesMarked = true;
+    for (const SyncRow& l : lines) linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l) && linesMarked;
+    if (linesMarked) push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)

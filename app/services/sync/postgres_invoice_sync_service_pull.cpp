@@ -321,10 +321,10 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
             sync_sql::RemoteParams params;
             QString filter;
             if (position) {
-                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
                 params = {std::to_string(position->first), std::to_string(position->second)};
             } else if (cursor && cursor->afterId) {
-                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
                 params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
             } else if (cursor) {
                 filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");

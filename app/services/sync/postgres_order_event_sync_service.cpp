@@ -11,6 +11,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -108,7 +109,7 @@ bool PostgresOrderEventSyncService::_applyRemoteOrderEvent(const pqxx::row& row)
             sync_values::maxDate(sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("updated_at")))),
                                  sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("deleted_at")))));
         const bool pushed = l.value(QStringLiteral("is_pushed")).integer() == 1;
-        if (!pushed && localChange && updated && localChange->toSecsSinceEpoch() >= updated->toSecsSinceEpoch())
+        if (!pushed && updated && sync_values::unsentLocalEditWins(localChange, updated))
             return false;  // the local change is as new or newer: the push sends it
     }
     if (deleted) {
@@ -323,10 +324,7 @@ void PostgresOrderEventSyncService::_push(const ProgressCallback& onProgress)
         try {
             (void)_pushOrderEventToRemote(*remote, order);
             // Marked only when unchanged since read.
-            c.execute("UPDATE order_events SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-                      {sync_sql::localId(order.value(QStringLiteral("id"))),
-                       sync_values::toLocal(order.value(QStringLiteral("updated_at"))),
-                       sync_values::toLocal(order.value(QStringLiteral("deleted_at")))});
+            push_mark::markIfUnchanged(c, QStringLiteral("order_events"), order);
             ++done;
         } catch (const SyncRunEnded&) {
             throw;

@@ -128,8 +128,8 @@ bool PostgresProductPackagesSyncService::applyRemoteRelation(const pqxx::row& ro
             sync_values::maxDate(sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("updated_at")))),
                                  sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("deleted_at")))));
         const auto remoteChange = sync_values::maxDate(updated, deleted);
-        if (l.value(QStringLiteral("is_pushed")).integer() != 1 && localChange && remoteChange &&
-            localChange->toSecsSinceEpoch() >= remoteChange->toSecsSinceEpoch()) {
+        if (l.value(QStringLiteral("is_pushed")).integer() != 1 && remoteChange &&
+            sync_values::unsentLocalEditWins(localChange, remoteChange)) {
             AppLogger::i(QStringLiteral("Kept newer local package relationship: package_product=%1, base_product=%2")
                              .arg(packageId, baseId));
             return true;

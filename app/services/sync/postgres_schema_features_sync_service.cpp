@@ -9,6 +9,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -210,8 +211,7 @@ void PostgresSchemaFeaturesSyncService::_push(const ProgressCallback& onProgress
             }
             AppLogger::d(QStringLiteral("Pushed feature to PostgreSQL: %1 (enabled: %2)").arg(feature).arg(enabled));
             // Marked only if not switched again while it was on its way.
-            db().connection().execute("UPDATE schema_features SET is_pushed = 1 WHERE id = ? AND updated_at IS ?",
-                                      {row.value(QStringLiteral("id")), row.value(QStringLiteral("updated_at"))});
+            push_mark::markIfUnchanged(db().connection(), QStringLiteral("schema_features"), row);
             ++c;
             if (c % 5 == 0 && onProgress)
                 onProgress(SyncOperation::push, c, n, ft("Feature: ") + feature,

@@ -7,6 +7,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -272,7 +273,8 @@ bool PostgresSettingsSyncService::applyRow(const pqxx::row& row, bool adoptRemot
         // An edit made here and not pushed yet (also one made after this
         // device's own last push, whose copy comes back stamped by the server).
         const sql::SqlValue localUpdated = local.front().value(QStringLiteral("updated_at"));
-        if (!localUpdated.isNull() && localUpdated.integer() >= updatedSecs) {
+        if (sync_values::unsentLocalEditWins(sync_values::localDate(sync_values::fromLocal(localUpdated)),
+                                             QDateTime::fromSecsSinceEpoch(updatedSecs, Qt::UTC))) {
             AppLogger::i(st("Kept the local settings edit that is newer than the remote row; it is pushed next"));
             return false;
         }
@@ -396,8 +398,7 @@ void PostgresSettingsSyncService::_push(const ProgressCallback& onProgress)
         }
         // Marked only if nobody edited the row while it was on its way.
         const sql::SqlValue updated = row.value(QStringLiteral("updated_at"));
-        db().connection().execute("UPDATE settings SET is_pushed = 1 WHERE id = ? AND updated_at IS ?",
-                                  {row.value(QStringLiteral("id")), updated});
+        push_mark::markIfUnchanged(db().connection(), QStringLiteral("settings"), row);
         if (onProgress) onProgress(SyncOperation::push, 1, 1, st("Settings"), st("Pushed settings to remote"));
         AppLogger::i(st("Successfully pushed settings (ID: 1)"));
         if (const auto stamp = sync_values::localDate(sync_values::fromLocal(updated))) {

@@ -14,6 +14,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -231,10 +232,10 @@ void PostgresSubscriptionSyncService::_pull(const ProgressCallback& onProgress)
             sync_sql::RemoteParams params;
             QString filter;
             if (position) {
-                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
                 params = {std::to_string(position->first), std::to_string(position->second)};
             } else if (cursor && cursor->afterId) {
-                filter = QStringLiteral("WHERE (sync_xid > $1::bigint OR (sync_xid = $1::bigint AND id > $2::bigint))\n");
+                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
                 params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
             } else if (cursor) {
                 filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
@@ -408,9 +409,7 @@ bool PostgresSubscriptionSyncService::pushRow(pqxx::connection& remote, const Sy
         tx.commit();
     }
     // Marked only when unchanged since read.
-    c.execute("UPDATE subscriptions SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-              {sync_sql::localId(id), sync_values::toLocal(row.value(QStringLiteral("updated_at"))),
-               sync_values::toLocal(row.value(QStringLiteral("deleted_at")))});
+    push_mark::markIfUnchanged(c, QStringLiteral("subscriptions"), row);
     AppLogger::i(QStringLiteral("Pushed subscription #%1 as remote %2").arg(id.toString(), remoteId.toString()));
     return true;
 }

@@ -12,6 +12,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -79,7 +80,7 @@ void PostgresTaskSyncService::_applyRemoteTaskContact(const pqxx::row& row)
         sync_values::maxDate(sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("updated_at")))),
                              sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("deleted_at")))));
     const bool pushed = l.value(QStringLiteral("is_pushed")).integer() == 1;
-    if (!pushed && localChange && updated && localChange->toSecsSinceEpoch() >= updated->toSecsSinceEpoch()) {
+    if (!pushed && updated && sync_values::unsentLocalEditWins(localChange, updated)) {
         // The local change is as new or newer: adopt the server's row, the push sends the change.
         c.execute("UPDATE task_contacts SET remote_id = ? WHERE id = ?", {sql::SqlValue(remoteId), l.value(QStringLiteral("id"))});
         return;
@@ -187,10 +188,7 @@ void PostgresTaskSyncService::_pushTaskContacts(const ProgressCallback& onProgre
         if (onProgress) onProgress(SyncOperation::push, done, n, label, QStringLiteral("Pushing task contact..."));
         try {
             _pushTaskContactToRemote(*remote, link);
-            c.execute("UPDATE task_contacts SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-                      {sync_sql::localId(link.value(QStringLiteral("id"))),
-                       sync_values::toLocal(link.value(QStringLiteral("updated_at"))),
-                       sync_values::toLocal(link.value(QStringLiteral("deleted_at")))});
+            push_mark::markIfUnchanged(c, QStringLiteral("task_contacts"), link);
             ++done;
         } catch (const SyncRunEnded&) {
             throw;

@@ -12,6 +12,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <QElapsedTimer>
 
@@ -178,8 +179,7 @@ bool PostgresTaskSyncService::_applyRemoteTask(const pqxx::row& row)
             sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("updated_at")))), localDeleted);
         const bool pushed = l.value(QStringLiteral("is_pushed")).integer() == 1;
         const bool keepsDeletion = localDeleted && !deleted && updated && *updated <= *localDeleted;
-        if (!keepsDeletion && !pushed && localChange && updated &&
-            localChange->toSecsSinceEpoch() >= updated->toSecsSinceEpoch())
+        if (!keepsDeletion && !pushed && updated && sync_values::unsentLocalEditWins(localChange, updated))
             return false;  // the local change is as new or newer: the push sends it
         if (deleted) {
             c.execute("UPDATE tasks SET deleted_at = ?, updated_at = coalesce(?, updated_at), is_pushed_to_supabase = 0 "
@@ -420,10 +420,7 @@ void PostgresTaskSyncService::_push(const ProgressCallback& onProgress)
         if (onProgress) onProgress(SyncOperation::push, done, n, title, QStringLiteral("Pushing task: ") + title);
         try {
             _pushTaskToRemote(*remote, task);
-            c.execute("UPDATE tasks SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-                      {sync_sql::localId(task.value(QStringLiteral("id"))),
-                       sync_values::toLocal(task.value(QStringLiteral("updated_at"))),
-                       sync_values::toLocal(task.value(QStringLiteral("deleted_at")))});
+            push_mark::markIfUnchanged(c, QStringLiteral("tasks"), task);
             ++done;
         } catch (const SyncRunEnded&) {
             throw;

@@ -14,6 +14,7 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -61,6 +62,13 @@ QVariant trUtc(const QVariant& local)
 {
     const auto date = sync_values::localDate(local);
     return date ? QVariant(date->toUTC()) : QVariant();
+}
+
+// A change stamp on the server's clock, the one newest-wins reads.
+QVariant trServerStamp(const QVariant& local)
+{
+    const auto date = sync_values::localDate(local);
+    return date ? QVariant(sync_values::onServerClock(*date)) : QVariant();
 }
 
 sql::SqlValue trStamp(const std::optional<QDateTime>& date)
@@ -276,8 +284,7 @@ bool PostgresTransferOrderSyncService::applyPulled(const pqxx::row& o, const pqx
     const auto local = c.query("SELECT updated_at, is_pushed FROM transfer_orders WHERE id = ? LIMIT 1", {id});
     if (!local.empty()) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(0)));
-        if (local.front().valueAt(1).integer() != 1 && localUpdated &&
-            localUpdated->toSecsSinceEpoch() > remoteUpdated->toSecsSinceEpoch()) {
+        if (local.front().valueAt(1).integer() != 1 && sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
             AppLogger::i(QStringLiteral("Skipped update for transfer order %1: local version is newer").arg(id));
             return true;
         }
@@ -470,8 +477,10 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
         for (const char* column : {"id", "transfer_number", "source_warehouse_id", "destination_warehouse_id", "status",
                                    "transfer_type", "reason", "notes", "created_by", "approved_by"})
             upsert.bind(QString::fromLatin1(column), order.value(QString::fromLatin1(column)));
-        for (const char* column : {"requested_date", "expected_date", "completed_date", "updated_at", "deleted_at"})
+        for (const char* column : {"requested_date", "expected_date", "completed_date"})
             upsert.bind(QString::fromLatin1(column), trUtc(order.value(QString::fromLatin1(column))));
+        for (const char* column : {"updated_at", "deleted_at"})
+            upsert.bind(QString::fromLatin1(column), trServerStamp(order.value(QString::fromLatin1(column))));
         upsert.exec(tx);
         QStringList sent;
         for (const SyncRow& line : lines) {
@@ -481,7 +490,7 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
             for (const char* column : {"product_id", "quantity", "quantity_shipped", "quantity_received", "notes"})
                 write.bind(QString::fromLatin1(column), line.value(QString::fromLatin1(column)));
             for (const char* column : {"updated_at", "deleted_at"})
-                write.bind(QString::fromLatin1(column), trUtc(line.value(QString::fromLatin1(column))));
+                write.bind(QString::fromLatin1(column), trServerStamp(line.value(QString::fromLatin1(column))));
             write.exec(tx);
             sent << QString::number(line.value(QStringLiteral("remote_id")).toLongLong());
         }
@@ -492,19 +501,11 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
     }
     // Marked only when unchanged since read.
     sql::Transaction local(c);
+    bool linesMarked = true;
     for (const SyncRow& line : lines)
-        c.execute("UPDATE transfer_order_lines SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ? AND "
-                  "quantity IS ? AND quantity_shipped IS ? AND quantity_received IS ?",
-                  {sync_sql::localId(line.value(QStringLiteral("id"))),
-                   sync_values::toLocal(line.value(QStringLiteral("updated_at"))),
-                   sync_values::toLocal(line.value(QStringLiteral("deleted_at"))),
-                   sync_values::toLocal(line.value(QStringLiteral("quantity"))),
-                   sync_values::toLocal(line.value(QStringLiteral("quantity_shipped"))),
-                   sync_values::toLocal(line.value(QStringLiteral("quantity_received")))});
-    c.execute("UPDATE transfer_orders SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ? AND status IS ?",
-              {id, sync_values::toLocal(order.value(QStringLiteral("updated_at"))),
-               sync_values::toLocal(order.value(QStringLiteral("deleted_at"))),
-               sync_values::toLocal(order.value(QStringLiteral("status")))});
+        linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("transfer_order_lines"), line) && linesMarked;
+    // A line edited meanwhile keeps its order unsent: only unsent orders are pushed.
+    if (linesMarked) push_mark::markIfUnchanged(c, QStringLiteral("transfer_orders"), order);
     local.commit();
     AppLogger::i(QStringLiteral("Pushed transfer order %1 to remote").arg(id));
     return true;

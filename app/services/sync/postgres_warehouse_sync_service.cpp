@@ -10,6 +10,7 @@
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
+#include "app/services/sync/push_mark.h"
 
 #include <pqxx/transaction>
 
@@ -353,11 +354,7 @@ void PostgresWarehouseSyncService::pushOne(pqxx::connection& remote, const SyncR
         tx.commit();
     }
     // Marked only when unchanged since it was read.
-    db().connection().execute("UPDATE warehouses SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ? "
-                              "AND is_default IS ?",
-                              {id, sync_values::toLocal(row.value(QStringLiteral("updated_at"))),
-                               sync_values::toLocal(row.value(QStringLiteral("deleted_at"))),
-                               sync_values::toLocal(row.value(QStringLiteral("is_default")))});
+    push_mark::markIfUnchanged(db().connection(), QStringLiteral("warehouses"), row);
     AppLogger::i(QStringLiteral("Pushed warehouses id=%1").arg(id));
 }
 

@@ -5,6 +5,7 @@
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
+#include "app/services/sync/push_mark.h"
 
 #include <QElapsedTimer>
 
@@ -115,11 +116,7 @@ void upsert(pqxx::connection& remote, const QString& remoteTable, qint64 id, con
 
 void markPushed(sql::Connection& local, const char* table, const SyncRow& row)
 {
-    local.execute(std::string("UPDATE ") + table +
-                      " SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
-                  {sync_sql::localId(row.value(QStringLiteral("id"))),
-                   sync_values::toLocal(row.value(QStringLiteral("updated_at"))),
-                   sync_values::toLocal(row.value(QStringLiteral("deleted_at")))});
+    push_mark::markIfUnchanged(local, QString::fromLatin1(table), row);
 }
 
 QVariant utc(const QVariant& local)

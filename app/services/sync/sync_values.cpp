@@ -1,17 +1,23 @@
 #include "app/services/sync/sync_values.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QTimeZone>
 
 #include <pqxx/binarystring>
 #include <pqxx/field>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
 namespace orvo::sync_values {
 
 namespace {
+
+QMutex svClockMutex;
+std::function<qint64()> svDeviceClock;
+std::atomic<qint64> svServerOffsetSeconds{0};
 
 // Type ids of the PostgreSQL catalogue that need more than text.
 enum : unsigned {
@@ -119,7 +125,39 @@ std::optional<QDateTime> localDate(const QVariant& value)
 bool unsentLocalEditWins(const std::optional<QDateTime>& local, const std::optional<QDateTime>& remote)
 {
     if (!local) return false;
-    return !remote || local->toSecsSinceEpoch() >= remote->toSecsSinceEpoch();
+    return !remote || local->toSecsSinceEpoch() + serverOffsetSeconds() >= remote->toSecsSinceEpoch();
+}
+
+qint64 deviceNowMs()
+{
+    std::function<qint64()> clock;
+    {
+        QMutexLocker lock(&svClockMutex);
+        clock = svDeviceClock;
+    }
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void setDeviceClockForTesting(std::function<qint64()> clock)
+{
+    QMutexLocker lock(&svClockMutex);
+    svDeviceClock = std::move(clock);
+}
+
+void noteServerClock(qint64 serverNowMs)
+{
+    const double offset = double(serverNowMs - deviceNowMs()) / 1000.0;
+    svServerOffsetSeconds.store(qint64(std::llround(offset)));
+}
+
+qint64 serverOffsetSeconds()
+{
+    return svServerOffsetSeconds.load();
+}
+
+QDateTime onServerClock(const QDateTime& deviceStamp)
+{
+    return deviceStamp.toUTC().addSecs(serverOffsetSeconds());
 }
 
 sql::SqlValue toLocal(const QVariant& value)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,10 +34,23 @@ inline constexpr qint64 kMillisecondThreshold = 100'000'000'000LL;
 [[nodiscard]] QDateTime fromLocalInteger(qint64 value);
 // A stored local value read as a date-time (integer stamp, date-time, text).
 [[nodiscard]] std::optional<QDateTime> localDate(const QVariant& value);
-// Whether an unsent local edit stands against the server's row: local stamps
-// are whole seconds and the server's have milliseconds, so an edit made in the
-// second of the server's last change keeps its place.
+// Whether an unsent local edit stands against the server's row. Both are
+// compared on the server's clock: the local stamp (device clock) is moved by
+// the offset last measured against the server. Local stamps are whole
+// seconds and the server's have milliseconds, so an edit made in the second
+// of the server's last change keeps its place.
 [[nodiscard]] bool unsentLocalEditWins(const std::optional<QDateTime>& local, const std::optional<QDateTime>& remote);
+
+// The device clock local edits are stamped with (ms since the epoch); tests
+// set it minutes off the server's. Empty restores the system clock.
+[[nodiscard]] qint64 deviceNowMs();
+void setDeviceClockForTesting(std::function<qint64()> clock);
+// Records the server's clock read just now (ms); the offset to the device
+// clock is kept in whole seconds for every later comparison of this process.
+void noteServerClock(qint64 serverNowMs);
+[[nodiscard]] qint64 serverOffsetSeconds();
+// A change stamp of this device (updated_at, deleted_at) as the server's clock reads it.
+[[nodiscard]] QDateTime onServerClock(const QDateTime& deviceStamp);
 
 // The bound form of one value for the local store (date-times as whole seconds).
 [[nodiscard]] sql::SqlValue toLocal(const QVariant& value);
