@@ -216,6 +216,11 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
             AppLogger::i(QStringLiteral("Attempting to recreate database for user: %1, database: %2").arg(name, dbName));
             outcome.recreated = postgres.recreateUserDatabase(dbName);
             if (!outcome.recreated) return outcome;
+        } else {
+            // A till that restores its session every day must still get a newer
+            // program's remote steps; up to date, this is one read. Before the
+            // session opens, so no sync runs against a half-migrated schema.
+            postgres.runSchemaMigrations(dbName);
         }
         checkVersion(outcome.mismatch, outcome.versionError);
         return outcome;

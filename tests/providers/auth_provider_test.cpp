@@ -6,8 +6,10 @@
 #include "app/services/connectivity/session_clock.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/services/remote/schema_migrator.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "tests/services/credentials/file_secure_store.h"
+#include "tests/services/remote/legacy_account.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
 #include "tests/support/temp_preferences.h"
@@ -154,6 +156,33 @@ TEST_F(AuthProviderTest, StartRestoresOnlineWhileTheServerAcceptsTheStoredSignIn
     EXPECT_EQ(orvo::AppDatabase::currentUsername(), QStringLiteral("amira"));
     EXPECT_EQ(orvo::PostgresService::instance().dbname(), accountDb) << "signed in for the remote services";
     EXPECT_EQ(orvo::PostgresService::instance().username(), QStringLiteral("amira"));
+}
+
+TEST_F(AuthProviderTest, AnOnlineRestoreBringsAnAccountAtAnOlderRemoteVersionUpToDate)
+{
+    {
+        AuthProvider auth;
+        ASSERT_TRUE(login(auth, QStringLiteral("amira"), QStringLiteral("secret1")).success);
+    }
+    // The account as an earlier release left it, after the last typed sign-in.
+    env.dropDatabase(accountDb);
+    env.createEmptyDatabase(accountDb);
+    orvo::test::LegacyAccount::build(*env.connect(accountDb), 79);
+    ASSERT_EQ(orvo::SchemaMigrator::getSchemaVersion(*env.connect(accountDb)), 79);
+
+    auto auth = restart();
+    ASSERT_TRUE(auth->isAuthenticated());
+    auto account = env.connect(accountDb);
+    EXPECT_EQ(orvo::SchemaMigrator::getSchemaVersion(*account), orvo::SchemaMigrator::kTargetVersion);
+    EXPECT_EQ(orvo::test::queryText(*account, orvo::test::LegacyAccount::kLinksQuery),
+              QString::fromUtf8(orvo::test::LegacyAccount::kLinks))
+        << "the steps kept every link";
+    auth.reset();
+
+    orvo::test::LogCapture second;
+    ASSERT_TRUE(restart()->isAuthenticated());
+    EXPECT_TRUE(second.text().contains(QStringLiteral("Schema is at the current version and complete")))
+        << "an account already up to date is only checked";
 }
 
 TEST_F(AuthProviderTest, WithTheServerDownTheStoredSessionRestoresOfflineWithinFortyEightHours)
