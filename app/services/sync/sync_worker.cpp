@@ -5,6 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_chain_runner.h"
+#include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/ui_call.h"
 
@@ -83,6 +84,14 @@ void SyncWorker::run(const SyncRequest& request, const std::function<void(Outcom
     try {
         const auto session = UserSession::current();
         const auto database = PostgresService::instance().dbname();
+        if (!database) {
+            // Every step would skip: the run says so instead of reporting its chain completed.
+            const QString why = QStringLiteral("Sync skipped: no user logged in");
+            AppLogger::w(why + QStringLiteral(" - ") + request.description);
+            SyncCompletionService::instance().notifySyncFailed(why, syncRequestTypeName(request.type));
+            QMetaObject::invokeMethod(&uiContext_, [done, why] { done(Outcome::ended, why); }, Qt::QueuedConnection);
+            return;
+        }
         Environment environment(*this, session, database);
         environment.checkStillCurrent();
         std::unique_ptr<AppDatabase> db;

@@ -11,7 +11,9 @@
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/sync_worker.h"
 #include "app/services/sync/ui_call.h"
+#include "app/services/remote/postgres_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
 
 #include <QMutex>
@@ -86,6 +88,8 @@ class SyncChainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The runs belong to a signed-in account; the stubs never reach it.
+        PostgresService::instance().restoreSignedIn(QStringLiteral("chain"), QStringLiteral("chain_account"));
         service.resetForTesting(AutoSyncService::kDebounceMs, AutoSyncService::kPeriodicIntervalMs, &clock);
         SyncProgressService::instance().resetSyncStatus();
         // Events a previous test published and nobody received yet.
@@ -97,7 +101,11 @@ protected:
         QObject::connect(&SyncProgressService::instance(), &SyncProgressService::progressChanged, &context,
                          [this](const SyncProgress& p) { progress.push_back(p); });
     }
-    void TearDown() override { service.resetForTesting(); }
+    void TearDown() override
+    {
+        service.resetForTesting();
+        PostgresService::instance().logout();
+    }
 
     void start(const QSet<QString>& features, SyncWorker::Options options = {})
     {
@@ -157,7 +165,6 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
          {"products", "contacts", "invoices", "settings", "calendars", "tasks", "order_events"}},
         {"employees, fifth service fails once", changed(&AutoSyncService::triggerEmployeeSync), {"hr"},
          {{"hr.employees", 1}}, hrTwice, {"!employeeChange"}},
-        {"transfer orders signed out", changed(&AutoSyncService::triggerTransferOrderSync), {"warehouse"}, {}, {}, {}},
         {"settings", changed(&AutoSyncService::triggerSettingsSync), {}, {}, {"settings"}, {"settings"}},
     };
     for (const Case& c : cases) {
@@ -172,6 +179,25 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
         EXPECT_EQ(recorder->taken(), c.steps);
         EXPECT_EQ(events, c.events);
     }
+}
+
+TEST_F(SyncChainTest, WithNobodySignedInARunSkipsAndNeverSaysCompleted)
+{
+    PostgresService::instance().logout();
+    test::LogCapture log;
+    start({"warehouse"});
+    service.triggerTransferOrderSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    service.startPeriodicSyncIfEnabled();
+    clock.advance(AutoSyncService::kPeriodicIntervalMs);
+    service.stopPeriodicSyncTimer();
+    waitDrained();
+    EXPECT_TRUE(recorder->taken().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 2; }, 10000));
+    EXPECT_EQ(events, (QStringList{"!transferOrderChange", "!periodic"})) << "a failure event, once each, no retry";
+    EXPECT_TRUE(log.text().contains(QStringLiteral("Sync skipped: no user logged in - Periodic sync (1 min)")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("completed"))) << log.text().toStdString();
 }
 
 TEST_F(SyncChainTest, AVersionMismatchFailsEveryAttemptTwice)
