@@ -1,5 +1,6 @@
 #include "host/host_runtime.h"
 
+#include "host/crash_handler.h"
 #include "host/host_window.h"
 #include "host/platform/platform.h"
 
@@ -107,6 +108,11 @@ MethodReply HostRuntime::invokeMethod(QWidget* window, const QString& channel, c
 void HostRuntime::setShutdownHook(std::function<void()> hook)
 {
     shutdownHook_ = std::move(hook);
+}
+
+void HostRuntime::setCrashLogFile(const QString& path)
+{
+    CrashHandler::setLogFile(path);
 }
 
 void HostRuntime::quit(int exitCode)

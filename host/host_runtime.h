@@ -32,6 +32,7 @@ public:
     QWidget* openSecondaryWindow(const QStringList& arguments) override;
     MethodReply invokeMethod(QWidget* window, const QString& channel, const MethodCall& call) override;
     void setShutdownHook(std::function<void()> hook) override;
+    void setCrashLogFile(const QString& path) override;
     void quit(int exitCode) override;
 
     [[nodiscard]] HostWindow* mainWindow() const { return mainWindow_; }

@@ -1,5 +1,6 @@
 // Process entry of `orvo`: reads the arguments, creates the QApplication and
 // hands over to HostRuntime, which loads the application module.
+#include "host/crash_handler.h"
 #include "host/host_runtime.h"
 #include "host/platform/local_zone.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    orvo::host::CrashHandler::install();
     orvo::platform::pinLocalTimeZone();
 
     // Taken before QApplication, which strips the options it recognises.

@@ -134,6 +134,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     chat::TransferCallbacks::registerAtProgramStart();
     InitializationProgressService::instance().reset();
     initializeLogger();
+    host->setCrashLogFile(AppLogger::currentLogFile());
     loadEnvironment(dataDir());
     guarded("Service registration failed", [] {
         setupInjector();

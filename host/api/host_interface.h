@@ -58,6 +58,8 @@ public:
     virtual MethodReply invokeMethod(QWidget* window, const QString& channel, const MethodCall& call) = 0;
     // Runs when the main window closes, before the process quits.
     virtual void setShutdownHook(std::function<void()> hook) = 0;
+    // The log file a fatal signal's backtrace is also written to.
+    virtual void setCrashLogFile(const QString& path) = 0;
     virtual void quit(int exitCode) = 0;
 };
 

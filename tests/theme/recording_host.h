@@ -26,6 +26,7 @@ public:
         return reply;
     }
     void setShutdownHook(std::function<void()>) override {}
+    void setCrashLogFile(const QString&) override {}
     void quit(int) override {}
 
     std::vector<Call> calls;
