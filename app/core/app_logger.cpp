@@ -1,5 +1,6 @@
 #include "app/core/app_logger.h"
 
+#include "app/core/owner_only_files.h"
 #include "host/platform/platform.h"
 
 #include <QDateTime>
@@ -45,7 +46,10 @@ const char* levelWord(LogLevel level)
 void appendLine(const QString& path, const QString& line)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    // A new log file is the owner's only: lines may name customers and accounts.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
     QByteArray bytes = line.toUtf8();
     if (!bytes.endsWith('\n')) bytes.append('\n');
     file.write(bytes);
@@ -120,7 +124,10 @@ QString AppLogger::chooseLogFolder(const QStringList& candidates)
 {
     for (const QString& folder : candidates) {
         if (folder.isEmpty()) continue;
-        if (QDir().mkpath(folder) && QFileInfo(folder).isWritable()) return folder;
+        if (QDir().mkpath(folder) && QFileInfo(folder).isWritable()) {
+            (void)makeOwnerOnlyFolder(folder);
+            return folder;
+        }
     }
     return {};
 }
@@ -141,6 +148,7 @@ void AppLogger::initialize()
         if (s.initialized) return;
     }
     const QString orvoDir = platform::orvoDataDir();
+    if (!orvoDir.isEmpty()) (void)makeOwnerOnlyFolder(orvoDir);
     const QString folder = chooseLogFolder({
         orvoDir.isEmpty() ? QString() : QDir(orvoDir).filePath(QStringLiteral("logs")),
         QDir(platform::executableDir()).filePath(QStringLiteral("logs")),

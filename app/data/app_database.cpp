@@ -1,6 +1,7 @@
 #include "app/data/app_database.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/owner_only_files.h"
 #include "app/core/user_session.h"
 #include "app/data/database_file_error.h"
 #include "app/data/invalid_user_name_error.h"
@@ -135,7 +136,7 @@ QString AppDatabase::fileNameFor(const std::optional<QString>& username)
 QString AppDatabase::folder()
 {
     const QString preferred = platform::orvoDataDir();
-    if (!preferred.isEmpty() && QDir().mkpath(preferred)) return preferred;
+    if (makeOwnerOnlyFolder(preferred)) return preferred;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -13,7 +17,27 @@ namespace orvo::sql {
 
 namespace {
 constexpr std::size_t kMaxCachedTexts = 512;
+
+// A database file, and the -wal and -shm files SQLite makes with its mode, is
+// the owner's only: a new one is made at 0600 before SQLite opens it, an
+// older one readable by others is narrowed.
+void keepToOwner(const QByteArray& file)
+{
+    if (file.isEmpty() || file == ":memory:" || file.startsWith("file:")) return;
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QByteArray path = file + suffix;
+        struct stat info {};
+        if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ::chmod(path.constData(), info.st_mode & S_IRWXU);
+    }
 }
+}  // namespace
 
 // Listeners of one connection; shared so that subscriptions may outlive it.
 class ChangeNotifier {
@@ -115,6 +139,7 @@ void Connection::openNow()
     sqlite3* db = nullptr;
     const QByteArray file = path_.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    keepToOwner(file);
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");

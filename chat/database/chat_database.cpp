@@ -6,6 +6,7 @@
 #include "base/sqlite/transaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -74,7 +75,10 @@ ChatDatabaseBase& ChatDatabase::openedDatabase()
     if (openingFailure_) std::rethrow_exception(openingFailure_);
     if (!db_->connection().isOpen()) {
         try {
-            QDir().mkpath(QFileInfo(filePath_).absolutePath());
+            // The user's folder holds decrypted messages: the owner's only.
+            const QString folder = QFileInfo(filePath_).absolutePath();
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             db_->connection().open();
         } catch (...) {
             openingFailure_ = std::current_exception();

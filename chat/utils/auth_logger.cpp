@@ -104,7 +104,7 @@ void AuthLogger::log(const QString& message) {
                                 .toUtf8();
     QFile file(path);
     // One append of one line; entries of several processes interleave whole.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         return;
     }
     file.write(line);
