@@ -17,6 +17,8 @@ ChatSending::ChatSending(const ChatSendingSetup& setup, QObject* parent) : QObje
         throw std::invalid_argument("chat sending without backend or chat file");
     data_ = std::make_unique<DatabaseService>(*setup.database, [] { return std::nullopt; }, &preferences_);
     data_->attachBackend(*setup.backend, *setup.rest);
+    // Removing a member rotates the group's key at once, not at the next send.
+    data_->attachGroupKeys(setup.groupKeys);
     queue_ = std::make_unique<PendingMessageQueue>(preferences_);
     MessageSenderParts parts;
     parts.data = data_.get();
@@ -77,9 +79,11 @@ ChatSending::~ChatSending()
     sender_.reset();
 }
 
-void ChatSending::start()
+QFuture<void> ChatSending::start()
 {
-    whenDone(queue_->recover(*data_, userId_, this), this, [this](QFuture<void>) { outbox_->start(); });
+    QFuture<void> recovered = queue_->recover(*data_, userId_, this);
+    whenDone(recovered, this, [this](QFuture<void>) { outbox_->start(); });
+    return recovered;
 }
 
 }  // namespace orvo::chat

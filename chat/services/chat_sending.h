@@ -53,8 +53,9 @@ public:
     explicit ChatSending(const ChatSendingSetup& setup, QObject* parent = nullptr);
     ~ChatSending() override;
 
-    // Recovers the pending queue, then starts the outbox.
-    void start();
+    // Recovers the pending queue, then starts the outbox; completes once the
+    // queue's elements are rows (never fails).
+    QFuture<void> start();
     [[nodiscard]] MessageSender& sender() { return *sender_; }
     // The data service the sends go through (direct chats, sequence numbers).
     [[nodiscard]] DatabaseService& data() { return *data_; }

@@ -31,6 +31,7 @@
 #include "chat/media/background_download_manager.h"
 #include "chat/media/media_file_decryptor.h"
 #include "chat/services/media_path_resolver.h"
+#include "chat/transfer/session_token_source.h"
 #include "chat/transfer/transfer_callbacks.h"
 #include "chat/voice/voice_file_decryptor.h"
 #include "chat/voice/voice_message_manager.h"
@@ -107,6 +108,7 @@ std::shared_ptr<ChatSession> ChatSession::acquire(const QString& userId, const s
     made->wireKeys();
     made->attachNotifications();
     made->startService();
+    made->wireTransfersAndHealth();
     made->attachVoice();
     return made;
 }
@@ -299,6 +301,13 @@ void ChatSession::startService()
     };
 
     MessageServiceHooks hooks = setup_.hooks;
+    pendingRecovered_ = std::make_shared<QPromise<void>>();
+    pendingRecovered_->start();
+    if (!hooks.recoverPendingMessages) {
+        // Texts left unsent at the last run become rows before the channel opens.
+        const QFuture<void> recovered = pendingRecovered_->future();
+        hooks.recoverPendingMessages = [recovered] { return recovered; };
+    }
     auto serviceRef = std::make_shared<QPointer<QObject>>();
     if (!hooks.probe) {
         // The health probe lives on the UI thread; its answer goes back to the service.
@@ -317,7 +326,7 @@ void ChatSession::startService()
     // The receive path, unless the caller hears the rows itself.
     auto receiverRef = std::make_shared<QPointer<IncomingMessageHandler>>();
     std::optional<IncomingMessagePorts> receiverPorts;
-    auto catchupRef = std::make_shared<QPointer<MessageCatchup>>();
+    const auto catchupRef = messageCatchup_;
     std::optional<CatchupPorts> catchupPorts;
     if (!hooks.handleIncomingMessage) {
         incoming_ = std::make_unique<IncomingMessageBridge>(IncomingMessageBridge::Parts{
@@ -367,6 +376,8 @@ void ChatSession::startService()
         std::unique_ptr<backend::RealtimeClient> socket = PreparedSocket::take(settings.backend);
         service_ = new MessageService(*setup_.database, sender, std::move(settings), std::move(hooks));
         if (socket) service_->adoptRealtime(std::move(socket));
+        // Status retries wait while the backend is out of reach.
+        service_->retryQueue().setConnectivity([] { return NetworkHealth::isReachable(); });
         *serviceRef = service_;
         if (receiverPorts)
             *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
@@ -440,7 +451,7 @@ void ChatSession::startSending()
         return promise->future();
     };
     sending_ = std::make_unique<ChatSending>(sending);
-    sending_->start();
+    whenDone(sending_->start(), this, [recovered = pendingRecovered_](const QFuture<void>&) { recovered->finish(); });
 }
 
 void ChatSession::onServiceThread(std::function<void(MessageService&)> work) const
@@ -475,6 +486,7 @@ QFuture<void> ChatSession::end()
     detachVoice();
     linkPreviews_.reset();
     detachNotifications();
+    unwireTransfers();
     if (running().get() == this) running().reset();
     stopThread();
     downloads_.reset();
@@ -482,16 +494,17 @@ QFuture<void> ChatSession::end()
     catchup_.reset();
     const std::shared_ptr<ChatDatabase> database = setup_.database;
     backend::TokenStore* store = setup_.keyStore;
-    QPointer<ChatSession> self(this);
     // The receive path's chat-file work in flight ends first: the wipe comes
     // after its last write, and the bridge is not destroyed under it.
     const QFuture<void> settled = incoming_ ? incoming_->close() : QtFuture::makeReadyFuture();
-    ending_ = OrvoChat::reset([database, store, self, settled]() -> QFuture<void> {
+    ending_ = OrvoChat::reset([database, store, settled]() -> QFuture<void> {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         QFuture<void> done = promise->future();
-        whenDone(settled, QCoreApplication::instance(), [database, store, self, promise](const QFuture<void>&) {
-            wipe(database, self ? store : nullptr, self.data(), promise);
+        // The keys go even when every holder let go of the session meanwhile
+        // (another user's start ends this one and drops it at once).
+        whenDone(settled, QCoreApplication::instance(), [database, store, promise](const QFuture<void>&) {
+            wipe(database, store, QCoreApplication::instance(), promise);
         });
         return done;
     });

@@ -55,6 +55,7 @@ class IncomingMessageBridge;
 class LinkPageReader;
 class LinkPreviewProvider;
 class MessageCatchup;
+class SessionTokenSource;
 class StatusRpc;
 
 struct ChatSessionSetup {
@@ -144,6 +145,17 @@ public:
     // Runs `work` on the service's thread and waits for it (tests).
     void onServiceThreadBlocking(std::function<void(MessageService&)> work) const;
 
+    // What a conversation screen asks of the running service: reconciling
+    // statuses with the backend, the quick re-subscribe (which reconciles as
+    // well), and a backend status applied forward only. Each runs on the
+    // service's thread, completes whatever happened (failures are logged) and
+    // completes at once after `end`.
+    [[nodiscard]] QFuture<void> reconcileStatuses() const;
+    [[nodiscard]] QFuture<void> quickRefreshSubscription() const;
+    [[nodiscard]] QFuture<void> applyServerStatus(const QString& messageId, const QString& status) const;
+    // The session's backend query wrapper (UI thread).
+    [[nodiscard]] backend::SupabaseQueryService& queries() const { return *queries_; }
+
 signals:
     // A message received from another user was stored (once per message).
     void incomingMessageStored(const QJsonObject& message);
@@ -155,11 +167,18 @@ private:
     void startService();
     void wireKeys();
     void stopThread();
-    // Clears the chat keys (without `store` or `context`: only the file) and
-    // the chat tables, then finishes `promise`.
+    // Clears the chat keys (without `store`: only the file) and the chat
+    // tables, then finishes `promise`. The store is the process's credential
+    // store and outlives the session, so the keys go whatever became of it.
     static void wipe(const std::shared_ptr<ChatDatabase>& database, backend::TokenStore* store, QObject* context,
                      const std::shared_ptr<QPromise<void>>& promise);
     void startSending();
+    // Runs `work` on the service's thread; the answer completes when its future does.
+    [[nodiscard]] QFuture<void> relay(std::function<QFuture<void>(MessageService&, MessageCatchup*)> work) const;
+    // The process's transfer queue asks this session for its current token;
+    // the status retry queue follows the backend's reachability.
+    void wireTransfersAndHealth();
+    void unwireTransfers();
     // Records the user's id for workers started without the screens ("current_user_id").
     void storeSignedInUser();
     // The backfill, the UPDATE router and reconciliation, unless the caller set its own.
@@ -207,6 +226,12 @@ private:
     // Touched only on the service's thread.
     MessageService* service_ = nullptr;
     QFuture<void> started_;
+    // Filled on the service's thread once the catch-up exists.
+    std::shared_ptr<QPointer<MessageCatchup>> messageCatchup_ = std::make_shared<QPointer<MessageCatchup>>();
+    std::unique_ptr<SessionTokenSource> tokens_;
+    // Finished when the sending side turned the pending queue into rows; the
+    // service's start waits for it before it opens the channel.
+    std::shared_ptr<QPromise<void>> pendingRecovered_;
     std::optional<QFuture<void>> ending_;
     bool ended_ = false;
     int timesSubscribed_ = 0;

@@ -264,9 +264,27 @@ void EncryptionService::deactivateOlderKeys(const QString& userId, int version, 
 void EncryptionService::ensureUserKeys(const QString& userId, QObject* context, Answer<bool> done)
 {
     QPointer<QObject> guard(context);
-    getUserPrivateKey(userId, [this, userId, guard, done](const CryptoOutcome<CryptoPrimitives::PrivateKey>& key) {
-        if (!key.ok()) return generateUserKeys(userId, guard.data(), done);
-        const QString mine = CryptoPrimitives::toBase64(key.value->publicKey);
+    readStore(ChatKeyNames::privateKey(userId), [this, userId, guard, done](std::optional<QString> value,
+                                                                            const QString& error) {
+        // A store that could not be read says nothing of the key in it: a new
+        // pair written over it would make every group epoch wrapped for the
+        // stored one unreadable. The caller tries again later.
+        if (!error.isEmpty())
+            return deliver(guard.data(), done,
+                           CryptoOutcome<bool>::failure(QStringLiteral("Device key unreadable, kept as it is: ") + error));
+        if (!value || value->isEmpty() || *value == QLatin1String(kPlaceholder))
+            return generateUserKeys(userId, guard.data(), done);
+        const std::optional<QByteArray> bytes = CryptoPrimitives::fromBase64(*value);
+        std::optional<CryptoPrimitives::PrivateKey> key;
+        try {
+            if (bytes) key = CryptoPrimitives::privateKeyFromBytes(SecureBytes(*bytes));
+        } catch (const CryptoError&) {
+        }
+        if (!key)
+            return deliver(guard.data(), done,
+                           CryptoOutcome<bool>::failure(
+                               QStringLiteral("Stored device key of user %1 is damaged; left in place").arg(userId)));
+        const QString mine = CryptoPrimitives::toBase64(key->publicKey);
         const RestQuery own = RestQuery::from(kKeysTable)
                                   .select(column("key_version"))
                                   .eq(column("user_id"), userId)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+
+#include <atomic>
 #include <QObject>
 #include <QStringList>
 
@@ -72,7 +74,8 @@ private:
     void onTransports(const QStringList& transports);
     [[nodiscard]] bool cacheFresh() const;
 
-    bool reachable_ = true;
+    // Read from the chat's service thread as well (the status retry queue).
+    std::atomic<bool> reachable_{true};
     QString host_;
     Probe probe_;
     QElapsedTimer lastProbe_;

@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -182,25 +185,29 @@ QFuture<void> OrvoMessagingService::ensureDeviceKeys()
     if (!session_ || !id) return QtFuture::makeReadyFuture();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    EncryptionService& keys = session_->encryption();
     const QString userId = *id;
-    keys.hasUserKeys(userId, this, [this, promise, userId](const CryptoOutcome<bool>& has) {
-        if (!has.ok()) {
-            Logger::warning(facadeText("Encryption key generation skipped: ") + has.error);
-            return promise->finish();
+    ++keyAttempts_;
+    session_->encryption().ensureUserKeys(userId, this, [this, promise, userId](const CryptoOutcome<bool>& ensured) {
+        if (ensured.ok()) {
+            Logger::info(facadeText("Encryption keys ready for user: ") + userId);
+            keyAttempts_ = 0;
+        } else {
+            Logger::warning(facadeText("Encryption keys not ready, tried again later: ") + ensured.error);
+            retryDeviceKeys();
         }
-        if (*has.value) {
-            Logger::info(facadeText("Encryption keys already exist for user: ") + userId);
-            return promise->finish();
-        }
-        if (!session_) return promise->finish();
-        session_->encryption().generateUserKeys(userId, this, [promise, userId](const CryptoOutcome<bool>& made) {
-            if (made.ok()) Logger::info(facadeText("Encryption keys generated for user: ") + userId);
-            else Logger::warning(facadeText("Encryption key generation skipped: ") + made.error);
-            promise->finish();
-        });
+        promise->finish();
     });
     return promise->future();
+}
+
+void OrvoMessagingService::retryDeviceKeys()
+{
+    // 15 s, 30 s, 60 s ... at most 10 minutes apart, while this facade runs.
+    const int delayMs = int(std::min<qint64>(15000LL << std::min(keyAttempts_ - 1, 6), 600000));
+    QTimer::singleShot(delayMs, this, [this] {
+        if (disposed_ || !session_ || session_->isEnded()) return;
+        (void)ensureDeviceKeys();
+    });
 }
 
 QFuture<QString> OrvoMessagingService::getOrCreateDirectConversation(const QString& otherUserId)

@@ -66,7 +66,11 @@ private:
     QFuture<void> startModule();
     QFuture<void> startSession();
     QFuture<void> recordCurrentUser();
+    // The device key stored and published: a key whose first upload failed
+    // is published now, a new pair made only when none is stored. A failure
+    // (the store unreadable, the backend away) is tried again later.
     QFuture<void> ensureDeviceKeys();
+    void retryDeviceKeys();
     // Drops the socket this start opened ahead, unless a session took it.
     void letGoOfSocket();
 
@@ -79,6 +83,7 @@ private:
     bool initialized_ = false;
     bool disposed_ = false;
     bool socketPrepared_ = false;
+    int keyAttempts_ = 0;
 };
 
 }  // namespace orvo::chat

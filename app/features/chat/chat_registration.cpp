@@ -23,6 +23,9 @@
 #include "chat/services/conversation_requests.h"
 #include "chat/services/database_service.h"
 #include "chat/services/chat_session.h"
+#include "chat/services/badge_service.h"
+#include "chat/services/public_key_check.h"
+#include "chat/services/recent_status_sync.h"
 #include "chat/state/chat_navigation_service.h"
 #include "chat/services/message_service.h"
 #include "chat/services/message_status_manager.h"
@@ -53,9 +56,9 @@ namespace {
 // The running chat session behind the screen: read marking (the chat row
 // here, the messages and their receipts through the message service),
 // notification clearing, avatars from the session's cache and the link
-// preview cards, a group's members and name followed on the backend. What
-// the session does not offer the screen yet answers neutrally:
-// reconciliation, the quick re-subscribe and the backend status read.
+// preview cards, a group's members and name followed on the backend (a
+// rename stored in the chat row), status reconciliation and the recent
+// status pull, and the public-key check of an opened conversation.
 class SessionChatScreenServices final : public QObject, public ChatScreenServices {
 public:
     explicit SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session)
@@ -87,24 +90,38 @@ public:
         session_->onServiceThread([chatId](chat::MessageService& service) {
             (void)service.statusManager().markConversationAsRead(chatId);
         });
-        return chat::ChatQueries(session_->database()).markChatAsRead(chatId);
+        // Through the data service, which re-syncs the badge and the server's count.
+        if (chat::ChatSending* sending = session_->sending()) return sending->data().markChatAsRead(chatId);
+        return chat::ChatQueries(session_->database()).markChatAsRead(chatId).then(this, [] {
+            chat::BadgeService::instance().sync();
+        });
     }
     QFuture<bool> clearNotifications(const QString& conversationId) override
     {
         if (session_->isEnded()) return QtFuture::makeReadyFuture(false);
         return QtFuture::makeReadyFuture(session_->notifications().clearNotificationsForConversation(conversationId));
     }
-    QFuture<void> reconcileStatuses() override { return QtFuture::makeReadyFuture(); }
-    QFuture<void> quickRefreshSubscription() override { return QtFuture::makeReadyFuture(); }
-    QFuture<std::vector<ServerStatus>> recentUnfinished(const QString&, const QString&) override
+    QFuture<void> reconcileStatuses() override { return session_->reconcileStatuses(); }
+    QFuture<void> quickRefreshSubscription() override { return session_->quickRefreshSubscription(); }
+    QFuture<std::vector<ServerStatus>> recentUnfinished(const QString& chatId, const QString& userId) override
     {
-        return QtFuture::makeReadyFuture(std::vector<ServerStatus>{});
+        return chat::RecentStatusSync::recentUnfinished(session_->database(), chatId, userId).then(&statusRows);
     }
-    QFuture<std::vector<ServerStatus>> serverStatuses(const QStringList&) override
+    QFuture<std::vector<ServerStatus>> serverStatuses(const QStringList& ids) override
     {
-        return QtFuture::makeReadyFuture(std::vector<ServerStatus>{});
+        if (session_->isEnded()) return QtFuture::makeReadyFuture(std::vector<ServerStatus>{});
+        return chat::RecentStatusSync::serverStatuses(session_->queries(), session_->rest(), ids, this).then(&statusRows);
     }
-    QFuture<void> applyStatus(const QString&, const QString&) override { return QtFuture::makeReadyFuture(); }
+    QFuture<void> applyStatus(const QString& id, const QString& status) override
+    {
+        return session_->applyServerStatus(id, status);
+    }
+    QFuture<QStringList> checkPublicKeys(const std::optional<QString>& group, const std::optional<QString>& peer) override
+    {
+        if (session_->isEnded()) return QtFuture::makeReadyFuture(QStringList{});
+        return chat::PublicKeyCheck::run(session_->encryption(), session_->queries(), session_->rest(),
+                                         {session_->userId(), group, peer}, this);
+    }
     void resend(const ChatResend& again) override
     {
         chat::ChatSending* sending = session_->sending();
@@ -130,7 +147,15 @@ public:
         std::function<void(const QString&, const std::optional<QString>&)> changed) override
     {
         if (!groups_ || session_->isEnded()) return {};
-        return groups_->watchConversation(conversationId, std::move(changed));
+        // A rename on the server goes into the local chat row as well, so the list follows it.
+        std::weak_ptr<chat::ChatSession> weak = session_;
+        return groups_->watchConversation(
+            conversationId, [weak, conversationId, changed = std::move(changed)](const QString& name,
+                                                                               const std::optional<QString>& photo) {
+                if (const std::shared_ptr<chat::ChatSession> session = weak.lock(); session && !session->isEnded())
+                    updateLocalChatRecord(session->database(), conversationId, name, photo);
+                changed(name, photo);
+            });
     }
     QFuture<std::optional<QString>> avatarPath(const QString& userId, bool refetch) override
     {
@@ -249,6 +274,25 @@ public:
     }
 
 private:
+    static std::vector<ServerStatus> statusRows(const std::vector<chat::MessageStatusRow>& rows)
+    {
+        std::vector<ServerStatus> statuses;
+        statuses.reserve(rows.size());
+        for (const chat::MessageStatusRow& row : rows) statuses.push_back({row.id, row.status});
+        return statuses;
+    }
+    static void updateLocalChatRecord(chat::ChatDatabase& database, const QString& chatId, const QString& name,
+                                      const std::optional<QString>& photo)
+    {
+        if (name.isEmpty()) return;
+        chat::ChatQueries chats(database);
+        const auto failed = [](const std::exception& error) {
+            chat::Logger::warning(QStringLiteral("Group rename not stored: ") + QString::fromUtf8(error.what()));
+        };
+        chats.updateChatName(chatId, name).onFailed(qApp, failed);
+        if (photo && !photo->isEmpty()) chats.updateChatAvatarUrl(chatId, photo).onFailed(qApp, failed);
+    }
+
     // The sending side comes with the signed-in backend session.
     template <class T>
     static QFuture<T> notReady()

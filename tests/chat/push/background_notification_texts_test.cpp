@@ -9,7 +9,7 @@ namespace {
 
 using chat::BackgroundNotificationTexts;
 
-const std::optional<QString> kMe = QStringLiteral("me");
+const std::optional<QString> kTextsMe = QStringLiteral("me");
 
 TEST(PushTexts, MembershipLinesAndSystemPayloads)
 {
@@ -32,7 +32,7 @@ TEST(PushTexts, MembershipLinesAndSystemPayloads)
         {"{ not json", "Sam updated the group"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BackgroundNotificationTexts::_notificationLineForGroupSystem(QString::fromUtf8(c.content), kMe,
+        EXPECT_EQ(BackgroundNotificationTexts::_notificationLineForGroupSystem(QString::fromUtf8(c.content), kTextsMe,
                                                                                QStringLiteral("Sam")),
                   QString::fromUtf8(c.line))
             << c.content;
@@ -85,7 +85,7 @@ TEST(PushTexts, BodiesByTypeMentionsAndEdits)
         {"text", "{ broken", false, "{ broken"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BackgroundNotificationTexts::messageBody(c.type, c.content, c.edited, kMe, QStringLiteral("Sam"), names),
+        EXPECT_EQ(BackgroundNotificationTexts::messageBody(c.type, c.content, c.edited, kTextsMe, QStringLiteral("Sam"), names),
                   c.body)
             << c.type.toStdString() << " " << c.content.toStdString();
 }

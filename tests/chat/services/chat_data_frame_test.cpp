@@ -25,7 +25,7 @@ using namespace orvo::chat;
 
 namespace chat_data_frame {
 
-const QString kMe = QStringLiteral("11111111-0000-4000-8000-000000000001");
+const QString kFrameMe = QStringLiteral("11111111-0000-4000-8000-000000000001");
 const QString kX = QStringLiteral("11111111-0000-4000-8000-00000000000a");
 const QString kA = QStringLiteral("11111111-0000-4000-8000-00000000000b");
 const QString kB = QStringLiteral("11111111-0000-4000-8000-00000000000c");
@@ -63,22 +63,22 @@ TEST(ChatCreationPlanTest, ServerMembershipDecidesWhatTheChatBecomes)
         QString peer;                   // direct: the peer; rejected: the reason
         std::optional<QString> groupName;
     };
-    const QStringList three{kMe, kA, kB};
+    const QStringList three{kFrameMe, kA, kB};
     const std::vector<Case> cases{
         {"group, NULL name", {group, three, {}}, {}, true, Kind::group, {}, QStringLiteral("Group")},
         {"group, empty name stays", {emptyName, three, {}}, {}, false, Kind::group, {}, QString()},
         {"no row, three members", {std::nullopt, three, {}}, {}, true, Kind::group, {}, QStringLiteral("Group")},
         {"group with no members", {group, {}, {}}, kS, true, Kind::group, {}, QStringLiteral("Group")},
-        {"me and X", {direct, {kMe, kX}, {}}, {}, false, Kind::direct, kX, {}},
-        {"me and X, forbidden", {direct, {kMe, kX}, {}}, {}, true, Kind::placeholder, QStringLiteral("dm_membership_sync_skipped"), {}},
+        {"me and X", {direct, {kFrameMe, kX}, {}}, {}, false, Kind::direct, kX, {}},
+        {"me and X, forbidden", {direct, {kFrameMe, kX}, {}}, {}, true, Kind::placeholder, QStringLiteral("dm_membership_sync_skipped"), {}},
         {"A and B, sender A", {direct, {kA, kB}, {}}, kA, false, Kind::direct, kB, {}},
         {"A and B, no sender", {direct, {kA, kB}, {}}, {}, false, Kind::direct, kA, {}},
         {"one other member", {direct, {kX}, {}}, {}, false, Kind::direct, kX, {}},
         {"one other member, forbidden", {direct, {kX}, {}}, {}, true, Kind::placeholder, QStringLiteral("dm_membership_sync_skipped"), {}},
-        {"only me, forbidden", {direct, {kMe}, {}}, kS, true, Kind::placeholder, QStringLiteral("only_self_in_participants"), {}},
-        {"only me, sender S", {direct, {kMe}, {}}, kS, false, Kind::direct, kS, {}},
+        {"only me, forbidden", {direct, {kFrameMe}, {}}, kS, true, Kind::placeholder, QStringLiteral("only_self_in_participants"), {}},
+        {"only me, sender S", {direct, {kFrameMe}, {}}, kS, false, Kind::direct, kS, {}},
         {"no member, sender S", {direct, {}, {}}, kS, false, Kind::direct, kS, {}},
-        {"no member, sender is me", {direct, {}, {}}, kMe, false, Kind::placeholder, {}, {}},
+        {"no member, sender is me", {direct, {}, {}}, kFrameMe, false, Kind::placeholder, {}, {}},
         {"no member, forbidden", {std::nullopt, {}, {}}, {}, true, Kind::placeholder, QStringLiteral("no_metadata_for_dm"), {}},
         {"read failed, sender S", {std::nullopt, {}, QStringLiteral("refused")}, kS, false, Kind::direct, kS, {}},
         {"read failed, forbidden", {group, three, QStringLiteral("refused")}, kS, true, Kind::placeholder, QStringLiteral("no_metadata_for_dm"), {}},
@@ -87,7 +87,7 @@ TEST(ChatCreationPlanTest, ServerMembershipDecidesWhatTheChatBecomes)
         SCOPED_TRACE(c.name);
         const bool rejected = c.forbid && c.kind == Kind::placeholder;
         try {
-            const ChatPlan plan = ChatCreationPlan::plan(kConv, c.facts, kMe, c.sender, c.forbid);
+            const ChatPlan plan = ChatCreationPlan::plan(kConv, c.facts, kFrameMe, c.sender, c.forbid);
             ASSERT_FALSE(rejected);
             EXPECT_EQ(plan.kind, c.kind);
             if (c.kind == Kind::direct) EXPECT_EQ(plan.peerId, c.peer);
@@ -102,15 +102,15 @@ TEST(ChatCreationPlanTest, ServerMembershipDecidesWhatTheChatBecomes)
             EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("PlaceholderChatRejected(%1): %2").arg(kConv, c.peer));
         }
     }
-    EXPECT_EQ(ChatCreationPlan::plan(kConv, {group, three, {}}, kMe, {}, false).avatarUrl, QStringLiteral("https://x/a.png"));
-    EXPECT_EQ(ChatCreationPlan::plan(kConv, {ConversationRow{true, {}, QStringLiteral("  ")}, three, {}}, kMe, {}, false).avatarUrl,
+    EXPECT_EQ(ChatCreationPlan::plan(kConv, {group, three, {}}, kFrameMe, {}, false).avatarUrl, QStringLiteral("https://x/a.png"));
+    EXPECT_EQ(ChatCreationPlan::plan(kConv, {ConversationRow{true, {}, QStringLiteral("  ")}, three, {}}, kFrameMe, {}, false).avatarUrl,
               std::nullopt);
 }
 
 TEST(ChatCreationPlanTest, OnlySelfWithoutSenderLogsBothWarningsAndFallsBackToPlaceholder)
 {
     DiagnosticLogBuffer::clear();
-    const ChatPlan plan = ChatCreationPlan::plan(kConv, {ConversationRow{}, {kMe}, {}}, kMe, std::nullopt, false);
+    const ChatPlan plan = ChatCreationPlan::plan(kConv, {ConversationRow{}, {kFrameMe}, {}}, kFrameMe, std::nullopt, false);
     EXPECT_EQ(plan.kind, ChatPlan::Kind::placeholder);
     const QString log = logged();
     EXPECT_EQ(log.count(QStringLiteral("only_self_in_participants")), 1);
@@ -126,11 +126,11 @@ TEST(ChatCreationPlanTest, ActiveMembersAreThoseInWithAnAcceptedOrNoInvitation)
         QJsonObject{{QStringLiteral("user_id"), kB}, {QStringLiteral("left_at"), QJsonValue::Null},
                     {QStringLiteral("invite_status"), QStringLiteral("pending")}},
         QJsonObject{{QStringLiteral("user_id"), kX}, {QStringLiteral("invite_status"), QString()}},
-        QJsonObject{{QStringLiteral("user_id"), kMe}, {QStringLiteral("left_at"), QJsonValue::Null},
+        QJsonObject{{QStringLiteral("user_id"), kFrameMe}, {QStringLiteral("left_at"), QJsonValue::Null},
                     {QStringLiteral("invite_status"), QStringLiteral("accepted")}, {QStringLiteral("role"), QString()}},
     };
     const auto parsed = MembershipBackend::participantRows(rows);
-    EXPECT_EQ(MembershipBackend::activeIds(parsed), (QStringList{kX, kMe}));
+    EXPECT_EQ(MembershipBackend::activeIds(parsed), (QStringList{kX, kFrameMe}));
     EXPECT_EQ(parsed.last().role, QStringLiteral("member"));
 }
 
@@ -138,16 +138,16 @@ TEST(ChatCreationPlanTest, GroupInviteesAreCountedOnceWithinTheLimit)
 {
     QStringList many;
     for (int i = 0; i < 50; ++i) many << QStringLiteral("u%1").arg(i);
-    EXPECT_EQ(ConversationRequests::groupInvitees(many.mid(0, 49) + QStringList{kMe}, kMe).size(), 49);
-    EXPECT_EQ(ConversationRequests::groupInvitees({kA, kMe, kB, kA}, kMe), (QStringList{kA, kB}));
+    EXPECT_EQ(ConversationRequests::groupInvitees(many.mid(0, 49) + QStringList{kFrameMe}, kFrameMe).size(), 49);
+    EXPECT_EQ(ConversationRequests::groupInvitees({kA, kFrameMe, kB, kA}, kFrameMe), (QStringList{kA, kB}));
     struct Refused {
         QStringList members;
         const char* message;
     };
     for (const Refused& r : {Refused{many, "A group can have at most 50 members"},
-                             Refused{{kMe}, "Add at least one other member"}, Refused{{}, "Add at least one other member"}}) {
+                             Refused{{kFrameMe}, "Add at least one other member"}, Refused{{}, "Add at least one other member"}}) {
         try {
-            (void)ConversationRequests::groupInvitees(r.members, kMe);
+            (void)ConversationRequests::groupInvitees(r.members, kFrameMe);
             ADD_FAILURE() << r.message;
         } catch (const std::exception& error) {
             EXPECT_STREQ(error.what(), r.message);

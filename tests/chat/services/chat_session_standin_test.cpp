@@ -246,7 +246,7 @@ TEST_F(ChatSessionStandin, ShellAndPageFacadesShareOneChannelAndAPageDisposeOnly
     EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
     // Each facade records the user; only the first made the keys.
     EXPECT_EQ(logged(QStringLiteral("Current user initialized in local database: ") + b.id), 2);
-    EXPECT_EQ(logged(QStringLiteral("Encryption keys generated for user: ") + b.id), 1);
+    EXPECT_EQ(logged(QStringLiteral("ECDH key pair generated and uploaded for user: ") + b.id), 1);
     EXPECT_EQ(chat::OrvoChat::groupCatchupAllowed(), std::optional(true));
     EXPECT_TRUE(shell.session()->groupKeyCatchup().encryptionEnabled());
 

@@ -25,7 +25,7 @@ namespace {
 
 const QString kChat = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000001");
 const QString kOtherChat = QStringLiteral("aaaaaaaa-0000-4000-8000-000000000002");
-const QString kMe = QStringLiteral("bbbbbbbb-0000-4000-8000-000000000001");
+const QString kDataMe = QStringLiteral("bbbbbbbb-0000-4000-8000-000000000001");
 const QString kPeer = QStringLiteral("bbbbbbbb-0000-4000-8000-000000000002");
 
 QString messageId(int n)
@@ -66,7 +66,7 @@ protected:
     }
     void signIn()
     {
-        auto me = UsersCompanion::insert(kMe, QStringLiteral("me_user"), QStringLiteral("Me"), QStringLiteral("system"));
+        auto me = UsersCompanion::insert(kDataMe, QStringLiteral("me_user"), QStringLiteral("Me"), QStringLiteral("system"));
         me.isCurrentUser = true;
         chats_->upsertUser(me).waitForFinished();
     }
@@ -113,7 +113,7 @@ TEST_F(DatabaseServiceTest, ReceivedMessageIsStoredWithPreviewAndUnreadStep)
     service_->insertMessageIfNotExists(received(3, QStringLiteral("yo"))).waitForFinished();
     EXPECT_EQ(chat().unreadCount, 1);
     signIn();
-    service_->insertMessageIfNotExists(received(4, QStringLiteral("mine"), MessageType::text, kMe)).waitForFinished();
+    service_->insertMessageIfNotExists(received(4, QStringLiteral("mine"), MessageType::text, kDataMe)).waitForFinished();
     EXPECT_EQ(chat().unreadCount, 1);
     EXPECT_GT(stored(4)->sequenceNumber, stored(3)->sequenceNumber);
 }
@@ -217,7 +217,7 @@ TEST_F(DatabaseServiceTest, APageIsStoredAsOneByOneWithOnePreviewAndUnreadStepPe
     const QList<DatabaseService::NewMessage> page{
         in(received(1, QStringLiteral("one")), kChat),         in(received(2, QStringLiteral("two again")), kChat),
         in(received(3, QStringLiteral("three")), kChat),       in(received(4, QStringLiteral("four")), kOtherChat),
-        in(received(5, QStringLiteral("mine"), MessageType::text, kMe), kOtherChat)};
+        in(received(5, QStringLiteral("mine"), MessageType::text, kDataMe), kOtherChat)};
     activeChat_ = kOtherChat;
     const DatabaseService::StoredPage stored =
         service_->insertMessagesIfNew(page, {kPeer, kPeer, QStringLiteral("nobody")}).result();
@@ -231,7 +231,7 @@ TEST_F(DatabaseServiceTest, APageIsStoredAsOneByOneWithOnePreviewAndUnreadStepPe
     EXPECT_EQ(first.unreadCount, 3);
     const Chat other = *chats_->getChatById(kOtherChat).result();
     EXPECT_EQ(other.lastMessageText, QStringLiteral("mine"));
-    EXPECT_EQ(other.lastMessageSenderId, kMe);
+    EXPECT_EQ(other.lastMessageSenderId, kDataMe);
     EXPECT_EQ(other.unreadCount, 0);
     EXPECT_TRUE(other.lastOpenedAt.has_value());
     EXPECT_EQ(stored.mutedChats, QSet<QString>{kChat});

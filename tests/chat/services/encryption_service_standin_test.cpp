@@ -129,6 +129,57 @@ TEST_F(EncryptionServiceStandinTest, RefusedPublicationIsDoneAtTheNextStart)
     EXPECT_EQ(a->keyRows(a->user.id).size(), 1) << "a published key is not published again";
 }
 
+// The start's key step never writes over a stored key it could not read or
+// parse: groups wrapped for that key would become unreadable. It fails with a
+// clear error and a later run (the store readable again) goes on as usual.
+TEST_F(EncryptionServiceStandinTest, UnreadableStoredKeyIsNeverReplaced)
+{
+    ASSERT_TRUE(a->generate());
+    const QString name = chat::ChatKeyNames::privateKey(a->user.id);
+    const QString stored = a->keys.entries.value(name);
+    const QJsonArray published = a->keyRows(a->user.id);
+    ASSERT_EQ(published.size(), 1);
+
+    struct Case {
+        const char* name;
+        int failLoads;
+        QString value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"keyring read error", 1, stored, "Device key unreadable, kept as it is: keyring locked"},
+        {"stored value not base64", 0, QStringLiteral("%%not-a-key%%"), "is damaged; left in place"},
+        {"stored value not a key", 0, CryptoPrimitives::toBase64(QByteArray(3, 'x')), "is damaged; left in place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->keys.entries[name] = c.value;
+        a->keys.failLoads = c.failLoads;
+        a->restart();
+        const auto ensured = await<bool>([&](QObject* ctx, auto d) { a->service->ensureUserKeys(a->user.id, ctx, d); });
+        ASSERT_FALSE(ensured.ok());
+        EXPECT_TRUE(ensured.error.contains(QLatin1String(c.error))) << ensured.error.toStdString();
+        EXPECT_EQ(a->keys.entries.value(name), c.value) << "the stored entry is untouched";
+        EXPECT_EQ(a->keyRows(a->user.id), published) << "no new key was published";
+    }
+
+    // Readable again: the stored key is the one kept and published, nothing new made.
+    a->keys.entries[name] = stored;
+    a->restart();
+    const auto ensured = await<bool>([&](QObject* ctx, auto d) { a->service->ensureUserKeys(a->user.id, ctx, d); });
+    ASSERT_TRUE(ensured.ok()) << ensured.error.toStdString();
+    EXPECT_EQ(a->keys.entries.value(name), stored);
+    EXPECT_EQ(a->keyRows(a->user.id), published);
+
+    // No entry at all (a first start, or after a reset): a new pair, the next version.
+    a->keys.entries.remove(name);
+    a->restart();
+    const auto made = await<bool>([&](QObject* ctx, auto d) { a->service->ensureUserKeys(a->user.id, ctx, d); });
+    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+    EXPECT_NE(a->keys.entries.value(name), stored);
+    EXPECT_EQ(a->keyRows(a->user.id).size(), 2);
+}
+
 TEST_F(EncryptionServiceStandinTest, BadCiphertextsFailWithClearErrors)
 {
     ASSERT_TRUE(a->generate());

@@ -35,6 +35,12 @@ public:
     }
     void load(const QString& key, Loaded done) override
     {
+        if (failLoads > 0) {
+            // A locked or unreachable keyring answers an error, not "no entry".
+            --failLoads;
+            QTimer::singleShot(0, [done] { done(std::nullopt, QStringLiteral("keyring locked")); });
+            return;
+        }
         const auto value = entries.contains(key) ? std::optional(entries.value(key)) : std::nullopt;
         QTimer::singleShot(0, [done, value] { done(value, {}); });
     }
@@ -44,6 +50,7 @@ public:
         QTimer::singleShot(0, [done] { done(true, {}); });
     }
     QMap<QString, QString> entries;
+    int failLoads = 0;
 };
 
 // Counts key fetches; sends the next writes of public keys to a table that

@@ -74,6 +74,8 @@ TEST_F(ChatScreenTest, ADirectChatByUserWithoutALocalChatWaitsForItsFirstSend)
     ASSERT_TRUE(hint);
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(hint->text().contains(QStringLiteral("Send a message to Bob")));
+    // The peer's published key is looked at on opening, before any chat exists.
+    EXPECT_EQ(services_->keyChecks, QStringList{QLatin1Char('|') + kBob});
 
     // The contacts page hands the conversation too: it is the one shown.
     auto contacts = open({QStringLiteral("Bob"), std::nullopt, kBob, kFixtureChat, false, std::nullopt});
@@ -182,6 +184,8 @@ TEST_F(ChatScreenTest, AMemberRemovedFromAGroupLosesTheComposerUntilAddedBack)
     EXPECT_FALSE(banner->isVisible());
     EXPECT_TRUE(composer->isVisible());
 
+    // A group's keys are checked by its members on the backend, not by a peer.
+    EXPECT_EQ(services_->keyChecks, QStringList{kFixtureChat + QLatin1Char('|')});
     services_->renamed(QStringLiteral("Team B"), std::nullopt);
     EXPECT_EQ(screen->title(), QStringLiteral("Team B"));
     screen.reset();

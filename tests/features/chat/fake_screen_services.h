@@ -67,6 +67,11 @@ public:
         applied << id + QLatin1Char('=') + status;
         return QtFuture::makeReadyFuture();
     }
+    QFuture<QStringList> checkPublicKeys(const std::optional<QString>& group, const std::optional<QString>& peer) override
+    {
+        keyChecks << group.value_or(QString()) + QLatin1Char('|') + peer.value_or(QString());
+        return QtFuture::makeReadyFuture(QStringList{});
+    }
     void resend(const ChatResend& again) override { resends.push_back(again); }
     std::unique_ptr<ChatSubscription> watchMembership(const QString&, std::function<void(bool)> changed) override
     {
@@ -134,7 +139,7 @@ public:
     std::optional<QFuture<chat::Chat>> chatCreation;
     qint64 sequence = 0;
     chat::LinkPreviewProvider* previews = nullptr;  // none: no cards
-    QStringList readMarks, cleared, applied;
+    QStringList readMarks, cleared, applied, keyChecks;
     int quickRefreshes = 0;
     std::vector<ServerStatus> local, server;
     std::vector<ChatResend> resends;

@@ -78,6 +78,7 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
 
     initializeChat();
     followContactName();
+    checkPublicKeyVersions();
     QPointer<ChatScreen> self(this);
     services_.setNextVoiceLookup(this, [self](const QString& messageId) {
         if (!self || !self->currentChatId_ || !self->window_) return QtFuture::makeReadyFuture(std::optional<QString>());
@@ -167,6 +168,14 @@ void ChatScreen::initializeChat()
                             }
                             decide(direct);
                         });
+}
+
+void ChatScreen::checkPublicKeyVersions()
+{
+    // Not waited for: the open goes on while the keys are looked at.
+    const bool group = args_.isGroup && args_.conversationId && !args_.conversationId->isEmpty();
+    (void)services_.checkPublicKeys(group ? args_.conversationId : std::nullopt,
+                                    group ? std::nullopt : args_.otherUserId);
 }
 
 void ChatScreen::setCurrentChatId(const QString& chatId)

@@ -182,6 +182,7 @@ private:
 
     // Lifecycle (chat_screen.cpp).
     void initializeChat();
+    void checkPublicKeyVersions();
     void showConversation(const QString& chatId);
     void markChatAsRead();
     void clearNotifications();

@@ -81,6 +81,11 @@ public:
     // The backend's statuses of those ids (3 s time-out).
     [[nodiscard]] virtual QFuture<std::vector<ServerStatus>> serverStatuses(const QStringList& ids) = 0;
     [[nodiscard]] virtual QFuture<void> applyStatus(const QString& id, const QString& status) = 0;
+    // The other members' cached public keys fetched again where their
+    // published key changed (a group's members, else the direct peer);
+    // answers the refreshed ids, never fails.
+    [[nodiscard]] virtual QFuture<QStringList> checkPublicKeys(const std::optional<QString>& groupConversationId,
+                                                               const std::optional<QString>& otherUserId) = 0;
     virtual void resend(const ChatResend& resend) = 0;
     // A group's members (is the user one of them) and its name and picture.
     [[nodiscard]] virtual std::unique_ptr<ChatSubscription> watchMembership(const QString& conversationId,
