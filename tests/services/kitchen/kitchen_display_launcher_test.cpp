@@ -7,22 +7,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using orvo::KitchenDisplayLauncher;
 
-// A stand-in program that writes its arguments, one a line, to a file of its own.
+// A stand-in program that writes its arguments, one a line, to a file of its
+// own, then ends, or stays running like a kitchen display window.
 class RecordingProgram {
 public:
-    RecordingProgram()
+    explicit RecordingProgram(bool stays = false)
     {
         program_ = dir_.filePath(QStringLiteral("fake-orvo"));
         QFile script(program_);
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/sh\nout=$(mktemp \"$0.run.XXXXXX\")\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >>\"$out\"; done\n"
                      "mv \"$out\" \"$out.done\"\n");
+        if (stays) script.write("exec sleep 600\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -47,7 +51,16 @@ private:
 
 class KitchenDisplayLauncherTest : public ::testing::Test {
 protected:
-    void TearDown() override { orvo::AppDatabase::closeDatabase(); }
+    void TearDown() override
+    {
+        KitchenDisplayLauncher::closeAll();
+        orvo::AppDatabase::closeDatabase();
+    }
+    // Until the launcher has seen the process of `user` end.
+    static bool ended(const QString& user)
+    {
+        return QTest::qWaitFor([&] { return !KitchenDisplayLauncher::runningProcessId(user); }, 30000);
+    }
     QTemporaryDir data;
     orvo::test::ScopedEnv localAppData{"LOCALAPPDATA", data.path().toUtf8()};
 };
@@ -56,17 +69,46 @@ TEST_F(KitchenDisplayLauncherTest, StartsTheProgramAgainWithTheOpenUsersName)
 {
     RecordingProgram fake;
     ASSERT_TRUE(KitchenDisplayLauncher::tryCreateKitchenDisplayWindow(fake.program()));
+    ASSERT_TRUE(ended(QString()));
     orvo::AppDatabase::reinitializeForUser(QStringLiteral("chef amira"));
+    const QString chef = QStringLiteral("chef amira");
     ASSERT_TRUE(KitchenDisplayLauncher::tryCreateKitchenDisplayWindow(fake.program()));
+    ASSERT_TRUE(ended(chef));
     ASSERT_TRUE(KitchenDisplayLauncher::tryCreateKitchenDisplayWindow(fake.program()));
 
     QList<QStringList> runs = fake.runs(3);
-    ASSERT_EQ(runs.size(), 3) << "each call starts one more process";
+    ASSERT_EQ(runs.size(), 3) << "a display that has ended is started again";
     std::sort(runs.begin(), runs.end(), [](const QStringList& a, const QStringList& b) { return a.size() < b.size(); });
     EXPECT_EQ(runs[0], (QStringList{QStringLiteral("0"), QStringLiteral("kitchen_display")})) << "nobody signed in";
     const QStringList withUser{QStringLiteral("0"), QStringLiteral("kitchen_display"), QStringLiteral("chef amira")};
     EXPECT_EQ(runs[1], withUser) << "a name with a blank stays one argument";
     EXPECT_EQ(runs[2], withUser);
+}
+
+TEST_F(KitchenDisplayLauncherTest, OneDisplayPerUserWhileItRunsAndNoneAfterTheProgram)
+{
+    RecordingProgram window(/*stays=*/true);
+    const QString chef = QStringLiteral("chef amira");
+    orvo::AppDatabase::reinitializeForUser(chef);
+    ASSERT_TRUE(KitchenDisplayLauncher::tryCreateKitchenDisplayWindow(window.program()));
+    const auto first = KitchenDisplayLauncher::runningProcessId(chef);
+    ASSERT_TRUE(first.has_value());
+    // The second press finds the first window still open: nothing new starts.
+    ASSERT_TRUE(KitchenDisplayLauncher::tryCreateKitchenDisplayWindow(window.program()));
+    EXPECT_EQ(KitchenDisplayLauncher::runningProcessId(chef), first);
+    EXPECT_EQ(window.runs(1).size(), 1);
+
+    // Another user's display is its own.
+    orvo::AppDatabase::reinitializeForUser(QStringLiteral("second cook"));
+    ASSERT_TRUE(KitchenDisplayLauncher::tryCreateKitchenDisplayWindow(window.program()));
+    const auto second = KitchenDisplayLauncher::runningProcessId(QStringLiteral("second cook"));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(second, first);
+
+    // The program's end closes them.
+    KitchenDisplayLauncher::closeAll();
+    for (qint64 pid : {*first, *second}) EXPECT_NE(::kill(pid_t(pid), 0), 0) << pid << " still runs";
+    EXPECT_FALSE(KitchenDisplayLauncher::runningProcessId(chef));
 }
 
 TEST_F(KitchenDisplayLauncherTest, FallsBackToTheWindowOnlyWhileTheScreenExists)
