@@ -1,0 +1,186 @@
+// A till that starts while its server is down: the real program restores the
+// stored session offline, a sale-side edit is written while offline, and once
+// the server is back the edit reaches the account database with no new
+// sign-in. The server is a cluster of this test's own, stopped before the
+// program starts and started again later.
+#include "app/core/env_config.h"
+#include "app/data/app_database.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/services/connectivity/offline_auth.h"
+#include "app/services/remote/password_hasher.h"
+#include "app/services/remote/postgres_service.h"
+#include "base/sqlite/connection.h"
+#include "tests/startup/orvo_process.h"
+#include "tests/support/temp_env.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <pqxx/nontransaction>
+#include <pqxx/transaction>
+
+#include <thread>
+
+#include <unistd.h>
+
+namespace orvo::test {
+namespace {
+
+// A lasting cluster in a temporary folder (pg_cluster.sh "dev"): stopped and
+// started again on the same port.
+class TillServer {
+public:
+    TillServer() { started_ = script(QStringLiteral("dev")); }
+    ~TillServer() { script(QStringLiteral("stop")); }
+    [[nodiscard]] bool started() const { return started_; }
+    [[nodiscard]] bool start() { return script(QStringLiteral("dev")); }
+    [[nodiscard]] bool stop()
+    {
+        QStringList args{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"), QStringLiteral("-D"),
+                         value(QStringLiteral("ORVO_TEST_PG_DATA")) + QStringLiteral("/db"), QStringLiteral("-m"),
+                         QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")};
+        QString program = args.takeFirst();
+        if (geteuid() == 0) {
+            args = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args;
+            program = QStringLiteral("runuser");
+        }
+        return QProcess::execute(program, args) == 0;
+    }
+    [[nodiscard]] QString value(const QString& key) const
+    {
+        QFile file(state_.filePath(QStringLiteral("env")));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith(key.toUtf8() + '=')) return QString::fromUtf8(line.mid(key.size() + 1));
+        return {};
+    }
+    // The deployment's environment file for this server and main database.
+    [[nodiscard]] QString envText() const
+    {
+        return QStringLiteral("DB_HOST=localhost\nDB_PORT=%1\nDB_NAME=till_main\nDB_USERNAME=%2\nDB_PASSWORD=%3\n"
+                              "DB_SSLROOTCERT=%4\n")
+            .arg(value(QStringLiteral("ORVO_TEST_PG_PORT")), value(QStringLiteral("ORVO_TEST_PG_USER")),
+                 value(QStringLiteral("ORVO_TEST_PG_PASSWORD")), value(QStringLiteral("ORVO_TEST_PG_SSLROOTCERT")));
+    }
+    [[nodiscard]] std::string connectionString(const QString& database) const
+    {
+        return QStringLiteral("host=localhost port=%1 user=%2 password=%3 dbname=%4 sslmode=require")
+            .arg(value(QStringLiteral("ORVO_TEST_PG_PORT")), value(QStringLiteral("ORVO_TEST_PG_USER")),
+                 value(QStringLiteral("ORVO_TEST_PG_PASSWORD")), database)
+            .toStdString();
+    }
+
+private:
+    bool script(const QString& command)
+    {
+        return QProcess::execute(QStringLiteral(ORVO_PG_CLUSTER_SCRIPT), {command, state_.path()}) == 0;
+    }
+
+    QTemporaryDir state_;
+    bool started_ = false;
+};
+
+// The account "till" with its account database made by a real sign-in; answers the user id.
+QString makeAccount(const TillServer& server)
+{
+    {
+        pqxx::connection admin(server.connectionString(QStringLiteral("postgres")));
+        pqxx::nontransaction(admin).exec0("CREATE DATABASE till_main");
+        pqxx::connection main(server.connectionString(QStringLiteral("till_main")));
+        pqxx::nontransaction tx(main);
+        tx.exec0("CREATE TABLE users (id SERIAL PRIMARY KEY, username TEXT NOT NULL UNIQUE, db_name TEXT, "
+                 "password_hash TEXT, created_at TIMESTAMPTZ NOT NULL DEFAULT now())");
+        tx.exec_params0("INSERT INTO users (username, password_hash, db_name) VALUES ('real_till', $1, 'till_db')",
+                        PasswordHasher::hash(QStringLiteral("till-pw")).toStdString());
+    }
+    const EnvConfig previous = EnvConfig::current();
+    EnvConfig::setCurrent(EnvConfig::fromText(server.envText()));
+    const AuthResult signedIn =
+        PostgresService::instance().authenticateUserWithDetails(QStringLiteral("till"), QStringLiteral("till-pw"));
+    PostgresService::instance().logout();
+    EnvConfig::setCurrent(previous);
+    EXPECT_TRUE(signedIn.success) << signedIn.error.value_or(QString()).toStdString();
+    return signedIn.user ? signedIn.user->value(QStringLiteral("id")).toString() : QString();
+}
+
+// What an earlier typed sign-in left on this machine: the stored session and
+// a recent mark inside the offline window (no credential store here).
+void storeSignedInSession(const OrvoInstallation& installation, const QString& userId)
+{
+    const QString now = QString::number(QDateTime::currentMSecsSinceEpoch());
+    installation.storePreference(QStringLiteral("auth.stored_username"), QStringLiteral("till"));
+    installation.storePreference(QStringLiteral("auth.stored_user_db"), QStringLiteral("till_db"));
+    installation.storePreference(QStringLiteral("auth.stored_user_id"), userId);
+    installation.storePreference(QStringLiteral("auth.stored_build_mode"), QStringLiteral("release"));
+    installation.storePreference(QString::fromLatin1(OfflineAuth::kLastLoginAtKey), now);
+    installation.storePreference(QString::fromLatin1(OfflineAuth::kValidityHoursKey), QStringLiteral("48"));
+    installation.storePreference(QString::fromLatin1(ConnectivityService::kLastSuccessfulConnectionKey), now);
+    installation.storePreference(QString::fromLatin1(ConnectivityService::kLastAuthenticatedUserKey),
+                                 QStringLiteral("till"));
+}
+
+// Writes into the till's business file from this process, as a sale screen would.
+void addProductOffline(const OrvoInstallation& installation, const QString& id)
+{
+    ScopedEnv localData("LOCALAPPDATA", installation.localAppData().toUtf8());
+    const QString path = AppDatabase::pathFor(QStringLiteral("till"));
+    std::thread([&] {
+        auto db = AppDatabase::open(path);
+        db->connection().execute("INSERT INTO products (id, name, barcode, price, cost, stock_qty, display_stock_qty, "
+                                 "updated_at, is_pushed) VALUES (?, 'Offline tea', '9001', 2.5, 1.0, 0, 0, ?, 0)",
+                                 {id, sql::SqlValue(QDateTime::currentSecsSinceEpoch())});
+    }).join();
+}
+
+long long remoteProducts(const TillServer& server, const QString& id)
+{
+    try {
+        pqxx::connection account(server.connectionString(QStringLiteral("till_db")));
+        pqxx::work tx(account);
+        return tx.exec_params("SELECT count(*) FROM public.products WHERE id::text = $1", id.toStdString())[0][0]
+            .as<long long>();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+TEST(OfflineStart, AnEditWrittenOfflineReachesTheServerOnceItIsBackWithoutANewSignIn)
+{
+    TillServer server;
+    ASSERT_TRUE(server.started());
+    const QString userId = makeAccount(server);
+    ASSERT_FALSE(userId.isEmpty());
+
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), server.envText().toUtf8());
+    storeSignedInSession(installation, userId);
+    ASSERT_TRUE(server.stop());
+
+    OrvoRun run(installation);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Offline session restored successfully"))) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("AutoSyncService initialized successfully")));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    addProductOffline(installation, id);
+    run.pump(500);
+    const qsizetype offlineEnd = run.output().size();
+
+    ASSERT_TRUE(server.start());
+    // Back within one probe interval; the returning connection syncs at once,
+    // and the periodic run would within a minute. Generous for a loaded machine.
+    QDeadlineTimer guard(240000);
+    while (remoteProducts(server, id) != 1 && !guard.hasExpired()) run.pump(500);
+    EXPECT_EQ(remoteProducts(server, id), 1) << run.output().toStdString();
+
+    const QString output = run.output();
+    EXPECT_FALSE(output.contains(QStringLiteral("no user logged in"))) << "the restored session is signed in";
+    EXPECT_FALSE(output.left(offlineEnd).contains(QStringLiteral("Sync completed successfully")))
+        << "nothing reached the server while it was down";
+}
+
+}  // namespace
+}  // namespace orvo::test
