@@ -9,6 +9,8 @@
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_refusals.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -276,20 +278,27 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
             else
                 markPushed(item);
             AppLogger::i(QStringLiteral("Pushed %1 id=%2").arg(entityName_, item.statement.pushId->toString()));
+        } catch (const SyncRunEnded&) {
+            throw;
         } catch (const std::exception& error) {
             // A dead connection is no row's fault: the run fails.
-            if (connectionLost(remote) || !config_->onPushRecordError) {
+            if (connectionLost(remote)) {
                 AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
                 throw;
             }
-            const auto action = config_->onPushRecordError(remote, item.row, error, QString());
+            const auto action = config_->onPushRecordError ? config_->onPushRecordError(remote, item.row, error, QString())
+                                                           : std::optional<PushErrorAction>();
             if (action == PushErrorAction::skip) {
                 AppLogger::w(QStringLiteral("Skipping %1 record after onPushRecordError").arg(entityName_));
                 continue;
             }
             if (action == PushErrorAction::retry) continue;
-            AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
-            throw;
+            // One row the server refuses is set aside, unsent, and named in the
+            // run's result; the rest of this table and the later tables go on.
+            AppLogger::e(QStringLiteral("The server refused %1 record %2; set aside for the next run")
+                             .arg(entityName_, item.row.value(QStringLiteral("id")).toString()),
+                         error);
+            SyncRefusals::record(entityName_, item.row.value(QStringLiteral("id")).toString(), QString::fromUtf8(error.what()));
         }
     }
 }

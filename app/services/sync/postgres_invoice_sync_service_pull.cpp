@@ -5,6 +5,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
@@ -154,11 +155,6 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
 void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vector<pqxx::row>& lines)
 {
     const qint64 remoteId = r[0].as<long long>();
-    // Every local document names its customer: one without is left on the server.
-    if (r[1].is_null()) {
-        AppLogger::w(QStringLiteral("Skipping invoice %1: customer ID is null").arg(remoteId));
-        return;
-    }
     // Documents being stored are not fetched again by the references of those they fetch.
     fetching_.insert(remoteId);
     struct Done {
@@ -166,7 +162,15 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         qint64 id;
         ~Done() { set.remove(id); }
     } done{fetching_, remoteId};
-    const auto customer = ensureLocal("contacts", QString::fromUtf8(r[1].c_str()));
+    // Every local document names its customer: one the server has without a
+    // customer is kept under the walk-in customer (the server's row keeps none).
+    std::optional<QString> customer;
+    if (r[1].is_null()) {
+        AppLogger::w(QStringLiteral("Invoice %1 has no customer on the server - stored under the walk-in customer").arg(remoteId));
+        customer = ContactDataService(db()).getOrCreateWalkInCustomer().id;
+    } else {
+        customer = ensureLocal("contacts", QString::fromUtf8(r[1].c_str()));
+    }
     if (!customer) throw std::runtime_error("customer with remote ID " + std::string(r[1].c_str()) + " not found locally after sync");
     const auto warehouse = r[2].is_null() ? std::nullopt : ensureLocal("warehouses", QString::fromUtf8(r[2].c_str()));
     std::map<std::string, std::optional<QString>> products;

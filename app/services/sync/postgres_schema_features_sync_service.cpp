@@ -6,6 +6,7 @@
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
@@ -80,6 +81,7 @@ void PostgresSchemaFeaturesSyncService::_pull(const ProgressCallback& onProgress
                               params);
     }
     const int n = int(rows.size());
+    bool failed = false;
     if (n == 0) {
         AppLogger::i(ft("No new or updated schema features to pull"));
     } else {
@@ -97,7 +99,10 @@ void PostgresSchemaFeaturesSyncService::_pull(const ProgressCallback& onProgress
                 if (c % 5 == 0 && onProgress)
                     onProgress(SyncOperation::pull, c, n, ft("Feature: ") + feature,
                                QStringLiteral("Processed %1 of %2 features").arg(c).arg(n));
+            } catch (const SyncRunEnded&) {
+                throw;
             } catch (const std::exception& error) {
+                failed = true;
                 AppLogger::e(ft("Error processing schema feature row"), error);
             }
         }
@@ -105,7 +110,8 @@ void PostgresSchemaFeaturesSyncService::_pull(const ProgressCallback& onProgress
         if (onProgress) onProgress(SyncOperation::pull, c, n, std::nullopt, done);
         AppLogger::i(done);
     }
-    watermarks().storePullCursor({xmin, std::nullopt});
+    // A switch that failed to apply keeps the cursor where it was: the next pull retries it.
+    if (!failed) watermarks().storePullCursor({xmin, std::nullopt});
     AppLogger::i(ft("=== SCHEMA FEATURES PULL SYNC COMPLETE ==="));
     try {
         if (afterPull_) afterPull_();
@@ -149,8 +155,10 @@ bool PostgresSchemaFeaturesSyncService::applyRow(const QString& feature, bool en
     // Local stamps are whole seconds: a pushed (clean) row takes a remote row
     // of its own second; an unpushed switch only yields to a strictly newer one.
     const bool clean = row.value(QStringLiteral("is_pushed")).integer() != 0;
-    const bool localNewer = !localUpdated.isNull() &&
-                            (clean ? localUpdated.integer() > remoteSecs : localUpdated.integer() >= remoteSecs);
+    const bool localNewer =
+        !localUpdated.isNull() &&
+        (clean ? localUpdated.integer() > remoteSecs
+               : sync_values::unsentLocalEditWins(sync_values::localDate(sync_values::fromLocal(localUpdated)), updatedAt));
     if (!adopt && localNewer) {
         AppLogger::d(QStringLiteral("Skipped update for feature: %1 (local updated_at is newer or equal)").arg(feature));
         transaction.commit();

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/version_mismatch_exception.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/sync_refusals.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -168,10 +169,23 @@ void SyncProgressService::startSync(const FullSyncServices& services, SyncRunEnv
         } catch (const std::exception& error) {
             AppLogger::w(ptext("Version sync check failed but continuing: ") + errorText(error));
         }
+        (void)SyncRefusals::take();
         runSteps(services, environment);
-        setLast(SyncProgress{SyncOperation::push, 1, 1, std::nullopt, ptext("Sync completed successfully"), true});
+        const std::vector<SyncRefusal> refused = SyncRefusals::take();
+        {
+            QMutexLocker lock(&mutex_);
+            lastRefusals_ = refused;
+        }
+        // Rows the server refused were set aside; the run names them.
+        const QString result = refused.empty()
+                                   ? ptext("Sync completed successfully")
+                                   : ptext("Sync completed; set aside: ") + SyncRefusals::describe(refused);
+        setLast(SyncProgress{SyncOperation::push, 1, 1, std::nullopt, result, true});
         updateProgress(*lastProgress());
-        AppLogger::i(ptext("Sync completed successfully"));
+        if (refused.empty())
+            AppLogger::i(result);
+        else
+            AppLogger::w(result);
         auto& done = SyncCompletionService::instance();
         done.notifyProductsSynced();
         done.notifyContactsSynced();
@@ -217,6 +231,12 @@ void SyncProgressService::runSteps(const FullSyncServices& services, SyncRunEnvi
         service->pullThenPush(callback, step.productResolver ? environment.productClashResolver() : SyncClashResolver());
         if (step.after) AppLogger::i(ptext(step.after));
     }
+}
+
+std::vector<SyncRefusal> SyncProgressService::lastRefusals() const
+{
+    QMutexLocker lock(&mutex_);
+    return lastRefusals_;
 }
 
 void SyncProgressService::finishRun()

@@ -7,6 +7,7 @@
 // order. One process-wide instance, owned by itself.
 #pragma once
 
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_step.h"
 
 #include <QMutex>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace orvo {
 
@@ -74,6 +76,9 @@ public:
     // run stopped between steps (not reported as a failure).
     void startSync(const FullSyncServices& services, SyncRunEnvironment& environment);
 
+    // The rows the server refused in the last finished full run (set aside, unsent).
+    [[nodiscard]] std::vector<SyncRefusal> lastRefusals() const;
+
     // How long the last report stays after a run (2 s); tests shorten it.
     void setClearDelayForTesting(int ms) { clearDelayMs_ = ms; }
 
@@ -92,6 +97,7 @@ private:
     std::atomic<int> generation_{0};
     mutable QMutex mutex_;
     std::optional<SyncProgress> last_;
+    std::vector<SyncRefusal> lastRefusals_;
     int clearDelayMs_ = 2000;
 };
 

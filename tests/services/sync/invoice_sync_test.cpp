@@ -447,6 +447,23 @@ TEST_F(InvoiceSyncTest, ADocumentOfManyHundredLinesGoesUpWholeAndKeepsItsLineIds
 
 // The server's own tables refuse most of these (an integer quantity, NOT NULL rates), so they are read
 // from literals: what an older or hand-edited account may still hold.
+// A server document without a customer is kept under the walk-in customer (once, not every run),
+// the server's row keeping none.
+TEST_F(InvoiceSyncTest, ADocumentWithoutACustomerIsStoredUnderTheWalkInCustomer)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    account_->remoteExec("INSERT INTO public.invoices (order_type, warehouse_id, customer_id, notes) VALUES ('sale', " +
+                         q(warehouse_) + ", NULL, 'no customer')");
+    step(a);
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT c.name FROM invoices i JOIN contacts c ON c.id = i.customer_id WHERE i.notes = 'no customer'"),
+              QStringLiteral("Walk-in Customer"));
+    EXPECT_EQ(localText(a, "SELECT is_pushed FROM invoices"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.invoices WHERE customer_id IS NULL"), QStringLiteral("1"));
+}
+
 TEST_F(InvoiceSyncTest, OddServerValuesTakeTheLocalDefaults)
 {
     namespace ic = invoice_columns;

@@ -212,4 +212,21 @@ TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDo
     EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
 }
 
+// A switch that fails to apply here keeps the cursor before it: once it can apply, the next pull brings it.
+TEST_F(SettingsSyncTest, ASwitchThatFailedToApplyArrivesWithALaterPull)
+{
+    const Device a = account_->newDevice();
+    syncSwitches(a);
+    remote("INSERT INTO public.schema_features (feature_name, is_enabled, enabled_at) VALUES "
+           "('warehouse', true, now()), ('nursery', true, now())");
+    exec(a, "CREATE TRIGGER refuse_switch BEFORE INSERT ON schema_features WHEN NEW.feature_name = 'nursery' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    syncSwitches(a);
+    EXPECT_EQ(local(a, "SELECT count(*) FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+    EXPECT_EQ(local(a, "SELECT count(*) FROM schema_features WHERE feature_name = 'nursery'").integer(), 0);
+    exec(a, "DROP TRIGGER refuse_switch");
+    syncSwitches(a);
+    EXPECT_EQ(local(a, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer(), 1);
+}
+
 }  // namespace

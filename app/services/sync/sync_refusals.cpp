@@ -1,0 +1,39 @@
+#include "app/services/sync/sync_refusals.h"
+
+#include <QMutex>
+#include <QStringList>
+
+namespace orvo {
+
+namespace {
+
+QMutex refusalsMutex;
+std::vector<SyncRefusal> refusalsList;
+
+}  // namespace
+
+void SyncRefusals::record(const QString& entity, const QString& id, const QString& reason)
+{
+    QMutexLocker lock(&refusalsMutex);
+    // One entry a row: a row refused again in the same run is named once.
+    for (const SyncRefusal& r : refusalsList)
+        if (r.entity == entity && r.id == id) return;
+    refusalsList.push_back({entity, id, reason.trimmed()});
+}
+
+std::vector<SyncRefusal> SyncRefusals::take()
+{
+    QMutexLocker lock(&refusalsMutex);
+    std::vector<SyncRefusal> out;
+    out.swap(refusalsList);
+    return out;
+}
+
+QString SyncRefusals::describe(const std::vector<SyncRefusal>& refusals)
+{
+    QStringList parts;
+    for (const SyncRefusal& r : refusals) parts << QStringLiteral("%1 %2: %3").arg(r.entity, r.id, r.reason.section(QLatin1Char('\n'), 0, 0));
+    return parts.join(QStringLiteral("; "));
+}
+
+}  // namespace orvo

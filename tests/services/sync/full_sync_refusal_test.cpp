@@ -1,0 +1,102 @@
+// A full sync with one row the server refuses: the row is set aside unsent
+// and named in the run's result, and the later tables still sync in the same
+// run; once the server takes it, the next run sends it.
+#include "app/services/sync/sync_progress_service.h"
+#include "tests/services/sync/stock_test_support.h"
+
+namespace orvo::test {
+namespace {
+
+class RefusalEnvironment : public SyncRunEnvironment {
+public:
+    void checkAppVersion() override {}
+    bool isFeatureEnabled(const QString&) override { return false; }
+    std::optional<QString> accountDatabase() override { return std::nullopt; }
+    void checkStillCurrent() override {}
+    void triggerSupabaseNurserySync() override {}
+    SyncClashResolver productClashResolver() override { return {}; }
+};
+
+class FullSyncRefusalTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new StockAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override
+    {
+        account_->resetCatalogue();
+        account_->resetStock();
+        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
+        account_->remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse_) + ", 'Main', 'M')");
+        account_->remoteExec("ALTER TABLE public.contacts ADD CONSTRAINT refuse_for_test CHECK (name <> 'Refused')");
+    }
+    void TearDown() override { account_->remoteExec("ALTER TABLE public.contacts DROP CONSTRAINT IF EXISTS refuse_for_test"); }
+
+    static void fullSync(const Device& d)
+    {
+        SyncServiceRegistry registry;
+        addTableSyncSteps(registry);
+        FullSyncServices full;
+        full.contacts = registry.service(QStringLiteral("contacts"));
+        full.products = registry.service(QStringLiteral("products"));
+        full.invoices = registry.service(QStringLiteral("invoices"));
+        d.run([&](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            RefusalEnvironment environment;
+            SyncProgressService::instance().startSync(full, environment);
+        });
+    }
+
+    QString warehouse_ = newUuid();
+    static StockAccount* account_;
+};
+
+StockAccount* FullSyncRefusalTest::account_ = nullptr;
+
+TEST_F(FullSyncRefusalTest, OneRefusedContactIsSetAsideAndProductsAndInvoicesStillSync)
+{
+    const Device d = account_->newDevice();
+    runStep(d, "warehouses");
+    const QString refused = newUuid();
+    const QString customer = newUuid();
+    const QString product = newUuid();
+    const sql::SqlValue at(nowSecs());
+    d.run([&](AppDatabase& db) {
+        auto& c = db.connection();
+        c.execute("INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Refused', ?, 0)", {refused, at});
+        c.execute("INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 0)", {customer, at});
+        c.execute("INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Box', 1, 1, ?, 0)",
+                  {product, at});
+        c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, updated_at, "
+                  "is_pushed) VALUES (?, 1, 0, 1, 'sale', ?, ?, ?, 0)",
+                  {at, warehouse_, customer, at});
+        c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, line_total, "
+                  "updated_at) VALUES (?, ?, 'Box', 1, 1, 0, 1, ?)",
+                  {sql::SqlValue(c.lastInsertRowId()), product, at});
+    });
+    ASSERT_NO_THROW(fullSync(d));
+
+    EXPECT_EQ(account_->remote("SELECT string_agg(name, ',' ORDER BY name) FROM public.contacts").toStdString(), "Customer");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.products").toStdString(), "1");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices").toStdString(), "1");
+    EXPECT_EQ(localText(d, "SELECT is_pushed FROM contacts WHERE id = ?", {refused}).toStdString(), "0");
+    const auto refusals = SyncProgressService::instance().lastRefusals();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals.front().entity.toStdString(), "contacts");
+    EXPECT_EQ(refusals.front().id, refused);
+    EXPECT_TRUE(refusals.front().reason.contains(QStringLiteral("refuse_for_test"))) << refusals.front().reason.toStdString();
+    const auto progress = SyncProgressService::instance().lastProgress();
+    ASSERT_TRUE(progress.has_value());
+    EXPECT_TRUE(progress->message.contains(refused)) << progress->message.toStdString();
+
+    account_->remoteExec("ALTER TABLE public.contacts DROP CONSTRAINT refuse_for_test");
+    fullSync(d);
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.contacts WHERE name = 'Refused'").toStdString(), "1");
+    EXPECT_TRUE(SyncProgressService::instance().lastRefusals().empty());
+}
+
+}  // namespace
+}  // namespace orvo::test
