@@ -111,7 +111,7 @@ void BM_BackfillPageOf200(benchmark::State& state)
     auto started = facade.initialize();
     if (!waitFor([&] { return started.isFinished(); }, 60000)) return state.SkipWithError("B's chat did not start");
     // B's keys are published by its start.
-    QTest::qWaitFor([] { return !orvo::chat::SyncCoordinator::instance().isSyncing(); }, 30000);
+    (void)QTest::qWaitFor([] { return !orvo::chat::SyncCoordinator::instance().isSyncing(); }, 30000);
     QObject context;
     // The conversation and 200 sealed rows, which B's channel never hears.
     std::optional<orvo::backend::RestResponse> made;

@@ -120,7 +120,7 @@ void BM_ManagerDownload(benchmark::State& state)
     chat::BackgroundDownloadManager manager(
         {queue, db, decryptor, {}, s.user.id, QUrl(s.server.url()), docs.path()});
     auto started = manager.initialize();
-    QTest::qWaitFor([&] { return started.isFinished(); }, 20000);
+    (void)QTest::qWaitFor([&] { return started.isFinished(); }, 20000);
     const QString conversation = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const long before = peakKiB();
     for (auto _ : state) {
@@ -137,7 +137,7 @@ void BM_ManagerDownload(benchmark::State& state)
         if (!manager.startMediaDownload({}, s.url, id, QStringLiteral("video"), {qint64(s.sealed.size() - 16), true}))
             return state.SkipWithError("not started");
         bool done = false;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const auto row = chat::MessageQueries(db).getMessageById(id).result();
             done = row && row->downloadStatus == QStringLiteral("completed");
             return done || (row && row->downloadStatus == QStringLiteral("failed"));

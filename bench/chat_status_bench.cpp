@@ -50,7 +50,7 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 template <typename T>
 T await(QFuture<T> future)
 {
-    QTest::qWaitFor([&] { return future.isFinished(); }, 600000);
+    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 600000);
     return future.result();
 }
 
@@ -183,7 +183,7 @@ void BM_BareStatusCalls10000(benchmark::State& state)
             s.client->send(backend::RestQuery::rpc(QStringLiteral("update_message_status_batch"),
                                                    QJsonDocument(QJsonObject{{QStringLiteral("updates"), payloads}})),
                            &context, [&](const backend::RestResponse&) { done = true; });
-            QTest::qWaitFor([&] { return done; }, 60000);
+            (void)QTest::qWaitFor([&] { return done; }, 60000);
         }
     }
 }

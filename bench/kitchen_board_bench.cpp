@@ -116,7 +116,7 @@ void BM_TillCommitToBoard(benchmark::State& state)
     int installs = 0;
     QObject::connect(&board, &KitchenBoardController::installed, [&] { ++installs; });
     board.start(false);
-    QTest::qWaitFor([&] { return installs > 0; });
+    (void)QTest::qWaitFor([&] { return installs > 0; });
     std::vector<double> ms;
     for (auto _ : state) {
         const int before = installs;
@@ -133,7 +133,7 @@ void BM_TillCommitToBoard(benchmark::State& state)
         state.PauseTiming();
         k.db->connection().execute("UPDATE invoices SET preparation_status = 'completed' WHERE id = ?",
                                    {k.db->connection().lastInsertRowId()});
-        QTest::qWaitFor([&] { return installs > before + 1; }, 5000);
+        (void)QTest::qWaitFor([&] { return installs > before + 1; }, 5000);
         state.ResumeTiming();
     }
     board.stop();
@@ -183,9 +183,9 @@ void BM_IdleBoard(benchmark::State& state)
         int installs = 0;
         QObject::connect(board.get(), &KitchenBoardController::installed, [&] { ++installs; });
         board->start(false);
-        QTest::qWaitFor([&] { return installs > 0; });
+        (void)QTest::qWaitFor([&] { return installs > 0; });
         // The few quick looks after the start are over once it stops polling.
-        QTest::qWaitFor([&] { return !board->isPolling(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !board->isPolling(); }, 10000);
     }
     IdleUse used;
     for (auto _ : state) {

@@ -75,7 +75,7 @@ struct WeekBench {
         view->show();
         if (!QTest::qWaitFor([this] { return view->settingsLoaded(); })) qFatal("the week view did not load its settings");
         // The opening scroll to the first open item (07:00) has come to rest.
-        QTest::qWaitFor([this] { return view->scrollOffset() == 14 * 40; }, 3000);
+        (void)QTest::qWaitFor([this] { return view->scrollOffset() == 14 * 40; }, 3000);
         QApplication::processEvents();
     }
 };

@@ -62,7 +62,7 @@ void runSteps(const OrvoChatConfig& config)
     Logger::info(moduleText("Initializing OrvoChat..."));
     // Playback is the media issue's; its runtime needs nothing at start here.
     try {
-        MediaPathResolver::documentsPath();
+        (void)MediaPathResolver::documentsPath();  // throws until the paths are set
     } catch (const std::logic_error&) {
         MediaPathResolver::initialize();
     }

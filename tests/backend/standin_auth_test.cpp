@@ -87,8 +87,9 @@ TEST_F(StandinAuthTest, RefreshRotatesAndReuseAfterTheIntervalRevokesTheSession)
 
     // A retry with the old token inside the interval gets the live one back.
     const HttpAnswer retried = refresh(user.refreshToken);
-    if (retried.status == 200)
+    if (retried.status == 200) {
         EXPECT_EQ(retried.json().object().value(QStringLiteral("refresh_token")).toString().toUtf8(), next);
+    }
 
     // Once the interval has passed, the reuse revokes the whole family.
     HttpAnswer reuse;

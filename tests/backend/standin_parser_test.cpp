@@ -122,7 +122,7 @@ TEST(StandinParserTest, HttpRequestsInPieces)
         SCOPED_TRACE(item.bytes.left(60).toStdString());
         HttpParser parser;
         EXPECT_EQ(parser.feed(item.bytes), item.state);
-        if (item.state == HttpParser::State::Failed) EXPECT_EQ(parser.failureStatus(), item.status);
+        if (item.state == HttpParser::State::Failed) { EXPECT_EQ(parser.failureStatus(), item.status); }
     }
 }
 

@@ -151,7 +151,7 @@ HttpAnswer StandinProcess::send(const QByteArray& method, const QString& path, c
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     if (!body.isEmpty() && !request.hasRawHeader("Content-Type")) request.setRawHeader("Content-Type", "application/json");
     QNetworkReply* reply = network_->sendCustomRequest(request, method, body);
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
+    (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);  // an unfinished reply is answered as such below
     HttpAnswer answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->readAll();

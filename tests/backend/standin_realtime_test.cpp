@@ -57,7 +57,7 @@ public:
                                                           {QStringLiteral("postgres_changes"), bindings}}},
                    {QStringLiteral("access_token"), QString::fromUtf8(token)}});
         QJsonObject replyFrame;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (const QJsonObject& frame : frames)
                 if (frame.value(QStringLiteral("topic")).toString() == topic &&
                     frame.value(QStringLiteral("event")).toString() == QLatin1String("phx_reply")) {

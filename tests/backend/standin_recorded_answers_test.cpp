@@ -99,10 +99,11 @@ TEST_F(StandinRecordedAnswersTest, RestAnswers)
         SCOPED_TRACE(item.what);
         const HttpAnswer answer = server->send(item.method, item.path, item.body, a.accessToken, item.headers);
         EXPECT_EQ(answer.status, item.status) << answer.body.toStdString();
-        if (item.expected != "*") EXPECT_EQ(answer.body, item.expected);
-        if (!item.contentRange.isEmpty()) EXPECT_EQ(answer.header("Content-Range"), item.contentRange);
-        if (item.status == 406 || item.status == 409 || item.status == 400)
+        if (item.expected != "*") { EXPECT_EQ(answer.body, item.expected); }
+        if (!item.contentRange.isEmpty()) { EXPECT_EQ(answer.header("Content-Range"), item.contentRange); }
+        if (item.status == 406 || item.status == 409 || item.status == 400) {
             EXPECT_TRUE(answer.header("Content-Type").startsWith("application/json"));
+        }
     }
 }
 

@@ -89,7 +89,7 @@ TEST_F(StandinRestTest, OutsiderNeitherReadsNorChangesAConversation)
         SCOPED_TRACE(item.what);
         const HttpAnswer answer = server->send(item.method, item.path, item.body, b.accessToken);
         EXPECT_EQ(answer.status, item.status) << answer.body.toStdString();
-        if (!item.expectBody.isEmpty()) EXPECT_EQ(answer.body, item.expectBody);
+        if (!item.expectBody.isEmpty()) { EXPECT_EQ(answer.body, item.expectBody); }
     }
     // The service key sees the row, untouched.
     const HttpAnswer row = server->send("GET", QStringLiteral("/rest/v1/messages?select=status&id=eq.") + message, {},

@@ -47,7 +47,7 @@ QByteArray roundTrip(QTcpSocket& socket, quint16 port)
         return {};
     }
     socket.write("ping");
-    QTest::qWaitFor([&] { return socket.bytesAvailable() >= 5 || socket.state() != QAbstractSocket::ConnectedState; }, 5000);
+    (void)QTest::qWaitFor([&] { return socket.bytesAvailable() >= 5 || socket.state() != QAbstractSocket::ConnectedState; }, 5000);
     return socket.readAll();
 }
 

@@ -108,8 +108,9 @@ TEST_F(LinkPreviewProviderTest, CardsShowWhatThePageHas)
         EXPECT_EQ(card->metadata.title, QString::fromUtf8(c.title));
         EXPECT_EQ(card->metadata.description, QString::fromUtf8(c.description));
         EXPECT_EQ(card->hasPicture(), c.picture);
-        if (c.picture)
+        if (c.picture) {
             EXPECT_EQ(card->picture.size(), QSize(280, 140));
+        }
     }
     EXPECT_EQ(fixture.admitted.requests("/pic.png?from-title"), 0);
     EXPECT_EQ(fixture.refused.connections(), 0);

@@ -43,7 +43,7 @@ protected:
     {
         if (auto running = chat::ChatSession::current()) {
             auto ended = running->end();
-            QTest::qWaitFor([&] { return ended.isFinished(); }, 15000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ended.isFinished(); }, 15000)) << "the chat session did not end";
         }
         chat::OrvoChat::resetForTests();
     }

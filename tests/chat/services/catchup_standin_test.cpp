@@ -64,7 +64,7 @@ protected:
         const QString id = receiveId();
         send(plainRow(b.id, conversationId, {{"id", id}}));
         database
-            ->run([=](chat::ChatDatabaseBase& db) {
+            ->run([=, this](chat::ChatDatabaseBase& db) {
                 auto m = chat::MessagesCompanion::insert(id, conversationId, b.id, QStringLiteral("text"), status,
                                                          QStringLiteral("{}"), QStringLiteral("[]"), QStringLiteral("[]"));
                 m.content = std::optional(QStringLiteral("plain"));

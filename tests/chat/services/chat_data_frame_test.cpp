@@ -90,7 +90,7 @@ TEST(ChatCreationPlanTest, ServerMembershipDecidesWhatTheChatBecomes)
             const ChatPlan plan = ChatCreationPlan::plan(kConv, c.facts, kFrameMe, c.sender, c.forbid);
             ASSERT_FALSE(rejected);
             EXPECT_EQ(plan.kind, c.kind);
-            if (c.kind == Kind::direct) EXPECT_EQ(plan.peerId, c.peer);
+            if (c.kind == Kind::direct) { EXPECT_EQ(plan.peerId, c.peer); }
             if (c.kind == Kind::group) {
                 EXPECT_EQ(plan.name, c.groupName);
                 EXPECT_EQ(plan.memberIds, c.facts.members);

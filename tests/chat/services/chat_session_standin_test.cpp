@@ -99,7 +99,7 @@ protected:
         facades.clear();
         if (auto running = chat::ChatSession::current()) {
             auto ended = running->end();
-            QTest::qWaitFor([&] { return ended.isFinished(); }, 15000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ended.isFinished(); }, 15000)) << "the chat session did not end";
         }
         chat::OrvoChat::resetForTests();
     }
@@ -419,7 +419,7 @@ TEST_F(ChatSessionStandin, ABackendDown20SecondsIsRebuiltAtMostEvery2SecondsAndL
     ASSERT_TRUE(proxy->allow());
     const qint64 back = fakeClock->nowMs();
     for (int second = 0; second < 35 && subscriptions() < 2; ++second) {
-        QTest::qWaitFor([&] { return subscriptions() >= 2; }, 1500);
+        (void)QTest::qWaitFor([&] { return subscriptions() >= 2; }, 1500);  // else the clock moves on
         if (subscriptions() < 2) advance(1000);
     }
     ASSERT_GE(subscriptions(), 2);

@@ -123,7 +123,7 @@ TEST_F(ReceiveKindsStandin, TheOpenChatIsReadAtOnceAndAMutedOneNotifiesOnlyForMe
     EXPECT_TRUE(QTest::qWaitFor([&] { return notificationsFor(announcement) == 1 && notificationsFor(mention) == 1; }, 10000));
     EXPECT_EQ(notificationsFor(hushed), 0);
     for (const auto& shown : record.notifications())
-        if (shown.messageId == mention) EXPECT_TRUE(shown.isMention);
+        if (shown.messageId == mention) { EXPECT_TRUE(shown.isMention); }
 }
 
 TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABackfill)
@@ -163,7 +163,7 @@ TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABack
     EXPECT_EQ(notificationsFor(during), 0);
     EXPECT_EQ(notificationsFor(earlyId), 0);
     for (const auto& shown : record.notifications())
-        if (shown.messageId == outside) EXPECT_EQ(shown.body, QString::fromUtf8("Reacted with ❤️"));
+        if (shown.messageId == outside) { EXPECT_EQ(shown.body, QString::fromUtf8("Reacted with ❤️")); }
     EXPECT_TRUE(QTest::qWaitFor([&] { return chatRow(talk)->lastMessageText == QString::fromUtf8("Reacted ❤️ to your message"); }, 10000));
     EXPECT_TRUE(waitServerStatus(outside, QStringLiteral("delivered")));
 

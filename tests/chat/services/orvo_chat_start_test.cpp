@@ -211,7 +211,7 @@ TEST(GroupEpochRows, ConversationAndEpochAreReadOrTheRowIsIgnored)
         SCOPED_TRACE(c.name);
         const auto insert = chat::GroupEpochInsert::fromRecord(c.record);
         EXPECT_EQ(insert ? std::optional(insert->epoch) : std::nullopt, c.epoch);
-        if (insert) EXPECT_EQ(insert->conversationId, QStringLiteral("c1"));
+        if (insert) { EXPECT_EQ(insert->conversationId, QStringLiteral("c1")); }
     }
 }
 

@@ -146,7 +146,7 @@ protected:
         facade.reset();
         if (auto running = chat::ChatSession::current()) {
             auto ended = running->end();
-            QTest::qWaitFor([&] { return ended.isFinished(); }, 15000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ended.isFinished(); }, 15000)) << "the chat session did not end";
         }
         chat::ActiveChatManager::instance().clear();
         chat::OrvoChat::resetForTests();

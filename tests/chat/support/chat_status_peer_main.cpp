@@ -19,7 +19,7 @@ using namespace orvo::test;
 template <typename T>
 T wait(QFuture<T> future)
 {
-    QTest::qWaitFor([&] { return future.isFinished(); }, 120000);
+    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 120000);  // checked below
     return future.isFinished() && future.resultCount() > 0 ? future.result() : T();
 }
 

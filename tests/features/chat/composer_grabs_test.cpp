@@ -52,7 +52,7 @@ protected:
         screen->resize(size);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
-        if (args.chatId) EXPECT_TRUE(QTest::qWaitFor([&] { return screen->entries().rowCount() >= 3; }, 5000));
+        if (args.chatId) { EXPECT_TRUE(QTest::qWaitFor([&] { return screen->entries().rowCount() >= 3; }, 5000)); }
         QCoreApplication::processEvents();
         return screen;
     }

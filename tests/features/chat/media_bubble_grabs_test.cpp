@@ -154,7 +154,7 @@ protected:
         view.setMediaThumbnails(&thumbnails);
         view.resize(420, 900);
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         // Four screens from the top of the list down to its newest row.
         for (int part = 3; part >= 0; --part) {
             view.scrollToBottom();

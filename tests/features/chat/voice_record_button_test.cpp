@@ -195,7 +195,7 @@ TEST_F(VoiceRecordButtonTest, GesturesSendDiscardOrLock)
         hold(g.holdMs);
         for (const auto& [dx, dy] : g.moves) moveBy(dx, dy);
         EXPECT_EQ(button_->showsCancelHint() || !button_->isRecording(), g.cancelHintBeforeRelease);
-        if (button_->showsCancelHint()) EXPECT_EQ(button_->hintText(), QStringLiteral("Release to cancel"));
+        if (button_->showsCancelHint()) { EXPECT_EQ(button_->hintText(), QStringLiteral("Release to cancel")); }
         EXPECT_EQ(button_->isRecording(), g.recordingBeforeRelease);
         release(g.moves.empty() ? 0 : g.moves.back().first, g.moves.empty() ? 0 : g.moves.back().second);
         hold(200);  // the stop's file check

@@ -132,7 +132,7 @@ TEST(VoiceWaveformLevels, StoredTextIsReadOrTheDefaultWithAWarning)
         EXPECT_EQ(chat::VoiceWaveformCache::parse(c.text), c.levels);
         const QString log = chat::DiagnosticLogBuffer::lines().join(u'\n');
         EXPECT_EQ(log.contains(QStringLiteral("Error parsing waveform data: ")), c.warned) << log.toStdString();
-        if (c.warned) EXPECT_TRUE(log.contains(QStringLiteral(" (data: ") + *c.text + QLatin1Char(')')));
+        if (c.warned) { EXPECT_TRUE(log.contains(QStringLiteral(" (data: ") + *c.text + QLatin1Char(')'))); }
     }
 }
 

@@ -414,7 +414,7 @@ TEST_F(SalesReportPageTest, ProfitabilityGaugesFollowTheSignOfTheMargins)
         }
         QWidget* netCard = named(page, QStringLiteral("ModernProfitCard")).value(2);
         EXPECT_TRUE(shows(netCard, c.pill));
-        if (c.netProfit == 0) EXPECT_EQ(netCard->property("accent").value<QColor>(), expected);
+        if (c.netProfit == 0) { EXPECT_EQ(netCard->property("accent").value<QColor>(), expected); }
         if (c.netMargin == 0) {
             for (QWidget* g : named(page, QStringLiteral("ModernMarginIndicator")))
                 EXPECT_TRUE(shows(g, QStringLiteral("0.00%")));

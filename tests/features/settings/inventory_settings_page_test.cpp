@@ -58,7 +58,7 @@ TEST_F(InventorySettingsPageTest, PackagingOnIsStoredAndAnnouncedWhileBothSwitch
     } cases[] = {{"en", "Product Packaging app enabled successfully"}, {"ar", "تم تفعيل تطبيق تغليف المنتجات بنجاح"}};
     for (const auto& c : cases) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
-        if (manager().isFeatureEnabled(QStringLiteral("packaging"))) ASSERT_TRUE(manager().disableFeature(QStringLiteral("packaging")));
+        if (manager().isFeatureEnabled(QStringLiteral("packaging"))) { ASSERT_TRUE(manager().disableFeature(QStringLiteral("packaging"))); }
         auto& p = open();
         EXPECT_FALSE(p.packagingRow()->toggle()->isChecked());
         QTest::mouseClick(p.packagingRow()->toggle(), Qt::LeftButton);

@@ -97,7 +97,7 @@ TEST_F(RestaurantSettingsPageTest, EachModuleSwitchShowsItsActionsOnceStoredAndI
     for (const auto& c : cases) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
         for (const char* id : {"tables_management", "kitchen_display"}) {
-            if (manager().isFeatureEnabled(QString::fromLatin1(id))) ASSERT_TRUE(manager().disableFeature(QString::fromLatin1(id)));
+            if (manager().isFeatureEnabled(QString::fromLatin1(id))) { ASSERT_TRUE(manager().disableFeature(QString::fromLatin1(id))); }
         }
         changes = 0;
         auto& p = open();

@@ -130,7 +130,7 @@ TEST_F(ContactStatementPageTest, SettledWithinACentAndQuotationsAreNotCounted)
     const auto* delegate = qobject_cast<OrderCardDelegate*>(p.listView()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     for (const Invoice& invoice : p.filteredInvoices()) {
-        if (invoice.id == nearly) EXPECT_EQ(delegate->stateOf(invoice).amountOverride, 0.0);
+        if (invoice.id == nearly) { EXPECT_EQ(delegate->stateOf(invoice).amountOverride, 0.0); }
     }
 }
 

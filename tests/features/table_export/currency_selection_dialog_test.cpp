@@ -40,7 +40,7 @@ TEST(CurrencySelectionDialogTest, DollarsOrPoundsAtAUsableRate)
         auto* go = dialog.findChild<QPushButton*>("currencyContinue");
         EXPECT_EQ(go->isEnabled(), c.canContinue) << c.name;
         EXPECT_EQ(dialog.findChild<QFrame*>("rateBox")->isVisible(), c.rateLine != nullptr) << c.name;
-        if (c.rateLine) EXPECT_EQ(dialog.findChild<QLabel*>("rateLine")->text(), c.rateLine) << c.name;
+        if (c.rateLine) { EXPECT_EQ(dialog.findChild<QLabel*>("rateLine")->text(), c.rateLine) << c.name; }
         EXPECT_EQ(dialog.findChild<QLabel*>("rateProblem")->isVisible(), !c.canContinue) << c.name;
         if (QLatin1String(c.name) == QLatin1String("pounds")) test::grabToPng(&dialog, "currency_dialog_lbp_en");
         if (QLatin1String(c.name) == QLatin1String("pounds at rate 0")) test::grabToPng(&dialog, "currency_dialog_no_rate_en");

@@ -117,7 +117,7 @@ TEST(XlsxReaderTest, FarCellPadsOnlyItsOwnRow)
     while (reader.next(row)) {
         ++rows;
         widest = std::max(widest, row.size());
-        if (rows < 1048576) ASSERT_TRUE(row.isEmpty()) << rows;
+        if (rows < 1048576) { ASSERT_TRUE(row.isEmpty()) << rows; }
     }
     EXPECT_EQ(rows, 1048576);
     EXPECT_EQ(widest, 16384);

@@ -162,7 +162,7 @@ TEST_F(WarehouseTest, TheDefaultWarehouseWithoutARowShowsTheProductsOwnStock)
     // Once the default warehouse has its row, the row counts.
     stock().updateDisplayStockQuantity(tea, def, 7);
     for (const auto& w : stock().getWarehouseStockBreakdown(tea))
-        if (w.warehouseId == def) EXPECT_EQ(w.displayStockQuantity, 7);
+        if (w.warehouseId == def) { EXPECT_EQ(w.displayStockQuantity, 7); }
 }
 
 TEST_F(WarehouseTest, AdjustmentsWriteADocumentAndTheCountedQuantity)

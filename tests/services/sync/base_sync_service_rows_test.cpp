@@ -282,11 +282,12 @@ TEST_F(SyncRowsTest, HandWrittenRunsSkipWhenSignedOutAndStopAtAFailingPull)
         } catch (const std::exception&) {
             threw = true;
         }
-        if (!c.signedIn)
+        if (!c.signedIn) {
             ASSERT_TRUE(PostgresService::instance()
                             .authenticateUserWithDetails(QStringLiteral("syncer"), QStringLiteral("sync-secret-1"), {},
                                                          PostgresService::AccountSetup::credentialsOnly)
                             .success);
+        }
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(threw, c.throws);
         EXPECT_EQ(changed, c.changed);

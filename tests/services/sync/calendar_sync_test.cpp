@@ -125,9 +125,10 @@ TEST_F(CalendarSyncTest, LocalDeletionAgainstRemoteEditNewerWins)
         EXPECT_EQ(remote("SELECT deleted_at IS NOT NULL FROM public.calendars WHERE id = " + rid),
                   c.deletionKept ? QStringLiteral("t") : QStringLiteral("f"));
         EXPECT_EQ(localText(a, "SELECT deleted_at IS NOT NULL FROM calendars WHERE name = 'Work'"), deletedOnB);
-        if (!c.deletionKept)
+        if (!c.deletionKept) {
             EXPECT_EQ(localText(b, "SELECT description FROM calendars WHERE name = 'Work'"),
                       QStringLiteral("edited remotely"));
+        }
     }
 }
 

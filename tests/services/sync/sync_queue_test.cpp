@@ -152,8 +152,9 @@ TEST_F(SyncQueueTest, StatusFollowsTheQueue)
     QVariantMap status = service.getStatus();
     EXPECT_EQ(status.value(QStringLiteral("queueLength")).toInt(), 0);
     for (auto it = status.cbegin(); it != status.cend(); ++it) {
-        if (it.key().startsWith(QLatin1String("has")) || it.key().startsWith(QLatin1String("is")))
+        if (it.key().startsWith(QLatin1String("has")) || it.key().startsWith(QLatin1String("is"))) {
             EXPECT_FALSE(it.value().toBool()) << it.key().toStdString();
+        }
     }
     service.triggerInvoiceSync();
     clock.advance(AutoSyncService::kDebounceMs);

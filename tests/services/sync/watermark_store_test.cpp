@@ -125,7 +125,7 @@ TEST(PullCursorTest, TextsAndOrder)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PullCursor::parse(c.text), c.cursor) << c.text.value_or(QStringLiteral("null")).toStdString();
-        if (c.cursor) EXPECT_EQ(c.cursor->toText(), *c.text);
+        if (c.cursor) { EXPECT_EQ(c.cursor->toText(), *c.text); }
     }
     EXPECT_LT((PullCursor{5, std::nullopt}), (PullCursor{5, QStringLiteral("a")}));
     EXPECT_LT((PullCursor{5, QStringLiteral("z")}), (PullCursor{6, std::nullopt}));

@@ -120,7 +120,7 @@ QWidget* CalendarPage::showCreateCalendarDialog()
     const auto colours = swatches(AppTheme::current().isDark());
     auto chosen = std::make_shared<quint32>(colours[0]);
     std::vector<QPushButton*> buttons;
-    for (quint32 argb : colours) {
+    for (std::size_t i = 0; i < colours.size(); ++i) {
         auto* swatch = new QPushButton(dialog);
         swatch->setFlat(true);
         swatch->setFixedSize(40, 40);

@@ -33,11 +33,6 @@ QLabel* detailsLabel(const QString& text, QWidget* parent, bool bold = false, co
     return label;
 }
 
-bool showsPayments(OrderType type)
-{
-    return type == OrderType::salesOrder || type == OrderType::subscriptionOrder || type == OrderType::deliveryOrder;
-}
-
 }  // namespace
 
 InvoiceFigures InvoiceFigures::of(const Invoice& invoice)

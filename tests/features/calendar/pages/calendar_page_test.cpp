@@ -298,7 +298,7 @@ TEST_F(CalendarPageTest, CreateDialogOffersGroupsOnceTheCheckAnswersAndTiesTheCa
                              "VALUES ('Bees', 'u1', 1, 0, 0)",
                              {});
     const qint64 bees = db->connection().lastInsertRowId();
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
         AppLocalizations::setActiveLocale(language);
         open();
         page->controller().setMainUserCheck([] { return true; });
@@ -397,7 +397,7 @@ TEST(CalendarEntryCardTest, BadgeButtonsAndPriorityColours)
 
 TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
         AppLocalizations::setActiveLocale(language);
         open();
         page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
@@ -451,7 +451,7 @@ TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
 
 TEST_F(CalendarPageTest, EachModeInBothLanguages)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
         AppLocalizations::setActiveLocale(language);
         open();
         const QDate today = QDate::currentDate();

@@ -95,7 +95,7 @@ TEST(TaskModelTest, DerivedTexts)
     EXPECT_EQ(json.back().first, QStringLiteral("calendarId"));
     for (const auto& [key, value] : json) {
         EXPECT_NE(key, QStringLiteral("isPostponed"));
-        if (key.startsWith(QLatin1String("attachment"))) EXPECT_TRUE(value.isNull()) << key.toStdString();
+        if (key.startsWith(QLatin1String("attachment"))) { EXPECT_TRUE(value.isNull()) << key.toStdString(); }
     }
 }
 

@@ -257,7 +257,7 @@ TEST_F(ContactsPageTest, TypingOnKeepsTheFirstMatchsFiguresAndReadsANewOnesOnce)
         ASSERT_TRUE(page->selectedContact()) << k.search;
         EXPECT_EQ(page->selectedContact()->id, QString::fromLatin1(k.selected)) << k.search;
         EXPECT_TRUE(page->sidePanel()->isVisible()) << k.search;
-        if (!k.readsFigures) EXPECT_EQ(page->sidePanel()->figures().orderCount, 4) << k.search;
+        if (!k.readsFigures) { EXPECT_EQ(page->sidePanel()->figures().orderCount, 4) << k.search; }
     }
     // From another view the first match is shown afresh, back on its details.
     page->sidePanel()->setView(ContactSidePanel::View::statement);

@@ -159,7 +159,7 @@ TEST_F(InvoiceDetailsPageTest, AmountsOfAnLbpDocumentEndInTheCode)
     invoice.lines[0].price = 450000.0;
     const InvoiceDetailsPage page(*db, {.invoice = invoice});
     for (const auto& [label, amount] : page.summaryRows()) {
-        if (label != QLatin1String("Status")) EXPECT_TRUE(amount.endsWith(QStringLiteral(" LBP"))) << amount.toStdString();
+        if (label != QLatin1String("Status")) { EXPECT_TRUE(amount.endsWith(QStringLiteral(" LBP"))) << amount.toStdString(); }
     }
 }
 

@@ -194,7 +194,7 @@ TEST_F(Departments, FailuresKeepTheDialogOpenWithItsInput)
         EXPECT_FALSE(dialog.isSaving());
         EXPECT_TRUE(dialog.actionButton()->isEnabled());
         EXPECT_EQ(dialog.fieldError("departmentName"), c.fieldError);
-        if (QString(c.name) == "no type") EXPECT_EQ(dialog.fieldError("departmentType"), "Type is required");
+        if (QString(c.name) == "no type") { EXPECT_EQ(dialog.fieldError("departmentType"), "Type is required"); }
         EXPECT_EQ(messages.isEmpty() ? QString() : messages.last().at(0).toString(), c.message);
         if (QString(c.name) == "refused by the file") test::grabToPng(&dialog, "hr_department_dialog_error");
         db->connection().execute("DROP TRIGGER IF EXISTS refuse");

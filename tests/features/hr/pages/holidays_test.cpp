@@ -90,7 +90,7 @@ TEST_F(Holidays, OnlyEarlierDaysShowAsPast)
     const auto* model = page->listModel();
     for (const auto& c : cases)
         for (int i = 0; i < model->rowCount(); ++i)
-            if (model->cardAt(i).title == c.name) EXPECT_EQ(model->cardAt(i).muted, c.past) << c.name;
+            if (model->cardAt(i).title == c.name) { EXPECT_EQ(model->cardAt(i).muted, c.past) << c.name; }
 }
 
 TEST_F(Holidays, DialogChecksTrimsAndDates)

@@ -43,7 +43,7 @@ void storeBusinessOfAlpha()
 HrRecordPage* shownRecords(HrMainPage& shell)
 {
     auto* page = qobject_cast<HrRecordPage*>(shell.currentPage());
-    if (page) EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 60000));
+    if (page) { EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 60000)); }
     return page;
 }
 

@@ -55,7 +55,7 @@ protected:
         RecurringSettingsDialog* dialog = page.showRecurringSettings();
         RecurringPricesTable* table = dialog->pricesTable();
         EXPECT_TRUE(table);
-        if (table) EXPECT_TRUE(QTest::qWaitFor([table] { return !table->isLoading(); }, 30000));
+        if (table) { EXPECT_TRUE(QTest::qWaitFor([table] { return !table->isLoading(); }, 30000)); }
         return table;
     }
     static RecurringPriceDialog* priceDialog()

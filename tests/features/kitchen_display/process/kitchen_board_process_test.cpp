@@ -120,15 +120,17 @@ TEST(KitchenBoardProcess, TheWindowOnARealDisplay)
         ASSERT_TRUE(kitchen.waitForLine(installLine(5))) << kitchen.output().toStdString();
         const auto window = display.findWindow(QStringLiteral("Kitchen Display"));
         ASSERT_TRUE(window);
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             EXPECT_TRUE(grabPainted(display, QDir(shots).filePath(QStringLiteral("kitchen_window_%1.png").arg(QLatin1String(language)))));
+        }
 
         kitchen.kill();
         OrvoRun missing(installation, kitchenArguments(QStringLiteral("nobody")), display.environmentFor(installation.environment()));
         ASSERT_TRUE(missing.waitForLine(QStringLiteral("Kitchen display cannot open its file")));
         ASSERT_TRUE(display.findWindow(QStringLiteral("Kitchen Display")));
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             EXPECT_TRUE(grabPainted(display, QDir(shots).filePath(QStringLiteral("kitchen_window_missing_%1.png").arg(QLatin1String(language)))));
+        }
     }
 }
 

@@ -75,7 +75,7 @@ TEST(CartServiceTest, AddingMergesLinesOfTheSameProductAndTheSameOptionIds)
         CartService::addToCart(cart, product("tea", 3), c.first);
         CartService::addToCart(cart, product("tea", 3), c.second);
         ASSERT_EQ(cart.size(), c.lines) << c.name;
-        if (c.lines == 1) EXPECT_EQ(cart[0]->quantity, 2) << c.name;
+        if (c.lines == 1) { EXPECT_EQ(cart[0]->quantity, 2) << c.name; }
     }
 
     // Equal non-empty barcodes make the same product whatever the ids; without
@@ -225,9 +225,10 @@ TEST_F(CartMoneyTest, ATypedPriceBecomesADiscountNoChangeOrAHandSetPrice)
         editor.changeItemPrice(line, c.typed);
         EXPECT_EQ(line->overridePrice, c.overridePrice) << c.name;
         ASSERT_EQ(line->discountPercent.has_value(), c.discount.has_value()) << c.name;
-        if (c.discount) EXPECT_NEAR(*line->discountPercent, *c.discount, 1e-9) << c.name;
-        if (c.type == OrderType::posOrder && c.typed > 0.01)
+        if (c.discount) { EXPECT_NEAR(*line->discountPercent, *c.discount, 1e-9) << c.name; }
+        if (c.type == OrderType::posOrder && c.typed > 0.01) {
             EXPECT_NEAR(line->unitPrice(), c.typed, 0.01) << c.name;
+        }
     }
 }
 

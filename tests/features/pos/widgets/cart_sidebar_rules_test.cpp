@@ -74,7 +74,7 @@ TEST(CartPlacingRules, OrderButtonByCartTypeCustomerAndSchedule)
         EXPECT_EQ(CartSidebarRules::canPlaceOrder(c.cart, c.type, c.customer, c.scheduled, now), c.enabled) << c.what;
         const auto banner = CartSidebarRules::customerRequiredText(c.type, c.customer, c.scheduled, now, false);
         EXPECT_EQ(banner.has_value(), c.banner != nullptr) << c.what;
-        if (banner && c.banner) EXPECT_EQ(*banner, QString::fromUtf8(c.banner)) << c.what;
+        if (banner && c.banner) { EXPECT_EQ(*banner, QString::fromUtf8(c.banner)) << c.what; }
     }
     EXPECT_EQ(*CartSidebarRules::customerRequiredText(OrderType::quotation, false, none, now, true),
               QString::fromUtf8("العميل مطلوب لعروض الأسعار"));

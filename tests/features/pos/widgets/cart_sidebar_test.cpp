@@ -273,6 +273,6 @@ TEST_F(CartSidebarTest, LineNoteDialogTrimsClearsAndCancels)
         else if (button == QLatin1String("clear")) dialog->clearNote();
         else dialog->reject();
         EXPECT_EQ(answered, c.answered) << c.button;
-        if (c.answered) EXPECT_EQ(answer, c.answer) << c.button;
+        if (c.answered) { EXPECT_EQ(answer, c.answer) << c.button; }
     }
 }

@@ -208,7 +208,7 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
         EXPECT_EQ(card.amountText(), QString::fromLatin1(a.text));
         auto* note = card.findChild<QLabel*>(QStringLiteral("scheduledTaxNote"));
         EXPECT_EQ(note != nullptr, a.note);
-        if (note) EXPECT_EQ(note->text(), QStringLiteral("+Tax (11%)"));
+        if (note) { EXPECT_EQ(note->text(), QStringLiteral("+Tax (11%)")); }
     }
     // Expanded: one row per item at its stored USD amount, then the two actions.
     ScheduledOrderCardLook open;
