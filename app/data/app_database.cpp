@@ -151,16 +151,29 @@ void AppDatabase::prepareFile(sql::Connection& connection)
     const int version = connection.userVersion();
     const QString file = QFileInfo(connection.path()).fileName();
     if (version > schemaVersion) {
-        // A refused file stays byte for byte as it was: no checkpoint when we close it.
-        sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        throw DatabaseFileError(QStringLiteral("The database file %1 has schema version %2, newer than this program "
-                                               "supports (%3). It was left untouched; update Orvo to open it.")
-                                    .arg(file)
-                                    .arg(version)
-                                    .arg(schemaVersion),
-                                version);
+        refuseUntouched(connection, QStringLiteral("The database file %1 has schema version %2, newer than this program "
+                                                   "supports (%3). It was left untouched; update Orvo to open it.")
+                                        .arg(file)
+                                        .arg(version)
+                                        .arg(schemaVersion));
+    }
+    if (version < 0) {
+        refuseUntouched(connection, QStringLiteral("The database file %1 has schema version %2, which no release of "
+                                                   "Orvo writes. It was left untouched.")
+                                        .arg(file)
+                                        .arg(version));
     }
     if (version > 0 && version < schemaVersion) {
+        // The steps are written for the tables an earlier release left: tables
+        // already in the current form under an earlier number were not made by one.
+        if (holdsCurrentSchema(connection)) {
+            refuseUntouched(connection, QStringLiteral("The database file %1 has schema version %2 but already holds "
+                                                       "the tables of version %3; the upgrade cannot explain it. It "
+                                                       "was left untouched.")
+                                            .arg(file)
+                                            .arg(version)
+                                            .arg(schemaVersion));
+        }
         // An earlier release's file: copied beside itself, then upgraded step by step.
         UpgradeRunner::run(connection);
         static_assert(UpgradeRunner::lastStep == schemaVersion);
@@ -172,6 +185,28 @@ void AppDatabase::prepareFile(sql::Connection& connection)
     }
     // Files of this version made before documents kept their order number.
     SchemaRepair::ensureInvoicesTableSchema(connection);
+}
+
+void AppDatabase::refuseUntouched(sql::Connection& connection, const QString& message)
+{
+    // A refused file stays byte for byte as it was: no checkpoint when we close it.
+    sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    throw DatabaseFileError(message, connection.userVersion());
+}
+
+bool AppDatabase::holdsCurrentSchema(sql::Connection& connection)
+{
+    const char* schemaQuery = "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'index') AND "
+                              "name NOT LIKE 'sqlite_%' ORDER BY type, name";
+    const auto text = [schemaQuery](sql::Connection& c) {
+        QStringList lines;
+        for (const auto& r : c.query(schemaQuery))
+            lines << r.value("type").text() + u' ' + r.value("name").text() + u' ' + r.value("sql").text();
+        return lines;
+    };
+    sql::Connection fresh(QStringLiteral(":memory:"), sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+    (void)sql::SchemaCreator::createIfNew(fresh, allSchemaEntities(), schemaVersion, {});
+    return text(connection) == text(fresh);
 }
 
 void AppDatabase::insertDefaultCalendar(sql::Connection& connection)

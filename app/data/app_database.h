@@ -66,6 +66,9 @@ public:
 private:
     explicit AppDatabase(const QString& path);
     static void prepareFile(sql::Connection& connection);
+    [[noreturn]] static void refuseUntouched(sql::Connection& connection, const QString& message);
+    // Whether the file's tables and indexes are exactly those of a new file.
+    [[nodiscard]] static bool holdsCurrentSchema(sql::Connection& connection);
     static void insertDefaultCalendar(sql::Connection& connection);
 };
 

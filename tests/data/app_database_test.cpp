@@ -2,6 +2,7 @@
 // list, the default calendar, refusal of files of other versions, creation in
 // one transaction, the per-user file name and the instance lifecycle.
 #include "app/data/app_database.h"
+#include "app/data/upgrade/upgrade_runner.h"
 #include "app/data/database_file_error.h"
 #include "app/data/invalid_user_name_error.h"
 #include "base/sqlite/sql_error.h"
@@ -11,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -254,31 +256,53 @@ TEST_F(AppDatabaseFileTest, SecondOpenChangesNothing)
     EXPECT_EQ(dump(db->connection()), first);
 }
 
-TEST_F(AppDatabaseFileTest, FilesOfOtherVersionsAreRefusedUntouched)
+TEST_F(AppDatabaseFileTest, FilesTheUpgradeCannotExplainAreRefusedUntouched)
 {
-    const int versions[] = {175, 999};
-    for (int version : versions) {
-        const QString file = path(qPrintable(QStringLiteral("v%1.db").arg(version)));
+    struct Case {
+        int version;
+        bool currentTables;  // the tables of a new file, under `version`
+        const char* reason;
+    };
+    const Case cases[] = {
+        {AppDatabase::schemaVersion + 1, false, "newer"},
+        {999, false, "newer"},
+        {-1, false, "no release"},
+        {-7, true, "no release"},
+        {AppDatabase::schemaVersion - 1, true, "already holds the tables of version"},
+        {111, true, "already holds the tables of version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString file = path(qPrintable(QStringLiteral("v%1%2.db").arg(c.version).arg(c.currentTables)));
+        if (c.currentTables) {
+            auto made = AppDatabase::open(file);
+            made->connection().open();  // with its default calendar row
+        }
         {
             sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false});
-            raw.exec("CREATE TABLE products (id TEXT NOT NULL PRIMARY KEY); INSERT INTO products VALUES ('p1');");
-            raw.setUserVersion(version);
+            if (!c.currentTables)
+                raw.exec("CREATE TABLE products (id TEXT NOT NULL PRIMARY KEY); INSERT INTO products VALUES ('p1');");
+            raw.setUserVersion(c.version);
         }
         const QByteArray before = fileDigest(file);
         auto db = AppDatabase::open(file);
         try {
             (void)db->products().count();
-            ADD_FAILURE() << "opened a file at version " << version;
+            ADD_FAILURE() << "opened a file at version " << c.version;
         } catch (const DatabaseFileError& error) {
-            EXPECT_EQ(error.fileVersion(), version);
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::number(version))) << error.what();
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(version > 174 ? QLatin1String("newer")
-                                                                               : QLatin1String("earlier")));
+            EXPECT_EQ(error.fileVersion(), c.version);
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::number(c.version))) << error.what();
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.reason))) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "refused for another reason: " << error.what();
+            continue;
         }
         EXPECT_FALSE(db->connection().isOpen());
         db.reset();
-        EXPECT_EQ(fileDigest(file), before) << version;
-        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+        EXPECT_EQ(fileDigest(file), before) << c.version;
+        // A file in WAL mode gets an empty -wal from the read of its version; nothing is written to it.
+        EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+        EXPECT_FALSE(QFile::exists(UpgradeRunner::backupPathFor(file, c.version))) << c.version;
     }
 }
 
