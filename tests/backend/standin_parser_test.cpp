@@ -7,6 +7,7 @@
 #include "tools/backend-standin/rest_query.h"
 #include "tools/backend-standin/storage_handler.h"
 
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,9 @@ TEST(StandinParserTest, HttpRequestsInPieces)
         {"GET / HTTP/1.1\r\nX: " + QByteArray(40000, 'a'), HttpParser::State::Failed, 431},
         {"GET /%zz%4 HTTP/1.1\r\n\r\n", HttpParser::State::Complete, 0},
         {"GET / HTTP/1.1\r\nHost: a", HttpParser::State::NeedMore, 0},
+        // Two lengths that disagree: refused at once, not held until the idle time-out.
+        {"POST / HTTP/1.1\r\nContent-Length: 4\r\nContent-Length: 400\r\n\r\nbody", HttpParser::State::Failed, 400},
+        {"POST / HTTP/1.1\r\nContent-Length: 4\r\ncontent-length: 4\r\n\r\nbody", HttpParser::State::Complete, 0},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.bytes.left(60).toStdString());
@@ -148,6 +152,15 @@ TEST(StandinParserTest, MultipartAndTokens)
     for (const QByteArray& bad : {QByteArray(), QByteArray("a.b"), QByteArray("a.b.c.d"), QByteArray("!!.??.##"),
                                   none + '.' + parts[1] + '.', parts[0] + '.' + parts[1] + ".AAAA"})
         EXPECT_FALSE(jwt.verify(bad, 1).claims) << bad.toStdString();
+    // Well signed, but with no expiry or a text one: it would never expire.
+    for (const QJsonObject& claims : {QJsonObject{{QStringLiteral("role"), QStringLiteral("anon")}},
+                                      QJsonObject{{QStringLiteral("role"), QStringLiteral("anon")},
+                                                  {QStringLiteral("exp"), QStringLiteral("99999999999")}},
+                                      QJsonObject{{QStringLiteral("exp"), QJsonValue::Null}}}) {
+        const Jwt::Verified verified = jwt.verify(jwt.sign(claims), 1);
+        EXPECT_FALSE(verified.claims) << QJsonDocument(claims).toJson().toStdString();
+        EXPECT_EQ(verified.failure, Jwt::Failure::Malformed);
+    }
 }
 
 // Mutations of valid inputs: flipped, inserted and deleted characters drawn from

@@ -88,6 +88,25 @@ TEST_F(StandinStorageTest, UploadsDuplicatesAndRangedReads)
     EXPECT_EQ(bodyStatus(intrusion), QStringLiteral("403"));
 }
 
+TEST_F(StandinStorageTest, NamesWithControlCharactersAreRefusedAndNothingIsStored)
+{
+    const QList<QPair<QByteArray, QByteArray>> octets{{"Content-Type", "application/octet-stream"}};
+    const QString base = QStringLiteral("/storage/v1/object/media_files/") + folder;
+    for (const char* escaped : {"%00", "%0A", "%1F", "%7F"}) {
+        SCOPED_TRACE(escaped);
+        const QString name = QStringLiteral("/cut") + QLatin1String(escaped) + QStringLiteral("tail.enc");
+        const HttpAnswer refused = server->send("POST", base + name, "x", user.accessToken, octets);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(bodyStatus(refused), QStringLiteral("400")) << refused.body.toStdString();
+        EXPECT_EQ(refused.json().object().value(QStringLiteral("error")).toString(), QStringLiteral("InvalidKey"));
+        // Nor was the name stored cut at the control character.
+        EXPECT_EQ(bodyStatus(server->send("GET", QStringLiteral("/storage/v1/object/authenticated/media_files/") + folder +
+                                                      QStringLiteral("/cut"),
+                                          {}, user.accessToken)),
+                  QStringLiteral("404"));
+    }
+}
+
 TEST_F(StandinStorageTest, PrivateBucketRefusesAnonymousReads)
 {
     const HttpAnswer bucket = server->sendJson("POST", QStringLiteral("/storage/v1/bucket"),

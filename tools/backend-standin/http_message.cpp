@@ -117,7 +117,15 @@ bool HttpParser::parseHead(const QByteArray& head, HttpRequest& into)
         if (line.isEmpty()) continue;
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0) return false;
-        into.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        // Lengths that disagree make the body's end unknowable: joined, they
+        // read as a malformed length and the request is refused at once.
+        const auto seen = into.headers.constFind(name);
+        if (name == "content-length" && seen != into.headers.constEnd() && *seen != value)
+            into.headers.insert(name, *seen + ", " + value);
+        else
+            into.headers.insert(name, value);
     }
     return true;
 }

@@ -46,8 +46,10 @@ Jwt::Verified Jwt::verify(const QByteArray& token, qint64 now) const
         out.failure = Failure::BadSignature;
         return out;
     }
+    // A token without a numeric expiry is refused: it would never expire.
     const QJsonValue exp = claims.object().value(QStringLiteral("exp"));
-    if (exp.isDouble() && qint64(exp.toDouble()) <= now) {
+    if (!exp.isDouble()) return out;
+    if (qint64(exp.toDouble()) <= now) {
         out.failure = Failure::Expired;
         return out;
     }

@@ -20,7 +20,8 @@ public:
         std::optional<QJsonObject> claims;
         Failure failure = Failure::Malformed;
     };
-    // Checks the signature, the algorithm and the expiry (`now` in seconds).
+    // Checks the signature, the algorithm and the expiry (`now` in seconds);
+    // a token without a numeric `exp` is malformed.
     [[nodiscard]] Verified verify(const QByteArray& token, qint64 now) const;
 
 private:

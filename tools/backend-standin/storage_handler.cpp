@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace orvo::standin {
 
 namespace {
@@ -118,6 +120,12 @@ HttpResponse StorageHandler::handle(const HttpRequest& request, const QString& p
     const qsizetype slash = rest.indexOf(QLatin1Char('/'));
     const QString bucket = slash < 0 ? rest : rest.left(slash);
     const QString name = slash < 0 ? QString() : rest.mid(slash + 1);
+    // A control character (a NUL above all) would be stored cut or shown apart from the name answered.
+    const auto hasControl = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    };
+    if (hasControl(bucket) || hasControl(name))
+        return storageError(QStringLiteral("400"), QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: control character"));
     if (name.contains(QLatin1String("//")) || name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return storageError(QStringLiteral("400"), QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: ") + name);
     if (request.method == "DELETE" && name.isEmpty()) return remove(request, identity, bucket);
