@@ -7,6 +7,7 @@
 #include "app/features/chat/pages/media_bubble_session.h"
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/pages/messages_page_host.h"
 #include "app/features/chat/pages/messages_page_session.h"
 #include "app/features/chat/pages/voice_note_sending.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
@@ -363,14 +364,8 @@ QWidget* makeChatScreen(const QVariantMap& arguments)
     return screen;
 }
 
-QWidget* makeMessagesPage(HomeController&)
+QWidget* sessionMessagesPage(const std::shared_ptr<chat::ChatSession>& session)
 {
-    std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
-    if (!session || session->isEnded()) {
-        auto* idle = new QLabel(QStringLiteral("Messages are available once you are signed in to the chat."));
-        idle->setAlignment(Qt::AlignCenter);
-        return idle;
-    }
     std::shared_ptr<SessionChatScreenServices> services = servicesFor(session);
     QWidget* page = makeSessionMessagesPage(*services, session);
     new ServicesHold(services, page);
@@ -383,6 +378,18 @@ QWidget* makeMessagesPage(HomeController&)
         });
     }
     return page;
+}
+
+QWidget* makeMessagesPage(HomeController&)
+{
+    std::shared_ptr<chat::ChatSession> session = chat::ChatSession::current();
+    if (session && !session->isEnded()) return sessionMessagesPage(session);
+    // Made before the chat runs (or while its start is retried): the page
+    // fills as soon as it does.
+    return new MessagesPageHost([]() -> QWidget* {
+        std::shared_ptr<chat::ChatSession> running = chat::ChatSession::current();
+        return running && !running->isEnded() ? sessionMessagesPage(running) : nullptr;
+    });
 }
 
 // A clicked chat notification: the chat waits in the pending selection and

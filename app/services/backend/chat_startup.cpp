@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QMetaMethod>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -103,6 +105,8 @@ void ChatStartup::startAfterSignIn()
         return;
     }
     if (messaging_) return;
+    if (retry_) retry_->stop();
+    setStartState(StartState::starting);
     const EnvConfig env = EnvConfig::current();
     chat::MessagingEnvironment environment{envValue(env, "SUPABASE_URL"), envValue(env, "SUPABASE_ANON_KEY")};
     const QString salt = env.value(QStringLiteral("CHAT_GROUP_KEY_SALT"));
@@ -129,7 +133,11 @@ void ChatStartup::startAfterSignIn()
     messaging_ = std::make_unique<chat::OrvoMessagingService>(*session, environment, setup);
     messaging_->initialize().then(this, [this] {
         AppLogger::i(QStringLiteral("Messaging: global messaging service initialized"));
-        if (messaging_) registry_.setRunning(true);
+        failedStarts_ = 0;
+        if (messaging_) {
+            setStartState(StartState::running);
+            registry_.setRunning(true);
+        }
         // The badge counts from the local truth, and the avatars catch up on
         // profiles changed while the program was closed.
         if (const auto session = chat::ChatSession::current()) {
@@ -141,11 +149,39 @@ void ChatStartup::startAfterSignIn()
         AppLogger::e(QStringLiteral("Messaging: global messaging service failed to start"), QString::fromUtf8(error.what()));
         messaging_.reset();
         registry_.setRunning(false);
+        ++failedStarts_;
+        scheduleRetry();
+        setStartState(StartState::failed, QString::fromUtf8(error.what()));
     });
+}
+
+void ChatStartup::scheduleRetry()
+{
+    // 5 s, 10 s, 20 s ... at most 5 minutes apart, while signed in.
+    retryInSeconds_ = std::min(5 << std::min(failedStarts_ - 1, 6), 300);
+    if (!retry_) {
+        retry_ = new QTimer(this);
+        retry_->setSingleShot(true);
+        connect(retry_, &QTimer::timeout, this, [this] {
+            if (startState_ == StartState::failed) startAfterSignIn();
+        });
+    }
+    retry_->start(retryInSeconds_ * 1000);
+    AppLogger::i(QStringLiteral("Messaging: chat start tried again in %1 s").arg(retryInSeconds_));
+}
+
+void ChatStartup::setStartState(StartState state, const QString& error)
+{
+    startState_ = state;
+    startError_ = error;
+    emit startStateChanged(state);
 }
 
 void ChatStartup::disposeOnLogout()
 {
+    if (retry_) retry_->stop();
+    failedStarts_ = 0;
+    if (startState_ != StartState::idle) setStartState(StartState::idle);
     registry_.setRunning(false);
     if (!messaging_) return;
     std::shared_ptr<chat::OrvoMessagingService> facade(messaging_.release());

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -34,8 +35,15 @@ public:
     // After the backend sign-in; logs and skips when there is no backend
     // session or chat file.
     void startAfterSignIn();
-    // At logout; does nothing when the chat was not started.
+    // At logout; does nothing when the chat was not started. Stops the retries.
     void disposeOnLogout();
+
+    // Where the chat's start is: not asked (signed out), under way, running,
+    // or failed and tried again in `retryInSeconds` (5 s doubling to 5 min).
+    enum class StartState { idle, starting, running, failed };
+    [[nodiscard]] StartState startState() const { return startState_; }
+    [[nodiscard]] const QString& startError() const { return startError_; }
+    [[nodiscard]] int retryInSeconds() const { return retryInSeconds_; }
     // The last logout's dispose, finished once the chat let go of the backend
     // (a caller that tears the backend down waits on it).
     [[nodiscard]] QFuture<void> lastDispose() const { return lastDispose_; }
@@ -63,6 +71,7 @@ public:
     bool requestConversation(const chat::ConversationOpenRequest& request);
 
 signals:
+    void startStateChanged(ChatStartup::StartState state);
     void conversationOpenRequested(const QString& conversationId, const QString& senderId, const QString& senderName,
                                    const QString& scrollToMessageId);
 
@@ -70,7 +79,15 @@ private:
     ChatStartup();
     ~ChatStartup() override;
 
+    void setStartState(StartState state, const QString& error = {});
+    void scheduleRetry();
+
     QFuture<void> lastDispose_ = QtFuture::makeReadyFuture();
+    StartState startState_ = StartState::idle;
+    QString startError_;
+    int retryInSeconds_ = 0;
+    int failedStarts_ = 0;
+    QTimer* retry_ = nullptr;
     std::unique_ptr<chat::OrvoMessagingService> messaging_;
     chat::MessagingServiceRegistry registry_;
     QPointer<chat::ChatViewState> viewState_;
