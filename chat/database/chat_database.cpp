@@ -112,7 +112,8 @@ void ChatDatabase::clearTables(ChatDatabaseBase& db)
     }
     sql::Transaction tx(c);
     for (const char* table :
-         {"messages", "chats", "users", "user_public_keys", "status_retry_queue", "outgoing_ack_queue"}) {
+         {"messages", "chats", "users", "user_public_keys", "status_retry_queue", "outgoing_ack_queue",
+          "pending_message_queue"}) {
         c.execute(std::string("DELETE FROM ") + table);
         // A whole-table delete does not report its rows one by one.
         c.markChanged(QString::fromLatin1(table));

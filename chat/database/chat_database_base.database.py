@@ -7,5 +7,6 @@ database(
     tables=[
         "users", "chats", "messages", "settings", "user_public_keys", "status_retry_queue",
         "outgoing_ack_queue", "sticker_packs", "stickers", "recent_stickers", "friendships", "group_invites",
+        "pending_message_queue",
     ],
 )

@@ -19,7 +19,7 @@ ChatSending::ChatSending(const ChatSendingSetup& setup, QObject* parent) : QObje
     data_->attachBackend(*setup.backend, *setup.rest);
     // Removing a member rotates the group's key at once, not at the next send.
     data_->attachGroupKeys(setup.groupKeys);
-    queue_ = std::make_unique<PendingMessageQueue>(preferences_);
+    queue_ = std::make_unique<PendingMessageQueue>(*setup.database, preferences_);
     MessageSenderParts parts;
     parts.data = data_.get();
     parts.encryption = setup.encryption;

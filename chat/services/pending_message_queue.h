@@ -1,7 +1,10 @@
 // The last resort of a send whose local row could not be written at all: the
-// preference "pending_message_queue", a JSON array of messages that become
-// "failed" rows at the next start. Each element names its sender, so a user
-// who signs in on the same machine never takes over another user's text.
+// text waits in the user's own chat file ("pending_message_queue") and becomes
+// a "failed" row at the next start. Each element names its sender, so a user
+// never takes over another user's text. Unsent plaintext never stays in the
+// shared preferences: what an older program left there ("pending_message_queue")
+// moves into the chat file at its owner's next recovery. The chat file's reset
+// empties the table.
 #pragma once
 
 #include "chat/database/tables/messages_tables.h"
@@ -17,20 +20,25 @@ class QSettings;
 
 namespace orvo::chat {
 
+class ChatDatabase;
 class DatabaseService;
 
 class PendingMessageQueue {
 public:
+    // The older home of the queue, in the preferences.
     static constexpr const char* kKey = "pending_message_queue";
 
-    explicit PendingMessageQueue(QSettings& preferences) : preferences_(preferences) {}
+    PendingMessageQueue(ChatDatabase& database, QSettings& preferences) : database_(database), preferences_(preferences) {}
 
-    [[nodiscard]] QJsonArray elements() const;
-    // Appends one element; never throws (a failure is logged).
+    // The waiting elements, oldest first, as JSON objects (messageId,
+    // conversationId, type, content, mediaPath, senderId, timestamp).
+    [[nodiscard]] QFuture<QJsonArray> elements() const;
+    // Stores one element; never throws (a failure is logged).
     void save(const QString& content, const QString& conversationId, const QString& messageId, const QString& type,
               const QString& senderId, const std::optional<QString>& mediaPath = std::nullopt);
-    // Turns `userId`'s elements into "failed" rows through `data`; other
-    // users' elements stay for them. Never fails.
+    // Turns `userId`'s elements into "failed" rows through `data`, each
+    // element removed once its row is stored (one saved meanwhile stays);
+    // other users' elements stay for them. Never fails.
     // Answers come back on `context`'s thread.
     [[nodiscard]] QFuture<void> recover(DatabaseService& data, const QString& userId, QObject* context);
 
@@ -41,7 +49,10 @@ public:
                                                      const sql::DateTime& createdAt, qint64 sequenceNumber);
 
 private:
-    void write(const QJsonArray& elements);
+    // Moves `userId`'s elements of the preferences into the chat file.
+    [[nodiscard]] QFuture<void> adoptPreferences(const QString& userId);
+
+    ChatDatabase& database_;
     QSettings& preferences_;
 };
 

@@ -35,3 +35,21 @@ table(
         col("status_version", INTEGER, default=0),
     ],
 )
+
+# The last resort of a send whose message row could not be written: the text
+# waits here, in the user's own chat file (never in the shared preferences),
+# and becomes a "failed" row at the next start. Emptied at reset.
+table(
+    "pending_message_queue",
+    row="PendingQueueEntry",
+    primary_key=["message_id"],
+    columns=[
+        col("message_id", TEXT),
+        col("conversation_id", TEXT),
+        col("sender_id", TEXT),
+        col("type", TEXT, default="text"),
+        col("content", TEXT),
+        col("media_path", TEXT, null=True),
+        col("queued_at", DATETIME, default=NOW_TEXT),
+    ],
+)

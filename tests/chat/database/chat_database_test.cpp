@@ -61,7 +61,7 @@ void writeLegacyFile(const QString& path, int version, bool withVoiceColumn = fa
                                               {"voice_local_max_position_ms", 3}, {"voice_local_fully_played", 3},
                                               {"is_starred", 4}, {"admin_ids", 5}, {"is_announcement", 7}};
     const QHash<QString, int> laterTables = {{"sticker_packs", 6}, {"stickers", 6}, {"recent_stickers", 6},
-                                             {"friendships", 8}, {"group_invites", 9}};
+                                             {"friendships", 8}, {"group_invites", 9}, {"pending_message_queue", 10}};
     for (const sql::SchemaEntity& e : ChatDatabaseBase::allSchemaEntities()) {
         if (laterTables.value(QLatin1String(e.name)) > version) continue;
         QString text = QString::fromUtf8(e.sql);
@@ -102,12 +102,12 @@ TEST_F(ChatDatabaseTest, NewFileInMissingFolderGetsTheWholeSchema)
     openThrough(file);
 
     sql::Connection c(file);
-    EXPECT_EQ(c.userVersion(), 9);
+    EXPECT_EQ(c.userVersion(), 10);
     EXPECT_EQ(column(c, "SELECT name AS v FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
                         "ORDER BY rowid"),
               QStringList({"users", "chats", "messages", "settings", "user_public_keys", "status_retry_queue",
                            "outgoing_ack_queue", "sticker_packs", "stickers", "recent_stickers", "friendships",
-                           "group_invites"}));
+                           "group_invites", "pending_message_queue"}));
     EXPECT_EQ(column(c, "SELECT key AS v FROM settings ORDER BY rowid"),
               QStringList({"theme_mode", "read_receipts_enabled", "typing_indicators_enabled", "notifications_enabled",
                            "auto_download_photos", "auto_download_videos", "media_compression_level"}));
@@ -138,17 +138,19 @@ TEST_F(ChatDatabaseTest, OlderFilesRunTheStepsAboveTheirVersion)
     const std::vector<Case> cases = {
         {1,
          {"Migration v1->v2: Added reply_media_path column", "Migration v2->v3: Added voice_local_fully_played",
-          "Migration v4->v5: Added admin_ids", "Migration v8->v9: Created group_invites"},
+          "Migration v4->v5: Added admin_ids", "Migration v8->v9: Created group_invites",
+          "Migration v9->v10: Created pending_message_queue"},
          {}},
         {5, {"Migration v5->v6: Created sticker_packs", "Migration v8->v9: Created group_invites"},
          {"Migration v4->v5", "Migration v1->v2", "Migration v3->v4"}},
-        {9, {}, {"Migration v"}},
+        {9, {"Migration v9->v10: Created pending_message_queue"}, {"Migration v8->v9"}},
+        {10, {}, {"Migration v"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         DiagnosticLogBuffer::clear();
         const QString file = path(QStringLiteral("v%1.db").arg(c.version));
-        if (c.version == 9) {
+        if (c.version == 10) {
             openThrough(file);
             DiagnosticLogBuffer::clear();
         } else {
@@ -159,8 +161,8 @@ TEST_F(ChatDatabaseTest, OlderFilesRunTheStepsAboveTheirVersion)
         for (const QString& line : c.skipped) EXPECT_FALSE(logged(line)) << line.toStdString();
 
         sql::Connection db(file);
-        EXPECT_EQ(db.userVersion(), 9);
-        if (c.version == 9) continue;
+        EXPECT_EQ(db.userVersion(), 10);
+        if (c.version == 10) continue;
         // Every column of today's tables is there, and the old row reads through the generated classes.
         for (const char* name : {"reply_media_path", "reply_message_type", "voice_local_max_position_ms",
                                  "voice_local_fully_played", "is_starred", "is_announcement"}) {
@@ -171,8 +173,8 @@ TEST_F(ChatDatabaseTest, OlderFilesRunTheStepsAboveTheirVersion)
         }
         EXPECT_EQ(db.queryValue("SELECT admin_ids FROM chats")->text(), QStringLiteral("[]"));
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('sticker_packs', "
-                             "'stickers', 'recent_stickers', 'friendships', 'group_invites')"),
-                  5);
+                             "'stickers', 'recent_stickers', 'friendships', 'group_invites', 'pending_message_queue')"),
+                  6);
         // Indexes and settings come only with creation.
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 0);
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM settings"), 0);
@@ -190,7 +192,7 @@ TEST_F(ChatDatabaseTest, AColumnThatAlreadyExistsIsLoggedAndPassed)
     EXPECT_TRUE(logged(QStringLiteral("duplicate column name")));
     EXPECT_TRUE(logged(QStringLiteral("Migration v2->v3: Added voice_local_fully_played")));
     sql::Connection c(path());
-    EXPECT_EQ(c.userVersion(), 9);
+    EXPECT_EQ(c.userVersion(), 10);
 }
 
 TEST_F(ChatDatabaseTest, VersionZeroWithTablesRunsCreationAgain)
@@ -204,7 +206,7 @@ TEST_F(ChatDatabaseTest, VersionZeroWithTablesRunsCreationAgain)
     }
     openThrough(path());
     sql::Connection c(path());
-    EXPECT_EQ(c.userVersion(), 9);
+    EXPECT_EQ(c.userVersion(), 10);
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM settings"), 7);
     EXPECT_EQ(c.queryValue("SELECT value FROM settings WHERE key = 'auto_download_videos'")->text(),
               QStringLiteral("false"));
@@ -254,7 +256,7 @@ TEST_F(ChatDatabaseTest, AnUpgradeThatFailsOtherwiseFailsTheOpeningAndKeepsTheVe
     EXPECT_EQ(c.userVersion(), 4);
 }
 
-TEST_F(ChatDatabaseTest, ClearAllDataEmptiesSixTablesAndKeepsTheOthers)
+TEST_F(ChatDatabaseTest, ClearAllDataEmptiesSevenTablesAndKeepsTheOthers)
 {
     ChatDatabase db(path());
     db.run([](ChatDatabaseBase& base) {
@@ -274,6 +276,8 @@ TEST_F(ChatDatabaseTest, ClearAllDataEmptiesSixTablesAndKeepsTheOthers)
           c.exec("INSERT INTO recent_stickers (sticker_id) VALUES ('s')");
           c.exec("INSERT INTO friendships (user_a, user_b, status, requested_by) VALUES ('a', 'b', 'accepted', 'a')");
           c.exec("INSERT INTO group_invites (conversation_id, invitee_user_id) VALUES ('c', 'u')");
+          c.exec("INSERT INTO pending_message_queue (message_id, conversation_id, sender_id, content) "
+                 "VALUES ('m', 'c', 'u', 'unsent')");
       }).waitForFinished();
     db.clearAllData().waitForFinished();
 
@@ -282,7 +286,7 @@ TEST_F(ChatDatabaseTest, ClearAllDataEmptiesSixTablesAndKeepsTheOthers)
                               for (const char* t : {"messages", "chats", "users", "user_public_keys",
                                                     "status_retry_queue", "outgoing_ack_queue", "settings",
                                                     "sticker_packs", "stickers", "recent_stickers", "friendships",
-                                                    "group_invites"}) {
+                                                    "group_invites", "pending_message_queue"}) {
                                   out << QStringLiteral("%1=%2").arg(QLatin1String(t)).arg(
                                              base.connection().queryValue(std::string("SELECT COUNT(*) FROM ") + t)
                                                  ->integer());
@@ -291,7 +295,8 @@ TEST_F(ChatDatabaseTest, ClearAllDataEmptiesSixTablesAndKeepsTheOthers)
                           }).result();
     EXPECT_EQ(counts, QStringList({"messages=0", "chats=0", "users=0", "user_public_keys=0", "status_retry_queue=0",
                                    "outgoing_ack_queue=0", "settings=7", "sticker_packs=1", "stickers=1",
-                                   "recent_stickers=1", "friendships=1", "group_invites=1"}));
+                                   "recent_stickers=1", "friendships=1", "group_invites=1",
+                                   "pending_message_queue=0"}));
     EXPECT_TRUE(logged(QStringLiteral("[LOCAL_DB] clearAllData() START \u2014 messages=1 chats=1 users=1")));
     EXPECT_TRUE(logged(QStringLiteral("[LOCAL_DB] clearAllData() DONE")));
 }

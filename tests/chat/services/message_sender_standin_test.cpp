@@ -11,6 +11,7 @@
 #include "chat/services/message_sender.h"
 #include "chat/services/new_chat_row.h"
 #include "chat/services/outgoing_text.h"
+#include "chat/services/pending_message_queue.h"
 #include "chat/services/reaction_sender.h"
 #include "chat/services/report_service.h"
 #include "chat/utils/diagnostic_log_buffer.h"
@@ -192,7 +193,7 @@ TEST_F(MessageSenderStandinTest, RefusedLocalWritesFallBackToAFailedRowThenTheQu
         EXPECT_FALSE(a->send(text, conversation, request));
         queued << *request.providedMessageId;
     }
-    const QJsonArray elements = a->queue->elements();
+    const QJsonArray elements = a->queue->elements().result();
     ASSERT_EQ(elements.size(), 2);
     EXPECT_EQ(elements[0][QStringLiteral("type")].toString(), QStringLiteral("text"));
     EXPECT_TRUE(elements[0][QStringLiteral("mediaPath")].isNull());
@@ -203,19 +204,68 @@ TEST_F(MessageSenderStandinTest, RefusedLocalWritesFallBackToAFailedRowThenTheQu
     a->exec(QStringLiteral("DROP TRIGGER refuse_all"));
     a->exec(QStringLiteral("DROP TRIGGER refuse_sending"));
     settled(a->queue->recover(*a->data, b->user.id, a->sender.get()));
-    EXPECT_EQ(a->queue->elements().size(), 2);
+    EXPECT_EQ(a->queue->elements().result().size(), 2);
     for (const QString& id : queued) EXPECT_FALSE(a->local(id)) << id.toStdString();
 
     // A's next start: two "failed" rows, the queue empty.
     a->restart();
     settled(a->queue->recover(*a->data, a->user.id, a->sender.get()));
-    EXPECT_EQ(a->queue->elements().size(), 0);
+    EXPECT_EQ(a->queue->elements().result().size(), 0);
     for (const QString& id : queued) {
         const auto row = a->local(id);
         ASSERT_TRUE(row) << id.toStdString();
         EXPECT_EQ(row->status, QStringLiteral("failed"));
         EXPECT_EQ(row->senderId, a->user.id);
     }
+    // The unsent texts never went to the shared preferences.
+    a->preferences->sync();
+    EXPECT_FALSE(a->preferences->contains(QLatin1String(chat::PendingMessageQueue::kKey)));
+}
+
+// What an older program queued in the shared preferences moves into its
+// owner's chat file at the recovery (others' elements stay for them); an
+// element saved while a recovery runs is not lost; a reset empties the queue.
+TEST_F(MessageSenderStandinTest, PendingQueueLivesInTheChatFileAndKeepsWhatArrivesDuringRecovery)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("makes the chat"), conversation));
+    const QString older = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString bobs = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QJsonArray legacy{
+        QJsonObject{{"messageId", older}, {"conversationId", conversation}, {"type", "text"}, {"content", "from before"},
+                    {"mediaPath", QJsonValue()}, {"senderId", a->user.id}, {"timestamp", "2026-01-02T03:04:05.000"}},
+        QJsonObject{{"messageId", bobs}, {"conversationId", conversation}, {"type", "text"}, {"content", "bob's"},
+                    {"mediaPath", QJsonValue()}, {"senderId", b->user.id}, {"timestamp", "2026-01-02T03:04:06.000"}}};
+    a->preferences->setValue(QLatin1String(chat::PendingMessageQueue::kKey),
+                             QString::fromUtf8(QJsonDocument(legacy).toJson(QJsonDocument::Compact)));
+
+    // A recovery runs; a text that fell back to the queue meanwhile stays queued.
+    const QString during = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QFuture<void> recovering = a->queue->recover(*a->data, a->user.id, a->sender.get());
+    a->queue->save(QStringLiteral("saved during the recovery"), conversation, during, QStringLiteral("text"), a->user.id);
+    settled(recovering);
+    const auto older_row = a->local(older);
+    ASSERT_TRUE(older_row);
+    EXPECT_EQ(older_row->status, QStringLiteral("failed"));
+    EXPECT_EQ(older_row->content, QStringLiteral("from before"));
+    const QJsonArray left = a->queue->elements().result();
+    QStringList ids;
+    for (const QJsonValue& e : left) ids << e[QStringLiteral("messageId")].toString();
+    EXPECT_TRUE(ids.contains(during) || a->local(during).has_value()) << "the element saved during the recovery is kept";
+    EXPECT_FALSE(ids.contains(older));
+    a->preferences->sync();
+    const QString rest = a->preferences->value(QLatin1String(chat::PendingMessageQueue::kKey)).toString();
+    EXPECT_FALSE(rest.contains(QLatin1String("from before"))) << "A's plaintext left the preferences";
+    EXPECT_TRUE(rest.contains(bobs)) << "Bob's element waits for Bob";
+
+    // The next recovery stores what arrived meanwhile; a reset leaves nothing queued.
+    settled(a->queue->recover(*a->data, a->user.id, a->sender.get()));
+    ASSERT_TRUE(a->local(during));
+    EXPECT_EQ(a->local(during)->status, QStringLiteral("failed"));
+    a->queue->save(QStringLiteral("before the reset"), conversation, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                   QStringLiteral("text"), a->user.id);
+    EXPECT_EQ(a->queue->elements().result().size(), 1);
+    settled(a->database->clearAllData());
+    EXPECT_TRUE(a->queue->elements().result().isEmpty());
 }
 
 // A writes five texts while the backend is out of reach: each stays

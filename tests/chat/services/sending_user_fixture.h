@@ -117,7 +117,7 @@ struct SendingUser {
         encryption = std::make_unique<chat::EncryptionService>(*queries, *rest, &keys, chat::ChatKeyNames(user.id));
         groupKeys = std::make_unique<chat::GroupKeyService>(*encryption, *queries, *rest, &keys,
                                                             QStringLiteral("test-salt-18-chars"), chat::ChatKeyNames(user.id));
-        queue = std::make_unique<chat::PendingMessageQueue>(*preferences);
+        queue = std::make_unique<chat::PendingMessageQueue>(*database, *preferences);
         chat::MessageSenderParts parts;
         parts.data = data.get();
         parts.encryption = encryption.get();
