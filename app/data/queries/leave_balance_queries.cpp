@@ -58,7 +58,7 @@ QString LeaveBalanceQueries::saveBalance(const db::LeaveBalance& values)
 
 void LeaveBalanceQueries::storePulled(const db::LeaveBalance& row)
 {
-    db_.connection().execute(std::string(kInsert) + ", id = excluded.id",
+    db_.connection().execute(std::string(kInsert).append(", id = excluded.id"),
                              valuesOf(row.id, row, row.updatedAt, row.deletedAt, true));
 }
 

@@ -39,15 +39,14 @@ std::optional<DocumentSubscription> DocumentSubscriptionReader::find(AppDatabase
 {
     try {
         if (subscriptionId) {
-            auto st = db.connection().prepare(std::string(kSelect) + " WHERE s.id = ?1");
+            auto st = db.connection().prepare(std::string(kSelect).append(" WHERE s.id = ?1"));
             st->bind(1, *subscriptionId);
             if (auto found = readOne(*st)) return found;
             AppLogger::w(QStringLiteral("Subscription %1 not found, falling back to customer/product lookup")
                              .arg(*subscriptionId));
         }
-        auto st = db.connection().prepare(std::string(kSelect) +
-                                          " WHERE s.customer_id = ?1 AND s.product_id = ?2"
-                                          " ORDER BY s.created_at DESC, s.id DESC LIMIT 1");
+        auto st = db.connection().prepare(std::string(kSelect).append(" WHERE s.customer_id = ?1 AND s.product_id = ?2"
+                                                                      " ORDER BY s.created_at DESC, s.id DESC LIMIT 1"));
         st->bind(1, customerId);
         st->bind(2, productId);
         return readOne(*st);

@@ -87,7 +87,7 @@ QHash<qint64, QString> KitchenOrdersService::lineStamps(const std::vector<Kitche
     sql::Args ids;
     QStringList marks;
     for (const KitchenOrder& order : orders) {
-        ids.push_back(order.id);
+        ids.emplace_back(order.id);
         marks << QStringLiteral("?");
     }
     const QString query = QStringLiteral("SELECT invoice_id, COUNT(*), MAX(id), TOTAL(quantity), MAX(updated_at) "

@@ -206,7 +206,7 @@ public:
         for (const SubjectReferences& r : refs) {
             if (r.studentGroup && !classIds.contains(*r.studentGroup)) {
                 classIds.insert(*r.studentGroup);
-                classArgs.push_back(*r.studentGroup);
+                classArgs.emplace_back(*r.studentGroup);
             }
         }
         // A long list reads the whole table once instead (bound parameters are limited).

@@ -21,17 +21,19 @@ constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 struct Bytes {
     const QByteArray& data;
 
-    quint32 u8(qint64 at) const { return quint8(span(at, 1)[0]); }
-    quint32 u16(qint64 at) const
+    // By index, not through constData(): g++ 12 takes an empty array's
+    // shared one-byte buffer for the one read and warns of reads past it.
+    quint32 u8(qint64 at) const
     {
-        const char* p = span(at, 2);
-        return quint8(p[0]) | quint32(quint8(p[1])) << 8;
+        span(at, 1);  // refuses a read past the end
+        return quint8(data.at(at));
     }
+    quint32 u16(qint64 at) const { return u8(at) | u8(at + 1) << 8; }
     quint32 u32(qint64 at) const { return u16(at) | u16(at + 2) << 16; }
     double f64(qint64 at) const
     {
         quint64 bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | quint8(span(at + i, 1)[0]);
+        for (int i = 7; i >= 0; --i) bits = bits << 8 | u8(at + i);
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
         return value;
@@ -204,7 +206,10 @@ XlsFormulaCells::Values XlsFormulaCells::read(const QString& path, const Spreads
     if (workbook.isEmpty()) refuseFormulas();
     const Bytes in{workbook};
     Values values;
-    std::optional<quint64> awaitingText;  // a text formula's value comes in the next STRING record
+    // A text formula's value comes in the next STRING record. A flag and a
+    // cell, not an optional: g++ 12 takes the optional's value for unset there.
+    bool awaitingText = false;
+    quint64 awaitingCell = 0;
     for (qint64 at = firstWorksheet(in); at + 4 <= workbook.size();) {
         const quint32 type = in.u16(at);
         const qint64 size = in.u16(at + 2);
@@ -213,12 +218,15 @@ XlsFormulaCells::Values XlsFormulaCells::read(const QString& path, const Spreads
         if (type == 0x000A) break;  // the sheet's end
         if (type == 0x0006 && size >= 20) {
             const quint64 cell = key(in.u16(data), quint16(in.u16(data + 2)));
-            awaitingText.reset();
+            awaitingText = false;
             if (in.u16(data + 12) != 0xFFFF) {
                 values.insert(cell, formulaNumber(in.f64(data + 6)));
             } else {
                 switch (in.u8(data + 6)) {
-                case 0: awaitingText = cell; break;
+                case 0:
+                    awaitingText = true;
+                    awaitingCell = cell;
+                    break;
                 case 1: values.insert(cell, in.u8(data + 8) ? QStringLiteral("true") : QStringLiteral("false")); break;
                 case 2: values.insert(cell, errorText(in.u8(data + 8))); break;
                 default: break;  // an empty text
@@ -231,8 +239,8 @@ XlsFormulaCells::Values XlsFormulaCells::read(const QString& path, const Spreads
             values.insert(cell, in.u8(data + 7) ? errorText(value)
                                                 : value ? QStringLiteral("true") : QStringLiteral("false"));
         } else if (type == 0x0207 && awaitingText && size >= 3) {
-            values.insert(*awaitingText, recordText(in, data, data + size));
-            awaitingText.reset();
+            values.insert(awaitingCell, recordText(in, data, data + size));
+            awaitingText = false;
         }
         at = data + size;
     }
