@@ -53,8 +53,22 @@ set(ORVO_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.cpp)
 # without fault.
 set(ORVO_UBSAN_SKIP "" CACHE STRING "UndefinedBehaviorSanitizer checks to leave out (comma-separated)")
 
+# Warnings as errors: scripts/test (and so CI) turns it on, so the tree stays
+# warnings-clean.
+option(ORVO_WERROR "Treat compiler warnings as errors" OFF)
+
 function(orvo_common_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  if(ORVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # In a batch every source is an included file, so g++ takes a class of a
+  # .cpp with a base or member from that file's anonymous namespace (a test
+  # fixture, a private widget) for one defined in a header and warns; compiled
+  # one source at a time, the same class draws no warning.
+  if(ORVO_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
   if(ORVO_SANITIZE)
