@@ -47,7 +47,9 @@ std::vector<QDateTime> TaskSchedule::weekdayOccurrences(const QDateTime& base, c
                                                         std::optional<int> weeks, const std::vector<int>& weekdays)
 {
     int total = weeks.value_or(52);
-    if (endDate) total = std::max(1, int(base.secsTo(*endDate) / 86400 / 7));
+    // Up to an end date the walk takes the week that holds it as well: counting
+    // whole weeks only lost the in-range days of that last, partial week.
+    if (endDate) total = std::max(1, int(base.secsTo(*endDate) / 86400 / 7) + 1);
     total = std::min(total, kMaxSeriesWeeks);
     const int w = base.date().dayOfWeek();
     std::vector<QDateTime> result;
@@ -57,7 +59,9 @@ std::vector<QDateTime> TaskSchedule::weekdayOccurrences(const QDateTime& base, c
             const int k = ((d - w) % 7 + 7) % 7;
             const QDateTime candidate = onDay(base.date().addDays(7 * week + k), base.time());
             if (candidate < base) continue;
-            if (endDate && candidate > *endDate) break;
+            // The days are visited in the caller's order, not by date: a later
+            // one may still fall before the end.
+            if (endDate && candidate > *endDate) continue;
             result.push_back(candidate);
         }
     }

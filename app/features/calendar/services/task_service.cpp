@@ -372,9 +372,13 @@ std::vector<qint64> TaskService::createSeries(const Task& base, const QString& f
 std::vector<qint64> TaskService::createRecurringTasks(const Task& base, const std::optional<QDateTime>& endDate,
                                                       std::optional<int> weeks, const std::vector<int>& weekdays)
 {
+    const auto occurrences = TaskSchedule::weekdayOccurrences(base.dateTime, endDate, weeks, weekdays);
+    // Nothing stored must not read as a created series.
+    if (occurrences.empty())
+        throw BusinessRuleError(QStringLiteral("None of the chosen days falls between the start and the end date."));
     std::vector<qint64> ids;
     sql::Transaction transaction(db_.connection());
-    for (const QDateTime& when : TaskSchedule::weekdayOccurrences(base.dateTime, endDate, weeks, weekdays)) {
+    for (const QDateTime& when : occurrences) {
         Task occurrence = base;
         occurrence.id = generateTaskId();
         occurrence.dateTime = when;

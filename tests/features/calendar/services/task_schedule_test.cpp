@@ -79,12 +79,19 @@ TEST(TaskScheduleTest, WeekdaySeriesWalk)
         {wednesday.addDays(3), 10, 2},
         // Midnight of the Friday: that day's 10:00 lies after it.
         {at(2025, 3, 21), std::nullopt, 1},
-        // 20 days and 14 hours: two whole weeks.
-        {at(2025, 4, 9), std::nullopt, 4},
+        // 20 days and 14 hours: two whole weeks and the days of the third
+        // before its end (Wednesday 2 and Friday 4 April).
+        {at(2025, 4, 9), std::nullopt, 6},
     };
     for (const auto& s : sizes)
         EXPECT_EQ(TaskSchedule::weekdayOccurrences(wednesday, s.end, s.weeks, {3, 5}).size(), s.count)
             << s.weeks.value_or(-1);
+
+    // Monday comes first in the list but after the end: Friday still counts.
+    const QDateTime saturday = at(2025, 3, 22, 23);
+    EXPECT_EQ(offsets(TaskSchedule::weekdayOccurrences(wednesday, saturday, std::nullopt, {1, 5})),
+              (std::vector<qint64>{2}));
+    EXPECT_TRUE(TaskSchedule::weekdayOccurrences(wednesday, saturday, std::nullopt, {1}).empty());
 }
 
 TEST(TaskScheduleTest, DialogStartAndTypedNumbers)

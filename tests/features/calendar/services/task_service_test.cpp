@@ -73,6 +73,11 @@ TEST_F(TaskServiceTest, SeriesAreStoredWholeOrNotAtAll)
     EXPECT_ANY_THROW(tasks().createSeries(task(wednesday), QStringLiteral("daily"), 5));
     EXPECT_ANY_THROW(tasks().createRecurringTasks(task(wednesday), std::nullopt, 3, {3}));
     EXPECT_EQ(scalar("SELECT count(*) FROM tasks"), 7);
+
+    // No chosen day before the end: refused, not a series of nothing.
+    const QDateTime saturday = wednesday.addDays(3);
+    EXPECT_THROW(tasks().createRecurringTasks(task(wednesday), saturday, std::nullopt, {1}), BusinessRuleError);
+    EXPECT_EQ(scalar("SELECT count(*) FROM tasks"), 7);
 }
 
 TEST_F(TaskServiceTest, MovesKeepAHistoryLine)
