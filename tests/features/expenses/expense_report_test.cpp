@@ -39,9 +39,10 @@ TEST(ExpenseReportTest, PeriodsStartFromTheAnchorAndHaveNoEnd)
     };
     const Case cases[] = {
         {"month", dt(2025, 3, 15, 12), {dt(2025, 2, 28, 23, 59)}, {dt(2025, 3, 1), dt(2025, 4, 10)}},
-        // A Wednesday at 15:00: the week starts on Monday at 15:00, not at midnight.
-        {"week", dt(2025, 3, 12, 15), {dt(2025, 3, 10, 14)}, {dt(2025, 3, 10, 16), dt(2025, 3, 20)}},
-        {"week", dt(2025, 3, 10, 15), {dt(2025, 3, 10, 9)}, {dt(2025, 3, 10, 15)}},
+        // A Wednesday at 15:00: the week starts at Monday's midnight, so Monday
+        // morning belongs to this week.
+        {"week", dt(2025, 3, 12, 15), {dt(2025, 3, 9, 23, 59)}, {dt(2025, 3, 10), dt(2025, 3, 10, 14), dt(2025, 3, 20)}},
+        {"week", dt(2025, 3, 10, 15), {dt(2025, 3, 9, 12)}, {dt(2025, 3, 10, 9), dt(2025, 3, 10, 15)}},
         {"quarter", dt(2025, 5, 20), {dt(2025, 3, 31, 23, 59)}, {dt(2025, 4, 1)}},
         {"quarter", dt(2025, 12, 2), {dt(2025, 9, 30, 23, 59)}, {dt(2025, 10, 1)}},
         {"year", dt(2025, 6, 1), {dt(2024, 12, 31, 23, 59)}, {dt(2025, 1, 1)}},

@@ -28,7 +28,9 @@ QDate mondayOf(const QDate& date)
 std::optional<QDateTime> ExpenseReport::periodStart(const QString& period, const QDateTime& anchor)
 {
     const QDate d = anchor.date();
-    if (period == QLatin1String("week")) return anchor.addDays(1 - d.dayOfWeek());
+    // From Monday's midnight: starting at the anchor's time of day left that
+    // Monday's earlier expenses out of "This Week".
+    if (period == QLatin1String("week")) return QDateTime(mondayOf(d), QTime(0, 0));
     if (period == QLatin1String("month")) return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
     if (period == QLatin1String("quarter")) {
         return QDateTime(QDate(d.year(), 3 * ((d.month() - 1) / 3) + 1, 1), QTime(0, 0));
