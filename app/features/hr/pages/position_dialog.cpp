@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace orvo {
 
 namespace {
@@ -19,7 +21,7 @@ HrFormDialog::Texts positionTexts(bool editing)
             QStringLiteral("position")};
 }
 
-const QString kFteProblem = QStringLiteral("FTE must be a number above 0");
+const QString kFteProblem = QStringLiteral("FTE must be a number above 0 and at most 1");
 
 }  // namespace
 
@@ -27,7 +29,8 @@ std::optional<double> PositionDialog::fteOf(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !(value > 0.0)) return std::nullopt;
+    // One position is at most one full-time post; "inf" and "nan" read as numbers.
+    if (!ok || !std::isfinite(value) || !(value > 0.0) || value > 1.0) return std::nullopt;
     return value;
 }
 

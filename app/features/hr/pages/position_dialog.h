@@ -1,6 +1,6 @@
 // Adds or edits a position: code, job, department, status, FTE, budget owner
 // and, while filled, the employee in it. Stored choices the pickers no
-// longer list stay chosen; an FTE must be a number above 0; the employee is
+// longer list stay chosen; an FTE must be a number above 0 and at most 1; the employee is
 // kept only for a filled position. Closes with true after a save. UI thread;
 // shown modally.
 #pragma once

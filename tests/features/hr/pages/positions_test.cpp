@@ -106,8 +106,9 @@ TEST_F(Positions, FteMustBeANumberAboveZero)
     const struct {
         const char* text;
         std::optional<double> fte;
-    } cases[] = {{"1", 1.0}, {" 0.5 ", 0.5}, {"2", 2.0}, {"abc", std::nullopt}, {"0", std::nullopt},
-                 {"-1", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{"1", 1.0},           {" 0.5 ", 0.5},      {"2", std::nullopt},   {"1.01", std::nullopt},
+                 {"abc", std::nullopt}, {"0", std::nullopt},  {"-1", std::nullopt},  {"", std::nullopt},
+                 {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e400", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(PositionDialog::fteOf(c.text), c.fte) << c.text;
 
     seed();
@@ -117,7 +118,7 @@ TEST_F(Positions, FteMustBeANumberAboveZero)
     dialog.field("positionJob")->select(QString("j1"));
     dialog.findChild<QLineEdit*>("positionFte")->setText("half");
     dialog.submit();
-    EXPECT_EQ(dialog.fieldError("positionFte"), "FTE must be a number above 0");
+    EXPECT_EQ(dialog.fieldError("positionFte"), "FTE must be a number above 0 and at most 1");
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     dialog.findChild<QLineEdit*>("positionFte")->setText("0.5");
     dialog.findChild<QLineEdit*>("positionCode")->setText("  ");
