@@ -10,8 +10,14 @@
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "base/sqlite/connection.h"
 
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace orvo {
 
@@ -46,6 +52,23 @@ std::vector<Contact> liveContacts(AppDatabase& db)
     return all;
 }
 
+// The list reads the contacts again after any committed write to them (a
+// sync's pull announced on this thread's connection, another page's edit),
+// once per turn of the event loop, for as long as the page lives.
+void followContactsTable(AppDatabase& db, ContactsPage* page, const std::function<void()>& reload)
+{
+    auto* batch = new QTimer(page);
+    batch->setSingleShot(true);
+    batch->setInterval(0);
+    QObject::connect(batch, &QTimer::timeout, page, reload);
+    QPointer<QTimer> guard(batch);
+    auto subscription = std::make_shared<sql::ChangeSubscription>(db.connection().subscribe(
+        [guard](const QSet<QString>& tables) {
+            if (guard && tables.contains(QStringLiteral("contacts"))) guard->start();
+        }));
+    QObject::connect(page, &QObject::destroyed, [subscription] {});
+}
+
 QWidget* makeContactsPage(HomeController&)
 {
     AppDatabase& db = AppDatabase::getInstance();
@@ -77,6 +100,7 @@ QWidget* makeContactsPage(HomeController&)
         done(readFigures(AppDatabase::getInstance(), id));
     };
     *page = new ContactsPage(std::move(o));
+    followContactsTable(db, *page, reload);
     return *page;
 }
 

@@ -82,7 +82,20 @@ void FeatureManager::initialize()
         AutoSyncService::instance().setFeatureGate(
             [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
         // Switches pulled from the account database reach the screens.
-        AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAllFeatureStates(); });
+        // The restaurant switch is otherwise read once per user: one switched
+        // on at another device must show here too.
+        AutoSyncService::instance().setFeatureRefresher([] {
+            auto& modules = FeatureManager::instance();
+            modules.refreshAllFeatureStates();
+            for (AppFeature* feature : modules.getAllFeatures()) {
+                if (feature->featureId() != QLatin1String("restaurant")) continue;
+                try {
+                    feature->refreshState();
+                } catch (const std::exception& error) {
+                    AppLogger::e(QStringLiteral("Error refreshing feature state: restaurant"), error);
+                }
+            }
+        });
     } else {
         AppLogger::i(QStringLiteral("Reading feature switches for user: ") + user.value_or(QStringLiteral("(none)")));
     }

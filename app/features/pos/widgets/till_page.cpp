@@ -22,6 +22,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "base/sqlite/connection.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -29,11 +30,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvo {
 
@@ -93,6 +97,63 @@ TillPage::TillPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
     });
     refresh();
     loadCatalogue();
+    watchCatalogue();
+}
+
+void TillPage::watchCatalogue()
+{
+    catalogueBatch_ = new QTimer(this);
+    catalogueBatch_->setSingleShot(true);
+    catalogueBatch_->setInterval(0);
+    connect(catalogueBatch_, &QTimer::timeout, this, &TillPage::applyCatalogueChanges);
+    QPointer<TillPage> self(this);
+    catalogueChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (!self) return;
+        const bool products = tables.contains(QStringLiteral("products"));
+        const bool stock = tables.contains(QStringLiteral("warehouse_stock")) || tables.contains(QStringLiteral("product_packages"));
+        if (!products && !stock) return;
+        self->productsChanged_ |= products;
+        self->stockChanged_ |= stock;
+        self->catalogueBatch_->start();
+    }));
+}
+
+void TillPage::applyCatalogueChanges()
+{
+    // Until the first load is in, that load reads everything anyway.
+    if (!loaded_) {
+        productsChanged_ = stockChanged_ = false;
+        return;
+    }
+    if (std::exchange(productsChanged_, false)) {
+        stockChanged_ = false;
+        reloadProducts();
+    } else if (std::exchange(stockChanged_, false)) {
+        reloadWarehouseStock();
+    }
+}
+
+void TillPage::reloadProducts()
+{
+    if (reloadingProducts_) {
+        productsChanged_ = true;  // read once more when this load is in
+        return;
+    }
+    reloadingProducts_ = true;
+    auto* watcher = new QFutureWatcher<std::vector<Product>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        reloadingProducts_ = false;
+        try {
+            catalogue_.setProducts(watcher->result());
+        } catch (const std::exception& error) {
+            // The grid keeps what it showed.
+            AppLogger::e(QStringLiteral("Error reloading products"), error);
+        }
+        reloadWarehouseStock();
+        if (productsChanged_) catalogueBatch_->start();
+    });
+    watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
 }
 
 TillPage::~TillPage()

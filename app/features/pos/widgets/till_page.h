@@ -18,9 +18,14 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QTimer;
 class QToolButton;
 
 namespace orvo {
+
+namespace sql {
+class ChangeSubscription;
+}
 
 class AppDatabase;
 class CartEditor;
@@ -91,6 +96,11 @@ private:
     [[nodiscard]] bool activeTabIsScheduled() const;
     void rebuildTabChips();
     void loadCatalogue();
+    // Follows the file's product and stock tables (a sync's pull, another
+    // page's edit): the grid reads them again and keeps the tabs, category and search.
+    void watchCatalogue();
+    void applyCatalogueChanges();
+    void reloadProducts();
     void registerShortcuts();
     void changeCart(const std::function<void()>& change);
 
@@ -115,6 +125,11 @@ private:
     TableSelector* tables_ = nullptr;
     bool searchVisible_ = false;
     bool loaded_ = false;
+    std::unique_ptr<sql::ChangeSubscription> catalogueChanges_;
+    QTimer* catalogueBatch_ = nullptr;
+    bool productsChanged_ = false;
+    bool stockChanged_ = false;
+    bool reloadingProducts_ = false;
 };
 
 }  // namespace orvo

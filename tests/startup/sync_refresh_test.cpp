@@ -1,0 +1,118 @@
+// What a sync pulls reaches the screens already open: the program's own
+// composition and main window, split between the till and the inventory, a
+// signed-in account on the test cluster and the program's sync worker. A
+// product added on the server shows on both after one run, on the same
+// pages, with the till's cart as the user left it.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/inventory/pages/inventory_content.h"
+#include "app/features/inventory/pages/inventory_page.h"
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
+#include "app/pages/routes.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/startup/composition.h"
+#include "app/theme/theme_manager.h"
+#include "app/widgets/navigator.h"
+#include "tests/services/sync/sync_test_env.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QTest>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+void composeForSyncRefresh()
+{
+    if (Composition::isBuilt()) return;
+    static auto* auth = new AuthProvider;
+    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
+    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
+    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
+}
+
+bool inventoryLists(InventoryPage& page, const QString& id)
+{
+    if (!page.content()) return false;
+    for (const Product& p : page.content()->products())
+        if (p.id == id) return true;
+    return false;
+}
+
+TEST(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinOneRun)
+{
+    test::SyncAccount account;  // signed in as "syncer" on the test cluster
+    ASSERT_TRUE(account.env().ready());
+    QTemporaryDir dir;
+    test::ScopedEnv localData("LOCALAPPDATA", dir.path().toUtf8());
+    test::TempPreferences preferences;
+    AppDatabase::reinitializeForUser(QStringLiteral("syncer"));
+    CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+    composeForSyncRefresh();
+
+    {
+        Navigator root;
+        QWidget* home = PageRegistry::create(routes::home);
+        ASSERT_TRUE(home);
+        root.push(home);
+        root.resize(1600, 900);
+        root.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+        auto* frame = qobject_cast<POSHomePage*>(home);
+        ASSERT_TRUE(frame);
+        frame->controller()->navigate(QStringLiteral("pos"), HomeController::Source::drawer);
+        frame->controller()->startSplit(Qt::Horizontal, QStringLiteral("inventory"));
+        TillPage* till = nullptr;
+        InventoryPage* inventory = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                till = root.findChild<TillPage*>();
+                inventory = root.findChild<InventoryPage*>();
+                return till && till->isLoaded() && inventory && !inventory->isLoadingProducts();
+            },
+            60000));
+        const int tabsBefore = static_cast<int>(till->tabs().sessions().size());
+
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            auto server = account.connect();
+            pqxx::work tx(*server);
+            tx.exec_params("INSERT INTO public.products (id, name, price, cost, barcode, updated_at) "
+                           "VALUES ($1::uuid, 'Cardamom Coffee', 3.5, 1.0, '8801', now())",
+                           id.toStdString());
+            tx.commit();
+        }
+        AutoSyncService& sync = AutoSyncService::instance();
+        sync.resetForTesting(10);
+        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.triggerProductSync();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return till->catalogue().productById(id).has_value(); }, 60000))
+            << "the open till never showed the pulled product";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inventoryLists(*inventory, id); }, 60000))
+            << "the open inventory never showed the pulled product";
+        EXPECT_EQ(root.findChild<TillPage*>(), till) << "the same page, not a rebuilt one";
+        EXPECT_EQ(root.findChild<InventoryPage*>(), inventory);
+        EXPECT_EQ(static_cast<int>(till->tabs().sessions().size()), tabsBefore) << "the till's tabs are kept";
+        sync.resetForTesting();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    AppDatabase::closeDatabase();
+    MoneySettings::resetForTesting();
+}
+
+}  // namespace
+}  // namespace orvo
