@@ -252,6 +252,37 @@ TEST_F(ChatScreenTest, JumpsHighlightAndRepliesNameTheSender)
     EXPECT_EQ(banner->previewText(), QStringLiteral("message 1"));
 }
 
+// The quoted strip names who wrote the quoted message, not the side of the
+// reply: alice's reply to bob's text quotes "Bob", bob's reply to hers quotes
+// "You", and a quote of a message not known here names nobody.
+TEST_F(ChatScreenTest, AQuotedStripNamesTheQuotedMessagesOwnAuthor)
+{
+    std::vector<Message> rows{messageRow(1, "text", -1, kBob), messageRow(2, "text", -1, kAlice),
+                              messageRow(3, "text", -1, kAlice), messageRow(4, "text", -1, kBob),
+                              messageRow(5, "text", -1, kAlice)};
+    rows[2].replyToMessageId = messageIdOf(1);
+    rows[3].replyToMessageId = messageIdOf(2);
+    rows[4].replyToMessageId = QStringLiteral("ffffffff-0000-4000-8000-000000000000");
+    for (int i = 2; i < 5; ++i) rows[std::size_t(i)].replyPreview = QStringLiteral("quoted");
+    storeMessages(*db_, rows);
+    auto screen = open(direct(kFixtureChat));
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->entries().rowCount() == 5; }, 5000));
+    const auto quotedBy = [&](int n) {
+        for (int row = 0; row < screen->entries().rowCount(); ++row)
+            if (screen->entries().entry(row).newest().id == messageIdOf(n)) return screen->list().rowLayout(row).quotedAuthor();
+        return QStringLiteral("no row");
+    };
+    struct Case {
+        int message;
+        QString author;
+    };
+    for (const Case& c : {Case{3, QStringLiteral("Bob")}, Case{4, QStringLiteral("You")}, Case{5, QString()}}) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(quotedBy(c.message), c.author);
+    }
+}
+
 TEST_F(ChatScreenTest, TheFloatingDateShowsBackInTimeAndAResizeShowsTheNewest)
 {
     std::vector<Message> rows;

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -56,6 +59,13 @@ TEST_F(ChatSheetsTest, NewChatReadsOncePerChangeAndKeepsOnlyTheNewestAnswer)
     EXPECT_EQ(services_->synced, QStringList({userUuid(1)}));
     EXPECT_EQ(sheet.rowAt(0)->title(), QStringLiteral("abcd"));  // no display name: the username
     EXPECT_EQ(sheet.rowAt(0)->subtitle(), QStringLiteral("@abcd"));
+    // No presence is known: no "Offline" chip on someone who may be signed in.
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel* label : sheet.rowAt(0)->findChildren<QLabel*>()) all << label->text();
+        return all;
+    }();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Offline"))) << texts.join(QLatin1Char('|')).toStdString();
 
     // Blanks: no read, "No users found".
     sheet.searchField().setText(QStringLiteral("   "));
@@ -102,6 +112,19 @@ TEST_F(ChatSheetsTest, APickFollowsTheArrangementShownAndReusesAnExistingChat)
             EXPECT_TRUE(fullPages.empty());
         }
         EXPECT_FALSE(screens_->viewState().pendingChatSelection().value());
+    }
+    // The close button leaves the sheet without a pick.
+    {
+        MessagesPage page(*services_);
+        QPointer<QWidget> sheet;
+        page.setSheetOpener([&](QWidget* s) { sheet = s; });
+        page.openNewChat();
+        ASSERT_TRUE(sheet);
+        auto* close = sheet->findChild<QToolButton*>(QStringLiteral("new_chat_close"));
+        ASSERT_TRUE(close);
+        close->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }));
+        EXPECT_FALSE(page.openConversation());
     }
     // The user is kept; no chat row of our own (it comes with the first send).
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat::ChatQueries(*db_).getUserById(userUuid(1)).result().has_value(); }));

@@ -225,7 +225,7 @@ QWidget* ChatListScreen::buildEmptyState()
     emptyColumn->addStretch();
     emptyColumn->addWidget(centred(QStringLiteral("💬"), 48, false, empty));
     emptyColumn->addWidget(centred(QStringLiteral("No conversations yet"), 17, true, empty));
-    emptyColumn->addWidget(centred(QStringLiteral("Pull down to refresh or tap the message button"), 13, false, empty));
+    emptyColumn->addWidget(centred(QStringLiteral("Press Refresh or start a chat with the message button"), 13, false, empty));
     auto* refresh = new QPushButton(QStringLiteral("Refresh"), empty);
     connect(refresh, &QPushButton::clicked, this, [this] { chats_.restart(); });
     emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);

@@ -205,6 +205,18 @@ QWidget* ChatScreen::buildBody()
     options.chatName = args_.chatName;
     options.rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (args_.isGroup) options.senderName = [this](const QString& user) { return services_.senderName(user); };
+    // The quoted message's own author, on both sides of the conversation.
+    options.quotedAuthor = [this](const QString& quotedId) -> std::optional<QString> {
+        for (const chat::Message* m : model_.messages()) {
+            if (m->id != quotedId) continue;
+            const std::optional<QString> me = services_.currentUserId();
+            if (me && m->senderId == *me) return QStringLiteral("You");
+            if (!args_.isGroup) return title();
+            const QString name = services_.senderName(m->senderId);
+            return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        }
+        return std::nullopt;
+    };
     if (chat::LinkPreviewProvider* previews = services_.linkPreviews()) {
         cardSlot_ = cardSlotOver(previews, *list_, options.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         options.card = &cardSlot_;

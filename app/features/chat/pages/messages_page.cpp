@@ -211,6 +211,10 @@ void MessagesPage::openNewChat()
         sheet->deleteLater();
         userPicked(user);
     });
+    connect(sheet, &NewChatSheet::closeRequested, this, [sheet] {
+        ResponsiveNavigation::pop(sheet);
+        sheet->deleteLater();
+    });
     openSheet_(sheet);
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -62,12 +63,22 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     setMinimumSize(360, 420);
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("New Chat"), this);
     QFont f = title->font();
     f.setPixelSize(20);
     f.setBold(true);
     title->setFont(f);
-    column->addWidget(title);
+    header->addWidget(title, 1);
+    // A sheet on a desktop is left by a button, not by a swipe.
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("new_chat_close"));
+    close->setText(QStringLiteral("\u2715"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &NewChatSheet::closeRequested);
+    header->addWidget(close, 0, Qt::AlignVCenter);
+    column->addLayout(header);
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("Search users..."));
     field_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 12px; padding: 8px 12px; }"));
@@ -150,7 +161,7 @@ void NewChatSheet::showResults(std::vector<DirectoryUser> users)
     for (const DirectoryUser& user : results_) {
         auto* item = new QListWidgetItem(list_);
         auto* row = new DirectoryUserRow(user, 24, list_);
-        row->setTrailing(QStringLiteral("Offline"), QColor(0x70, 0x75, 0x7d), true);
+        // No presence is known here: a peer signed in right now was shown "Offline".
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }

@@ -50,6 +50,7 @@ public:
 signals:
     void userPicked(const orvo::DirectoryUser& user);
     void answered();  // a directory answer (or failure) was applied (tests)
+    void closeRequested();  // its close button
 
 private:
     void search(const QString& text);

@@ -369,7 +369,10 @@ double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
     const chat::Message& m = entry_.newest();
     quoted_ = QRectF(x, y, inner, quotedHeight);
     // The other party is named only when the quoted message is known.
-    const QString name = entry_.own ? QStringLiteral("You") : (replyTo_.isEmpty() ? QString() : options_.chatName);
+    QString name;
+    if (options_.quotedAuthor) name = replyTo_.isEmpty() ? QString() : options_.quotedAuthor(replyTo_).value_or(QString());
+    else name = entry_.own ? QStringLiteral("You") : (replyTo_.isEmpty() ? QString() : options_.chatName);
+    quotedName_ = name;
     QString quotedText = m.replyPreview.value_or(QString());
     if (quotedText.isEmpty()) quotedText = QStringLiteral("Message not available");
     QColor nameColor = entry_.own ? palette_.onPrimary : palette_.primary;

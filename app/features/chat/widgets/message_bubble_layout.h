@@ -58,6 +58,10 @@ struct BubbleOptions {
     QSet<QString> expanded;         // message ids whose long text is open
     QSet<QString> consumedViewOnce; // opened on this screen
     std::function<QString(const QString& userId)> senderName;  // group sender labels; empty: none
+    // Who wrote a quoted message, by its id: "You", the member's or the other
+    // party's name; none while that message is not known here. Without it
+    // the strip guesses from the reply's own side.
+    std::function<std::optional<QString>(const QString& messageId)> quotedAuthor;
     const LinkPreviewCardSlot* card = nullptr;
     VoiceBubbleHost* voice = nullptr;  // playback of voice bubbles; none: shown idle
     MediaBubbleThumbnails* media = nullptr;  // pictures of media bubbles; none: boxes only
@@ -102,6 +106,8 @@ public:
     [[nodiscard]] bool hasSendChip() const { return send_.isValid(); }
     // The quoted strip of a reply, in the row's coordinates; invalid: none.
     [[nodiscard]] const QRectF& quotedRect() const { return quoted_; }
+    // The name over the quoted strip (empty: not known).
+    [[nodiscard]] const QString& quotedAuthor() const { return quotedName_; }
     // The quoted picture's or video's thumbnail in the strip; invalid: none.
     [[nodiscard]] const QRectF& quotedThumbnailRect() const { return quotedThumb_; }
     [[nodiscard]] std::optional<QString> cardUrl() const { return cardUrl_; }
@@ -171,6 +177,7 @@ private:
     QRectF separator_;
     QString separatorText_;
     QRectF quoted_;
+    QString quotedName_;
     QRectF quotedThumb_;
     QString quotedPath_;  // resolved local path of the quoted picture or video
     bool quotedVideo_ = false;
