@@ -61,7 +61,11 @@ TEST_F(ImportListRefreshTest, TheWindowReloadsImportedTablesWhileItLives)
     announce("products", 5, 2);
     announce("contacts", 0, 0);
     announce("contacts", 3, 0);
-    EXPECT_EQ(changed_, QStringList({"products", "contacts"}));
+    // The imported products' stock rows are announced with them, once.
+    ASSERT_EQ(changed_.size(), 2);
+    const QStringList first = changed_.front().split(',');
+    EXPECT_EQ(QSet<QString>(first.begin(), first.end()), (QSet<QString>{"products", "warehouse_stock"}));
+    EXPECT_EQ(changed_.back(), "contacts");
     const QString lines = log();
     EXPECT_EQ(lines.count("Products refreshed after CSV import: 5 imported, 2 skipped"), 1) << lines.toStdString();
     EXPECT_EQ(lines.count("Contacts refreshed after CSV import: 3 imported, 0 skipped"), 1);

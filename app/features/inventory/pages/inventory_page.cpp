@@ -14,6 +14,7 @@
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "base/sqlite/connection.h"
 
 #include <QEvent>
 #include <QFutureWatcher>
@@ -22,8 +23,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace orvo {
 
@@ -73,9 +77,37 @@ InventoryPage::InventoryPage(AppDatabase& db, std::unique_ptr<InventoryPrompts> 
     layers_->addWidget(tabsLayer_);
     checkFeatures();
     reloadProducts();
+    watchTables();
 }
 
 InventoryPage::~InventoryPage() = default;
+
+void InventoryPage::watchTables()
+{
+    changeBatch_ = new QTimer(this);
+    changeBatch_->setSingleShot(true);
+    changeBatch_->setInterval(0);
+    connect(changeBatch_, &QTimer::timeout, this, &InventoryPage::applyTableChanges);
+    QPointer<InventoryPage> self(this);
+    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (!self) return;
+        const bool products = tables.contains(QStringLiteral("products"));
+        const bool stock = tables.contains(QStringLiteral("warehouse_stock")) ||
+                           tables.contains(QStringLiteral("product_packages"));
+        if (!products && !stock) return;
+        self->productsChanged_ |= products;
+        self->stockChanged_ |= stock;
+        self->changeBatch_->start();
+    }));
+}
+
+void InventoryPage::applyTableChanges()
+{
+    const bool products = std::exchange(productsChanged_, false);
+    const bool stock = std::exchange(stockChanged_, false);
+    if (products) reloadProducts();
+    if ((products || stock) && content_) content_->reloadWarehouseStock();
+}
 
 bool InventoryPage::event(QEvent* event)
 {
@@ -283,6 +315,22 @@ void InventoryPage::openProductDetails(const Product& product, std::optional<int
     details_ = new ProductDetailsPage(db_, std::move(options));
     layers_->addWidget(details_);
     layers_->setCurrentWidget(details_);
+}
+
+QWidget* InventoryPage::detailsPage() const { return details_; }
+
+bool InventoryPage::hasUnsavedChanges() const
+{
+    return details_ && details_->hasUnsavedChanges();
+}
+
+void InventoryPage::saveChanges(std::function<void(bool saved)> done)
+{
+    if (!details_) {
+        done(true);
+        return;
+    }
+    details_->saveChanges(std::move(done));
 }
 
 void InventoryPage::closeDetails(const std::optional<Product>& saved)

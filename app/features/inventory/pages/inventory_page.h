@@ -4,29 +4,39 @@
 // the "warehouse" switch on Warehouses, Transfers and Stock follow (Stock
 // alone with it off), made through the page registry. Product details open
 // over the page and the products are read again when they close. The page
-// reads the products itself, on a worker. UI thread; owned by its pane.
+// reads the products itself, on a worker, and again whenever a committed
+// write on the user's connection touches the products or their stock (an
+// import announces its tables there too). UI thread; owned by its pane.
 #pragma once
 
 #include "app/models/product.h"
+#include "app/pages/unsaved_changes_page.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QHBoxLayout;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
+
+namespace orvo::sql {
+class ChangeSubscription;
+}
 
 namespace orvo {
 
 class AppDatabase;
 class InventoryContent;
+class ProductDetailsPage;
 struct InventoryPrompts;
 class ProductImageCache;
 
-class InventoryPage : public QWidget {
+class InventoryPage : public QWidget, public UnsavedChangesPage {
     Q_OBJECT
 public:
     InventoryPage(AppDatabase& db, std::unique_ptr<InventoryPrompts> prompts = {}, QWidget* parent = nullptr);
@@ -43,9 +53,14 @@ public:
     void reloadProducts();
     [[nodiscard]] bool isLoadingProducts() const { return loading_; }
     [[nodiscard]] InventoryContent* content() const { return content_; }
-    [[nodiscard]] QWidget* detailsPage() const { return details_; }
+    [[nodiscard]] QWidget* detailsPage() const;
     [[nodiscard]] ProductImageCache* images() const { return images_; }
     void openProductDetails(const Product& product, std::optional<int> index, bool startInEditMode);
+
+    // UnsavedChangesPage: the main window asks the page it shows, and a
+    // product open over the lists answers for it.
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    void saveChanges(std::function<void(bool saved)> done) override;
 
 signals:
     void productsLoaded();
@@ -58,6 +73,8 @@ private:
     void rebuildFirstTab();
     void refreshCards();
     void closeDetails(const std::optional<Product>& saved);
+    void watchTables();
+    void applyTableChanges();
     [[nodiscard]] QWidget* registryPage(const QString& key);
 
     AppDatabase& db_;
@@ -75,8 +92,12 @@ private:
     QStackedWidget* tabs_;
     QToolButton* productsCard_ = nullptr;
     InventoryContent* content_ = nullptr;
-    QWidget* details_ = nullptr;
+    ProductDetailsPage* details_ = nullptr;
     std::vector<QToolButton*> cards_;
+    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
+    QTimer* changeBatch_ = nullptr;  // several announcements in one turn of the loop read once
+    bool productsChanged_ = false;
+    bool stockChanged_ = false;
 };
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/table_export/services/import_result.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 
 #include <QObject>
 
@@ -22,7 +23,13 @@ void ImportListRefresh::refresh(const ImportResult& result)
     const bool products = result.tableName == QLatin1String("products");
     const QString lists = products ? QStringLiteral("products") : QStringLiteral("contacts");
     try {
-        AppDatabase::getInstance().connection().markChanged(result.tableName);
+        // The file was written on a worker's connection: the open lists hear of
+        // it on this one, the imported stock rows with the products, in one announcement.
+        auto& connection = AppDatabase::getInstance().connection();
+        sql::Transaction announce(connection, sql::Transaction::Mode::deferred);
+        connection.markChanged(result.tableName);
+        if (products) connection.markChanged(QStringLiteral("warehouse_stock"));
+        announce.commit();
         AppLogger::i(QStringLiteral("%1 refreshed after CSV import: %2 imported, %3 skipped")
                          .arg(products ? QStringLiteral("Products") : QStringLiteral("Contacts"))
                          .arg(result.importedCount)

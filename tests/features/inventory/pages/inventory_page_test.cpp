@@ -6,6 +6,7 @@
 #include "app/features/inventory/pages/inventory_grid_view.h"
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/inventory/pages/price_filter_sheet.h"
+#include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/l10n/locale_service.h"
@@ -253,6 +254,34 @@ TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
     EXPECT_EQ(content().stockMap().value(tea), 22);
     EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
+}
+
+// The main window asks the page it shows before leaving it (rail, drawer,
+// grid, profile menu): a product with edits open over the lists answers.
+TEST_F(InventoryPageTest, AProductWithEditsOpenOverTheListsIsAskedAboutBeforeLeaving)
+{
+    const QString tea = addProductRow("Tea", 1);
+    open();
+    UnsavedChangesPage* guarded = UnsavedChangesPage::of(page.get());
+    ASSERT_TRUE(guarded) << "the main window finds the inventory page's guard";
+    EXPECT_FALSE(guarded->hasUnsavedChanges()) << "nothing open";
+    ASSERT_TRUE(content().model()->productAt(0));
+    page->openProductDetails(*content().model()->productAt(0), std::nullopt, true);
+    auto* details = qobject_cast<ProductDetailsPage*>(page->detailsPage());
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details->state().hasSnapshot(); }, 30000));
+    EXPECT_FALSE(guarded->hasUnsavedChanges()) << "open, not edited";
+    auto* name = details->findChild<QLineEdit*>(QStringLiteral("product_name_textfield"));
+    ASSERT_TRUE(name);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Green tea"));
+    EXPECT_TRUE(guarded->hasUnsavedChanges());
+
+    std::optional<bool> saved;
+    guarded->saveChanges([&](bool ok) { saved = ok; });
+    ASSERT_EQ(saved, true);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE id = ? AND name = 'Green tea'", {tea}), 1);
+    EXPECT_FALSE(guarded->hasUnsavedChanges());
 }
 
 TEST(ProductImageCacheTest, RecordBytesWinEvictionAndBadBytes)

@@ -1,0 +1,109 @@
+// An import while the inventory is open: the file is written on a worker's
+// connection, and the open list shows the imported products with their stock
+// without the user leaving the page.
+#include "app/data/app_database.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/inventory/pages/inventory_content.h"
+#include "app/features/inventory/pages/inventory_page.h"
+#include "app/features/table_export/services/import_list_refresh.h"
+#include "app/features/table_export/widgets/table_import_flow.h"
+#include "base/sqlite/connection.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/temp_env.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+QWidget* shownInventoryImportDialog(const char* objectName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(objectName)) return w;
+    return nullptr;
+}
+
+void clickInDialog(const char* dialog, const char* button)
+{
+    QPushButton* found = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* d = shownInventoryImportDialog(dialog);
+        found = d ? d->findChild<QPushButton*>(QString::fromLatin1(button)) : nullptr;
+        return found != nullptr;
+    }, 20000)) << dialog;
+    found->click();
+}
+
+class InventoryImportRefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::applyTheme();
+        AppDatabase::reinitializeForUser(QStringLiteral("inventoryimport"));
+        (void)WarehouseQueries(AppDatabase::getInstance()).ensureDefaultWarehouse();
+        ImportListRefresh::attach(&window_);  // as the main window does
+    }
+    void TearDown() override
+    {
+        if (QWidget* report = shownInventoryImportDialog("importReportDialog")) report->close();
+        page_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        AppDatabase::closeDatabase();
+    }
+
+    QTemporaryDir dir_;
+    test::ScopedEnv local_{"LOCALAPPDATA", QFile::encodeName(dir_.filePath("local"))};
+    QObject window_;
+    std::unique_ptr<InventoryPage> page_;
+};
+
+TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStock)
+{
+    page_ = std::make_unique<InventoryPage>(AppDatabase::getInstance());
+    page_->resize(1000, 700);
+    page_->show();
+    InventoryPage* page = page_.get();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoadingProducts() && page->content(); }, 20000));
+    ASSERT_TRUE(page->content()->filteredProducts().empty());
+
+    QByteArray csv = "name,barcode,price,stockQty\n";  // the headers of an exported file
+    for (int i = 1; i <= 100; ++i) csv += QStringLiteral("Item %1,%2,%3,%4\n").arg(i).arg(50000 + i).arg(i).arg(i * 2).toUtf8();
+    QFile file(dir_.filePath("products.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+
+    std::optional<ImportRun> run;
+    TableImportFlow::Options options;
+    options.pickFiles = [path = file.fileName()](QWidget*, FileFormat) { return QStringList{path}; };
+    options.databasePath = AppDatabase::getInstance().connection().path();
+    options.lbpPerUsd = 89500;
+    TableImportFlow::importFromFiles(page, FileFormat::csv, options, [&run](ImportRun r) { run = r; });
+    clickInDialog("columnMappingDialog", "mappingImport");
+    clickInDialog("currencySelectionDialog", "currencyContinue");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.has_value(); }, 30000));
+    ASSERT_EQ(run->files.size(), 1);
+    ASSERT_EQ(run->files[0].report.imported, 100);
+
+    // No page change: the page hears of the import and reads again.
+    const auto shown = [page] {
+        std::map<QString, qint64> stock;
+        if (!page->content()) return stock;
+        for (const Product& p : page->content()->filteredProducts()) stock[p.name] = p.displayStockQuantity;
+        return stock;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().size() == 100 && shown()["Item 100"] == 200; }, 20000))
+        << "shown: " << shown().size() << ", Item 100: " << shown()["Item 100"];
+    const auto stock = shown();
+    for (int i = 1; i <= 100; ++i) EXPECT_EQ(stock.at(QStringLiteral("Item %1").arg(i)), i * 2) << i;
+}
+
+}  // namespace
+}  // namespace orvo
