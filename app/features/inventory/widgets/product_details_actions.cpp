@@ -28,17 +28,17 @@ void ProductDetailsPage::saveChanges(std::function<void(bool saved)> done)
     saveCurrentChanges(std::move(done));
 }
 
-void ProductDetailsPage::guardThen(const QString& saveLabel, bool moveWhenDismissed, std::function<void()> proceed)
+void ProductDetailsPage::guardThen(const QString& saveLabel, std::function<void()> proceed)
 {
     if (!hasUnsavedChanges()) {
         proceed();
         return;
     }
     const QPointer<ProductDetailsPage> self(this);
-    prompts_->askUnsavedChanges(this, saveLabel, [self, moveWhenDismissed, proceed](ProductDetailsPrompts::Unsaved a) {
+    prompts_->askUnsavedChanges(this, saveLabel, [self, proceed](ProductDetailsPrompts::Unsaved a) {
         if (!self) return;
         using Unsaved = ProductDetailsPrompts::Unsaved;
-        if (a == Unsaved::discard || (a == Unsaved::dismissed && moveWhenDismissed)) {
+        if (a == Unsaved::discard) {
             proceed();
         } else if (a == Unsaved::save) {
             self->saveCurrentChanges([proceed](bool saved) {
@@ -84,7 +84,7 @@ void ProductDetailsPage::moveBy(int step)
     const int target = *state_.currentIndex_ + step;
     if (target < 0 || target >= int(products_.size())) return;
     const QPointer<ProductDetailsPage> self(this);
-    guardThen(productText("Save and Continue", "حفظ والمتابعة"), true, [self, target] {
+    guardThen(productText("Save and Continue", "حفظ والمتابعة"), [self, target] {
         if (self && target < int(self->products_.size())) self->switchToProduct(self->products_[target], target);
     });
 }
@@ -101,7 +101,7 @@ void ProductDetailsPage::switchToProduct(const Product& product, int index)
 void ProductDetailsPage::createNewProduct()
 {
     const QPointer<ProductDetailsPage> self(this);
-    guardThen(productText("Save First", "حفظ أولاً"), false, [self] {
+    guardThen(productText("Save First", "حفظ أولاً"), [self] {
         if (!self) return;
         ProductDetailsState& s = self->state_;
         s.clearSnapshot();
@@ -124,43 +124,47 @@ void ProductDetailsPage::handleSaveOrEdit()
         refresh();
         return;
     }
+    const auto product = productToStore();
+    if (!product || !validateBeforeStore(SaveKind::saveOrEdit, *product)) return;
+    const bool wasNew = product->id.isEmpty();
+    if (auto stored = store(*product)) applyStored(*stored, wasNew, SaveKind::saveOrEdit);
+}
+
+std::optional<Product> ProductDetailsPage::productToStore()
+{
+    // Every save path takes the picked picture: a product saved on the way to
+    // the next one, or on the way out, keeps it too.
     std::optional<QByteArray> image;
-    Product product;
-    try {
-        if (state_.selectedImage_) {
-            QFile file(*state_.selectedImage_);
-            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("The picture could not be read");
-            image = file.readAll();
+    if (state_.selectedImage_) {
+        QFile file(*state_.selectedImage_);
+        if (!file.open(QIODevice::ReadOnly)) {
+            prompts_->showMessage(this, productText("Error", "خطأ"), QStringLiteral("The picture could not be read"));
+            return std::nullopt;
         }
-        product = state_.buildUpdatedProduct(image);
-    } catch (const std::exception& error) {
-        prompts_->showMessage(this, productText("Error", "خطأ"), QString::fromUtf8(error.what()));
-        return;
+        image = file.readAll();
     }
-    if (!validateBeforeStore(SaveKind::saveOrEdit, product)) return;
-    const bool wasNew = product.id.isEmpty();
-    if (auto stored = store(product)) applyStored(*stored, wasNew, SaveKind::saveOrEdit);
+    return state_.buildUpdatedProduct(image);
 }
 
 void ProductDetailsPage::saveCurrentChanges(std::function<void(bool)> done)
 {
-    const Product product = state_.buildUpdatedProduct(std::nullopt);
-    if (!validateBeforeStore(SaveKind::beforeMoving, product)) {
+    const auto product = productToStore();
+    if (!product || !validateBeforeStore(SaveKind::beforeMoving, *product)) {
         done(false);
         return;
     }
-    const bool wasNew = product.id.isEmpty();
-    const auto stored = store(product);
+    const bool wasNew = product->id.isEmpty();
+    const auto stored = store(*product);
     if (stored) applyStored(*stored, wasNew, SaveKind::beforeMoving);
     done(stored.has_value());
 }
 
 void ProductDetailsPage::saveAndCloseFromBack()
 {
-    const Product product = state_.buildUpdatedProduct(std::nullopt);
-    if (!validateBeforeStore(SaveKind::andClose, product)) return;
-    const bool wasNew = product.id.isEmpty();
-    if (auto stored = store(product)) {
+    const auto product = productToStore();
+    if (!product || !validateBeforeStore(SaveKind::andClose, *product)) return;
+    const bool wasNew = product->id.isEmpty();
+    if (auto stored = store(*product)) {
         applyStored(*stored, wasNew, SaveKind::andClose);
         closePage(*stored);
     }
@@ -173,7 +177,8 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
         prompts_->showMessage(this, validation, productText("Product name is required.", "اسم المنتج مطلوب."));
         return false;
     }
-    if (kind != SaveKind::saveOrEdit && product.isRecurring && product.type != ProductType::service) {
+    // Every path: a recurring product that is not a service cannot be billed as one.
+    if (product.isRecurring && product.type != ProductType::service) {
         prompts_->showMessage(this, validation,
                               QStringLiteral("Only service type products can be recurring. Please change the product "
                                              "type to \"Service\" or disable recurring."));

@@ -100,6 +100,9 @@ public:
 
     // `done(true)` once stored.
     void saveCurrentChanges(std::function<void(bool)> done);
+    // The product the fields and the picked picture make; none (with the
+    // error shown) when the picture cannot be read.
+    [[nodiscard]] std::optional<Product> productToStore();
     void saveAndCloseFromBack();
     void switchToProduct(const Product& product, int index);
 
@@ -123,7 +126,8 @@ private:
     void defer(std::function<void()> load);
     void afterLoadsSettled();
     void closePage(const std::optional<Product>& result);
-    void guardThen(const QString& saveLabel, bool moveWhenDismissed, std::function<void()> proceed);
+    // A dismissed question keeps the page as it is, with the edits.
+    void guardThen(const QString& saveLabel, std::function<void()> proceed);
     void moveBy(int step);
     bool validateBeforeStore(SaveKind kind, const Product& product);
     std::optional<Product> store(const Product& product);

@@ -13,6 +13,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,9 +150,16 @@ TEST_F(ProductPageTest, PreviousAndNextAskBeforeDroppingEdits)
     EXPECT_EQ(prompts->asked.last(), QStringLiteral("Unsaved Changes: Save and Continue"));
     EXPECT_EQ(page->state().currentIndex_, 0) << "cancel stays";
 
+    // Tapping beside the question is no answer: the product and its edits stay.
     prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::dismissed};
     page->navigateToNextProduct();
-    EXPECT_EQ(page->state().currentIndex_, 1) << "a dismissed question moves on without saving";
+    EXPECT_EQ(page->state().currentIndex_, 0) << "a dismissed question stays";
+    EXPECT_EQ(page->state().texts_.name, QStringLiteral("Alpha changed"));
+    EXPECT_TRUE(page->hasUnsavedChanges());
+
+    prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::discard};
+    page->navigateToNextProduct();
+    EXPECT_EQ(page->state().currentIndex_, 1) << "discard moves on without saving";
     EXPECT_EQ(page->state().texts_.name, QStringLiteral("Beta"));
     EXPECT_TRUE(page->state().isEditing_) << "a switch keeps edit mode";
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM products WHERE name = 'Alpha changed'"), 0);
@@ -180,6 +189,71 @@ TEST_F(ProductPageTest, PreviousAndNextAskBeforeDroppingEdits)
     ASSERT_EQ(closes, 1);
     ASSERT_TRUE(closedWith);
     EXPECT_EQ(closedWith->name, QStringLiteral("Beta final"));
+}
+
+// A picture picked and then saved by any of the three ways is stored with the product.
+TEST_F(ProductPageTest, APickedPictureIsStoredByEverySavePath)
+{
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString file = dir.filePath(QStringLiteral("picked.png"));
+    ASSERT_TRUE(picture.save(file));
+    const qint64 bytes = QFileInfo(file).size();
+
+    enum class Path { saveOrEdit, saveAndContinue, saveAndExit };
+    const std::pair<Path, const char*> paths[] = {{Path::saveOrEdit, "Save"},
+                                                   {Path::saveAndContinue, "Save and Continue"},
+                                                   {Path::saveAndExit, "Save and Exit"}};
+    for (const auto& [path, label] : paths) {
+        SCOPED_TRACE(label);
+        const QString id = addProductRow(QString::fromLatin1(label), 1.0);
+        const QString next = addProductRow(QString::fromLatin1(label) + QStringLiteral(" next"), 1.0);
+        ProductDetailsOptions options;
+        options.startInEditMode = true;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        options.products = std::vector<Product>{options.product, *ProductEditorService(*db).loadProduct(next)};
+        options.productIndex = 0;
+        auto page = open(options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+        page->markImagePicked(file);
+        ASSERT_TRUE(page->hasUnsavedChanges());
+        prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::save};
+        switch (path) {
+        case Path::saveOrEdit: click(*page, "product_save_or_edit"); break;
+        case Path::saveAndContinue: page->navigateToNextProduct(); break;
+        case Path::saveAndExit: page->handleBackPress(); break;
+        }
+        EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(scalar("SELECT length(image) FROM products WHERE id = ?", {id}), bytes);
+    }
+}
+
+// Only a service can be recurring, whichever way the product is saved.
+TEST_F(ProductPageTest, ARecurringProductThatIsNoServiceIsRefusedOnEverySavePath)
+{
+    const QString id = addProductRow(QStringLiteral("Gloves"), 1.0);
+    for (const char* way : {"Save", "Save and Continue", "Save and Exit"}) {
+        SCOPED_TRACE(way);
+        ProductDetailsOptions options;
+        options.startInEditMode = true;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        options.products = std::vector<Product>{options.product, options.product};
+        options.productIndex = 0;
+        auto page = open(options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().hasSnapshot(); }, 30000));
+        page->state().productType_ = ProductType::consumable;
+        page->state().isRecurring_ = true;
+        type(*page, "product_name_textfield", QStringLiteral("Gloves recurring"));
+        prompts->messages.clear();
+        prompts->unsavedAnswers = {ProductDetailsPrompts::Unsaved::save};
+        if (QLatin1String(way) == QLatin1String("Save")) click(*page, "product_save_or_edit");
+        else if (QLatin1String(way) == QLatin1String("Save and Continue")) page->navigateToNextProduct();
+        else page->handleBackPress();
+        ASSERT_FALSE(prompts->messages.isEmpty());
+        EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("Only service type products can be recurring")))
+            << prompts->messages.last().toStdString();
+        EXPECT_EQ(scalar("SELECT is_recurring FROM products WHERE id = ?", {id}), 0);
+    }
 }
 
 TEST_F(ProductPageTest, ASwitchNeverCarriesTheLastProductsValues)
