@@ -188,6 +188,24 @@ std::vector<StockQueries::WarehouseFigures> StockQueries::figuresOfProduct(const
     return result;
 }
 
+QHash<QString, std::vector<StockQueries::WarehouseFigures>> StockQueries::figuresWithoutRows() const
+{
+    QHash<QString, std::vector<WarehouseFigures>> result;
+    for (const auto& row : c_.query(std::string(kCountedStock) +
+                                    "SELECT product_id, warehouse_id, stock_quantity, display_stock_quantity "
+                                    "FROM counted_stock WHERE NOT from_row")) {
+        result[row.valueAt(0).text()].push_back(
+            {row.valueAt(1).text(), row.valueAt(2).integer(), row.valueAt(3).integer()});
+    }
+    return result;
+}
+
+std::string StockQueries::countedTotalsSql()
+{
+    return std::string(kCountedStock) +
+           "SELECT product_id, SUM(display_stock_quantity) AS total_stock FROM counted_stock GROUP BY product_id";
+}
+
 QHash<QString, std::vector<StockQueries::WarehouseFigures>> StockQueries::figuresOfProducts(
     const QStringList& productIds) const
 {

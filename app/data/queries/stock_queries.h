@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace orvo {
@@ -57,6 +58,12 @@ public:
     [[nodiscard]] QHash<QString, qint64> productsWithAggregateStock() const;
     // The product's figures per warehouse that counts any, in no set order.
     [[nodiscard]] std::vector<WarehouseFigures> figuresOfProduct(const QString& productId) const;
+    // The figures counted for pairs without a live row (the products' own
+    // figures in the default warehouse), keyed by product id.
+    [[nodiscard]] QHash<QString, std::vector<WarehouseFigures>> figuresWithoutRows() const;
+    // A query of (product_id, total_stock): each product's stock over all
+    // warehouses, as counted; for readers that join it (the export).
+    [[nodiscard]] static std::string countedTotalsSql();
     // The same figures for several products in one query, keyed by product id.
     [[nodiscard]] QHash<QString, std::vector<WarehouseFigures>> figuresOfProducts(const QStringList& productIds) const;
     // Each package product's entry becomes floor(base entry / units per pack),

@@ -136,9 +136,9 @@ TEST_F(TableImportTest, ABadFileOrACancelWritesNothing)
 TEST_F(TableImportTest, ExportedProductsImportBackUnchanged)
 {
     auto& c = db_->connection();
-    c.exec("INSERT INTO products (id, name, barcode, qr_code, price, cost, stock_qty, image, category_name) VALUES "
-           "('a', '=SUM(A1)', '0012345678905', '03123456', 12.5, 3, 7, x'4d616e', 'Drinks'), "
-           "('b', 'Tea, \"green\"', '+9613123456', NULL, 2, 1, 0, NULL, NULL)");
+    c.exec("INSERT INTO products (id, name, barcode, qr_code, price, cost, stock_qty, display_stock_qty, image, "
+           "category_name) VALUES ('a', '=SUM(A1)', '0012345678905', '03123456', 12.5, 3, 7, 7, x'4d616e', 'Drinks'), "
+           "('b', 'Tea, \"green\"', '+9613123456', NULL, 2, 1, 0, 0, NULL, NULL)");
     const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
     const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, FileFormat::csv);
     QFile file(exported.paths[0]);
@@ -149,9 +149,10 @@ TEST_F(TableImportTest, ExportedProductsImportBackUnchanged)
     const ImportReport report = run(ImportKind::products, rows);
     EXPECT_EQ(report.imported, 2);
     EXPECT_EQ(value("SELECT group_concat(name || '|' || barcode || '|' || ifnull(qr_code, '') || '|' || price || '|' || cost || '|' || stock_qty || "
-                    "'|' || ifnull(hex(image), '') || '|' || category_name, ';') FROM "
+                    "'|' || ifnull(hex(image), '') || '|' || category_name || '|' || display_stock_qty, ';') FROM "
                     "(SELECT * FROM products ORDER BY barcode)").toStdString(),
-              "Tea, \"green\"|+9613123456||2.0|1.0|0||;=SUM(A1)|0012345678905|03123456|12.5|3.0|7|4D616E|Drinks");
+              "Tea, \"green\"|+9613123456||2.0|1.0|0|||0;=SUM(A1)|0012345678905|03123456|12.5|3.0|7|4D616E|Drinks|7")
+        << "the imported stock is the stock on hand";
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST_F(TableExportServiceTest, CsvFilesHoldEveryTableAsStored)
     ASSERT_EQ(products.size(), 3);
     EXPECT_EQ(products[0], "id,barcode,qrCode,name,price,cost,stockqty,image_base64,category,isActive,customFields,"
                            "vendor_ids,updatedAt,deletedAt,isPushed");
-    EXPECT_EQ(products[1], "p1,,,'=SUM(A1),12.0,-5.0,4,,,true,,[],"
+    // One stock figure per product: the stock on hand over all warehouses, not the product's own 4.
+    EXPECT_EQ(products[1], "p1,,,'=SUM(A1),12.0,-5.0,7,,,true,,[],"
                                + QDateTime::fromSecsSinceEpoch(1714571112).toString("yyyy-MM-ddTHH:mm:ss.zzz")
                                + ",,false");
     EXPECT_TRUE(products[2].startsWith("p2,123,,\"Tea, green\",12.5,1e+21,0,TWFu,,true,,\"[\"\"v1\"\"]\","));
@@ -86,7 +87,7 @@ TEST_F(TableExportServiceTest, CsvFilesHoldEveryTableAsStored)
 
     const QStringList east = csvLines(result.directory + "/Main_Store__East.csv");
     ASSERT_EQ(east.size(), 3);
-    EXPECT_TRUE(east[1].startsWith("p1,'=SUM(A1),,,,3,5,1,,,"));
+    EXPECT_TRUE(east[1].startsWith("p1,'=SUM(A1),,,,5,5,1,,,")) << "the quantity on hand in both stock columns";
     EXPECT_EQ(east[2], "p2,\"Tea, green\",123,,,0,0,,,,");
     EXPECT_TRUE(QFile::exists(result.directory + "/Sheet1.csv"));
     EXPECT_FALSE(QFile::exists(result.directory + "/Closed.csv"));
@@ -94,7 +95,7 @@ TEST_F(TableExportServiceTest, CsvFilesHoldEveryTableAsStored)
     EXPECT_EQ(csvLines(result.paths.last()),
               QStringList({"Product ID,Product Name,Barcode,QR Code,Category,Total Stock Quantity,"
                            "Total Display Stock Quantity,Warehouses",
-                           "p1,'=SUM(A1),,,,5,7,Main Store: East", "p2,\"Tea, green\",123,,,0,0,"}));
+                           "p1,'=SUM(A1),,,,7,7,Main Store: East", "p2,\"Tea, green\",123,,,0,0,"}));
     EXPECT_TRUE(QDir(result.directory).entryList({"*.part", ".*.csv*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 

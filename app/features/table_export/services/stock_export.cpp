@@ -1,5 +1,6 @@
 #include "app/features/table_export/services/stock_export.h"
 
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/statement.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
@@ -57,8 +58,9 @@ StockData readStock(sql::Connection& connection, const std::vector<StockProduct>
         "SELECT product_id, warehouse_id, stock_quantity, display_stock_quantity, min_stock_level, max_stock_level,"
         " reorder_point, updated_at FROM warehouse_stock WHERE deleted_at IS NULL");
     while (stock->step()) {
-        StockRow row{stock->columnUtf8(1).toByteArray(), stock->columnInt64(2), stock->columnInt64(3), {}};
-        row.cells = {QByteArray::number(row.stock), QByteArray::number(row.display), optionalInt(*stock, 4),
+        // One stock figure: the quantity on hand, in both stock columns.
+        StockRow row{stock->columnUtf8(1).toByteArray(), stock->columnInt64(3), stock->columnInt64(3), {}};
+        row.cells = {QByteArray::number(row.display), QByteArray::number(row.display), optionalInt(*stock, 4),
                      optionalInt(*stock, 5), optionalInt(*stock, 6),
                      stock->isNull(7) ? QByteArray() : dateCell(stock->columnInt64(7))};
         // A second row for one product and warehouse takes the first one's place.
@@ -66,6 +68,16 @@ StockData readStock(sql::Connection& connection, const std::vector<StockProduct>
         auto same = std::find_if(rows.begin(), rows.end(), [&](const StockRow& r) { return r.warehouseId == row.warehouseId; });
         if (same != rows.end()) *same = std::move(row);
         else rows.push_back(std::move(row));
+    }
+    // Pairs without a row count what the program shows for them (docs/stock.md).
+    const auto counted = StockQueries(connection).figuresWithoutRows();
+    for (auto it = counted.begin(); it != counted.end(); ++it) {
+        std::vector<StockRow>& rows = data.rowsByProduct[it.key().toUtf8()];
+        for (const auto& f : it.value()) {
+            StockRow row{f.warehouseId.toUtf8(), f.displayStockQuantity, f.displayStockQuantity, {}};
+            row.cells = {QByteArray::number(row.display), QByteArray::number(row.display), {}, {}, {}, {}};
+            rows.push_back(std::move(row));
+        }
     }
     return data;
 }

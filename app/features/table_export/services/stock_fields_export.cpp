@@ -2,6 +2,7 @@
 
 #include "base/sqlite/connection.h"
 #include "base/sqlite/statement.h"
+#include "app/data/queries/stock_queries.h"
 #include "app/features/table_export/services/stock_field_catalogue.h"
 #include "app/features/table_export/spreadsheet/cell_text.h"
 #include "app/features/table_export/spreadsheet/export_names.h"
@@ -73,6 +74,11 @@ FieldStockData readData(sql::Connection& connection, bool withImage)
         if (same != rows.end()) *same = std::move(row);
         else rows.push_back(std::move(row));
     }
+    // Pairs without a row count what the program shows for them (docs/stock.md).
+    const auto counted = StockQueries(connection).figuresWithoutRows();
+    for (auto it = counted.begin(); it != counted.end(); ++it)
+        for (const auto& f : it.value())
+            data.rowsByProduct[it.key()].push_back({f.warehouseId, f.stockQuantity, f.displayStockQuantity, {}, {}, {}});
     return data;
 }
 

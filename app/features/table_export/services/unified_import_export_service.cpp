@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
@@ -46,14 +47,23 @@ struct TableSpec {
     std::vector<Column> columns;
 };
 
+// The products with the stock the program shows for them (docs/stock.md),
+// so the file holds one stock figure per product and imports back as it.
+const std::string& productsFrom()
+{
+    static const std::string from = "products LEFT JOIN (" + StockQueries::countedTotalsSql() +
+                                    ") counted ON counted.product_id = products.id WHERE products.deleted_at IS NULL";
+    return from;
+}
+
 const std::vector<TableSpec>& tableSpecs()
 {
     using K = Kind;
     static const std::vector<TableSpec> specs{
-        {"products", "Products", "products WHERE deleted_at IS NULL",
+        {"products", "Products", productsFrom().c_str(),
          {{"id", "id", K::text}, {"barcode", "barcode", K::text}, {"qrCode", "qr_code", K::text},
           {"name", "name", K::text}, {"price", "price", K::real}, {"cost", "cost", K::real},
-          {"stockqty", "stock_qty", K::integer}, {"image_base64", "image", K::bytes},
+          {"stockqty", "COALESCE(counted.total_stock, products.display_stock_qty)", K::integer}, {"image_base64", "image", K::bytes},
           {"category", "category_name", K::text}, {"isActive", "is_active", K::boolean},
           {"customFields", "custom_fields", K::text}, {"vendor_ids", "vendor_ids", K::listText},
           {"updatedAt", "updated_at", K::dateTime}, {"deletedAt", "deleted_at", K::dateTime},

@@ -10,6 +10,7 @@
 #include "base/sqlite/connection.h"
 
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QtConcurrent>
 
@@ -26,7 +27,9 @@ QStringList systemPicker(QWidget* context, FileFormat format)
 {
     const QString filter = format == FileFormat::excel ? QStringLiteral("Workbooks (*.xlsx *.xls)")
                                                        : QStringLiteral("CSV files (*.csv)");
-    return QFileDialog::getOpenFileNames(context, QString(), QString(), filter);
+    // Files a user keeps live in Documents; the program's working folder means nothing to them.
+    return QFileDialog::getOpenFileNames(context, QString(),
+                                         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
 }
 
 struct HeadersRead {
