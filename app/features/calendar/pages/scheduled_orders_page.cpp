@@ -1,5 +1,6 @@
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
@@ -264,7 +265,7 @@ void ScheduledOrdersPage::refreshChrome()
 
     // Chips: rebuilt, they are few.
     while (QLayoutItem* item = chipLayout_->takeAt(0)) {
-        delete item->widget();
+        deleteAfterSignal(item->widget());
         delete item;
     }
     struct Chip {

@@ -1,5 +1,6 @@
 #include "app/features/calendar/widgets/searchable_list_frame.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialog>
@@ -52,7 +53,7 @@ SearchableListFrame SearchableListFrame::build(QDialog* dialog, const QString& t
 void SearchableListFrame::clearRows()
 {
     while (QLayoutItem* item = rowLayout->takeAt(0)) {
-        delete item->widget();
+        deleteAfterSignal(item->widget());
         delete item;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/features/calendar/widgets/task_creation_dialog.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/calendar/services/task_assignees.h"
@@ -414,7 +415,7 @@ void TaskCreationDialog::rebuildAttachmentChips()
 {
     auto* layout = static_cast<QHBoxLayout*>(chips_->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+        deleteAfterSignal(item->widget());
         delete item;
     }
     layout->setContentsMargins(0, 0, 0, 0);

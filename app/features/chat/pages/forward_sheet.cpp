@@ -1,5 +1,6 @@
 #include "app/features/chat/pages/forward_sheet.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/features/chat/models/message_actions.h"
 #include "app/theme/app_theme.h"
 
@@ -225,7 +226,7 @@ void ForwardSheet::refreshPeople()
 void ForwardSheet::refreshChips()
 {
     while (QLayoutItem* item = chips_->takeAt(0)) {
-        delete item->widget();
+        deleteAfterSignal(item->widget());
         delete item;
     }
     const auto addChip = [this](const QString& text, std::function<void()> remove) {

@@ -1,5 +1,6 @@
 #include "app/features/documents/widgets/unreferenced_return_dialog.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
 #include "app/features/documents/services/return_service.h"
@@ -338,7 +339,7 @@ bool UnreferencedReturnDialog::submit()
 void UnreferencedReturnDialog::rebuildSelected()
 {
     while (QLayoutItem* item = selectedLayout_->takeAt(0)) {
-        delete item->widget();
+        deleteAfterSignal(item->widget());
         delete item;
     }
     const AppColors& colors = appColors();

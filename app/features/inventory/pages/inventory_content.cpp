@@ -1,5 +1,6 @@
 #include "app/features/inventory/pages/inventory_content.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -351,7 +352,8 @@ void InventoryContent::rebuildChips()
     key << filter_.selectedCategory;
     if (key == shownChips_) return;
     shownChips_ = key;
-    qDeleteAll(chips_->findChildren<CategoryChip*>(Qt::FindDirectChildrenOnly));
+    // Rebuilt from a chip's own click: the old chips go once it has returned.
+    for (CategoryChip* old : chips_->findChildren<CategoryChip*>(Qt::FindDirectChildrenOnly)) deleteAfterSignal(old);
     for (const QString& name : names) {
         const QString label = name == QLatin1String(InventoryFilter::kAll) ? productText("All Products", "جميع المنتجات") : name;
         auto* chip = new CategoryChip(label, name == filter_.selectedCategory,

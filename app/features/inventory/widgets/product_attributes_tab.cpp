@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -82,7 +83,7 @@ void ProductAttributesTab::reportError(const std::exception& error)
 void ProductAttributesTab::refresh()
 {
     while (QLayoutItem* item = cards_->takeAt(0)) {
-        delete item->widget();
+        deleteAfterSignal(item->widget());
         delete item;
     }
     const bool stored = !productId().isEmpty();

@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/data/app_database.h"
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/features/nursery/widgets/attendance_history_views.h"
@@ -205,7 +206,7 @@ void StudentAttendanceDialog::setFilterPage(int page)
 void StudentAttendanceDialog::refreshChips()
 {
     while (QLayoutItem* item = chips_->takeAt(0)) {
-        delete item->widget();
+        deleteAfterSignal(item->widget());
         delete item;
     }
     const auto& events = controller_->events();

@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/pos_content.h"
 
+#include "app/widgets/deferred_delete.h"
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/key_handler_chain.h"
 #include "app/features/pos/widgets/product_grid.h"
@@ -257,7 +258,8 @@ void POSContent::rebuildChips()
 {
     shownCategories_ = inputs_.categories;
     shownSelection_ = inputs_.selectedCategory;
-    qDeleteAll(chips_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly));
+    // Rebuilt from a chip's own click: the old chips go once it has returned.
+    for (QPushButton* old : chips_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) deleteAfterSignal(old);
     const ThemeData& theme = AppTheme::current();
     for (const QString& entry : inputs_.categories) {
         auto* chip = new QPushButton(chipLabel(entry), chips_);
