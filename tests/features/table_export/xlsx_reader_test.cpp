@@ -8,9 +8,12 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvo {
 namespace {
@@ -208,6 +211,130 @@ TEST(XlsxReaderTest, RefusesBrokenAndHostileWorkbooks)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
         }
     }
+}
+
+// The workbook parts of workbookWith() with the sheet and the shared strings
+// written piece by piece, so a hostile entry hundreds of MB long stays small
+// on disk and in the test's memory.
+QString writeStreamedZip(const QString& path, const std::function<void(QuaZipFile&)>& sheetData,
+                         const std::function<void(QuaZipFile&)>& sharedStrings = {})
+{
+    Entries parts = workbookWith("");
+    QuaZip zip(path);
+    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+    const auto entry = [&zip](const QString& name, const std::function<void(QuaZipFile&)>& write) {
+        QuaZipFile file(&zip);
+        // The fastest deflate: these entries are long and all alike.
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, 1));
+        write(file);
+        file.close();
+    };
+    for (int i = 0; i < 4; ++i) entry(parts[i].first, [&](QuaZipFile& f) { f.write(parts[i].second); });
+    entry(QStringLiteral("xl/worksheets/data.xml"), [&](QuaZipFile& f) {
+        f.write("<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                "<sheetData>");
+        sheetData(f);
+        f.write("</sheetData></worksheet>");
+    });
+    if (sharedStrings) {
+        entry(QStringLiteral("xl/strings.xml"), [&](QuaZipFile& f) {
+            f.write("<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+            sharedStrings(f);
+            f.write("</sst>");
+        });
+    }
+    zip.close();
+    return path;
+}
+
+// Small files whose reading would cost gigabytes or hours: each is refused
+// early, by the bound that names it.
+TEST(XlsxReaderTest, RefusesWorkbooksWhoseReadingCostIsUnbounded)
+{
+    const QByteArray firstRow = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>name</t></is></c></row>";
+    const struct {
+        const char* name;
+        std::function<QString(const QTemporaryDir&)> make;
+        const char* message;
+    } cases[] = {
+        {"300 MB of blanks between two cells",
+         [&](const QTemporaryDir& d) {
+             return writeStreamedZip(d.filePath("blanks.xlsx"), [&](QuaZipFile& f) {
+                 f.write(firstRow);
+                 const QByteArray blanks(1024 * 1024, ' ');
+                 for (int i = 0; i < 300; ++i) f.write(blanks);
+                 f.write("<row r=\"2\"/>");
+             });
+         },
+         "holds one piece of XML (a text, a tag or blanks) longer than 32 MB"},
+        {"3.9 million shared strings of 100 characters",
+         [&](const QTemporaryDir& d) {
+             return writeStreamedZip(
+                 d.filePath("strings.xlsx"), [&](QuaZipFile& f) { f.write(firstRow); },
+                 [](QuaZipFile& f) {
+                     const QByteArray one = "<si><t>" + QByteArray(100, 'w') + "</t></si>";
+                     QByteArray block;
+                     for (int i = 0; i < 1000; ++i) block += one;
+                     for (int i = 0; i < 3900; ++i) f.write(block);
+                 });
+         },
+         "shared strings hold more than 64 million characters"},
+        {"a cell at column XFD in each of 1,048,576 rows",
+         [&](const QTemporaryDir& d) {
+             return writeStreamedZip(d.filePath("far.xlsx"), [](QuaZipFile& f) {
+                 // Rows without numbers follow each other; the cell's letters name its column.
+                 QByteArray block;
+                 for (int r = 0; r < 1024; ++r) block += "<row><c r=\"XFD1\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+                 for (int i = 0; i < 1024; ++i) f.write(block);
+             });
+         },
+         "million empty cells"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = c.make(dir);
+        EXPECT_LT(QFileInfo(path).size(), 8 * 1024 * 1024) << c.name;
+        try {
+            XlsxReader reader(path);
+            QStringList row;
+            while (reader.next(row)) {
+            }
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const SpreadsheetReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
+// Just inside each bound a workbook still reads.
+TEST(XlsxReaderTest, ReadsWorkbooksJustInsideTheCostBounds)
+{
+    QTemporaryDir dir;
+    SpreadsheetLimits limits;
+    limits.maxTokenBytes = 320 * 1024;
+    limits.maxSharedStringChars = 10 * (4 + 16);
+    limits.maxPaddedCells = 2;  // B1 and C1
+    QByteArray strings;
+    for (int i = 0; i < 10; ++i) strings += "<si><t>s" + QByteArray::number(100 + i) + "</t></si>";
+    const QString path = writeZip(
+        dir.filePath("inside.xlsx"),
+        workbookWith("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c><c r=\"D1\" t=\"inlineStr\"><is><t>" +
+                         QByteArray(200 * 1024, 'x') + "</t></is></c></row>",
+                     strings));
+    const QList<QStringList> rows = XlsxReader::readAll(path, limits);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].size(), 4);
+    EXPECT_EQ(rows[0][0], "s109");
+    EXPECT_EQ(rows[0][3].size(), 200 * 1024);
+
+    for (auto tighter : {&SpreadsheetLimits::maxSharedStringChars, &SpreadsheetLimits::maxPaddedCells}) {
+        SpreadsheetLimits less = limits;
+        less.*tighter -= 1;
+        EXPECT_THROW((void)XlsxReader::readAll(path, less), SpreadsheetReadError);
+    }
+    SpreadsheetLimits shortToken = limits;
+    shortToken.maxTokenBytes = 128 * 1024;
+    EXPECT_THROW((void)XlsxReader::readAll(path, shortToken), SpreadsheetReadError);
 }
 
 }  // namespace

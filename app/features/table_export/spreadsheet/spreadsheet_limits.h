@@ -18,6 +18,15 @@ struct SpreadsheetLimits {
     // Inflated bytes of one zip entry, counted while inflating.
     qint64 maxEntryBytes = 512LL * 1024 * 1024;
     qint64 maxSharedStrings = 4'000'000;
+    // XML bytes taken in while one token is still open: the parser holds a
+    // token whole, so a run of blanks would otherwise all be in memory at once.
+    qint64 maxTokenBytes = 32LL * 1024 * 1024;
+    // All shared strings together, each counted with 16 characters for its own
+    // keeping: they stay in memory for the whole read.
+    qint64 maxSharedStringChars = 64'000'000;
+    // Empty cells added to rows so each cell sits at its column, for the whole
+    // file: a far cell in every row would otherwise cost a full row each.
+    qint64 maxPaddedCells = 16'000'000;
 };
 
 class SpreadsheetReadError : public std::runtime_error {

@@ -16,6 +16,8 @@ namespace orvo {
 namespace {
 
 constexpr qint64 kXmlChunk = 64 * 1024;
+// What keeping one shared string costs beyond its characters, in characters.
+constexpr qint64 kSharedStringOverhead = 16;
 
 [[noreturn]] void refuse(const QString& what)
 {
@@ -83,6 +85,9 @@ struct XlsxReader::Impl {
     qint64 inflated = 0;
     QXmlStreamReader xml;
     QStringList shared;
+    qint64 sharedChars = 0;
+    qint64 pendingBytes = 0;  // taken in since the last whole token
+    qint64 paddedCells = 0;
     qint64 nextRow = 1;  // the sheet's 1-based number of the row to give next
     std::optional<QStringList> pending;
     qint64 pendingNumber = 0;
@@ -101,6 +106,7 @@ struct XlsxReader::Impl {
         if (!file->open(QIODevice::ReadOnly)) refuse(QStringLiteral("The workbook's %1 cannot be read").arg(name));
         entry = name;
         inflated = 0;
+        pendingBytes = 0;
         xml.clear();
     }
 
@@ -109,7 +115,10 @@ struct XlsxReader::Impl {
         for (;;) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (token == QXmlStreamReader::DTD) refuse(QStringLiteral("The workbook holds a document type declaration"));
-            if (token != QXmlStreamReader::Invalid) return token;
+            if (token != QXmlStreamReader::Invalid) {
+                pendingBytes = 0;
+                return token;
+            }
             if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                 refuse(QStringLiteral("The workbook's %1 is not readable: %2").arg(entry, xml.errorString()));
             const QByteArray chunk = file->read(kXmlChunk);
@@ -118,6 +127,11 @@ struct XlsxReader::Impl {
             if (inflated > limits.maxEntryBytes)
                 refuse(QStringLiteral("The workbook's %1 inflates past %2 MB")
                            .arg(entry).arg(limits.maxEntryBytes / (1024 * 1024)));
+            pendingBytes += chunk.size();
+            if (pendingBytes > limits.maxTokenBytes)
+                refuse(QStringLiteral("The workbook's %1 holds one piece of XML (a text, a tag or blanks) longer than "
+                                      "%2 MB")
+                           .arg(entry).arg(limits.maxTokenBytes / (1024 * 1024)));
             xml.addData(chunk);
         }
     }
@@ -186,6 +200,10 @@ struct XlsxReader::Impl {
             if (shared.size() >= limits.maxSharedStrings)
                 refuse(QStringLiteral("The workbook has more than %1 shared strings").arg(limits.maxSharedStrings));
             shared << withoutEscapes(elementText());
+            sharedChars += shared.constLast().size() + kSharedStringOverhead;
+            if (sharedChars > limits.maxSharedStringChars)
+                refuse(QStringLiteral("The workbook's shared strings hold more than %1 million characters")
+                           .arg(limits.maxSharedStringChars / 1'000'000));
         }
     }
 
@@ -203,6 +221,20 @@ struct XlsxReader::Impl {
         if (type == QLatin1String("b")) return value == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
         if (type == QLatin1String("str") || type == QLatin1String("e")) return value;
         return numberText(value);
+    }
+
+    // Empty cells up to `column`, counted against the file's bound.
+    void pad(QStringList& row, int column, qint64 rowNumber)
+    {
+        if (row.size() > column) return;
+        paddedCells += column - row.size();
+        if (paddedCells > limits.maxPaddedCells)
+            refuse(QStringLiteral("Row %1 takes the workbook past %2 million empty cells before its cells; "
+                                  "the sheet is too sparse to import")
+                       .arg(rowNumber)
+                       .arg(limits.maxPaddedCells / 1'000'000));
+        row.reserve(column + 1);
+        while (row.size() <= column) row << QString();
     }
 
     // Reads one <row>; the current token is its start.
@@ -226,7 +258,7 @@ struct XlsxReader::Impl {
                 else if (isStart(QLatin1String("is"))) inlineText = elementText();
                 else if (isStart(QLatin1String("f"))) (void)elementText();  // the cached value is what counts
             }
-            while (row.size() <= column) row << QString();
+            pad(row, column, rowNumber - 1);
             row[column] = cellText(type, value, inlineText, rowNumber - 1);
         }
         refuse(QStringLiteral("The workbook's sheet ends inside row %1").arg(rowNumber - 1));

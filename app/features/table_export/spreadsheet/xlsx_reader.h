@@ -8,7 +8,9 @@
 // Refused with a SpreadsheetReadError naming the reason: not a zip (CSV,
 // truncated), password-protected, no sheet, a shared string that does not
 // exist, a document type declaration, an entry inflating past the limit, and
-// anything past the other limits. Any thread, one reader per thread.
+// anything past the other limits: one XML token, the shared strings' total
+// and the empty cells padded in, so a small hostile file cannot hold the
+// importer's memory or time. Any thread, one reader per thread.
 #pragma once
 
 #include "app/features/table_export/spreadsheet/spreadsheet_limits.h"
