@@ -16,10 +16,9 @@ namespace {
 
 // The stock page never reads products itself: its owner here reads the
 // catalogue on a worker and hands the list over when it arrives.
-QWidget* makeStockPage()
+void loadProductsInto(WarehouseStockPage* page)
 {
     AppDatabase& db = AppDatabase::getInstance();
-    auto* page = new WarehouseStockPage(db, {});
     QPointer<WarehouseStockPage> guard(page);
     auto* watcher = new QFutureWatcher<std::vector<Product>>(page);
     QObject::connect(watcher, &QFutureWatcherBase::finished, page, [guard, watcher] {
@@ -32,6 +31,14 @@ QWidget* makeStockPage()
         }
     });
     watcher->setFuture(DataService::loadProductsOnWorker(db.connection().path()));
+}
+
+QWidget* makeStockPage()
+{
+    auto* page = new WarehouseStockPage(AppDatabase::getInstance(), {});
+    loadProductsInto(page);
+    // Products made or imported while the page lives join it.
+    QObject::connect(page, &WarehouseStockPage::productsChanged, page, [page] { loadProductsInto(page); });
     return page;
 }
 

@@ -2,6 +2,7 @@
 // groups and values, the matrix, the warehouse choice, and loads that end out
 // of order.
 #include "tests/features/warehouse/warehouse_ui_fixture.h"
+#include "app/data/data_service/product_data_service.h"
 #include "tests/support/screenshot.h"
 
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
@@ -59,6 +60,31 @@ TEST_F(WarehouseStockPageTest, OnlyStockProductsAreCounted)
     EXPECT_EQ(page->body(), WarehouseStockPage::Body::noProducts);
     EXPECT_EQ(page->badgeText(), QStringLiteral("0"));
     EXPECT_TRUE(page->totalText().isEmpty());
+}
+
+// Products made while the page is open join it at once, with no stock yet,
+// and a stock movement elsewhere shows without a reload by hand.
+TEST_F(WarehouseStockPageTest, ProductsAndStockChangedElsewhereShowAtOnce)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    auto page = open({});
+    // As the page's owner does: the catalogue is read again when it changes.
+    QObject::connect(page.get(), &WarehouseStockPage::productsChanged, page.get(),
+                     [&] { page->setProducts(ds().products().loadProducts()); });
+    settle(*page);
+    EXPECT_EQ(page->body(), WarehouseStockPage::Body::noProducts);
+
+    Product tea;
+    tea.name = QStringLiteral("Tea");
+    tea.price = 2;
+    tea.id = ProductDataService(*db).addProduct(tea);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->body() == WarehouseStockPage::Body::list; }, 5000))
+        << "a product without stock is listed";
+    settle(*page);
+    EXPECT_EQ(page->listModel()->stockOf(tea), 0);
+
+    stock().adjustStock(tea.id, QStringLiteral("main"), 12, QStringLiteral("delivery"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->listModel()->stockOf(tea) == 12; }, 5000));
 }
 
 TEST_F(WarehouseStockPageTest, ShowsThirtyAtATimeAndGroupsEveryMatch)

@@ -13,6 +13,7 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -283,6 +284,12 @@ TEST_F(ManagementPageTest, ListsActsAndSetsTheOrdersWarehouse)
     EXPECT_NE(page.findChild<QToolButton*>(QStringLiteral("actions_shop")), nullptr);
     EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("actions_") + main), nullptr) << "the default has none";
     EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("activate_") + main), nullptr);
+    // The built-in warehouse shows its readable code, not the id its stored code carries.
+    const auto* card = page.findChild<QFrame*>(QStringLiteral("warehouseCard_") + main);
+    ASSERT_TRUE(card);
+    QStringList lines;
+    for (const QLabel* l : card->findChildren<QLabel*>()) lines << l->toolTip();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Code: DEFAULT_WAREHOUSE"))) << lines.join('|').toStdString();
     test::grabToPng(&page, QStringLiteral("warehouse_management_en"));
 
     // The create form refuses blanks and keeps what was typed.

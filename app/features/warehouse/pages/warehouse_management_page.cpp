@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/pages/create_warehouse_dialog.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/theme/app_theme.h"
@@ -194,7 +195,11 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     if (w.isDefault) titleRow->addWidget(statusBadge(QStringLiteral("ORDERS WH"), kBlue));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    QString line = QStringLiteral("Code: ") + w.code;
+    // The built-in warehouse's code carries its own id to stay unique across
+    // devices; the id says nothing to a person, the built-in name does.
+    const QString builtIn = WarehouseQueries::defaultCodeFor(w.id);
+    QString line = QStringLiteral("Code: ") +
+                   (w.code == builtIn ? QString::fromLatin1(WarehouseQueries::kDefaultCodePrefix) : w.code);
     if (w.address && !w.address->isEmpty()) line += QStringLiteral(" \u2022 ") + *w.address;
     auto* detail = new QLabel(card);
     detail->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appColors().textSecondary.name()));

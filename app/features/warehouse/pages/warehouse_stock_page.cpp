@@ -1,5 +1,7 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 
+#include "base/sqlite/connection.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -21,14 +23,18 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "base/sqlite/connection.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 namespace orvo {
 
@@ -82,9 +88,33 @@ WarehouseStockPage::WarehouseStockPage(AppDatabase& db, std::vector<Product> pro
     });
     makeChips();
     startLoad();
+    watchTables();
 }
 
 WarehouseStockPage::~WarehouseStockPage() = default;
+
+void WarehouseStockPage::watchTables()
+{
+    // Stock moved or products added elsewhere (a sale, an import, the product
+    // page): the figures are read again once per turn of the loop.
+    changeBatch_ = new QTimer(this);
+    changeBatch_->setSingleShot(true);
+    changeBatch_->setInterval(0);
+    connect(changeBatch_, &QTimer::timeout, this, [this] {
+        if (std::exchange(productsChanged_, false)) emit productsChanged();
+        else refreshData();
+    });
+    QPointer<WarehouseStockPage> self(this);
+    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (!self) return;
+        const bool products = tables.contains(QStringLiteral("products"));
+        if (!products && !tables.contains(QStringLiteral("warehouse_stock")) &&
+            !tables.contains(QStringLiteral("warehouses")))
+            return;
+        self->productsChanged_ |= products;
+        self->changeBatch_->start();
+    }));
+}
 
 WarehouseFilterChips* WarehouseStockPage::chips() const { return chips_; }
 

@@ -25,7 +25,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
+
+namespace orvo::sql {
+class ChangeSubscription;
+}
 
 namespace orvo {
 
@@ -88,6 +93,8 @@ public:
 signals:
     void loaded();
     void moreLoaded();
+    // A committed write touched the products: the owner hands over the new list.
+    void productsChanged();
 
 private:
     struct Load;
@@ -106,7 +113,12 @@ private:
     [[nodiscard]] bool arabic() const;
     [[nodiscard]] QString text(const char* english, const char* arabicText) const;
 
+    void watchTables();
+
     AppDatabase& db_;
+    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
+    QTimer* changeBatch_ = nullptr;
+    bool productsChanged_ = false;
     // The owner's list; the loads' workers prepare it for search once.
     std::shared_ptr<WarehouseStockIndexSource> products_;
     std::optional<QString> selected_;
