@@ -1,6 +1,7 @@
 #include "app/pages/main_app_home.h"
 
 #include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -55,6 +56,14 @@ void MainAppHome::rebuild()
     if (page != nullptr) {
         layout()->addWidget(page);
         shown_ = page;
+    }
+    // The main window's way to the assistant's start page; queued, as the
+    // window goes while its own key handler runs.
+    if (auto* frame = qobject_cast<POSHomePage*>(page)) {
+        QPointer<MainAppHome> self(this);
+        connect(frame, &POSHomePage::assistantHomeRequested, this, [self] {
+            if (self) self->setAssistantHome(true);
+        }, Qt::QueuedConnection);
     }
 }
 

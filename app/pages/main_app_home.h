@@ -1,7 +1,8 @@
 // The signed-in home: the main window's home page from the page registry
 // (an empty page until the main window registers itself), or, while the
-// assistant-home flag is set, the assistant's start page, which leaves for
-// the main window opened on the page it names. UI thread.
+// assistant-home flag is set (the main window's Ctrl+Alt+K), the assistant's
+// start page, which leaves for the main window opened on the page it names.
+// UI thread.
 #pragma once
 
 #include <QString>
@@ -24,7 +25,7 @@ public:
 
     // The key of the main window's initial page; none at start.
     [[nodiscard]] const std::optional<QString>& initialPageKey() const { return initialPageKey_; }
-    // Cleared at start; nothing in the program sets it yet.
+    // Cleared at start; the main window's Ctrl+Alt+K sets it.
     [[nodiscard]] bool isAssistantHome() const { return assistantHome_; }
     void setAssistantHome(bool on);
     // Clears the flag and shows the main window opened on `pageKey`.

@@ -1,83 +1,132 @@
 #include "app/pages/page_registry.h"
 
+#include "app/core/app_logger.h"
+
 #include <QHash>
 
 namespace orvo {
 
 namespace {
-QHash<QString, PageRegistry::Factory>& factories()
+struct RegistryState {
+    QHash<QString, PageRegistry::Factory> factories;
+    QHash<QString, LogicalPage> logicalPages;
+    std::function<bool()> dueSubscriptionsProbe;
+    std::function<void(const QString&)> missingRouteHandler;
+    QStringList errors;
+    bool complete = false;
+};
+
+RegistryState& state()
 {
-    static QHash<QString, PageRegistry::Factory> map;
-    return map;
+    static RegistryState registry;
+    return registry;
 }
 
-QHash<QString, LogicalPage>& logicalPages()
+void refuse(const QString& what)
 {
-    static QHash<QString, LogicalPage> map;
-    return map;
-}
-
-std::function<bool()>& dueSubscriptionsProbe()
-{
-    static std::function<bool()> probe;
-    return probe;
+    AppLogger::e(QStringLiteral("Registered twice (the first stays): ") + what);
+    state().errors.append(what);
 }
 }  // namespace
 
 void PageRegistry::setDueSubscriptionsProbe(std::function<bool()> probe)
 {
-    dueSubscriptionsProbe() = std::move(probe);
+    state().dueSubscriptionsProbe = std::move(probe);
 }
 
 bool PageRegistry::hasDueSubscriptions()
 {
-    const auto& probe = dueSubscriptionsProbe();
+    const auto& probe = state().dueSubscriptionsProbe;
     return probe && probe();
 }
 
-void PageRegistry::registerPage(const QString& route, Factory factory)
+bool PageRegistry::registerPage(const QString& route, Factory factory, Registration how)
 {
-    factories().insert(route, std::move(factory));
+    if (how == Registration::first && state().factories.contains(route)) {
+        refuse(QStringLiteral("route ") + route);
+        return false;
+    }
+    state().factories.insert(route, std::move(factory));
+    return true;
 }
 
 void PageRegistry::unregisterPage(const QString& route)
 {
-    factories().remove(route);
+    state().factories.remove(route);
 }
 
 bool PageRegistry::has(const QString& route)
 {
-    return factories().contains(route);
+    return state().factories.contains(route);
+}
+
+QStringList PageRegistry::routes()
+{
+    QStringList names = state().factories.keys();
+    names.sort();
+    return names;
 }
 
 QWidget* PageRegistry::create(const QString& route, const QVariantMap& arguments)
 {
-    const auto it = factories().constFind(route);
-    return it == factories().constEnd() ? nullptr : (*it)(arguments);
+    const auto it = state().factories.constFind(route);
+    if (it != state().factories.constEnd()) return (*it)(arguments);
+    AppLogger::e(QStringLiteral("Opening a route nothing registered: ") + route);
+    if (state().missingRouteHandler) {
+        state().missingRouteHandler(route);
+    } else if (state().complete) {
+        Q_ASSERT_X(false, "PageRegistry::create", qPrintable(QStringLiteral("unregistered route ") + route));
+    }
+    return nullptr;
 }
 
-void PageRegistry::registerLogicalPage(const QString& key, LogicalPage page)
+bool PageRegistry::registerLogicalPage(const QString& key, LogicalPage page, Registration how)
 {
-    logicalPages().insert(key, std::move(page));
+    if (how == Registration::first && state().logicalPages.contains(key)) {
+        refuse(QStringLiteral("key ") + key);
+        return false;
+    }
+    state().logicalPages.insert(key, std::move(page));
+    return true;
 }
 
 void PageRegistry::unregisterLogicalPage(const QString& key)
 {
-    logicalPages().remove(key);
+    state().logicalPages.remove(key);
 }
 
 std::optional<LogicalPage> PageRegistry::logicalPage(const QString& key)
 {
-    const auto it = logicalPages().constFind(key);
-    if (it == logicalPages().constEnd() || !it->factory) return std::nullopt;
+    const auto it = state().logicalPages.constFind(key);
+    if (it == state().logicalPages.constEnd() || !it->factory) return std::nullopt;
     return *it;
 }
 
 QStringList PageRegistry::logicalPageKeys()
 {
-    QStringList keys = logicalPages().keys();
+    QStringList keys = state().logicalPages.keys();
     keys.sort();
     return keys;
+}
+
+QStringList PageRegistry::registrationErrors()
+{
+    return state().errors;
+}
+
+void PageRegistry::setComplete(bool complete)
+{
+    state().complete = complete;
+}
+
+bool PageRegistry::isComplete()
+{
+    return state().complete;
+}
+
+void PageRegistry::setMissingRouteHandler(std::function<void(const QString& route)> handler)
+{
+    state().missingRouteHandler = std::move(handler);
 }
 
 }  // namespace orvo

@@ -1,8 +1,12 @@
 // Factories of the pages that other parts of the program provide, filled at
 // start-up so the root view and the main window never include the features:
 // named routes (the main window's home page, the chat screen) and the main
-// window's logical pages, each with its factory, label and icon. UI thread.
+// window's logical pages, each with its factory, label and icon. A route or a
+// key registered twice is an error unless the second says it replaces; an
+// opened route nobody registered is a programming error. UI thread.
 #pragma once
+
+#include "app/pages/routes.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,21 +33,51 @@ struct LogicalPage {
 class PageRegistry {
 public:
     using Factory = std::function<QWidget*(const QVariantMap& arguments)>;
+    // Whether a registration may take the place of an earlier one.
+    enum class Registration { first, replaces };
 
     static constexpr char kHome[] = "/home";
     static constexpr char kChat[] = "/chat";
 
-    static void registerPage(const QString& route, Factory factory);
+    // False (logged, kept in registrationErrors) when the route already has a
+    // factory and `how` is not `replaces`: the earlier factory stays.
+    static bool registerPage(const QString& route, Factory factory, Registration how = Registration::first);
+    static bool registerPage(Route route, Factory factory, Registration how = Registration::first)
+    {
+        return registerPage(route.name(), std::move(factory), how);
+    }
     static void unregisterPage(const QString& route);
     [[nodiscard]] static bool has(const QString& route);
-    // The page, or nullptr when nothing is registered for the route.
+    [[nodiscard]] static bool has(Route route) { return has(route.name()); }
+    [[nodiscard]] static QStringList routes();
+    // The page, or nullptr when its factory made none (a record gone). An
+    // unregistered route is logged with its name and, once the program's
+    // composition is complete, breaks the test build's assertion.
     [[nodiscard]] static QWidget* create(const QString& route, const QVariantMap& arguments = {});
+    [[nodiscard]] static QWidget* create(Route route, const QVariantMap& arguments = {})
+    {
+        return create(route.name(), arguments);
+    }
+    template <class Arguments>
+    [[nodiscard]] static QWidget* open(RouteWith<Arguments> route, const Arguments& arguments)
+    {
+        return create(route.name(), arguments.toMap());
+    }
 
-    // A later registration of the same key replaces the earlier one.
-    static void registerLogicalPage(const QString& key, LogicalPage page);
+    static bool registerLogicalPage(const QString& key, LogicalPage page, Registration how = Registration::first);
     static void unregisterLogicalPage(const QString& key);
     [[nodiscard]] static std::optional<LogicalPage> logicalPage(const QString& key);
     [[nodiscard]] static QStringList logicalPageKeys();
+
+    // Every refused second registration since start, "route /x" or "key y".
+    [[nodiscard]] static QStringList registrationErrors();
+    // Set by the composition once every page is registered: from then on an
+    // unregistered route is a fault of the program, not of a test's set-up.
+    static void setComplete(bool complete);
+    [[nodiscard]] static bool isComplete();
+    // Replaces the assertion (tests that open a missing route on purpose);
+    // an empty function restores it.
+    static void setMissingRouteHandler(std::function<void(const QString& route)> handler);
 
     // Whether a subscription is due for invoicing, for the dot on the
     // Services entry: the recurring module's answer, set at start-up. False

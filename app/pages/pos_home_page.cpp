@@ -106,6 +106,7 @@ POSHomePage::POSHomePage(HomeServices services, std::optional<QString> initialTa
     }
 
     if (services_.watchImports) services_.watchImports(this);
+    if (services_.watchSync) services_.watchSync(this, *home_);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -318,6 +319,10 @@ void POSHomePage::handleKeyEvent(QKeyEvent* event)
         break;
     case Qt::Key_Down:
         if (split) home_->closeSplit();
+        break;
+    case Qt::Key_K:
+        AppLogger::i(QStringLiteral("Opening the assistant home"));
+        emit assistantHomeRequested();
         break;
     default: break;
     }

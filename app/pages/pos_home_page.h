@@ -43,6 +43,9 @@ struct HomeServices {
     // Subscribes the frame, for its lifetime, to finished imports, which
     // reload the lists of products and contacts; none: imports reload nothing.
     std::function<void(QObject* frame)> watchImports;
+    // Subscribes the frame, for its lifetime, to finished syncs, which reload
+    // the lists and the module switches; none: a sync reloads nothing here.
+    std::function<void(QObject* frame, HomeController& home)> watchSync;
 };
 
 class POSHomePage : public QWidget, public HomePrompts {
@@ -88,6 +91,8 @@ public:
 signals:
     // Ctrl+K: the assistant's search overlay.
     void assistantRequested();
+    // Ctrl+Alt+K: the assistant's start page in place of this window.
+    void assistantHomeRequested();
     // The profile menu's "Check for Update" (the frame's update check answers it).
     void checkForUpdateRequested();
 

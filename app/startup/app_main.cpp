@@ -5,42 +5,13 @@
 #include "app/core/initialization_progress_service.h"
 #include "app/data/app_database.h"
 #include "app/l10n/locale_service.h"
-#include "app/core/app_version.h"
-#include "app/services/update/update_check_controller.h"
-#include "app/services/update/update_settings.h"
 #include "app/pages/pos_app.h"
-#include "app/pages/pos_home_page.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/startup/app_shutdown.h"
-#include "app/features/assistant/pages/assistant_registration.h"
-#include "app/features/assistant/pages/assistant_screens.h"
+#include "app/startup/composition.h"
 #include "app/features/core/feature_manager.h"
-#include "app/features/table_export/services/import_list_refresh.h"
-#include "app/features/table_export/widgets/table_export_transfer.h"
-#include "app/features/calendar/calendar_registration.h"
-#include "app/features/chat/chat_registration.h"
-#include "app/features/contacts/contacts_registration.h"
-#include "app/features/recurring/recurring_registration.h"
-#include "app/features/hr/hr_registration.h"
-#include "app/features/warehouse/transfer_registration.h"
-#include "app/features/warehouse/warehouse_registration.h"
-#include "app/features/documents/documents_registration.h"
-#include "app/features/expenses/expenses_registration.h"
-#include "app/features/restaurant/tables_registration.h"
-#include "app/features/kitchen_display/kitchen_display_registration.h"
-#include "app/features/inventory/inventory_registration.h"
-#include "app/features/inventory/option_picker_registration.h"
-#include "app/features/nursery/nursery_registration.h"
-#include "app/features/nursery/services/group_attendance_stats_service.h"
-#include "app/features/pos/pos_registration.h"
-#include "app/features/purchases/purchases_registration.h"
-#include "app/features/reports/reports_registration.h"
-#include "app/features/sales_orders/sales_orders_registration.h"
-#include "app/features/statements/statements_registration.h"
-#include "app/features/settings/settings_registration.h"
-#include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/providers/auth_provider.h"
 #include "app/startup/background_services.h"
 #include "app/startup/kitchen_display_runner.h"
@@ -87,29 +58,38 @@ void guarded(const char* what, Step&& step)
     }
 }
 
-// The main window's module switches, read for the signed-in user.
-HomeFeatureFlags readHomeFeatureFlags()
-{
-    auto& modules = FeatureManager::instance();
-    modules.initialize();
-    const auto on = [&modules](const char* id) { return modules.isFeatureEnabled(QLatin1String(id)); };
-    HomeFeatureFlags flags;
-    flags.pos = on("pos");
-    flags.nursery = on("nursery");
-    flags.recurring = on("recurring_subscriptions");
-    flags.expenses = on("expenses");
-    flags.hr = on("hr");
-    flags.warehouse = on("warehouse");
-    flags.tables = on("tables_management");
-    flags.kitchenDisplay = on("kitchen_display");
-    return flags;
-}
-
 }  // namespace
 
 bool AppMain::isKitchenDisplayEntry(const QStringList& arguments)
 {
     return arguments.size() >= 2 && arguments.at(1) == QLatin1String("kitchen_display");
+}
+
+bool AppMain::isSelfCheckEntry(const QStringList& arguments)
+{
+    return arguments.contains(QLatin1String(kSelfCheckArgument));
+}
+
+host::EntryAnswer AppMain::runSelfCheck()
+{
+    loadEnvironment(dataDir());
+    setupInjector();
+    auto* themeManager = new ThemeManager(AppThemeOption::lightOceanBlue, qApp);
+    auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact, qApp);
+    // Built as the program builds it, never shown.
+    auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar);
+    Composition::build({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
+    const QStringList findings = Composition::selfCheck();
+    for (const QString& finding : findings) std::printf("finding: %s\n", finding.toUtf8().constData());
+    for (const PortNote& note : Composition::placeholderPorts())
+        std::printf("placeholder: %s (%s): %s\n", note.port.toUtf8().constData(), note.bound.toUtf8().constData(),
+                    note.reason.toUtf8().constData());
+    for (const PortNote& note : Composition::absentPorts())
+        std::printf("absent: %s: %s\n", note.port.toUtf8().constData(), note.reason.toUtf8().constData());
+    std::printf("%s\n", findings.isEmpty() ? "self-check passed" : "self-check failed");
+    std::fflush(stdout);
+    delete rootView;
+    return host::EntryAnswer::exitWith(findings.isEmpty() ? 0 : 1);
 }
 
 QString AppMain::dataDir()
@@ -120,6 +100,8 @@ QString AppMain::dataDir()
 host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface* host)
 {
     if (isKitchenDisplayEntry(arguments)) return KitchenDisplayRunner::runKitchenDisplayApp(arguments, host);
+    // Before the single-instance check: a running program must not be handed the request.
+    if (isSelfCheckEntry(arguments)) return runSelfCheck();
 
     auto* guard = new SingleInstanceGuard(SingleInstanceGuard::defaultSocketName(), qApp);
     switch (guard->claim(arguments)) {
@@ -162,39 +144,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     initializeWindowManager(window);
 
     auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar);
-    HomeServices home{rootView->authProvider(), sidebar, themeManager, &LocaleService::instance(),
-                      &readHomeFeatureFlags, AppVersion::current()};
-    home.makeUpdateCheck = [](QObject* parent) {
-        return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
-    };
-    home.watchImports = &ImportListRefresh::attach;
-    POSHomePage::registerRoutes(std::move(home));
-    registerPosPages();
-    registerInventoryPages();
-    registerOptionPicker();
-    registerContactPages();
-    registerReportPages();
-    registerNurseryPages();
-    // Attendance writes ask it for their group figures and never wait.
-    GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
-    registerRecurringFeature();
-    registerCalendarPages();
-    registerHrPages();
-    registerWarehousePages();
-    registerTransferPages();
-    registerDocumentPages();
-    registerExpensesPages();
-    registerStatementsPages();
-    registerChatPages();
-    registerTablesPages();
-    registerKitchenDisplayPage();
-    registerSalesOrdersPages();
-    registerPurchasePages();
-    registerSyncScreens();
-    setTableTransfer(std::make_shared<TableExportTransfer>());
-    registerSettingsHub({rootView->authProvider(), themeManager, sidebar});
-    registerAssistant();
-    registerAssistantScreens();
+    Composition::build({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {
@@ -205,19 +155,6 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     host->setShutdownHook([] { AppShutdown::run(AutoSyncService::instance(), &AppDatabase::closeDatabase); });
     // Not awaited: the first screens come up meanwhile.
     QTimer::singleShot(0, qApp, [] { (new BackgroundServices(qApp))->start(); });
-    return host::EntryAnswer::runLoop();
-}
-
-host::EntryAnswer AppMain::runKitchenDisplay(const QStringList& arguments, host::HostInterface* host)
-{
-    // The kitchen display's own runner attaches here; until then its window
-    // opens with an empty page.
-    AppLogger::i(QStringLiteral("Kitchen display start for user ") + arguments.value(2));
-    QWidget* window = host->createWindow(QStringLiteral("Kitchen Display"), QSize(1024, 768));
-    if (!window) return host::EntryAnswer::exitWith(1);
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("kitchenDisplayPage"));
-    host->attachContent(window, page);
     return host::EntryAnswer::runLoop();
 }
 

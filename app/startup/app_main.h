@@ -21,13 +21,16 @@ public:
 
     // At least two arguments and the second is "kitchen_display".
     [[nodiscard]] static bool isKitchenDisplayEntry(const QStringList& arguments);
+    // "--self-check": build the composition, print its findings, exit 1 on any.
+    static constexpr char kSelfCheckArgument[] = "--self-check";
+    [[nodiscard]] static bool isSelfCheckEntry(const QStringList& arguments);
     // The data/ folder beside the executable.
     [[nodiscard]] static QString dataDir();
     // ".env.release", else ".env", in `dir`, with the log lines of each case.
     static void loadEnvironment(const QString& dir);
 
 private:
-    static host::EntryAnswer runKitchenDisplay(const QStringList& arguments, host::HostInterface* host);
+    static host::EntryAnswer runSelfCheck();
     static void initializeLogger();
     static void initializeWindowManager(QWidget* window);
     static void bringToFront(QWidget* window);

@@ -10,19 +10,20 @@
 
 namespace orvo {
 
-void registerCalendarPages()
+void registerCalendarPages(CalendarPorts ports)
 {
     // Made when the page is first shown, after sign-in: the user's file is open.
-    // No open session or till reload is handed over yet (the home page holds neither).
-    PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[](HomeController&) -> QWidget* {
-        return new ScheduledOrdersPage(AppDatabase::getInstance(), ScheduledOrdersPageOptions{});
+    PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[ports](HomeController&) -> QWidget* {
+        ScheduledOrdersPageOptions options;
+        options.onOrdersChanged = ports.onOrdersChanged;
+        return new ScheduledOrdersPage(AppDatabase::getInstance(), std::move(options));
     }});
     PageRegistry::registerLogicalPage(QStringLiteral("calendar"), LogicalPage{[](HomeController&) -> QWidget* {
         AppDatabase& db = AppDatabase::getInstance();
         return new CalendarPage(db, std::make_shared<NurseryAttendanceSource>(db), &CalendarHighlightRequest::instance());
     }});
     // A task's details by its id ("taskId"); nothing when the task is gone.
-    PageRegistry::registerPage(QStringLiteral("/task_details"), [](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::taskDetails, [](const QVariantMap& arguments) -> QWidget* {
         AppDatabase& db = AppDatabase::getInstance();
         const auto task = TaskService(db).getTask(arguments.value(QStringLiteral("taskId")).toLongLong());
         if (!task) return nullptr;

@@ -1,9 +1,35 @@
 #include "app/features/expenses/expenses_registration.h"
 
 #include "app/features/expenses/pages/expenses_page.h"
+#include "app/features/expenses/widgets/expense_creation_dialog.h"
 #include "app/pages/page_registry.h"
+#include "app/widgets/navigator.h"
+
+#include <QDateTime>
+#include <QPointer>
 
 namespace orvo {
+
+namespace {
+
+// The expense form as a full page: the same form the expenses page opens as
+// a dialog, held in the page stack; saving or cancelling leaves it.
+QWidget* makeAddExpense(const QVariantMap&)
+{
+    auto* form = new ExpenseCreationDialog(QDateTime::currentDateTime(), std::nullopt);
+    form->setWindowFlags(Qt::Widget);
+    QPointer<ExpenseCreationDialog> page(form);
+    QObject::connect(form, &QDialog::finished, form, [page](int) {
+        for (QWidget* w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget())
+            if (auto* navigator = qobject_cast<Navigator*>(w)) {
+                navigator->pop();
+                return;
+            }
+    });
+    return form;
+}
+
+}  // namespace
 
 void registerExpensesPages()
 {
@@ -11,6 +37,7 @@ void registerExpensesPages()
     PageRegistry::registerLogicalPage(QStringLiteral("expenses"), LogicalPage{[](HomeController&) -> QWidget* {
         return new ExpensesPage;
     }});
+    PageRegistry::registerPage(routes::addExpense, &makeAddExpense);
 }
 
 }  // namespace orvo

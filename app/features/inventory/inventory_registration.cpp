@@ -1,9 +1,15 @@
 #include "app/features/inventory/inventory_registration.h"
 
 #include "app/data/app_database.h"
+#include "app/data/data_service/product_data_service.h"
+#include "app/features/inventory/models/inventory_filter.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_page.h"
+#include "app/features/inventory/widgets/product_details_page.h"
 #include "app/pages/page_registry.h"
+#include "app/widgets/navigator.h"
+
+#include <QPointer>
 
 namespace orvo {
 
@@ -13,12 +19,60 @@ namespace {
 // "product_details" without a product is the same page.
 QWidget* makeInventoryPage(HomeController&) { return new InventoryPage(AppDatabase::getInstance()); }
 
+// A product page pushed as a full page leaves through the navigator holding it.
+void closeWithNavigator(ProductDetailsOptions& options, const std::shared_ptr<QPointer<QWidget>>& page)
+{
+    options.onClose = [page](const std::optional<Product>&) {
+        for (QWidget* w = page->data(); w; w = w->parentWidget())
+            if (auto* navigator = qobject_cast<Navigator*>(w)) {
+                navigator->pop();
+                return;
+            }
+        if (*page) (*page)->close();
+    };
+}
+
+QWidget* makeProductPage(ProductDetailsOptions options)
+{
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    closeWithNavigator(options, holder);
+    ProductDetailsPage::readFeatureSwitches(options);
+    auto* page = new ProductDetailsPage(AppDatabase::getInstance(), std::move(options));
+    *holder = page;
+    return page;
+}
+
+// The product by its id ("productId"), else the first one; nothing without products.
+QWidget* makeProductDetails(const QVariantMap& arguments)
+{
+    const std::vector<Product> products = ProductDataService(AppDatabase::getInstance()).loadProducts();
+    if (products.empty()) return nullptr;
+    const QString id = arguments.value(QStringLiteral("productId")).toString();
+    auto found = std::find_if(products.begin(), products.end(), [&id](const Product& p) { return p.id == id; });
+    ProductDetailsOptions options;
+    options.product = found == products.end() ? products.front() : *found;
+    options.categories = inventoryCategoryNames(products);
+    return makeProductPage(std::move(options));
+}
+
+// An empty product in editing mode.
+QWidget* makeAddProduct(const QVariantMap&)
+{
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product.isActive = true;
+    options.categories = inventoryCategoryNames(ProductDataService(AppDatabase::getInstance()).loadProducts());
+    return makeProductPage(std::move(options));
+}
+
 }  // namespace
 
 void registerInventoryPages()
 {
     PageRegistry::registerLogicalPage(QStringLiteral("inventory"), LogicalPage{&makeInventoryPage});
     PageRegistry::registerLogicalPage(QStringLiteral("product_details"), LogicalPage{&makeInventoryPage});
+    PageRegistry::registerPage(routes::productDetails, &makeProductDetails);
+    PageRegistry::registerPage(routes::addProduct, &makeAddProduct);
 }
 
 }  // namespace orvo

@@ -4,6 +4,10 @@
 
 namespace orvo {
 
+class TillPage;
+
 void registerPosPages();
+// The till the main window shows now, or nullptr while none is made.
+[[nodiscard]] TillPage* currentTill();
 
 }  // namespace orvo

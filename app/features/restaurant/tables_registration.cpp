@@ -40,7 +40,7 @@ void linkTill()
         }
         return page;
     };
-    PageRegistry::registerLogicalPage(QStringLiteral("pos"), linked);
+    PageRegistry::registerLogicalPage(QStringLiteral("pos"), linked, PageRegistry::Registration::replaces);
 }
 
 void openInTill(const QPointer<HomeController>& controller, const QString& tableId, const Invoice& invoice)

@@ -2,11 +2,13 @@
 
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/features/sales_orders/services/subscription_student_names.h"
 #include "app/pages/page_registry.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <memory>
@@ -38,11 +40,48 @@ QWidget* makeSalesOrdersPage(HomeController&)
     return page;
 }
 
+QLabel* centredText(const QString& text, const char* name)
+{
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// One contact's documents, inside the contact's panel ("contactId"): the sales
+// list over exactly them, read again on each refresh; a message when there are
+// none or the read failed.
+QWidget* makeContactOrdersPage(const QVariantMap& arguments)
+{
+    const QString contactId = arguments.value(QStringLiteral("contactId")).toString();
+    AppDatabase& db = AppDatabase::getInstance();
+    std::vector<Invoice> documents;
+    try {
+        documents = ContactDataService(db).getContactOrders(contactId);
+    } catch (const std::exception&) {
+        return centredText(QStringLiteral("Error loading orders"), "contactOrdersError");
+    }
+    if (documents.empty()) return centredText(QStringLiteral("No orders for this contact"), "contactOrdersEmpty");
+    SalesOrdersPageOptions options;
+    options.invoices = std::move(documents);
+    options.studentNames = SubscriptionStudentNames::load(db);
+    options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
+    auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
+    options.onRefresh = [holder, contactId] {
+        if (*holder) (*holder)->setInvoices(ContactDataService(AppDatabase::getInstance()).getContactOrders(contactId));
+    };
+    auto* page = new SalesOrdersPage(db, std::move(options));
+    page->setObjectName(QStringLiteral("contactOrdersPage"));
+    *holder = page;
+    return page;
+}
+
 }  // namespace
 
 void registerSalesOrdersPages()
 {
     PageRegistry::registerLogicalPage(QStringLiteral("sales"), LogicalPage{&makeSalesOrdersPage});
+    PageRegistry::registerPage(routes::contactOrders, &makeContactOrdersPage);
 }
 
 }  // namespace orvo

@@ -67,12 +67,8 @@ void registerSyncScreens()
 {
     AutoSyncService::instance().setClashDialogs(
         SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &showClashDialog});
-    PageRegistry::registerPage(QStringLiteral("/sync_settings"),
-                               [](const QVariantMap&) -> QWidget* { return makeSyncSettingsPage(); });
-    // The settings hub, once it exists, registers "settings" itself and shows this page as a category.
-    if (!PageRegistry::logicalPage(QStringLiteral("settings")))
-        PageRegistry::registerLogicalPage(QStringLiteral("settings"),
-                                          LogicalPage{[](HomeController&) { return makeSyncSettingsPage(); }});
+    // The settings hub shows this page as one of its categories.
+    PageRegistry::registerPage(routes::syncSettings, [](const QVariantMap&) -> QWidget* { return makeSyncSettingsPage(); });
 }
 
 }  // namespace orvo

@@ -1,22 +1,72 @@
 #include "app/features/assistant/pages/assistant_screens.h"
 
 #include "app/features/assistant/pages/zibbo_home_page.h"
+#include "app/features/assistant/pages/zibbo_page_navigator.h"
+#include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
 #include "app/services/layout/split_view_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace orvo {
 
+namespace {
+
+// The main window the assistant acts on: the newest one still open.
+QPointer<POSHomePage>& currentFrame()
+{
+    static QPointer<POSHomePage> frame;
+    return frame;
+}
+
+// A full page over the signed-in screens, with its back arrow; the active
+// window's own when no navigator holds the screens (never in the program).
+void pushPage(QWidget* page)
+{
+    if (Navigator* root = Navigator::root()) {
+        root->push(page);
+        return;
+    }
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+}
+
+void say(const QString& message)
+{
+    QWidget* where = currentFrame() ? static_cast<QWidget*>(currentFrame()) : QApplication::activeWindow();
+    if (where) EnhancedSnackBar::showInfo(where, message);
+}
+
+// The program's navigator for the assistant's answers: main-window pages go
+// through the current frame's controller, routes are pushed as full pages.
+class AppAssistantNavigator : public ZibboNavigator {
+public:
+    void open(const ZibboDestination& destination) override
+    {
+        POSHomePage* frame = currentFrame();
+        ZibboPageNavigator(frame ? frame->controller() : nullptr, &pushPage, &say).open(destination);
+    }
+};
+
+}  // namespace
+
 void registerAssistantScreens()
 {
+    static AppAssistantNavigator navigator;
+    ZibboService::instance().setNavigator(&navigator);
     POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
+        currentFrame() = frame;
         new ZibboPlaces(frame, header, pageArea, [] { return SplitViewService::instance().isSplitEnabled(); });
         QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame] { ZibboOverlay::show(frame); });
     });
-    PageRegistry::registerPage(QLatin1String(MainAppHome::kAssistantHome), [](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::assistantHome, [](const QVariantMap& arguments) {
         return new ZibboHomePage(arguments.value(QStringLiteral("onNavigateToApp")).value<MainAppHome::NavigateToApp>());
     });
 }

@@ -12,6 +12,7 @@
 #include "app/features/assistant/services/product_searchable.h"
 #include "app/features/assistant/services/student_searchable.h"
 #include "app/features/core/feature_manager.h"
+#include "app/pages/routes.h"
 #include "base/sqlite/transaction.h"
 
 #include <QHash>
@@ -34,9 +35,15 @@ std::optional<qint64> numberOf(const QString& id)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-ZibboDestination route(const QString& path, QVariantMap arguments = {})
+template <class Arguments>
+ZibboDestination route(RouteWith<Arguments> page, const Arguments& arguments)
 {
-    return {ZibboDestination::Kind::route, path, std::move(arguments)};
+    return {ZibboDestination::Kind::route, page.name(), arguments.toMap()};
+}
+
+ZibboDestination route(Route page)
+{
+    return {ZibboDestination::Kind::route, page.name(), {}};
 }
 
 }  // namespace
@@ -129,26 +136,24 @@ std::optional<ZibboDestination> ZibboService::destinationFor(const SearchResult&
     if (type == QLatin1String("product")) {
         const auto product = db.products().findByKey(result.id);
         if (!product || product->deletedAt) return ZibboDestination{ZibboDestination::Kind::message, "Product not found", {}};
-        return route(QStringLiteral("/product_details"), {{QStringLiteral("productId"), result.id}});
+        return route(routes::productDetails, routes::ProductDetailsArgs{result.id});
     }
     if (type == QLatin1String("contact")) {
         const auto contact = db.contacts().findByKey(result.id);
         if (!contact || contact->deletedAt) return std::nullopt;
-        return route(QStringLiteral("/contact_details"),
-                     {{QStringLiteral("contactId"), result.id}, {QStringLiteral("initialTabIndex"), 0}});
+        return route(routes::contactDetails, routes::ContactDetailsArgs{result.id, 0});
     }
     if (type == QLatin1String("invoice")) {
         const auto id = numberOf(result.id);
         if (!id || !db.invoices().findByKey(*id)) return std::nullopt;
-        return route(QStringLiteral("/invoice_details"), {{QStringLiteral("invoiceId"), *id}});
+        return route(routes::invoiceDetails, routes::InvoiceDetailsArgs{*id});
     }
     if (type == QLatin1String("student")) {
         const auto id = numberOf(result.id);
         if (!id) return std::nullopt;
         const auto student = db.students().findByKey(*id);
         if (!student || student->deletedAt) return std::nullopt;
-        return route(QStringLiteral("/student_details"),
-                     {{QStringLiteral("studentId"), *id}, {QStringLiteral("initialTabIndex"), 0}});
+        return route(routes::studentDetails, routes::StudentDetailsArgs{*id, 0});
     }
     return std::nullopt;
 }
@@ -167,9 +172,9 @@ ZibboDestination ZibboService::destinationFor(const ZibboAction& action)
         {"nav_recurring", {ZibboDestination::Kind::logicalPage, "recurring", {}}},
         // A new sale starts at the till; the others open their empty editors.
         {"create_invoice", {ZibboDestination::Kind::logicalPage, "pos", {}}},
-        {"create_product", {ZibboDestination::Kind::route, "/add_product", {}}},
-        {"create_contact", {ZibboDestination::Kind::route, "/add_contact", {}}},
-        {"create_expense", {ZibboDestination::Kind::route, "/add_expense", {}}},
+        {"create_product", route(routes::addProduct)},
+        {"create_contact", route(routes::addContact)},
+        {"create_expense", route(routes::addExpense)},
     };
     return destinations.value(action.id, ZibboDestination{ZibboDestination::Kind::message, "Not available", {}});
 }

@@ -49,7 +49,10 @@ public:
     // Opens the action's page or editor; false without a navigator.
     bool executeAction(const ZibboAction& action);
 
+    // The composition binds the program's navigator; tests bind their own.
     void setNavigator(ZibboNavigator* navigator) { navigator_ = navigator; }
+    [[nodiscard]] ZibboNavigator* navigator() const { return navigator_; }
+    [[nodiscard]] bool hasNavigator() const { return navigator_ != nullptr; }
     void setClock(Clock clock);
 
     // Tests only: a new engine, the real clock, no navigator, numbering from 0.

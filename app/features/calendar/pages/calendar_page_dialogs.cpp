@@ -285,13 +285,10 @@ void CalendarPage::openAttendanceEvent(qint64 eventId)
         refresh();
     });
     column->addWidget(back, 0, Qt::AlignLeading);
-    QWidget* screen = PageRegistry::create(QStringLiteral("/event_attendance"),
+    QWidget* screen = PageRegistry::create(routes::eventAttendance,
                                            {{QStringLiteral("eventId"), eventId}, {QStringLiteral("embedded"), true}});
-    if (!screen) {
-        auto* soon = new QLabel(t("Coming Soon", "قريباً"), holder);
-        soon->setAlignment(Qt::AlignCenter);
-        screen = soon;
-    }
+    // The event went meanwhile: the close button stays.
+    if (!screen) screen = new QWidget(holder);
     screen->setParent(holder);
     column->addWidget(screen, 1);
     attendancePage_ = holder;

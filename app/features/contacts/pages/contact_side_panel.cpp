@@ -1,5 +1,7 @@
 #include "app/features/contacts/pages/contact_side_panel.h"
 
+#include "app/data/app_database.h"
+#include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/models/invoice.h"
@@ -404,10 +406,11 @@ void ContactSidePanel::tapTasks()
         EnhancedSnackBar::showInfo(this, contactText("No open tasks for this contact",
                                                      "لا توجد مهام مفتوحة لجهة الاتصال هذه"));
     } else if (contact_.id) {
-        ContactWidgets::openRoute(this, QStringLiteral("/task_details"), {{QStringLiteral("contactId"), *contact_.id}},
-                                  [self = QPointer<ContactSidePanel>(this)] {
-                                      if (self) self->reloadFigures();
-                                  });
+        // The contact's open tasks; a task chosen there opens its details.
+        ContactTasksDialog::open(this, AppDatabase::getInstance(), contact_, false,
+                                 [self = QPointer<ContactSidePanel>(this)] {
+                                     if (self) self->reloadFigures();
+                                 });
     }
 }
 
@@ -462,18 +465,10 @@ void ContactSidePanel::buildOrders()
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(header(contactText("Orders - ", "الطلبات - ") + contact_.name, true, [this] { setView(View::details); }));
-    const QVariantMap args{{QStringLiteral("contactId"), contact_.id.value_or(QString())},
-                           {QStringLiteral("contactName"), contact_.name},
-                           {QStringLiteral("embedded"), true}};
-    QWidget* body = PageRegistry::has(QStringLiteral("/contact_orders"))
-                        ? PageRegistry::create(QStringLiteral("/contact_orders"), args)
-                        : nullptr;
-    if (!body) {
-        body = new QLabel(contactText("Coming Soon", "قريباً"));
-        static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
-        body->setObjectName(QStringLiteral("comingSoonText"));
-    }
-    v->addWidget(body, 1);
+    QWidget* body = PageRegistry::open(routes::contactOrders,
+                                       routes::ContactOrdersArgs{contact_.id.value_or(QString()), contact_.name});
+    if (body) v->addWidget(body, 1);
+    else v->addStretch(1);
     content_ = page;
 }
 
@@ -494,15 +489,11 @@ void ContactSidePanel::buildStatement()
                                 setView(View::details);
                             }))},
                            {QStringLiteral("onInvoiceTap"), QVariant::fromValue(openDocument)}};
-    QWidget* body = PageRegistry::has(QStringLiteral("/contact_statement"))
-                        ? PageRegistry::create(QStringLiteral("/contact_statement"), args)
-                        : nullptr;
+    QWidget* body = PageRegistry::create(routes::contactStatement, args);
     if (!body) {
-        // Until the statement page exists: a back bar and the placeholder.
+        // A contact gone meanwhile: the way back stays.
         v->addWidget(header(contact_.name, true, [this] { setView(View::details); }));
-        body = new QLabel(contactText("Coming Soon", "قريباً"));
-        static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
-        body->setObjectName(QStringLiteral("comingSoonText"));
+        body = new QWidget;
     }
     v->addWidget(body, 1);
     content_ = page;
@@ -515,10 +506,7 @@ void ContactSidePanel::buildDocument()
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(header(contact_.name, true, [this] { setView(View::statement); }));
-    QWidget* body = PageRegistry::has(QStringLiteral("/invoice_details"))
-                        ? PageRegistry::create(QStringLiteral("/invoice_details"),
-                                               {{QStringLiteral("invoiceId"), documentId_}})
-                        : nullptr;
+    QWidget* body = PageRegistry::open(routes::invoiceDetails, routes::InvoiceDetailsArgs{documentId_});
     if (!body) {
         body = new QLabel(contactText("Document not found", "المستند غير موجود"));
         static_cast<QLabel*>(body)->setAlignment(Qt::AlignCenter);
@@ -539,13 +527,13 @@ void ContactSidePanel::buildChat()
     static_cast<QHBoxLayout*>(bar->layout())->addWidget(close);
     v->addWidget(bar);
     QWidget* body = nullptr;
-    if (conversationId_ && PageRegistry::has(QLatin1String(PageRegistry::kChat)))
-        body = PageRegistry::create(QLatin1String(PageRegistry::kChat),
-                                    {{QStringLiteral("conversationId"), *conversationId_},
-                                     {QStringLiteral("chatName"), chatTitle_}});
+    if (conversationId_)
+        body = PageRegistry::create(routes::chat, {{QStringLiteral("conversationId"), *conversationId_},
+                                                   {QStringLiteral("chatName"), chatTitle_}});
     if (!body) {
-        auto* wait = new QLabel(conversationId_ ? contactText("Coming Soon", "قريباً") : QStringLiteral("\u231B"));
-        wait->setObjectName(conversationId_ ? QStringLiteral("comingSoonText") : QStringLiteral("chatLoading"));
+        // The conversation is still being found.
+        auto* wait = new QLabel(QStringLiteral("\u231B"));
+        wait->setObjectName(QStringLiteral("chatLoading"));
         wait->setAlignment(Qt::AlignCenter);
         body = wait;
     }

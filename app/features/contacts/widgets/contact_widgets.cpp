@@ -115,11 +115,9 @@ QPixmap ContactWidgets::avatarPixmap(const std::optional<QByteArray>& image, cha
 bool ContactWidgets::openRoute(QWidget* from, const QString& route, const QVariantMap& arguments,
                                std::function<void()> onPopped)
 {
-    QWidget* page = PageRegistry::has(route) ? PageRegistry::create(route, arguments) : nullptr;
-    if (!page) {
-        EnhancedSnackBar::showInfo(from, contactText("Coming Soon", "قريباً"));
-        return false;
-    }
+    // Nothing when the record behind the route is gone.
+    QWidget* page = PageRegistry::create(route, arguments);
+    if (!page) return false;
     Navigator* navigator = nullptr;
     for (QWidget* w = from; w && !navigator; w = w->parentWidget()) navigator = qobject_cast<Navigator*>(w);
     if (!navigator) navigator = Navigator::root();

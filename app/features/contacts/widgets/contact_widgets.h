@@ -1,6 +1,6 @@
 // Small builders the contact screens share: section titles, cards, chips,
 // icon labels, avatars, and opening a page that another module provides
-// through the page registry ("Coming Soon" until it is registered). UI thread.
+// through the page registry. UI thread.
 #pragma once
 
 #include <QByteArray>
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] static QPixmap avatarPixmap(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,
                                               const QString& initials = {});
     // Creates the page registered for `route` and pushes it on the navigator
-    // around `from` (else the root one); "Coming Soon" when nothing is registered.
+    // around `from` (else the root one); false when the route's page made nothing.
     // `onPopped` runs when that page leaves the navigator.
     static bool openRoute(QWidget* from, const QString& route, const QVariantMap& arguments,
                           std::function<void()> onPopped = {});

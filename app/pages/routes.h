@@ -1,0 +1,101 @@
+// Every page route of the program, with the argument keys it reads, in one
+// place: a feature registers its page under the same constant the others open
+// it with. A route with arguments takes them as a struct, so a page opened
+// with another route's key does not compile. Header only; any thread.
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+
+namespace orvo {
+
+// A page route's name.
+struct Route {
+    const char* path;
+
+    [[nodiscard]] QString name() const { return QString::fromLatin1(path); }
+    friend bool operator==(const Route& a, const Route& b) { return QLatin1String(a.path) == QLatin1String(b.path); }
+};
+
+// A route whose page needs arguments of type `Arguments` (a struct with `toMap()`).
+template <class Arguments>
+struct RouteWith : Route {};
+
+namespace routes {
+
+// A record's details page opened on one tab.
+struct ContactDetailsArgs {
+    QString contactId;
+    int initialTabIndex = 0;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return {{QStringLiteral("contactId"), contactId}, {QStringLiteral("initialTabIndex"), initialTabIndex}};
+    }
+};
+struct StudentDetailsArgs {
+    qint64 studentId = 0;
+    int initialTabIndex = 0;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return {{QStringLiteral("studentId"), studentId}, {QStringLiteral("initialTabIndex"), initialTabIndex}};
+    }
+};
+struct ProductDetailsArgs {
+    QString productId;
+    [[nodiscard]] QVariantMap toMap() const { return {{QStringLiteral("productId"), productId}}; }
+};
+struct InvoiceDetailsArgs {
+    qint64 invoiceId = 0;
+    [[nodiscard]] QVariantMap toMap() const { return {{QStringLiteral("invoiceId"), invoiceId}}; }
+};
+struct TaskDetailsArgs {
+    qint64 taskId = 0;
+    [[nodiscard]] QVariantMap toMap() const { return {{QStringLiteral("taskId"), taskId}}; }
+};
+// The documents of one contact, shown inside the contact's panel.
+struct ContactOrdersArgs {
+    QString contactId;
+    QString contactName;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return {{QStringLiteral("contactId"), contactId},
+                {QStringLiteral("contactName"), contactName},
+                {QStringLiteral("embedded"), true}};
+    }
+};
+
+inline constexpr Route home{"/home"};
+inline constexpr Route chat{"/chat"};
+inline constexpr Route assistantHome{"/assistant_home"};
+inline constexpr Route kitchenDisplay{"/kitchen_display"};
+inline constexpr RouteWith<ProductDetailsArgs> productDetails{{"/product_details"}};
+inline constexpr Route addProduct{"/add_product"};
+inline constexpr Route addExpense{"/add_expense"};
+inline constexpr RouteWith<ContactDetailsArgs> contactDetails{{"/contact_details"}};
+inline constexpr Route addContact{"/add_contact"};
+inline constexpr RouteWith<ContactOrdersArgs> contactOrders{{"/contact_orders"}};
+inline constexpr Route contactStatement{"/contact_statement"};
+inline constexpr RouteWith<InvoiceDetailsArgs> invoiceDetails{{"/invoice_details"}};
+inline constexpr RouteWith<TaskDetailsArgs> taskDetails{{"/task_details"}};
+inline constexpr RouteWith<StudentDetailsArgs> studentDetails{{"/student_details"}};
+inline constexpr Route studentForm{"/student_form"};
+inline constexpr Route studentAttendance{"/student_attendance"};
+inline constexpr Route eventAttendance{"/event_attendance"};
+inline constexpr Route createEvent{"/create_event"};
+inline constexpr Route warehouseStock{"/warehouse_stock"};
+inline constexpr Route warehouseManagement{"/warehouse_management"};
+inline constexpr Route transferOrders{"/transfer_orders"};
+inline constexpr Route syncSettings{"/sync_settings"};
+
+// Every route above: the composition's self-check asks each for a factory.
+inline constexpr std::array<Route, 22> all{
+    home,          chat,           assistantHome,    kitchenDisplay,    productDetails, addProduct,
+    addExpense,    contactDetails, addContact,       contactOrders,     contactStatement, invoiceDetails,
+    taskDetails,   studentDetails, studentForm,      studentAttendance, eventAttendance,  createEvent,
+    warehouseStock, warehouseManagement, transferOrders, syncSettings};
+
+}  // namespace routes
+
+}  // namespace orvo

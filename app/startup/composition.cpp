@@ -1,0 +1,230 @@
+#include "app/startup/composition.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/app_version.h"
+#include "app/core/env_config.h"
+#include "app/data/app_database.h"
+#include "app/features/assistant/pages/assistant_registration.h"
+#include "app/features/assistant/pages/assistant_screens.h"
+#include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/calendar/calendar_registration.h"
+#include "app/features/chat/chat_registration.h"
+#include "app/features/contacts/contacts_registration.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/documents/documents_registration.h"
+#include "app/features/expenses/expenses_registration.h"
+#include "app/features/hr/hr_registration.h"
+#include "app/features/inventory/inventory_registration.h"
+#include "app/features/inventory/option_picker_registration.h"
+#include "app/features/kitchen_display/kitchen_display_registration.h"
+#include "app/features/nursery/nursery_registration.h"
+#include "app/features/nursery/services/group_attendance_stats_service.h"
+#include "app/features/pos/pos_registration.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/features/purchases/purchases_registration.h"
+#include "app/features/recurring/recurring_registration.h"
+#include "app/features/reports/reports_registration.h"
+#include "app/features/restaurant/tables_registration.h"
+#include "app/features/sales_orders/sales_orders_registration.h"
+#include "app/features/settings/settings_registration.h"
+#include "app/features/statements/statements_registration.h"
+#include "app/features/sync_screens/sync_screens_registration.h"
+#include "app/features/table_export/services/import_list_refresh.h"
+#include "app/features/table_export/widgets/table_export_transfer.h"
+#include "app/features/warehouse/transfer_registration.h"
+#include "app/features/warehouse/warehouse_registration.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_page_catalog.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
+#include "app/pages/routes.h"
+#include "app/services/sync/sync_completion_service.h"
+#include "app/services/update/update_check_controller.h"
+#include "app/services/update/update_settings.h"
+
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace orvo {
+
+namespace {
+
+bool& built()
+{
+    static bool done = false;
+    return done;
+}
+
+// A finished sync: the open lists of its table read again (they follow the
+// table's change on the UI thread's connection), a sync of the module
+// switches re-reads them.
+void refreshAfterSync(HomeController& home, const SyncCompletionEvent& event)
+{
+    if (!event.success || !AppDatabase::hasInstance()) return;
+    const QString& table = event.entityType;
+    if (table == QLatin1String("schemaFeatures")) {
+        AppLogger::i(QStringLiteral("Schema features synced, refreshing UI"));
+        home.refreshFeatureStates();
+        return;
+    }
+    if (table != QLatin1String("products") && table != QLatin1String("contacts") && table != QLatin1String("invoices"))
+        return;
+    try {
+        auto& connection = AppDatabase::getInstance().connection();
+        sql::Transaction announce(connection, sql::Transaction::Mode::deferred);
+        connection.markChanged(table);
+        announce.commit();
+        AppLogger::i(table.left(1).toUpper() + table.mid(1) + QStringLiteral(" refreshed after sync completion"));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Failed to refresh ") + table + QStringLiteral(" after sync"), error);
+    }
+}
+
+HomeServices homeServices(const CompositionServices& services)
+{
+    HomeServices home{services.auth,   services.sidebar, services.theme, services.locale,
+                      &Composition::readHomeFeatureFlags, AppVersion::current()};
+    home.makeUpdateCheck = [](QObject* parent) {
+        return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
+    };
+    home.watchImports = &ImportListRefresh::attach;
+    home.watchSync = [](QObject* frame, HomeController& home) {
+        QPointer<HomeController> controller(&home);
+        QObject::connect(&SyncCompletionService::instance(), &SyncCompletionService::completed, frame,
+                         [controller](const SyncCompletionEvent& event) {
+                             if (controller) refreshAfterSync(*controller, event);
+                         });
+    };
+    return home;
+}
+
+// A completed or cancelled scheduled order moved stock: the till shows it.
+QFuture<void> reloadTillAfterScheduledOrders()
+{
+    if (TillPage* till = currentTill()) {
+        till->reloadWarehouseStock();
+        till->refresh();
+    }
+    return QtFuture::makeReadyFuture();
+}
+
+// The features' pages, in the order their registrations build on each other
+// (the tables wrap the till's factory; the settings hub shows the sync page).
+void registerFeatures(const CompositionServices& services)
+{
+    POSHomePage::registerRoutes(homeServices(services));
+    registerPosPages();
+    registerInventoryPages();
+    registerOptionPicker();
+    registerContactPages();
+    registerReportPages();
+    registerNurseryPages();
+    // Attendance writes ask it for their group figures and never wait.
+    GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
+    registerRecurringFeature();
+    registerCalendarPages({&reloadTillAfterScheduledOrders});
+    registerHrPages();
+    registerWarehousePages();
+    registerTransferPages();
+    registerDocumentPages();
+    registerExpensesPages();
+    registerStatementsPages();
+    registerChatPages();
+    registerTablesPages();
+    registerKitchenDisplayPage();
+    registerSalesOrdersPages();
+    registerPurchasePages();
+    registerSyncScreens();
+    setTableTransfer(std::make_shared<TableExportTransfer>());
+    registerSettingsHub({services.auth, services.theme, services.sidebar});
+    registerAssistant();
+    registerAssistantScreens();
+}
+
+}  // namespace
+
+void Composition::build(const CompositionServices& services)
+{
+    if (built()) {
+        AppLogger::w(QStringLiteral("The composition is built once per process; a second build was ignored"));
+        return;
+    }
+    built() = true;
+    registerFeatures(services);
+    PageRegistry::setComplete(true);
+}
+
+bool Composition::isBuilt()
+{
+    return built();
+}
+
+HomeFeatureFlags Composition::readHomeFeatureFlags()
+{
+    auto& modules = FeatureManager::instance();
+    modules.initialize();
+    const auto on = [&modules](const char* id) { return modules.isFeatureEnabled(QLatin1String(id)); };
+    HomeFeatureFlags flags;
+    flags.pos = on("pos");
+    flags.nursery = on("nursery");
+    flags.recurring = on("recurring_subscriptions");
+    flags.expenses = on("expenses");
+    flags.hr = on("hr");
+    flags.warehouse = on("warehouse");
+    flags.tables = on("tables_management");
+    flags.kitchenDisplay = on("kitchen_display");
+    return flags;
+}
+
+QStringList Composition::homeKeys()
+{
+    HomeFeatureFlags all;
+    all.pos = all.nursery = all.recurring = all.expenses = all.hr = all.warehouse = all.tables = all.kitchenDisplay = true;
+    QStringList keys = HomePageCatalog::compactList(all);
+    for (const PageGroup& group : HomePageCatalog::navigationGroups(keys))
+        for (const QString& key : group.keys)
+            if (!keys.contains(key)) keys << key;
+    // Opened by pages rather than the navigation: the till's "Manage" tables
+    // link, the inventory's stock and transfer cards.
+    for (const char* key : {"tables", "warehouse_stock", "warehouse_management", "transfer_orders"})
+        if (!keys.contains(QLatin1String(key))) keys << QString::fromLatin1(key);
+    return keys;
+}
+
+std::vector<PortNote> Composition::absentPorts()
+{
+    return {
+        {QStringLiteral("chat push source"), QStringLiteral("none"),
+         QStringLiteral("this desktop has no push client; the chat polls and listens on its own connection")},
+        {QStringLiteral("incoming-call screen"), QStringLiteral("none"),
+         QStringLiteral("this desktop has no system call screen; calls are not offered")},
+    };
+}
+
+std::vector<PortNote> Composition::placeholderPorts()
+{
+    return {
+        {QStringLiteral("contact and student chat road"), QStringLiteral("UnavailableChatRoad"),
+         QStringLiteral("the road from a contact to a conversation is not built yet")},
+    };
+}
+
+QStringList Composition::selfCheck()
+{
+    QStringList findings;
+    if (!built()) findings << QStringLiteral("the composition was not built");
+    for (const Route& route : routes::all)
+        if (!PageRegistry::has(route)) findings << QStringLiteral("route without a page: ") + route.name();
+    for (const QString& key : homeKeys())
+        if (!PageRegistry::logicalPage(key)) findings << QStringLiteral("home key without a factory: ") + key;
+    for (const QString& twice : PageRegistry::registrationErrors())
+        findings << QStringLiteral("registered twice: ") + twice;
+    if (!ZibboService::instance().hasNavigator())
+        findings << QStringLiteral("port unbound: the assistant's navigator");
+    return findings;
+}
+
+}  // namespace orvo

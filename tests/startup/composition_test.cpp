@@ -1,0 +1,260 @@
+// The program's own composition, built as AppMain builds it, over a signed-in
+// user's real business file: nothing is left unregistered or unbound, every
+// route and every main-window key makes its page, every assistant destination
+// leads to a registered page, and Ctrl+K, a product's name and Return open
+// that product's details.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/contacts_tables.h"
+#include "app/features/assistant/pages/zibbo_home_page.h"
+#include "app/features/assistant/services/navigation_action_provider.h"
+#include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/assistant/widgets/zibbo_overlay.h"
+#include "app/features/assistant/widgets/zibbo_result_model.h"
+#include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/home_page_catalog.h"
+#include "app/pages/main_app_home.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
+#include "app/pages/routes.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/startup/composition.h"
+#include "app/theme/theme_manager.h"
+#include "app/widgets/navigator.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvo {
+namespace {
+
+// The composition is built once per process, as the program does.
+void composeOnce()
+{
+    if (Composition::isBuilt()) return;
+    static auto* auth = new AuthProvider;
+    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
+    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
+    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
+}
+
+// The pages start their loads on workers: those end, and their answers are
+// taken, before the pages go (an answer for a page already gone trips Qt's
+// own assertion in a debug build).
+void settleLoads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+class CompositionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        AppDatabase::reinitializeForUser(QStringLiteral("composer"));
+        CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+        composeOnce();
+        (void)db().products().insert(db::ProductsCompanion::insert(kProductId, QStringLiteral("Saffron Tea"), 4, 1));
+        (void)db().contacts().insert(db::ContactsCompanion::insert(kContactId, QStringLiteral("Rana Haddad")));
+    }
+    void TearDown() override
+    {
+        AppDatabase::closeDatabase();
+        MoneySettings::resetForTesting();
+        AppLogger::resetForTesting();
+        localData.reset();
+    }
+
+    static AppDatabase& db() { return AppDatabase::getInstance(); }
+
+    static constexpr char kProductId[] = "product-saffron";
+    static constexpr char kContactId[] = "contact-rana";
+
+    QTemporaryDir dir;
+    test::TempPreferences preferences;
+    std::unique_ptr<test::ScopedEnv> localData;
+};
+
+TEST_F(CompositionTest, TheSelfCheckFindsNothing)
+{
+    EXPECT_EQ(Composition::selfCheck().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_TRUE(PageRegistry::isComplete());
+    // A stand-in is named, never silent.
+    for (const PortNote& note : Composition::placeholderPorts()) EXPECT_FALSE(note.reason.isEmpty()) << note.port.toStdString();
+    for (const PortNote& note : Composition::absentPorts()) EXPECT_FALSE(note.reason.isEmpty()) << note.port.toStdString();
+}
+
+TEST_F(CompositionTest, EveryMainWindowKeyMakesItsPage)
+{
+    HomeController home(&Composition::readHomeFeatureFlags);
+    const QStringList keys = Composition::homeKeys();
+    // The rail, the drawer and the grid menu list the compact list's keys.
+    HomeFeatureFlags all;
+    all.nursery = all.recurring = all.expenses = all.hr = all.warehouse = all.tables = true;
+    for (const QString& key : HomePageCatalog::compactList(all)) EXPECT_TRUE(keys.contains(key)) << key.toStdString();
+    QWidget holder;
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        const auto page = PageRegistry::logicalPage(key);
+        ASSERT_TRUE(page);
+        QWidget* made = page->factory(home);
+        EXPECT_TRUE(made);
+        if (made) made->setParent(&holder);
+    }
+    settleLoads();
+}
+
+// Each route with arguments naming the records of the fixture; the routes of
+// records the fixture does not hold must make nothing, not fail.
+TEST_F(CompositionTest, EveryRouteMakesItsPage)
+{
+    struct Case {
+        Route route;
+        QVariantMap arguments;
+        bool makesPage;
+    };
+    const std::vector<Case> cases{
+        {routes::productDetails, routes::ProductDetailsArgs{kProductId}.toMap(), true},
+        {routes::addProduct, {}, true},
+        {routes::addExpense, {}, true},
+        {routes::contactDetails, routes::ContactDetailsArgs{kContactId, 0}.toMap(), true},
+        {routes::addContact, {}, true},
+        {routes::contactOrders, routes::ContactOrdersArgs{kContactId, QStringLiteral("Rana Haddad")}.toMap(), true},
+        {routes::contactStatement, {{QStringLiteral("contactId"), kContactId}}, true},
+        {routes::warehouseStock, {}, true},
+        {routes::warehouseManagement, {}, true},
+        {routes::transferOrders, {}, true},
+        {routes::syncSettings, {}, true},
+        {routes::studentForm, {}, true},
+        {routes::createEvent, {}, true},
+        {routes::invoiceDetails, routes::InvoiceDetailsArgs{999}.toMap(), false},
+        {routes::taskDetails, routes::TaskDetailsArgs{999}.toMap(), false},
+        {routes::studentDetails, routes::StudentDetailsArgs{999, 0}.toMap(), false},
+    };
+    QWidget holder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route.path);
+        ASSERT_TRUE(PageRegistry::has(c.route));
+        QWidget* page = PageRegistry::create(c.route, c.arguments);
+        EXPECT_EQ(page != nullptr, c.makesPage);
+        if (page) page->setParent(&holder);
+    }
+    settleLoads();
+    for (const Route& route : routes::all) EXPECT_TRUE(PageRegistry::has(route)) << route.path;
+}
+
+TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)
+{
+    ASSERT_TRUE(ZibboService::instance().hasNavigator());
+    for (const ZibboAction& action : NavigationActionProvider::table()) {
+        SCOPED_TRACE(action.id.toStdString());
+        const ZibboDestination to = ZibboService::destinationFor(action);
+        switch (to.kind) {
+        case ZibboDestination::Kind::logicalPage: EXPECT_TRUE(PageRegistry::logicalPage(to.key)); break;
+        case ZibboDestination::Kind::route: EXPECT_TRUE(PageRegistry::has(to.key)); break;
+        case ZibboDestination::Kind::message: ADD_FAILURE() << "leads nowhere: " << to.key.toStdString(); break;
+        }
+    }
+    QWidget holder;
+    for (const auto& [type, id] : {std::pair{"product", kProductId}, std::pair{"contact", kContactId}}) {
+        SearchResult found;
+        found.entityType = QLatin1String(type);
+        found.id = QLatin1String(id);
+        const auto to = ZibboService::destinationFor(found);
+        ASSERT_TRUE(to) << type;
+        ASSERT_EQ(to->kind, ZibboDestination::Kind::route);
+        QWidget* page = PageRegistry::create(to->key, to->arguments);
+        EXPECT_TRUE(page) << type;
+        if (page) page->setParent(&holder);
+    }
+    settleLoads();
+}
+
+// Drives the overlay that Ctrl+K opened, once its loop runs: types the name,
+// waits for the answer, presses Return.
+void typeAndChooseOnceAnswered(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        ZibboOverlay* overlay = ZibboOverlay::current();
+        if (!overlay) return;
+        QTest::keyClicks(overlay->searchBar()->field(), text);
+        auto* poll = new QTimer(overlay);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, overlay, [overlay, poll] {
+            if (overlay->isLoading() || overlay->resultModel()->resultCount() == 0) return;
+            poll->stop();
+            QTest::keyClick(overlay->searchBar()->field(), Qt::Key_Return);
+        });
+        poll->start();
+        // Never left open: a search that never answers ends the test's wait.
+        QTimer::singleShot(60000, overlay, [overlay] { overlay->reject(); });
+    });
+}
+
+TEST_F(CompositionTest, CtrlKAProductsNameAndReturnOpenTheProductsDetails)
+{
+    Navigator root;
+    ASSERT_EQ(Navigator::root(), &root);
+    QWidget* home = PageRegistry::create(routes::home);
+    ASSERT_TRUE(home);
+    root.push(home);
+    root.resize(1280, 720);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    auto* frame = qobject_cast<POSHomePage*>(home);
+    ASSERT_TRUE(frame);
+
+    typeAndChooseOnceAnswered(QStringLiteral("Saffron"));
+    QTest::keyClick(frame, Qt::Key_K, Qt::ControlModifier);
+    ProductDetailsPage* details = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (details = qobject_cast<ProductDetailsPage*>(root.currentPage())) != nullptr; }, 60000));
+    EXPECT_EQ(details->options().product.id, QLatin1String(kProductId));
+    EXPECT_FALSE(details->options().startInEditMode);
+    settleLoads();
+}
+
+TEST_F(CompositionTest, TheAssistantHomeIsReachedFromTheMainWindowAndLeadsBack)
+{
+    Navigator root;
+    auto* appHomePage = new MainAppHome;
+    MainAppHome& appHome = *appHomePage;
+    root.push(appHomePage);
+    root.resize(1280, 720);
+    root.show();
+    auto* frame = appHome.findChild<POSHomePage*>();
+    ASSERT_TRUE(frame);
+    QTest::keyClick(frame, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appHome.findChild<ZibboHomePage*>() != nullptr; }, 30000));
+    EXPECT_TRUE(appHome.isAssistantHome());
+
+    appHome.navigateToApp(QStringLiteral("sales"));
+    POSHomePage* back = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (back = appHome.findChild<POSHomePage*>()) != nullptr && back->isVisibleTo(&appHome); }, 30000));
+    EXPECT_EQ(back->controller()->currentPage(), QStringLiteral("sales"));
+    settleLoads();
+}
+
+}  // namespace
+}  // namespace orvo
