@@ -1,6 +1,7 @@
 #include "app/features/assistant/services/assistant_reads.h"
 
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/statement.h"
 
 #include <QByteArray>
@@ -72,7 +73,8 @@ void AssistantReads::eachDocument(const std::function<void(const AssistantDocume
     auto st = db_.connection().prepare(
         "SELECT id, date, total, amount_paid, order_type, payment_status, payment_method, "
         "historical_main_currency, historical_exchange_rate, deleted_at IS NOT NULL, customer_id "
-        "FROM invoices WHERE customer_id IS NOT NULL ORDER BY id");
+        // A stock adjustment is the warehouse's own record, not anybody's order.
+        "FROM invoices WHERE customer_id IS NOT NULL AND order_type IS NOT 'stockAdjustment' ORDER BY id");
     // One row object, refilled: a search keeps only the few documents it matches.
     AssistantDocument d;
     TextPool pool;
@@ -160,6 +162,10 @@ std::vector<AssistantProduct> AssistantReads::products() const
         p.isRecurring = st->columnInt64(8) != 0;
         rows.push_back(std::move(p));
     }
+    // The stock on hand is the warehouses' counted figure, as everywhere else;
+    // the product's own column only stands in where no warehouse counts it.
+    const QHash<QString, qint64> counted = StockQueries(db_).productsWithAggregateStock();
+    for (AssistantProduct& p : rows) p.displayStockQty = counted.value(p.id, p.displayStockQty);
     return rows;
 }
 

@@ -63,7 +63,7 @@ std::vector<SearchResult> ContactSearchable::search(const QString& query, int, c
     std::vector<std::pair<std::size_t, double>> scored;
     for (std::size_t i = 0; i < contacts.size(); ++i) {
         const double score = contactScore(contacts[i], q, strippedQuery);
-        if (score > 0) scored.emplace_back(i, score);
+        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(i, score);
     }
     std::vector<SearchResult> results;
     for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

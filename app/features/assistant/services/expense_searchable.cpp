@@ -68,7 +68,7 @@ std::vector<SearchResult> ExpenseSearchable::search(const QString& query, int, c
     std::vector<std::pair<Expense, double>> scored;
     for (Expense& expense : reader_(context)) {
         const double score = expenseScore(expense, q, mayBeInDay);
-        if (score > 0) scored.emplace_back(std::move(expense), score);
+        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(std::move(expense), score);
     }
     std::vector<SearchResult> results;
     for (const auto& [expense, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

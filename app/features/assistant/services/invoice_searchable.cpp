@@ -152,7 +152,7 @@ std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, c
     reads.eachDocument([&](const AssistantDocument& document) {
         if (document.deleted) return;
         const double score = scorer.score(document);
-        if (score > 0) scored.emplace_back(document.id, score);
+        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(document.id, score);
     });
     std::vector<SearchResult> results;
     for (const auto& [id, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

@@ -53,6 +53,10 @@ public:
 class SearchEngine {
 public:
     static constexpr int kMaxResults = 10;
+    // Some letters of a query turn up in nearly every text: an adapter keeps
+    // a record only from this score on (a word, a part, or all the query's
+    // letters in order), so typing narrows the answers.
+    static constexpr double kMinimumScore = 0.5;
 
     // Dropped when an adapter of the same kind is there; kept in priority order.
     void registerSearchable(std::shared_ptr<const Searchable> adapter);

@@ -72,7 +72,7 @@ std::vector<SearchResult> StudentSearchable::search(const QString& query, int, c
     std::vector<std::pair<AssistantStudent, double>> scored;
     for (AssistantStudent& student : AssistantReads(*context.db).activeStudents()) {
         const double score = studentScore(student, q, strippedQuery);
-        if (score > 0) scored.emplace_back(std::move(student), score);
+        if (score >= SearchEngine::kMinimumScore) scored.emplace_back(std::move(student), score);
     }
     std::vector<SearchResult> results;
     for (const auto& [student, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {

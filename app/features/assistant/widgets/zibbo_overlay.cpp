@@ -97,7 +97,14 @@ void ZibboOverlay::setSearcher(Searcher searcher) {
 }
 
 void ZibboOverlay::coverWindow() {
-    if (QWidget* window = parentWidget()) setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    QWidget* window = parentWidget();
+    if (!window) return;
+    setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    // The window is drawn under the dim from a copy: a see-through top-level
+    // window shows black where no compositor blends it with what is behind.
+    backdrop_ = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&backdrop_);
+    p.fillRect(QRect(QPoint(0, 0), backdrop_.deviceIndependentSize().toSize()), QColor(0, 0, 0, 138));
 }
 
 void ZibboOverlay::reset(Searcher searcher) {
@@ -323,7 +330,12 @@ void ZibboOverlay::paintEvent(QPaintEvent*) {
     // 54 % black, copied rather than blended: the window is clear under it,
     // and blending a window-sized area wakes Qt's painting threads each frame.
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    if (backdrop_.isNull()) {
+        p.fillRect(rect(), QColor(0, 0, 0, 138));
+    } else {
+        p.fillRect(rect(), Qt::black);
+        p.drawImage(QPoint(0, 0), backdrop_);
+    }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRect card = panel_->geometry();
     p.drawImage(card.topLeft() - QPoint(kCardMargin, kCardMargin), cardImage(card.size()));

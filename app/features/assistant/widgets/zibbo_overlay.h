@@ -111,6 +111,8 @@ private:
     bool loading_ = false;
     std::optional<ZibboResult> chosen_;
     QImage card_;
+    // The window as it was when the overlay opened, already dimmed.
+    QImage backdrop_;
     QColor cardColour_;
 };
 
