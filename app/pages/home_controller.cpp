@@ -1,6 +1,7 @@
 #include "app/pages/home_controller.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/initialization_progress_service.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/services/layout/split_view_service.h"
@@ -44,6 +45,7 @@ void HomeController::resolveInitialPage(const std::optional<QString>& initialTab
     updateSelectedIndexForPage(currentPage_);
     AppLogger::i(QStringLiteral("Feature states initialized: expenses=%1, nursery=%2, recurring=%3, pos=%4, hr=%5")
                      .arg(b(flags_.expenses), b(flags_.nursery), b(flags_.recurring), b(flags_.pos), b(flags_.hr)));
+    InitializationProgressService::instance().updateProgress(QStringLiteral("Initialization complete"), 11);
 }
 
 QStringList HomeController::fullList() const
@@ -215,8 +217,13 @@ void HomeController::guardThen(const QString& pane, const QString& key, std::fun
 void HomeController::applySelection(const Choice& choice, bool expandMenu)
 {
     setCurrentPage(choice.key);
-    if (choice.source == Source::rail || choice.source == Source::compactRail) {
+    if ((choice.source == Source::rail || choice.source == Source::compactRail) && choice.fullPosition >= 0) {
         selectedIndex_ = choice.fullPosition;
+    } else if (choice.source == Source::rail || choice.source == Source::compactRail) {
+        // A rail page chosen by key (a chat's "open the conversation"): the
+        // Menu list opens so the page's entry is there to mark.
+        appsMenuExpanded_ = true;
+        updateSelectedIndexForPage(choice.key);
     } else if (choice.source != Source::profile) {
         // The profile menu's "All Settings" leaves the rail's mark where it was.
         updateSelectedIndexForPage(choice.key);

@@ -33,11 +33,20 @@ void BackgroundServices::start()
 
 void BackgroundServices::verifyDatabase()
 {
-    // A first start creates the file, which takes far longer than a UI-thread
-    // step may: the check runs on a worker over a connection of its own.
+    // Only a signed-in user's file is repaired: before anyone signs in there is
+    // no file to repair, and opening "app.db" would create one. Each sign-in
+    // and each restored session repairs its own file when it opens it.
+    const std::optional<QString> user = AppDatabase::currentUsername();
+    if (!user) {
+        AppLogger::i(QStringLiteral("No user signed in yet - the schema is verified when the user's file opens"));
+        reportProgress("Database verified", 6);
+        initializeConnectivity();
+        return;
+    }
+    // The check runs on a worker over a connection of its own.
     QString path;
     try {
-        path = AppDatabase::pathFor(AppDatabase::currentUsername());
+        path = AppDatabase::pathFor(*user);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Database schema verification failed"), error);
         initializeConnectivity();
@@ -103,6 +112,8 @@ void BackgroundServices::initializeHostedBackend()
     } else {
         AppLogger::i(QStringLiteral("Hosted backend configured - the chat starts at sign-in"));
     }
+    // The step swallows its own failures, so it counts as returned.
+    reportProgress("Supabase initialized", 9);
     checkAppVersion();
 }
 

@@ -17,6 +17,10 @@ void PosDisplaySettings::initialize()
 
 void PosDisplaySettings::initialize(AppDatabase& db)
 {
+    // A user without a settings row sees the defaults, not the previous user's look.
+    productTileStyle = QStringLiteral("classic");
+    showPriceInGrid = showStockInGrid = true;
+    slimCartStyle = false;
     try {
         const auto rows = SettingsQueries(db).getSettings();
         if (rows.empty()) return;

@@ -4,6 +4,7 @@
 #include "app/core/service_locator.h"
 #include "app/data/app_database.h"
 #include "app/services/money/money_settings_loader.h"
+#include "app/services/money/pos_display_settings.h"
 #include "app/services/sync/auto_sync_service.h"
 
 namespace orvo {
@@ -32,8 +33,19 @@ void reinitializeDatabaseForUser(const QString& username)
 {
     AppDatabase::reinitializeForUser(username);
     try {
+        // A file written by an older version may lack columns; added before anything reads it.
+        AppDatabase& file = AppDatabase::getInstance();
+        file.ensureProductsTableSchema();
+        file.ensureSettingsTableSchema();
+        AppLogger::i(QStringLiteral("Database schema verified successfully"));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Database schema verification failed"), error);
+    }
+    try {
         // The first statement opens the file: a file this program refuses fails here, not later.
         MoneySettingsLoader::load(AppDatabase::getInstance());
+        // The till's grid look of this user, read before the till is made.
+        PosDisplaySettings::initialize(AppDatabase::getInstance());
     } catch (...) {
         AppDatabase::closeDatabase();  // no half-open session stays behind
         throw;
