@@ -218,11 +218,26 @@ void ProductAttributesTab::showCreateNewAttributeGroup()
             self->service().assignGroupToProduct(self->productId(), id);
             EnhancedSnackBar::showSuccess(&self->page_, productText("Save", "حفظ"));
             self->load();
-            self->toggleGroup(id);
+            self->offerGroupOptions(id, trimmed.name);
         } catch (const std::exception& error) {
             self->reportError(error);
         }
     });
+}
+
+void ProductAttributesTab::offerGroupOptions(const QString& groupId, const QString& groupName)
+{
+    const QPointer<ProductAttributesTab> self(this);
+    page_.prompts().confirm(&page_, productText("New attribute group", "مجموعة خصائص جديدة"),
+                            productText("Add options to this group now?", "إضافة خيارات لهذه المجموعة الآن؟"),
+                            productText("OK", "حسناً"), [self, groupId, groupName](bool now) {
+                                if (!self || !now) return;
+                                // Back from the options page: the option count is read again.
+                                self->page_.prompts().openGroupOptions(&self->page_, self->page_.database(), groupId,
+                                                                       groupName, [self] {
+                                                                           if (self) self->load();
+                                                                       });
+                            });
 }
 
 void ProductAttributesTab::editGroup(const QString& groupId)

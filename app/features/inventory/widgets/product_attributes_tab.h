@@ -32,6 +32,8 @@ public:
 
     void showAddAttributeDialog();
     void showCreateNewAttributeGroup();
+    // "Add options to this group now?" and, on OK, the group's options page.
+    void offerGroupOptions(const QString& groupId, const QString& groupName);
     void toggleGroup(const QString& groupId);
     void addOption(const QString& groupId);
     void editOption(const ProductAttributeOption& option, const QString& groupId);

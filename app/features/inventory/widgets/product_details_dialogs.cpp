@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/product_details_dialogs.h"
 
+#include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
@@ -125,6 +126,21 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(dialog, &QDialog::finished, dialog, [answered](int result) { answered(result == QDialog::Accepted); });
     column->addWidget(buttons);
+    dialog->open();
+}
+
+void ProductDetailsDialogs::openGroupOptions(QWidget* page, AppDatabase& db, const QString& groupId,
+                                             const QString& groupName, std::function<void()> closed)
+{
+    QDialog* dialog = productDialog(page, groupName);
+    if (page) dialog->resize(page->window()->size());
+    auto* column = new QVBoxLayout(dialog);
+    auto* back = new QPushButton(productText("Back", "رجوع"), dialog);
+    back->setObjectName(QStringLiteral("group_options_back"));
+    QObject::connect(back, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(back, 0, Qt::AlignLeft);
+    column->addWidget(new AttributeGroupDetailPage(db, groupId, groupName, dialog), 1);
+    QObject::connect(dialog, &QDialog::finished, dialog, [closed](int) { closed(); });
     dialog->open();
 }
 

@@ -31,6 +31,8 @@ public:
                             std::function<void(AttributeGroupFormData)> done) override;
     void editOption(QWidget* page, const OptionForm& initial, bool editing,
                     std::function<void(OptionForm)> done) override;
+    void openGroupOptions(QWidget* page, AppDatabase& db, const QString& groupId, const QString& groupName,
+                          std::function<void()> closed) override;
 
     // The stock of each active warehouse with the total, as it stands now; a
     // row's "Adjust Stock" closes it and hands `adjust` the row's warehouse.

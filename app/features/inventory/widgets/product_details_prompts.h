@@ -18,6 +18,8 @@ class QWidget;
 
 namespace orvo {
 
+class AppDatabase;
+
 struct NewContactForm {
     QString name;
     QString position;
@@ -72,6 +74,9 @@ public:
                                     std::function<void(AttributeGroupFormData)> done) = 0;
     virtual void editOption(QWidget* page, const OptionForm& initial, bool editing,
                             std::function<void(OptionForm)> done) = 0;
+    // The options page of one group, over the product page; `closed` once it is left.
+    virtual void openGroupOptions(QWidget* page, AppDatabase& db, const QString& groupId, const QString& groupName,
+                                  std::function<void()> closed) = 0;
 };
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 // ORVO_SCREENSHOTS names a folder.
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_packaging_tab.h"
@@ -254,6 +255,48 @@ TEST_F(ProductPageTest, ARecurringProductThatIsNoServiceIsRefusedOnEverySavePath
             << prompts->messages.last().toStdString();
         EXPECT_EQ(scalar("SELECT is_recurring FROM products WHERE id = ?", {id}), 0);
     }
+}
+
+// "Create new group" offers the group's options page; options added there
+// are the product's to offer.
+TEST_F(ProductPageTest, ANewGroupOffersItsOptionsPageAndItsOptionsReachTheProduct)
+{
+    const QString id = addProductRow(QStringLiteral("Pizza"), 8.0);
+    for (const bool now : {false, true}) {
+        SCOPED_TRACE(now ? "OK" : "Later");
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        auto* tab = page->findChild<ProductAttributesTab*>();
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().currentProduct_.id.isEmpty(); }, 30000));
+        AttributeGroupFormData form;
+        form.name = now ? QStringLiteral("Size") : QStringLiteral("Crust");
+        prompts->groupForm = form;
+        prompts->confirmAnswer = now;
+        prompts->onGroupOptions = [](AppDatabase& base, const QString& groupId) {
+            AttributeGroupDetailPage optionsPage(base, groupId, QStringLiteral("Size"));
+            ProductAttributeOption large;
+            large.name = QStringLiteral("Large");
+            large.priceAdjustment = 2.0;
+            (void)ProductAttributeService(base).addOption(groupId, large);
+            optionsPage.load();
+            EXPECT_EQ(optionsPage.options().size(), 1u) << "the options page shows what was added";
+        };
+        prompts->asked.clear();
+        click(*page, "attribute_create_group");
+        EXPECT_TRUE(prompts->asked.contains(QStringLiteral("New attribute group")));
+        EXPECT_EQ(prompts->lastConfirmText, QStringLiteral("Add options to this group now?"));
+        EXPECT_EQ(prompts->asked.contains(QStringLiteral("Options page: ") + form.name), now);
+        const auto& groups = tab->assignedGroups();
+        const auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.name == form.name; });
+        ASSERT_NE(group, groups.end());
+        EXPECT_EQ(group->optionCount, now ? 1 : 0) << "the tab counts the options added on the page";
+    }
+    int offered = 0;
+    for (const auto& g : ProductAttributeService(*db).getAttributeGroupsForProduct(id))
+        if (g.name == QStringLiteral("Size")) offered = int(g.options.size());
+    EXPECT_EQ(offered, 1) << "the product offers the option";
 }
 
 TEST_F(ProductPageTest, ASwitchNeverCarriesTheLastProductsValues)

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <optional>
 
 namespace orvo::test {
 
@@ -77,10 +79,21 @@ public:
         asked << QStringLiteral("Select attribute group");
         chosen(group);
     }
+    std::optional<AttributeGroupFormData> groupForm;  // the form's answer; none leaves it open
     void editAttributeGroup(QWidget*, const AttributeGroupFormData&, bool,
-                            std::function<void(AttributeGroupFormData)>) override
+                            std::function<void(AttributeGroupFormData)> done) override
     {
         asked << QStringLiteral("group form");
+        if (groupForm) done(*groupForm);
+    }
+    // What the user does on a group's options page before leaving it.
+    std::function<void(AppDatabase&, const QString& groupId)> onGroupOptions;
+    void openGroupOptions(QWidget*, AppDatabase& db, const QString& groupId, const QString& groupName,
+                          std::function<void()> closed) override
+    {
+        asked << QStringLiteral("Options page: ") + groupName;
+        if (onGroupOptions) onGroupOptions(db, groupId);
+        closed();
     }
     void editOption(QWidget*, const OptionForm& initial, bool, std::function<void(OptionForm)> done) override
     {
