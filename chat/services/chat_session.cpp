@@ -22,6 +22,7 @@
 #include "chat/services/group_key_service.h"
 #include "chat/services/incoming_message_bridge.h"
 #include "chat/services/incoming_message_handler.h"
+#include "chat/services/message_backfill.h"
 #include "chat/services/message_catchup.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/network_health.h"
@@ -160,7 +161,10 @@ void ChatSession::attachNotifications()
         ownNotifier_ = std::make_unique<FreedesktopNotifier>();
         notifier = ownNotifier_.get();
     }
-    avatarCache_ = std::make_unique<AvatarCacheService>(setup_.avatarFolder);
+    // Pictures in the deployment's own public storage come from its host, wherever it is.
+    avatarCache_ = std::make_unique<AvatarCacheService>(
+        setup_.avatarFolder, AvatarLimits{},
+        setup_.backend->config().url.toString(QUrl::StripTrailingSlash) + QStringLiteral("/storage/v1/object/public/"));
     avatarSync_ = std::make_unique<AvatarSyncService>(*avatarCache_, *setup_.backend, *rest_, *setup_.database);
     AvatarCacheService* avatars = avatarCache_.get();
     notifications_ = std::make_unique<ChatNotificationService>(
@@ -497,13 +501,17 @@ QFuture<void> ChatSession::end()
     // The receive path's chat-file work in flight ends first: the wipe comes
     // after its last write, and the bridge is not destroyed under it.
     const QFuture<void> settled = incoming_ ? incoming_->close() : QtFuture::makeReadyFuture();
-    ending_ = OrvoChat::reset([database, store, settled]() -> QFuture<void> {
+    const QString userId = userId_;
+    ending_ = OrvoChat::reset([database, store, settled, userId]() -> QFuture<void> {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         QFuture<void> done = promise->future();
         // The keys go even when every holder let go of the session meanwhile
         // (another user's start ends this one and drops it at once).
-        whenDone(settled, QCoreApplication::instance(), [database, store, promise](const QFuture<void>&) {
+        whenDone(settled, QCoreApplication::instance(), [database, store, promise, userId](const QFuture<void>&) {
+            // With the rows goes the backfill's place after them: the next
+            // sign-in reads the history again, from the first login on.
+            MessageBackfill::forgetProgress(userId);
             wipe(database, store, QCoreApplication::instance(), promise);
         });
         return done;

@@ -600,6 +600,7 @@ void MessageBackfill::complete(const RunPtr& run)
         });
     });
     (void)_logGroupDeliveryDiagnostics(parts_.userId);
+    (void)retrySkippedRows();
     run->finished = true;
     run->promise->addResult(true);
     run->promise->finish();

@@ -15,7 +15,9 @@
 // later run starts there: a stored row the server still holds "sent" (the
 // process ended between its store and its call) is acknowledged again.
 // A row failing in three runs is logged, recorded in the
-// preference "sync_skipped_rows_<user id>" and passed. Runs only through the
+// preference "sync_skipped_rows_<user id>" and passed; those rows are tried
+// again at most every 10 minutes after a run, and one that failed six more
+// times is stored as a message this device could not load. Runs only through the
 // sync coordinator. Lives on the message service's thread.
 #pragma once
 
@@ -51,7 +53,11 @@ public:
     static constexpr int kFailuresBeforeSkip = 3;
     static constexpr qint64 kBudgetMs = 36000;
     static constexpr qint64 kDiagnosticsEveryMs = 300000;
+    static constexpr qint64 kSkippedRetryEveryMs = 600000;
+    static constexpr int kSkippedRetriesBeforeUnreadable = 6;
+    static const QString kUnreadableText;
     static QString skippedRowsKey(const QString& userId) { return QStringLiteral("sync_skipped_rows_") + userId; }
+    static QString skippedRetriesKey(const QString& userId) { return QStringLiteral("sync_skipped_retries_") + userId; }
     static QString rowFailuresKey(const QString& userId) { return QStringLiteral("sync_row_failures_") + userId; }
     // Where a run began whose stored rows' acknowledgements were not answered yet.
     static QString unacknowledgedFromKey(const QString& userId) { return QStringLiteral("sync_unacknowledged_from_") + userId; }
@@ -76,6 +82,12 @@ public:
     [[nodiscard]] QFuture<void> _syncLocalChatsFromRemoteMembership();
     // Never fails; answers when done (or skipped).
     [[nodiscard]] QFuture<void> _logGroupDeliveryDiagnostics(const QString& userId);
+    // The rows passed after three failed runs, read again and stored (at
+    // most every 10 minutes unless `force`). Never fails.
+    [[nodiscard]] QFuture<void> retrySkippedRows(bool force = false);
+    // The user's backfill progress forgotten (at sign-out, with the chat
+    // file's rows): the next sign-in reads again from the first login.
+    static void forgetProgress(const QString& userId);
 
 private:
     struct Run;
@@ -104,9 +116,13 @@ private:
     void complete(const RunPtr& run);
     void failRun(const RunPtr& run, const QString& error);
     [[nodiscard]] StatusClock& clock() const;
+    void retryRows(const std::shared_ptr<QJsonArray>& rows, int index, const std::shared_ptr<QPromise<void>>& promise);
+    void skippedRowFailed(const QJsonObject& row, const QString& id, const std::function<void()>& next);
+    void forgetSkipped(const QString& id);
 
     Parts parts_;
     std::optional<qint64> _lastDeliveryDiagnosticsAt;
+    std::optional<qint64> lastSkippedRetryAt_;
     bool unacknowledgedChecked_ = false;
     int unansweredPages_ = 0;  // stored pages whose acknowledgements did not answer yet
 };

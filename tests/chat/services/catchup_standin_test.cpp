@@ -2,6 +2,8 @@
 // chat behind its own proxy, A and C writing rows as their clients do. Every
 // message ends once at B, in its sender's order, and no status steps back.
 #include "chat/database/message_queries.h"
+#include "chat/services/backfill_cursor.h"
+#include "chat/services/database_service.h"
 #include "chat/services/message_backfill.h"
 #include "chat/services/message_catchup.h"
 #include "chat/services/message_service.h"
@@ -267,6 +269,85 @@ TEST_F(CatchupStandin, ARowThatFailsInThreeRunsIsRecordedAndPassedAndTheRowsAfte
     EXPECT_TRUE(preference(chat::MessageBackfill::skippedRowsKey(b.id)).contains(broken));
     EXPECT_FALSE(stored(broken).has_value());
     EXPECT_EQ(stored(after)->content, std::optional(QStringLiteral("after the broken one")));
+}
+
+// A row passed after three failed runs is not lost on this device: the
+// slower retry reads it again by id and stores it once it can be stored (its
+// server row repaired here); one that keeps failing is stored as a message
+// this device could not load, so the conversation shows it as such.
+TEST_F(CatchupStandin, SkippedRowsAreFetchedAgainLaterOrShownAsUnreadable)
+{
+    const QString conversation = direct();
+    offline();
+    const QJsonObject broken{{"is_encrypted", true}, {"encrypted_content", "abc"},
+                             {"encryption_metadata", QJsonObject{{"authTag", "t"}}}};
+    const QString repaired = send(plainRow(a->id(), conversation, broken));
+    QTest::qWait(5);
+    const QString lost = send(plainRow(a->id(), conversation, broken));
+    back();
+    const auto skipped = [&] { return preference(chat::MessageBackfill::skippedRowsKey(b.id)); };
+    for (int run = 0; run < 8 && !(skipped().contains(repaired) && skipped().contains(lost)); ++run) (void)runSync();
+    ASSERT_TRUE(skipped().contains(repaired) && skipped().contains(lost)) << skipped().toStdString();
+
+    const auto retry = [&] {
+        std::optional<QFuture<void>> done;
+        facade->session()->onServiceThreadBlocking([&](chat::MessageService& service) {
+            done = service.findChild<chat::MessageCatchup*>()->backfill().retrySkippedRows(true);
+        });
+        ASSERT_TRUE(done.has_value());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done->isFinished(); }, 60000));
+    };
+    // Still failing: nothing stored, both still recorded.
+    retry();
+    EXPECT_FALSE(stored(repaired).has_value());
+    EXPECT_TRUE(skipped().contains(repaired));
+
+    patch(QStringLiteral("messages?id=eq.") + repaired,
+          {{"is_encrypted", false}, {"encrypted_content", QJsonValue()}, {"encryption_metadata", QJsonValue()},
+           {"content", "readable at last"}});
+    retry();
+    ASSERT_TRUE(stored(repaired).has_value());
+    EXPECT_EQ(stored(repaired)->content, std::optional(QStringLiteral("readable at last")));
+    EXPECT_FALSE(skipped().contains(repaired));
+    EXPECT_FALSE(stored(lost).has_value());
+
+    for (int i = 0; i < chat::MessageBackfill::kSkippedRetriesBeforeUnreadable && skipped().contains(lost); ++i) retry();
+    ASSERT_TRUE(stored(lost).has_value());
+    EXPECT_EQ(stored(lost)->content, std::optional(chat::MessageBackfill::kUnreadableText));
+    EXPECT_EQ(stored(lost)->conversationId, conversation);
+    EXPECT_FALSE(skipped().contains(lost));
+}
+
+// Signing out wipes the chat file; signing in again brings the conversation
+// and its history back (the backfill forgot its place with the rows, so it
+// reads again from the first login on this machine).
+TEST_F(CatchupStandin, ASignOutAndSignInBringsTheHistoryBack)
+{
+    const QString conversation = direct();
+    QStringList ids;
+    for (int i = 0; i < 3; ++i) {
+        ids << send(plainRow(a->id(), conversation, {{"content", QStringLiteral("kept %1").arg(i)}}));
+        ASSERT_TRUE(waitStored(ids.last()));
+    }
+    // Sealed for the key the sign-out removes: it comes back as a locked row
+    // (the sender's recovery re-encrypts it for the new key), never missing.
+    const QString sealed = send(sealedText(*a, conversation, QStringLiteral("sealed")));
+    ASSERT_TRUE(waitStored(sealed));
+    auto disposed = facade->dispose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
+    facade.reset();
+    for (const QString& id : ids) ASSERT_FALSE(stored(id).has_value()) << "the sign-out wiped the chat file";
+    EXPECT_TRUE(preference(chat::BackfillCursor::preferenceKey(b.id)).isEmpty());
+
+    startB();
+    ASSERT_TRUE(runSync());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitStored(ids.at(i))) << i;
+        EXPECT_EQ(stored(ids.at(i))->content, std::optional(QStringLiteral("kept %1").arg(i)));
+    }
+    ASSERT_TRUE(waitStored(sealed));
+    EXPECT_EQ(stored(sealed)->content, std::optional(chat::DatabaseService::encryptedPlaceholder));
+        EXPECT_TRUE(chatRow(conversation).has_value()) << "the direct chat is listed again";
 }
 
 TEST_F(CatchupStandin, ATextReEncryptedAsEditedWhileBIsAwayShowsTheNewText)
