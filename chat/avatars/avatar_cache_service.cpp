@@ -1,5 +1,6 @@
 #include "chat/avatars/avatar_cache_service.h"
 
+#include "chat/link_preview/page_fetcher.h"
 #include "chat/services/media_path_resolver.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
@@ -9,17 +10,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <chrono>
 #include <QtConcurrent>
 
 namespace orvo::chat {
@@ -60,28 +62,81 @@ QString checkAndStore(const QByteArray& body, const QString& path, int maxSide)
     return {};
 }
 
+const QStringList kPictureTypes = {
+    QStringLiteral("image/png"),  QStringLiteral("image/jpeg"), QStringLiteral("image/jpg"),
+    QStringLiteral("image/gif"),  QStringLiteral("image/webp"), QStringLiteral("image/bmp"),
+    QStringLiteral("application/octet-stream"),
+};
+
+QString fetchFailure(const FetchResult& fetched, const AvatarLimits& limits)
+{
+    switch (fetched.error) {
+    case FetchError::None: return {};
+    case FetchError::BadLink: return QStringLiteral("not an http(s) address");
+    case FetchError::Refused: return QStringLiteral("address not allowed (only public addresses are fetched)");
+    case FetchError::TooManyRedirects: return QStringLiteral("more than %1 redirects").arg(limits.maxRedirects);
+    case FetchError::WrongType: return QStringLiteral("not a picture: ") + QString::fromLatin1(fetched.contentType);
+    case FetchError::TooLarge: return QStringLiteral("body over %1 bytes").arg(limits.maxBytes);
+    case FetchError::TimedOut: return QStringLiteral("timed out after %1 ms").arg(limits.timeoutMs);
+    case FetchError::HttpStatus: return QStringLiteral("Failed to download avatar: HTTP error");
+    case FetchError::Network: return QStringLiteral("network error");
+    case FetchError::Cancelled: return QStringLiteral("cancelled");
+    }
+    return QStringLiteral("failed");
+}
+
+// On a worker: the fetch, then the check and the write. Empty when stored.
+QString fetchAndStore(const QUrl& url, const AvatarLimits& limits, const FetchSettings& settings, const QString& path)
+{
+    FetchLimits fetchLimits;
+    fetchLimits.maxBytes = limits.maxBytes;
+    fetchLimits.timeout = std::chrono::milliseconds(limits.timeoutMs);
+    fetchLimits.maxRedirects = limits.maxRedirects;
+    fetchLimits.contentTypes = kPictureTypes;
+    const FetchResult fetched = PageFetcher::fetch(url, fetchLimits, settings);
+    if (!fetched.ok()) return fetchFailure(fetched, limits);
+    return checkAndStore(fetched.body, path, limits.maxSide);
+}
+
+// The deployment's own storage may sit on a local address (a development
+// stand-in, a private network): its host is admitted at its port, and
+// anything else, a redirect too, only when public.
+AddressPolicy ownStoragePolicy(const QUrl& storage, const AddressPolicy& otherwise)
+{
+    QList<QHostAddress> own = QHostInfo::fromName(storage.host()).addresses();
+    const QHostAddress literal(storage.host());
+    if (!literal.isNull()) own = {literal};
+    const quint16 port = quint16(storage.port(storage.scheme() == QLatin1String("https") ? 443 : 80));
+    return AddressPolicy::admitting([own, port, otherwise](const QHostAddress& address, quint16 used) {
+        if (used == port && std::any_of(own.cbegin(), own.cend(), [&](const QHostAddress& a) { return a.isEqual(address); }))
+            return true;
+        return otherwise.admits(address, used);
+    });
+}
+
 }  // namespace
 
 struct AvatarCacheService::Download {
     QString userId;
     QUrl url;
     QString path;
-    QByteArray body;
-    QPointer<QNetworkReply> reply;
-    QString failure;  // set when we stopped it
     QPromise<std::optional<QString>> promise;
     bool settled = false;
 };
 
-AvatarCacheService::AvatarCacheService(QString folder, AvatarLimits limits, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)), limits_(limits), network_(new QNetworkAccessManager(this))
+AvatarCacheService::AvatarCacheService(QString folder, AvatarLimits limits, QString ownStorage, QObject* parent)
+    : QObject(parent),
+      folder_(std::move(folder)),
+      limits_(std::move(limits)),
+      ownStorage_(std::move(ownStorage)),
+      cancelled_(std::make_shared<std::atomic_bool>(false))
 {
 }
 
 AvatarCacheService::~AvatarCacheService()
 {
-    // Waiters get none rather than hanging on a promise nobody keeps.
-    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
+    // Fetches under way stop; their waiters see a cancelled future.
+    cancelled_->store(true);
 }
 
 QString AvatarCacheService::fileNameFor(const QString& userId)
@@ -176,42 +231,20 @@ QFuture<std::optional<QString>> AvatarCacheService::cacheAvatar(const QString& u
 
 void AvatarCacheService::startDownload(const std::shared_ptr<Download>& download)
 {
-    QNetworkRequest request(download->url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(3);
-    QNetworkReply* reply = network_->get(request);
-    download->reply = reply;
-    const auto stop = [download](const QString& why) {
-        if (!download->reply || !download->failure.isEmpty()) return;
-        download->failure = why;
-        download->reply->abort();
-    };
-    // A stuck server holds nobody longer than the time-out.
-    QTimer::singleShot(limits_.timeoutMs, reply, [stop, this] { stop(QStringLiteral("timed out after %1 ms").arg(limits_.timeoutMs)); });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply, stop] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limits_.maxBytes)
-            stop(QStringLiteral("body of %1 bytes").arg(length.toLongLong()));
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, [this, reply, download, stop] {
-        download->body += reply->readAll();
-        if (download->body.size() > limits_.maxBytes) {
-            download->body.clear();
-            stop(QStringLiteral("body over %1 bytes").arg(limits_.maxBytes));
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, download] {
-        reply->deleteLater();
-        if (!download->failure.isEmpty()) return finishDownload(download, download->failure);
-        if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
-            return finishDownload(download, reply->errorString());
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 200) return finishDownload(download, QStringLiteral("Failed to download avatar: %1").arg(status));
-        download->body += reply->readAll();
-        const QByteArray body = std::exchange(download->body, {});
-        whenDone(QtConcurrent::run(&checkAndStore, body, download->path, limits_.maxSide), this,
-                 [this, download](QFuture<QString> checked) { finishDownload(download, checked.result()); });
-    });
+    const QUrl url = download->url;
+    const AvatarLimits limits = limits_;
+    const bool own = !ownStorage_.isEmpty() &&
+                     url.adjusted(QUrl::NormalizePathSegments).toString().startsWith(ownStorage_);
+    const QUrl storage(ownStorage_);
+    FetchSettings settings;
+    settings.userAgent = "Orvo avatar";
+    settings.cancelled = cancelled_;
+    const QString path = download->path;
+    whenDone(QtConcurrent::run([url, limits, own, storage, settings, path]() mutable {
+                 settings.policy = own ? ownStoragePolicy(storage, limits.policy) : limits.policy;
+                 return fetchAndStore(url, limits, settings, path);
+             }),
+             this, [this, download](QFuture<QString> done) { finishDownload(download, done.result()); });
 }
 
 void AvatarCacheService::finishDownload(const std::shared_ptr<Download>& download, const QString& failure)

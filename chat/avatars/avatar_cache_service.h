@@ -5,8 +5,14 @@
 // and its body must decode as an image (Qt's readers, by content, at most
 // `kMaxSide` pixels a side) before it replaces the user's file through a
 // temporary name; until then the old picture stays. No operation fails
-// towards its caller. UI thread; the checking and writing run on a worker.
+// towards its caller. UI thread; the fetch, checking and writing run on a worker.
+// The URL is whatever a user put in the profile, so the fetch is the link
+// preview's: public addresses only, checked at every connection and redirect,
+// never through a proxy. Only the deployment's own storage (`ownStorage`, a
+// URL prefix) is fetched from its own host even when that host is local.
 #pragma once
+
+#include "chat/link_preview/address_policy.h"
 
 #include <QFuture>
 #include <QHash>
@@ -15,9 +21,9 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace orvo::chat {
 
@@ -28,6 +34,9 @@ struct AvatarLimits {
     int maxSide = 4096;
     // Between the downloads of a batch, to spread the load.
     int batchPauseMs = 100;
+    int maxRedirects = 3;
+    // Where any avatar outside `ownStorage` may be fetched from (tests admit their fixture).
+    AddressPolicy policy = AddressPolicy::publicOnly();
 };
 
 class AvatarCacheService : public QObject {
@@ -37,8 +46,10 @@ public:
     static constexpr const char* kMetadataKey = "cached_avatar_metadata";
     static constexpr const char* kFolderKey = "orvo_avatar_cache_dir_path";
 
-    // `folder` empty: "avatar_cache" in the documents folder.
-    explicit AvatarCacheService(QString folder = {}, AvatarLimits limits = {}, QObject* parent = nullptr);
+    // `folder` empty: "avatar_cache" in the documents folder. `ownStorage`: the
+    // public objects' URL prefix of the deployment's storage; empty: none.
+    explicit AvatarCacheService(QString folder = {}, AvatarLimits limits = {}, QString ownStorage = {},
+                                QObject* parent = nullptr);
     ~AvatarCacheService() override;
 
     // "avatar_" and the id with every character but ASCII letters, digits and "-" as "_", ".jpg".
@@ -72,7 +83,8 @@ private:
 
     QString folder_;
     AvatarLimits limits_;
-    QNetworkAccessManager* network_;
+    QString ownStorage_;
+    std::shared_ptr<std::atomic_bool> cancelled_;
     QHash<QString, QFuture<std::optional<QString>>> inFlight_;
 };
 

@@ -44,7 +44,8 @@ protected:
         http.routes.insert(QStringLiteral("/huge-unsized"), test::answer(200, QByteArray(50 * 1024 * 1024, 'x'), "image/png", false));
         limits.timeoutMs = 500;
         limits.batchPauseMs = 0;
-        cache = std::make_unique<AvatarCacheService>(dir.filePath(QStringLiteral("avatar_cache")), limits);
+        // The fixture plays the deployment's own storage, which may sit on loopback.
+        cache = std::make_unique<AvatarCacheService>(dir.filePath(QStringLiteral("avatar_cache")), limits, http.url("/"));
     }
     [[nodiscard]] QByteArray fileOf(const QString& user) const
     {
@@ -137,6 +138,69 @@ TEST_F(AvatarCacheTest, AServerThatNeverAnswersReleasesEveryWaiterAtTheTimeOut)
     EXPECT_EQ(http.gets.value(QStringLiteral("/silent")), 1);
     // The user is free again.
     EXPECT_TRUE(waitFor(cache->cacheAvatar(http.url("/red.png"), user)));
+}
+
+QByteArray redirectTo(const QString& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location.toUtf8() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+// A profile's URL is any text a user chose: outside the deployment's own
+// storage only public addresses are fetched, at the first connection and at
+// every redirect.
+TEST(AvatarAddressTest, LocalPrivateLinkLocalAndMetadataAddressesAreNeverFetched)
+{
+    test::TempPreferences preferences;
+    QTemporaryDir dir;
+    test::AvatarServer local;     // what a hostile URL aims at
+    test::AvatarServer storage;   // the deployment's own storage
+    test::AvatarServer publicish; // admitted by the test's policy, as a public server would be
+    local.routes.insert(QStringLiteral("/red.png"), test::answer(200, test::picture(Qt::red)));
+    storage.routes.insert(QStringLiteral("/storage/v1/object/public/avatars/hop.png"), redirectTo(local.url("/red.png")));
+    storage.routes.insert(QStringLiteral("/storage/v1/object/public/avatars/ok.png"), test::answer(200, test::picture(Qt::blue)));
+    storage.routes.insert(QStringLiteral("/elsewhere.png"), test::answer(200, test::picture(Qt::blue)));
+    publicish.routes.insert(QStringLiteral("/hop.png"), redirectTo(local.url("/red.png")));
+    publicish.routes.insert(QStringLiteral("/hop-localhost.png"),
+                            redirectTo(QStringLiteral("http://localhost:%1/red.png").arg(local.server.serverPort())));
+    AvatarLimits limits;
+    limits.timeoutMs = 2000;
+    const quint16 publicPort = publicish.server.serverPort();
+    limits.policy = AddressPolicy::admitting([publicPort](const QHostAddress& address, quint16 port) {
+        return port == publicPort || AddressPolicy::isPublic(address);
+    });
+    AvatarCacheService cache(dir.filePath(QStringLiteral("avatar_cache")), limits,
+                             storage.url("/storage/v1/object/public/"));
+    const quint16 localPort = local.server.serverPort();
+    const struct {
+        const char* what;
+        QString url;
+    } refused[] = {
+        {"loopback", local.url("/red.png")},
+        {"localhost", QStringLiteral("http://localhost:%1/red.png").arg(localPort)},
+        {"IPv6 loopback", QStringLiteral("http://[::1]:%1/red.png").arg(localPort)},
+        {"IPv4-mapped loopback", QStringLiteral("http://[::ffff:127.0.0.1]:%1/red.png").arg(localPort)},
+        {"private 10/8", QStringLiteral("http://10.20.30.40:%1/red.png").arg(localPort)},
+        {"private 192.168/16", QStringLiteral("http://192.168.1.1/red.png")},
+        {"link-local", QStringLiteral("http://169.254.10.10/red.png")},
+        {"cloud metadata", QStringLiteral("http://169.254.169.254/latest/meta-data/")},
+        {"IPv6 link-local", QStringLiteral("http://[fe80::1]/red.png")},
+        {"public server redirecting to loopback", publicish.url("/hop.png")},
+        {"public server redirecting to localhost", publicish.url("/hop-localhost.png")},
+        {"own storage redirecting to loopback", storage.url("/storage/v1/object/public/avatars/hop.png")},
+        {"own storage's host outside its public objects", storage.url("/elsewhere.png")},
+        {"dot segments climbing out of the public objects",
+         storage.url("/storage/v1/object/public/../../../../elsewhere.png")},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(waitFor(cache.cacheAvatar(c.url, QStringLiteral("u-hostile"), true))) << c.what;
+        EXPECT_FALSE(cache.getCachedAvatarPath(QStringLiteral("u-hostile"))) << c.what;
+    }
+    EXPECT_TRUE(local.gets.isEmpty()) << local.gets.keys().join(u' ').toStdString();
+    EXPECT_EQ(storage.gets.value(QStringLiteral("/elsewhere.png")), 0);
+    EXPECT_EQ(publicish.gets.value(QStringLiteral("/hop.png")), 1);
+
+    // The deployment's own storage is fetched from its own host.
+    EXPECT_TRUE(waitFor(cache.cacheAvatar(storage.url("/storage/v1/object/public/avatars/ok.png"), QStringLiteral("u-own"))));
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "tests/chat/services/receive_standin_fixture.h"
 
 #include <QSignalSpy>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QUuid>
 
 namespace orvo::test {
 namespace {
@@ -131,8 +134,15 @@ TEST_F(NotificationsStandin, TheBadgeTotalReachesTheBackendOnlyWithASession)
 
 TEST_F(NotificationsStandin, TheCursorPassFollowsTheContactsProfiles)
 {
-    AvatarServer http;
-    http.routes.insert(QStringLiteral("/a.png"), answer(200, picture(Qt::green)));
+    // The picture sits in the deployment's own public storage: the only local
+    // address an avatar is fetched from.
+    const QString bucket = QStringLiteral("avatars_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    ASSERT_EQ(server->sendJson("POST", QStringLiteral("/storage/v1/bucket"),
+                               QJsonDocument(QJsonObject{{QStringLiteral("id"), bucket}, {QStringLiteral("public"), true}}),
+                               server->serviceKey()).status, 200);
+    ASSERT_EQ(server->send("POST", QStringLiteral("/storage/v1/object/") + bucket + QStringLiteral("/a.png"),
+                           picture(Qt::green), server->serviceKey(), {{"Content-Type", "image/png"}}).status, 200);
+    const QString avatarUrl = proxy->url() + QStringLiteral("/storage/v1/object/public/") + bucket + QStringLiteral("/a.png");
     chat::AvatarSyncService& sync = chatSession().avatarSync();
     chat::AvatarCacheService& cache = chatSession().avatarCache();
     chat::AvatarRefreshNotifier views;
@@ -152,12 +162,12 @@ TEST_F(NotificationsStandin, TheCursorPassFollowsTheContactsProfiles)
             "VALUES (?, 'group', ?, '{}', '[]', '{}')",
             {group, a->id() + QStringLiteral(", ") + c->id()});
     }).waitForFinished();
-    patch(QStringLiteral("profiles?id=eq.") + a->id(), {{"avatar_url", http.url("/a.png")}});
+    patch(QStringLiteral("profiles?id=eq.") + a->id(), {{"avatar_url", avatarUrl}});
     auto first = sync.cursorSync();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isFinished(); }, 20000));
     EXPECT_TRUE(logged(QStringLiteral("AVATAR CURSOR: checking 2 contact(s) since 1970-01-01T00:00:00Z")));
     ASSERT_TRUE(cache.getCachedAvatarPath(a->id()));
-    EXPECT_EQ(cache.recordedUrl(a->id()), http.url("/a.png"));
+    EXPECT_EQ(cache.recordedUrl(a->id()), avatarUrl);
     EXPECT_FALSE(views.stampOf(a->id()).isEmpty());
     const QString cursor = QSettings().value(QLatin1String(chat::AvatarSyncService::kCursorKey)).toString();
     EXPECT_FALSE(cursor.isEmpty());
@@ -165,7 +175,7 @@ TEST_F(NotificationsStandin, TheCursorPassFollowsTheContactsProfiles)
     // Nothing changed since: nothing is fetched again.
     auto quiet = sync.cursorSync();
     ASSERT_TRUE(QTest::qWaitFor([&] { return quiet.isFinished(); }, 10000));
-    EXPECT_EQ(http.gets.value(QStringLiteral("/a.png")), 1);
+    EXPECT_EQ(logged(QStringLiteral("Downloading avatar for caching: ") + a->id()), 1);
 
     // The picture removed from the profile: the file and its record go, the views are told.
     views.refreshAvatar(QStringLiteral("nobody"));
