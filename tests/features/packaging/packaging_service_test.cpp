@@ -148,6 +148,16 @@ TEST_F(PackagingTest, PackageStockFollowsTheBaseStock)
     packaging().updatePackageQuantities(base);
     EXPECT_EQ(stored(six).stockQuantity, 0);
     EXPECT_EQ(stored(twelve).stockQuantity, 0);
+
+    // One package product gone: nothing is recalculated, and the caller hears of it.
+    db->connection().execute("UPDATE products SET stock_qty = 30 WHERE id = ?", {base});
+    db->connection().execute("UPDATE products SET deleted_at = 1 WHERE id = ?", {twelve});
+    EXPECT_THROW(packaging().updatePackageQuantities(base), std::exception);
+    EXPECT_EQ(stored(six).stockQuantity, 0) << "the package before the failing one is not left half done";
+    const QString eighteen = addProductRow(QStringLiteral("Egg 18"), 3.6);
+    EXPECT_THROW(packaging().createPackage(eighteen, base, 18), std::exception);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM product_packages WHERE package_product_id = ?", {eighteen}), 0)
+        << "a relation whose recalculation fails is not created";
 }
 
 TEST_F(PackagingTest, AProductWithTwoBasesCountsAsNoPackage)

@@ -197,6 +197,8 @@ void PackagingService::updatePackageQuantities(const QString& baseProductId)
 {
     AppLogger::i(QStringLiteral("Recalculating package quantities for base product: ") + baseProductId);
     try {
+        // All packages of the base or none: a failing one leaves every figure as it was.
+        sql::Transaction tx(db_.connection());
         const auto base = db_.products().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"),
                                                    {baseProductId});
         if (!base) throw std::runtime_error(("Base product not found: " + baseProductId).toStdString());
@@ -227,8 +229,10 @@ void PackagingService::updatePackageQuantities(const QString& baseProductId)
                              .arg(base->stockQty)
                              .arg(relation.quantity));
         }
+        tx.commit();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating package quantities"), error);
+        throw;
     }
     AppLogger::i(QStringLiteral("Finished recalculating package quantities for base product: ") + baseProductId);
 }

@@ -48,7 +48,9 @@ public:
     void deletePackage(qint64 id);
 
     // Package stock rule: each live package of the base gets floor(base stock /
-    // quantity) (0 for a quantity below 1). Logged, never thrown.
+    // quantity) (0 for a quantity below 1). All packages or none: a missing
+    // base or package product, or a refused update, is logged and thrown with
+    // every figure left as it was (so creating or deleting a relation fails whole).
     void updatePackageQuantities(const QString& baseProductId);
 
     // A package product of `quantity` units of `base`: price and cost times the
