@@ -4,7 +4,10 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
 
+#include "app/services/money/currency_service.h"
+#include "app/services/money/tax_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -13,6 +16,8 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
+
+#include <cmath>
 
 namespace orvo {
 
@@ -26,6 +31,8 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     sku_ = addField(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), &t.sku);
     qr_ = addField(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), &t.qr);
     price_ = addField(QStringLiteral("product_price"), productText("Price", "السعر"), &t.price);
+    buildTaxHint();
+    connect(price_, &QLineEdit::textEdited, this, [this] { refreshTaxHint(); });
     buildRecurringBadge();
     cost_ = addField(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), &t.cost);
     category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category);
@@ -57,6 +64,48 @@ void ProductInformationTab::buildRecurringBadge()
     row->addWidget(recurringBadge_);
     row->addWidget(note, 1);
     static_cast<QFormLayout*>(layout())->addRow(QString(), recurringRow_);
+}
+
+void ProductInformationTab::buildTaxHint()
+{
+    taxHint_ = new QWidget(this);
+    taxHint_->setObjectName(QStringLiteral("product_tax_hint"));
+    taxHint_->setAttribute(Qt::WA_StyledBackground);
+    const QColor border = AppTheme::current().colors.border;
+    taxHint_->setStyleSheet(QStringLiteral("QWidget#product_tax_hint { border: 1px solid %1; border-radius: 6px; }")
+                                .arg(border.name()));
+    auto* row = new QHBoxLayout(taxHint_);
+    row->setContentsMargins(8, 4, 8, 4);
+    taxHintIcon_ = new QLabel(taxHint_);
+    taxHintText_ = new QLabel(taxHint_);
+    taxHintText_->setObjectName(QStringLiteral("product_tax_hint_text"));
+    row->addWidget(taxHintIcon_);
+    row->addWidget(taxHintText_, 1);
+    static_cast<QFormLayout*>(layout())->addRow(QString(), taxHint_);
+}
+
+std::optional<QString> ProductInformationTab::taxHintText(const QString& priceText)
+{
+    const double percentage = TaxService::taxPercentage();
+    if (!(percentage > 0)) return std::nullopt;
+    if (TaxService::taxIncluded()) return QStringLiteral("Tax included in price");
+    bool ok = false;
+    double price = priceText.trimmed().toDouble(&ok);
+    if (!ok) price = 0;
+    // The typed price is in the main currency already.
+    return QStringLiteral("With %1% tax: %2")
+        .arg(std::lround(percentage))
+        .arg(CurrencyService::formatMainCurrency(TaxService::calculateTotalWithTax(price)));
+}
+
+void ProductInformationTab::refreshTaxHint()
+{
+    const auto text = taxHintText(page_.state().texts_.price);
+    static_cast<QFormLayout*>(layout())->setRowVisible(taxHint_, text.has_value());
+    if (!text) return;
+    taxHintText_->setText(*text);
+    const QColor tone = palette().color(QPalette::PlaceholderText);
+    taxHintIcon_->setPixmap(MaterialIcons::pixmap(TaxService::taxIncluded() ? 0xe88e : 0xe8b0, tone, 16));
 }
 
 QLineEdit* ProductInformationTab::addField(const QString& objectName, const QString& label, QString* target)
@@ -134,6 +183,7 @@ void ProductInformationTab::refresh()
     set(cost_, s.texts_.cost);
     // A recurring price comes from its plans, not from this field.
     price_->setReadOnly(!editing || s.isRecurring_);
+    refreshTaxHint();
     static_cast<QFormLayout*>(layout())->setRowVisible(recurringRow_, s.isRecurring_);
     fill(category_, page_.categories(), s.texts_.category);
     fill(subcategory_, subcategories_, s.texts_.subcategory);

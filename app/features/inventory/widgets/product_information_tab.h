@@ -6,7 +6,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -20,11 +23,17 @@ public:
     explicit ProductInformationTab(ProductDetailsPage& page);
 
     void refresh();
+    // The hint under the price: none without a tax percentage, "Tax included
+    // in price" when prices include it, else "With p% tax: amount" for the
+    // typed price (0 when it is no number).
+    [[nodiscard]] static std::optional<QString> taxHintText(const QString& priceText);
     // Subcategory choices of the category now in the field.
     void loadSubcategories();
 
 private:
     void buildRecurringBadge();
+    void buildTaxHint();
+    void refreshTaxHint();
     QLineEdit* addField(const QString& objectName, const QString& label, QString* target);
     QComboBox* addChoice(const QString& objectName, const QString& label, QString* target);
     void fill(QComboBox* box, const QStringList& choices, const QString& text);
@@ -34,6 +43,9 @@ private:
     QLineEdit* sku_ = nullptr;
     QLineEdit* qr_ = nullptr;
     QLineEdit* price_ = nullptr;
+    QWidget* taxHint_ = nullptr;
+    QLabel* taxHintIcon_ = nullptr;
+    QLabel* taxHintText_ = nullptr;
     QLineEdit* cost_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* subcategory_ = nullptr;

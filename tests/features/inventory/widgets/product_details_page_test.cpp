@@ -8,7 +8,9 @@
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/inventory/widgets/product_information_tab.h"
 #include "app/features/inventory/widgets/product_packaging_tab.h"
+#include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
@@ -297,6 +299,42 @@ TEST_F(ProductPageTest, ANewGroupOffersItsOptionsPageAndItsOptionsReachTheProduc
     for (const auto& g : ProductAttributeService(*db).getAttributeGroupsForProduct(id))
         if (g.name == QStringLiteral("Size")) offered = int(g.options.size());
     EXPECT_EQ(offered, 1) << "the product offers the option";
+}
+
+// The hint under the price follows the tax settings and the typed price.
+TEST_F(ProductPageTest, TheTaxHintUnderThePrice)
+{
+    struct Case {
+        double percentage;
+        bool included;
+        const char* price;
+        std::optional<QString> hint;
+    };
+    const Case cases[] = {
+        {0, false, "10", std::nullopt},
+        {11, true, "10", QStringLiteral("Tax included in price")},
+        {12.5, false, "10", QStringLiteral("With 13% tax: $11.25")},
+        {10, false, "abc", QStringLiteral("With 10% tax: $0.00")},
+    };
+    const QString id = addProductRow(QStringLiteral("Tea"), 10.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        TaxService::updateTaxPercentage(c.percentage);
+        TaxService::updateTaxIncluded(c.included);
+        EXPECT_EQ(ProductInformationTab::taxHintText(QString::fromLatin1(c.price)), c.hint);
+    }
+    TaxService::updateTaxPercentage(12.5);
+    TaxService::updateTaxIncluded(false);
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    auto* hint = page->findChild<QLabel*>(QStringLiteral("product_tax_hint_text"));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), QStringLiteral("With 13% tax: $11.25"));
+    type(*page, "product_price", QStringLiteral("20"));
+    EXPECT_EQ(hint->text(), QStringLiteral("With 13% tax: $22.50")) << "follows the typed price";
+    TaxService::updateTaxPercentage(0);
 }
 
 TEST_F(ProductPageTest, ASwitchNeverCarriesTheLastProductsValues)
