@@ -6,7 +6,9 @@
 // sanitizer report, fatal signal or exit fails it, and so does a main window
 // that stops answering (a watchdog: a second start must be handed over to the
 // running one, which only its event loop can do). ORVO_SOAK_ROUNDS sets how
-// many rounds run (scripts/soak runs many before a release; one here).
+// many rounds run (scripts/soak runs many before a release; one here), and
+// ORVO_SOAK_IDLE=1 leaves the program alone after each new sign-in until its
+// periodic sync has run again.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/home_screen.h"
@@ -36,6 +38,7 @@ const QString kLoginShown = QStringLiteral("Login page shown");
 const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kHandedOver = QStringLiteral("Another start handed over its arguments");
 const QString kSyncDone = QStringLiteral("Finished processing sync queue");
+const QString kPeriodicSync = QStringLiteral("Periodic sync timer triggered");
 const QString kPassword = QStringLiteral("soak-day-1");
 
 // What ends a soak: a sanitizer's report or our own crash report.
@@ -215,6 +218,8 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
     ASSERT_TRUE(notReady.isEmpty()) << notReady.toStdString();
 
     const int rounds = std::max(1, qEnvironmentVariableIntValue("ORVO_SOAK_ROUNDS"));
+    // The long soak also leaves the program alone after each new sign-in until its periodic sync ran again.
+    const bool idle = qEnvironmentVariableIntValue("ORVO_SOAK_IDLE") > 0;
     const QStringList styles = {QStringLiteral("drawer"), QStringLiteral("rail")};
     const char* restoredText = "";
     for (int round = 0; round < rounds; ++round) {
@@ -254,6 +259,14 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
         ASSERT_TRUE(notIn.isEmpty()) << notIn.toStdString();
         const QString failed = day.clickEveryEntry();
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        if (idle) {
+            // Left alone until the periodic sync has run once more after the new sign-in.
+            const qsizetype ticks = day.count(kPeriodicSync);
+            ASSERT_TRUE(day.run().waitForLineCount(kPeriodicSync, ticks + 1, 180000))
+                << day.failure(QStringLiteral("no periodic sync while left alone")).toStdString();
+            ASSERT_TRUE(day.run().waitForLineCount(kSyncDone, day.count(kSyncDone) + 1, 180000))
+                << day.failure(QStringLiteral("the periodic sync did not finish")).toStdString();
+        }
         ASSERT_TRUE(day.answers()) << day.failure(QStringLiteral("the window stopped answering")).toStdString();
         const QString report = day.trouble();
         ASSERT_TRUE(report.isEmpty()) << report.toStdString();
