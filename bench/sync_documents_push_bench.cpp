@@ -7,6 +7,8 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
+#include "app/services/sync/push_mark.h"
+#include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
 #include "bench/sync_bench_support.h"
@@ -119,8 +121,63 @@ void BM_BareDocumentTransactions(benchmark::State& state)
     }
 }
 
+// The local marks of a push of those documents alone: each row as sent,
+// every column compared (what the push does), against the marks by stamp only
+// that the push used to leave. Their difference is the cost of the sound mark.
+void markDocuments(benchmark::State& state, bool asSent)
+{
+    for (auto _ : state) {
+        const test::Device device = newDevice(state, asSent ? "marks_sent.db" : "marks_stamp.db");
+        device.run([&](AppDatabase& db) {
+            auto& c = db.connection();
+            for (const auto& inv : c.query("SELECT * FROM invoices WHERE is_pushed = 0")) {
+                const SyncRow invoice = sync_sql::toSyncRow(inv);
+                std::vector<SyncRow> lines;
+                for (const auto& r : c.query("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY id",
+                                             {sql::SqlValue(invoice.value(QStringLiteral("id")).toLongLong())}))
+                    lines.push_back(sync_sql::toSyncRow(r));
+                sql::Transaction local(c);
+                for (const SyncRow& l : lines) {
+                    if (asSent) {
+                        (void)push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l);
+                        continue;
+                    }
+                    c.execute("UPDATE invoice_lines SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ? "
+                              "AND quantity IS ? AND received_quantity IS ?",
+                              {sync_sql::localId(l.value(QStringLiteral("id"))), sync_values::toLocal(l.value(QStringLiteral("updated_at"))),
+                               sync_values::toLocal(l.value(QStringLiteral("deleted_at"))),
+                               sync_values::toLocal(l.value(QStringLiteral("quantity"))),
+                               sync_values::toLocal(l.value(QStringLiteral("received_quantity")))});
+                }
+                if (asSent)
+                    (void)push_mark::markIfUnchanged(c, QStringLiteral("invoices"), invoice);
+                else
+                    c.execute("UPDATE invoices SET is_pushed = 1 WHERE id = ? AND updated_at IS ? AND deleted_at IS ?",
+                              {sync_sql::localId(invoice.value(QStringLiteral("id"))),
+                               sync_values::toLocal(invoice.value(QStringLiteral("updated_at"))),
+                               sync_values::toLocal(invoice.value(QStringLiteral("deleted_at")))});
+                local.commit();
+            }
+            if (c.queryValue("SELECT count(*) FROM invoice_lines WHERE is_pushed = 0")->integer() != 0)
+                throw std::runtime_error("a mark was refused");
+        });
+    }
+}
+
+void BM_MarksAsSent(benchmark::State& state)
+{
+    markDocuments(state, true);
+}
+
+void BM_MarksByStampOnly(benchmark::State& state)
+{
+    markDocuments(state, false);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MarksAsSent)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MarksByStampOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_InvoiceServicePush)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareDocumentTransactions)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,4 +1,4 @@
-// The business database file: creation at version 174 with the full entity
+// The business database file: creation at the current version with the full entity
 // list, the default calendar, refusal of files of other versions, creation in
 // one transaction, the per-user file name and the instance lifecycle.
 #include "app/data/app_database.h"
@@ -181,13 +181,13 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(AppDatabaseFileTest, NewFileHoldsTheWholeSchemaAtVersion174)
+TEST_F(AppDatabaseFileTest, NewFileHoldsTheWholeSchemaAtTheCurrentVersion)
 {
     auto db = AppDatabase::open(path());
     sql::Connection& c = db->connection();
     EXPECT_FALSE(c.isOpen());
     c.open();
-    EXPECT_EQ(c.userVersion(), 174);
+    EXPECT_EQ(c.userVersion(), AppDatabase::schemaVersion);
     EXPECT_EQ(c.queryValue("PRAGMA foreign_keys")->integer(), 1);
     EXPECT_EQ(c.queryValue("PRAGMA journal_mode")->text(), QStringLiteral("wal"));
 
@@ -206,7 +206,7 @@ TEST_F(AppDatabaseFileTest, NewFileHoldsTheWholeSchemaAtVersion174)
         expected.chop(1);  // SQLite keeps the statement without its semicolon
         EXPECT_EQ(r.value("sql").text(), expected);
     }
-    EXPECT_EQ(tables.size(), 85);
+    EXPECT_EQ(tables.size(), 86);
     EXPECT_EQ(tables, db::AppDatabaseBase::entityListTables());
 
     // Indexes: exactly the 408 statements, in list order.
@@ -325,7 +325,7 @@ TEST_F(AppDatabaseFileTest, FailedCreationLeavesAFileThatCanBeCreatedLater)
     }
     auto db = AppDatabase::open(path());
     db->connection().open();
-    EXPECT_EQ(db->connection().userVersion(), 174);
+    EXPECT_EQ(db->connection().userVersion(), AppDatabase::schemaVersion);
     EXPECT_EQ(db->calendars().count(), 1);
 }
 
@@ -338,7 +338,7 @@ TEST_F(AppDatabaseFileTest, HalfMadeVersionZeroFileOfAnOlderReleaseIsCompleted)
     }
     auto db = AppDatabase::open(path());
     db->connection().open();
-    EXPECT_EQ(db->connection().userVersion(), 174);
+    EXPECT_EQ(db->connection().userVersion(), AppDatabase::schemaVersion);
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
                   ->integer(),
               408);

@@ -59,7 +59,7 @@ protected:
     {
         auto db = AppDatabase::open(file_);
         EXPECT_EQ(db->connection().queryValue("PRAGMA integrity_check")->text(), QStringLiteral("ok"));
-        EXPECT_EQ(db->connection().userVersion(), 174);
+        EXPECT_EQ(db->connection().userVersion(), AppDatabase::schemaVersion);
     }
 
     QTemporaryDir dir_;

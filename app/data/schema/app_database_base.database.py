@@ -14,7 +14,7 @@ database(
         "product_attribute_options", "product_attribute_assignments", "floors", "sections", "restaurant_tables",
         "table_orders", "payments", "delivery_orders", "warehouse_stock", "transfer_orders",
         "transfer_order_lines", "settings", "schema_features", "preparation_printers", "order_events",
-        "calendars", "tasks", "task_contacts", "expenses", "sync_states", "student_notes", "contact_notes",
+        "calendars", "tasks", "task_contacts", "expenses", "sync_states", "sync_parked_rows", "student_notes", "contact_notes",
         "employees", "organizational_units", "jobs",
         "positions", "employee_managers", "employee_job_history", "employee_salary_history", "hr_events",
         "leave_types", "leave_requests", "leave_balances", "accrual_rules", "holidays",

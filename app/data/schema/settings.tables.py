@@ -1,5 +1,6 @@
 # Business configuration and bookkeeping: the one-row settings table, the
-# feature switches and the sync engine's per-entity watermarks.
+# feature switches, the sync engine's per-entity watermarks and the pulled
+# rows it parked.
 
 # One wide row (id 1). Several nullable columns carry defaults: leaving them
 # out of an insert stores the default, an explicit NULL stays NULL.
@@ -72,4 +73,22 @@ table(
         col("last_pushed_at", TEXT, null=True),
     ],
     primary_key=["entity"],
+)
+
+# Pulled rows that could not be stored here (a parent that never comes, a
+# refused write): parked so the pull cursor moves on, retried on a schedule,
+# shown on the sync settings page. Keyed by the entity and the server's id.
+table(
+    "sync_parked_rows",
+    row="SyncParkedRow",
+    aliased=True,
+    columns=[
+        col("entity", TEXT),
+        col("row_id", TEXT),
+        col("reason", TEXT),
+        col("parked_at", INTEGER),
+        col("attempts", INTEGER, default=0),
+        col("next_retry_at", INTEGER),
+    ],
+    primary_key=["entity", "row_id"],
 )

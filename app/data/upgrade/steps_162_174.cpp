@@ -145,6 +145,8 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
     steps.push_back({171, [](UpgradeContext& ctx) { rebuildWithoutKey(ctx, "invoice_lines"); }});
     steps.push_back({172, &step172});
     steps.push_back({174, &step174});
+    // The sync engine's parked rows.
+    steps.push_back({175, [](UpgradeContext& ctx) { TableRebuild::toCurrent(ctx.c, QStringLiteral("sync_parked_rows")); }});
 }
 
 }  // namespace orvo

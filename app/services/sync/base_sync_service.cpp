@@ -10,9 +10,11 @@
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
+#include "app/services/sync/parked_rows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 
 #include <pqxx/connection>
@@ -24,14 +26,11 @@ namespace orvo {
 
 using sync_sql::exec;
 
-// Where a pull run stands: the cursor after the last row read, and the one
-// before the first row that failed or was held back (the stored cursor never
-// passes it, so the next pull retries that row).
+// Where a pull run stands: the cursor after the last row read (a row that
+// could not be stored is parked, not a reason to hold the cursor).
 struct BaseSyncService::PullProgress {
     qint64 xmin = 0;
     std::optional<PullCursor> afterLast;
-    bool pinned = false;
-    std::optional<PullCursor> pin;
 };
 
 struct BaseSyncService::PageRow {
@@ -146,6 +145,8 @@ void BaseSyncService::pull()
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
         const sync_sql::RelaxedSync relaxed(db_.connection());
+        // Rows parked by earlier runs first: this run's own are tried by the next.
+        retryParked(*remote);
         pullPages(*remote, cursor);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
@@ -225,26 +226,65 @@ void BaseSyncService::applyPage(const std::vector<PageRow>& page, PullProgress& 
         const std::size_t end = std::min(page.size(), next + kLocalBatchSize);
         for (; next < end && (next == first || held.elapsed() < kLocalBatchMs); ++next) {
             const PageRow& row = page[next];
-            ApplyOutcome outcome = ApplyOutcome::heldBack;
-            try {
-                std::optional<QDateTime> changed;
-                outcome = applyRow(row.values, &changed);
-            } catch (const std::exception& error) {
-                AppLogger::e(QStringLiteral("Error applying remote row for %1").arg(entityName_), error);
-            }
-            if (outcome == ApplyOutcome::heldBack && !progress.pinned) {
-                progress.pinned = true;
-                progress.pin = progress.afterLast;
-            }
+            // A row that cannot be stored is parked with its reason and tried
+            // again on a schedule; the cursor moves on past it.
+            if (const auto refused = applyOrReason(row.values)) ParkedRows(db_.connection()).park(entityName_, row.id, *refused);
             progress.afterLast = PullCursor::after(row.mark, row.id, progress.xmin);
         }
         // A finished run has read everything its snapshot saw.
-        std::optional<PullCursor> cursor =
+        const std::optional<PullCursor> cursor =
             last && next == page.size() ? PullCursor{progress.xmin, std::nullopt} : progress.afterLast;
-        if (progress.pinned) cursor = progress.pin;
         if (cursor) watermarks_->storePullCursor(*cursor);
         transaction.commit();
     }
+}
+
+std::optional<QString> BaseSyncService::applyOrReason(const QVariantList& values)
+{
+    try {
+        std::optional<QDateTime> changed;
+        if (applyRow(values, &changed) != ApplyOutcome::heldBack) return std::nullopt;
+        return QStringLiteral("a row it refers to is not here");
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error applying remote row for %1").arg(entityName_), error);
+        return QString::fromUtf8(error.what());
+    }
+}
+
+void BaseSyncService::retryParked(pqxx::connection& remote)
+{
+    ParkedRows parked(db_.connection());
+    const QStringList ids = parked.due(entityName_);
+    if (ids.isEmpty()) return;
+    AppLogger::i(QStringLiteral("Trying %1 parked %2 rows again").arg(ids.size()).arg(entityName_));
+    QStringList quoted;
+    for (const QString& id : ids) quoted << QLatin1Char('"') + id + QLatin1Char('"');
+    pqxx::result result;
+    {
+        pqxx::read_transaction tx(remote);
+        result = sync_sql::exec(tx, QStringLiteral("SELECT %1, %2.id::text FROM %2 WHERE %2.id::text = ANY($1::text[])")
+                                        .arg(getSelectColumns(), config_->remoteTable),
+                                {(QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}')).toStdString()});
+    }
+    const int width = int(config_->columns.size());
+    QSet<QString> found;
+    for (const auto& row : result) {
+        QVariantList values;
+        for (int i = 0; i < width; ++i) values << sync_values::fromRemote(row[i]);
+        const QString id = QString::fromUtf8(row[width].c_str());
+        found.insert(id);
+        sql::Transaction transaction(db_.connection());
+        if (const auto refused = applyOrReason(values))
+            parked.park(entityName_, id, *refused);
+        else
+            parked.release(entityName_, id);
+        transaction.commit();
+    }
+    // Gone from the server: nothing is left to store.
+    for (const QString& id : ids)
+        if (!found.contains(id)) parked.release(entityName_, id);
 }
 
 std::optional<QDateTime> BaseSyncService::_applyRemoteRow(const QVariantList& values)

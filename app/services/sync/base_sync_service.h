@@ -133,6 +133,10 @@ private:
     void applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last);
     enum class ApplyOutcome { stored, skipped, heldBack };
     ApplyOutcome applyRow(const QVariantList& values, std::optional<QDateTime>* changeDate);
+    // Stores a pulled row; the reason it could not, or nullopt when it was stored or skipped.
+    [[nodiscard]] std::optional<QString> applyOrReason(const QVariantList& values);
+    // Parked rows of this table whose try is due, read again from the server and applied.
+    void retryParked(pqxx::connection& remote);
     void applyMappedRow(const SyncRow& row);
     [[nodiscard]] const UpsertSql& upsertSql();
     [[nodiscard]] const PushSql& pushSql();

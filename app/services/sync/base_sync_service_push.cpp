@@ -10,7 +10,6 @@
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
 #include "app/services/sync/sync_run.h"
-#include "app/services/sync/sync_refusals.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -286,19 +285,20 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
                 AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
                 throw;
             }
-            const auto action = config_->onPushRecordError ? config_->onPushRecordError(remote, item.row, error, QString())
-                                                           : std::optional<PushErrorAction>();
+            // Without a hook the run fails; the production tables set a refused
+            // row aside through theirs (SyncRefusals::setAsideHook).
+            if (!config_->onPushRecordError) {
+                AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
+                throw;
+            }
+            const auto action = config_->onPushRecordError(remote, item.row, error, QString());
             if (action == PushErrorAction::skip) {
                 AppLogger::w(QStringLiteral("Skipping %1 record after onPushRecordError").arg(entityName_));
                 continue;
             }
             if (action == PushErrorAction::retry) continue;
-            // One row the server refuses is set aside, unsent, and named in the
-            // run's result; the rest of this table and the later tables go on.
-            AppLogger::e(QStringLiteral("The server refused %1 record %2; set aside for the next run")
-                             .arg(entityName_, item.row.value(QStringLiteral("id")).toString()),
-                         error);
-            SyncRefusals::record(entityName_, item.row.value(QStringLiteral("id")).toString(), QString::fromUtf8(error.what()));
+            AppLogger::e(QStringLiteral("Error pushing %1 record").arg(entityName_), error);
+            throw;
         }
     }
 }

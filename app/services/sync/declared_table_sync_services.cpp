@@ -9,6 +9,7 @@
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_refusals.h"
 
 #include <stdexcept>
 
@@ -46,6 +47,8 @@ SyncTableConfig declared(const char* table, const sql::TableInfo& info, std::ini
         c.uuidMatchColumns = key;
         c.localConflictColumns = key;
     }
+    // One row the server refuses is set aside; the rest of the sync goes on.
+    c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
     return c;
 }
 

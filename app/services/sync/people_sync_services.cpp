@@ -9,6 +9,7 @@
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_refusals.h"
 #include "base/sqlite/connection.h"
 
 #include <stdexcept>
@@ -70,14 +71,9 @@ SyncTableConfig peopleSyncConfig(AppDatabase& db, const PeopleSyncTable& table)
         c.dateColumns = dates;
     }
     // A row the server refuses (a reference it lacks, a unique clash) stays
-    // unpushed for the next run; the rest of the table and the later tables go on.
-    const QString entity = c.remoteTable;
-    c.onPushRecordError = [entity](pqxx::connection&, const SyncRow& row, const std::exception& error,
-                                   const QString&) -> std::optional<PushErrorAction> {
-        AppLogger::w(QStringLiteral("The server refused %1 row %2; kept for the next run: %3")
-                         .arg(entity, row.value(QStringLiteral("id")).toString(), QString::fromUtf8(error.what())));
-        return PushErrorAction::skip;
-    };
+    // unpushed for the next run, named in the run's result; the rest of the
+    // table and the later tables go on.
+    c.onPushRecordError = SyncRefusals::setAsideHook(c.remoteTable);
     // One balance per employee and leave type here: a pulled period of a
     // pair replaces the one stored, the newest change last.
     if (qstrcmp(table.table, "leave_balances") == 0)

@@ -7,6 +7,7 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
+#include "app/services/sync/sync_refusals.h"
 
 #include <pqxx/transaction>
 
@@ -112,7 +113,10 @@ SyncTableConfig PostgresContactsSyncService::makeConfig(PostgresContactsSyncServ
     c.base64Columns = QSet<QString>{QStringLiteral("avatar")};
     c.onPushRecordError = [self](pqxx::connection& remote, const SyncRow& row, const std::exception& error,
                                  const QString&) -> std::optional<PushErrorAction> {
-        return self->_handleContactPushError(remote, row, error);
+        const PushErrorAction action = self->_handleContactPushError(remote, row, error);
+        // A refusal no clash answer mends is set aside; the rest of the sync goes on.
+        if (action == PushErrorAction::fail) return SyncRefusals::setAside(QStringLiteral("contacts"), row, error);
+        return action;
     };
     c.mapRemoteRow = [self](const SyncRow& row) { return self->mapPulledGroup(row); };
     return c;

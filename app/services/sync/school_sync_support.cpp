@@ -116,7 +116,9 @@ void upsert(pqxx::connection& remote, const QString& remoteTable, qint64 id, con
 
 void markPushed(sql::Connection& local, const char* table, const SyncRow& row)
 {
-    push_mark::markIfUnchanged(local, QString::fromLatin1(table), row);
+    // A student's student_id is the copy of its server id the push keeps: no edit.
+    const QStringList serverIds = qstrcmp(table, "students") == 0 ? QStringList{QStringLiteral("student_id")} : QStringList{};
+    push_mark::markIfUnchanged(local, QString::fromLatin1(table), row, QStringLiteral("is_pushed = 1"), {}, serverIds);
 }
 
 QVariant utc(const QVariant& local)

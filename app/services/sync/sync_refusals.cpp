@@ -1,5 +1,7 @@
 #include "app/services/sync/sync_refusals.h"
 
+#include "app/core/app_logger.h"
+
 #include <QMutex>
 #include <QStringList>
 
@@ -27,6 +29,20 @@ std::vector<SyncRefusal> SyncRefusals::take()
     std::vector<SyncRefusal> out;
     out.swap(refusalsList);
     return out;
+}
+
+PushErrorAction SyncRefusals::setAside(const QString& entity, const SyncRow& row, const std::exception& error)
+{
+    const QString id = row.value(QStringLiteral("id")).toString();
+    AppLogger::e(QStringLiteral("The server refused %1 row %2; set aside for the next run").arg(entity, id), error);
+    record(entity, id, QString::fromUtf8(error.what()));
+    return PushErrorAction::skip;
+}
+
+SyncTableConfig::PushErrorHook SyncRefusals::setAsideHook(const QString& entity)
+{
+    return [entity](pqxx::connection&, const SyncRow& row, const std::exception& error,
+                    const QString&) -> std::optional<PushErrorAction> { return setAside(entity, row, error); };
 }
 
 QString SyncRefusals::describe(const std::vector<SyncRefusal>& refusals)

@@ -3,6 +3,8 @@
 // Process-wide; safe from any thread (sync workers record, the full sync reads).
 #pragma once
 
+#include "app/services/sync/sync_records.h"
+
 #include <QString>
 
 #include <vector>
@@ -22,6 +24,10 @@ public:
     [[nodiscard]] static std::vector<SyncRefusal> take();
     // "contacts 1f2e…: duplicate key …; expenses 9: …"
     [[nodiscard]] static QString describe(const std::vector<SyncRefusal>& refusals);
+    // A push hook that sets the refused row aside: logged, recorded, left unsent, the push going on.
+    [[nodiscard]] static SyncTableConfig::PushErrorHook setAsideHook(const QString& entity);
+    // Records the refusal of `row` and answers skip.
+    static PushErrorAction setAside(const QString& entity, const SyncRow& row, const std::exception& error);
 };
 
 }  // namespace orvo

@@ -108,7 +108,7 @@ TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
             before = rowCounts(raw);
         }
         sql::Connection& c = openUpgraded(file);
-        EXPECT_EQ(c.userVersion(), 174);
+        EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
         EXPECT_EQ(schemaOf(c), expected);
         EXPECT_EQ(foreignKeyViolations(c), QStringList());
         const Counts after = rowCounts(c);
@@ -289,7 +289,7 @@ TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpen
     }
     // The next open takes it from 173 to the end.
     sql::Connection& c = openUpgraded(file);
-    EXPECT_EQ(c.userVersion(), 174);
+    EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
     EXPECT_EQ(schemaOf(c), newFileSchema());
     EXPECT_EQ(foreignKeyViolations(c), QStringList());
     EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoices i JOIN contacts c ON c.id = i.customer_id "

@@ -99,6 +99,7 @@ protected:
         options.transfer = transfer;
         options.dbname = [dbname] { return dbname; };
         options.loadUsers = users ? users : [] { return DatabaseUsers{}; };
+        options.loadParked = [this] { return parked; };
         page = std::make_unique<SyncSettingsPage>(std::move(options));
         page->resize(1100, 760);
         page->show();
@@ -109,6 +110,7 @@ protected:
 
     std::shared_ptr<ScriptedTransfer> transfer;
     std::unique_ptr<SyncSettingsPage> page;
+    std::vector<ParkedRow> parked;
 };
 
 TEST(SyncSettingsPageTexts, QueueAndJoinDates)
@@ -130,6 +132,29 @@ TEST(SyncSettingsPageTexts, QueueAndJoinDates)
     };
     for (const auto& [value, text] : dates)
         EXPECT_EQ(SyncSettingsPage::formatDate(value), QLatin1String(text)) << value.toString().toStdString();
+}
+
+// The rows the sync parked are listed with their reason and tries, and leave the list once applied.
+TEST_F(SyncSettingsPageTest, ParkedRowsAreShownUntilTheyApply)
+{
+    parked = {{QStringLiteral("contacts"), QStringLiteral("c-7"), QStringLiteral("a row it refers to is not here"), 1, 2, 2},
+              {QStringLiteral("warehouse_stock"), QStringLiteral("s-1"), QStringLiteral("no local product"), 1, 0, 2}};
+    SyncSettingsPage& p = open(QStringLiteral("t_db"));
+    ASSERT_NE(p.card(QStringLiteral("Rows waiting to sync")), nullptr);
+    const auto shown = [&p] {
+        QStringList texts;
+        for (const QLabel* label : p.parkedBox()->findChildren<QLabel*>(QStringLiteral("parkedRow"))) texts << label->text();
+        return texts;
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("contacts c-7: a row it refers to is not here (tried 2 times)"),
+                                    QStringLiteral("warehouse_stock s-1: no local product (tried 0 times)")}));
+    grabToPng(&p, QStringLiteral("sync_settings_page_parked_rows"));
+    parked.clear();
+    p.updateAutoSyncStatus();
+    EXPECT_TRUE(shown().isEmpty());
+    const auto none = p.parkedBox()->findChildren<QLabel*>();
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(none.front()->text(), QStringLiteral("None"));
 }
 
 TEST_F(SyncSettingsPageTest, SignedOutShowsOnlyTheSignInText)

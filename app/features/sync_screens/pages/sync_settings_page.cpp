@@ -72,6 +72,7 @@ SyncSettingsPage::SyncSettingsPage(SyncSettingsPageOptions options, QWidget* par
     };
     row(buildManualSyncCard(), buildAutoSyncCard());
     row(buildTransferCard(), buildUsersCard());
+    column->addWidget(buildParkedCard());
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
@@ -266,6 +267,7 @@ void SyncSettingsPage::updateAutoSyncStatus()
     autoSyncEnabled_ = status_.value(QStringLiteral("autoSyncEnabled"), true).toBool();
     periodicSyncEnabled_ = status_.value(QStringLiteral("periodicSyncEnabled"), true).toBool();
     renderStatus();
+    renderParked();
 }
 
 void SyncSettingsPage::renderStatus()

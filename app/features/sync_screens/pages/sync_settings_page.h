@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/features/sync_screens/services/table_transfer.h"
+#include "app/services/sync/parked_rows.h"
 
 #include <QList>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -38,6 +40,8 @@ struct SyncSettingsPageOptions {
     std::function<std::optional<QString>()> dbname;
     // Runs on a worker and may throw; empty function: PostgresService's queries.
     std::function<DatabaseUsers()> loadUsers;
+    // The pulled rows the sync parked (a short local read); empty function: the signed-in file's.
+    std::function<std::vector<ParkedRow>()> loadParked;
 };
 
 class SyncSettingsPage : public QWidget {
@@ -66,6 +70,9 @@ public:
     [[nodiscard]] BusyButton* importButton() const { return importButton_; }
     [[nodiscard]] SyncButton* syncButton() const { return syncButton_; }
     [[nodiscard]] QWidget* usersBox() const { return usersBox_; }
+    // One label a parked row ("contacts 1f2e…: a row it refers to is not here"), or one saying none.
+    [[nodiscard]] QWidget* parkedBox() const { return parkedBox_; }
+    void renderParked();
     // The card whose title is `id` (the settings search's highlight id), or null.
     [[nodiscard]] QFrame* card(const QString& id) const;
 
@@ -81,6 +88,7 @@ private:
     QFrame* buildAutoSyncCard();
     QFrame* buildTransferCard();
     QFrame* buildUsersCard();
+    QFrame* buildParkedCard();
     void addStatusRow(QVBoxLayout* body, const QString& label, QLabel*& value, bool withMark);
     [[nodiscard]] QWidget* buildUserTile(const QVariantMap& user, QWidget* parent) const;
     void loadDatabaseUsers();
@@ -119,6 +127,8 @@ private:
     BusyButton* importButton_ = nullptr;
     QWidget* usersBox_ = nullptr;
     QVBoxLayout* usersLayout_ = nullptr;
+    QWidget* parkedBox_ = nullptr;
+    QVBoxLayout* parkedLayout_ = nullptr;
 };
 
 }  // namespace orvo
