@@ -233,7 +233,6 @@ struct XlsxReader::Impl {
                                   "the sheet is too sparse to import")
                        .arg(rowNumber)
                        .arg(limits.maxPaddedCells / 1'000'000));
-        row.reserve(column + 1);
         while (row.size() <= column) row << QString();
     }
 
