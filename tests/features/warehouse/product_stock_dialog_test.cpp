@@ -29,6 +29,8 @@ TEST(ProductStockDialogTest, EachRowAdjustsItsOwnWarehouse)
     const auto buttons = dialog->findChildren<QToolButton*>(QStringLiteral("adjustStock"));
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Adjust Stock"));
+    EXPECT_EQ(buttons[1]->text(), QStringLiteral("Adjust Stock")) << "labelled, not an icon found by hovering";
+    EXPECT_TRUE(buttons[1]->isVisibleTo(dialog));
     buttons[1]->click();
     EXPECT_EQ(adjusted, QStringList{QStringLiteral("shop")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 5000)) << "the stock dialog closes first";

@@ -45,11 +45,14 @@ void addAdjustButton(QDialog* dialog, QListWidget* list, QListWidgetItem* item, 
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->addStretch(1);
+    // A labelled button: an icon alone that shows only on hover was the one way in and went unseen.
     auto* button = new QToolButton(row);
     button->setObjectName(QStringLiteral("adjustStock"));
-    button->setIcon(MaterialIcons::icon(0xe3c9, appColors().textSecondary, 18));
+    button->setIcon(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18));
+    button->setText(QStringLiteral("Adjust Stock"));
     button->setToolTip(QStringLiteral("Adjust Stock"));
-    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
     layout->addWidget(button);
     item->setSizeHint(QSize(item->sizeHint().width(), 36));
     list->setItemWidget(item, row);
