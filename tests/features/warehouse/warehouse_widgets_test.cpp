@@ -13,6 +13,7 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
@@ -290,6 +291,15 @@ TEST_F(ManagementPageTest, ListsActsAndSetsTheOrdersWarehouse)
     QStringList lines;
     for (const QLabel* l : card->findChildren<QLabel*>()) lines << l->toolTip();
     EXPECT_TRUE(lines.contains(QStringLiteral("Code: DEFAULT_WAREHOUSE"))) << lines.join('|').toStdString();
+    // A click on the card opens the warehouse: its details and what it holds.
+    setStock(addProduct(QStringLiteral("Salt")).id, main, 6);
+    QTest::mouseClick(const_cast<QFrame*>(card), Qt::LeftButton, {}, QPoint(60, 10));
+    auto* details = page.findChild<QDialog*>(QStringLiteral("warehouseDetails"));
+    ASSERT_TRUE(details) << "the card opens on click";
+    EXPECT_EQ(details->findChild<QLabel*>(QStringLiteral("warehouseDetail_Code"))->text(), QStringLiteral("DEFAULT_WAREHOUSE"));
+    EXPECT_EQ(details->findChild<QLabel*>(QStringLiteral("warehouseDetail_Stock"))->text(),
+              QStringLiteral("1 products, 6 units"));
+    details->close();
     test::grabToPng(&page, QStringLiteral("warehouse_management_en"));
 
     // The create form refuses blanks and keeps what was typed.

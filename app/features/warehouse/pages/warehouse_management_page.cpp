@@ -5,15 +5,19 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/warehouse/pages/create_warehouse_dialog.h"
 #include "app/features/warehouse/services/warehouse_service.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
+#include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +25,8 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -195,11 +201,7 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     if (w.isDefault) titleRow->addWidget(statusBadge(QStringLiteral("ORDERS WH"), kBlue));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    // The built-in warehouse's code carries its own id to stay unique across
-    // devices; the id says nothing to a person, the built-in name does.
-    const QString builtIn = WarehouseQueries::defaultCodeFor(w.id);
-    QString line = QStringLiteral("Code: ") +
-                   (w.code == builtIn ? QString::fromLatin1(WarehouseQueries::kDefaultCodePrefix) : w.code);
+    QString line = QStringLiteral("Code: ") + shownCode(w);
     if (w.address && !w.address->isEmpty()) line += QStringLiteral(" \u2022 ") + *w.address;
     auto* detail = new QLabel(card);
     detail->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appColors().textSecondary.name()));
@@ -208,7 +210,71 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     texts->addWidget(detail);
     row->addLayout(texts, 1);
     if (QWidget* action = buildWarehouseActionButton(w)) row->addWidget(action);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setProperty("warehouseId", w.id);
+    card->installEventFilter(this);
     return card;
+}
+
+QString WarehouseManagementPage::shownCode(const db::Warehouse& w)
+{
+    // The built-in warehouse's code carries its own id to stay unique across
+    // devices; the id says nothing to a person, the built-in name does.
+    return w.code == WarehouseQueries::defaultCodeFor(w.id) ? QString::fromLatin1(WarehouseQueries::kDefaultCodePrefix)
+                                                            : w.code;
+}
+
+bool WarehouseManagementPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QString id = watched->property("warehouseId").toString();
+        if (!id.isEmpty()) {
+            (void)openWarehouse(id);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QDialog* WarehouseManagementPage::openWarehouse(const QString& id)
+{
+    const auto found = std::find_if(warehouses_.begin(), warehouses_.end(), [&](const db::Warehouse& w) { return w.id == id; });
+    if (found == warehouses_.end()) return nullptr;
+    const db::Warehouse& w = *found;
+    qint64 products = 0;
+    qint64 units = 0;
+    try {
+        for (const qint64 figure : WarehouseStockService(db_).getProductsByWarehouse(id)) {
+            if (figure == 0) continue;
+            ++products;
+            units += figure;
+        }
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading warehouse stock"), error);
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("warehouseDetails"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(w.name);
+    auto* form = new QFormLayout(dialog);
+    const auto add = [&](const QString& label, const QString& value) {
+        auto* shown = new QLabel(value.isEmpty() ? QStringLiteral("\u2014") : value, dialog);
+        shown->setObjectName(QStringLiteral("warehouseDetail_") + label);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(label, shown);
+    };
+    add(QStringLiteral("Name"), w.name);
+    add(QStringLiteral("Code"), shownCode(w));
+    add(QStringLiteral("Address"), w.address.value_or(QString()));
+    add(QStringLiteral("Manager"), w.managerName.value_or(QString()));
+    add(QStringLiteral("Status"), QString::fromLatin1(w.isActive ? "Active" : "Inactive") +
+                                      (w.isDefault ? QStringLiteral(" \u2022 Orders WH") : QString()));
+    add(QStringLiteral("Stock"), QStringLiteral("%1 products, %2 units").arg(products).arg(units));
+    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    form->addRow(close);
+    dialog->open();
+    return dialog;
 }
 
 QWidget* WarehouseManagementPage::buildWarehouseActionButton(const db::Warehouse& w)

@@ -16,6 +16,8 @@ class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
+class QDialog;
+
 namespace orvo {
 
 class AppDatabase;
@@ -40,6 +42,13 @@ public:
     [[nodiscard]] const QString& lastMessage() const { return lastMessage_; }
     [[nodiscard]] QString badgeText() const;
     [[nodiscard]] bool showsEmptyState() const;
+    // A card's click: the warehouse's details and what it holds, in a dialog over the page.
+    QDialog* openWarehouse(const QString& id);
+    // The code as a person reads it: the built-in warehouse's without the id it carries.
+    [[nodiscard]] static QString shownCode(const db::Warehouse& w);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();
