@@ -308,9 +308,22 @@ void ChatSession::startService()
     pendingRecovered_ = std::make_shared<QPromise<void>>();
     pendingRecovered_->start();
     if (!hooks.recoverPendingMessages) {
-        // Texts left unsent at the last run become rows before the channel opens.
+        // Texts left unsent at the last run become rows before the channel
+        // opens; with none waiting (the usual case) the channel does not wait
+        // for the sending side's start on the UI thread.
         const QFuture<void> recovered = pendingRecovered_->future();
-        hooks.recoverPendingMessages = [recovered] { return recovered; };
+        const std::shared_ptr<ChatDatabase> database = setup_.database;
+        const QString user = userId_;
+        hooks.recoverPendingMessages = [recovered, database, user] {
+            return database
+                ->run([user](ChatDatabaseBase& db) {
+                    return db.connection()
+                               .queryValue("SELECT COUNT(*) FROM pending_message_queue WHERE sender_id = ?", {user})
+                               ->integer() > 0;
+                })
+                .then([recovered](bool waiting) { return waiting ? recovered : QtFuture::makeReadyFuture(); })
+                .unwrap();
+        };
     }
     auto serviceRef = std::make_shared<QPointer<QObject>>();
     if (!hooks.probe) {
