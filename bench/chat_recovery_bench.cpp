@@ -121,13 +121,6 @@ Heal& heal()
     return h;
 }
 
-QJsonObject serverRow(Heal& h, const QString& id)
-{
-    const QJsonArray rows = h.server.send("GET", QStringLiteral("/rest/v1/messages?select=*&id=eq.") + id, {}, h.server.serviceKey())
-                                .json().array();
-    return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
-}
-
 // The peer's own read of a row: fetched with its session and decrypted.
 bool peerReads(Heal& h, const QString& id, const QString& expected)
 {
