@@ -11,13 +11,11 @@
 #include "app/services/remote/postgres_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/startup/orvo_process.h"
+#include "tests/support/private_cluster.h"
 #include "tests/support/temp_env.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -26,67 +24,20 @@
 
 #include <thread>
 
-#include <unistd.h>
-
 namespace orvo::test {
 namespace {
 
-// A lasting cluster in a temporary folder (pg_cluster.sh "dev"): stopped and
-// started again on the same port.
-class TillServer {
-public:
-    TillServer() { started_ = script(QStringLiteral("dev")); }
-    ~TillServer() { script(QStringLiteral("stop")); }
-    [[nodiscard]] bool started() const { return started_; }
-    [[nodiscard]] bool start() { return script(QStringLiteral("dev")); }
-    [[nodiscard]] bool stop()
-    {
-        QStringList args{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"), QStringLiteral("-D"),
-                         value(QStringLiteral("ORVO_TEST_PG_DATA")) + QStringLiteral("/db"), QStringLiteral("-m"),
-                         QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")};
-        QString program = args.takeFirst();
-        if (geteuid() == 0) {
-            args = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args;
-            program = QStringLiteral("runuser");
-        }
-        return QProcess::execute(program, args) == 0;
-    }
-    [[nodiscard]] QString value(const QString& key) const
-    {
-        QFile file(state_.filePath(QStringLiteral("env")));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (line.startsWith(key.toUtf8() + '=')) return QString::fromUtf8(line.mid(key.size() + 1));
-        return {};
-    }
-    // The deployment's environment file for this server and main database.
-    [[nodiscard]] QString envText() const
-    {
-        return QStringLiteral("DB_HOST=localhost\nDB_PORT=%1\nDB_NAME=till_main\nDB_USERNAME=%2\nDB_PASSWORD=%3\n"
-                              "DB_SSLROOTCERT=%4\n")
-            .arg(value(QStringLiteral("ORVO_TEST_PG_PORT")), value(QStringLiteral("ORVO_TEST_PG_USER")),
-                 value(QStringLiteral("ORVO_TEST_PG_PASSWORD")), value(QStringLiteral("ORVO_TEST_PG_SSLROOTCERT")));
-    }
-    [[nodiscard]] std::string connectionString(const QString& database) const
-    {
-        return QStringLiteral("host=localhost port=%1 user=%2 password=%3 dbname=%4 sslmode=require")
-            .arg(value(QStringLiteral("ORVO_TEST_PG_PORT")), value(QStringLiteral("ORVO_TEST_PG_USER")),
-                 value(QStringLiteral("ORVO_TEST_PG_PASSWORD")), database)
-            .toStdString();
-    }
-
-private:
-    bool script(const QString& command)
-    {
-        return QProcess::execute(QStringLiteral(ORVO_PG_CLUSTER_SCRIPT), {command, state_.path()}) == 0;
-    }
-
-    QTemporaryDir state_;
-    bool started_ = false;
-};
+// The deployment's environment file for this server and main database.
+QString envText(const PrivateCluster& server)
+{
+    return QStringLiteral("DB_HOST=localhost\nDB_PORT=%1\nDB_NAME=till_main\nDB_USERNAME=%2\nDB_PASSWORD=%3\n"
+                          "DB_SSLROOTCERT=%4\n")
+        .arg(server.value(QStringLiteral("ORVO_TEST_PG_PORT")), server.value(QStringLiteral("ORVO_TEST_PG_USER")),
+             server.value(QStringLiteral("ORVO_TEST_PG_PASSWORD")), server.value(QStringLiteral("ORVO_TEST_PG_SSLROOTCERT")));
+}
 
 // The account "till" with its account database made by a real sign-in; answers the user id.
-QString makeAccount(const TillServer& server)
+QString makeAccount(const PrivateCluster& server)
 {
     {
         pqxx::connection admin(server.connectionString(QStringLiteral("postgres")));
@@ -99,7 +50,7 @@ QString makeAccount(const TillServer& server)
                         PasswordHasher::hash(QStringLiteral("till-pw")).toStdString());
     }
     const EnvConfig previous = EnvConfig::current();
-    EnvConfig::setCurrent(EnvConfig::fromText(server.envText()));
+    EnvConfig::setCurrent(EnvConfig::fromText(envText(server)));
     const AuthResult signedIn =
         PostgresService::instance().authenticateUserWithDetails(QStringLiteral("till"), QStringLiteral("till-pw"));
     PostgresService::instance().logout();
@@ -137,7 +88,7 @@ void addProductOffline(const OrvoInstallation& installation, const QString& id)
     }).join();
 }
 
-long long remoteProducts(const TillServer& server, const QString& id)
+long long remoteProducts(const PrivateCluster& server, const QString& id)
 {
     try {
         pqxx::connection account(server.connectionString(QStringLiteral("till_db")));
@@ -151,13 +102,13 @@ long long remoteProducts(const TillServer& server, const QString& id)
 
 TEST(OfflineStart, AnEditWrittenOfflineReachesTheServerOnceItIsBackWithoutANewSignIn)
 {
-    TillServer server;
+    PrivateCluster server;
     ASSERT_TRUE(server.started());
     const QString userId = makeAccount(server);
     ASSERT_FALSE(userId.isEmpty());
 
     OrvoInstallation installation;
-    installation.writeDataFile(QStringLiteral(".env"), server.envText().toUtf8());
+    installation.writeDataFile(QStringLiteral(".env"), envText(server).toUtf8());
     storeSignedInSession(installation, userId);
     ASSERT_TRUE(server.stop());
 

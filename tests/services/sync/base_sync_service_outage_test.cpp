@@ -7,9 +7,8 @@
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
 #include "tests/services/sync/sync_test_env.h"
+#include "tests/support/private_cluster.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -18,49 +17,6 @@
 
 namespace orvo::test {
 namespace {
-
-const QString kPgCtl = QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl");
-
-// A lasting cluster in a temporary folder (pg_cluster.sh "dev").
-class PrivateCluster {
-public:
-    PrivateCluster() { started_ = script(QStringLiteral("dev")); }
-    ~PrivateCluster() { script(QStringLiteral("stop")); }
-    [[nodiscard]] bool started() const { return started_; }
-    [[nodiscard]] bool restart() { return script(QStringLiteral("dev")); }
-    [[nodiscard]] bool stopImmediately()
-    {
-        QStringList args{kPgCtl, QStringLiteral("-D"), value(QStringLiteral("ORVO_TEST_PG_DATA")) + QStringLiteral("/db"),
-                         QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")};
-        QString program = args.takeFirst();
-        if (geteuid() == 0) {
-            args = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args;
-            program = QStringLiteral("runuser");
-        }
-        return QProcess::execute(program, args) == 0;
-    }
-    [[nodiscard]] QString value(const QString& key) const
-    {
-        QFile file(state_.filePath(QStringLiteral("env")));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (line.startsWith(key.toUtf8() + '=')) return QString::fromUtf8(line.mid(key.size() + 1));
-        return {};
-    }
-    [[nodiscard]] std::string connectionString(const QString& database) const
-    {
-        return QStringLiteral("host=localhost port=%1 user=%2 password=%3 dbname=%4 sslmode=require")
-            .arg(value(QStringLiteral("ORVO_TEST_PG_PORT")), value(QStringLiteral("ORVO_TEST_PG_USER")),
-                 value(QStringLiteral("ORVO_TEST_PG_PASSWORD")), database)
-            .toStdString();
-    }
-
-private:
-    bool script(const QString& command) { return QProcess::execute(QStringLiteral(ORVO_PG_CLUSTER_SCRIPT), {command, state_.path()}) == 0; }
-
-    QTemporaryDir state_;
-    bool started_ = false;
-};
 
 class Cut : public BaseSyncService {
 public:
@@ -112,12 +68,12 @@ TEST(BaseSyncServiceOutageTest, ServerStoppedMidPushKeepsWholeBatchesAndTheNextR
     });
     LogCapture log;
     bool stopped = false;
-    EXPECT_ANY_THROW(a.run([&](AppDatabase& db) { Cut(db, [&] { stopped = cluster.stopImmediately(); }).push(); }));
+    EXPECT_ANY_THROW(a.run([&](AppDatabase& db) { Cut(db, [&] { stopped = cluster.stop(QStringLiteral("immediate")); }).push(); }));
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(log.text().contains(QStringLiteral("expenses push failed")));
     EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 400);
 
-    ASSERT_TRUE(cluster.restart());
+    ASSERT_TRUE(cluster.start());
     {
         pqxx::connection account(cluster.connectionString(QStringLiteral("outage_db")));
         EXPECT_EQ(pqxx::nontransaction(account).exec1("SELECT count(*) FROM public.expenses")[0].as<int>(), 400);
