@@ -5,6 +5,7 @@
 // the file, not their watchers. Owned by the signed-in session.
 #pragma once
 
+#include "chat/database/chat_schema_steps.h"
 #include "chat/database/tables/chat_database_base.h"
 
 #include <QFuture>
@@ -50,7 +51,7 @@ private:
 
 class ChatDatabase {
 public:
-    static constexpr int schemaVersion = 9;
+    static constexpr int schemaVersion = ChatSchemaSteps::schemaVersion;
 
     // The file is opened, created or upgraded at the first statement; its folder
     // is made then when missing.
