@@ -322,6 +322,7 @@ bool AuthProvider::restoreUser(const StoredSession& session)
     // Every remote service (sync, account pages, version check) asks the
     // account service who is signed in: a restored session is that user.
     PostgresService::instance().restoreSignedIn(session.username, session.dbName);
+    ConnectivityService::instance().restoreAccountRole(session.dbName);
     return true;
 }
 

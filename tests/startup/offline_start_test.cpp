@@ -19,6 +19,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include "tests/services/remote/remote_test_env.h"
+
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
@@ -48,6 +50,7 @@ QString makeAccount(const PrivateCluster& server)
                  "password_hash TEXT, created_at TIMESTAMPTZ NOT NULL DEFAULT now())");
         tx.exec_params0("INSERT INTO users (username, password_hash, db_name) VALUES ('real_till', $1, 'till_db')",
                         PasswordHasher::hash(QStringLiteral("till-pw")).toStdString());
+        orvo::test::installMainAccess(tx);
     }
     const EnvConfig previous = EnvConfig::current();
     EnvConfig::setCurrent(EnvConfig::fromText(envText(server)));

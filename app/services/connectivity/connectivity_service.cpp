@@ -7,6 +7,8 @@
 #include "app/services/remote/postgres_service.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFuture>
 #include <QNetworkInformation>
 #include <QTimer>
@@ -49,9 +51,9 @@ ConnectivityService::UserLookup ConnectivityService::lookupUser(const QString& u
         auto connection = PostgresService::instance().openMainConnection();
         pqxx::work tx(*connection);
         const std::string stored = (PostgresService::kUserPrefix + username).toStdString();
-        const pqxx::result rows = tx.exec_params("SELECT id FROM users WHERE username = $1", stored);
+        const pqxx::result rows = tx.exec_params("SELECT orvo_user_exists($1)", stored);
         tx.commit();
-        return rows.empty() ? UserLookup::notFound : UserLookup::found;
+        return !rows.empty() && rows[0][0].as<bool>() ? UserLookup::found : UserLookup::notFound;
     } catch (const std::exception& failure) {
         if (error) *error = PostgresService::redactedError(failure);
         return UserLookup::unreachable;
@@ -304,6 +306,19 @@ void ConnectivityService::storeLastAuthentication(const QString& username, const
         AppLogger::e(QStringLiteral("Error storing last authentication"), error);
         return;
     }
+    if (const auto account = PostgresService::instance().accountCredentials()) {
+        const QJsonObject stored{{QStringLiteral("db_name"), account->dbName},
+                                 {QStringLiteral("role"), account->role},
+                                 {QStringLiteral("password"), account->password}};
+        secureStore().write(QLatin1String(kAccountRoleKey),
+                            QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)), this,
+                            [](const SecretResult& result) {
+                                if (!result.ok() && result.status != SecretStatus::unavailable)
+                                    AppLogger::e(QStringLiteral("Error storing the account role"), result.error);
+                            });
+    } else {
+        secureStore().remove(QLatin1String(kAccountRoleKey), this, [](const SecretResult&) {});
+    }
     secureStore().write(QLatin1String(kLastAuthenticatedPasswordKey), password, this, [](const SecretResult& result) {
         if (result.status == SecretStatus::unavailable) {
             AppLogger::w(QStringLiteral("No credential store answers: the password is not stored, so the sign-in "
@@ -314,6 +329,20 @@ void ConnectivityService::storeLastAuthentication(const QString& username, const
     });
 }
 
+void ConnectivityService::restoreAccountRole(const QString& dbName)
+{
+    secureStore().read(QLatin1String(kAccountRoleKey), this, [dbName](const SecretResult& secret) {
+        if (!secret.ok() || !secret.value) return;
+        const QJsonObject stored = QJsonDocument::fromJson(secret.value->toUtf8()).object();
+        const QString storedDb = stored.value(QLatin1String("db_name")).toString();
+        if (storedDb != dbName || PostgresService::instance().dbname() != dbName) return;
+        if (PostgresService::instance().accountCredentials()) return;  // a newer sign-in answered
+        PostgresService::instance().setAccountCredentials({storedDb, stored.value(QLatin1String("role")).toString(),
+                                                           stored.value(QLatin1String("password")).toString()});
+        AppLogger::i(QStringLiteral("Account role restored for ") + dbName);
+    });
+}
+
 void ConnectivityService::clearLastAuthentication()
 {
     try {
@@ -321,6 +350,7 @@ void ConnectivityService::clearLastAuthentication()
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error clearing last authentication"), error);
     }
+    secureStore().remove(QLatin1String(kAccountRoleKey), this, [](const SecretResult&) {});
     secureStore().remove(QLatin1String(kLastAuthenticatedPasswordKey), this, [](const SecretResult& result) {
         if (!result.ok() && result.status != SecretStatus::unavailable)
             AppLogger::e(QStringLiteral("Error clearing last authentication"), result.error);

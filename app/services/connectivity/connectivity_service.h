@@ -29,6 +29,10 @@ public:
     static constexpr char kLastSuccessfulConnectionKey[] = "connectivity.last_successful_connection";
     static constexpr char kLastAuthenticatedUserKey[] = "connectivity.last_authenticated_user";
     static constexpr char kLastAuthenticatedPasswordKey[] = "connectivity.last_authenticated_password";
+    // The signed-in account database's own role and password, kept beside the
+    // password so a session restored offline reaches its database once the
+    // server is back.
+    static constexpr char kAccountRoleKey[] = "connectivity.account_role";
     // While the server is unreachable it is probed again this often.
     static constexpr int kRetryIntervalMs = 15000;
 
@@ -72,6 +76,9 @@ public:
     // password in the credential store (nothing when no store answers).
     void storeLastAuthentication(const QString& username, const QString& password);
     void clearLastAuthentication();
+    // Gives the account service the stored account role of `dbName`, if the
+    // credential store holds one (a restored session).
+    void restoreAccountRole(const QString& dbName);
 
     [[nodiscard]] bool isPostgresConnected() const { return connected_; }
     // Sets the flag from an outcome seen elsewhere (a sign-in that reached the server).

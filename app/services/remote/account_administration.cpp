@@ -28,6 +28,16 @@ QVariant fieldValue(const pqxx::field& field)
     }
 }
 
+// The server answers keys as text: a number stays a number.
+QVariant keyValue(const pqxx::field& field)
+{
+    if (field.is_null()) return {};
+    const QString text = QString::fromUtf8(field.c_str());
+    bool number = false;
+    const qlonglong value = text.toLongLong(&number);
+    return number ? QVariant::fromValue(value) : QVariant(text);
+}
+
 }  // namespace
 
 ChangePasswordResult AccountAdministration::changePassword(const PostgresService& service, const QString& username,
@@ -37,21 +47,28 @@ ChangePasswordResult AccountAdministration::changePassword(const PostgresService
     try {
         auto connection = service.openMainConnection();
         pqxx::work tx(*connection);
-        const pqxx::result rows =
-            NamedQuery(s("SELECT id, password_hash FROM users WHERE username = @username")).bind(s("username"), stored).exec(tx);
-        if (rows.empty()) return ChangePasswordResult::failure(s("User not found"));
-        const QString hash = rows[0][1].is_null() ? QString() : QString::fromUtf8(rows[0][1].c_str());
-        if (!PasswordHasher::verify(currentPassword, hash))
-            return ChangePasswordResult::failure(s("Current password is incorrect"));
-        // Only if the hash is still the one checked, so a concurrent change is not overwritten.
-        const pqxx::result updated = NamedQuery(s("UPDATE users SET password_hash = @newPassword "
-                                                  "WHERE username = @username AND password_hash = @checked"))
-                                         .bind(s("newPassword"), PasswordHasher::hash(newPassword))
+        const pqxx::result params =
+            NamedQuery(s("SELECT form, iterations, salt, hash_bytes FROM orvo_sign_in_params(@username)"))
+                .bind(s("username"), stored)
+                .exec(tx);
+        if (params.empty()) return ChangePasswordResult::failure(s("User not found"));
+        PasswordHasher::ProofParameters parameters;
+        parameters.form = QString::fromUtf8(params[0][0].c_str());
+        parameters.iterations = params[0][1].is_null() ? 0 : params[0][1].as<int>();
+        parameters.saltBase64 = params[0][2].is_null() ? QString() : QString::fromUtf8(params[0][2].c_str());
+        parameters.hashBytes = params[0][3].is_null() ? 0 : params[0][3].as<int>();
+        const auto proof = PasswordHasher::proof(currentPassword, parameters);
+        if (!proof) return ChangePasswordResult::failure(s("Current password is incorrect"));
+        // The server checks the proof against the hash it holds now and writes in
+        // the same statement, so a concurrent change is not overwritten.
+        const pqxx::result changed = NamedQuery(s("SELECT orvo_replace_password(@username, @proof, @newHash)"))
                                          .bind(s("username"), stored)
-                                         .bind(s("checked"), hash)
+                                         .bind(s("proof"), *proof)
+                                         .bind(s("newHash"), PasswordHasher::hash(newPassword))
                                          .exec(tx);
-        if (updated.affected_rows() != 1) throw std::runtime_error("the password changed meanwhile");
         tx.commit();
+        if (changed.empty() || !changed[0][0].as<bool>())
+            return ChangePasswordResult::failure(s("Current password is incorrect"));
         AppLogger::i(s("Password changed successfully for user: ") + username);
         return ChangePasswordResult::succeeded();
     } catch (const std::exception& error) {
@@ -64,16 +81,15 @@ QList<QVariantMap> AccountAdministration::usersOfDatabase(const PostgresService&
 {
     QList<QVariantMap> users;
     try {
-        auto connection = service.openMainConnection();
+        // Asked as the account's own role: the server lists only its own users.
+        auto connection = service.openMainConnectionAsAccount();
         pqxx::work tx(*connection);
-        const pqxx::result rows = NamedQuery(s("SELECT id, username, created_at FROM users WHERE db_name = @dbname "
-                                               "ORDER BY created_at ASC"))
-                                      .bind(s("dbname"), dbName)
-                                      .exec(tx);
+        const pqxx::result rows =
+            NamedQuery(s("SELECT id, username, created_at FROM orvo_account_users(@dbname)")).bind(s("dbname"), dbName).exec(tx);
         tx.commit();
         for (const auto& row : rows) {
             users << QVariantMap{
-                {s("id"), fieldValue(row[0])},
+                {s("id"), keyValue(row[0])},
                 {s("username"), withoutUserPrefix(QString::fromUtf8(row[1].c_str()))},
                 {s("created_at"), fieldValue(row[2])},
             };

@@ -112,4 +112,22 @@ bool PasswordHasher::needsUpgrade(const QString& stored)
     return slow.iterations < kIterations;
 }
 
+std::optional<QString> PasswordHasher::proof(const QString& password, const ProofParameters& parameters)
+{
+    if (parameters.form == QLatin1String("sha256")) return sha256Hex(password);
+    if (parameters.form != kPrefix) return std::nullopt;
+    if (parameters.iterations < kMinIterations || parameters.iterations > kMaxIterations) return std::nullopt;
+    if (parameters.hashBytes < 16 || parameters.hashBytes > 64) return std::nullopt;
+    const auto salt =
+        QByteArray::fromBase64Encoding(parameters.saltBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || salt.decoded.isEmpty()) return std::nullopt;
+    return QString::fromLatin1(
+        pbkdf2(password.toUtf8(), salt.decoded, parameters.iterations, parameters.hashBytes).toBase64());
+}
+
+bool PasswordHasher::needsUpgrade(const ProofParameters& parameters)
+{
+    return parameters.form != kPrefix || parameters.iterations < kIterations;
+}
+
 }  // namespace orvo

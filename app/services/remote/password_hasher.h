@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace orvo {
 
 class PasswordHasher {
@@ -29,6 +31,22 @@ public:
     // True when `stored` is not the current slow form and should be rewritten
     // after a successful sign-in.
     [[nodiscard]] static bool needsUpgrade(const QString& stored);
+
+    // What the server tells a client about a stored hash, so the client can
+    // derive its proof without ever reading the hash: the form ("sha256" or
+    // "pbkdf2_sha256"), and for the slow form its rounds, salt and length.
+    struct ProofParameters {
+        QString form;
+        int iterations = 0;
+        QString saltBase64;
+        int hashBytes = 0;
+    };
+    // The proof a right password gives: the hex digest of the provisioned
+    // form, or the base64 hash part of the slow form. Nothing for a form or
+    // parameters this program does not know (no password matches those).
+    [[nodiscard]] static std::optional<QString> proof(const QString& password, const ProofParameters& parameters);
+    // Whether a hash of these parameters should be rewritten in the current form.
+    [[nodiscard]] static bool needsUpgrade(const ProofParameters& parameters);
 };
 
 }  // namespace orvo

@@ -94,6 +94,13 @@ PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, c
     return s;
 }
 
+void PgConnectionSettings::setCredentials(const QString& user, const QString& password)
+{
+    user_ = user;
+    password_ = password;
+    if (password.size() >= kMinRedactedLength) secrets_ << password;
+}
+
 std::string PgConnectionSettings::connectionString() const
 {
     std::string text = "host=" + quoted(host_) + " port=" + std::to_string(port_) + " dbname=" + quoted(database_) +

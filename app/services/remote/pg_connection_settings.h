@@ -47,6 +47,11 @@ public:
     [[nodiscard]] const QString& sslMode() const { return sslMode_; }
     [[nodiscard]] const QString& sslRootCert() const { return sslRootCert_; }
 
+    // Connects as another role than the file's (an account's own role); its
+    // password is masked in errors like the file's secrets.
+    void setCredentials(const QString& user, const QString& password);
+    [[nodiscard]] const QString& user() const { return user_; }
+
     // Tests only: a shorter connect time-out (libpq's floor is 2 seconds).
     void setConnectTimeoutSeconds(int seconds) { connectTimeoutSeconds_ = seconds; }
 

@@ -18,6 +18,7 @@
 #include <pqxx/transaction>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvo {
 
@@ -31,40 +32,69 @@ struct UserRow {
     QVariant id;
     QString username;
     QString dbName;
-    QString passwordHash;
+    std::optional<PostgresService::AccountCredentials> account;
 };
 
-UserRow readUser(const pqxx::row& row)
+// The key as the server keeps it: a number stays a number.
+QVariant idValue(const pqxx::field& field)
 {
-    if (row.size() != 4 || row[2].is_null()) throw std::runtime_error("the users row has no database name");
+    if (field.is_null()) return {};
+    const QString text = QString::fromUtf8(field.c_str());
+    bool number = false;
+    const qlonglong value = text.toLongLong(&number);
+    return number ? QVariant::fromValue(value) : QVariant(text);
+}
+
+std::optional<PasswordHasher::ProofParameters> proofParameters(pqxx::dbtransaction& tx, const QString& storedName)
+{
+    const pqxx::result rows =
+        NamedQuery(s("SELECT form, iterations, salt, hash_bytes FROM orvo_sign_in_params(@username)"))
+            .bind(s("username"), storedName)
+            .exec(tx);
+    if (rows.empty()) return std::nullopt;
+    PasswordHasher::ProofParameters parameters;
+    parameters.form = QString::fromUtf8(rows[0][0].c_str());
+    parameters.iterations = rows[0][1].is_null() ? 0 : rows[0][1].as<int>();
+    parameters.saltBase64 = rows[0][2].is_null() ? QString() : QString::fromUtf8(rows[0][2].c_str());
+    parameters.hashBytes = rows[0][3].is_null() ? 0 : rows[0][3].as<int>();
+    return parameters;
+}
+
+std::optional<UserRow> signIn(pqxx::dbtransaction& tx, const QString& storedName, const QString& proof)
+{
+    const pqxx::result rows = NamedQuery(s("SELECT id, username, db_name, account_role, account_password "
+                                           "FROM orvo_sign_in(@username, @proof)"))
+                                  .bind(s("username"), storedName)
+                                  .bind(s("proof"), proof)
+                                  .exec(tx);
+    if (rows.empty()) return std::nullopt;
+    const pqxx::row row = rows[0];
+    if (row[2].is_null()) throw std::runtime_error("the users row has no database name");
     UserRow user;
-    const pqxx::field id = row[0];
-    if (id.type() == 20 || id.type() == 21 || id.type() == 23)
-        user.id = QVariant::fromValue(id.as<qlonglong>());
-    else if (!id.is_null())
-        user.id = QString::fromUtf8(id.c_str());
+    user.id = idValue(row[0]);
     user.username = QString::fromUtf8(row[1].c_str());
     user.dbName = QString::fromUtf8(row[2].c_str());
-    user.passwordHash = row[3].is_null() ? QString() : QString::fromUtf8(row[3].c_str());
+    if (!row[3].is_null() && !row[4].is_null())
+        user.account = PostgresService::AccountCredentials{user.dbName, QString::fromUtf8(row[3].c_str()),
+                                                           QString::fromUtf8(row[4].c_str())};
     return user;
 }
 
-// Rewrites a provisioned SHA-256 hash in the slow form after it matched. Only
-// when it is still the hash that matched: a password changed meanwhile on
-// another device stays. A failure leaves the old one.
-void upgradeStoredHash(pqxx::connection& connection, const QString& storedName, const QString& oldHash,
+// Rewrites an older stored hash in the current slow form after it matched;
+// the server writes it only while it is still the hash that matched, so a
+// password changed meanwhile on another device stays. A failure keeps the old one.
+void upgradeStoredHash(pqxx::connection& connection, const QString& storedName, const QString& proof,
                        const QString& password)
 {
     try {
         pqxx::work tx(connection);
-        const pqxx::result updated =
-            NamedQuery(s("UPDATE users SET password_hash = @newHash WHERE username = @username AND password_hash = @oldHash"))
-                .bind(s("newHash"), PasswordHasher::hash(password))
-                .bind(s("username"), storedName)
-                .bind(s("oldHash"), oldHash)
-                .exec(tx);
+        const pqxx::result updated = NamedQuery(s("SELECT orvo_replace_password(@username, @proof, @newHash)"))
+                                         .bind(s("username"), storedName)
+                                         .bind(s("proof"), proof)
+                                         .bind(s("newHash"), PasswordHasher::hash(password))
+                                         .exec(tx);
         tx.commit();
-        if (updated.affected_rows() == 0) {
+        if (updated.empty() || !updated[0][0].as<bool>()) {
             AppLogger::i(s("The stored password hash changed meanwhile; kept it for user: ") + storedName);
             return;
         }
@@ -111,11 +141,15 @@ void PostgresService::logout()
     QMutexLocker lock(&mutex_);
     username_.reset();
     dbname_.reset();
+    account_.reset();
 }
 
 QString PostgresService::redactedError(const std::exception& error)
 {
-    return PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
+    QString text = PgConnectionSettings::redact(EnvConfig::current(), QString::fromUtf8(error.what()));
+    if (const auto account = instance().accountCredentials(); account && account->password.size() >= 3)
+        text.replace(account->password, QStringLiteral("****"));
+    return text;
 }
 
 bool PostgresService::isValidDatabaseName(const QString& dbName)
@@ -142,10 +176,42 @@ std::unique_ptr<pqxx::connection> PostgresService::openMainConnection() const
     return connection;
 }
 
+std::optional<PostgresService::AccountCredentials> PostgresService::accountCredentials() const
+{
+    QMutexLocker lock(&mutex_);
+    return account_;
+}
+
+void PostgresService::setAccountCredentials(const AccountCredentials& credentials)
+{
+    QMutexLocker lock(&mutex_);
+    account_ = credentials;
+}
+
+PgConnectionSettings PostgresService::accountSettings(const QString& dbName) const
+{
+    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), dbName);
+    if (const int seconds = connectTimeoutForTesting_.load(); seconds > 0) settings.setConnectTimeoutSeconds(seconds);
+    // Without an own role (an account provisioned before roles) the file's
+    // role is the one the server said to use.
+    if (const auto account = accountCredentials(); account && account->dbName == dbName)
+        settings.setCredentials(account->role, account->password);
+    return settings;
+}
+
+std::unique_ptr<pqxx::connection> PostgresService::openMainConnectionAsAccount() const
+{
+    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current());
+    if (const int seconds = connectTimeoutForTesting_.load(); seconds > 0) settings.setConnectTimeoutSeconds(seconds);
+    if (const auto account = accountCredentials(); account && account->dbName == dbname())
+        settings.setCredentials(account->role, account->password);
+    return settings.open();
+}
+
 std::unique_ptr<pqxx::connection> PostgresService::getUserConnection(const QString& dbName) const
 {
     if (dbName.isEmpty()) throw std::invalid_argument("no account database name");
-    auto connection = open(dbName);
+    auto connection = accountSettings(dbName).open();
     AppLogger::i(s("Connected to user database: ") + dbName);
     return connection;
 }
@@ -159,17 +225,33 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
         {
             auto connection = openMainConnection();
             pqxx::work tx(*connection);
-            const pqxx::result rows = NamedQuery(s("SELECT id, username, db_name, password_hash FROM users "
-                                                   "WHERE username = @username"))
-                                          .bind(s("username"), storedName)
-                                          .exec(tx);
+            const auto parameters = proofParameters(tx, storedName);
+            if (!parameters) return AuthResult::failure(s("Username not found"));
+            const auto proof = PasswordHasher::proof(password, *parameters);
+            const auto found = proof ? signIn(tx, storedName, *proof) : std::nullopt;
             tx.commit();
-            if (rows.empty()) return AuthResult::failure(s("Username not found"));
-            user = readUser(rows[0]);
-            if (!PasswordHasher::verify(password, user.passwordHash)) return AuthResult::failure(s("Password incorrect"));
-            if (PasswordHasher::needsUpgrade(user.passwordHash))
-                upgradeStoredHash(*connection, storedName, user.passwordHash, password);
+            if (!found) return AuthResult::failure(s("Password incorrect"));
+            user = *found;
+            if (PasswordHasher::needsUpgrade(*parameters)) upgradeStoredHash(*connection, storedName, *proof, password);
         }
+        // Every later connection to the account database is made with its own
+        // role; a sign-in that fails after this point leaves the one before.
+        std::optional<AccountCredentials> previous;
+        {
+            QMutexLocker lock(&mutex_);
+            previous = std::exchange(account_, user.account);
+        }
+        struct Restore {
+            PostgresService& service;
+            std::optional<AccountCredentials> previous;
+            bool keep = false;
+            ~Restore()
+            {
+                if (keep) return;
+                QMutexLocker lock(&service.mutex_);
+                service.account_ = previous;
+            }
+        } restore{*this, std::move(previous)};
         if (setup == AccountSetup::full) {
             if (!checkDatabaseExists(user.dbName)) {
                 AppLogger::w(s("User database missing during login. Attempting to recreate..."));
@@ -184,6 +266,7 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
         }
 
         setSignedIn(username, user.dbName);
+        restore.keep = true;
         return AuthResult::succeeded(QVariantMap{
             {s("id"), user.id},
             {s("username"), user.username},
@@ -201,10 +284,9 @@ bool PostgresService::checkUserExists(const QString& username) const
     try {
         auto connection = openMainConnection();
         pqxx::work tx(*connection);
-        return !NamedQuery(s("SELECT id FROM users WHERE username = @username"))
-                    .bind(s("username"), kUserPrefix + username)
-                    .exec(tx)
-                    .empty();
+        const pqxx::result rows =
+            NamedQuery(s("SELECT orvo_user_exists(@username)")).bind(s("username"), kUserPrefix + username).exec(tx);
+        return !rows.empty() && rows[0][0].as<bool>();
     } catch (const std::exception& error) {
         AppLogger::e(s("Error checking user existence"), redactedError(error));
         return false;
@@ -262,7 +344,14 @@ void PostgresService::createUserDatabase(const QString& dbName) const
                 AppLogger::i(s("Database was made meanwhile: ") + dbName);
             } else {
                 // CREATE DATABASE takes no parameters: the client library quotes the name.
-                tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()));
+                // An account with its own role gets its database owned by it, closed to others.
+                const auto account = accountCredentials();
+                const bool owned = account && account->dbName == dbName;
+                tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) +
+                         (owned ? " OWNER " + tx.quote_name(account->role.toStdString()) : std::string()));
+                if (owned)
+                    tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) +
+                             " FROM PUBLIC");
                 AppLogger::i(s("Created database: ") + dbName);
             }
             NamedQuery(s("SELECT pg_advisory_unlock(7201085, hashtext(@dbname))")).bind(s("dbname"), dbName).exec(tx);

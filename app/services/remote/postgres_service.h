@@ -1,6 +1,8 @@
-// The gateway to the remote PostgreSQL server: the sign-in against the main
-// database's `users` table, the account databases (created when missing,
-// kept at the current schema), account administration and the version check.
+// The gateway to the remote PostgreSQL server: the sign-in through the main
+// database's sign-in functions (deploy/postgres/main_access.sql: the
+// environment file's role never reads a password hash), the account databases
+// (opened with the account's own role, created when missing, kept at the
+// current schema), account administration and the version check.
 //
 // Threads: every call that reaches the server BLOCKS (connect time-out 15 s,
 // statement time-out 300 s), so callers run it off the UI thread (a
@@ -12,6 +14,7 @@
 
 #include "app/services/remote/auth_result.h"
 #include "app/services/remote/change_password_result.h"
+#include "app/services/remote/pg_connection_settings.h"
 
 #include <QList>
 #include <QMutex>
@@ -51,6 +54,23 @@ public:
     // caller owns and closes it. Throws on a missing setting or a failed connection.
     [[nodiscard]] std::unique_ptr<pqxx::connection> openMainConnection() const;
     [[nodiscard]] std::unique_ptr<pqxx::connection> getUserConnection(const QString& dbName) const;
+    // The main database as the signed-in account's own role (for what only
+    // that account may ask, such as its list of users); the file's role
+    // without one.
+    [[nodiscard]] std::unique_ptr<pqxx::connection> openMainConnectionAsAccount() const;
+    // The settings every connection to an account database uses: the
+    // environment file's server, and the account's own role once a sign-in
+    // (or the credential store at a restore) gave it.
+    [[nodiscard]] PgConnectionSettings accountSettings(const QString& dbName) const;
+
+    // An account database's own role, as the sign-in function answered it.
+    struct AccountCredentials {
+        QString dbName;
+        QString role;
+        QString password;
+    };
+    [[nodiscard]] std::optional<AccountCredentials> accountCredentials() const;
+    void setAccountCredentials(const AccountCredentials& credentials);
 
     // Never throws; the state changes only when the answer is a success.
     [[nodiscard]] AuthResult authenticateUserWithDetails(const QString& username, const QString& password,
@@ -100,6 +120,7 @@ private:
     mutable QMutex mutex_;
     std::optional<QString> username_;
     std::optional<QString> dbname_;
+    std::optional<AccountCredentials> account_;
     std::atomic<int> connectTimeoutForTesting_{0};
 };
 

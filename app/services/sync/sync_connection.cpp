@@ -75,7 +75,8 @@ std::optional<QString> SyncConnection::signedInDatabase()
 
 std::string SyncConnection::connectionString(const QString& database)
 {
-    PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), database);
+    // The account's own role, as every account connection uses.
+    PgConnectionSettings settings = PostgresService::instance().accountSettings(database);
     settings.setConnectTimeoutSeconds(kConnectTimeoutSeconds);
     // Later keywords replace earlier ones in a libpq connection string.
     return settings.connectionString() + " options='-c TimeZone=UTC -c statement_timeout=" +
@@ -95,7 +96,7 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
         run->checkStillCurrent();
         if (auto shared = run->remoteConnection(*database)) return shared;
     }
-    const PgConnectionSettings settings = PgConnectionSettings::fromConfig(EnvConfig::current(), *database);
+    const PgConnectionSettings settings = PostgresService::instance().accountSettings(*database);
     try {
         ++opened;
         auto connection = std::make_shared<pqxx::connection>(connectionString(*database));

@@ -180,7 +180,7 @@ TEST_F(PostgresServiceTest, FailedAttemptLeavesTheSignedInStateAsItWas)
     const QString role = env.newRole(QStringLiteral("limited-pw"));
     {
         auto main = env.connectMain();
-        orvo::test::execute(*main, "GRANT SELECT, UPDATE ON users TO \"" + role.toStdString() + "\"");
+        orvo::test::execute(*main, "GRANT orvo_sign_in TO \"" + role.toStdString() + "\"");
     }
     env.addUser(QStringLiteral("real_bob"), PasswordHasher::sha256Hex(kPw), env.newDatabaseName(QStringLiteral("bob")));
     env.useSettings(QStringLiteral("DB_USERNAME=%1\nDB_PASSWORD=limited-pw\n").arg(role));

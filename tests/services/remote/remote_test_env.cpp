@@ -32,6 +32,7 @@ RemoteTestEnv::RemoteTestEnv() : server_(pgTestServer()), previousSettings_(EnvC
     pqxx::work tx(*main);
     tx.exec0("CREATE TABLE users (id SERIAL PRIMARY KEY, username TEXT NOT NULL UNIQUE, db_name TEXT, "
              "password_hash TEXT, created_at TIMESTAMPTZ NOT NULL DEFAULT now())");
+    installMainAccess(tx);
     tx.commit();
     useSettings();
 }
@@ -123,6 +124,54 @@ QString RemoteTestEnv::newRole(const QString& password)
              tx.quote(password.toStdString()));
     roles_ << role;
     return role;
+}
+
+RemoteTestEnv::Role RemoteTestEnv::newLoginRole()
+{
+    Role role{uniqueName(QStringLiteral("login")), QUuid::createUuid().toString(QUuid::Id128)};
+    auto admin = connect(QStringLiteral("postgres"));
+    pqxx::nontransaction tx(*admin);
+    tx.exec0("CREATE ROLE " + tx.quote_name(role.name.toStdString()) + " LOGIN PASSWORD " +
+             tx.quote(role.password.toStdString()) + " IN ROLE orvo_sign_in");
+    roles_ << role.name;
+    return role;
+}
+
+RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
+{
+    Role role{uniqueName(QStringLiteral("acct_role")), QUuid::createUuid().toString(QUuid::Id128)};
+    const std::string roleName = role.name.toStdString();
+    {
+        auto admin = connect(QStringLiteral("postgres"));
+        pqxx::nontransaction tx(*admin);
+        tx.exec0("CREATE ROLE " + tx.quote_name(roleName) + " LOGIN PASSWORD " + tx.quote(role.password.toStdString()) +
+                 " IN ROLE orvo_account");
+        roles_ << role.name;
+        tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) + " OWNER " + tx.quote_name(roleName));
+        tx.exec0("REVOKE CONNECT, TEMPORARY ON DATABASE " + tx.quote_name(dbName.toStdString()) + " FROM PUBLIC");
+    }
+    if (!databases_.contains(dbName)) databases_ << dbName;
+    auto main = connectMain();
+    pqxx::work tx(*main);
+    tx.exec_params("INSERT INTO account_roles (db_name, role_name, role_password) VALUES ($1, $2, $3)",
+                   dbName.toStdString(), roleName, role.password.toStdString());
+    tx.commit();
+    return role;
+}
+
+QString RemoteTestEnv::envTextAs(const Role& role) const
+{
+    return QStringLiteral("DB_HOST=%1\nDB_PORT=%2\nDB_NAME=%3\nDB_USERNAME=%4\nDB_PASSWORD=%5\nDB_SSLROOTCERT=%6\n")
+        .arg(server_->host)
+        .arg(server_->port)
+        .arg(mainDb_, role.name, role.password, server_->rootCert);
+}
+
+void installMainAccess(pqxx::transaction_base& tx)
+{
+    QFile file(QStringLiteral(ORVO_MAIN_ACCESS_SQL));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " ORVO_MAIN_ACCESS_SQL);
+    tx.exec0(file.readAll().toStdString());
 }
 
 QString queryText(pqxx::connection& connection, const std::string& sql)

@@ -57,6 +57,18 @@ public:
     // A login role, dropped at the end of the test.
     [[nodiscard]] QString newRole(const QString& password);
 
+    struct Role {
+        QString name;
+        QString password;
+    };
+    // What an administrator provisions: an installation's login role, which
+    // may only call the main database's sign-in functions, and an account
+    // database owned by its own role (listed in `account_roles`).
+    [[nodiscard]] Role newLoginRole();
+    [[nodiscard]] Role provisionAccount(const QString& dbName);
+    // envText() with another role than the superuser.
+    [[nodiscard]] QString envTextAs(const Role& role) const;
+
 private:
     std::optional<PgTestServer> server_;
     QString mainDb_;
@@ -64,6 +76,10 @@ private:
     QStringList roles_;
     EnvConfig previousSettings_;
 };
+
+// Installs the main database's sign-in functions (deploy/postgres/main_access.sql)
+// on a connection to it, as an administrator does.
+void installMainAccess(pqxx::transaction_base& tx);
 
 // One SQL value as text ("" for NULL), for short assertions.
 [[nodiscard]] QString queryText(pqxx::connection& connection, const std::string& sql);

@@ -13,6 +13,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include "tests/services/remote/remote_test_env.h"
+
 #include <pqxx/nontransaction>
 
 namespace orvo::test {
@@ -55,6 +57,7 @@ TEST(BaseSyncServiceOutageTest, ServerStoppedMidPushKeepsWholeBatchesAndTheNextR
                  "password_hash TEXT, created_at TIMESTAMPTZ NOT NULL DEFAULT now())");
         tx.exec_params0("INSERT INTO users (username, password_hash, db_name) VALUES ('real_outage', $1, 'outage_db')",
                         PasswordHasher::sha256Hex(QStringLiteral("pw-outage")).toStdString());
+        orvo::test::installMainAccess(tx);
     }
     ASSERT_TRUE(PostgresService::instance().authenticateUserWithDetails(QStringLiteral("outage"), QStringLiteral("pw-outage")).success);
 
