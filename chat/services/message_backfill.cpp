@@ -103,6 +103,36 @@ QFuture<bool> MessageBackfill::requestSync()
 
 QFuture<bool> MessageBackfill::syncMessages()
 {
+    if (running_) {
+        if (!queued_) {
+            queued_ = std::make_shared<QPromise<bool>>();
+            queued_->start();
+            Logger::info(QStringLiteral("SYNC: a run is going on — the next starts once it ended"));
+        }
+        return queued_->future();
+    }
+    return startRun();
+}
+
+void MessageBackfill::runEnded()
+{
+    running_ = false;
+    guard_.reset();
+    const std::shared_ptr<QPromise<bool>> waiting = std::exchange(queued_, nullptr);
+    if (!waiting) return;
+    whenDone(startRun(), this, [waiting](QFuture<bool> done) {
+        bool value = false;
+        try {
+            value = done.result();
+        } catch (const std::exception&) {
+        }
+        waiting->addResult(value);
+        waiting->finish();
+    });
+}
+
+QFuture<bool> MessageBackfill::startRun()
+{
     auto run = std::make_shared<Run>();
     run->promise->start();
     QFuture<bool> future = run->promise->future();
@@ -133,6 +163,15 @@ QFuture<bool> MessageBackfill::syncMessages()
     } else {
         run->cursor = BackfillCursor::parse(stored);
     }
+    running_ = true;
+    const std::weak_ptr<Run> watched = run;
+    guard_ = clock().start(kRunGuardMs, this, [this, watched] {
+        const RunPtr stuck = watched.lock();
+        if (stuck && !stuck->finished)
+            return failRun(stuck, QStringLiteral("the run did not end within %1 s").arg(kRunGuardMs / 1000));
+        // Dropped by a step that never answered, or its retry still out: the next may start.
+        runEnded();
+    });
     readPage(run);
     return future;
 }
@@ -183,6 +222,8 @@ void MessageBackfill::nextRow(const RunPtr& run)
         run->again = true;
         return;
     }
+    // Ended meanwhile (its guard time passed): its remaining rows are the next run's.
+    if (run->finished) return;
     run->pumping = true;
     do {
         run->again = false;
@@ -355,6 +396,7 @@ void MessageBackfill::moveCursor(const RunPtr& run, const QJsonObject& row, cons
 
 void MessageBackfill::endPage(const RunPtr& run)
 {
+    if (run->finished) return;  // ended by its guard time; the next run reads its rows again
     // The edit and status catch-ups, the chats from membership and the
     // cursor's write need nothing of each other: they run at once.
     run->tails = 4;
@@ -600,10 +642,12 @@ void MessageBackfill::complete(const RunPtr& run)
         });
     });
     (void)_logGroupDeliveryDiagnostics(parts_.userId);
-    (void)retrySkippedRows();
+    // Its rows take the receive path outside any page's batch: the next run waits for it.
+    const QFuture<void> retried = retrySkippedRows();
     run->finished = true;
     run->promise->addResult(true);
     run->promise->finish();
+    whenDone(retried, this, [this](QFuture<void>) { runEnded(); });
 }
 
 void MessageBackfill::failRun(const RunPtr& run, const QString& error)
@@ -619,6 +663,7 @@ void MessageBackfill::failRun(const RunPtr& run, const QString& error)
     run->finished = true;
     run->promise->addResult(false);
     run->promise->finish();
+    runEnded();
 }
 
 QFuture<void> MessageBackfill::_syncLocalChatsFromRemoteMembership()

@@ -18,7 +18,11 @@
 // preference "sync_skipped_rows_<user id>" and passed; those rows are tried
 // again at most every 10 minutes after a run, and one that failed six more
 // times is stored as a message this device could not load. Runs only through the
-// sync coordinator. Lives on the message service's thread.
+// sync coordinator. One run at a time: a run asked while one (or its retry of
+// skipped rows) goes on starts once that ended, one for all who asked
+// meanwhile; two at once shared the receive path's one batch, and the rows the
+// later one's opening dropped stayed "in flight" for good, passed by every
+// run after. Lives on the message service's thread.
 #pragma once
 
 #include "chat/services/backfill_cursor.h"
@@ -55,6 +59,8 @@ public:
     static constexpr qint64 kDiagnosticsEveryMs = 300000;
     static constexpr qint64 kSkippedRetryEveryMs = 600000;
     static constexpr int kSkippedRetriesBeforeUnreadable = 6;
+    // A run still going after this is ended (its stored rows kept) so the next can start.
+    static constexpr qint64 kRunGuardMs = 120000;
     static const QString kUnreadableText;
     static QString skippedRowsKey(const QString& userId) { return QStringLiteral("sync_skipped_rows_") + userId; }
     static QString skippedRetriesKey(const QString& userId) { return QStringLiteral("sync_skipped_retries_") + userId; }
@@ -119,12 +125,18 @@ private:
     void retryRows(const std::shared_ptr<QJsonArray>& rows, int index, const std::shared_ptr<QPromise<void>>& promise);
     void skippedRowFailed(const QJsonObject& row, const QString& id, const std::function<void()>& next);
     void forgetSkipped(const QString& id);
+    [[nodiscard]] QFuture<bool> startRun();
+    // The run (and its retry of skipped rows) is over: a run asked meanwhile starts.
+    void runEnded();
 
     Parts parts_;
     std::optional<qint64> _lastDeliveryDiagnosticsAt;
     std::optional<qint64> lastSkippedRetryAt_;
     bool unacknowledgedChecked_ = false;
     int unansweredPages_ = 0;  // stored pages whose acknowledgements did not answer yet
+    bool running_ = false;
+    std::shared_ptr<QPromise<bool>> queued_;  // the run asked while one went on
+    std::unique_ptr<StatusTimer> guard_;      // ends a run that never answers
 };
 
 }  // namespace orvo::chat

@@ -14,6 +14,7 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <atomic>
 
 namespace orvo::test {
@@ -269,6 +270,45 @@ TEST_F(CatchupStandin, ARowThatFailsInThreeRunsIsRecordedAndPassedAndTheRowsAfte
     EXPECT_TRUE(preference(chat::MessageBackfill::skippedRowsKey(b.id)).contains(broken));
     EXPECT_FALSE(stored(broken).has_value());
     EXPECT_EQ(stored(after)->content, std::optional(QStringLiteral("after the broken one")));
+}
+
+// Runs asked while one goes on (the coordinator lets one in after its 55 s
+// time-out; a rebuilt channel asks its own) start one after the other: two at
+// once shared the receive path's one batch, and the rows the later one's
+// opening dropped stayed "in flight", passed by every later run.
+TEST_F(CatchupStandin, RunsAskedWhileOneGoesOnStartAfterItAndEveryRowIsStoredOnce)
+{
+    const QString conversation = direct();
+    offline();
+    QStringList sent;
+    for (int i = 0; i < 20; ++i) sent << send(plainRow(a->id(), conversation, {{"content", QStringLiteral("held %1").arg(i)}}));
+    chat::DiagnosticLogBuffer::clear();  // its lines are read in order below
+    back();
+    std::vector<QFuture<bool>> runs;
+    facade->session()->onServiceThreadBlocking([&](chat::MessageService& service) {
+        chat::MessageBackfill& backfill = service.findChild<chat::MessageCatchup*>()->backfill();
+        for (int i = 0; i < 3; ++i) runs.push_back(backfill.syncMessages());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(runs.begin(), runs.end(), [](const auto& f) { return f.isFinished(); }); },
+                                90000));
+    for (const QFuture<bool>& run : runs) EXPECT_TRUE(run.result());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount(conversation) == 20; }, 30000)) << storedCount(conversation);
+    // No run started before the one before it ended.
+    int open = 0;
+    const QStringList lines = chat::DiagnosticLogBuffer::lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QStringLiteral("Starting professional message sync"))) {
+            EXPECT_EQ(++open, 1) << lines.at(i).toStdString();
+        }
+        if (lines.at(i).contains(QStringLiteral("Sync complete:")) || lines.at(i).contains(QStringLiteral("Sync failed:"))) --open;
+    }
+    for (const QString& id : sent) EXPECT_EQ(notificationsFor(id), 1) << id.toStdString();
+    facade->session()->onServiceThreadBlocking([&](chat::MessageService& service) {
+        const auto* handler = service.findChild<chat::IncomingMessageHandler*>();
+        ASSERT_NE(handler, nullptr);
+        for (const QString& id : sent) EXPECT_FALSE(handler->isProcessing(id)) << id.toStdString();
+    });
+    EXPECT_EQ(QJsonDocument::fromJson(preference(chat::MessageBackfill::rowFailuresKey(b.id)).toUtf8()).object(), QJsonObject());
 }
 
 // A row passed after three failed runs is not lost on this device: the
