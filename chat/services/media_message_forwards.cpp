@@ -218,7 +218,7 @@ MessagesCompanion MediaMessageSender::storedRow(const MediaSendRequest& r, const
             row.videoDimensions = std::optional<QString>(
                 QStringLiteral("{\"width\":%1,\"height\":%2}").arg(r.dimensions->width()).arg(r.dimensions->height()));
     } else if (kindIs(r.type, "voice")) {
-        // Recorded as WAV; peers expect this label and players read the content.
+        // AAC in M4A, as the recorder encodes it; older notes were WAV under this label and players read the content.
         row.mediaMimeType = std::optional<QString>(QStringLiteral("audio/m4a"));
         row.mediaDuration = r.durationMs;
         row.waveformData = std::optional<QString>(waveformJson(r.waveform));

@@ -1,16 +1,20 @@
 #include "chat/voice/voice_recording_service.h"
 
 #include "chat/services/status_clock.h"
+#include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 #include "chat/voice/qt_microphone_recorder.h"
+#include "chat/voice/voice_note_encoder.h"
 #include "chat/voice/voice_recording_active.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -208,9 +212,35 @@ void VoiceRecordingService::stopRecording(QObject* context, std::function<void(s
     auto fired = std::make_shared<bool>(false);
     auto timer = clock().start(kTickMs, this, [this, fired, path = *path, check, answer] {
         *fired = true;
-        answer(validate(path, check));
+        const std::optional<QString> kept = validate(path, check);
+        if (!kept || !deps_.encodeToM4a) return answer(kept);
+        encodeAndAnswer(*kept, answer);
     });
     pendingChecks_.push_back({std::move(timer), fired});
+}
+
+void VoiceRecordingService::encodeAndAnswer(const QString& wav, const std::function<void(std::optional<QString>)>& answer)
+{
+    const QString m4a = VoiceNoteEncoder::m4aPathFor(wav);
+    QElapsedTimer took;
+    took.start();
+    whenDone(QtConcurrent::run([wav, m4a] { return VoiceNoteEncoder::encode(wav, m4a); }), this,
+             [this, wav, m4a, answer, took](QFuture<std::optional<QString>> done) {
+                 std::optional<QString> failure;
+                 try {
+                     failure = done.result();
+                 } catch (const std::exception& error) {
+                     failure = QString::fromUtf8(error.what());
+                 }
+                 QFile::remove(wav);
+                 if (path_ == wav) path_ = failure ? std::nullopt : std::optional(m4a);
+                 if (failure) {
+                     Logger::error(QStringLiteral("RECORDING: the note could not be encoded: ") + *failure);
+                     return answer(std::nullopt);
+                 }
+                 Logger::info(QStringLiteral("RECORDING: encoded to AAC in %1 ms: %2").arg(took.elapsed()).arg(m4a));
+                 answer(m4a);
+             });
 }
 
 std::optional<QString> VoiceRecordingService::validate(const QString& path, const SizeCheck& check)

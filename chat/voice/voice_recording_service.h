@@ -1,7 +1,9 @@
 // The one recorder of voice notes: records the microphone into
 // "<documents>/voice_messages/voice_<ms>.wav", publishes the recording state,
 // a level curve of at most 200 display values (one per 100 ms) and the whole
-// seconds elapsed, and on stop deletes a file too small for the time recorded.
+// seconds elapsed, and on stop deletes a file too small for the time recorded;
+// a kept one is encoded to AAC in "voice_<ms>.m4a" on a worker (the WAV then
+// goes), which is the note that is sent.
 // Lives on the UI thread; the process-wide instance is made on first use and
 // never destroyed, tests make their own over a fake microphone and clock.
 #pragma once
@@ -32,6 +34,7 @@ public:
         VoiceRecordingActive* active = nullptr;        // none: the process-wide flag
         QString documentsPath;                         // empty: the platform's documents folder
         std::function<double()> random;                // uniform in [0, 1); none: the system's
+        bool encodeToM4a = true;                       // false: the WAV as recorded (tests of the recorder)
     };
     static constexpr int kMaxSamples = 200;
     static constexpr qint64 kTickMs = 100;
@@ -76,6 +79,7 @@ private:
     void onTick();
     void pushSample(double value);
     [[nodiscard]] std::optional<QString> validate(const QString& path, const SizeCheck& check);
+    void encodeAndAnswer(const QString& wav, const std::function<void(std::optional<QString>)>& answer);
     void failReset();
     [[nodiscard]] QString voiceFolder();
     [[nodiscard]] double random() const;

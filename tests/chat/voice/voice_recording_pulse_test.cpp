@@ -55,6 +55,7 @@ TEST(VoicePulseRecordingTest, AToneIntoTheNullSinkIsRecordedAsA16kHzMonoWav)
     VoiceRecordingService::Dependencies deps;
     deps.active = &active;
     deps.documentsPath = dir.filePath(QStringLiteral("docs"));
+    deps.encodeToM4a = false;  // what the microphone gave, before the note is encoded
     VoiceRecordingService service(std::move(deps));
     QProcess player;
     player.start(QStringLiteral("paplay"), {QStringLiteral("-s"), pulse.server(), QStringLiteral("--device=voice_sink"), tone});

@@ -5,15 +5,18 @@
 #include "chat/utils/diagnostic_log_buffer.h"
 #include "chat/voice/microphone_recorder.h"
 #include "chat/voice/pcm_wav_writer.h"
+#include "chat/voice/voice_note_encoder.h"
 #include "chat/voice/voice_recording_active.h"
 #include "chat/voice/voice_recording_service.h"
 #include "tests/chat/support/fake_status_clock.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,7 @@ protected:
         deps.active = &active_;
         deps.documentsPath = dir_.path();
         deps.random = [this] { return random_; };
+        deps.encodeToM4a = encodeToM4a_;
         service_ = std::make_unique<VoiceRecordingService>(std::move(deps));
         DiagnosticLogBuffer::clear();
     }
@@ -116,7 +120,28 @@ protected:
     VoiceRecordingActive active_;
     FakeMicrophone* mic_ = nullptr;
     double random_ = 0.5;
+    bool encodeToM4a_ = false;  // the recorder's own WAV, answered on the hand-driven clock
     std::unique_ptr<VoiceRecordingService> service_;
+};
+
+// What ffprobe reads of a file: "codec_name format_name duration", empty when it cannot.
+QString probed(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=codec_name:format=format_name,duration"),
+                                            QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
+    return QString::fromUtf8(probe.readAllStandardOutput()).simplified();
+}
+
+class VoiceNoteEncodingTest : public VoiceRecorderTest {
+protected:
+    void SetUp() override
+    {
+        encodeToM4a_ = true;
+        VoiceRecorderTest::SetUp();
+    }
 };
 
 TEST_F(VoiceRecorderTest, TheSizeCheckFollowsTheRecordedTime)
@@ -251,6 +276,62 @@ TEST_F(VoiceRecorderTest, ASecondStartIsRefusedAndCancelWhileIdleOnlyClearsTheFl
         EXPECT_EQ(p, std::nullopt);
     });
     EXPECT_TRUE(answered);
+}
+
+// A kept note is sent as AAC in an M4A container: ffprobe reads it so, with
+// the recorded length; the WAV it came from is gone.
+TEST_F(VoiceNoteEncodingTest, AKeptNoteBecomesAnAacM4aOfItsLength)
+{
+    ASSERT_EQ(service_->startRecording(), std::nullopt);
+    const QString wav = *service_->currentPath();
+    for (int block = 0; block < 30; ++block) {
+        mic_->feed(-20);
+        clock_.advance(100);
+    }
+    std::optional<QString> path;
+    bool answered = false;
+    service_->stopRecording(service_.get(), [&](std::optional<QString> p) {
+        answered = true;
+        path = std::move(p);
+    });
+    clock_.advance(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60000));
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(path->endsWith(QLatin1String(".m4a"))) << path->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(wav));
+    const QStringList seen = probed(*path).split(QLatin1Char(' '));
+    ASSERT_EQ(seen.size(), 3) << seen.join(u' ').toStdString();
+    EXPECT_EQ(seen[0], QStringLiteral("aac"));
+    EXPECT_TRUE(seen[1].contains(QLatin1String("m4a"))) << seen[1].toStdString();
+    EXPECT_NEAR(seen[2].toDouble(), 3.0, 0.15);
+    EXPECT_EQ(service_->currentPath(), path);
+}
+
+// What the encoder refuses says why, and leaves no file behind.
+TEST(VoiceNoteEncoderTest, InputItCannotEncodeIsRefusedWithTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray eightBit("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0", 44);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"none.wav", {}, "cannot read"}, Case{"text.wav", "hello, this is no sound at all", "not a WAV file"},
+                          Case{"eight.wav", eightBit, "only 16-bit PCM"}}) {
+        const QString wav = dir.filePath(QLatin1String(c.name));
+        if (!c.bytes.isEmpty()) {
+            QFile file(wav);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        const QString m4a = VoiceNoteEncoder::m4aPathFor(wav);
+        const std::optional<QString> failure = VoiceNoteEncoder::encode(wav, m4a);
+        ASSERT_TRUE(failure.has_value()) << c.name;
+        EXPECT_TRUE(failure->contains(QLatin1String(c.reason))) << c.name << ": " << failure->toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m4a)) << c.name;
+    }
 }
 
 }  // namespace
