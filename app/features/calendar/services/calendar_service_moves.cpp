@@ -50,6 +50,10 @@ QString CalendarService::postponeOrderEvent(qint64 id, const QDateTime& when)
 {
     sql::Transaction tx(db_.connection());
     const db::OrderEvent row = requireRow(id);
+    // A page read before the order was completed (here or by a sync) must not
+    // bring it back as pending: it would be sold twice.
+    if (row.isCancelled) throw BusinessRuleError(QStringLiteral("This order was cancelled and cannot be postponed"));
+    if (row.isCompleted) throw BusinessRuleError(QStringLiteral("This order was already completed and cannot be postponed"));
     Details details = readDetails(row.details);
     if (!details.object.contains(kMoveCustomer)) details.object.insert(kMoveCustomer, QJsonValue());
     QJsonArray history = details.object.value(kMoveHistory).toArray();

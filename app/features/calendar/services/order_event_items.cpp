@@ -132,7 +132,11 @@ CartLines OrderEventItems::linesForCompletion(const QString& text, const std::ve
         const std::optional<double> overrideUsd = JsonFields::optionalNumber(item, kOverrideUsd);
         CartLine line;
         if (item.value(kCartLine).isObject()) line = CartItem::fromJson(item.value(kCartLine).toObject(), lookup);
-        if (!line) {
+        if (line) {
+            // The catalogue's product carries today's price: the customer was
+            // given the one stored with the order.
+            if (!line->overridePrice) line->overridePrice = fromUsd(money, stored->product.price);
+        } else {
             if (auto product = catalogueMatch(*stored, catalogue, byId)) {
                 // The catalogue product carries the stock; the price is the one
                 // the customer was given (and the receipt shows).

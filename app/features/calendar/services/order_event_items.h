@@ -34,7 +34,7 @@ public:
     [[nodiscard]] static CartLines read(const QString& text);
 
     // The lines a completion stores: the till's own line when stored (its
-    // options and package, at the catalogue's price), else each item's
+    // options and package, at the stored unit price), else each item's
     // catalogue product (by stored id, else by barcode) at the stored unit
     // price, or a free-standing line at that price when no product matches;
     // a hand-set price is kept (converted from USD into today's main

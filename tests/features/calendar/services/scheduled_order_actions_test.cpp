@@ -125,5 +125,53 @@ TEST_F(ScheduledOrderActionsTest, APackageLineRefreshesItsBaseProductAndAManualF
     EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {tea.id}), 99);
 }
 
+TEST_F(ScheduledOrderActionsTest, AnOrderIsInvoicedAtThePriceItWasTakenAt)
+{
+    // Taken at 4.5 (with and without a line discount); the catalogue says 6 by completion day.
+    for (const std::optional<double> discount : {std::optional<double>(), std::optional<double>(10.0)}) {
+        OrderEvent order;
+        order.title = QStringLiteral("POS Order #001 - Rana");
+        order.dateTime = QDateTime::currentDateTime().addDays(1);
+        auto line = CartItem::make(tea, 2);
+        line->discountPercent = discount;
+        order.items = {line};
+        order.customer = rana;
+        const qint64 id = CalendarService(*db).addOrderEvent(order).id;
+        db->connection().execute("UPDATE products SET price = 6 WHERE id = ?", {tea.id});
+        const auto done = ScheduledOrderCompletionService(*db).complete(id, QStringLiteral("Cash"));
+        db->connection().execute("UPDATE products SET price = 4.5 WHERE id = ?", {tea.id});
+        const auto lines = db->invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {done.invoiceId});
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_DOUBLE_EQ(lines[0].price, 4.5) << "not the catalogue's 6";
+        EXPECT_DOUBLE_EQ(lines[0].discountPercent.value_or(0.0), discount.value_or(0.0));
+    }
+}
+
+TEST_F(ScheduledOrderActionsTest, AnOrderCompletedOrCancelledMeanwhileIsNotPostponed)
+{
+    // The page still shows both as pending; the file knows better.
+    ScheduledOrderCompletionService service(*db);
+    const qint64 completed = store(0);
+    (void)service.complete(completed, QStringLiteral("Cash"));
+    const qint64 cancelled = store(0);
+    (void)service.cancel(cancelled, {}, false);
+    const qint64 rows = scalar("SELECT COUNT(*) FROM order_events");
+    const QDateTime tomorrow = QDateTime::currentDateTime().addDays(2);
+    for (const qint64 id : {completed, cancelled}) {
+        for (const QDateTime& when : {tomorrow, QDateTime(QDate::currentDate(), QTime(23, 58))}) {
+            try {
+                (void)CalendarService(*db).postponeOrderEvent(id, when);
+                ADD_FAILURE() << "order " << id << " was postponed";
+            } catch (const BusinessRuleError& error) {
+                EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("cannot be postponed")));
+            }
+        }
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), rows) << "no follow-up order was made";
+    EXPECT_TRUE(CalendarService(*db).getOrderEvent(completed)->isCompleted);
+    EXPECT_FALSE(CalendarService(*db).getOrderEvent(completed)->isPostponed);
+    EXPECT_EQ(documents(), 1);
+}
+
 }  // namespace
 }  // namespace orvo
