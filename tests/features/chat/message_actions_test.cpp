@@ -20,10 +20,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPromise>
+#include <QToolButton>
 
 using namespace orvo;
 using namespace orvo::chat;
@@ -524,6 +526,105 @@ TEST_F(ConversationSearchTest, TypingFastRunsOneQueryAfterTheLastKey)
     search_->setText(QStringLiteral("message"));
     QTest::qWait(ConversationSearch::debounceMs + 50);
     EXPECT_EQ(search_->queriesRun(), 1);
+}
+
+// Pixels in an emoji's own colours: a saturated red (the heart) and a
+// saturated yellow (faces, thumbs). Text, chips and bubbles here are drawn in
+// greys and the theme's colours, so only a colour emoji makes them.
+struct EmojiColours {
+    int red = 0;
+    int yellow = 0;
+};
+EmojiColours emojiColoursIn(const QImage& image, QRect area = {})
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    area = area.isNull() ? rgb.rect() : (area & rgb.rect());
+    EmojiColours n;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = QColor::fromRgb(rgb.pixel(x, y)).toHsv();
+            if (c.hsvSaturation() < 150 || c.value() < 120) continue;
+            const int h = c.hsvHue();
+            if (h <= 12 || h >= 345) ++n.red;
+            else if (h >= 35 && h <= 58) ++n.yellow;
+        }
+    return n;
+}
+void keepEmojiGrab(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
+    if (!folder.isEmpty()) image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The heart and the thumb of the menu's reactions, the chips under a bubble
+// and the emoji inside a text are drawn in colour (a text font's own black
+// heart drew instead), and the menu's thumb whole: as many yellow pixels in
+// its button as the same emoji drawn free of any box.
+TEST(EmojiColourTest, TheMenuTheChipsAndATextDrawTheirEmojiInColourAndWhole)
+{
+    QWidget window;
+    window.resize(800, 1000);
+    window.show();
+    auto context = std::make_unique<QObject>();
+    MessageMenu* menu = MessageMenu::open(&window, {QStringLiteral("hello"), false, false}, everyAction(), QRectF(100, 100, 200, 50),
+                                          QPoint(150, 120), context.get());
+    ASSERT_TRUE(menu);
+    QApplication::processEvents();
+    const QImage shot = window.grab().toImage();
+    keepEmojiGrab(shot, QStringLiteral("emoji_menu_reactions"));
+    const QList<QToolButton*> buttons = menu->findChildren<QToolButton*>(QStringLiteral("messageMenuEmoji"));
+    ASSERT_EQ(buttons.size(), MessageMenu::emoji().size());
+    const auto placeOf = [&](QWidget* w) {
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        return QRect(QPoint(int(r.left() * dpr), int(r.top() * dpr)), QSize(int(r.width() * dpr), int(r.height() * dpr)));
+    };
+    EXPECT_GT(emojiColoursIn(shot, placeOf(buttons.at(0))).red, 30) << "the heart is not red";
+    const int thumb = emojiColoursIn(shot, placeOf(buttons.at(1))).yellow;
+    QImage free(QSize(96, 96) * shot.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    free.setDevicePixelRatio(shot.devicePixelRatio());
+    free.fill(Qt::white);
+    {
+        QPainter painter(&free);
+        painter.setFont(buttons.at(1)->font());
+        painter.drawText(QRectF(0, 0, 96, 96), Qt::AlignCenter, MessageMenu::emoji().at(1));
+    }
+    const int whole = emojiColoursIn(free).yellow;
+    EXPECT_GT(whole, 30);
+    EXPECT_GE(thumb, whole * 9 / 10) << "the thumb is cut: " << thumb << " of " << whole;
+
+    const QString reactions = QStringLiteral("{\"\u2764\uFE0F\":[\"%1\"],\"\U0001F44D\":[\"%1\",\"%2\"]}").arg(kAlice, kBob);
+    const ReactionsRow chips(reactions, kAlice, 0, 300, false);
+    ASSERT_EQ(chips.chips().size(), 2u);
+    QImage row(320, 40, QImage::Format_ARGB32_Premultiplied);
+    row.fill(Qt::white);
+    {
+        QPainter painter(&row);
+        chips.paint(painter, QPointF(4, 4), QColor(0xF0, 0xF0, 0xF0), Qt::black, QColor(0x30, 0x30, 0x30));
+    }
+    keepEmojiGrab(row, QStringLiteral("emoji_reaction_chips"));
+    const EmojiColours chipColours = emojiColoursIn(row);
+    EXPECT_GT(chipColours.red, 20);
+    EXPECT_GT(chipColours.yellow, 20);
+
+    Message m = messageRow(1);
+    m.content = QStringLiteral("Thanks \u2764\uFE0F see you soon \U0001F44D");
+    ConversationEntry entry;
+    entry.key = m.id;
+    entry.messages = {&m};
+    BubbleOptions options;
+    options.now = QDateTime::currentDateTime();
+    const MessageBubbleLayout bubble(entry, options, BubblePalette::fromCurrentTheme());
+    QImage text(400, int(bubble.height()) + 8, QImage::Format_ARGB32_Premultiplied);
+    text.fill(Qt::white);
+    {
+        QPainter painter(&text);
+        bubble.paint(painter, QPointF(0, 4));
+    }
+    keepEmojiGrab(text, QStringLiteral("emoji_in_text"));
+    const EmojiColours textColours = emojiColoursIn(text);
+    EXPECT_GT(textColours.red, 20) << "the heart in the text is not red";
+    EXPECT_GT(textColours.yellow, 20);
 }
 
 }  // namespace

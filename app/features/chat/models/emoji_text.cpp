@@ -85,6 +85,28 @@ int EmojiText::emojiOnlyCount(const QString& text)
     return units;
 }
 
+std::vector<EmojiText::Span> EmojiText::spans(const QString& text)
+{
+    std::vector<Span> out;
+    // Every emoji needs a unit at or past U+2000 (a keycap's U+20E3, U+FE0F,
+    // the pictographs themselves): plain text is passed at once.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2000; })) return out;
+    const QList<uint> ucs4 = text.toUcs4();
+    std::vector<char32_t> cps(ucs4.begin(), ucs4.end());
+    std::vector<int> offsets(cps.size() + 1, 0);  // UTF-16 start of each code point
+    for (std::size_t i = 0; i < cps.size(); ++i) offsets[i + 1] = offsets[i] + (cps[i] > 0xFFFF ? 2 : 1);
+    for (std::size_t at = 0; at < cps.size();) {
+        const std::size_t used = unit(cps, at);
+        if (used == 0) {
+            ++at;
+            continue;
+        }
+        out.push_back({offsets[at], offsets[at + used] - offsets[at]});
+        at += used;
+    }
+    return out;
+}
+
 bool EmojiText::isSingleOrFewEmojis(const QString& text)
 {
     const int n = emojiOnlyCount(text);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <vector>
 
 namespace orvo {
 
@@ -35,6 +36,13 @@ public:
     [[nodiscard]] static int emojiOnlyCount(const QString& text);
     // One to three emoji and nothing but white space: shown large.
     [[nodiscard]] static bool isSingleOrFewEmojis(const QString& text);
+    // Where the text's emoji are, in UTF-16 units: each whole emoji (with
+    // its modifier, joined pieces, keycap or flag pair) one span, in order.
+    struct Span {
+        int start = 0;
+        int length = 0;
+    };
+    [[nodiscard]] static std::vector<Span> spans(const QString& text);
 };
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 
 #include "app/features/chat/models/chat_bubble_constraints.h"
 #include "app/features/chat/models/emoji_text.h"
+#include "app/features/chat/widgets/emoji_font.h"
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/models/sender_colors.h"
@@ -296,7 +297,11 @@ double MessageBubbleLayout::addPiece(const QString& text, const QFont& font, con
     option.setTextDirection(direction);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     piece->layout.setTextOption(option);
-    piece->layout.setFormats(QList<QTextLayout::FormatRange>(formats.begin(), formats.end()));
+    // Emoji in colour under the piece's own formats (links, search marks), which merge over them.
+    QList<QTextLayout::FormatRange> all;
+    for (const QTextLayout::FormatRange& r : EmojiFont::ranges(shown, font)) all.append(r);
+    all.append(QList<QTextLayout::FormatRange>(formats.begin(), formats.end()));
+    piece->layout.setFormats(all);
     piece->layout.setCacheEnabled(true);
     double h = 0;
     piece->layout.beginLayout();

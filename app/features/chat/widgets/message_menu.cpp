@@ -1,5 +1,6 @@
 #include "app/features/chat/widgets/message_menu.h"
 
+#include "app/features/chat/widgets/emoji_font.h"
 #include "app/theme/app_theme.h"
 
 #include "chat/utils/logger.h"
@@ -131,9 +132,9 @@ void MessageMenu::build(const QRect& place)
                                          "#messageMenu QPushButton { text-align: %3; border: none; padding: 0 16px;"
                                          " font-size: 15px; background: transparent; }"
                                          "#messageMenu QPushButton:hover { background: %2; }"
-                                         "#messageMenu QToolButton { border: none; font-size: 20pt; }")
+                                         "#messageMenu QToolButton { border: none; font-family: \"%4\"; font-size: 22px; }")
                               .arg(theme.scheme.surface.name(), theme.scheme.outline().name(),
-                                   rtl ? QStringLiteral("right") : QStringLiteral("left")));
+                                   rtl ? QStringLiteral("right") : QStringLiteral("left"), QString::fromLatin1(EmojiFont::kFamily)));
     auto* shadow = new QGraphicsDropShadowEffect(panel_);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);

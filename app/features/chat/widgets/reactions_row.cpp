@@ -1,5 +1,7 @@
 #include "app/features/chat/widgets/reactions_row.h"
 
+#include "app/features/chat/widgets/emoji_font.h"
+
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,12 +14,7 @@ namespace orvo {
 
 namespace {
 
-QFont chipEmojiFont()
-{
-    QFont f;
-    f.setPixelSize(14);
-    return f;
-}
+QFont chipEmojiFont() { return EmojiFont::font(14); }
 
 QFont countFont()
 {

@@ -1,5 +1,6 @@
 #include "app/features/chat/widgets/reactors_sheet.h"
 
+#include "app/features/chat/widgets/emoji_font.h"
 #include "app/features/chat/widgets/reactions_row.h"
 #include "app/theme/app_theme.h"
 
@@ -41,7 +42,8 @@ ReactorsSheet::ReactorsSheet(const QString& reactions, const QString& currentUse
     badges_ = new QLabel(badgeTexts.join(QStringLiteral("    ")), this);
     badges_->setObjectName(QStringLiteral("reactorsBadges"));
     badges_->setTextFormat(Qt::PlainText);
-    badges_->setStyleSheet(QStringLiteral("font-weight: 600; padding: 6px;"));
+    badges_->setStyleSheet(QStringLiteral("font-family: \"%1\", \"%2\"; font-weight: 600; padding: 6px;")
+                               .arg(QString::fromLatin1(EmojiFont::kFamily), QApplication::font().family()));
     column->addWidget(badges_);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 0);
@@ -102,7 +104,7 @@ void ReactorsSheet::fill(const QHash<QString, QString>& names)
         }
         line->addStretch(1);
         auto* mark = new QLabel(emoji, row);
-        mark->setStyleSheet(QStringLiteral("font-size: 20pt;"));
+        mark->setStyleSheet(QStringLiteral("font-family: \"%1\"; font-size: 24px;").arg(QString::fromLatin1(EmojiFont::kFamily)));
         line->addWidget(mark);
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
