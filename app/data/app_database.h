@@ -1,5 +1,5 @@
 // The signed-in user's business database: one SQLite file per user in the
-// program's local data folder, opened lazily, created at schema version 175 in
+// program's local data folder, opened lazily, created at schema version 176 in
 // one transaction, upgraded step by step when an earlier release made it,
 // refused untouched when a newer one did.
 // The UI thread's instance belongs to the user's session (UserSession): made
@@ -26,7 +26,7 @@ public:
 
 class AppDatabase : public db::AppDatabaseBase {
 public:
-    static constexpr int schemaVersion = 175;
+    static constexpr int schemaVersion = 176;
     // The default calendar's colour: opaque blue 0xFF2196F3 as an unsigned ARGB value.
     static constexpr qint64 defaultCalendarColor = 4280391411;
 

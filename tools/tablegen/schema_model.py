@@ -127,7 +127,8 @@ class Database:
 
 
 def parse_index(text, table):
-    m = re.fullmatch(r'CREATE (UNIQUE )?INDEX ([A-Za-z0-9_]+) ON ("?)([a-z0-9_]+)\3 \(([^()]+)\)', text)
+    # A partial index ends in its WHERE clause (a code unique among live rows).
+    m = re.fullmatch(r'CREATE (UNIQUE )?INDEX ([A-Za-z0-9_]+) ON ("?)([a-z0-9_]+)\3 \(([^()]+)\)( WHERE [^;]+)?', text)
     if not m:
         raise SchemaError(f"table {table}: cannot read index statement {text!r}")
     if m.group(4) != table:

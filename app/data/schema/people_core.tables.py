@@ -1,7 +1,8 @@
 # People management: core records, organisation, reporting lines and
 # employment history. Ids are text UUIDs supplied by the writer; the sync
 # columns close every table. Tables without a companion are written only by
-# the people-data sync with its own statements.
+# the people-data sync with its own statements. Codes are unique among live
+# rows only, so a code freed by a soft delete can be given again.
 
 table(
     "employees",
@@ -10,7 +11,7 @@ table(
     columns=[
         col("id", TEXT),
         col("remote_id", INTEGER, null=True),
-        col("employee_number", TEXT, "UNIQUE", null=True),
+        col("employee_number", TEXT, null=True),
         col("contact_id", TEXT, null=True),
         col("first_name", TEXT),
         col("middle_name", TEXT, null=True),
@@ -43,7 +44,7 @@ table(
     indexes=[
         "CREATE INDEX idx_employees_remote_id ON employees (remote_id)",
         "CREATE INDEX idx_employees_contact_id ON employees (contact_id)",
-        "CREATE INDEX idx_employees_employee_number ON employees (employee_number)",
+        "CREATE UNIQUE INDEX idx_employees_employee_number ON employees (employee_number) WHERE deleted_at IS NULL",
         "CREATE INDEX idx_employees_employment_status ON employees (employment_status)",
         "CREATE INDEX idx_employees_department_id ON employees (department_id)",
         "CREATE INDEX idx_employees_is_pushed ON employees (is_pushed)",
@@ -85,7 +86,7 @@ table(
     columns=[
         col("id", TEXT),
         col("remote_id", INTEGER, null=True),
-        col("job_code", TEXT, "UNIQUE", null=True),
+        col("job_code", TEXT, null=True),
         col("title", TEXT),
         col("job_family", TEXT, null=True),
         col("description", TEXT, null=True),
@@ -95,7 +96,7 @@ table(
     ],
     indexes=[
         "CREATE INDEX idx_jobs_remote_id ON jobs (remote_id)",
-        "CREATE INDEX idx_jobs_job_code ON jobs (job_code)",
+        "CREATE UNIQUE INDEX idx_jobs_job_code ON jobs (job_code) WHERE deleted_at IS NULL",
         "CREATE INDEX idx_jobs_is_pushed ON jobs (is_pushed)",
         "CREATE INDEX idx_jobs_sync_updated ON jobs (updated_at, deleted_at)",
     ],
@@ -108,7 +109,7 @@ table(
     columns=[
         col("id", TEXT),
         col("remote_id", INTEGER, null=True),
-        col("position_code", TEXT, "UNIQUE", null=True),
+        col("position_code", TEXT, null=True),
         col("job_id", TEXT, null=True),
         col("department_id", TEXT, null=True),
         col("location_id", INTEGER, null=True),
@@ -120,6 +121,7 @@ table(
     ],
     indexes=[
         "CREATE INDEX idx_positions_remote_id ON positions (remote_id)",
+        "CREATE UNIQUE INDEX idx_positions_position_code ON positions (position_code) WHERE deleted_at IS NULL",
         "CREATE INDEX idx_positions_job_id ON positions (job_id)",
         "CREATE INDEX idx_positions_department_id ON positions (department_id)",
         "CREATE INDEX idx_positions_current_employee_id ON positions (current_employee_id)",
@@ -154,7 +156,8 @@ table(
     ],
 )
 
-# No deleted_at: job history rows are never soft-deleted.
+# Job history rows are never soft-deleted here; deleted_at is what the sync
+# reads a removal from, as on every synchronised table.
 table(
     "employee_job_history",
     row="EmployeeJobHistoryData",
@@ -170,9 +173,7 @@ table(
         col("job_grade", TEXT, null=True),
         col("effective_date", DATETIME),
         col("end_date", DATETIME, null=True),
-        col("created_at", DATETIME, default=NOW),
-        col("updated_at", DATETIME, default=NOW),
-        col("is_pushed", BOOL, default=False),
+        *sync_columns(),
     ],
     indexes=[
         "CREATE INDEX idx_employee_job_history_remote_id ON employee_job_history (remote_id)",

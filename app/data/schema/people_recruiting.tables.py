@@ -9,7 +9,7 @@ table(
     columns=[
         col("id", TEXT),
         col("remote_id", INTEGER, null=True),
-        col("requisition_number", TEXT, "UNIQUE", null=True),
+        col("requisition_number", TEXT, null=True),
         col("position_id", TEXT, "REFERENCES positions (id)"),
         col("hiring_manager_id", TEXT, "REFERENCES employees (id)"),
         col("status", TEXT, default="draft"),
@@ -22,6 +22,8 @@ table(
     ],
     indexes=[
         "CREATE INDEX idx_job_requisitions_remote_id ON job_requisitions (remote_id)",
+        "CREATE UNIQUE INDEX idx_job_requisitions_number ON job_requisitions (requisition_number) "
+        "WHERE deleted_at IS NULL",
         "CREATE INDEX idx_job_requisitions_position_id ON job_requisitions (position_id)",
         "CREATE INDEX idx_job_requisitions_status ON job_requisitions (status)",
         "CREATE INDEX idx_job_requisitions_is_pushed ON job_requisitions (is_pushed)",

@@ -9,7 +9,7 @@ table(
     columns=[
         col("id", TEXT),
         col("remote_id", INTEGER, null=True),
-        col("code", TEXT, "UNIQUE"),
+        col("code", TEXT),
         col("name", TEXT),
         col("description", TEXT, null=True),
         col("is_paid", BOOL, default=True),
@@ -21,7 +21,7 @@ table(
     ],
     indexes=[
         "CREATE INDEX idx_leave_types_remote_id ON leave_types (remote_id)",
-        "CREATE INDEX idx_leave_types_code ON leave_types (code)",
+        "CREATE UNIQUE INDEX idx_leave_types_code ON leave_types (code) WHERE deleted_at IS NULL",
         "CREATE INDEX idx_leave_types_is_active ON leave_types (is_active)",
         "CREATE INDEX idx_leave_types_is_pushed ON leave_types (is_pushed)",
     ],

@@ -147,6 +147,13 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
     steps.push_back({174, &step174});
     // The sync engine's parked rows.
     steps.push_back({175, [](UpgradeContext& ctx) { TableRebuild::toCurrent(ctx.c, QStringLiteral("sync_parked_rows")); }});
+    // People codes become unique among live rows only (a soft-deleted row no
+    // longer holds its code), and job history gains the sync's deleted_at.
+    steps.push_back({176, [](UpgradeContext& ctx) {
+                         for (const char* table : {"employees", "jobs", "positions", "leave_types", "job_requisitions",
+                                                   "employee_job_history"})
+                             TableRebuild::toCurrent(ctx.c, QString::fromLatin1(table));
+                     }});
 }
 
 }  // namespace orvo

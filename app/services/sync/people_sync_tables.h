@@ -23,8 +23,8 @@ struct PeopleSyncTable {
     std::vector<const char*> dateColumns;
 };
 
-// The 36 tables in the order a people run syncs them; employee_job_history
-// stays on the device that wrote it and is not among them.
+// The 37 tables in the order a people run syncs them. Job history travels
+// too: a title typed on one device is the employee's on every device.
 [[nodiscard]] const std::vector<PeopleSyncTable>& peopleSyncTables();
 
 // The entity key of a table's service: "hr.<table>".

@@ -8,7 +8,7 @@ const QStringList& SyncServiceRegistry::peopleManagementOrder()
         QStringList tables;
         for (const char* table :
              {"jobs", "organizational_units", "positions", "career_paths", "employees", "employee_managers",
-              "employee_salary_history", "hr_events", "leave_types", "leave_requests", "leave_balances",
+              "employee_salary_history", "employee_job_history", "hr_events", "leave_types", "leave_requests", "leave_balances",
               "accrual_rules", "holidays", "timesheets", "time_entries", "job_requisitions", "applications",
               "interviews", "offers", "onboarding_checklists", "onboarding_tasks", "onboarding_documents",
               "payroll_exports", "payslips", "benefits_eligibility", "review_cycles", "goals", "reviews",

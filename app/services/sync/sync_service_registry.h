@@ -26,7 +26,7 @@ public:
     // The entity resolver of the declared services: the service syncing
     // `entityKey` among the hr tables, contacts, products, vendors, recurring
     // prices, restaurant and attribute tables and preparation printers; null
-    // for any other key ("invoices", "hr.employee_job_history", "").
+    // for any other key ("invoices", "").
     [[nodiscard]] SyncStep* serviceForEntity(const QString& entityKey) const;
     [[nodiscard]] bool empty() const { return services_.empty(); }
 

@@ -299,7 +299,7 @@ TEST_F(PeopleCoreTables, EveryBooleanColumnRefusesValuesOtherThanZeroAndOne)
     EXPECT_EQ(booleans, 18 + 10);
 }
 
-TEST_F(PeopleCoreTables, UniqueCodesRefuseASecondRowEvenWhenTheFirstIsSoftDeleted)
+TEST_F(PeopleCoreTables, UniqueCodesRefuseASecondLiveRowAndAreFreedByASoftDelete)
 {
     struct Case {
         const char* table;
@@ -332,14 +332,17 @@ TEST_F(PeopleCoreTables, UniqueCodesRefuseASecondRowEvenWhenTheFirstIsSoftDelete
         SCOPED_TRACE(c.table);
         const qint64 start = count(c.table);
         c.insert("u1", QStringLiteral("K-1"));
-        connection().execute(std::string("UPDATE ") + c.table + " SET deleted_at = 1 WHERE id = 'u1'");
         EXPECT_TRUE(refusedByConstraint([&] { c.insert("u2", QStringLiteral("K-1")); }));
+        connection().execute(std::string("UPDATE ") + c.table + " SET deleted_at = 1 WHERE id = 'u1'");
+        // The deleted row no longer holds its code; the new live one does.
+        EXPECT_NO_THROW(c.insert("u2", QStringLiteral("K-1")));
+        EXPECT_TRUE(refusedByConstraint([&] { c.insert("u6", QStringLiteral("K-1")); }));
         EXPECT_NO_THROW(c.insert("u3", QStringLiteral("K-2")));
         if (c.nullable) {
             EXPECT_NO_THROW(c.insert("u4", std::nullopt));
             EXPECT_NO_THROW(c.insert("u5", std::nullopt));
         }
-        EXPECT_EQ(count(c.table), start + (c.nullable ? 4 : 2));
+        EXPECT_EQ(count(c.table), start + (c.nullable ? 5 : 3));
     }
 }
 
@@ -528,8 +531,8 @@ TEST_F(PeopleCoreTables, RowFormsFollowEachTablesOwnColumns)
 
     EXPECT_EQ(manager->toJson().size(), 11);
     EXPECT_FALSE(manager->toJson().contains("createdAt"));
-    EXPECT_EQ(history->toJson().size(), 13);
-    EXPECT_FALSE(history->toJson().contains("deletedAt"));
+    EXPECT_EQ(history->toJson().size(), 14);
+    EXPECT_TRUE(history->toJson().value("deletedAt").isNull());
     EXPECT_TRUE(history->toString().startsWith("EmployeeJobHistoryData("));
     EXPECT_TRUE(salary->toString().startsWith("EmployeeSalaryHistoryData("));
     EXPECT_TRUE(benefit->toString().startsWith("BenefitsEligibilityData("));
@@ -592,7 +595,7 @@ TEST_F(PeopleCoreTables, IndexStatementsStandInTheEntityListAsDeclared)
     for (const auto& entity : AppDatabaseBase::allSchemaEntities()) {
         if (entity.kind != sql::SchemaEntity::Kind::index) continue;
         const QString text = QString::fromUtf8(entity.sql);
-        const std::string table = text.section(' ', 4, 4).toStdString();
+        const std::string table = text.section(QStringLiteral(" ON "), 1).section(' ', 0, 0).toStdString();
         ++perTable[table];
         if (table == "organizational_units") orgUnits << text;
     }
@@ -605,13 +608,14 @@ TEST_F(PeopleCoreTables, IndexStatementsStandInTheEntityListAsDeclared)
                             "CREATE INDEX idx_org_units_is_pushed ON organizational_units (is_pushed)",
                             "CREATE INDEX idx_org_units_sync_updated ON organizational_units (updated_at, deleted_at)",
                         }));
-    const int expected[] = {8, 7, 4, 7, 6, 4, 4, 5, 4, 6, 4, 4, 3, 5, 4, 5, 4, 4};
+    // The codes' unique indexes cover live rows only (employees, jobs, positions, leave types).
+    const int expected[] = {8, 7, 4, 8, 6, 4, 4, 5, 4, 6, 4, 4, 3, 5, 4, 5, 4, 4};
     int total = 0;
     for (std::size_t i = 0; i < std::size(kPeopleTables); ++i) {
         EXPECT_EQ(perTable[kPeopleTables[i]], expected[i]) << kPeopleTables[i];
         total += perTable[kPeopleTables[i]];
     }
-    EXPECT_EQ(total, 88);
+    EXPECT_EQ(total, 89);
     EXPECT_EQ(connection().queryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
                                       "tbl_name IN ('employees', 'organizational_units', 'jobs', 'positions', "
                                       "'employee_managers', 'employee_job_history', 'employee_salary_history', "
@@ -619,7 +623,7 @@ TEST_F(PeopleCoreTables, IndexStatementsStandInTheEntityListAsDeclared)
                                       "'accrual_rules', 'holidays', 'timesheets', 'time_entries', "
                                       "'payroll_exports', 'payslips', 'benefits_eligibility')")
                   ->integer(),
-              88);
+              89);
 
     EXPECT_STREQ(LeaveBalancesTable::info().createSql,
                  "CREATE TABLE IF NOT EXISTS \"leave_balances\" (\"id\" TEXT NOT NULL, \"remote_id\" INTEGER NULL, "

@@ -28,7 +28,7 @@ TEST_F(PeopleTalentTablesTest, IndexesStandInTheirListOrder)
         const char* table;
         QStringList indexes;
     } cases[] = {
-        {"job_requisitions", {"remote_id", "position_id", "status", "is_pushed"}},
+        {"job_requisitions", {"remote_id", "number", "position_id", "status", "is_pushed"}},
         {"applications", {"remote_id", "requisition_id", "candidate_id", "stage", "is_pushed"}},
         {"interviews", {"remote_id", "application_id", "date", "is_pushed"}},
         {"offers", {"remote_id", "application_id", "status", "is_pushed"}},
@@ -63,7 +63,7 @@ TEST_F(PeopleTalentTablesTest, IndexesStandInTheirListOrder)
         EXPECT_EQ(found, expected) << k.table;
         total += int(found.size());
     }
-    EXPECT_EQ(total, 90);
+    EXPECT_EQ(total, 91);
     // The two-column index covers the pair the sync reads by.
     EXPECT_EQ(c().queryValue("SELECT sql FROM sqlite_master WHERE name = 'idx_goals_sync_updated'")->text(),
               QStringLiteral("CREATE INDEX idx_goals_sync_updated ON goals (updated_at, deleted_at)"));

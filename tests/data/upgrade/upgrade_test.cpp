@@ -320,4 +320,41 @@ TEST_F(UpgradeTest, ReferencesToMissingRowsStayVisibleAndNotesFollowTheirContact
     EXPECT_EQ(violations, QStringList({"contact_notes -> contacts", "invoices -> contacts"}));
 }
 
+// A file of the release before live-only codes: codes unique over every row
+// and job history without deleted_at. After the upgrade a code held only by
+// a soft-deleted row is given again, and the schema is a new file's.
+TEST_F(UpgradeTest, PeopleCodesHeldBySoftDeletedRowsAreFreedAndJobHistoryGainsDeletedAt)
+{
+    const QStringList expected = newFileSchema();
+    const QString file = path(QStringLiteral("v175.db"));
+    {
+        auto made = AppDatabase::open(file);
+        made->connection().open();
+    }
+    {
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec("DROP INDEX idx_employees_employee_number; DROP INDEX idx_jobs_job_code; "
+                 "DROP INDEX idx_positions_position_code; DROP INDEX idx_leave_types_code; "
+                 "DROP INDEX idx_job_requisitions_number; "
+                 "CREATE UNIQUE INDEX legacy_number ON employees (employee_number); "
+                 "CREATE UNIQUE INDEX legacy_code ON leave_types (code); "
+                 "ALTER TABLE employee_job_history DROP COLUMN deleted_at; "
+                 "INSERT INTO employees (id, employee_number, first_name, last_name, deleted_at) "
+                 "VALUES ('e1', 'N-1', 'Old', 'Row', 5); "
+                 "INSERT INTO leave_types (id, code, name, deleted_at) VALUES ('l1', 'AL', 'Annual', 5); "
+                 "INSERT INTO employee_job_history (id, employee_id, job_title, effective_date) "
+                 "VALUES ('h1', 'e1', 'Cook', 1);");
+        raw.setUserVersion(175);
+    }
+    sql::Connection& c = openUpgraded(file);
+    EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+    EXPECT_EQ(schemaOf(c), expected);
+    EXPECT_NO_THROW(c.execute("INSERT INTO employees (id, employee_number, first_name, last_name) "
+                              "VALUES ('e2', 'N-1', 'New', 'Row')"));
+    EXPECT_NO_THROW(c.execute("INSERT INTO leave_types (id, code, name) VALUES ('l2', 'AL', 'Annual')"));
+    EXPECT_ANY_THROW(c.execute("INSERT INTO leave_types (id, code, name) VALUES ('l3', 'AL', 'Annual')"));
+    EXPECT_EQ(valueOf(c, "SELECT job_title || ':' || ifnull(deleted_at, 'live') FROM employee_job_history").text(),
+              QStringLiteral("Cook:live"));
+}
+
 }  // namespace

@@ -226,7 +226,7 @@ TEST_F(CoreHrSchemaTest, FailedKeyLeavesTheSchemaAsItWasAndABlockedIndexCostsOnl
     EXPECT_NO_THROW(complete = CoreHrSchema::applyPostgres(*account));
     EXPECT_FALSE(complete);
     EXPECT_TRUE(second.text().contains(QStringLiteral("[WARN] Error adding HR index in PostgreSQL: ")));
-    EXPECT_EQ(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'hr' AND indexname LIKE 'idx\\_%'"), 96);
+    EXPECT_EQ(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'hr' AND indexname LIKE 'idx\\_%'"), 98);
     EXPECT_EQ(count("SELECT count(*) FROM pg_constraint WHERE contype = 'f' AND conname LIKE 'fk\\_%'"), 61);
     EXPECT_EQ(queryText(*account, "SELECT data_type || ' ' || string_agg(base_salary::text, ',' ORDER BY base_salary) "
                                   "FROM hr.employees JOIN information_schema.columns ON table_schema = 'hr' "

@@ -119,7 +119,7 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QString status = StatusBadgeWidget::displayText(e.employmentStatus);
     paintBadge(p, rtl ? statusBox.right() : statusBox.left(), cy, status, StatusBadgeWidget::textColor(e.employmentStatus),
                StatusBadgeWidget::backgroundColor(e.employmentStatus), 9, rtl);
-    // The middle column: name and badges, then the employment type.
+    // The middle column: name and badges, then the job title.
     const int textStart = rtl ? avatarBox.left() - 12 : avatarBox.right() + 12;
     const int textEnd = rtl ? departmentBox.right() + 12 : departmentBox.left() - 12;
     const int textWidth = qAbs(textEnd - textStart);
@@ -144,8 +144,9 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setFont(base);
     p->setPen(option.palette.color(QPalette::PlaceholderText));
     const QRect typeBox(rtl ? textEnd : textStart, cy + 2, textWidth, 20);
-    p->drawText(typeBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                e.employmentType.value_or(QStringLiteral("Employee")));
+    // The job title typed for the person, else the kind of employment.
+    const QString kind = !facts.jobTitle.isEmpty() ? facts.jobTitle : e.employmentType.value_or(QStringLiteral("Employee"));
+    p->drawText(typeBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), kind);
     p->restore();
 }
 

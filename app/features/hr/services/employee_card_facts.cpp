@@ -58,6 +58,28 @@ QHash<QString, QString> readUnitNames(sql::Connection& c, const QStringList& ids
     return names;
 }
 
+// Newest first, so the first open record of an employee is its current job
+// and, without one, the first record is the latest that ended.
+QHash<QString, QString> readJobTitles(sql::Connection& c, const QStringList& ids, qint64 now)
+{
+    QHash<QString, QString> open;
+    QHash<QString, QString> latest;
+    if (ids.isEmpty()) return open;
+    for (const auto& row : c.query("SELECT employee_id, job_title, end_date FROM employee_job_history "
+                                   "WHERE deleted_at IS NULL AND employee_id IN (" +
+                                       placeholders(ids.size()) + ") ORDER BY effective_date DESC, rowid DESC",
+                                   sql::Args(ids.begin(), ids.end()))) {
+        const QString employee = row.value(QStringLiteral("employee_id")).text();
+        const QString title = row.value(QStringLiteral("job_title")).text();
+        const auto end = row.value(QStringLiteral("end_date"));
+        if (!latest.contains(employee)) latest.insert(employee, title);
+        if (!open.contains(employee) && (end.isNull() || end.integer() > now)) open.insert(employee, title);
+    }
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+        if (!open.contains(it.key())) open.insert(it.key(), it.value());
+    return open;
+}
+
 QStringList rolesOf(const ContactFlags& f)
 {
     QStringList roles;
@@ -78,8 +100,11 @@ QHash<QString, EmployeeCardFacts> EmployeeCardFactsService::load(const std::vect
         if (e.contactId && !e.contactId->isEmpty()) contactIds.insert(*e.contactId);
         if (e.departmentId && !e.departmentId->isEmpty()) unitIds.insert(*e.departmentId);
     }
+    QStringList employeeIds;
+    for (const auto& e : employees) employeeIds << e.id;
     QHash<QString, ContactFlags> flags;
     QHash<QString, QString> units;
+    QHash<QString, QString> titles;
     bool contactsRead = true;
     bool unitsRead = true;
     sql::Connection& c = context_.database().connection();
@@ -95,9 +120,15 @@ QHash<QString, EmployeeCardFacts> EmployeeCardFactsService::load(const std::vect
         unitsRead = false;
         AppLogger::e(QStringLiteral("Error getting department names"), HrServiceContext::safeErrorText(error));
     }
+    try {
+        titles = readJobTitles(c, employeeIds, context_.now().toSecsSinceEpoch());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting job titles"), HrServiceContext::safeErrorText(error));
+    }
     QHash<QString, EmployeeCardFacts> out;
     for (const auto& e : employees) {
         EmployeeCardFacts facts;
+        facts.jobTitle = titles.value(e.id);
         if (contactsRead && e.contactId) {
             auto it = flags.constFind(*e.contactId);
             if (it != flags.constEnd()) facts.roles = rolesOf(*it);

@@ -1,7 +1,7 @@
 // What an employee's row and profile card show beside the employee itself:
-// the roles of its contact and its department's name. Read for a whole list
-// at once (one query for the contacts, one for the students, one for the
-// units), never per row. UI thread, over the context's file.
+// the roles of its contact, its department's name and its current job
+// title. Read for a whole list at once (one query for the contacts, one for
+// the students, one for the units, one for the job history), never per row. UI thread, over the context's file.
 #pragma once
 
 #include "app/features/hr/models/employee.h"
@@ -18,6 +18,9 @@ struct EmployeeCardFacts {
     // "Customer", "Vendor", "Student" as the contact is one, then "Employee".
     QStringList roles{QStringLiteral("Employee")};
     QString departmentName;
+    // The open job-history record's title (the newest one when every record
+    // has ended); empty when the employee has none.
+    QString jobTitle;
 };
 
 class EmployeeCardFactsService {

@@ -61,7 +61,7 @@ std::pair<QString, QString> EmployeeHiringService::splitName(const QString& name
 
 Employee EmployeeHiringService::hire(const HireForm& form)
 {
-    if (form.jobTitle.isEmpty()) throw HrRuleError(QStringLiteral("Job title is required"));
+    if (form.jobTitle.trimmed().isEmpty()) throw HrRuleError(QStringLiteral("Job title is required"));
     if (!form.departmentId || form.departmentId->isEmpty())
         throw HrRuleError(QStringLiteral("Please select a department"));
     EmployeeFromContact input;

@@ -93,7 +93,7 @@ std::vector<EmployeeJobHistory> EmployeeService::getEmployeeJobHistory(const QSt
     try {
         std::vector<EmployeeJobHistory> out;
         for (const auto& row : context_.database().employeeJobHistory().select(
-                 QStringLiteral("WHERE employee_id = ? ORDER BY effective_date DESC"), {employeeId}))
+                 QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL ORDER BY effective_date DESC"), {employeeId}))
             out.push_back(EmployeeJobHistory::fromData(row));
         return out;
     } catch (const std::exception& error) {
@@ -145,6 +145,18 @@ Employee EmployeeService::createEmployeeFromContact(const EmployeeFromContact& i
         row.updatedAt = context_.now();
         db.employees().insert(row);
         if (input.managerId) insertManagerLink(employee.id, *input.managerId);
+        // The typed title is the employee's first job-history record, so it
+        // is shown and travels to the other devices (the event alone kept it
+        // nowhere anyone reads).
+        EmployeeJobHistory job;
+        job.id = newUuid();
+        job.employeeId = employee.id;
+        job.departmentId = input.departmentId;
+        job.jobTitle = input.jobTitle.trimmed();
+        job.effectiveDate = input.startDate;
+        job.createdAt = context_.now();
+        job.updatedAt = job.createdAt;
+        db.employeeJobHistory().insert(job.toCompanion());
         const QJsonValue department = input.departmentId ? QJsonValue(*input.departmentId) : QJsonValue();
         HrEventService(context_).insertEvent(employee.id, {{QStringLiteral("jobTitle"), input.jobTitle},
                                                            {QStringLiteral("departmentId"), department},

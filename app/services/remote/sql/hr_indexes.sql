@@ -1,6 +1,6 @@
 -- One index a line: CoreHrSchema runs each by itself, so one that existing
 -- rows prevent costs only that index.
-CREATE UNIQUE INDEX IF NOT EXISTS idx_employees_employee_number ON hr.employees (employee_number) WHERE employee_number IS NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS idx_employees_employee_number_live ON hr.employees (employee_number) WHERE employee_number IS NOT NULL AND deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS idx_employees_contact_id ON hr.employees (contact_id) WHERE contact_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_employees_employment_status ON hr.employees (employment_status);
 CREATE INDEX IF NOT EXISTS idx_employees_department_id ON hr.employees (department_id) WHERE department_id IS NOT NULL;
@@ -12,10 +12,10 @@ CREATE INDEX IF NOT EXISTS idx_org_units_manager_id ON hr.organizational_units (
 CREATE INDEX IF NOT EXISTS idx_org_units_is_active ON hr.organizational_units (is_active);
 CREATE INDEX IF NOT EXISTS idx_org_units_updated_at ON hr.organizational_units (updated_at);
 CREATE INDEX IF NOT EXISTS idx_org_units_deleted_at ON hr.organizational_units (deleted_at) WHERE deleted_at IS NOT NULL;
-CREATE UNIQUE INDEX IF NOT EXISTS idx_jobs_job_code ON hr.jobs (job_code) WHERE job_code IS NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS idx_jobs_job_code_live ON hr.jobs (job_code) WHERE job_code IS NOT NULL AND deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS idx_jobs_updated_at ON hr.jobs (updated_at);
 CREATE INDEX IF NOT EXISTS idx_jobs_deleted_at ON hr.jobs (deleted_at) WHERE deleted_at IS NOT NULL;
-CREATE UNIQUE INDEX IF NOT EXISTS idx_positions_position_code ON hr.positions (position_code) WHERE position_code IS NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS idx_positions_position_code_live ON hr.positions (position_code) WHERE position_code IS NOT NULL AND deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS idx_positions_job_id ON hr.positions (job_id) WHERE job_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_positions_department_id ON hr.positions (department_id) WHERE department_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS idx_positions_status ON hr.positions (status);
@@ -47,6 +47,8 @@ CREATE INDEX IF NOT EXISTS idx_timesheets_status ON hr.timesheets (status);
 CREATE INDEX IF NOT EXISTS idx_time_entries_timesheet_id ON hr.time_entries (timesheet_id);
 CREATE INDEX IF NOT EXISTS idx_time_entries_date ON hr.time_entries (date);
 CREATE INDEX IF NOT EXISTS idx_job_requisitions_position_id ON hr.job_requisitions (position_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_job_requisitions_number_live ON hr.job_requisitions (requisition_number) WHERE requisition_number IS NOT NULL AND deleted_at IS NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS idx_leave_types_code_live ON hr.leave_types (code) WHERE deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS idx_job_requisitions_status ON hr.job_requisitions (status);
 CREATE INDEX IF NOT EXISTS idx_applications_requisition_id ON hr.applications (requisition_id);
 CREATE INDEX IF NOT EXISTS idx_applications_candidate_id ON hr.applications (candidate_id);

@@ -18,7 +18,7 @@ CREATE TABLE IF NOT EXISTS hr.organizational_units (
 
 CREATE TABLE IF NOT EXISTS hr.jobs (
   id UUID NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
-  job_code TEXT UNIQUE,
+  job_code TEXT,
   title TEXT NOT NULL,
   job_family TEXT,
   description TEXT,
@@ -32,7 +32,7 @@ CREATE TABLE IF NOT EXISTS hr.jobs (
 -- Pay is DOUBLE PRECISION: single precision loses cents on large amounts.
 CREATE TABLE IF NOT EXISTS hr.employees (
   id UUID NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
-  employee_number TEXT UNIQUE,
+  employee_number TEXT,
   contact_id UUID,
   first_name TEXT NOT NULL,
   middle_name TEXT,
@@ -67,7 +67,7 @@ CREATE TABLE IF NOT EXISTS hr.employees (
 
 CREATE TABLE IF NOT EXISTS hr.positions (
   id UUID NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
-  position_code TEXT UNIQUE,
+  position_code TEXT,
   job_id UUID,
   department_id UUID,
   location_id INTEGER,
@@ -104,7 +104,8 @@ CREATE TABLE IF NOT EXISTS hr.employee_job_history (
   effective_date TIMESTAMPTZ NOT NULL,
   end_date TIMESTAMPTZ,
   created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  updated_at TIMESTAMPTZ DEFAULT now()
+  updated_at TIMESTAMPTZ DEFAULT now(),
+  deleted_at TIMESTAMPTZ
 );
 
 CREATE TABLE IF NOT EXISTS hr.employee_salary_history (
@@ -135,7 +136,7 @@ CREATE TABLE IF NOT EXISTS hr.hr_events (
 
 CREATE TABLE IF NOT EXISTS hr.leave_types (
   id UUID NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
-  code TEXT NOT NULL UNIQUE,
+  code TEXT NOT NULL,
   name TEXT NOT NULL,
   description TEXT,
   is_paid BOOLEAN DEFAULT true,
@@ -231,7 +232,7 @@ CREATE TABLE IF NOT EXISTS hr.time_entries (
 
 CREATE TABLE IF NOT EXISTS hr.job_requisitions (
   id UUID NOT NULL DEFAULT gen_random_uuid() PRIMARY KEY,
-  requisition_number TEXT UNIQUE,
+  requisition_number TEXT,
   position_id UUID NOT NULL,
   hiring_manager_id UUID NOT NULL,
   status TEXT DEFAULT 'draft',
@@ -588,3 +589,31 @@ BEGIN
                    money.table_name, money.column_name, money.column_name);
   END LOOP;
 END $$;
+
+-- Job history syncs like the other tables, so it carries deleted_at too.
+ALTER TABLE hr.employee_job_history ADD COLUMN IF NOT EXISTS deleted_at TIMESTAMPTZ;
+
+-- Codes are unique among live rows only (the partial indexes of hr_indexes.sql):
+-- a soft-deleted row no longer holds its code. Earlier releases made them
+-- unique over every row, by constraint and by index.
+DO $$
+DECLARE
+  code RECORD;
+BEGIN
+  FOR code IN
+    SELECT con.conname, rel.relname
+      FROM pg_constraint con
+      JOIN pg_class rel ON rel.oid = con.conrelid
+      JOIN pg_namespace ns ON ns.oid = rel.relnamespace
+      JOIN pg_attribute att ON att.attrelid = rel.oid AND att.attnum = con.conkey[1]
+      JOIN (VALUES ('employees', 'employee_number'), ('jobs', 'job_code'), ('positions', 'position_code'),
+                   ('leave_types', 'code'), ('job_requisitions', 'requisition_number')) AS c(table_name, column_name)
+        ON c.table_name = rel.relname AND c.column_name = att.attname
+     WHERE ns.nspname = 'hr' AND con.contype = 'u' AND array_length(con.conkey, 1) = 1
+  LOOP
+    EXECUTE format('ALTER TABLE hr.%I DROP CONSTRAINT %I', code.relname, code.conname);
+  END LOOP;
+END $$;
+DROP INDEX IF EXISTS hr.idx_employees_employee_number;
+DROP INDEX IF EXISTS hr.idx_jobs_job_code;
+DROP INDEX IF EXISTS hr.idx_positions_position_code;

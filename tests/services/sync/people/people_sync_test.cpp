@@ -2,7 +2,11 @@
 // test cluster: every declared table checked against both schemas, rows
 // pushed after the rows they refer to, the photo as base64, JSON documents,
 // rows the server refuses kept for the next run, reference cycles, a first
-// sync that sends nothing back, balances keyed on their pair, the "hr" switch.
+// sync that sends nothing back, balances keyed on their pair, the "hr" switch,
+// job titles typed on one device shown on the other, codes freed by a soft
+// delete given again.
+#include "app/features/hr/services/employee_card_facts.h"
+#include "app/features/hr/services/employee_hiring_service.h"
 #include "app/services/remote/core_hr_schema.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/people_sync_services.h"
@@ -109,8 +113,8 @@ TEST_F(PeopleSyncTest, EveryDeclaredTableMatchesBothSchemasAndItsReferencesResol
     QStringList order;
     for (const PeopleSyncTable& t : peopleSyncTables()) order << peopleEntityKey(t.table);
     EXPECT_EQ(order, SyncServiceRegistry::peopleManagementOrder());
-    EXPECT_EQ(order.size(), 36);
-    EXPECT_FALSE(order.contains(QStringLiteral("hr.employee_job_history")));
+    EXPECT_EQ(order.size(), 37);
+    EXPECT_TRUE(order.contains(QStringLiteral("hr.employee_job_history")));
     for (const QString& key : order) EXPECT_NE(registry.service(key), nullptr) << key.toStdString();
 
     auto c = account_->connect();
@@ -384,7 +388,7 @@ private:
     QSet<QString> on_;
 };
 
-TEST_F(PeopleSyncTest, ThePeopleRunFollowsTheHrSwitchAndLeavesJobHistoryAlone)
+TEST_F(PeopleSyncTest, ThePeopleRunFollowsTheHrSwitchAndCarriesJobHistory)
 {
     const Device a = account_->newDevice();
     addEmployee(a, QStringLiteral("e0000000-0000-4000-8000-000000000007"), QStringLiteral("Sami"));
@@ -412,8 +416,109 @@ TEST_F(PeopleSyncTest, ThePeopleRunFollowsTheHrSwitchAndLeavesJobHistoryAlone)
         EXPECT_EQ(localText(a, "SELECT count(*) FROM employees"), QString::fromLatin1(k.employeesHere));
         EXPECT_EQ(remote("SELECT count(*) FROM hr.employees"), QString::fromLatin1(k.employeesThere));
     }
-    EXPECT_EQ(localText(a, "SELECT count(*) FROM employee_job_history"), QStringLiteral("1"));
-    EXPECT_EQ(remote("SELECT count(*) FROM hr.employee_job_history"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT group_concat(job_title, ',') FROM (SELECT job_title FROM employee_job_history "
+                           "ORDER BY job_title)"),
+              QStringLiteral("Chef,Cook"));
+    EXPECT_EQ(remote("SELECT string_agg(job_title, ',' ORDER BY job_title) FROM hr.employee_job_history"),
+              QStringLiteral("Chef,Cook"));
+}
+
+HrServiceContext peopleContextOver(AppDatabase& db)
+{
+    return HrServiceContext{&db, [] { return sql::DateTime::currentDateTime(); }, [] {}, {}};
+}
+
+// The title typed when a contact is hired on one device: kept as the
+// employee's job, shown on the list's card, and the same on the other device.
+TEST_F(PeopleSyncTest, AJobTitleTypedAtHiringShowsOnTheOtherDevice)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    localExec(a, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES "
+                 "('c0000000-0000-4000-8000-000000000001', 'Rania Khoury', 1760000000, 0)");
+    localExec(a, "INSERT INTO organizational_units (id, name, type, updated_at, is_pushed) VALUES "
+                 "('d0000000-0000-4000-8000-000000000001', 'Sunflowers', 'department', 1760000000, 0)");
+    QString hired;
+    a.run([&](AppDatabase& db) {
+        HireForm form;
+        form.contact = *db.contacts().selectOne(QStringLiteral("WHERE id = ?"),
+                                                {QStringLiteral("c0000000-0000-4000-8000-000000000001")});
+        form.jobTitle = QStringLiteral("Lead Teacher");
+        form.departmentId = QStringLiteral("d0000000-0000-4000-8000-000000000001");
+        form.startDate = sql::DateTime::fromLocal(2025, 9, 1);
+        const Employee e = EmployeeHiringService(peopleContextOver(db)).hire(form);
+        hired = e.id;
+        EXPECT_EQ(EmployeeCardFactsService(peopleContextOver(db)).loadOne(e).jobTitle, QStringLiteral("Lead Teacher"));
+    });
+    syncAll(a);
+    EXPECT_EQ(remote("SELECT job_title FROM hr.employee_job_history WHERE employee_id = '" + hired.toStdString() + "'"),
+              QStringLiteral("Lead Teacher"));
+    syncAll(b);
+    b.run([&](AppDatabase& db) {
+        const auto employees = EmployeeService(peopleContextOver(db)).getAllEmployees();
+        ASSERT_EQ(employees.size(), 1u);
+        EXPECT_EQ(EmployeeCardFactsService(peopleContextOver(db)).loadOne(employees.front()).jobTitle,
+                  QStringLiteral("Lead Teacher"));
+        EXPECT_EQ(EmployeeService(peopleContextOver(db)).getCurrentJobTitle(hired), QStringLiteral("Lead Teacher"));
+    });
+}
+
+// A code held by a soft-deleted row is free: a new row takes it here, the
+// server takes both, and a device pulling them stores both.
+TEST_F(PeopleSyncTest, ACodeFreedByASoftDeleteIsGivenAgainHereAndAfterAPull)
+{
+    const Device b = account_->newDevice();
+    struct Code {
+        const char* table;
+        const char* column;
+        const char* insert;  // id, code
+    };
+    const Code codes[] = {
+        {"employees", "employee_number",
+         "INSERT INTO employees (id, employee_number, first_name, last_name, updated_at, is_pushed) "
+         "VALUES (?, ?, 'A', 'B', 1760000000, 0)"},
+        {"jobs", "job_code", "INSERT INTO jobs (id, job_code, title, updated_at, is_pushed) VALUES (?, ?, 'Cook', 1760000000, 0)"},
+        {"positions", "position_code",
+         "INSERT INTO positions (id, position_code, updated_at, is_pushed) VALUES (?, ?, 1760000000, 0)"},
+        {"leave_types", "code",
+         "INSERT INTO leave_types (id, code, name, updated_at, is_pushed) VALUES (?, ?, 'Annual', 1760000000, 0)"},
+    };
+    auto idOf = [](char kind, const Code* code, const Code* first) {
+        return QString(QLatin1Char(kind)) + QString::number(code - first) + QStringLiteral("000000-0000-4000-8000-000000000001");
+    };
+    for (const Code& code : codes) localExec(b, code.insert, {idOf('a', &code, codes), QStringLiteral("K-1")});
+    syncAll(b);
+    for (const Code& code : codes) {
+        SCOPED_TRACE(code.table);
+        EXPECT_ANY_THROW(localExec(b, code.insert, {idOf('b', &code, codes), QStringLiteral("K-1")}))
+            << "two live rows never share a code";
+        localExec(b, std::string("UPDATE ") + code.table +
+                         " SET deleted_at = 1760000100, updated_at = 1760000100, is_pushed = 0 WHERE id = ?",
+                  {idOf('a', &code, codes)});
+    }
+    syncAll(b);
+    for (const Code& code : codes) {
+        SCOPED_TRACE(code.table);
+        EXPECT_NO_THROW(localExec(b, code.insert, {idOf('b', &code, codes), QStringLiteral("K-1")}));
+    }
+    syncAll(b);
+    for (const Code& code : codes) {
+        SCOPED_TRACE(code.table);
+        const std::string where = std::string(" FROM hr.") + code.table + " WHERE " + code.column + " = 'K-1'";
+        EXPECT_EQ(remote("SELECT count(*)" + where), QStringLiteral("2"));
+        EXPECT_EQ(remote("SELECT count(*)" + where + " AND deleted_at IS NULL"), QStringLiteral("1"));
+        EXPECT_EQ(localText(b, std::string("SELECT count(*) FROM ") + code.table + " WHERE is_pushed = 0"),
+                  QStringLiteral("0"));
+    }
+    const Device c = account_->newDevice();
+    syncAll(c);
+    for (const Code& code : codes) {
+        SCOPED_TRACE(code.table);
+        EXPECT_EQ(localText(c, std::string("SELECT count(*) || '/' || count(deleted_at) FROM ") + code.table +
+                                   " WHERE " + code.column + " = 'K-1'"),
+                  QStringLiteral("2/1"))
+            << "the pulled live row stands beside the deleted one";
+    }
 }
 
 }  // namespace
