@@ -2,10 +2,15 @@
 // the main database's sign-in functions; each account database is reached
 // with that account's own role, handed out after a proved password.
 #include "app/core/env_config.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/sync_connection.h"
+#include "tests/services/credentials/file_secure_store.h"
 #include "tests/services/remote/remote_test_env.h"
+
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <pqxx/except>
@@ -136,6 +141,43 @@ TEST_F(AccountRolesTest, PasswordsAreCheckedAndChangedOnTheServer)
     pqxx::connection main(as(login, env.mainDatabase()));
     pqxx::nontransaction tx(main);
     EXPECT_THROW(tx.exec("SELECT orvo_replace_password('real_ali_staff', 'x', 'plain')"), pqxx::sql_error);
+}
+
+// A session restored at the next start, before the server answers, still
+// reaches its database as the account's role once it is back: the role is
+// kept in the credential store beside the password, and cleared with it.
+TEST_F(AccountRolesTest, ARestoredSessionGetsItsAccountRoleFromTheCredentialStore)
+{
+    QTemporaryDir storeDir;
+    orvo::test::FileSecureStore store(storeDir.filePath(QStringLiteral("secrets.json")));
+    auto& connectivity = orvo::ConnectivityService::instance();
+    connectivity.resetForTesting();
+    connectivity.setSecureStore(&store);
+    const auto settle = [&store] {
+        bool answered = false;
+        QObject context;
+        store.read(QStringLiteral("settle"), &context, [&answered](const orvo::SecretResult&) { answered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 30000));
+    };
+
+    ASSERT_TRUE(accounts().authenticateUserWithDetails(QStringLiteral("alice"), QStringLiteral("alice-pw")).success);
+    connectivity.storeLastAuthentication(QStringLiteral("alice"), QStringLiteral("alice-pw"));
+    settle();
+
+    accounts().logout();  // a new process knows nobody yet
+    accounts().restoreSignedIn(QStringLiteral("alice"), aliceDb);
+    connectivity.restoreAccountRole(aliceDb);
+    ASSERT_TRUE(QTest::qWaitFor([] { return accounts().accountCredentials().has_value(); }, 30000));
+    EXPECT_EQ(currentUser(*accounts().getUserConnection(aliceDb)), aliceRole.name);
+
+    connectivity.clearLastAuthentication();
+    settle();
+    accounts().logout();
+    accounts().restoreSignedIn(QStringLiteral("alice"), aliceDb);
+    connectivity.restoreAccountRole(aliceDb);
+    settle();
+    EXPECT_FALSE(accounts().accountCredentials());
+    connectivity.resetForTesting();
 }
 
 }  // namespace
