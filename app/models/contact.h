@@ -34,10 +34,12 @@ struct Contact {
     bool isCustomer = false;
     bool isVendor = false;
 
-    // The walk-in customer is known by its name alone, in any letter case.
+    // The walk-in customer is known by its name alone, in any letter case and
+    // with blanks around it, written with or without the hyphen.
     [[nodiscard]] static bool isWalkInName(const QString& name)
     {
-        return name.toLower() == QLatin1String("walk-in customer");
+        const QString n = name.trimmed().toLower();
+        return n == QLatin1String("walk-in customer") || n == QLatin1String("walk in customer");
     }
     // A copy with a new id or group; none keeps the source's value, so this
     // can neither clear the id nor take the contact out of its group.

@@ -10,6 +10,8 @@
 #include "app/features/calendar/calendar_registration.h"
 #include "app/features/chat/chat_registration.h"
 #include "app/features/contacts/contacts_registration.h"
+#include "app/features/contacts/services/hosted_user_directory.h"
+#include "app/features/contacts/services/supabase_user_service.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/documents/documents_registration.h"
 #include "app/features/expenses/expenses_registration.h"
@@ -20,6 +22,7 @@
 #include "app/features/nursery/nursery_registration.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
 #include "app/features/pos/pos_registration.h"
+#include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/purchases/purchases_registration.h"
 #include "app/features/recurring/recurring_registration.h"
@@ -38,14 +41,19 @@
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
 #include "app/pages/routes.h"
+#include "app/services/backend/hosted_backend.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
+#include "app/startup/till_composition.h"
+#include "app/startup/session_chat_road.h"
+#include "app/startup/till_quotation_editing.h"
+#include "app/startup/wheel_focus_filter.h"
 
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 
 namespace orvo {
@@ -111,17 +119,34 @@ QFuture<void> reloadTillAfterScheduledOrders()
     return QtFuture::makeReadyFuture();
 }
 
+// A deleted contact leaves the till's active cart tab.
+void forgetTillCustomer(const QString& contactId)
+{
+    TillPage* till = currentTill();
+    if (!till) return;
+    const CartTab tab = till->tabs().active();
+    if (!tab || !tab->customer || tab->customer->id != contactId) return;
+    till->tabs().editActive([](CartSession& s) { s.customer.reset(); });
+    till->refresh();
+}
+
 // The features' pages, in the order their registrations build on each other
 // (the tables wrap the till's factory; the settings hub shows the sync page).
 void registerFeatures(const CompositionServices& services)
 {
     POSHomePage::registerRoutes(homeServices(services));
-    registerPosPages();
+    // The till's switches, settings, product details, returns and tables view.
+    registerPosPages(TillComposition::ports());
     registerInventoryPages();
     registerOptionPicker();
-    registerContactPages();
+    // Contacts name users of the hosted backend: the directory reads its
+    // profiles through the signed-in backend session.
+    SupabaseUserService::instance().setDirectory(
+        std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); }));
+    const auto chatRoad = std::make_shared<SessionChatRoad>();
+    registerContactPages({chatRoad, &forgetTillCustomer});
     registerReportPages();
-    registerNurseryPages();
+    registerNurseryPages({chatRoad});
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
     registerRecurringFeature();
@@ -129,13 +154,13 @@ void registerFeatures(const CompositionServices& services)
     registerHrPages();
     registerWarehousePages();
     registerTransferPages();
-    registerDocumentPages();
+    registerDocumentPages({&editQuotationInTill});
     registerExpensesPages();
     registerStatementsPages();
     registerChatPages();
     registerTablesPages();
     registerKitchenDisplayPage();
-    registerSalesOrdersPages();
+    registerSalesOrdersPages({&editQuotationInTill});
     registerPurchasePages();
     registerSyncScreens();
     setTableTransfer(std::make_shared<TableExportTransfer>());
@@ -153,6 +178,7 @@ void Composition::build(const CompositionServices& services)
         return;
     }
     built() = true;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) WheelFocusFilter::install(*app);
     registerFeatures(services);
     PageRegistry::setComplete(true);
 }
@@ -206,10 +232,7 @@ std::vector<PortNote> Composition::absentPorts()
 
 std::vector<PortNote> Composition::placeholderPorts()
 {
-    return {
-        {QStringLiteral("contact and student chat road"), QStringLiteral("UnavailableChatRoad"),
-         QStringLiteral("the road from a contact to a conversation is not built yet")},
-    };
+    return {};
 }
 
 QStringList Composition::selfCheck()
@@ -224,6 +247,7 @@ QStringList Composition::selfCheck()
         findings << QStringLiteral("registered twice: ") + twice;
     if (!ZibboService::instance().hasNavigator())
         findings << QStringLiteral("port unbound: the assistant's navigator");
+    for (const QString& port : unboundTillPorts()) findings << QStringLiteral("port unbound: ") + port;
     return findings;
 }
 

@@ -3,7 +3,9 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service.h"
+#include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
@@ -69,7 +71,7 @@ void followContactsTable(AppDatabase& db, ContactsPage* page, const std::functio
     QObject::connect(page, &QObject::destroyed, [subscription] {});
 }
 
-QWidget* makeContactsPage(HomeController&)
+QWidget* makeContactsPage(const ContactPorts& ports)
 {
     AppDatabase& db = AppDatabase::getInstance();
     ContactsPageOptions o;
@@ -85,30 +87,29 @@ QWidget* makeContactsPage(HomeController&)
         ContactDataService(AppDatabase::getInstance()).updateContact(c);
         reload();
     };
-    o.onContactDeleted = [page, reload](const Contact& c) {
-        if (!c.id) return;
-        try {
-            ContactDataService(AppDatabase::getInstance()).softDeleteContact(*c.id);
-        } catch (const std::exception& error) {
-            if (*page) EnhancedSnackBar::showError(*page, QString::fromUtf8(error.what()));
-        }
-        reload();
+    // Made with the page, below; asks, deletes, offers Undo.
+    auto deletion = std::make_shared<QPointer<ContactDeletion>>();
+    o.onContactDeleted = [deletion](const Contact& c) {
+        if (*deletion) (*deletion)->remove(c);
     };
+    o.chatRoad = ports.chatRoad;
     o.loadDeletedContacts = [] { return ContactDataService(AppDatabase::getInstance()).loadDeletedContacts(); };
     o.loadStudentIds = [] { return ContactRoleLinkingService(AppDatabase::getInstance()).contactIdsWithLinkedStudent(); };
     o.figures = [](const QString& id, std::function<void(ContactFigures)> done) {
         done(readFigures(AppDatabase::getInstance(), id));
     };
     *page = new ContactsPage(std::move(o));
+    *deletion = new ContactDeletion(db, {ContactPrompts::dialogs(), ports.forgetCustomer, reload}, *page);
     followContactsTable(db, *page, reload);
     return *page;
 }
 
 }  // namespace
 
-void registerContactPages()
+void registerContactPages(const ContactPorts& ports)
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("contacts"), LogicalPage{&makeContactsPage});
+    PageRegistry::registerLogicalPage(QStringLiteral("contacts"),
+                                      LogicalPage{[ports](HomeController&) { return makeContactsPage(ports); }});
     PageRegistry::registerPage(QStringLiteral("/contact_details"), [](const QVariantMap& arguments) -> QWidget* {
         const auto contact = contactOf(arguments);
         if (!contact) return nullptr;

@@ -4,8 +4,23 @@
 // the form ("/add_contact", argument "contactId" to edit).
 #pragma once
 
+#include <QString>
+
+#include <functional>
+#include <memory>
+
 namespace orvo {
 
-void registerContactPages();
+class ContactChatRoad;
+
+// What the contact pages need from other features.
+struct ContactPorts {
+    // A contact's user name to an open conversation ("Message").
+    std::shared_ptr<ContactChatRoad> chatRoad;
+    // A deleted contact is no customer of the till's active cart tab any more.
+    std::function<void(const QString& contactId)> forgetCustomer;
+};
+
+void registerContactPages(const ContactPorts& ports);
 
 }  // namespace orvo

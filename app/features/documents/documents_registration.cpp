@@ -7,9 +7,9 @@
 
 namespace orvo {
 
-void registerDocumentPages()
+void registerDocumentPages(const DocumentPorts& ports)
 {
-    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [ports](const QVariantMap& arguments) -> QWidget* {
         bool ok = false;
         const qint64 id = arguments.value(QStringLiteral("invoiceId")).toLongLong(&ok);
         if (!ok) return nullptr;
@@ -18,6 +18,7 @@ void registerDocumentPages()
         if (!invoice) return nullptr;
         InvoiceDetailsOptions options;
         options.invoice = std::move(*invoice);
+        options.onEditQuotation = ports.editQuotation;
         return new InvoiceDetailsPage(db, std::move(options));
     });
 }

@@ -3,8 +3,18 @@
 // "invoiceId"; alone on its route, without a list).
 #pragma once
 
+#include <functional>
+
 namespace orvo {
 
-void registerDocumentPages();
+struct Invoice;
+
+// What the document pages need from other features.
+struct DocumentPorts {
+    // "Edit Quotation": the till takes the quotation into a cart tab.
+    std::function<void(const Invoice&)> editQuotation;
+};
+
+void registerDocumentPages(const DocumentPorts& ports);
 
 }  // namespace orvo

@@ -14,7 +14,7 @@
 
 namespace orvo {
 
-void registerNurseryPages()
+void registerNurseryPages(const NurseryPorts& ports)
 {
     StudentsPage::warmUp();
     PageRegistry::registerPage(QStringLiteral("/create_event"), [](const QVariantMap& arguments) -> QWidget* {
@@ -33,8 +33,9 @@ void registerNurseryPages()
     PageRegistry::registerLogicalPage(QStringLiteral("attendance"), LogicalPage{[](HomeController&) -> QWidget* {
         return new AttendanceEventsPage(AttendanceEventsPageOptions{});
     }});
-    PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[ports](HomeController&) -> QWidget* {
         StudentsPageOptions options;
+        options.chatRoad = ports.chatRoad;
         options.isMainUser = [] { return PostgresService::instance().isMainUser(); };
         return new StudentsPage(std::move(options));
     }});

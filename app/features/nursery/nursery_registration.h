@@ -3,8 +3,18 @@
 // navigator with the saved event's id.
 #pragma once
 
+#include <memory>
+
 namespace orvo {
 
-void registerNurseryPages();
+class ContactChatRoad;
+
+// What the school pages need from other features.
+struct NurseryPorts {
+    // A student's parent or guardian to an open conversation ("Message").
+    std::shared_ptr<ContactChatRoad> chatRoad;
+};
+
+void registerNurseryPages(const NurseryPorts& ports);
 
 }  // namespace orvo

@@ -23,13 +23,14 @@ std::vector<Invoice> loadDocuments(AppDatabase& db)
     return data.documentReader().loadInvoices(data.products().loadProducts());
 }
 
-QWidget* makeSalesOrdersPage(HomeController&)
+QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
 {
     AppDatabase& db = AppDatabase::getInstance();
     SalesOrdersPageOptions options;
     options.invoices = loadDocuments(db);
     options.studentNames = SubscriptionStudentNames::load(db);
     options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
+    options.onEditQuotation = ports.editQuotation;
     // The owner's part: after each write, reload and hand the list back.
     auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
     options.onRefresh = [holder, &db] {
@@ -78,9 +79,10 @@ QWidget* makeContactOrdersPage(const QVariantMap& arguments)
 
 }  // namespace
 
-void registerSalesOrdersPages()
+void registerSalesOrdersPages(const SalesOrdersPorts& ports)
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("sales"), LogicalPage{&makeSalesOrdersPage});
+    PageRegistry::registerLogicalPage(QStringLiteral("sales"),
+                                      LogicalPage{[ports](HomeController&) { return makeSalesOrdersPage(ports); }});
     PageRegistry::registerPage(routes::contactOrders, &makeContactOrdersPage);
 }
 

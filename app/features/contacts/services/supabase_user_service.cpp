@@ -57,4 +57,23 @@ void SupabaseUserService::searchUsersByName(const QString& text, QObject* contex
     });
 }
 
+void SupabaseUserService::findUser(const QString& name, QObject* context,
+                                   std::function<void(std::optional<UserProfile>)> answer)
+{
+    const QString trimmed = name.trimmed();
+    if (!directory_) {
+        AppLogger::w(QStringLiteral("Supabase client not available"));
+        deliver(context, std::move(answer), std::optional<UserProfile>());
+        return;
+    }
+    if (trimmed.isEmpty()) {
+        deliver(context, std::move(answer), std::optional<UserProfile>());
+        return;
+    }
+    QPointer<QObject> guard(context);
+    directory_->findUser(trimmed, [guard, answer = std::move(answer)](std::optional<UserProfile> found) {
+        if (guard) answer(std::move(found));
+    });
+}
+
 }  // namespace orvo

@@ -1,8 +1,8 @@
 // The remote user directory that a contact's user name refers to: whether a
 // name exists, and up to 10 profiles matching a search. The lookups go to a
-// `UserDirectory` backend; until one is set (the hosted backend's client is
-// not configured here) every lookup answers as if nothing were found, so a
-// new contact naming a user cannot be saved. Answers always arrive later on
+// `UserDirectory` backend (the composition installs the hosted backend's);
+// without one, or while it has no signed-in session, every lookup answers as
+// if nothing were found, so a new contact naming a user cannot be saved. Answers always arrive later on
 // the event loop, and only while the given context object lives.
 // UI thread; one instance for the process.
 #pragma once
@@ -35,6 +35,8 @@ public:
     virtual ~UserDirectory() = default;
     virtual void usernameExists(const QString& trimmedName, std::function<void(bool)> answer) = 0;
     virtual void searchUsersByName(const QString& text, int limit, std::function<void(QList<UserProfile>)> answer) = 0;
+    // The profile whose user name is exactly `trimmedName`, or none.
+    virtual void findUser(const QString& trimmedName, std::function<void(std::optional<UserProfile>)> answer) = 0;
 };
 
 class SupabaseUserService {
@@ -51,6 +53,9 @@ public:
     void usernameExists(const QString& name, QObject* context, std::function<void(bool)> answer);
     // Empty without a backend or on a failure.
     void searchUsersByName(const QString& text, QObject* context, std::function<void(QList<UserProfile>)> answer);
+    // The profile of exactly this (trimmed) user name; none without a backend,
+    // for a blank name, or on a failure.
+    void findUser(const QString& name, QObject* context, std::function<void(std::optional<UserProfile>)> answer);
 
 private:
     SupabaseUserService() = default;

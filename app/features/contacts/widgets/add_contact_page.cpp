@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -112,6 +113,11 @@ AddContactPage::AddContactPage(AppDatabase& db, std::optional<Contact> contact,
             changed();
         }
     });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &AddContactPage::handleBackPress);
+    }
     initialising_ = false;
 }
 
@@ -549,15 +555,19 @@ void AddContactPage::close(std::optional<Contact> result)
 {
     if (closed_) return;
     closed_ = true;
-    if (onClose_) {
-        onClose_(std::move(result));
-        return;
-    }
+    QPointer<AddContactPage> self(this);
+    const QVariant popped = result && result->id ? QVariant::fromValue(*result->id) : QVariant();
+    if (onClose_) onClose_(std::move(result));
+    if (!self) return;
+    // One way out for Save, Back, Escape and Alt+Left: the form pops its own
+    // route; the opener hears the outcome through its callback or the pop's result.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* navigator = qobject_cast<Navigator*>(w)) {
-            navigator->pop(result ? QVariant::fromValue(*result->id) : QVariant());
+            if (navigator->currentPage() == this) navigator->pop(popped);
             return;
         }
+    // Shown on its own (no navigator): it closes its window.
+    if (isWindow()) QWidget::close();
 }
 
 }  // namespace orvo

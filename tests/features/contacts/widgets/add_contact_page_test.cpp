@@ -44,6 +44,10 @@ public:
             if (n.contains(text, Qt::CaseInsensitive)) found.append(UserProfile{n, n, n, {}, {}, {}});
         answer(found);
     }
+    void findUser(const QString& name, std::function<void(std::optional<UserProfile>)> answer) override
+    {
+        answer(names.contains(name) ? std::optional<UserProfile>(UserProfile{name, name, name, {}, {}, {}}) : std::nullopt);
+    }
 };
 
 class AddContactPageTest : public DataServiceFixture {
