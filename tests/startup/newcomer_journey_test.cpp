@@ -63,13 +63,16 @@ TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
 {
     orvo::test::RemoteTestEnv cluster;
     ASSERT_TRUE(cluster.ready());
-    cluster.addUser(QStringLiteral("real_newcomer"), orvo::PasswordHasher::hash(QStringLiteral("first-day-1")),
-                    cluster.newDatabaseName(QStringLiteral("acct")));
+    // Provisioned as a deployment is: the installation holds only the login
+    // role, and the account's database belongs to its own role.
+    const QString accountDb = cluster.newDatabaseName(QStringLiteral("acct"));
+    const auto accountRole = cluster.provisionAccount(accountDb);
+    cluster.addUser(QStringLiteral("real_newcomer"), orvo::PasswordHasher::hash(QStringLiteral("first-day-1")), accountDb);
 
     XDisplay x;
     ASSERT_FALSE(x.name().isEmpty()) << x.error().toStdString();
     OrvoInstallation installation;
-    installation.writeDataFile(QStringLiteral(".env"), cluster.envText().toUtf8());
+    installation.writeDataFile(QStringLiteral(".env"), cluster.envTextAs(cluster.newLoginRole()).toUtf8());
     OrvoRun run(installation, {}, x.environmentFor(installation.environment()));
 
     // The login page painted after the stored sign-in was looked for (the one
@@ -90,6 +93,12 @@ TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
     ASSERT_TRUE(press(x, QStringLiteral("Return")));
 
     ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
+    // The sign-in made the account's schema as the account's own role.
+    {
+        auto account = cluster.connect(accountDb);
+        EXPECT_EQ(orvo::test::queryText(*account, "SELECT tableowner FROM pg_tables WHERE tablename = 'schema_version'"),
+                  accountRole.name);
+    }
     const auto frame = x.windowGeometry(*window);
     ASSERT_TRUE(frame.has_value());
     // The frame painted with the account's pages: a column of page icons down
