@@ -229,6 +229,7 @@ void PostgresAttendanceEventsSyncService::_pull(const ProgressCallback& onProgre
     _pullAttendanceEvents(onProgress);
     _pullAttendanceSubjects(onProgress);
     _pullEventSubjectLinks(onProgress);
+    _pullAttendanceRecords(onProgress);
 }
 
 void PostgresAttendanceEventsSyncService::_push(const ProgressCallback& onProgress)
@@ -237,7 +238,8 @@ void PostgresAttendanceEventsSyncService::_push(const ProgressCallback& onProgre
         AppLogger::w(QStringLiteral("Skipping attendance events push: no user logged in"));
         return;
     }
-    // Links first: each sends its event and subject when the server lacks them.
+    // Records and links first: each sends its event and subject when the server lacks them.
+    _pushAttendanceRecords(onProgress);
     _pushEventSubjectLinks(onProgress);
     _pushAttendanceSubjects(onProgress);
     _pushAttendanceEvents(onProgress);

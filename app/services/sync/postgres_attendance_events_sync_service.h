@@ -1,6 +1,6 @@
-// Attendance definitions between the local tables `attendance_events`,
-// `attendance_subjects` and `event_subject_links` (own ids, the server's in
-// `remote_id`) and their `public.` namesakes. References between them and to
+// Attendance between the local tables `attendance_events`,
+// `attendance_subjects`, `event_subject_links` and `attendance_records` (own
+// ids, the server's in `remote_id`) and their `public.` namesakes. References between them and to
 // students, contact groups, classes and subscriptions hold local ids here and
 // server ids there, translated through the referenced table's `remote_id`; a
 // referenced row missing on one side is sent or fetched alone, once a run.
@@ -70,6 +70,8 @@ private:
     void _pushEventSubjectLinks(const ProgressCallback& onProgress);
     void _pushAttendanceSubjects(const ProgressCallback& onProgress);
     void _pushAttendanceEvents(const ProgressCallback& onProgress);
+    void _pullAttendanceRecords(const ProgressCallback& onProgress);
+    void _pushAttendanceRecords(const ProgressCallback& onProgress);
 
     void _applyRemoteEvent(const pqxx::row& row);
     // False when the row waits for a reference that is not here yet.
@@ -79,6 +81,9 @@ private:
     // False when the row stays unsent (a reference could not reach the server).
     bool _pushSubjectToRemote(pqxx::connection& remote, const SyncRow& subject);
     bool _pushLinkToRemote(pqxx::connection& remote, const SyncRow& link);
+    // None when stored; else why the record waits (it is parked).
+    [[nodiscard]] std::optional<QString> _applyRemoteRecord(const pqxx::row& row);
+    bool _pushRecordToRemote(pqxx::connection& remote, const SyncRow& record);
 
     // The local id of the server row `remoteId` of `ref` (fetched alone once a run when missing).
     [[nodiscard]] std::optional<qint64> localOf(Ref ref, qint64 remoteId);

@@ -5,6 +5,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/local_day.h"
 #include "app/services/sync/postgres_attendance_sync_service.h"
 #include "app/services/sync/postgres_group_sync_service.h"
 #include "app/services/sync/postgres_student_group_sync_service.h"
@@ -160,10 +161,10 @@ PostgresStudentSyncService& PostgresAttendanceEventsSyncService::students()
 sql::SqlValue PostgresAttendanceEventsSyncService::dayStart(const std::optional<QDate>& day)
 {
     if (!day) return {};
-    // Local midnight needs the zone rules; links share few days, so each is worked out once a run.
+    // The day's first moment needs the zone rules (midnight may be skipped); links share few days, so each is worked out once a run.
     auto found = dayStarts_.constFind(day->toJulianDay());
     if (found == dayStarts_.constEnd())
-        found = dayStarts_.insert(day->toJulianDay(), QDateTime(*day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
+        found = dayStarts_.insert(day->toJulianDay(), LocalDay::startOf(*day).toSecsSinceEpoch());
     return sql::SqlValue(*found);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/local_day.h"
 #include "app/services/sync/postgres_student_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/school_sync_support.h"
@@ -74,7 +75,8 @@ std::optional<QDateTime> PostgresAttendanceSyncService::dayFromRemote(const QVar
     else
         day = QDate::fromString(remote.toString().left(10), Qt::ISODate);
     if (!day.isValid()) return std::nullopt;
-    return QDateTime(day, QTime(0, 0), Qt::LocalTime);
+    // The day's first moment: where the clocks skip midnight, local midnight does not exist.
+    return LocalDay::startOf(day);
 }
 
 bool PostgresAttendanceSyncService::_upsertLocalAttendance(const pqxx::row& row)

@@ -152,6 +152,8 @@ void SyncChainRunner::runChain(SyncRequestType type)
     case Type::attendanceChange:
         if (!gate("nursery", "Skipping attendance sync - nursery feature not enabled")) return;
         step(QStringLiteral("attendance"), "Attendance: ");
+        // The event attendance page's records travel with the events.
+        step(QStringLiteral("attendance_events"), "Attendance events: ");
         clog("Attendance sync completed");
         return;
     case Type::subscriptionChange:

@@ -19,7 +19,7 @@ using orvo::test::RemoteTestEnv;
 namespace {
 
 const QStringList kTables = {
-    "attendance_events", "attendance_subjects", "calendars", "contacts", "delivery_orders", "event_subject_links",
+    "attendance_events", "attendance_records", "attendance_subjects", "calendars", "contacts", "delivery_orders", "event_subject_links",
     "expenses", "floors", "groups", "invoice_lines", "invoices", "order_events", "preparation_printers",
     "product_attribute_assignments", "product_attribute_groups", "product_attribute_options", "product_packages",
     "product_vendors", "products", "recurring_prices", "restaurant_tables", "schema_features", "sections", "settings",
@@ -30,7 +30,8 @@ const QStringList kUpdatedAtTables = {
     "products", "contacts", "groups", "product_vendors", "recurring_prices", "product_packages", "schema_features",
     "warehouses", "warehouse_stock", "transfer_orders", "transfer_order_lines", "settings", "invoices",
     "invoice_lines", "delivery_orders", "calendars", "tasks", "task_contacts", "order_events", "student_groups",
-    "students", "attendance_events", "attendance_subjects", "event_subject_links", "subscriptions", "expenses"};
+    "students", "attendance_events", "attendance_subjects", "event_subject_links", "attendance_records", "subscriptions",
+    "expenses"};
 
 QStringList column(pqxx::connection& c, const std::string& sql)
 {

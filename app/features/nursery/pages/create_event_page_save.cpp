@@ -26,9 +26,11 @@ std::optional<QString> textOrNone(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-std::optional<QDateTime> midnight(const std::optional<QDate>& date)
+// The day's first moment: where the clocks skip midnight (Beirut's last
+// Sunday of March) local midnight does not exist and would be stored as none.
+std::optional<QDateTime> dayStart(const std::optional<QDate>& date)
 {
-    return date ? std::optional<QDateTime>(QDateTime(*date, QTime(0, 0))) : std::nullopt;
+    return date ? std::optional<QDateTime>(date->startOfDay()) : std::nullopt;
 }
 
 }  // namespace
@@ -107,13 +109,13 @@ void CreateEventPage::writeEvent()
     if (eventType_ == EventType::recurring && pattern_) {
         v.recurrencePattern = useOccurrences_ && occurrences_
                                   ? pattern_->copyWith(std::nullopt, occurrences_, true, false)
-                                  : pattern_->copyWith(midnight(endDate_), std::nullopt, !endDate_, true);
+                                  : pattern_->copyWith(dayStart(endDate_), std::nullopt, !endDate_, true);
     }
     if (eventType_ == EventType::oneTime) {
-        v.eventDate = midnight(eventDate_);
+        v.eventDate = dayStart(eventDate_);
     } else {
-        v.recurrenceStartDate = midnight(startDate_);
-        v.recurrenceEndDate = midnight(endDate_);
+        v.recurrenceStartDate = dayStart(startDate_);
+        v.recurrenceEndDate = dayStart(endDate_);
     }
     v.color = effectiveColor();
     AppLogger::i(QStringLiteral("=== SAVING EVENT DATA ==="));

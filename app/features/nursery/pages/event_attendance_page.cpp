@@ -573,8 +573,8 @@ void EventAttendancePage::editStartingDate(const AttendanceSubject& subject)
 void EventAttendancePage::removeSubject(const AttendanceSubject& subject)
 {
     const QString body = controller_->english()
-                             ? QStringLiteral("Are you sure you want to remove \"%1\" from this event?").arg(subject.displayName())
-                             : QStringLiteral("هل أنت متأكد أنك تريد إزالة \"%1\" من هذه الفعالية؟").arg(subject.displayName());
+                             ? QStringLiteral("Are you sure you want to remove \"%1\" from this event?").arg(controller_->shownName(subject))
+                             : QStringLiteral("هل أنت متأكد أنك تريد إزالة \"%1\" من هذه الفعالية؟").arg(controller_->shownName(subject));
     QPointer<EventAttendancePage> self(this);
     if (!options_.prompts.confirm(pick("Remove Subject", "إزالة الموضوع"), body, pick("Remove", "إزالة")) || !self) return;
     controller_->removeSubject(subject);

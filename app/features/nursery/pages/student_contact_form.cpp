@@ -1,6 +1,7 @@
 #include "app/features/nursery/pages/student_contact_form.h"
 
 #include "app/data/app_database.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/contacts/widgets/country_picker.h"
@@ -16,6 +17,7 @@
 #include "app/widgets/navigator.h"
 
 #include <QCalendarWidget>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -26,9 +28,12 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -80,6 +85,11 @@ StudentContactForm::StudentContactForm(AppDatabase& db, std::optional<db::Studen
     status_->setCurrentIndex(0);
     if (student_) fill(*student_);
     loadChoices();
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &StudentContactForm::handleBackPress);
+    }
     initialising_ = false;
 }
 
@@ -92,17 +102,9 @@ QWidget* StudentContactForm::routePage(const QVariantMap& arguments)
                                           {arguments.value(QStringLiteral("studentId")).toLongLong()});
         if (!student) return nullptr;
     }
-    auto* form = new StudentContactForm(db, std::move(student));
-    QPointer<StudentContactForm> guard(form);
-    form->setOnClose([guard](bool saved) {
-        if (!guard) return;
-        for (QWidget* w = guard->parentWidget(); w; w = w->parentWidget())
-            if (auto* navigator = qobject_cast<Navigator*>(w)) {
-                navigator->pop(saved ? QVariant(true) : QVariant());
-                return;
-            }
-    });
-    return form;
+    // The form pops its own route when it closes; the opener hears the
+    // outcome as the pop's result (true after a save).
+    return new StudentContactForm(db, std::move(student));
 }
 
 QWidget* StudentContactForm::buildHeader()
@@ -528,6 +530,16 @@ void StudentContactForm::saveStudentContact()
     const std::optional<qint64> group =
         group_->currentIndex() <= 0 ? std::nullopt : std::optional<qint64>(group_->currentData().toLongLong());
     try {
+        // The parent typed on the form becomes (or finds) a contact and is linked as the primary parent.
+        if (!parentContactId_) {
+            parentContactId_ = parentContactFor(text(QStringLiteral("parentName")), phoneOr(QStringLiteral("parentPhone")),
+                                                optional("parentEmail"), optional("parentAddress"));
+            if (parentContactId_ && !std::any_of(contacts_.begin(), contacts_.end(),
+                                                 [this](const Contact& c) { return c.id == parentContactId_; })) {
+                if (auto made = db_.contacts().findByKey(*parentContactId_)) contacts_.push_back(convert::contact(*made));
+                refreshContactLink();
+            }
+        }
         StudentProfileService service(db_);
         if (!student_) {
             NewStudent s;
@@ -601,6 +613,28 @@ void StudentContactForm::saveStudentContact()
     close(true);
 }
 
+std::optional<QString> StudentContactForm::parentContactFor(const QString& name, const QString& phone,
+                                                            const std::optional<QString>& email,
+                                                            const std::optional<QString>& address)
+{
+    if (name.trimmed().isEmpty()) return std::nullopt;
+    auto& c = db_.connection();
+    if (!phone.trimmed().isEmpty()) {
+        const auto found = c.queryValue("SELECT id FROM contacts WHERE phone_number = ? AND deleted_at IS NULL LIMIT 1",
+                                        {phone});
+        if (found && found->type() == sql::SqlValue::Type::text) return found->text();
+    }
+    Contact parent;
+    parent.name = name.trimmed();
+    parent.email = email;
+    parent.address = address;
+    parent.isCustomer = true;
+    ContactDataService contacts(db_);
+    // A number kept by a deleted contact stays with it; the parent is made without it.
+    if (!phone.trimmed().isEmpty() && contacts.isPhoneNumberAvailable(phone)) parent.phoneNumber = phone;
+    return contacts.addContact(parent);
+}
+
 void StudentContactForm::handleBackPress()
 {
     if (!changed_) {
@@ -617,7 +651,15 @@ void StudentContactForm::handleBackPress()
 
 void StudentContactForm::close(bool saved)
 {
+    QPointer<StudentContactForm> self(this);
     if (onClose_) onClose_(saved);
+    if (!self) return;
+    // One way out for Save, Back, Escape and Alt+Left: pop this form's route.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<Navigator*>(w)) {
+            if (navigator->currentPage() == this) navigator->pop(saved ? QVariant(true) : QVariant());
+            return;
+        }
 }
 
 }  // namespace orvo

@@ -516,7 +516,7 @@ QWidget* StudentDetailsPage::dateField()
         connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
         v->addWidget(calendar);
         if (dialog.exec() != QDialog::Accepted) return;
-        values_.dateOfBirth = QDateTime(calendar->selectedDate(), QTime(0, 0));
+        values_.dateOfBirth = calendar->selectedDate().startOfDay();
         refresh();
     });
     return fieldBox(label, button);

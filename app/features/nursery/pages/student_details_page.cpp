@@ -283,8 +283,8 @@ void StudentDetailsPage::loadAttendanceStats()
 {
     try {
         const QDate today = QDate::currentDate();
-        const QDateTime start(QDate(today.year(), today.month(), 1), QTime(0, 0));
-        const QDateTime end(QDate(today.year(), today.month(), today.daysInMonth()), QTime(0, 0));
+        const QDateTime start = QDate(today.year(), today.month(), 1).startOfDay();
+        const QDateTime end = QDate(today.year(), today.month(), today.daysInMonth()).startOfDay();
         GenericAttendanceService service(db_);
         stats_ = service.getAttendanceStatsForStudent(current_.id, start, end);
         linkedEvents_ = int(service.getEventIdsForStudent(current_.id).size());

@@ -129,12 +129,12 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
         };
     }
     if (!options_.studentForm) {
-        options_.studentForm = [](QWidget* page, std::optional<db::Student> student, std::function<void(bool)> done) {
-            auto* form = new StudentContactForm(AppDatabase::getInstance(), std::move(student), nullptr);
-            form->setOnClose([guard = QPointer<QWidget>(page), done](bool saved) {
-                if (guard) done(saved);
+        options_.studentForm = [&db = db_](QWidget* page, std::optional<db::Student> student, std::function<void(bool)> done) {
+            auto* form = new StudentContactForm(db, std::move(student), nullptr);
+            // The form pops its route on Save and on Back; the pop tells the page.
+            pushStudentsRoute(form, [guard = QPointer<QWidget>(page), done](const QVariant& result) {
+                if (guard) done(result.toBool());
             });
-            pushStudentsRoute(form);
         };
     }
     if (!options_.createEvent) {

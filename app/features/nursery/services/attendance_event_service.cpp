@@ -15,9 +15,12 @@ namespace {
 
 const QString kClosingLine(50, QLatin1Char('='));
 
-std::optional<sql::DateTime> toSql(const std::optional<QDateTime>& value)
+// A date-time that was given but does not exist is refused: storing none
+// would lose the event's day while the save reports success.
+std::optional<sql::DateTime> toSql(const std::optional<QDateTime>& value, const char* what)
 {
-    if (!value || !value->isValid()) return std::nullopt;
+    if (!value) return std::nullopt;
+    if (!value->isValid()) throw BusinessRuleError(QStringLiteral("Invalid %1").arg(QString::fromLatin1(what)));
     return sql::DateTime::fromQDateTime(*value);
 }
 
@@ -52,8 +55,8 @@ db::AttendanceEventsCompanion companionOf(const AttendanceEventValues& values)
     row.locationName = location ? location->name : std::nullopt;
     row.locationAddress = location ? location->address : std::nullopt;
     row.locationUrl = location ? location->url : std::nullopt;
-    row.startTime = hours ? toSql(hours->startTime) : std::nullopt;
-    row.endTime = hours ? toSql(hours->endTime) : std::nullopt;
+    row.startTime = hours ? toSql(hours->startTime, "start time") : std::nullopt;
+    row.endTime = hours ? toSql(hours->endTime, "end time") : std::nullopt;
     row.isOpenTime = hours && hours->isOpenTime;
     row.capacity = values.capacity;
     row.requiresCheckout = values.requiresCheckout;
@@ -61,9 +64,9 @@ db::AttendanceEventsCompanion companionOf(const AttendanceEventValues& values)
                                 ? std::optional(AttendanceEvent::recurrencePatternToJson(*values.recurrencePattern))
                                 : std::nullopt;
     row.color = values.color;
-    row.eventDate = toSql(values.eventDate);
-    row.recurrenceStartDate = toSql(values.recurrenceStartDate);
-    row.recurrenceEndDate = toSql(values.recurrenceEndDate);
+    row.eventDate = toSql(values.eventDate, "event date");
+    row.recurrenceStartDate = toSql(values.recurrenceStartDate, "start date");
+    row.recurrenceEndDate = toSql(values.recurrenceEndDate, "end date");
     row.isPushed = false;
     return row;
 }

@@ -184,7 +184,8 @@ public:
         s.updatedAt = optionalTime(row, 9, zone_).value_or(QDateTime());
         s.deletedAt = optionalTime(row, 10, zone_);
         s.isPushed = !row.isNull(11) && row.columnInt64(11) != 0;
-        if (!row.isNull(3)) s.individualContact = contact(row);
+        // A student's subject shows the student's parent as linked now, not as when the subject was made.
+        if (!row.isNull(kContactBase)) s.individualContact = contact(row);
         refs.group = row.optionalInt(5, "attendance_subjects.group_id");
         refs.studentGroup = row.optionalInt(6, "attendance_subjects.student_group_id");
         refs.subscription = row.optionalInt(7, "attendance_subjects.subscription_id");
@@ -296,8 +297,9 @@ std::vector<AttendanceSubject> resolveSubjects(AppDatabase& db, const std::strin
         // Stepped and read by position: a row of named values per subject cost
         // more than converting it.
         auto row = db.connection().prepare(std::string("SELECT ") + kSubjectColumns + ", " + kContactColumns +
-                                           " FROM attendance_subjects s LEFT JOIN contacts c"
-                                           " ON c.id = s.individual_contact_id WHERE s.deleted_at IS NULL" +
+                                           " FROM attendance_subjects s LEFT JOIN students st ON st.id = s.student_id"
+                                           " LEFT JOIN contacts c ON c.id = COALESCE(st.parent_contact_id,"
+                                           " s.individual_contact_id) WHERE s.deleted_at IS NULL" +
                                            where + " ORDER BY s.id");
         row->bindAll(args);
         while (row->step()) subjects.push_back(lookups.read(*row, refs.emplace_back()));

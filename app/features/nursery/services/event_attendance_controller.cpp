@@ -202,7 +202,7 @@ void EventAttendanceController::applyFilters()
     filtered_.clear();
     const QString query = search_.toLower();
     for (const AttendanceSubject& subject : day_.subjects) {
-        if (!query.isEmpty() && !subject.displayName().toLower().contains(query)) continue;
+        if (!query.isEmpty() && !shownName(subject).toLower().contains(query)) continue;
         if (statusFilter_ != QLatin1String("all")) {
             const AttendanceRecord* record = recordFor(subject.id);
             const QString status = record ? record->status : QStringLiteral("not_checked_in");
@@ -254,7 +254,7 @@ std::optional<QString> EventAttendanceController::checkInBlocked(const Attendanc
 {
     const auto subscription = limitedSubscription(subject);
     if (!subscription) return std::nullopt;
-    if (SessionUsageService(db_).canCheckIn(*subscription).limitReached) return subject.displayName();
+    if (SessionUsageService(db_).canCheckIn(*subscription).limitReached) return shownName(subject);
     return std::nullopt;
 }
 
@@ -282,8 +282,8 @@ CheckInOutcome EventAttendanceController::checkIn(const AttendanceSubject& subje
     }
     load();
     emit notify(NoticeKind::success,
-                english_ ? subject.displayName() + QStringLiteral(" checked in")
-                         : QStringLiteral("تم تسجيل حضور ") + subject.displayName());
+                english_ ? shownName(subject) + QStringLiteral(" checked in")
+                         : QStringLiteral("تم تسجيل حضور ") + shownName(subject));
     return outcome;
 }
 
@@ -297,8 +297,8 @@ void EventAttendanceController::checkOut(const AttendanceSubject& subject)
         return;
     }
     load();
-    emit notify(NoticeKind::info, english_ ? subject.displayName() + QStringLiteral(" checked out")
-                                           : QStringLiteral("تم تسجيل خروج ") + subject.displayName());
+    emit notify(NoticeKind::info, english_ ? shownName(subject) + QStringLiteral(" checked out")
+                                           : QStringLiteral("تم تسجيل خروج ") + shownName(subject));
 }
 
 void EventAttendanceController::markAbsent(const AttendanceSubject& subject)
@@ -311,8 +311,8 @@ void EventAttendanceController::markAbsent(const AttendanceSubject& subject)
         return;
     }
     load();
-    emit notify(NoticeKind::warning, english_ ? subject.displayName() + QStringLiteral(" marked as absent")
-                                              : QStringLiteral("تم تسجيل غياب ") + subject.displayName());
+    emit notify(NoticeKind::warning, english_ ? shownName(subject) + QStringLiteral(" marked as absent")
+                                              : QStringLiteral("تم تسجيل غياب ") + shownName(subject));
 }
 
 void EventAttendanceController::bulkCheckIn()
@@ -344,7 +344,7 @@ void EventAttendanceController::bulkCheckIn()
             attendance.checkIn(eventId(), subject.id, date);
             ++count;
         } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error checking in ") + subject.displayName(), error);
+            AppLogger::e(QStringLiteral("Error checking in ") + shownName(subject), error);
         }
     }
     load();
@@ -381,7 +381,7 @@ void EventAttendanceController::bulkMarkAbsent()
             attendance.markAbsent(eventId(), subject.id, date);
             ++count;
         } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error marking absent ") + subject.displayName(), error);
+            AppLogger::e(QStringLiteral("Error marking absent ") + shownName(subject), error);
         }
     }
     load();
@@ -400,8 +400,8 @@ void EventAttendanceController::removeSubject(const AttendanceSubject& subject)
         return;
     }
     load();
-    emit notify(NoticeKind::success, english_ ? subject.displayName() + QStringLiteral(" removed from event")
-                                              : QStringLiteral("تمت إزالة %1 من الفعالية").arg(subject.displayName()));
+    emit notify(NoticeKind::success, english_ ? shownName(subject) + QStringLiteral(" removed from event")
+                                              : QStringLiteral("تمت إزالة %1 من الفعالية").arg(shownName(subject)));
 }
 
 bool EventAttendanceController::startingDateBeforeEnrolment(const AttendanceSubject& subject, QDate day) const

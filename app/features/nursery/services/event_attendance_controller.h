@@ -112,6 +112,11 @@ public:
     [[nodiscard]] const std::vector<GroupAttendanceStat>& groupStats() const { return day_.groupStats; }
     [[nodiscard]] const AttendanceRecord* recordFor(qint64 subjectId) const;
     [[nodiscard]] SubjectCardInfo cardInfo(qint64 subjectId) const { return day_.cards.value(subjectId); }
+    // The name the card shows: a student subject's pupil, else the subject's own name.
+    [[nodiscard]] QString shownName(const AttendanceSubject& subject) const
+    {
+        return day_.cards.value(subject.id).studentName.value_or(subject.displayName());
+    }
     [[nodiscard]] std::optional<QDateTime> startingDateOf(qint64 subjectId) const;
 
     [[nodiscard]] QString searchQuery() const { return search_; }

@@ -331,7 +331,10 @@ void StudentSidePanel::updateDetails()
     c.status = s.status.toUpper();
     c.group = data_.groupName;
     if (data_.linkedContact) c.primary = primaryParent(*data_.linkedContact);
-    if (!s.parentName.isEmpty() || !s.parentPhone.isEmpty()) c.secondary = secondaryParent(s);
+    // The typed parent made into the linked contact is that contact: not shown twice.
+    const bool sameAsPrimary = data_.linkedContact && data_.linkedContact->name == s.parentName.trimmed() &&
+                               data_.linkedContact->phoneNumber.value_or(QString()) == s.parentPhone;
+    if ((!s.parentName.isEmpty() || !s.parentPhone.isEmpty()) && !sameAsPrimary) c.secondary = secondaryParent(s);
     c.attendanceCaption = contactText("Attendance", "الحضور");
     c.attendanceValue = attendanceText(data_.attendance, data_.attendanceLoading);
     if (hasBalance(s)) c.balanceCaption = contactText("Balance", "الرصيد");

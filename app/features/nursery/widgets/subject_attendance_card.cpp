@@ -225,8 +225,10 @@ QWidget* SubjectAttendanceCard::buildButtons()
         auto* absent = actionButton("markAbsent", kCancel, colors.error, pick("Mark Absent", "تسجيل غياب"), data_.isEnabled);
         connect(absent, &QToolButton::clicked, this, &SubjectAttendanceCard::markAbsentRequested);
         row->addWidget(absent);
-    } else if (!checkedOut && data_.requiresCheckout) {
-        auto* out = actionButton("checkOut", kLogout, colors.info, pick("Check Out", "تسجيل خروج"), data_.isEnabled);
+    } else if (!checkedOut) {
+        // Offered whether check-out is required or optional: optional means the user may, not that nobody can.
+        auto* out = actionButton("checkOut", kLogout, data_.requiresCheckout ? colors.warning : colors.info,
+                                 pick("Check Out", "تسجيل خروج"), data_.isEnabled);
         connect(out, &QToolButton::clicked, this, &SubjectAttendanceCard::checkOutRequested);
         row->addWidget(out);
     }

@@ -57,6 +57,30 @@ CREATE TABLE IF NOT EXISTS public.event_subject_links (
 CREATE UNIQUE INDEX IF NOT EXISTS unique_event_subject_link ON public.event_subject_links (event_id, subject_id)
   WHERE deleted_at IS NULL;
 
+-- What the event attendance page takes: one record per event, subject and day.
+CREATE TABLE IF NOT EXISTS public.attendance_records (
+  id BIGSERIAL PRIMARY KEY,
+  event_id BIGINT NOT NULL,
+  subject_id BIGINT NOT NULL,
+  attendance_date DATE NOT NULL,
+  check_in_time TIMESTAMPTZ,
+  check_out_time TIMESTAMPTZ,
+  status TEXT NOT NULL DEFAULT 'present',
+  notes TEXT,
+  checked_in_by TEXT,
+  checked_out_by TEXT,
+  is_bonus_session BOOLEAN NOT NULL DEFAULT false,
+  created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
+  updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
+  deleted_at TIMESTAMPTZ,
+  CONSTRAINT fk_attendance_records_event FOREIGN KEY (event_id) REFERENCES public.attendance_events (id) ON DELETE CASCADE,
+  CONSTRAINT fk_attendance_records_subject FOREIGN KEY (subject_id) REFERENCES public.attendance_subjects (id) ON DELETE CASCADE
+);
+-- At most one live record of a subject for one day of an event.
+CREATE UNIQUE INDEX IF NOT EXISTS unique_attendance_record_day ON public.attendance_records (event_id, subject_id, attendance_date)
+  WHERE deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS idx_attendance_records_updated ON public.attendance_records (updated_at);
+
 CREATE INDEX IF NOT EXISTS idx_attendance_events_name ON public.attendance_events (name);
 CREATE INDEX IF NOT EXISTS idx_attendance_events_event_type ON public.attendance_events (event_type);
 CREATE INDEX IF NOT EXISTS idx_attendance_events_start_time ON public.attendance_events (start_time);
@@ -81,6 +105,8 @@ CREATE INDEX IF NOT EXISTS idx_event_subject_links_deleted ON public.event_subje
 --@ updated_at_trigger attendance_events
 --@ updated_at_trigger attendance_subjects
 --@ updated_at_trigger event_subject_links
+--@ updated_at_trigger attendance_records
 --@ row_security attendance_events
 --@ row_security attendance_subjects
 --@ row_security event_subject_links
+--@ row_security attendance_records

@@ -1,0 +1,121 @@
+// The enrolment form opened from the students page on a navigator, as the
+// program shows it: Save, the back button, Escape and Alt+Left each leave it
+// by popping its route, a second form after a save saves again, and the
+// parent typed on the form becomes the pupils' linked contact.
+#include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/pages/students_page.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notification_card.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/nursery/school_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvo::test {
+namespace {
+
+class StudentsPageFormRouteTest : public DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        sl().registerInstanceRef<SyncTriggers>(&schoolTriggers);
+        navigator = std::make_unique<Navigator>();
+        StudentsPageOptions o;
+        o.db = db.get();
+        o.workerDatabase = [p = path] { return AppDatabase::open(p); };
+        o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
+        o.users = [] { return QList<QVariantMap>{}; };
+        page = new StudentsPage(std::move(o));
+        navigator->push(page);
+        navigator->resize(1200, 760);
+        navigator->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }));
+    }
+    void TearDown() override
+    {
+        navigator.reset();
+        DataServiceFixture::TearDown();
+    }
+    StudentContactForm* form() const { return qobject_cast<StudentContactForm*>(navigator->currentPage()); }
+    void type(const QString& name, const QString& text) const
+    {
+        auto* edit = form()->findChild<QLineEdit*>(name);
+        ASSERT_TRUE(edit);
+        edit->setText(text);
+    }
+    void fillRequired(const QString& first) const
+    {
+        type(QStringLiteral("firstName"), first);
+        type(QStringLiteral("lastName"), QStringLiteral("Haddad"));
+        type(QStringLiteral("parentName"), QStringLiteral("Rita Haddad"));
+        type(QStringLiteral("parentPhone"), QStringLiteral("3123456"));
+        form()->setDateOfBirth(QDate(2021, 4, 2));
+    }
+    void save() const { form()->findChild<QPushButton*>(QStringLiteral("saveButton"))->click(); }
+    static QString snack()
+    {
+        NotificationCard* card = EnhancedSnackBar::current();
+        return card ? card->message() : QString();
+    }
+
+    RecordingSchoolTriggers schoolTriggers;
+    std::unique_ptr<Navigator> navigator;
+    StudentsPage* page = nullptr;
+};
+
+TEST_F(StudentsPageFormRouteTest, SaveLeavesTheFormAndASecondFormSavesAgain)
+{
+    for (const QString& first : {QStringLiteral("Maya"), QStringLiteral("Omar")}) {
+        page->addStudent();
+        ASSERT_TRUE(form());
+        EXPECT_EQ(navigator->depth(), 2);
+        fillRequired(first);
+        save();
+        EXPECT_EQ(navigator->depth(), 1) << first.toStdString();
+        EXPECT_EQ(navigator->currentPage(), page);
+        EXPECT_EQ(snack(), QStringLiteral("Student added successfully"));
+    }
+    EXPECT_EQ(db->students().select().size(), 2U);
+    // The parent typed on both forms is one contact, linked to both pupils as their primary parent.
+    const auto parents = db->contacts().select(QStringLiteral("WHERE name = ? AND deleted_at IS NULL"), {QStringLiteral("Rita Haddad")});
+    ASSERT_EQ(parents.size(), 1U);
+    for (const auto& pupil : db->students().select()) EXPECT_EQ(pupil.parentContactId, parents.front().id);
+
+    const qint64 id = db->students().select().front().id;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && page->model().students().size() == 2; }));
+    page->editStudent(id);
+    ASSERT_TRUE(form());
+    type(QStringLiteral("firstName"), QStringLiteral("Mira"));
+    save();
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(db->students().findByKey(id)->firstName, QStringLiteral("Mira"));
+}
+
+TEST_F(StudentsPageFormRouteTest, BackEscapeAndAltLeftLeaveAnUnchangedForm)
+{
+    const std::vector<std::function<void(StudentContactForm*)>> ways = {
+        [](StudentContactForm* f) { f->findChild<QToolButton*>(QStringLiteral("backButton"))->click(); },
+        [](StudentContactForm* f) { QTest::keyClick(f->findChild<QLineEdit*>(QStringLiteral("firstName")), Qt::Key_Escape); },
+        [](StudentContactForm* f) {
+            QTest::keyClick(f->findChild<QLineEdit*>(QStringLiteral("lastName")), Qt::Key_Left, Qt::AltModifier);
+        },
+    };
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        page->addStudent();
+        StudentContactForm* f = form();
+        ASSERT_TRUE(f);
+        navigator->activateWindow();
+        f->findChild<QLineEdit*>(QStringLiteral("firstName"))->setFocus();
+        ways[i](f);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return navigator->depth() == 1; })) << "way " << i;
+    }
+    EXPECT_TRUE(db->students().select().empty());
+}
+
+}  // namespace
+}  // namespace orvo::test

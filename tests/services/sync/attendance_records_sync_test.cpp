@@ -1,0 +1,179 @@
+// Attendance taken on the event attendance page between two devices of one
+// account on the test cluster: check-in, check-out and absence written by
+// the attendance engine reach the server and the other device after one run
+// each, on a day whose midnight Beirut skips; two devices taking the same
+// pupil's day meet in one server row; a record whose subject cannot come yet
+// is parked and the cursor moves on.
+#include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/services/sync/postgres_attendance_events_sync_service.h"
+#include "tests/services/sync/school_test_support.h"
+#include "tests/support/temp_env.h"
+
+#include <ctime>
+
+namespace orvo::test {
+namespace {
+
+// The process's local zone for the test; the C library's zone is read again at both ends.
+class RecordZoneScope {
+public:
+    explicit RecordZoneScope(const char* zone) : env_("TZ", zone) { tzset(); }
+
+private:
+    struct Reread {
+        ~Reread() { tzset(); }
+    } reread_;
+    ScopedEnv env_;
+};
+
+// The last Sunday of March 2025: Beirut's clocks go from 00:00 to 01:00.
+const QDate kSkippedMidnight(2025, 3, 30);
+
+class AttendanceRecordsSyncTest : public SchoolSyncTest {
+protected:
+    void SetUp() override
+    {
+        SchoolSyncTest::SetUp();
+        remoteExec("TRUNCATE public.attendance_records, public.attendance_events, public.attendance_subjects, "
+                   "public.event_subject_links CASCADE");
+    }
+    static qint64 insertRecordRow(const Device& d, const std::string& sql, const sql::Args& args)
+    {
+        qint64 id = 0;
+        d.run([&](AppDatabase& db) {
+            db.connection().execute(sql, args);
+            id = db.connection().lastInsertRowId();
+        });
+        return id;
+    }
+    // An event of the day with one student subject linked per name; answers the subjects' local ids.
+    std::vector<qint64> eventWithPupils(const Device& d, const QStringList& names)
+    {
+        event = insertRecordRow(d,
+                                "INSERT INTO attendance_events (name, event_type, event_date, updated_at, is_pushed) "
+                                "VALUES ('Morning circle', 'one_time', ?, ?, 0)",
+                                {sql::SqlValue(kSkippedMidnight.startOfDay().toSecsSinceEpoch()), sql::SqlValue(nowSecs())});
+        std::vector<qint64> subjects;
+        for (const QString& name : names) {
+            const qint64 student = addStudent(d, name);
+            const qint64 subject = insertRecordRow(d,
+                                                   "INSERT INTO attendance_subjects (subject_type, student_id, updated_at, "
+                                                   "is_pushed) VALUES ('individual', ?, ?, 0)",
+                                                   {sql::SqlValue(student), sql::SqlValue(nowSecs())});
+            insertRecordRow(d, "INSERT INTO event_subject_links (event_id, subject_id, updated_at, is_pushed) VALUES (?, ?, ?, 0)",
+                            {sql::SqlValue(event), sql::SqlValue(subject), sql::SqlValue(nowSecs())});
+            subjects.push_back(subject);
+        }
+        return subjects;
+    }
+    static QDateTime at(int hour) { return QDateTime(kSkippedMidnight, QTime(hour, 0)); }
+    // "<first name>:<status>:<checked out>:<day>" of every live record on the device, by name.
+    static QString recordsOn(const Device& d)
+    {
+        QStringList out;
+        d.run([&](AppDatabase& db) {
+            const auto rows = db.connection().query(
+                "SELECT st.first_name, r.status, r.check_out_time IS NOT NULL, r.attendance_date, r.is_pushed "
+                "FROM attendance_records r JOIN attendance_subjects s ON s.id = r.subject_id JOIN students st ON "
+                "st.id = s.student_id JOIN attendance_events e ON e.id = r.event_id WHERE r.deleted_at IS NULL "
+                "ORDER BY st.first_name");
+            for (const auto& r : rows)
+                out << QStringLiteral("%1:%2:%3:%4:%5")
+                           .arg(r.valueAt(0).text(), r.valueAt(1).text())
+                           .arg(r.valueAt(2).integer())
+                           .arg(QDateTime::fromSecsSinceEpoch(r.valueAt(3).integer()).date().toString(Qt::ISODate))
+                           .arg(r.valueAt(4).integer());
+        });
+        return out.join(QLatin1Char(' '));
+    }
+    static constexpr const char* kOnServer =
+        "SELECT coalesce(string_agg(st.first_name || ':' || r.status || ':' || (r.check_out_time IS NOT NULL)::text || "
+        "':' || r.attendance_date::text, ' ' ORDER BY st.first_name), '') FROM public.attendance_records r JOIN "
+        "public.attendance_subjects s ON s.id = r.subject_id JOIN public.students st ON st.id = s.student_id WHERE "
+        "r.deleted_at IS NULL";
+
+    qint64 event = 0;
+};
+
+TEST_F(AttendanceRecordsSyncTest, CheckInCheckOutAndAbsenceReachTheServerAndTheOtherDevice)
+{
+    const RecordZoneScope zone("Asia/Beirut");
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const auto subjects = eventWithPupils(a, {QStringLiteral("Lina"), QStringLiteral("Omar")});
+    a.run([&](AppDatabase& db) {
+        GenericAttendanceService attendance(db);
+        (void)attendance.checkIn(event, subjects[0], at(8));
+        (void)attendance.checkOut(event, subjects[0], at(12));
+        (void)attendance.markAbsent(event, subjects[1], at(8));
+    });
+
+    sync(a, "attendance_events");
+    EXPECT_EQ(remote(kOnServer), QStringLiteral("Lina:present:true:2025-03-30 Omar:absent:false:2025-03-30"));
+    EXPECT_EQ(recordsOn(a), QStringLiteral("Lina:present:1:2025-03-30:1 Omar:absent:0:2025-03-30:1"));
+
+    sync(b, "attendance_events");
+    EXPECT_EQ(recordsOn(b), QStringLiteral("Lina:present:1:2025-03-30:1 Omar:absent:0:2025-03-30:1"));
+    // The event's own day, whose midnight does not exist here, came along as that day.
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(localText(b, "SELECT event_date FROM attendance_events").toLongLong()).date(),
+              kSkippedMidnight);
+
+    // Omar comes late after all, taken on B: A sees it after one run each, still one record of his day.
+    const qint64 omarOnB = localText(b, "SELECT s.id FROM attendance_subjects s JOIN students st ON st.id = s.student_id "
+                                        "WHERE st.first_name = 'Omar'")
+                               .toLongLong();
+    const qint64 eventOnB = localText(b, "SELECT id FROM attendance_events").toLongLong();
+    b.run([&](AppDatabase& db) { (void)GenericAttendanceService(db).checkIn(eventOnB, omarOnB, at(10)); });
+    sync(b, "attendance_events");
+    sync(a, "attendance_events");
+    EXPECT_EQ(recordsOn(a), QStringLiteral("Lina:present:1:2025-03-30:1 Omar:present:0:2025-03-30:1"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.attendance_records"), QStringLiteral("2"));
+}
+
+TEST_F(AttendanceRecordsSyncTest, TwoDevicesTakingTheSameDayMeetInOneServerRow)
+{
+    const RecordZoneScope zone("Asia/Beirut");
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const auto subjects = eventWithPupils(a, {QStringLiteral("Lina")});
+    sync(a, "attendance_events");
+    sync(b, "attendance_events");
+    const qint64 linaOnB = localText(b, "SELECT id FROM attendance_subjects").toLongLong();
+    const qint64 eventOnB = localText(b, "SELECT id FROM attendance_events").toLongLong();
+    a.run([&](AppDatabase& db) { (void)GenericAttendanceService(db).checkIn(event, subjects[0], at(8)); });
+    b.run([&](AppDatabase& db) { (void)GenericAttendanceService(db).markAbsent(eventOnB, linaOnB, at(9)); });
+
+    sync(a, "attendance_events");
+    sync(b, "attendance_events");
+    sync(a, "attendance_events");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.attendance_records"), QStringLiteral("1"));
+    // The later change (B's absence) holds on both devices.
+    EXPECT_EQ(recordsOn(a), QStringLiteral("Lina:absent:0:2025-03-30:1"));
+    EXPECT_EQ(recordsOn(b), QStringLiteral("Lina:absent:0:2025-03-30:1"));
+}
+
+TEST_F(AttendanceRecordsSyncTest, ARecordWhoseSubjectCannotComeIsParkedAndTheCursorMovesOn)
+{
+    const Device a = account_->newDevice();
+    const auto subjects = eventWithPupils(a, {QStringLiteral("Lina")});
+    sync(a, "attendance_events");
+    // A subject naming a contact this device will never hold, with a record of its own.
+    remoteExec("INSERT INTO public.contacts (id, name) VALUES ('0b6f3c9e-1d2a-4c5b-9e8f-7a6b5c4d3e2f', 'Rana')");
+    const QString subject = remote("INSERT INTO public.attendance_subjects (subject_type, individual_contact_id) VALUES "
+                                   "('individual', '0b6f3c9e-1d2a-4c5b-9e8f-7a6b5c4d3e2f') RETURNING id");
+    remoteExec("INSERT INTO public.attendance_records (event_id, subject_id, attendance_date, status) SELECT id, " +
+               subject.toStdString() + ", '2025-03-30', 'present' FROM public.attendance_events");
+    const Device b = account_->newDevice();
+    sync(b, "attendance_events");
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM attendance_records"), QStringLiteral("0"));
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM sync_parked_rows WHERE entity = 'attendance_records'"),
+              QStringLiteral("1"));
+    // Later records still arrive: the waiting one does not hold the cursor.
+    a.run([&](AppDatabase& db) { (void)GenericAttendanceService(db).checkIn(event, subjects[0], at(9)); });
+    sync(a, "attendance_events");
+    sync(b, "attendance_events");
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM attendance_records"), QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace orvo::test
