@@ -143,7 +143,10 @@ QFuture<bool> SyncCoordinator::requestSync(Task task, QObject* context)
         finish(run);
     });
     // A run whose owner is gone never answers: it must not hold every later run back.
-    QObject::connect(context, &QObject::destroyed, [this, run] {
+    // The owner itself is the connection's context (its `destroyed` still reaches
+    // it); the coordinator lives for the process. Cut once the run has answered,
+    // so a long-lived owner does not collect one connection per run.
+    run->ownerGone = QObject::connect(context, &QObject::destroyed, context, [this, run] {
         complete(run, false);
         finish(run);
     });
@@ -183,6 +186,7 @@ void SyncCoordinator::complete(const RunPtr& run, bool value, std::exception_ptr
         run->completed = true;
     }
     run->timeout.reset();
+    QObject::disconnect(run->ownerGone);
     if (failure) run->result->setException(failure);
     else run->result->addResult(value);
     run->result->finish();

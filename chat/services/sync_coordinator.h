@@ -11,6 +11,7 @@
 #include "chat/services/status_clock.h"
 
 #include <QFuture>
+#include <QMetaObject>
 #include <QMutex>
 #include <QPromise>
 
@@ -51,6 +52,7 @@ private:
         qint64 startedMs = 0;
         bool completed = false;
         std::unique_ptr<StatusTimer> timeout;
+        QMetaObject::Connection ownerGone;
     };
     using RunPtr = std::shared_ptr<Run>;
 
