@@ -11,6 +11,7 @@
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/nursery/widgets/time_picker_field.h"
 #include "app/widgets/navigator.h"
+#include "tests/features/nursery/local_zone.h"
 #include "tests/features/nursery/widgets/event_editor_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -320,6 +321,56 @@ TEST_F(CreateEventPageTest, AFailedSaveSaysWhyAndKeepsTheInput)
     EXPECT_FALSE(page->isSaving());
     EXPECT_TRUE(page->saveButton()->isEnabled());
     EXPECT_EQ(page->nameField()->text(), QStringLiteral("Renamed"));
+}
+
+// Beirut skips 00:00 on 30 March 2025: a one-time event on that day, and a
+// weekly series starting or ending on it, keep their days through the save
+// and a reload of the editor (the day was stored as none while the page said
+// it was saved).
+TEST_F(CreateEventPageTest, DaysWhoseMidnightIsSkippedAreKeptThroughSaveAndReload)
+{
+    const LocalZone beirut("Asia/Beirut");
+    const QDate skipped(2025, 3, 30);
+    AttendanceEvent once = template_(EventType::oneTime);
+    once.eventDate = skipped.startOfDay();
+    open(once);
+    AttendanceEvent saved = saveNamed(QStringLiteral("Spring fair"));
+    ASSERT_TRUE(saved.eventDate);
+    EXPECT_EQ(saved.eventDate->date(), skipped);
+    open(saved);
+    EXPECT_EQ(page->eventDate(), skipped);
+
+    struct Series {
+        QDate start;
+        std::optional<QDate> end;
+    };
+    for (const Series& series : {Series{skipped, QDate(2025, 4, 27)}, Series{QDate(2025, 3, 2), skipped}}) {
+        SCOPED_TRACE(series.start.toString(Qt::ISODate).toStdString());
+        open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{7})));
+        page->startDatePicker()->choose(series.start);
+        page->endDatePicker()->choose(*series.end);
+        saved = saveNamed(QStringLiteral("Sunday club"));
+        ASSERT_TRUE(saved.recurrenceStartDate);
+        ASSERT_TRUE(saved.recurrenceEndDate);
+        EXPECT_EQ(saved.recurrenceStartDate->date(), series.start);
+        EXPECT_EQ(saved.recurrenceEndDate->date(), *series.end);
+        EXPECT_TRUE(service().isValidEventDate(skipped, *saved.id));
+        open(saved);
+        EXPECT_EQ(page->eventStartDate(), series.start);
+        EXPECT_EQ(page->eventEndDate(), series.end);
+    }
+}
+
+// A date-time that does not exist is refused, not stored as none.
+TEST_F(CreateEventPageTest, ADateTimeThatDoesNotExistIsRefused)
+{
+    const LocalZone beirut("Asia/Beirut");
+    AttendanceEventValues v;
+    v.name = QStringLiteral("Ghost");
+    v.eventDate = QDateTime(QDate(2025, 3, 30), QTime(0, 30));
+    if (v.eventDate->isValid()) GTEST_SKIP() << "this Qt moves a skipped time forward";
+    EXPECT_THROW((void)service().createEvent(v), std::exception);
+    EXPECT_TRUE(events().empty());
 }
 
 TEST_F(CreateEventPageTest, GrabsOfTheEditor)
