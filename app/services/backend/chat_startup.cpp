@@ -177,6 +177,13 @@ void ChatStartup::setStartState(StartState state, const QString& error)
     emit startStateChanged(state);
 }
 
+void ChatStartup::reportOff(const QString& why)
+{
+    if (startState_ == StartState::running || startState_ == StartState::starting) return;
+    AppLogger::w(QStringLiteral("Messaging: the chat is off: ") + why);
+    setStartState(StartState::off, why);
+}
+
 void ChatStartup::disposeOnLogout()
 {
     if (retry_) retry_->stop();

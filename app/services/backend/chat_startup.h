@@ -37,10 +37,14 @@ public:
     void startAfterSignIn();
     // At logout; does nothing when the chat was not started. Stops the retries.
     void disposeOnLogout();
+    // Signed in to the business but not to the chat's backend, and nothing
+    // here can mend it until the user signs in again: the page says why.
+    void reportOff(const QString& why);
 
     // Where the chat's start is: not asked (signed out), under way, running,
-    // or failed and tried again in `retryInSeconds` (5 s doubling to 5 min).
-    enum class StartState { idle, starting, running, failed };
+    // failed and tried again in `retryInSeconds` (5 s doubling to 5 min), or
+    // off (no backend session; `startError` says why) until the next sign-in.
+    enum class StartState { idle, starting, running, failed, off };
     [[nodiscard]] StartState startState() const { return startState_; }
     [[nodiscard]] const QString& startError() const { return startError_; }
     [[nodiscard]] int retryInSeconds() const { return retryInSeconds_; }

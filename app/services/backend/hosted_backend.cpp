@@ -2,7 +2,11 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
+#include "app/core/preferences.h"
 #include "app/core/user_session.h"
+#include "app/services/backend/chat_startup.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/services/credentials/secure_store.h"
 #include "app/services/backend/secure_store_token_store.h"
 #include "backend/client/token_refresh_service.h"
 #include "chat/database/chat_database.h"
@@ -42,6 +46,7 @@ void HostedBackend::configure(const EnvConfig& env, SecureStore& store)
     // The chat's logs and the shared refresh lock live in the program's data folder.
     const QString folder = platform::orvoDataDir();
     chat::LogStore::setFolder(folder);
+    store_ = &store;
     tokens_ = std::make_unique<SecureStoreTokenStore>(store);
     session_ = std::make_unique<backend::BackendSession>(config, *tokens_);
     refresh_ = std::make_unique<backend::TokenRefreshService>(
@@ -94,9 +99,8 @@ void HostedBackend::resumeAfterRestore(std::function<void(bool)> done)
     std::weak_ptr<UserSession> asking = UserSession::current();
     session_->restore(this, [this, finish, asking](const std::optional<backend::BackendError>& error) {
         if (error) {
-            // Nothing saved, or refused: the next interactive sign-in makes a new session.
             AppLogger::w(s("Supabase session not restored: ") + error->message);
-            return finish(false);
+            return signInWithStoredLogin(error->message, finish);
         }
         if (session_->userId().isEmpty()) {
             AppLogger::w(s("Supabase session restored without a user"));
@@ -106,6 +110,34 @@ void HostedBackend::resumeAfterRestore(std::function<void(bool)> done)
         openChatDatabase(asking);
         finish(true);
     });
+}
+
+void HostedBackend::signInWithStoredLogin(const QString& why, std::function<void(bool)> finish)
+{
+    // The business sign-in was restored with the login stored at the last
+    // sign-in: the same login makes a new backend session.
+    const auto off = [why, finish](const QString& reason) {
+        AppLogger::w(s("Supabase sign-in with the stored login not possible: ") + reason);
+        ChatStartup::instance().reportOff(why + s("; ") + reason);
+        finish(false);
+    };
+    const std::shared_ptr<UserSession> user = UserSession::current();
+    const QString name = user ? user->username() : QString();
+    const std::optional<QString> stored = Preferences::getString(QLatin1String(ConnectivityService::kLastAuthenticatedUserKey));
+    if (name.isEmpty() || stored.value_or(QString()) != name) return off(s("no login is stored for this user"));
+    if (!store_) return off(s("no credential store"));
+    store_->read(QLatin1String(ConnectivityService::kLastAuthenticatedPasswordKey), this,
+                 [this, name, off, finish](const SecretResult& secret) {
+                     if (!secret.ok() || secret.value.value_or(QString()).isEmpty())
+                         return off(s("the stored password could not be read"));
+                     if (UserSession::current() == nullptr || UserSession::current()->username() != name)
+                         return finish(false);  // signed out meanwhile
+                     AppLogger::i(s("Supabase session made again with the stored login"));
+                     signInAfterLogin(name, *secret.value, [off, finish](bool signedIn) {
+                         if (!signedIn) return off(s("the sign-in with the stored login failed"));
+                         finish(true);
+                     });
+                 });
 }
 
 void HostedBackend::openChatDatabase(const std::weak_ptr<UserSession>& asking) const
@@ -149,6 +181,7 @@ void HostedBackend::signOutOnLogout(std::function<void()> done)
 
 void HostedBackend::reset()
 {
+    store_.clear();
     refresh_.reset();
     session_.reset();
     tokens_.reset();

@@ -9,6 +9,7 @@
 #include "backend/client/backend_session.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -47,7 +48,10 @@ public:
     void signOutOnLogout(std::function<void()> done = {});
     // At program start with a restored business session: takes up the backend
     // session the last sign-in saved (refreshing it when needed) and opens its
-    // chat file; `done` hears whether a backend session now exists.
+    // chat file; `done` hears whether a backend session now exists. Without a
+    // saved session (its write at the sign-in failed: a credential store that
+    // answered late or not at all) it signs in again with the stored login;
+    // without that either, the chat start is told why the chat is off.
     void resumeAfterRestore(std::function<void(bool)> done = {});
 
     // The chat database of the backend user, kept in the business session that
@@ -62,11 +66,13 @@ private:
     HostedBackend() = default;
     ~HostedBackend() override;
     void openChatDatabase(const std::weak_ptr<UserSession>& asking) const;
+    void signInWithStoredLogin(const QString& why, std::function<void(bool)> finish);
 
     std::unique_ptr<SecureStoreTokenStore> tokens_;
     std::unique_ptr<backend::BackendSession> session_;
     // Declared after the session: it goes first.
     std::unique_ptr<backend::TokenRefreshService> refresh_;
+    QPointer<SecureStore> store_;
     QString emailDomain_;
     bool configured_ = false;
 };

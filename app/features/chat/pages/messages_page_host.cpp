@@ -46,6 +46,9 @@ void MessagesPageHost::follow()
                              .arg(startup.startError())
                              .arg(startup.retryInSeconds()));
         return;
+    case ChatStartup::StartState::off:
+        status_->setText(QStringLiteral("The chat is off: %1\nSign out and sign in again to start it.").arg(startup.startError()));
+        return;
     case ChatStartup::StartState::idle:
         status_->setText(QString::fromUtf8(kSignedOutText));
         return;
