@@ -733,6 +733,7 @@ TEST_F(AttachmentPickerTest, DocumentsTooLargeOrPreviewed)
 
 TEST_F(AttachmentPickerTest, CameraIsNotAvailable)
 {
+    if (AttachmentPicker::canCapture()) GTEST_SKIP() << "this machine has a video input; the dialog offers capture";
     QSignalSpy cameras(&picker(), &AttachmentPicker::cameraDialogOpened);
     picker().showCameraScreen();
     auto* dialog = next<QDialog>("camera", cameras);
@@ -745,6 +746,38 @@ TEST_F(AttachmentPickerTest, CameraIsNotAvailable)
     EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("cameraCancel"))->isEnabled());
     grabToPng(dialog, QStringLiteral("camera_dialog"));
     dialog->reject();
+}
+
+// With a video input (a webcam, or a v4l2 loopback device fed by a test
+// pattern): Photo takes a JPEG through Qt Multimedia and the media preview
+// opens with it.
+TEST_F(AttachmentPickerTest, PhotoFromTheCameraOpensThePreview)
+{
+    if (!AttachmentPicker::canCapture())
+        GTEST_SKIP() << "no video input on this machine (no /dev/video* device): nothing to capture from";
+    QSignalSpy cameras(&picker(), &AttachmentPicker::cameraDialogOpened);
+    QSignalSpy captures(&picker(), &AttachmentPicker::cameraCaptureOpened);
+    QSignalSpy previews(&picker(), &AttachmentPicker::mediaPreviewOpened);
+    picker().showCameraScreen();
+    auto* dialog = next<QDialog>("camera", cameras);
+    ASSERT_TRUE(dialog);
+    auto* photo = dialog->findChild<QPushButton*>(QStringLiteral("cameraPhoto"));
+    ASSERT_TRUE(photo && photo->isEnabled());
+    photo->click();
+    auto* capture = next<QDialog>("capture", captures);
+    ASSERT_TRUE(capture);
+    auto* take = capture->findChild<QPushButton*>(QStringLiteral("cameraCapture"));
+    ASSERT_TRUE(take);
+    QTRY_VERIFY_WITH_TIMEOUT(take->isEnabled(), 30000);
+    grabToPng(capture, QStringLiteral("camera_capture"));
+    take->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!previews.isEmpty(), 30000);
+    auto* preview = next<MediaPreviewScreen>("preview", previews);
+    ASSERT_TRUE(preview);
+    QImageReader taken(preview->items().front().path);
+    EXPECT_EQ(taken.format(), QByteArray("jpeg"));
+    EXPECT_FALSE(preview->items().front().isVideo);
+    preview->close();
 }
 
 TEST_F(AttachmentPickerTest, ArabicGrabs)

@@ -1,5 +1,6 @@
 #include "app/features/chat/pages/attachment_picker.h"
 
+#include "app/features/chat/pages/camera_capture_dialog.h"
 #include "app/features/chat/pages/attachment_sheet.h"
 #include "app/features/chat/pages/document_preview.h"
 #include "app/features/chat/pages/media_preview_screen.h"
@@ -162,10 +163,29 @@ void AttachmentPicker::showCameraScreen()
 {
     if (!composerShown()) return;
     if (QWidget* focused = composer_->focusWidget()) focused->clearFocus();
-    // Capture is not built on this desktop: the actions stay off.
-    QDialog* dialog = AttachmentSheet::cameraDialog(canCapture(), {}, {}, host());
+    // Without a video input the dialog says so and its actions stay off.
+    QPointer<AttachmentPicker> self(this);
+    QDialog* dialog = AttachmentSheet::cameraDialog(
+        canCapture(), [self] { if (self) self->openCameraCapture(false); },
+        [self] { if (self) self->openCameraCapture(true); }, host());
     dialog->open();
     emit cameraDialogOpened(dialog);
+}
+
+bool AttachmentPicker::canCapture() { return CameraCaptureDialog::hasCamera(); }
+
+void AttachmentPicker::openCameraCapture(bool video)
+{
+    if (!composerShown()) return;
+    QPointer<AttachmentPicker> self(this);
+    auto* dialog = new CameraCaptureDialog(video ? CameraCaptureDialog::Mode::video : CameraCaptureDialog::Mode::photo,
+                                           [self, video](const std::optional<QString>& path) {
+                                               if (!self || !path) return;
+                                               self->navigateToMediaPreview({MediaPreviewItem{*path, video}});
+                                           },
+                                           host());
+    dialog->open();
+    emit cameraCaptureOpened(dialog);
 }
 
 void AttachmentPicker::pickDocument()

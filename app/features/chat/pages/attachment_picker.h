@@ -39,8 +39,8 @@ public:
 
     AttachmentPicker(QWidget* composer, AttachmentSends sends, QObject* parent = nullptr);
 
-    // No capture from a camera is built on this desktop.
-    [[nodiscard]] static bool canCapture() { return false; }
+    // Whether a video input is there to take photos and clips with.
+    [[nodiscard]] static bool canCapture();
     // "*.jpg *.JPG ..." for the dialog (its filter is case-sensitive here).
     [[nodiscard]] static QString nameFilter(const QString& label, const QStringList& extensions);
 
@@ -61,12 +61,15 @@ signals:
     void mediaPreviewOpened(orvo::MediaPreviewScreen* screen);
     void documentPreviewOpened(orvo::DocumentPreviewScreen* screen);
     void cameraDialogOpened(QDialog* dialog);
+    // Photo or Video chosen: the capture dialog over the camera.
+    void cameraCaptureOpened(QDialog* dialog);
     void documentTooLargeShown(QDialog* dialog);
 
 private:
     [[nodiscard]] bool composerShown() const;
     [[nodiscard]] QWidget* host() const;
     QFileDialog* openFileDialog(const QString& title, bool many, const QString& filter);
+    void openCameraCapture(bool video);
 
     QPointer<QWidget> composer_;
     AttachmentSends sends_;
