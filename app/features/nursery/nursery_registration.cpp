@@ -31,6 +31,7 @@ void registerNurseryPages(const NurseryPorts& ports)
     PageRegistry::registerPage(QStringLiteral("/student_details"), &StudentDetailsPage::routePage);
     PageRegistry::registerPage(QStringLiteral("/student_form"), &StudentContactForm::routePage);
     PageRegistry::registerLogicalPage(QStringLiteral("attendance"), LogicalPage{[](HomeController&) -> QWidget* {
+        AttendanceEventsPage::markRecentAbsences(&AppDatabase::openForWorker);
         return new AttendanceEventsPage(AttendanceEventsPageOptions{});
     }});
     PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[ports](HomeController&) -> QWidget* {

@@ -6,6 +6,7 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_history_controller.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/nursery/local_zone.h"
@@ -255,6 +256,46 @@ TEST_F(AttendanceHistoryControllerTest, AContactWithoutASubjectCannotMark)
     EXPECT_TRUE(error->startsWith("Error marking attendance: "));
     EXPECT_TRUE(error->endsWith("contact"));
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM attendance_records")->integer(), 0);
+}
+
+// Opening a history is a read: the past days without a record stay pending
+// and nothing is written (rows and stamps unchanged). The background job then
+// marks them absent, bounded to its look-back.
+TEST_F(AttendanceHistoryControllerTest, OpeningWritesNothingAndTheBoundedJobMarksThePastDays)
+{
+    const QDate today = QDate::currentDate();
+    AttendanceSubjectService subjects(*db);
+    const qint64 own = subjects.createIndividualSubject(QStringLiteral("mary"), 1);
+    const qint64 recent = weeklyEvent(today.addDays(-14));  // -14, -7 and today
+    const qint64 old = weeklyEvent(today.addDays(-70));     // ten weeks back
+    subjects.linkSubjectToEvent(recent, own, today.addDays(-14).startOfDay());
+    subjects.linkSubjectToEvent(old, own, today.addDays(-70).startOfDay());
+    const auto snapshot = [this] {
+        QStringList out;
+        for (const char* table : {"attendance_records", "attendance_events", "attendance_subjects", "event_subject_links",
+                                  "group_attendance_stats"})
+            out << QString::fromLatin1(table) + QLatin1Char(':') +
+                       db->connection()
+                           .queryValue(std::string("SELECT COUNT(*) || '/' || COALESCE(SUM(updated_at), 0) FROM ") + table)
+                           ->text();
+        return out.join(QLatin1Char(' '));
+    };
+    const QString before = snapshot();
+
+    const auto c = open({1, false, std::nullopt}, today);
+    EXPECT_FALSE(c->pendingSessions().empty());
+    EXPECT_EQ(snapshot(), before);
+
+    EXPECT_GT(GenericAttendanceService(*db).markRecentPastAbsences(31), 0);
+    const auto marked = db->connection().query(
+        "SELECT event_id, attendance_date FROM attendance_records WHERE status = 'absent' ORDER BY attendance_date");
+    std::vector<int> recentDaysBack;
+    for (const auto& row : marked) {
+        const int back = int(QDateTime::fromSecsSinceEpoch(row.valueAt(1).integer()).date().daysTo(today));
+        EXPECT_LE(back, 31) << "the job stays inside its look-back";
+        if (row.valueAt(0).integer() == recent) recentDaysBack.push_back(back);
+    }
+    EXPECT_EQ(recentDaysBack, (std::vector<int>{14, 7}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/features/nursery/pages/subject_filter_dialog.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrent>
 
 namespace orvo {
 
@@ -98,6 +100,20 @@ AttendanceEventsPage::AttendanceEventsPage(AttendanceEventsPageOptions options, 
     column->addWidget(buildBody(), 1);
     views_->addWidget(main_);
     loadEvents();
+}
+
+void AttendanceEventsPage::markRecentAbsences(const std::function<std::unique_ptr<AppDatabase>()>& open)
+{
+    // The bounded job that fills in past absences (the history dialog only reads):
+    // the last month of every event, on a worker with its own connection.
+    (void)QtConcurrent::run([open] {
+        try {
+            const std::unique_ptr<AppDatabase> db = open();
+            (void)GenericAttendanceService(*db).markRecentPastAbsences(kAbsenceLookbackDays);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error marking recent past absences"), error);
+        }
+    });
 }
 
 AttendanceEventsPage::~AttendanceEventsPage() = default;

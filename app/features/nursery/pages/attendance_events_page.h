@@ -61,6 +61,8 @@ public:
     static constexpr int kRevealMarginPx = 200;
     static constexpr int kRevealDelayMs = 50;
     static constexpr int kCombinedPillFrom = 3;
+    // How far back the background job fills in absences of ended sessions.
+    static constexpr int kAbsenceLookbackDays = 31;
 
     explicit AttendanceEventsPage(AttendanceEventsPageOptions options, QWidget* parent = nullptr);
     ~AttendanceEventsPage() override;
@@ -110,6 +112,11 @@ public:
     [[nodiscard]] QPushButton* emptyButton() const { return emptyButton_; }
     // The header's filter chips, in order.
     [[nodiscard]] QStringList chipTexts() const;
+
+    // The bounded job that fills in absences of ended sessions over the last
+    // month of every event, on a worker with its own connection. The program
+    // starts it when the attendance page opens; the history dialog only reads.
+    static void markRecentAbsences(const std::function<std::unique_ptr<AppDatabase>()>& open);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -37,8 +37,8 @@ HistoryOpening readOpening(AppDatabase& db, const AttendanceHistoryPerson& perso
                                               : attendance.getSubjectIdsForStudent(person.studentId);
     const std::vector<qint64> eventIds = person.contactMode() ? attendance.getEventIdsForContact(*person.contactId)
                                                               : attendance.getEventIdsForStudent(person.studentId);
-    // Each event's past days are written in their own transactions.
-    for (const qint64 id : eventIds) (void)attendance.autoMarkAbsentForAllPastDates(id);
+    // A read screen writes nothing: past absences are marked where attendance
+    // is taken and by the events page's background job.
     AttendanceEventService eventService(db);
     for (const qint64 id : eventIds)
         if (auto event = eventService.getEventById(id)) opening.events.push_back(std::move(*event));

@@ -284,7 +284,21 @@ int GenericAttendanceService::markExpiredDay(const AttendanceEvent& event, const
     return count;
 }
 
-int GenericAttendanceService::autoMarkAbsentForAllPastDates(qint64 eventId)
+int GenericAttendanceService::markRecentPastAbsences(int lookbackDays)
+{
+    int total = 0;
+    try {
+        std::vector<qint64> ids;
+        for (const auto& row : db_.connection().query("SELECT id FROM attendance_events WHERE deleted_at IS NULL ORDER BY id"))
+            ids.push_back(row.valueAt(0).integer());
+        for (const qint64 id : ids) total += autoMarkAbsentForAllPastDates(id, lookbackDays);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error marking recent past absences"), error);
+    }
+    return total;
+}
+
+int GenericAttendanceService::autoMarkAbsentForAllPastDates(qint64 eventId, std::optional<int> lookbackDays)
 {
     try {
         const QDateTime now = clock_();
@@ -296,6 +310,7 @@ int GenericAttendanceService::autoMarkAbsentForAllPastDates(qint64 eventId)
             start = event->recurrenceStartDate->date();
         else if (event->eventDate && event->eventDate->isValid())
             start = event->eventDate->date();
+        if (lookbackDays) start = std::max(start, today.addDays(-*lookbackDays));
         if (start > today) return 0;
         std::vector<QDate> days;
         if (event->recurrencePattern) {

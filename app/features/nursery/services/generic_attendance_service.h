@@ -61,7 +61,11 @@ public:
     int autoMarkAbsentForExpiredSession(qint64 eventId, const QDateTime& date);
     // The same for each of the event's days up to today, in one
     // transaction; the total.
-    int autoMarkAbsentForAllPastDates(qint64 eventId);
+    // With `lookbackDays`, only the days since that many days before today.
+    int autoMarkAbsentForAllPastDates(qint64 eventId, std::optional<int> lookbackDays = std::nullopt);
+    // The same for every live event over the last `lookbackDays` days: the
+    // bounded background job (on a worker with its own connection).
+    int markRecentPastAbsences(int lookbackDays);
 
     // The live records of the day, one per subject (the newest).
     [[nodiscard]] std::vector<AttendanceRecord> getAttendanceForEvent(qint64 eventId, const QDateTime& date) const;
