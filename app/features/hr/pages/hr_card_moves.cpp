@@ -30,6 +30,8 @@ HrCardMoves::HrCardMoves(HrRecordPage* page, MovesOf movesOf)
     QListView* view = page->listView();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &HrCardMoves::showMenu);
+    page->setCardActions([this](int row) { return !movesAt(row).empty(); });
+    connect(page, &HrRecordPage::cardActionsRequested, this, &HrCardMoves::popUpMenu);
 }
 
 HrCardMoves* HrCardMoves::attach(HrRecordPage* page, MovesOf movesOf)
@@ -63,14 +65,26 @@ void HrCardMoves::showMenu(const QPoint& pos)
 {
     const QModelIndex index = page_->listView()->indexAt(pos);
     if (!index.isValid()) return;
-    const auto moves = movesAt(index.row());
+    popUpMenu(index.row(), page_->listView()->viewport()->mapToGlobal(pos));
+}
+
+void HrCardMoves::popUpMenu(int row, const QPoint& globalPos)
+{
+    const auto moves = movesAt(row);
     if (moves.empty()) return;
-    QMenu menu(page_);
+    if (menu_) menu_->close();
+    // Not modal: the menu closes itself and the page stays responsive.
+    auto* menu = new QMenu(page_);
+    menu->setObjectName(QStringLiteral("cardActionsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const HrCardMove& move : moves) {
-        QAction* action = menu.addAction(move.label);
-        connect(action, &QAction::triggered, this, [this, move] { runMove(move); });
+        QAction* action = menu->addAction(move.label);
+        // Queued: the move may reload the page, which must not happen while
+        // the menu is still handling its click.
+        connect(action, &QAction::triggered, this, [this, move] { runMove(move); }, Qt::QueuedConnection);
     }
-    menu.exec(page_->listView()->viewport()->mapToGlobal(pos));
+    menu_ = menu;
+    menu->popup(globalPos);
 }
 
 void HrCardMoves::runMove(const HrCardMove& move)

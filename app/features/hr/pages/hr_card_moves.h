@@ -1,13 +1,16 @@
-// The status moves of a record page's cards: a right-click on a card opens
-// a menu of the moves its record allows (requisition approval, application
-// stages, interview completion, offer answers, task ticks). A move asks
+// The status moves of a record page's cards: a card whose record allows
+// moves (requisition approval, application stages, interview completion,
+// offer answers, task ticks) shows an "Actions" button opening their menu;
+// a right-click on the card opens the same menu. A move asks
 // first when it says so, runs, shows its message in the shell's snackbar and
 // reloads; a move that finds no row says the record is gone; a failure
 // shows "Error: " and the reason. UI thread; the helper is a child of its
 // page.
 #pragma once
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -50,15 +53,19 @@ public:
     // Runs the move labelled `label` of shown row `row`; false when there is none.
     bool run(int row, const QString& label);
     void setAsk(Ask ask) { ask_ = std::move(ask); }
+    // The moves menu while it is open (from the button or a right-click).
+    [[nodiscard]] QMenu* openMenu() const { return menu_; }
 
 private:
     HrCardMoves(HrRecordPage* page, MovesOf movesOf);
     void showMenu(const QPoint& pos);
+    void popUpMenu(int row, const QPoint& globalPos);
     void runMove(const HrCardMove& move);
 
     HrRecordPage* page_;
     MovesOf movesOf_;
     Ask ask_;
+    QPointer<QMenu> menu_;
 };
 
 }  // namespace orvo

@@ -92,7 +92,8 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 int HrRecordDelegate::trailingWidth() const
 {
-    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0) + (canComplete_ ? buttonSize : 0);
+    return (canEdit_ ? buttonSize : 0) + (canDelete_ ? buttonSize : 0) + (canComplete_ ? buttonSize : 0) +
+           (actionsShown_ ? actionsWidth + 8 : 0);
 }
 
 QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const
@@ -109,18 +110,25 @@ QRect HrRecordDelegate::buttonRect(const QRect& rect, HrCardAction action, Qt::L
         right -= buttonSize;
     }
     QRect complete;
-    if (canComplete_)
+    if (canComplete_) {
         complete = QRect(right - buttonSize + 1, card.center().y() - buttonSize / 2, buttonSize, buttonSize);
+        right -= buttonSize;
+    }
+    QRect actions;
+    if (actionsShown_) actions = QRect(right - 4 - actionsWidth + 1, card.center().y() - 15, actionsWidth, 30);
     const QRect r = action == HrCardAction::edit       ? edit
                     : action == HrCardAction::remove   ? remove
                     : action == HrCardAction::complete ? complete
+                    : action == HrCardAction::actions  ? actions
                                                        : QRect();
     return r.isNull() ? r : mirrored(r, rect, direction);
 }
 
 HrCardAction HrRecordDelegate::hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction,
-                                       bool withComplete) const
+                                       bool withComplete, bool withActions) const
 {
+    if (withActions && actionsShown_ && buttonRect(rect, HrCardAction::actions, direction).contains(pos))
+        return HrCardAction::actions;
     if (withComplete && canComplete_ && buttonRect(rect, HrCardAction::complete, direction).contains(pos))
         return HrCardAction::complete;
     if (inert_) return HrCardAction::open;
@@ -185,6 +193,21 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (canComplete_ && card.canComplete)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::complete, direction).adjusted(6, 6, -6, -6),
                             icon(kCompleteIcon, QColor(0x16, 0xA3, 0x4A), 20));
+    if (showsActions(index.row())) paintActionsButton(painter, buttonRect(option.rect, HrCardAction::actions, direction), option);
+    painter->restore();
+}
+
+// A bordered pill with the word and a down arrow: the menu of the card's moves.
+void HrRecordDelegate::paintActionsButton(QPainter* painter, const QRect& r, const QStyleOptionViewItem& option) const
+{
+    const QPalette& pal = option.palette;
+    painter->save();
+    painter->setPen(QPen(pal.color(QPalette::Mid), 1));
+    painter->setBrush(pal.color(QPalette::Button));
+    painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter->setPen(pal.color(QPalette::ButtonText));
+    painter->setFont(option.font);
+    painter->drawText(r, Qt::AlignCenter, QStringLiteral("Actions \u25BE"));
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 // Paints a record card (leading icon circle, title, subtitle, chip, badge,
-// edit and delete buttons) and tells which part of a card a point hits.
+// the "Actions" button of a card with status moves, edit and delete
+// buttons) and tells which part of a card a point hits.
 // UI thread; owned by its view.
 #pragma once
 
@@ -8,6 +9,8 @@
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 namespace orvo {
 
@@ -22,18 +25,24 @@ public:
     void setCanComplete(bool can) { canComplete_ = can; }
     // Edit and delete drawn disabled and never hit.
     void setInertButtons(bool inert) { inert_ = inert; }
+    // Which rows show the "Actions" button; none: no row does.
+    void setActionsShown(std::function<bool(int row)> shown) { actionsShown_ = std::move(shown); }
+    [[nodiscard]] bool showsActions(int row) const { return actionsShown_ && actionsShown_(row); }
+    static constexpr int actionsWidth = 96;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The part of a card in `rect` that `pos` hits: a button, else the card.
     // `withComplete`: the card shows the complete button.
+    // `withActions`: the card shows the "Actions" button.
     [[nodiscard]] HrCardAction hitTest(const QRect& rect, const QPoint& pos, Qt::LayoutDirection direction,
-                                       bool withComplete = false) const;
+                                       bool withComplete = false, bool withActions = false) const;
     [[nodiscard]] QRect buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const;
 
 private:
     void paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QString& text) const;
+    void paintActionsButton(QPainter* painter, const QRect& r, const QStyleOptionViewItem& option) const;
     void paintDateBox(QPainter* painter, const QStyleOptionViewItem& option, const QRect& box, const HrCard& card,
                       const QColor& accent) const;
     void paintBars(QPainter* painter, const QRect& area, const HrCard& card, const QStyleOptionViewItem& option) const;
@@ -45,6 +54,7 @@ private:
     bool canDelete_;
     bool canComplete_ = false;
     bool inert_ = false;
+    std::function<bool(int row)> actionsShown_;
 };
 
 }  // namespace orvo

@@ -41,7 +41,8 @@ struct HrCard {
     bool canComplete = false;  // shows the family's complete button
 };
 
-enum class HrCardAction { open, edit, remove, complete };
+// `actions`: the card's "Actions" button, opening the menu of its status moves.
+enum class HrCardAction { open, edit, remove, complete, actions };
 
 struct HrDeletion {
     QString confirmTitle;

@@ -217,8 +217,9 @@ bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
         const QModelIndex index = view_->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
             const bool withComplete = model_->cardAt(index.row()).canComplete;
-            const HrCardAction action = delegate_->hitTest(view_->visualRect(index), mouse->position().toPoint(),
-                                                           view_->layoutDirection(), withComplete);
+            const HrCardAction action =
+                delegate_->hitTest(view_->visualRect(index), mouse->position().toPoint(), view_->layoutDirection(),
+                                   withComplete, delegate_->showsActions(index.row()));
             activate(index.row(), action);
             return true;
         }
@@ -226,9 +227,21 @@ bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
     return HrTabPage::eventFilter(watched, event);
 }
 
+void HrRecordPage::setCardActions(std::function<bool(int row)> shown)
+{
+    delegate_->setActionsShown(std::move(shown));
+    view_->viewport()->update();
+}
+
 void HrRecordPage::activate(int row, HrCardAction action)
 {
     if (row < 0 || row >= model_->rowCount() || model_->cardAt(row).heading) return;
+    if (action == HrCardAction::actions) {
+        const QRect button = buttonRect(row, HrCardAction::actions);
+        const QPoint corner = layoutDirection() == Qt::RightToLeft ? button.bottomRight() : button.bottomLeft();
+        emit cardActionsRequested(row, view_->viewport()->mapToGlobal(corner));
+        return;
+    }
     const QVariant record = model_->recordAt(row);
     if (action == HrCardAction::remove) {
         if (family_.deletion) removeRecord(record);

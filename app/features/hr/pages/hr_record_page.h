@@ -52,8 +52,15 @@ public:
     [[nodiscard]] QRect cardRect(int row) const;
     [[nodiscard]] QRect buttonRect(int row, HrCardAction action) const;
 
+    // Shows the "Actions" button on the rows `shown` answers true for; its
+    // click emits cardActionsRequested.
+    void setCardActions(std::function<bool(int row)> shown);
+
 signals:
     void loaded();
+    // The "Actions" button of shown row `row` was clicked; `at` is the
+    // button's lower corner on screen, where its menu opens.
+    void cardActionsRequested(int row, const QPoint& at);
 
 private:
     void buildViews();

@@ -1,6 +1,5 @@
 #include "app/features/hr/pages/timesheet_grid_model.h"
 
-#include "app/data/queries/local_day.h"
 #include "app/features/hr/services/timesheet_service.h"
 
 #include <QColor>
@@ -117,18 +116,9 @@ bool TimesheetGridModel::setData(const QModelIndex& index, const QVariant& value
         return true;
     try {
         TimesheetService service(context_);
-        const Timesheet sheet = service.getOrCreateTimesheetForWeek(row.employeeId, day);
-        TimeEntry entry;
-        if (existing) entry = *existing;
-        entry.timesheetId = sheet.id;
-        entry.date = sql::DateTime::fromQDateTime(LocalDay::startOf(day));
-        entry.hours = *hours;
-        entry.payCode = QStringLiteral("Regular");
-        entry.isPushed = false;
-        if (!service.updateTimeEntry(entry)) {
-            emit cellRefused(QStringLiteral("The hours could not be saved"));
-            return false;
-        }
+        // One sheet a week and one entry a day from this write on.
+        service.saveDay(row.employeeId, day, *hours, QStringLiteral("Regular"),
+                        existing ? existing->id : std::optional<QString>());
         const auto lookup = service.getTimesheetForWeek(row.employeeId, day);
         if (lookup.timesheet) {
             row.timesheet = lookup.timesheet;

@@ -111,9 +111,40 @@ bool RequisitionService::submitForApproval(const QString& id)
                        QStringLiteral("Error submitting requisition for approval"));
 }
 
+void RequisitionService::checkApprover(const QString& id, const std::optional<QString>& approver) const
+{
+    sql::Connection& c = context_.database().connection();
+    const auto rows = c.query("SELECT r.hiring_manager_id, p.budget_owner_id FROM job_requisitions r "
+                              "LEFT JOIN positions p ON p.id = r.position_id AND p.deleted_at IS NULL "
+                              "WHERE r.id = ? AND r.deleted_at IS NULL",
+                              {id});
+    if (rows.empty()) return;  // the write finds no row and says so
+    QStringList allowed;
+    const auto owner = rows.front().value(QStringLiteral("budget_owner_id"));
+    if (!owner.isNull() && !owner.text().isEmpty()) allowed << owner.text();
+    const auto manager = rows.front().value(QStringLiteral("hiring_manager_id"));
+    if (!manager.isNull()) {
+        for (const auto& row : c.query("SELECT manager_id FROM employee_managers WHERE employee_id = ? "
+                                       "AND deleted_at IS NULL AND (end_date IS NULL OR end_date > ?)",
+                                       {manager.text(), context_.now()}))
+            allowed << row.value(QStringLiteral("manager_id")).text();
+    }
+    if (allowed.isEmpty())
+        throw HrRuleError(QStringLiteral("Nobody may approve this requisition yet: give its position a budget owner "
+                                         "or its hiring manager a manager"));
+    if (!approver)
+        throw HrRuleError(QStringLiteral("Your sign-in is linked to no employee, so it cannot approve requisitions"));
+    if (!allowed.contains(*approver))
+        throw HrRuleError(QStringLiteral("Only the position's budget owner or the hiring manager's manager can "
+                                         "approve this requisition"));
+}
+
 bool RequisitionService::approveRequisition(const QString& id)
 {
     const auto approver = SignedInEmployee(context_).employeeId();
+    // The right to approve: the person who owns the position's budget, or
+    // who manages the one hiring; the signed-in user must be that employee.
+    checkApprover(id, approver);
     const sql::DateTime now = context_.now();
     // Approval opens at once; one write, so no requisition is left approved
     // but not open.

@@ -31,8 +31,11 @@ public:
     bool updateRequisition(const QString& id, const QString& hiringManagerId, const std::optional<QString>& notes);
 
     bool submitForApproval(const QString& id);
-    // Approves and opens in one write; the approver is the signed-in user's
-    // employee, else none.
+    // Approves and opens in one write, recording the signed-in user's
+    // employee as approver. Only the position's budget owner or a current
+    // manager of the hiring manager may: anyone else, a sign-in linked to
+    // no employee, or a requisition nobody may approve throws HrRuleError
+    // and nothing is written.
     bool approveRequisition(const QString& id);
     bool openRequisition(const QString& id);
     // `status`: "filled" or "cancelled".
@@ -42,6 +45,7 @@ public:
     [[nodiscard]] static QString numberAt(const sql::DateTime& when, int suffix);
 
 private:
+    void checkApprover(const QString& id, const std::optional<QString>& approver) const;
     bool writeStatus(const QString& id, const QString& setSql, const sql::Args& args, const QString& done,
                      const QString& failed);
 

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 
 #include <QUuid>
 
@@ -21,7 +22,8 @@ sql::Args weekBounds(const QDate& day)
     return {startOf(monday), startOf(monday.addDays(7))};
 }
 
-const char* const kOldestFirst = " ORDER BY created_at, rowid";
+// The id breaks a tie, not the rowid: every device keeps the same sheet.
+const char* const kOldestFirst = " ORDER BY created_at, id";
 
 }  // namespace
 
@@ -40,7 +42,7 @@ TimesheetLookup TimesheetService::getTimesheetForWeek(const QString& employeeId,
         if (rows.empty()) return lookup;
         if (rows.size() > 1)
             AppLogger::w(QStringLiteral("Several timesheets for employee ") + employeeId +
-                         QStringLiteral(" in one week; the oldest is used"));
+                         QStringLiteral(" in one week; the oldest is used and the next write joins them"));
         lookup.state = TimesheetLookup::State::found;
         const Timesheet sheet = Timesheet::fromData(rows.front());
         lookup.timesheet = sheet.copyWith(getTimeEntriesForTimesheet(sheet.id));
@@ -90,20 +92,88 @@ QHash<QString, Timesheet> TimesheetService::getWeek(const QDate& monday) const
     const QString week = QStringLiteral("week_start_date >= ? AND week_start_date < ? AND deleted_at IS NULL");
     QHash<QString, Timesheet> sheets;
     QHash<QString, QString> employeeOfSheet;
+    // Every live sheet's entries count; the oldest sheet stands for the week.
     context_.database().timesheets().forEach(QStringLiteral("WHERE ") + week + QLatin1String(kOldestFirst), bounds,
                                              [&](const db::Timesheet& row) {
-                                                 if (sheets.contains(row.employeeId)) return;
-                                                 sheets.insert(row.employeeId, Timesheet::fromData(row));
                                                  employeeOfSheet.insert(row.id, row.employeeId);
+                                                 if (!sheets.contains(row.employeeId))
+                                                     sheets.insert(row.employeeId, Timesheet::fromData(row));
                                              });
     context_.database().timeEntries().forEach(
         QStringLiteral("WHERE deleted_at IS NULL AND timesheet_id IN (SELECT id FROM timesheets WHERE ") + week +
-            QStringLiteral(") ORDER BY date"),
+            QStringLiteral(") ORDER BY date, updated_at, id"),
         bounds, [&](const db::TimeEntry& row) {
             const auto owner = employeeOfSheet.find(row.timesheetId);
             if (owner != employeeOfSheet.end()) sheets[*owner].entries.push_back(TimeEntry::fromData(row));
         });
     return sheets;
+}
+
+QString TimesheetService::mergeWeek(const QString& employeeId, const QDate& day, const sql::DateTime& now)
+{
+    sql::Args args{employeeId};
+    for (auto& bound : weekBounds(day)) args.push_back(std::move(bound));
+    const auto rows = context_.database().timesheets().select(
+        QStringLiteral("WHERE employee_id = ? AND week_start_date >= ? AND week_start_date < ? AND deleted_at IS NULL") +
+            QLatin1String(kOldestFirst),
+        args);
+    if (rows.empty()) return {};
+    const QString kept = rows.front().id;
+    sql::Connection& c = context_.database().connection();
+    for (size_t i = 1; i < rows.size(); ++i) {
+        (void)c.execute("UPDATE time_entries SET timesheet_id = ?, updated_at = ?, is_pushed = 0 "
+                        "WHERE timesheet_id = ? AND deleted_at IS NULL",
+                        {kept, now, rows[i].id});
+        (void)c.execute("UPDATE timesheets SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                        {now, now, rows[i].id});
+        AppLogger::i(QStringLiteral("Joined timesheet ") + rows[i].id + QStringLiteral(" into ") + kept);
+    }
+    return kept;
+}
+
+void TimesheetService::saveDay(const QString& employeeId, const QDate& day, double hours, const QString& payCode,
+                               const std::optional<QString>& shownId)
+{
+    try {
+        const sql::DateTime now = context_.now();
+        sql::Connection& c = context_.database().connection();
+        sql::Transaction tx(c);
+        QString sheet = mergeWeek(employeeId, day, now);
+        if (sheet.isEmpty()) sheet = getOrCreateTimesheetForWeek(employeeId, day).id;
+        const auto entries = c.query("SELECT id FROM time_entries WHERE timesheet_id = ? AND date >= ? AND date < ? "
+                                     "AND deleted_at IS NULL ORDER BY updated_at DESC, id DESC",
+                                     {sheet, startOf(day), startOf(day.addDays(1))});
+        QString keep;
+        for (const auto& row : entries) {
+            const QString id = row.value(QStringLiteral("id")).text();
+            if (keep.isEmpty() || (shownId && id == *shownId)) keep = id;
+            if (shownId && id == *shownId) break;
+        }
+        const sql::SqlValue code(payCode);
+        if (keep.isEmpty()) {
+            TimeEntry made;
+            made.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            made.timesheetId = sheet;
+            made.date = startOf(day);
+            made.hours = hours;
+            made.payCode = payCode;
+            context_.database().timeEntries().insert(made.toCompanion(now));
+            keep = *made.id;
+        } else {
+            // Only what the grid edits: the notes and remote id of a synced entry stay.
+            (void)c.execute("UPDATE time_entries SET hours = ?, pay_code = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                            {hours, code, now, keep});
+        }
+        // One entry a day from now on.
+        (void)c.execute("UPDATE time_entries SET deleted_at = ?, updated_at = ?, is_pushed = 0 WHERE timesheet_id = ? "
+                        "AND date >= ? AND date < ? AND deleted_at IS NULL AND id <> ?",
+                        {now, now, sheet, startOf(day), startOf(day.addDays(1)), keep});
+        tx.commit();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error saving the day's hours"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+    context_.syncAfterWrite();
 }
 
 bool TimesheetService::updateTimeEntry(const TimeEntry& entry)

@@ -1,9 +1,11 @@
 // Weekly timesheets and their day entries: a week's sheet of one employee
 // (none, found, or the read failed, told apart), created on the first saved
 // day, the whole week of many employees in two queries, and a day's hours
-// written. When two devices each made a sheet for one week, the oldest is the
-// one used and no third is added. Any thread with a context over its own
-// connection.
+// written. When two devices each made a sheet for one week, a read shows the
+// entries of both under the oldest (by creation, then id: the same choice on
+// every device), and the next write makes them one sheet: the others' entries
+// move to the oldest and the others are soft-deleted. Any thread with a
+// context over its own connection.
 #pragma once
 
 #include "app/features/hr/models/timesheet.h"
@@ -33,9 +35,16 @@ public:
     Timesheet getOrCreateTimesheetForWeek(const QString& employeeId, const QDate& day);
     // Live entries, by date; a failure is logged and answers none.
     [[nodiscard]] std::vector<TimeEntry> getTimeEntriesForTimesheet(const QString& timesheetId) const;
-    // The sheets of the week starting `monday`, with entries, by employee
-    // (the oldest of several); throws on failure.
+    // The sheets of the week starting `monday`, by employee: the oldest of
+    // several, holding the entries of all of them (by date, the latest
+    // change of a day last); throws on failure.
     [[nodiscard]] QHash<QString, Timesheet> getWeek(const QDate& monday) const;
+    // Stores `hours` as the one live entry of `day` on the employee's sheet of
+    // that week (made when missing, merged when several): the entry `shownId`
+    // names, else the day's latest, keeps its id, notes and remote id; other
+    // entries of that day are soft-deleted. One transaction; throws on failure.
+    void saveDay(const QString& employeeId, const QDate& day, double hours, const QString& payCode,
+                 const std::optional<QString>& shownId);
     // Without id: stored under a new one (answers true). With one: the
     // sheet, day, hours, pay code written, unpushed, stamped now; the notes
     // and remote id the sync brought stay. False when no row has the id.
@@ -43,6 +52,9 @@ public:
     bool updateTimeEntry(const TimeEntry& entry);
 
 private:
+    // The week's sheets made one (see the class); the kept sheet's id.
+    QString mergeWeek(const QString& employeeId, const QDate& day, const sql::DateTime& now);
+
     HrServiceContext context_;
 };
 

@@ -9,6 +9,8 @@
 #include "tests/features/hr/recruiting/recruiting_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QListView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,11 +40,49 @@ public:
         page->setValues(HrPageValues{search, std::move(filter)});
         return page;
     }
-    // Runs a move and waits for the reload it starts.
+    // Runs a move as a user does, by the card's "Actions" button and its
+    // menu, and waits for the reload it starts.
     void move(HrRecordPage& page, int row, const QString& label)
     {
-        ASSERT_TRUE(HrCardMoves::of(&page)->run(row, label)) << label.toStdString();
+        ASSERT_TRUE(clickMove(page, row, label)) << label.toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
+    }
+    // Clicks the card's "Actions" button, then the menu entry `label`; false
+    // when the card shows no button or its menu no such entry.
+    static bool clickMove(HrRecordPage& page, int row, const QString& label)
+    {
+        QWidget* viewport = page.listView()->viewport();
+        page.listView()->scrollTo(page.listModel()->index(row, 0));
+        const QRect button = page.buttonRect(row, HrCardAction::actions);
+        if (button.isEmpty()) return false;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center());
+        QMenu* menu = HrCardMoves::of(&page)->openMenu();
+        if (!menu || !menu->isVisible()) return false;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == label) chosen = action;
+        if (!chosen) {
+            menu->close();
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        // The move runs as a queued call once the menu has closed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return true;
+    }
+    // The entries of the card's "Actions" menu as shown; empty when the card
+    // has no button.
+    [[nodiscard]] static QStringList menuLabels(HrRecordPage& page, int row)
+    {
+        const QRect button = page.buttonRect(row, HrCardAction::actions);
+        if (button.isEmpty() || !HrCardMoves::of(&page)->movesAt(row).size()) return {};
+        QTest::mouseClick(page.listView()->viewport(), Qt::LeftButton, {}, button.center());
+        QMenu* menu = HrCardMoves::of(&page)->openMenu();
+        if (!menu) return {};
+        QStringList out;
+        for (QAction* action : menu->actions()) out << action->text();
+        menu->close();
+        return out;
     }
     [[nodiscard]] static QStringList titles(const HrRecordPage& page)
     {

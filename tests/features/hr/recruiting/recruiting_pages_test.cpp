@@ -51,7 +51,7 @@ TEST_F(RecruitingPages, RequisitionCardsSearchAndMoves)
     addRequisition("r2", "draft");
     addRequisition("r3", "pending_approval");
     setNumber("r3", QStringLiteral("REQ-260303-0009"));
-    auto page = open(makeJobRequisitionsPage(context()));
+    auto page = open(makeJobRequisitionsPage(signedInContext()));
     grabBoth(page.get(), "hr_job_requisitions_page");
     EXPECT_EQ(titlesUnder(*page, "req-", std::nullopt).size(), 2);
     EXPECT_EQ(titlesUnder(*page, "dev-1").size(), 3);  // by position code
@@ -60,16 +60,24 @@ TEST_F(RecruitingPages, RequisitionCardsSearchAndMoves)
     EXPECT_EQ(moveLabels(*page, rowOf(*page, "REQ-PENDING")), QStringList{"Submit for Approval"});
     EXPECT_EQ(moveLabels(*page, rowOf(*page, "REQ-260303-0007")), QStringList({"Mark as Filled", "Cancel"}));
 
+    EXPECT_EQ(menuLabels(*page, rowOf(*page, "REQ-260303-0009")), QStringList{"Approve"});
+    // Approving needs the right: the position's budget owner, signed in.
+    db->connection().execute("UPDATE positions SET budget_owner_id = 'e2'");
+    setEmail("e2", "owner@example.com");
+    move(*page, rowOf(*page, "REQ-260303-0009"), "Approve");
+    EXPECT_EQ(lastMessage(), "Error: Your sign-in is linked to no employee, so it cannot approve requisitions");
+    EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = 'r3'"), "pending_approval");
+    signedInEmail = QStringLiteral("owner@example.com");
     move(*page, rowOf(*page, "REQ-260303-0009"), "Approve");
     EXPECT_EQ(lastMessage(), "Requisition approved and opened");
     const auto approved = *RequisitionService(context()).getRequisitionById("r3");
     EXPECT_EQ(approved.status, "open");
     EXPECT_TRUE(approved.approvedAt && approved.openDate);
-    EXPECT_FALSE(approved.approvedById.has_value());
+    EXPECT_EQ(approved.approvedById.value_or(""), "e2");
 
     answer = false;
     const QString before = text("SELECT status || updated_at FROM job_requisitions WHERE id = 'r1'");
-    ASSERT_TRUE(HrCardMoves::of(page.get())->run(rowOf(*page, "REQ-260303-0007"), "Mark as Filled"));
+    ASSERT_TRUE(clickMove(*page, rowOf(*page, "REQ-260303-0007"), "Mark as Filled"));
     EXPECT_EQ(asked.last(), "Mark this requisition as filled?");
     EXPECT_EQ(text("SELECT status || updated_at FROM job_requisitions WHERE id = 'r1'"), before);
     EXPECT_EQ(text("SELECT close_date FROM job_requisitions WHERE id = 'r1'"), "<null>");

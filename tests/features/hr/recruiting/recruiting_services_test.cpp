@@ -39,26 +39,70 @@ TEST_F(RecruitingServices, RequisitionNumbersFollowTheClockAndNeverClash)
     EXPECT_EQ(RequisitionService::numberAt(sql::DateTime::fromLocal(2026, 12, 16), 423), "REQ-261216-0423");
 }
 
-TEST_F(RecruitingServices, RequisitionMachineRecordsTheActingEmployeeOrNone)
+TEST_F(RecruitingServices, RequisitionMachineRecordsTheActingEmployee)
 {
     seed();
     addEmployee("e0", "Aaron");  // first by last name: must never be taken as approver
+    addEmployee("e3", "Owner");
+    setEmail("e1", "boss@example.com");
+    setEmail("e2", "candidate@example.com");
+    setEmail("e3", "owner@example.com");
     RequisitionService service(signedInContext());
     const QString id = service.createRequisition("p1", "e1", std::nullopt).id;
     EXPECT_TRUE(service.submitForApproval(id));
     EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = ?", {id}), "pending_approval");
-    EXPECT_TRUE(service.approveRequisition(id));
+
+    // Who may approve: the position's budget owner or the hiring manager's
+    // current manager, signed in as that employee; everyone else is refused.
+    struct Case {
+        const char* signedIn;  // nullptr: no sign-in e-mail
+        const char* setUp;
+        const char* refusal;  // nullptr: approved
+    };
+    const Case cases[] = {
+        {"boss@example.com", "", "Nobody may approve this requisition yet"},
+        {nullptr, "UPDATE positions SET budget_owner_id = 'e3'", "Your sign-in is linked to no employee"},
+        {"candidate@example.com", "", "Only the position's budget owner or the hiring manager's manager"},
+        {"boss@example.com", "", "Only the position's budget owner"},  // the hiring manager alone may not
+        {"candidate@example.com",
+         "INSERT INTO employee_managers (id, employee_id, manager_id, effective_date, end_date) "
+         "VALUES ('m-old', 'e1', 'e2', 1, 2)",
+         "Only the position's budget owner"},  // a manager of the past
+        {"Owner@Example.com", "", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.refusal ? k.refusal : "approved");
+        if (*k.setUp) db->connection().execute(k.setUp);
+        signedInEmail = k.signedIn ? std::optional<QString>(QString::fromLatin1(k.signedIn)) : std::nullopt;
+        const int syncs = syncRequests;
+        if (!k.refusal) {
+            EXPECT_TRUE(service.approveRequisition(id));
+            continue;
+        }
+        try {
+            (void)service.approveRequisition(id);
+            ADD_FAILURE() << "approved";
+        } catch (const HrRuleError& refused) {
+            EXPECT_TRUE(QString::fromStdString(refused.what()).startsWith(QString::fromLatin1(k.refusal)))
+                << refused.what();
+        }
+        EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = ?", {id}), "pending_approval");
+        EXPECT_EQ(syncRequests, syncs);
+    }
     const auto approved = *service.getRequisitionById(id);
     EXPECT_EQ(approved.status, "open");
     EXPECT_EQ(approved.approvedAt, now);
     EXPECT_EQ(approved.openDate, now);
-    EXPECT_FALSE(approved.approvedById.has_value());
+    EXPECT_EQ(approved.approvedById.value_or(""), "e3");
 
+    // A current manager of the hiring manager may approve too.
     const QString other = service.createRequisition("p1", "e1", std::nullopt).id;
-    setEmail("e1", "boss@example.com");
-    signedInEmail = QStringLiteral("Boss@Example.com");
+    db->connection().execute("UPDATE positions SET budget_owner_id = NULL");
+    db->connection().execute("INSERT INTO employee_managers (id, employee_id, manager_id, effective_date) "
+                             "VALUES ('m-now', 'e1', 'e2', 1)");
+    signedInEmail = QStringLiteral("candidate@example.com");
     EXPECT_TRUE(service.approveRequisition(other));
-    EXPECT_EQ(service.getRequisitionById(other)->approvedById.value_or(""), "e1");
+    EXPECT_EQ(service.getRequisitionById(other)->approvedById.value_or(""), "e2");
 
     EXPECT_TRUE(service.closeRequisition(id, "filled"));
     EXPECT_EQ(service.getRequisitionById(id)->closeDate, now);

@@ -155,6 +155,49 @@ TEST_F(Timesheets, AnEditKeepsTheSyncedNoteAndTheOldestSheetCounts)
     EXPECT_EQ(syncRequests, 1);
 }
 
+// Each device made its own sheet of one week before they synced: the grid
+// shows the entries of both, and the next edit leaves one sheet and one
+// entry per day, every change marked for the sync.
+TEST_F(Timesheets, TwoSheetsOfOneWeekShowEveryEntryAndTheNextEditJoinsThem)
+{
+    const auto monday = D::fromLocal(2025, 12, 15);
+    db->connection().execute(
+        "INSERT INTO timesheets (id, employee_id, week_start_date, created_at, updated_at, is_pushed) VALUES "
+        "('here', 'e1', ?, ?, ?, 1), ('pulled', 'e1', ?, ?, ?, 1)",
+        {monday, D::fromLocal(2025, 12, 15, 9), now, monday, D::fromLocal(2025, 12, 15, 10), now});
+    db->connection().execute(
+        "INSERT INTO time_entries (id, timesheet_id, date, hours, updated_at, is_pushed) VALUES "
+        "('mon-here', 'here', ?, 8, ?, 1), ('tue-pulled', 'pulled', ?, 6, ?, 1), ('mon-pulled', 'pulled', ?, 4, ?, 1)",
+        {monday, D::fromLocal(2025, 12, 15, 18), D::fromLocal(2025, 12, 16), now, monday,
+         D::fromLocal(2025, 12, 15, 19)});
+    auto page = openPage();
+    EXPECT_EQ(cell(*page, 0, 1), "4:00") << "of two entries of a day the latest change shows";
+    EXPECT_EQ(cell(*page, 0, 2), "6:00") << "the other device's day shows";
+    EXPECT_EQ(count("timesheets WHERE deleted_at IS NOT NULL"), 0) << "reading writes nothing";
+
+    EXPECT_TRUE(edit(*page, 0, 1, QStringLiteral("7:30")));
+    EXPECT_EQ(count("timesheets WHERE deleted_at IS NULL"), 1);
+    EXPECT_EQ(db->connection().queryValue("SELECT id FROM timesheets WHERE deleted_at IS NULL")->text(), "here")
+        << "the oldest sheet stays, on every device";
+    EXPECT_EQ(count("timesheets WHERE id = 'pulled' AND is_pushed = 0"), 1);
+    const auto live = db->connection().query(
+        "SELECT id, timesheet_id, hours, is_pushed FROM time_entries WHERE deleted_at IS NULL ORDER BY date");
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_EQ(live[0].value("id").text(), "mon-pulled") << "the entry the cell showed is the one written";
+    EXPECT_EQ(live[0].value("hours").real(), 7.5);
+    EXPECT_EQ(live[1].value("id").text(), "tue-pulled");
+    for (const auto& row : live) {
+        EXPECT_EQ(row.value("timesheet_id").text(), "here");
+        EXPECT_EQ(row.value("is_pushed").integer(), 0);
+    }
+    EXPECT_EQ(count("time_entries WHERE id = 'mon-here' AND deleted_at IS NOT NULL AND is_pushed = 0"), 1);
+    EXPECT_EQ(cell(*page, 0, 1), "7:30");
+    EXPECT_EQ(cell(*page, 0, TimesheetGridModel::kTotalColumn), "13.5");
+
+    EXPECT_TRUE(edit(*page, 0, 3, QStringLiteral("5")));
+    EXPECT_EQ(count("timesheets WHERE deleted_at IS NULL"), 1) << "no sheet is added later";
+}
+
 TEST_F(Timesheets, AFailedWeekReadAddsNothing)
 {
     db->connection().execute(
