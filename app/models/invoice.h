@@ -45,6 +45,17 @@ struct Invoice {
     std::optional<QString> notes;
     std::optional<QDateTime> scheduledDate;
     std::optional<QDateTime> deletedAt;
+    // The till's number of a sale ("014", "S02-007"); none for documents
+    // made elsewhere.
+    std::optional<QString> orderNumber;
+
+    // The one number the document is shown and printed under: the till's
+    // number when it has one, else its id.
+    [[nodiscard]] QString number() const
+    {
+        if (orderNumber && !orderNumber->trimmed().isEmpty()) return *orderNumber;
+        return QString::number(id.value_or(0));
+    }
 
     // Total less what was paid; negative when overpaid.
     [[nodiscard]] double remainingBalance() const { return total - amountPaid; }

@@ -1,5 +1,7 @@
 #include "app/models/invoice_line.h"
 
+#include "app/models/document_figures.h"
+
 namespace orvo {
 
 InvoiceProduct InvoiceProduct::fromProduct(const Product& product)
@@ -75,11 +77,10 @@ InvoiceLine InvoiceLine::copyWith(std::optional<qint64> newQuantity, std::option
 
 double InvoiceLine::lineTotal() const
 {
-    const double gross = double(quantity) * price;
-    double total = gross;
-    if (discountPercent > 0) total -= discountPercent / 100.0 * gross;
-    if (!historicalTaxIncluded) total += taxes;
-    return total;
+    MoneySettings money = MoneySettings::current();
+    money.mainCurrency = historicalMainCurrency;
+    const double net = DocumentFigures::lineNet(money, price, double(quantity), discountPercent);
+    return historicalTaxIncluded ? net : money.round(net + money.round(taxes));
 }
 
 }  // namespace orvo

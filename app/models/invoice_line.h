@@ -56,7 +56,8 @@ struct InvoiceLine {
     std::optional<QString> notes;
     std::optional<QString> attributeOptions;  // JSON text
 
-    // quantity x price, less the line discount, plus taxes unless included.
+    // quantity x price, less the line discount, plus taxes unless included;
+    // rounded by the money rule of the line's currency.
     [[nodiscard]] double lineTotal() const;
     // The product name with the pack breakdown of a line sold from a package,
     // e.g. "Water (2 packs + 1 unit)".

@@ -2,6 +2,7 @@
 
 #include "app/core/user_session.h"
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -33,6 +34,16 @@ std::shared_ptr<SessionMoney> sessionMoney(bool create)
 }
 
 }  // namespace
+
+double MoneySettings::round(const QString& currency, double amount) const
+{
+    const bool usd = currency == QLatin1String("USD");
+    const double step = usd ? usdRoundingIncrement : lbpRoundingIncrement;
+    const double factor = std::pow(10.0, usd ? usdDecimalPlaces : lbpDecimalPlaces);
+    // + 0.0: a rounded zero never shows as "-0".
+    const double stepped = step > 0 ? std::round(amount / step) * step : amount;
+    return std::round(stepped * factor) / factor + 0.0;
+}
 
 MoneySettings MoneySettings::current()
 {

@@ -34,6 +34,12 @@ struct MoneySettings {
     {
         return currency == QLatin1String("USD") ? amount : amount / rate;
     }
+    // An amount as it is stored and shown in `currency`: to the currency's
+    // rounding step, then its decimal places, halves away from zero
+    // (docs/money.md). A document's amounts are rounded once, when made.
+    [[nodiscard]] double round(const QString& currency, double amount) const;
+    // The same in the main currency.
+    [[nodiscard]] double round(double amount) const { return round(mainCurrency, amount); }
     // Changes the session's values. Throws std::logic_error without a session:
     // there is no user whose settings could change.
     static void update(const std::function<void(MoneySettings&)>& change);

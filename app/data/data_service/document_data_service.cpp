@@ -12,6 +12,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
+#include "app/models/document_figures.h"
 #include "app/data/tables/sales_tables.h"
 
 #include <QHash>
@@ -59,7 +60,12 @@ void checkStorable(const Contact& customer, const std::vector<InvoiceLine>& line
 db::InvoiceLinesCompanion lineColumns(const InvoiceLine& line, const MoneySettings& money,
                                       const std::optional<QString>& warehouseId, bool cancelled, sql::DateTime now)
 {
-    auto row = db::InvoiceLinesCompanion::insert(0, line.quantity, line.price, line.taxes, line.lineTotal());
+    // The line's tax and total are stored as shown: rounded in the document's currency.
+    InvoiceLine rounded = line;
+    rounded.historicalMainCurrency = money.mainCurrency;
+    rounded.historicalTaxIncluded = money.taxIncluded;
+    rounded.taxes = money.round(line.taxes);
+    auto row = db::InvoiceLinesCompanion::insert(0, line.quantity, line.price, rounded.taxes, rounded.lineTotal());
     row.productId = line.product.id.isEmpty() ? std::optional<QString>() : std::optional<QString>(line.product.id);
     row.productBarcode = line.product.barcode;
     row.productName = std::optional<QString>(line.product.name);
@@ -84,20 +90,18 @@ DocumentTotals DocumentDataService::computeTotals(const std::vector<InvoiceLine>
                                                   std::optional<double> orderDiscountPercent, double taxPercentage,
                                                   bool taxIncluded)
 {
-    double gross = 0.0;
-    double lineDiscounts = 0.0;
-    for (const auto& line : lines) {
-        const double amount = line.price * double(line.quantity);
-        gross += amount;
-        if (line.discountPercent > 0) lineDiscounts += amount * line.discountPercent / 100.0;
-    }
-    double net = gross - lineDiscounts;
-    if (orderDiscountPercent && *orderDiscountPercent > 0) net -= net * *orderDiscountPercent / 100.0;
-    DocumentTotals t;
-    t.subtotal = net;
-    t.tax = taxIncluded ? net - net / (1 + taxPercentage / 100.0) : taxPercentage / 100.0 * net;
-    t.total = taxIncluded ? net : net + t.tax;
-    return t;
+    MoneySettings money = MoneySettings::current();
+    money.taxPercentage = taxPercentage;
+    money.taxIncluded = taxIncluded;
+    return computeTotals(lines, orderDiscountPercent, money);
+}
+
+DocumentTotals DocumentDataService::computeTotals(const std::vector<InvoiceLine>& lines,
+                                                  std::optional<double> orderDiscountPercent,
+                                                  const MoneySettings& money)
+{
+    const DocumentFigures f = DocumentFigures::of(lines, orderDiscountPercent, money);
+    return DocumentTotals{f.net, f.tax, f.total};
 }
 
 QString DocumentDataService::ensureWarehouseId(OrderType type)
@@ -130,8 +134,8 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
                                                "the document was not stored"));
     }
     const MoneySettings money = *loaded;
-    const DocumentTotals totals = computeTotals(lines, cancelled ? std::nullopt : options.orderDiscountPercent,
-                                                money.taxPercentage, money.taxIncluded);
+    const DocumentTotals totals =
+        computeTotals(lines, cancelled ? std::nullopt : options.orderDiscountPercent, money);
     const sql::DateTime now = sql::DateTime::currentDateTime();
     sql::Transaction tx(db_.connection());
     std::optional<QString> warehouseId;
@@ -149,7 +153,7 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
     if (!cancelled) {
         head.paymentStatus = paymentStatusName(paymentStatus);
         head.paymentMethod = options.paymentMethod;
-        head.amountPaid = options.amountPaid.value_or(0.0);
+        head.amountPaid = money.round(options.amountPaid.value_or(0.0));
         head.orderDiscountPercent = options.orderDiscountPercent;
         head.subscriptionId = options.subscriptionId;
         head.posSessionId = options.posSessionId;
@@ -234,8 +238,7 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
         received[line.product.id] -= kept;
     }
 
-    const DocumentTotals totals =
-        computeTotals(lines, orderDiscountPercent, money.taxPercentage, money.taxIncluded);
+    const DocumentTotals totals = computeTotals(lines, orderDiscountPercent, money);
     // What was paid, in the currency the document is written in now.
     double paid = row->amountPaid;
     if (row->historicalMainCurrency != money.mainCurrency) {
@@ -244,6 +247,7 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
         paid = money.mainCurrency == QLatin1String("USD") ? usd : usd * money.exchangeRate;
     }
     // The till takes a POS order's whole amount, as when it was created.
+    paid = money.round(paid);
     if (type == OrderType::posOrder) paid = totals.total;
 
     db::InvoicesCompanion head;
@@ -289,16 +293,25 @@ void DocumentDataService::addPaymentToInvoice(qint64 invoiceId, const std::optio
         sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
         const auto row = db_.invoices().findByKey(invoiceId);
         if (!row) throw std::runtime_error(QStringLiteral("Invoice %1 not found").arg(invoiceId).toStdString());
-        const double paid = row->amountPaid + amount;
+        // Rounded in the document's own currency, as its total is.
+        MoneySettings money = MoneySettings::current();
+        money.mainCurrency = row->historicalMainCurrency;
+        const double paid = money.round(row->amountPaid + money.round(amount));
         status = paymentStatusFor(paid, row->total);
         db::InvoicesCompanion change;
         change.id = invoiceId;
         change.amountPaid = paid;
         change.paymentStatus = paymentStatusName(status);
         change.paymentMethod = paymentMethod;
-        change.updatedAt = sql::DateTime::currentDateTime();
+        const sql::DateTime now = sql::DateTime::currentDateTime();
+        change.updatedAt = now;
         change.isPushed = false;
         db_.invoices().updateByKey(change);
+        // Each payment is kept with its moment and method: a cash payment taken
+        // while a cash session is open belongs in that drawer.
+        db_.connection().execute(
+            "INSERT INTO payments (invoice_id, amount, date, payment_method) VALUES (?, ?, ?, ?)",
+            {invoiceId, money.round(amount), now, paymentMethod.value_or(QString())});
         tx.commit();
     }
     if (status == PaymentStatus::paid &&

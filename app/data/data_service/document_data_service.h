@@ -49,10 +49,14 @@ public:
     explicit DocumentDataService(AppDatabase& db) : db_(db) {}
 
     // Net after line and order discounts; tax out of it when prices include
-    // tax, on top of it otherwise. Lines' own taxes take no part. No rounding.
+    // tax, on top of it otherwise; each rounded once by the money rule of the
+    // main currency (DocumentFigures). The stored lines' taxes take no part.
     [[nodiscard]] static DocumentTotals computeTotals(const std::vector<InvoiceLine>& lines,
                                                       std::optional<double> orderDiscountPercent,
                                                       double taxPercentage, bool taxIncluded);
+    [[nodiscard]] static DocumentTotals computeTotals(const std::vector<InvoiceLine>& lines,
+                                                      std::optional<double> orderDiscountPercent,
+                                                      const MoneySettings& money);
 
     // Stores the document and moves its stock; answers the new id.
     qint64 addInvoice(const QDateTime& date, const Contact& customer, const std::vector<InvoiceLine>& lines,

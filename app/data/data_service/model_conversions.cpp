@@ -203,6 +203,7 @@ Invoice invoice(const db::Invoice& row, Contact customer, std::vector<InvoiceLin
     inv.originalInvoiceId = row.originalInvoiceId;
     inv.notes = row.notes;
     inv.scheduledDate = toQ(row.scheduledDate);
+    inv.orderNumber = row.orderNumber;
     inv.deletedAt = toQ(row.deletedAt);
     return inv;
 }

@@ -122,8 +122,7 @@ double CurrencyService::roundToIncrement(const QString& currency, double amount)
 
 double CurrencyService::roundForCurrency(const QString& currency, double amount)
 {
-    const double factor = std::pow(10.0, getDecimalPlaces(currency));
-    return roundHalfAway(roundToIncrement(currency, amount) * factor) / factor;
+    return MoneySettings::current().round(currency, amount);
 }
 
 QString CurrencyService::formatNumber(double amount, int decimals)

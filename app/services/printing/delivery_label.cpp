@@ -93,7 +93,7 @@ struct LabelBlocks {
 
 double LabelBlocks::header(double y, bool draw) const
 {
-    const QString number = QStringLiteral("#") + QString::number(r.invoice.id.value_or(0));
+    const QString number = QStringLiteral("#") + r.invoice.number();
     const QString date = SalesOrderLayout::formatDate(r.invoice.date);
     const TextStyle numberStyle = lblStyle(c.titleFontSize * 1.3, Qt::black, true);
     const TextStyle dateStyle = lblStyle(c.smallFontSize, QColor(0x75, 0x75, 0x75));

@@ -26,7 +26,9 @@ void sendTo(const PdfPrintDialog::Choice& choice, const QByteArray& pdf, const Q
     for (const SystemPrinter& p : PrintingBridge::listPrinters()) {
         if (p.name == choice.printerName) {
             // The document's pages keep their own format.
-            PrintingBridge::printPdf(p.url, pdf, jobName, PrintJobOptions{.fitToPage = false});
+            PrintingBridge::printPdf(p.url, pdf, jobName,
+                                     PrintJobOptions{.fitToPage = false, .copies = choice.copies,
+                                                     .pageRanges = choice.pageRanges, .sides = choice.sides});
             return;
         }
     }

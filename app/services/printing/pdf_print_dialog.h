@@ -18,9 +18,13 @@ namespace orvo {
 class PdfPrintDialog {
 public:
     // Where the user chose to print: a CUPS queue by name, or a file.
+    // Copies, pages and sides go with a queue's job; a file gets the whole document.
     struct Choice {
         QString printerName;
         QString outputFile;
+        int copies = 1;
+        QString pageRanges;
+        QString sides;
     };
     // Shows the dialog; nullopt when the user cancelled.
     using Handler = std::function<std::optional<Choice>(const QString& jobName, const QSizeF& pageSize)>;

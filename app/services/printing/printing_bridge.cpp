@@ -69,6 +69,12 @@ void PrintingBridge::printPdf(const QString& url, const QByteArray& pdf, const Q
     int numOptions = 0;
     cups_option_t* cupsOptions = nullptr;
     if (options.fitToPage) numOptions = cupsAddOption("print-scaling", "fit", numOptions, &cupsOptions);
+    if (options.copies > 1)
+        numOptions = cupsAddOption("copies", QByteArray::number(options.copies).constData(), numOptions, &cupsOptions);
+    if (!options.pageRanges.isEmpty())
+        numOptions = cupsAddOption("page-ranges", options.pageRanges.toUtf8().constData(), numOptions, &cupsOptions);
+    if (!options.sides.isEmpty())
+        numOptions = cupsAddOption("sides", options.sides.toUtf8().constData(), numOptions, &cupsOptions);
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(), numOptions, cupsOptions);
     cupsFreeOptions(numOptions, cupsOptions);
     if (job <= 0) throw PrintError(("The printer " + name + " refused the job: " + lastCupsError()).toStdString());

@@ -51,6 +51,12 @@ struct PrintJobOptions {
     // its content, so nothing feeds the remainder of a 3000 mm page.
     // Scaling to fit lets an 80 mm page print on a narrower (58 mm) roll.
     bool fitToPage = true;
+    // What the print dialog asked for: copies, the pages ("1-2,4"; empty for
+    // all) and two-sided printing ("two-sided-long-edge", ...; empty: as the
+    // queue prints).
+    int copies = 1;
+    QString pageRanges;
+    QString sides;
 };
 
 class PrintingBridge {

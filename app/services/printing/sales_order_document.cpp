@@ -1,6 +1,7 @@
 #include "app/services/printing/sales_order_document.h"
 
 #include "app/core/app_logger.h"
+#include "app/models/document_figures.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/printing/barcode_vectors.h"
 #include "app/services/printing/document_painter.h"
@@ -81,7 +82,7 @@ struct Page {
     double delivery(double top, bool draw) const;
     double table(double top, int page, int firstLine, int rows) const;
     double tableHeader(double top) const;
-    void row(double top, const InvoiceLine& l, const QImage& image) const;
+    void row(double top, const InvoiceLine& l, double lineTotal, const QImage& image) const;
     double totals(double top) const;
     void footer() const;
     void badge(double x, double y, const QString& t, const TextStyle& s, const QColor& fill, bool draw,
@@ -141,7 +142,7 @@ double Page::header(double top, bool draw) const
     auto rightPart = [&](double y, bool paint) {
         const double start = y;
         const auto end = std::optional<Qt::Alignment>(Qt::AlignRight);
-        y += text(rightX, y, rightW, QStringLiteral("#") + QString::number(r.invoice.id.value_or(0)),
+        y += text(rightX, y, rightW, QStringLiteral("#") + r.invoice.number(),
                   style(28, QColor(0x42, 0x42, 0x42), QFont::Bold), paint, end);
         if (r.options.showOrderBarcode && filled(r.barcode)) {
             y += 8;
@@ -281,8 +282,9 @@ struct Columns {
     bool hasImage = false, hasBarcode = false, hasDisc = false;
     double square = 0;
 
-    Columns(double left, double width, const SalesOrderPrintOptions& o, double rowHeight)
-        : hasImage(o.showProductImages), hasBarcode(o.showProductBarcodes), hasDisc(o.showDiscountDetails)
+    // No image column when no line has an image: a column of empty squares tells nothing.
+    Columns(double left, double width, const SalesOrderPrintOptions& o, double rowHeight, bool anyImage)
+        : hasImage(o.showProductImages && anyImage), hasBarcode(o.showProductBarcodes), hasDisc(o.showDiscountDetails)
     {
         // A row is exactly the paging's row height, so the image square never outgrows it.
         square = std::min(width * 0.07, rowHeight - 12);
@@ -304,7 +306,7 @@ struct Columns {
 
 double Page::tableHeader(double top) const
 {
-    const Columns cols(left(), width(), d.request.options, paging.rowHeight);
+    const Columns cols(left(), width(), d.request.options, paging.rowHeight, d.hasLineImage());
     const TextStyle s = style(11, QColor(0x61, 0x61, 0x61), QFont::Bold);
     const double h = doc.textHeight(QStringLiteral("Product"), s, 1e6);
     const double y = top + 8;
@@ -319,9 +321,9 @@ double Page::tableHeader(double top) const
     return bottom + 1 - top;
 }
 
-void Page::row(double top, const InvoiceLine& l, const QImage& image) const
+void Page::row(double top, const InvoiceLine& l, double lineTotal, const QImage& image) const
 {
-    const Columns cols(left(), width(), d.request.options, paging.rowHeight);
+    const Columns cols(left(), width(), d.request.options, paging.rowHeight, d.hasLineImage());
     const double h = paging.rowHeight;
     const double mid = top + h / 2;
     QPainter* p = doc.painter();
@@ -372,7 +374,7 @@ void Page::row(double top, const InvoiceLine& l, const QImage& image) const
             centred(cols.disc, QStringLiteral("-"), style(10, QColor(0x9E, 0x9E, 0x9E)), Qt::AlignHCenter);
         }
     }
-    centred(cols.total, money(l.lineTotal()), style(11, Qt::black, QFont::Bold), Qt::AlignRight);
+    centred(cols.total, money(lineTotal), style(11, Qt::black, QFont::Bold), Qt::AlignRight);
     line(p, left(), left() + width(), top + h - 0.5, 0.5, QColor(0xEE, 0xEE, 0xEE));
 }
 
@@ -381,8 +383,10 @@ double Page::table(double top, int page, int firstLine, int rows) const
     double y = top;
     if (page == paging.tableStartPage()) y += tableHeader(y);
     const std::vector<InvoiceLine>& lines = d.request.invoice.lines;
+    const SalesOrderTotals totals = SalesOrderTotals::of(d.request.invoice);
     for (int i = firstLine; i < firstLine + rows; ++i) {
-        row(y, lines[size_t(i)], size_t(i) < d.lineImages.size() ? d.lineImages[size_t(i)] : QImage());
+        row(y, lines[size_t(i)], totals.lineTotals[size_t(i)],
+            size_t(i) < d.lineImages.size() ? d.lineImages[size_t(i)] : QImage());
         y += paging.rowHeight;
     }
     if (page + 1 < paging.pageCount()) {
@@ -488,19 +492,17 @@ SalesOrderPaging SalesOrderPaging::of(const SalesOrderPrintOptions& o, OrderType
 
 SalesOrderTotals SalesOrderTotals::of(const Invoice& invoice)
 {
+    // The stored document's own rounded figures: the form adds up to its total.
+    const DocumentFigures f = DocumentFigures::ofStored(invoice);
     SalesOrderTotals t;
-    for (const InvoiceLine& l : invoice.lines) {
-        const double gross = l.price * double(l.quantity);
-        t.subtotal += gross;
-        if (l.discountPercent > 0) t.itemDiscount += gross * l.discountPercent / 100.0;
-    }
-    if (invoice.orderDiscountPercent && *invoice.orderDiscountPercent > 0) {
-        t.orderDiscount = *invoice.orderDiscountPercent / 100.0 * (t.subtotal - t.itemDiscount);
-    }
-    t.net = t.subtotal - t.itemDiscount - t.orderDiscount;
-    const double r = invoice.historicalTaxPercentage;
-    t.tax = invoice.historicalTaxIncluded ? t.net - t.net / (1 + r / 100.0) : r / 100.0 * t.net;
-    t.total = invoice.historicalTaxIncluded ? t.net : t.net + t.tax;
+    t.subtotal = f.subtotal;
+    t.itemDiscount = f.itemDiscount;
+    t.orderDiscount = f.orderDiscount;
+    t.net = f.net;
+    t.tax = f.tax;
+    t.total = f.total;
+    t.lineTotals.reserve(f.lines.size());
+    for (const DocumentLineFigures& line : f.lines) t.lineTotals.push_back(line.amount);
     return t;
 }
 

@@ -62,6 +62,7 @@ struct SalesOrderTotals {
     double net = 0;
     double tax = 0;
     double total = 0;
+    std::vector<double> lineTotals;  // one per line: what its Total column shows
 
     [[nodiscard]] static SalesOrderTotals of(const Invoice& invoice);
 };
@@ -73,6 +74,13 @@ struct SalesOrderDocument {
     std::vector<QImage> lineImages;
     QDateTime writtenAt;
     bool showTaxes = true;  // the business's show-taxes switch at the time of the request
+
+    [[nodiscard]] bool hasLineImage() const
+    {
+        for (const QImage& image : lineImages)
+            if (!image.isNull()) return true;
+        return false;
+    }
 };
 
 class SalesOrderLayout {

@@ -45,7 +45,7 @@ TEST_F(DocumentsTest, TotalsWithTaxExcludedAndIncluded)
     EXPECT_NEAR(excluded.total, 89.10, 1e-9);
     const auto included = DocumentDataService::computeTotals(lines, 10.0, 10, true);
     EXPECT_NEAR(included.subtotal, 81.00, 1e-9);
-    EXPECT_NEAR(included.tax, 81.0 - 81.0 / 1.1, 1e-9);
+    EXPECT_NEAR(included.tax, 7.36, 1e-9) << "81 - 81 / 1.1 = 7.3636..., rounded to the cent once";
     EXPECT_NEAR(included.total, 81.00, 1e-9);
     // Discounts of 0 or below change nothing; no lines give zeros.
     const auto plain = DocumentDataService::computeTotals({line(tea, 2, 50.0, -5)}, -10.0, 10, false);

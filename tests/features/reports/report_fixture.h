@@ -22,6 +22,7 @@ struct DocumentSpec {
     QDateTime date = QDateTime(QDate(2025, 5, 3), QTime(12, 0));
     QString customerId = QStringLiteral("c-rana");
     double total = 0.0;
+    double tax = 0.0;  // the part of the total that is tax
     QString orderType = QStringLiteral("posOrder");
     QString paymentStatus = QStringLiteral("paid");
     std::optional<QString> paymentMethod = QStringLiteral("Cash");
@@ -72,8 +73,8 @@ protected:
     {
         exec("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, payment_status,"
              " payment_method, amount_paid, historical_main_currency, historical_exchange_rate)"
-             " VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)",
-             {d.date.toSecsSinceEpoch(), d.customerId, d.total, d.total, d.orderType, d.paymentStatus,
+             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {d.date.toSecsSinceEpoch(), d.customerId, d.total - d.tax, d.tax, d.total, d.orderType, d.paymentStatus,
               d.paymentMethod, d.amountPaid.value_or(d.total), d.currency, d.rate});
         const qint64 id = db().connection().lastInsertRowId();
         for (const auto& l : lines) {

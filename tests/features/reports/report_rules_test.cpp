@@ -113,6 +113,7 @@ protected:
         in.endDate = QDate(2024, 3, 31);
         SalesMetrics m;
         m.totalRevenue = 1250;
+        m.taxCollected = 125;
         m.totalOrders = 10;
         m.averageOrderValue = 125;
         m.grossProfitMargin = 12.3;
@@ -127,7 +128,8 @@ TEST_F(ReportTextExportTest, TheTextBeginsAsTheExampleAndEndsAfterTheCustomersDa
     const QString text = ReportTextExport::generate(example());
     EXPECT_TRUE(text.startsWith(QStringLiteral("SALES REPORT\n============\n\nPeriod: Sales by monthly\n"
                                                "Date Range: 2024-01-01 to 2024-03-31\n\nSALES METRICS\n-------------\n"
-                                               "Total Revenue: $1,250.00\nTotal Orders: 10\n"
+                                               "Total Revenue: $1,250.00\nTax Collected: $125.00\n"
+                                               "Total Orders: 10\n"
                                                "Average Order Value: $125.00\n\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Gross Profit Margin: 12.30%\n")));

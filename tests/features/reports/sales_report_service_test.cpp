@@ -100,7 +100,7 @@ TEST_F(SalesReportServiceTest, EachDocumentComesToUsdAtItsOwnRateAndCostsStayUsd
         m.mainCurrency = QStringLiteral("LBP");
         m.exchangeRate = 89500;
     });
-    addDocument({.total = 886050, .currency = QStringLiteral("LBP"), .rate = 89500},
+    addDocument({.total = 886050, .tax = 80550, .currency = QStringLiteral("LBP"), .rate = 89500},
                 {{.productId = QStringLiteral("tea"), .name = QStringLiteral("Tea"), .quantity = 2,
                   .price = 402750, .cost = 2.00, .taxes = 80550}});
     addExpense(QStringLiteral("e1"), 50, at(5, 2));
@@ -110,20 +110,22 @@ TEST_F(SalesReportServiceTest, EachDocumentComesToUsdAtItsOwnRateAndCostsStayUsd
         MoneySettings::update([&](MoneySettings& m) { m.exchangeRate = laterRate; });
         const auto data = answer(SalesReportService::getAllReportData(may()));
         const SalesMetrics& m = data.metrics;
-        EXPECT_NEAR(m.totalRevenue, 9.90, 1e-9);
+        // Revenue and profit are before tax; the 0.90 of tax is its own figure.
+        EXPECT_NEAR(m.totalRevenue, 9.00, 1e-9);
+        EXPECT_NEAR(m.taxCollected, 0.90, 1e-9);
         EXPECT_NEAR(m.totalCost, 4.00, 1e-9);
-        EXPECT_NEAR(m.grossProfit, 5.90, 1e-9);
-        EXPECT_NEAR(m.grossProfitMargin, 59.60, 0.005);
+        EXPECT_NEAR(m.grossProfit, 5.00, 1e-9);
+        EXPECT_NEAR(m.grossProfitMargin, 55.56, 0.005);
         EXPECT_DOUBLE_EQ(m.totalExpenses, 50) << "stored in USD, whatever the main currency";
-        EXPECT_NEAR(m.netProfit, -44.10, 1e-9);
+        EXPECT_NEAR(m.netProfit, -45.00, 1e-9);
         ASSERT_EQ(data.topProducts.size(), 1u);
         const SalesDetail& tea = data.topProducts[0];
         EXPECT_NEAR(tea.averagePrice, 4.50, 1e-9);
         EXPECT_DOUBLE_EQ(tea.cost, 2.00);
         EXPECT_NEAR(*tea.profitMargin, 55.56, 0.005);
-        EXPECT_NEAR(tea.totalRevenue, 9.90, 1e-9);
+        EXPECT_NEAR(tea.totalRevenue, 9.00, 1e-9);
         ASSERT_EQ(data.report.dataPoints.size(), 1u);
-        EXPECT_NEAR(data.report.dataPoints[0].value, 9.90, 1e-9);
+        EXPECT_NEAR(data.report.dataPoints[0].value, 9.00, 1e-9);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
+#include "app/utils/while_alive.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -63,7 +64,7 @@ void ScheduledOrdersPage::afterChange(bool ordersChanged, std::function<void()> 
         disconnect(*connection);
         if (ordersChanged && options_.onOrdersChanged) {
             const QPointer<ScheduledOrdersPage> self(this);
-            options_.onOrdersChanged().then(this, [self, then] {
+            whileAlive(this, options_.onOrdersChanged()).then([self, then] {
                 if (self) then();
             });
         } else {
@@ -78,11 +79,12 @@ void ScheduledOrdersPage::printOrder(const OrderEvent& order)
     try {
         const double total = proxy_->grandTotal(order);
         const QPointer<ScheduledOrdersPage> self(this);
-        options_.prompts->printReceipt(receiptOf(db_, order, order.id, total))
-            .then(this, [self, order] {
-                if (self) self->showMessage(self->t("Receipt printed for %1", "تم طباعة الإيصال لـ %1").arg(quoted(order)), pal::info());
+        whileAlive(this, options_.prompts->printReceipt(receiptOf(db_, order, order.id, total)))
+            .then([self, order](bool printed) {
+                // A cancelled print dialog printed nothing and says nothing.
+                if (self && printed) self->showMessage(self->t("Receipt printed for %1", "تم طباعة الإيصال لـ %1").arg(quoted(order)), pal::info());
             })
-            .onFailed(this, [self](const std::exception& error) {
+            .onFailed([self](const std::exception& error) {
                 AppLogger::e(QStringLiteral("Error printing scheduled order"), error);
                 if (self) self->showMessage(self->t("Error printing receipt", "خطأ في طباعة الإيصال"), pal::error());
             });
@@ -125,38 +127,42 @@ void ScheduledOrdersPage::completeOrder(const OrderEvent& order)
                 refreshCards();
                 showMessage(t("Error completing order", "خطأ في إكمال الطلب"), pal::error());
             };
-            const auto finish = [=, this] {
-                try {
-                    (void)ScheduledOrderCompletionService(db_).complete(order.id.toLongLong(), method,
-                                                                        options_.openSessionId);
-                } catch (const std::exception& error) {
-                    return fail(QString::fromUtf8(error.what()));
-                }
+            // Completed first: a refused completion prints nothing, and the
+            // receipt carries the number the stored document got.
+            const double total = proxy_->grandTotal(order);
+            ScheduledOrderCompletionService::Completed completed;
+            try {
+                completed = ScheduledOrderCompletionService(db_).complete(order.id.toLongLong(), method,
+                                                                         options_.openSessionId);
+            } catch (const std::exception& error) {
+                return fail(QString::fromUtf8(error.what()));
+            }
+            const auto done = [=, this](bool printed, const QString& printFailure) {
                 afterChange(true, [=, this] {
                     busyIds_.remove(order.id);
                     refreshCards();
-                    const QString prefix = print ? t("Receipt printed and ", "تم طباعة الإيصال و") : QString();
-                    showMessage(prefix + (arabic() ? QStringLiteral("%1 %2 تم إكماله بنجاح! تم إنشاء الفاتورة و%3 المخزون.")
-                                                         .arg(label, quoted(order), purchase ? QStringLiteral("زيادة") : QStringLiteral("تقليل"))
-                                                   : QStringLiteral("%1 %2 completed successfully! Invoice created and inventory %3.")
-                                                         .arg(label, quoted(order), purchase ? QStringLiteral("increased") : QStringLiteral("decreased"))),
-                                pal::success());
+                    const QString prefix = printed ? t("Receipt printed and ", "تم طباعة الإيصال و") : QString();
+                    QString text = prefix + (arabic() ? QStringLiteral("%1 %2 تم إكماله بنجاح! تم إنشاء الفاتورة و%3 المخزون.")
+                                                            .arg(label, quoted(order), purchase ? QStringLiteral("زيادة") : QStringLiteral("تقليل"))
+                                                      : QStringLiteral("%1 %2 completed successfully! Invoice created and inventory %3.")
+                                                            .arg(label, quoted(order), purchase ? QStringLiteral("increased") : QStringLiteral("decreased")));
+                    if (!printFailure.isEmpty()) text += QLatin1Char(' ') + t("Error printing receipt", "خطأ في طباعة الإيصال");
+                    showMessage(text, printFailure.isEmpty() ? pal::success() : pal::warning());
                 });
             };
-            if (!print) return finish();
+            if (!print) return done(false, {});
             try {
-                const QString number = order.orderNumber && !order.orderNumber->isEmpty()
-                                           ? *order.orderNumber
-                                           : CalendarService(db_).generateOrderId(options_.openSessionId);
-                options_.prompts->printReceipt(receiptOf(db_, order, number, proxy_->grandTotal(order)))
-                    .then(this, [alive, finish] {
-                        if (*alive) finish();
+                whileAlive(this, options_.prompts->printReceipt(receiptOf(db_, order, completed.orderNumber, total)))
+                    .then([alive, done](bool printed) {
+                        if (*alive) done(printed, {});
                     })
-                    .onFailed(this, [alive, fail](const std::exception& error) {
-                        if (*alive) fail(QString::fromUtf8(error.what()));
+                    .onFailed([alive, done](const std::exception& error) {
+                        AppLogger::e(QStringLiteral("Error printing scheduled order"), error);
+                        if (*alive) done(false, QString::fromUtf8(error.what()));
                     });
             } catch (const std::exception& error) {
-                fail(QString::fromUtf8(error.what()));
+                AppLogger::e(QStringLiteral("Error printing scheduled order"), error);
+                done(false, QString::fromUtf8(error.what()));
             }
         });
     });

@@ -130,7 +130,7 @@ void ScheduledOrdersPrompts::noteText(QWidget* parent, const QString& title, con
     answer(field->toPlainText());
 }
 
-QFuture<void> ScheduledOrdersPrompts::printReceipt(const Receipt& receipt)
+QFuture<bool> ScheduledOrdersPrompts::printReceipt(const Receipt& receipt)
 {
     return ReceiptService::printReceipt(receipt);
 }

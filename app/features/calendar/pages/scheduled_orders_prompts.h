@@ -41,7 +41,7 @@ public:
     virtual void dateTime(QWidget* parent, const QDateTime& initial, Answer<QDateTime> answer);
     virtual void noteText(QWidget* parent, const QString& title, const QString& heading, const QString& hint,
                           const QString& text, Answer<QString> answer);
-    virtual QFuture<void> printReceipt(const Receipt& receipt);
+    virtual QFuture<bool> printReceipt(const Receipt& receipt);
     // The text of the active language for the two forms.
     static QString text(bool arabic, const QString& en, const QString& ar) { return arabic ? ar : en; }
 };

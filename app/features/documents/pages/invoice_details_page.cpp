@@ -1,5 +1,7 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 
+#include "app/models/document_figures.h"
+
 #include "app/features/documents/services/quotation_service.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
@@ -37,20 +39,17 @@ QLabel* detailsLabel(const QString& text, QWidget* parent, bool bold = false, co
 
 InvoiceFigures InvoiceFigures::of(const Invoice& invoice)
 {
+    // The stored document's own rounded figures, so the page adds up to what is stored.
+    const DocumentFigures d = DocumentFigures::ofStored(invoice);
     InvoiceFigures f;
-    for (const InvoiceLine& line : invoice.lines) {
-        const double gross = line.price * static_cast<double>(line.quantity);
-        f.subtotalBeforeDiscount += gross;
-        if (line.discountPercent > 0) f.itemDiscount += gross * line.discountPercent / 100.0;
-    }
-    f.subtotalAfterItemDiscount = f.subtotalBeforeDiscount - f.itemDiscount;
-    const double percent = invoice.orderDiscountPercent.value_or(0.0);
-    f.orderDiscount = percent > 0 ? f.subtotalAfterItemDiscount * percent / 100.0 : 0.0;
-    f.subtotalAfterDiscount = f.subtotalAfterItemDiscount - f.orderDiscount;
-    const double rate = invoice.historicalTaxPercentage;
-    f.tax = invoice.historicalTaxIncluded ? f.subtotalAfterDiscount - f.subtotalAfterDiscount / (1.0 + rate / 100.0)
-                                          : f.subtotalAfterDiscount * rate / 100.0;
-    f.finalTotal = invoice.historicalTaxIncluded ? f.subtotalAfterDiscount : f.subtotalAfterDiscount + f.tax;
+    f.subtotalBeforeDiscount = d.subtotal;
+    f.itemDiscount = d.itemDiscount;
+    f.subtotalAfterItemDiscount = d.afterItemDiscount;
+    f.orderDiscount = d.orderDiscount;
+    f.subtotalAfterDiscount = d.net;
+    f.tax = d.tax;
+    f.finalTotal = d.total;
+    f.lines = d.lines;
     return f;
 }
 

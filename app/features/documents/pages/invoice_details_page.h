@@ -8,6 +8,7 @@
 // file it is given for the linked returns.
 #pragma once
 
+#include "app/models/document_figures.h"
 #include "app/models/invoice.h"
 
 #include <QHash>
@@ -42,7 +43,7 @@ struct InvoiceDetailsOptions {
     std::function<void(const Invoice&)> onInvoiceChanged;
 };
 
-// The amount summary's figures, in the document's currency, unrounded.
+// The amount summary's figures, in the document's currency, rounded as stored.
 struct InvoiceFigures {
     double subtotalBeforeDiscount = 0.0;
     double itemDiscount = 0.0;
@@ -51,6 +52,7 @@ struct InvoiceFigures {
     double subtotalAfterDiscount = 0.0;
     double tax = 0.0;
     double finalTotal = 0.0;
+    std::vector<DocumentLineFigures> lines;  // one per document line
 
     [[nodiscard]] static InvoiceFigures of(const Invoice& invoice);
 };

@@ -127,8 +127,9 @@ void InvoiceDetailsPage::printReceipt()
     try {
         const Receipt receipt = receiptFor(current_, DataService(db_).settings().loadSettings());
         ReceiptService::printReceipt(receipt)
-            .then(qApp, [self, id] {
+            .then(qApp, [self, id](bool printed) {
                 if (!self) return;
+                if (!printed) return emit self->printFinished(QStringLiteral("receipt"), false);  // dialog cancelled
                 EnhancedSnackBar::showCustom(self->window(), QColor(kPrintedBlue), QIcon(),
                                              QStringLiteral("Receipt printed for Invoice #%1").arg(id));
                 emit self->printFinished(QStringLiteral("receipt"), true);

@@ -84,7 +84,7 @@ QWidget* InvoiceDetailsPage::buildOrderHeader()
     auto* texts = new QVBoxLayout;
     texts->addWidget(sectionText(orderTypeLabel(current_.orderType), box,
                                  QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;").arg(color.name())));
-    texts->addWidget(sectionText(QStringLiteral("#%1").arg(current_.id.value_or(0)), box,
+    texts->addWidget(sectionText(QStringLiteral("#") + current_.number(), box,
                                  QStringLiteral("color: %1;").arg(appColors().textSecondary.name())));
     row->addLayout(texts, 1);
     const QString raw = current_.rawOrderType;
@@ -330,13 +330,11 @@ QWidget* InvoiceDetailsPage::buildLineTable()
         grid->addWidget(h, 0, c);
     }
     int r = 1;
-    for (const InvoiceLine& line : current_.lines) {
-        const double gross = line.price * static_cast<double>(line.quantity);
-        const double discount = line.discountPercent > 0 ? gross * line.discountPercent / 100.0 : 0.0;
-        const double net = gross - discount;
-        const double rate = line.historicalTaxPercentage;
-        const double tax = line.historicalTaxIncluded ? net - net / (1.0 + rate / 100.0) : net * rate / 100.0;
-        const double amount = line.historicalTaxIncluded ? net : net + tax;
+    for (std::size_t i = 0; i < current_.lines.size(); ++i) {
+        const InvoiceLine& line = current_.lines[i];
+        const double discount = figures.lines[i].discount;
+        const double tax = figures.lines[i].tax;
+        const double amount = figures.lines[i].amount;
         const QStringList texts{line.product.name, QString::number(line.quantity), money(line.price),
                                 discount > 0 ? QStringLiteral("%1%").arg(QString::number(line.discountPercent, 'f', 0))
                                              : QStringLiteral("-"),

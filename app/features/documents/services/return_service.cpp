@@ -1,10 +1,13 @@
 #include "app/features/documents/services/return_service.h"
 
+#include "app/models/document_figures.h"
+
 #include "app/core/app_logger.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"
+#include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/models/business_rule_error.h"
 
@@ -105,9 +108,29 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
 // checked against the original's, would be taken with another tax.
 void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, const std::vector<InvoiceLine>& lines)
 {
-    const DocumentTotals totals = DocumentDataService::computeTotals(
-        lines, original.orderDiscountPercent, original.historicalTaxPercentage, original.historicalTaxIncluded);
+    // Rounded in the original's currency too: today's may have another step.
+    const MoneySettings money = DocumentFigures::moneyOf(original);
+    const DocumentTotals totals = DocumentDataService::computeTotals(lines, original.orderDiscountPercent, money);
     auto& c = db.connection();
+    std::vector<std::pair<qint64, InvoiceLine>> stored;
+    {
+        auto st = c.prepare("SELECT id, quantity, price, COALESCE(discount_percent, 0), taxes FROM invoice_lines "
+                            "WHERE invoice_id = ?");
+        st->bind(1, id);
+        while (st->step()) {
+            InvoiceLine line;
+            line.quantity = st->columnInt64(1);
+            line.price = st->columnDouble(2);
+            line.discountPercent = st->columnDouble(3);
+            line.taxes = money.round(st->columnDouble(4));
+            stored.emplace_back(st->columnInt64(0), line);
+        }
+    }
+    for (const auto& [lineId, line] : stored) {
+        const double net = DocumentFigures::lineNet(money, line.price, double(line.quantity), line.discountPercent);
+        const double lineTotal = money.taxIncluded ? net : money.round(net + line.taxes);
+        c.execute("UPDATE invoice_lines SET taxes = ?, line_total = ? WHERE id = ?", {line.taxes, lineTotal, lineId});
+    }
     c.execute("UPDATE invoices SET subtotal = ?, tax = ?, total = ?, historical_main_currency = ?,"
               " historical_exchange_rate = ?, historical_tax_percentage = ?, historical_tax_included = ? WHERE id = ?",
               {totals.subtotal, totals.tax, totals.total, original.historicalMainCurrency,

@@ -2,6 +2,7 @@
 
 #include "app/features/pos/models/json_fields.h"
 #include "app/features/pos/models/product_json.h"
+#include "app/models/document_figures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,6 +45,12 @@ double CartItem::unitPrice(const MoneySettings& money) const
     return discountPercent ? price * (1.0 - *discountPercent / 100.0) : price;
 }
 
+double CartItem::lineTotal(const MoneySettings& money) const
+{
+    return DocumentFigures::lineNet(money, basePrice(money) + optionSurcharge(money), static_cast<double>(quantity),
+                                    discountPercent.value_or(0.0));
+}
+
 QString CartItem::displayName() const
 {
     if (!packageProductId || !quantityPerPack || *quantityPerPack == 0) return product.name;
@@ -67,10 +74,7 @@ InvoiceLine CartItem::toInvoiceLine(OrderType type, const MoneySettings& money) 
     line.price = type == OrderType::purchaseOrder ? (overridePrice ? *overridePrice : fromUsd(money, product.cost))
                                                   : basePrice(money) + optionSurcharge(money);
     line.discountPercent = discountPercent.value_or(0.0);
-    const double gross = line.price * static_cast<double>(quantity);
-    const double amount = gross - (line.discountPercent > 0 ? gross * line.discountPercent / 100.0 : 0.0);
-    line.taxes = money.taxIncluded ? amount - amount / (1.0 + money.taxPercentage / 100.0)
-                                   : amount * money.taxPercentage / 100.0;
+    line.taxes = DocumentFigures::line(money, line.price, static_cast<double>(quantity), line.discountPercent).tax;
     line.historicalTaxPercentage = money.taxPercentage;
     line.historicalTaxIncluded = money.taxIncluded;
     line.historicalMainCurrency = money.mainCurrency;

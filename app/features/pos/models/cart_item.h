@@ -60,7 +60,8 @@ public:
     // (base + options) x (1 - discount / 100); never rounded.
     [[nodiscard]] double unitPrice(const MoneySettings& money) const;
     [[nodiscard]] double unitPrice() const { return unitPrice(MoneySettings::current()); }
-    [[nodiscard]] double lineTotal(const MoneySettings& money) const { return unitPrice(money) * quantity; }
+    // The line's amount before any tax added, rounded once as the document stores it.
+    [[nodiscard]] double lineTotal(const MoneySettings& money) const;
     [[nodiscard]] double lineTotal() const { return lineTotal(MoneySettings::current()); }
     // "Water (2 packs + 2 units)" for package lines, else the product's name.
     [[nodiscard]] QString displayName() const;

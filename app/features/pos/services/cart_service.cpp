@@ -165,8 +165,8 @@ void CartService::changeItemDiscount(CartLines& cart, const CartLine& line, doub
 double CartService::calculateTotal(const CartLines& cart, const MoneySettings& money)
 {
     double total = 0.0;
-    for (const CartLine& line : cart) total += line->unitPrice(money) * line->quantity;
-    return total;
+    for (const CartLine& line : cart) total += line->lineTotal(money);
+    return money.round(total);
 }
 
 }  // namespace orvo

@@ -1,37 +1,33 @@
 #include "app/features/pos/services/cart_totals.h"
 
-#include "app/features/pos/services/cart_service.h"
+#include "app/models/document_figures.h"
+
+#include <algorithm>
 
 namespace orvo {
 
 CartTotals CartTotals::of(const CartSession& tab, const MoneySettings& money)
 {
     CartTotals t;
-    double sumOfUnitPrices = 0.0;
+    std::vector<InvoiceLine> lines;
+    lines.reserve(tab.cart.size());
+    double lineAmounts = 0.0;
     for (const CartLine& line : tab.cart) {
-        t.subtotalBeforeDiscount += line->basePrice(money) * line->quantity;
-        sumOfUnitPrices += line->unitPrice(money) * line->quantity;
+        lines.push_back(line->toInvoiceLine(tab.orderType, money));
+        const InvoiceLine& stored = lines.back();
+        // A purchase line is priced at cost; a sale line's list price leaves its options out.
+        const double listPrice = tab.orderType == OrderType::purchaseOrder ? stored.price : line->basePrice(money);
+        t.subtotalBeforeDiscount += money.round(listPrice * line->quantity);
+        lineAmounts += DocumentFigures::lineNet(money, stored.price, double(stored.quantity), stored.discountPercent);
     }
-    t.totalDiscount = t.subtotalBeforeDiscount - sumOfUnitPrices;
-    if (tab.orderDiscountPercent && *tab.orderDiscountPercent > 0.0) {
-        // An order discount above 100 would make the order pay the customer.
-        const double percent = *tab.orderDiscountPercent > 100.0 ? 100.0 : *tab.orderDiscountPercent;
-        t.orderDiscountAmount = (t.subtotalBeforeDiscount - t.totalDiscount) * percent / 100.0;
-    }
-    const double net = t.subtotalBeforeDiscount - t.totalDiscount - t.orderDiscountAmount;
-    t.grandTotal = money.taxIncluded ? net : net + money.taxPercentage / 100.0 * net;
-
-    if (tab.orderType == OrderType::purchaseOrder) {
-        const bool usd = money.mainCurrency == QLatin1String("USD");
-        for (const CartLine& line : tab.cart) {
-            double cost = line->overridePrice ? *line->overridePrice
-                                              : (usd ? line->product.cost : line->product.cost * money.exchangeRate);
-            if (line->discountPercent && *line->discountPercent > 0.0) cost -= *line->discountPercent / 100.0 * cost;
-            t.total += cost * line->quantity;
-        }
-    } else {
-        t.total = CartService::calculateTotal(tab.cart, money);
-    }
+    t.subtotalBeforeDiscount = money.round(t.subtotalBeforeDiscount);
+    lineAmounts = money.round(lineAmounts);
+    t.totalDiscount = money.round(t.subtotalBeforeDiscount - lineAmounts);
+    // The document's own figures: what completing the tab stores.
+    const DocumentFigures figures = DocumentFigures::of(lines, tab.orderDiscountPercent, money);
+    t.orderDiscountAmount = figures.orderDiscount;
+    t.grandTotal = figures.total;
+    t.total = lineAmounts;
     return t;
 }
 

@@ -1,6 +1,7 @@
 // The money figures of one cart tab, in the main currency of the settings
 // given: the subtotal before discounts, the line and order discounts and the
-// grand total with tax. Nothing is rounded here (docs/money.md). Any thread;
+// grand total with tax, each rounded as the stored document will be
+// (DocumentFigures), so the till shows what completing stores. Any thread;
 // a plain value computed from the tab.
 #pragma once
 
@@ -14,8 +15,8 @@ struct CartTotals {
     double totalDiscount = 0.0;           // what line discounts take off, less option surcharges
     double orderDiscountAmount = 0.0;
     double grandTotal = 0.0;              // after discounts; tax added unless prices include it
-    // The till's figure: lines at their unit prices (for a purchase order,
-    // at cost less a positive line discount).
+    // The till's figure: the lines' amounts at their unit prices (for a
+    // purchase order, at cost less a positive line discount), before tax.
     double total = 0.0;
 
     // Subtotal after line discounts, as the checkout shows it.

@@ -4,14 +4,18 @@
 #include "app/data/data_service/settings_data_service.h"
 #include "app/data/queries/pos_session_queries.h"
 
+#include "base/sqlite/connection.h"
+
 #include <cmath>
 
 namespace orvo {
 
 CashSessionSummary CashSessionSummary::of(const db::PosSession& session, std::vector<db::PosSessionMovement> movements,
                                           double totalSales, qint64 ordersCount, double returnsTotal,
-                                          qint64 returnsCount)
+                                          qint64 returnsCount, std::optional<double> cashSales,
+                                          double laterCashPayments)
 {
+    const MoneySettings money = MoneySettings::current();
     CashSessionSummary s;
     s.session = session;
     s.movements = std::move(movements);
@@ -23,8 +27,23 @@ CashSessionSummary CashSessionSummary::of(const db::PosSession& session, std::ve
     s.ordersCount = ordersCount;
     s.returnsTotal = returnsTotal;
     s.returnsCount = returnsCount;
-    s.expectedClosingBalance = session.openingBalance + s.cashIn - s.cashOut + totalSales - returnsTotal;
+    s.cashSales = money.round(cashSales.value_or(totalSales));
+    s.laterCashPayments = money.round(laterCashPayments);
+    s.expectedClosingBalance = money.round(session.openingBalance + s.cashIn - s.cashOut + s.cashSales +
+                                           s.laterCashPayments - returnsTotal);
     return s;
+}
+
+std::optional<double> CashSessionSummary::discrepancy(double actual, double expected)
+{
+    const MoneySettings money = MoneySettings::current();
+    const double gap = money.round(money.round(actual) - money.round(expected));
+    return gap == 0.0 ? std::nullopt : std::optional<double>(gap);
+}
+
+bool CashSessionService::isCashMethod(const std::optional<QString>& method)
+{
+    return !method || method->trimmed().isEmpty() || method->trimmed().compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0;
 }
 
 CashSessionService::State CashSessionService::loadState(const std::optional<QString>& userId) const
@@ -58,11 +77,39 @@ CashSessionSummary CashSessionService::summary(const db::PosSession& session) co
     const auto sales = queries.getInvoicesForPosSession(session.id);
     const auto returns = queries.getReturnsForPosSession(session.id);
     double salesTotal = 0.0;
-    for (const db::Invoice& invoice : sales) salesTotal += invoice.total;
+    double cashSales = 0.0;
+    for (const db::Invoice& invoice : sales) {
+        salesTotal += invoice.total;
+        // A sale paid (in part) at the till brings what was paid; one stored
+        // without an amount paid counts whole, as before methods were asked.
+        if (isCashMethod(invoice.paymentMethod)) cashSales += invoice.amountPaid > 0 ? invoice.amountPaid : invoice.total;
+    }
     double returnsTotal = 0.0;
     for (const db::Invoice& invoice : returns) returnsTotal += invoice.total;
     return CashSessionSummary::of(session, queries.getPosSessionMovements(session.id), salesTotal,
-                                  qint64(sales.size()), returnsTotal, qint64(returns.size()));
+                                  qint64(sales.size()), returnsTotal, qint64(returns.size()), cashSales,
+                                  laterCashPayments(session));
+}
+
+double CashSessionService::laterCashPayments(const db::PosSession& session) const
+{
+    // Payments taken while the session was open on documents of no session or
+    // another one (those of the session count through their amount paid).
+    const sql::SqlValue end =
+        session.closedAt ? sql::SqlValue(*session.closedAt) : sql::SqlValue(sql::DateTime::currentDateTime());
+    double sum = 0.0;
+    auto st = db_.connection().prepare(
+        "SELECT p.amount, p.payment_method FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+        "WHERE p.date >= ? AND p.date <= ? AND (i.pos_session_id IS NULL OR i.pos_session_id <> ?)");
+    st->bind(1, sql::SqlValue(session.openedAt));
+    st->bind(2, end);
+    st->bind(3, session.id);
+    while (st->step()) {
+        const std::optional<QString> method =
+            st->isNull(1) ? std::nullopt : std::optional<QString>(st->columnText(1));
+        if (isCashMethod(method)) sum += st->columnDouble(0);
+    }
+    return sum;
 }
 
 std::vector<db::PosSession> CashSessionService::allSessions() const

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/data/tables/sales_tables.h"
+#include "app/models/money_settings.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,15 +28,26 @@ struct CashSessionSummary {
     double cashOut = 0.0;
     double totalSales = 0.0;
     qint64 ordersCount = 0;
+    // What went into the drawer: the session's sales not paid by another
+    // method than cash, and cash paid later on documents of other sessions.
+    double cashSales = 0.0;
+    double laterCashPayments = 0.0;
     double returnsTotal = 0.0;
     qint64 returnsCount = 0;
-    // opening + cash in - cash out + sales - returns.
+    // opening + cash in - cash out + cash taken - returns, rounded in the
+    // main currency as the counted balance is typed.
     double expectedClosingBalance = 0.0;
 
     // Movements of a type other than "cash_in" or "cash_out" count nowhere.
+    // Without the cash figures every sale counts as paid in cash.
     [[nodiscard]] static CashSessionSummary of(const db::PosSession& session,
                                                std::vector<db::PosSessionMovement> movements, double totalSales,
-                                               qint64 ordersCount, double returnsTotal, qint64 returnsCount);
+                                               qint64 ordersCount, double returnsTotal, qint64 returnsCount,
+                                               std::optional<double> cashSales = std::nullopt,
+                                               double laterCashPayments = 0.0);
+    // The counted balance less the expected one, to the currency's unit;
+    // none when they agree once rounded.
+    [[nodiscard]] static std::optional<double> discrepancy(double actual, double expected);
 };
 
 class CashSessionService {
@@ -72,10 +84,15 @@ public:
     [[nodiscard]] static QString formatTime(const QDateTime& time);
     // "5/3/2025 09:07".
     [[nodiscard]] static QString openedAtText(const QDateTime& time);
+    // Whether a stored payment method puts money in the drawer: "cash" in
+    // any case, and no method at all (sales stored before methods were asked).
+    [[nodiscard]] static bool isCashMethod(const std::optional<QString>& method);
     // "125.50": the closing dialog's prefilled counted balance.
     [[nodiscard]] static QString plainAmount(double amount);
 
 private:
+    [[nodiscard]] double laterCashPayments(const db::PosSession& session) const;
+
     AppDatabase& db_;
 };
 

@@ -234,12 +234,20 @@ qint64 OrderCompletionService::storeNew(const CartSession& tab, const Completion
     if (type == OrderType::purchaseOrder) {
         options.warehouseId = tab.warehouseId ? *tab.warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
     }
-    if (type == OrderType::posOrder) {
-        options.posSessionId = till.openPosSessionId;
-        // Paid in full: the document's own total, from the same lines and settings.
-        options.amountPaid = DocumentDataService::computeTotals(lines, tab.orderDiscountPercent, money.taxPercentage,
+    if (type == OrderType::posOrder) options.posSessionId = till.openPosSessionId;
+    const bool payable = type == OrderType::posOrder || type == OrderType::salesOrder;
+    if (payable && !request.payLater && (type == OrderType::posOrder || request.paymentMethod)) {
+        // Paid in full unless a part was taken: the document's own total, from the same lines and settings.
+        const double total = DocumentDataService::computeTotals(lines, tab.orderDiscountPercent, money.taxPercentage,
                                                                 money.taxIncluded)
                                  .total;
+        options.amountPaid = request.amountPaid ? std::min(*request.amountPaid, total) : total;
+        options.paymentMethod = request.paymentMethod;
+        status = *options.amountPaid + 0.005 >= total ? PaymentStatus::paid
+                 : *options.amountPaid > 0.0         ? PaymentStatus::partiallyPaid
+                                                     : PaymentStatus::unpaid;
+    } else if (payable && request.payLater) {
+        status = PaymentStatus::unpaid;
     }
     const qint64 id = documents.addInvoice(request.orderTime, customer, lines, type, status, options);
 

@@ -43,6 +43,13 @@ struct CompletionRequest {
     // A new delivery order's details and payment method, from the delivery dialog.
     std::optional<DeliveryOrder> delivery;
     std::optional<QString> deliveryPaymentMethod;
+    // The checkout's payment step, for a new POS or sales order: the method
+    // paying it, and a part payment (none: the whole total). `payLater`
+    // stores it unpaid. With neither, a POS order is paid in full and any
+    // other order unpaid, without a method.
+    std::optional<QString> paymentMethod;
+    std::optional<double> amountPaid;
+    bool payLater = false;
 };
 
 struct CompletionResult {

@@ -1,5 +1,6 @@
 #include "app/features/pos/services/receipt.h"
 
+#include "app/models/document_figures.h"
 #include "app/services/money/currency_service.h"
 
 namespace orvo {
@@ -25,26 +26,34 @@ QString clockTime(const QTime& t)
 ReceiptFigures ReceiptFigures::of(const Receipt& r)
 {
     const MoneySettings& m = r.money;
+    const OrderType type =
+        r.orderType && *r.orderType == QLatin1String("purchaseOrder") ? OrderType::purchaseOrder : OrderType::posOrder;
+    std::vector<InvoiceLine> lines;
+    lines.reserve(r.items.size());
+    for (const CartItem& item : r.items) lines.push_back(item.toInvoiceLine(type, m));
+    const DocumentFigures d = DocumentFigures::of(lines, r.orderDiscountPercent, m);
+
     ReceiptFigures f;
-    for (const CartItem& item : r.items) {
-        const double percent = item.discountPercent.value_or(0);
-        if (percent > 0) f.itemDiscount += item.basePrice(m) * item.quantity * percent / 100;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const DocumentLineFigures& line = d.lines[i];
+        const double percent = lines[i].discountPercent;
+        const double unit = lines[i].price * (percent > 0 ? 1.0 - percent / 100.0 : 1.0);
+        f.lines.push_back({lines[i].price, unit, line.net, m.taxIncluded ? line.net : line.amount});
     }
-    const double orderPercent = r.orderDiscountPercent.value_or(0);
-    f.orderDiscount = orderPercent > 0 ? r.total * orderPercent / 100 : 0;
-    f.net = r.total - f.orderDiscount;
-    const double rate = m.taxPercentage / 100;
-    if (m.taxIncluded) {
-        f.tax = f.net - f.net / (1 + rate);
-        f.subtotal = f.net - f.tax;
-        f.totalShown = f.net;
-    } else {
-        f.subtotal = f.net;
-        f.tax = rate * f.net;
-        f.totalShown = f.net + f.tax;
+    f.grossSubtotal = d.subtotal;
+    f.itemDiscount = d.itemDiscount;
+    f.orderDiscount = d.orderDiscount;
+    f.net = d.net;
+    f.tax = d.tax;
+    f.totalShown = d.total;
+    // A stored document shows its own stored total; one stored before amounts
+    // were rounded may be a cent off its lines, which the tax then absorbs.
+    if (r.documentTotal && m.round(*r.documentTotal) != f.totalShown) {
+        f.totalShown = m.round(*r.documentTotal);
+        if (!m.taxIncluded) f.tax = m.round(f.totalShown - f.net);
     }
-    const double withTax = m.taxIncluded ? f.net : f.net + f.tax;
-    f.secondaryTotal = receiptIsUsd(m.mainCurrency) ? withTax * m.exchangeRate : withTax / m.exchangeRate;
+    f.subtotal = m.taxIncluded ? m.round(f.net - f.tax) : f.net;
+    f.secondaryTotal = receiptIsUsd(m.mainCurrency) ? f.totalShown * m.exchangeRate : f.totalShown / m.exchangeRate;
     return f;
 }
 

@@ -54,8 +54,18 @@ struct Receipt {
     MoneySettings money = MoneySettings::current();
 };
 
-// The money figures of a receipt, all in its main currency.
+// The money figures of a receipt, all in its main currency, rounded as the
+// document they come from is stored (DocumentFigures): its lines add up to
+// its totals. A purchase order's lines are at cost.
+struct ReceiptLineFigures {
+    double price = 0;      // the line's price before its discount
+    double unitPrice = 0;  // after the line discount, before tax added
+    double amount = 0;     // the line's amount before tax added
+    double amountWithTax = 0;
+};
+
 struct ReceiptFigures {
+    double grossSubtotal = 0;  // the lines before any discount
     double itemDiscount = 0;
     double orderDiscount = 0;
     double net = 0;
@@ -63,6 +73,7 @@ struct ReceiptFigures {
     double tax = 0;
     double totalShown = 0;
     double secondaryTotal = 0;
+    std::vector<ReceiptLineFigures> lines;  // one per item, in order
 
     [[nodiscard]] static ReceiptFigures of(const Receipt& receipt);
 };

@@ -105,14 +105,15 @@ void printedNumberBlock(DocumentPainter& doc, const Receipt& r, const QString& n
     }
 }
 
-void printedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, const PrintedStyles& st)
+void printedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, const ReceiptLineFigures& figures,
+                 const PrintedStyles& st)
 {
     const ReceiptSizeConfig& c = st.c;
     const MoneySettings& m = r.money;
     const bool asIs = m.showTaxes || m.taxIncluded;
     const double rate = m.taxPercentage / 100;
-    const double amount = asIs ? item.lineTotal(m) : item.unitPrice(m) * item.quantity * (1 + rate);
-    const double unit = asIs ? item.unitPrice(m) : item.unitPrice(m) * (1 + rate);
+    const double amount = asIs ? figures.amount : figures.amountWithTax;
+    const double unit = asIs ? figures.unitPrice : figures.unitPrice * (1 + rate);
     doc.labelRow(ReceiptLayout::lineName(item), st.scaled(c.lineTextSize, 0, true, true),
                  {{ReceiptFormat::money(m, amount), st.scaled(c.lineTextSize, 0, true)}});
     std::vector<InlinePart> parts;
@@ -261,7 +262,8 @@ void ReceiptLayout::paintPrinted(DocumentPainter& doc, const Receipt& r, const Q
     printedHeader(doc, r, st);
     printedNumberBlock(doc, r, r.receiptNumber.value_or(QString()), now, st);
     doc.gap(c.linesGap);
-    for (const CartItem& item : r.items) printedLine(doc, r, item, st);
+    const ReceiptFigures figures = ReceiptFigures::of(r);
+    for (std::size_t i = 0; i < r.items.size(); ++i) printedLine(doc, r, r.items[i], figures.lines[i], st);
     printedTotals(doc, r, st);
     paintDeliveryFooter(doc, r, showsPayment(r));
     doc.gap(3);
@@ -328,13 +330,14 @@ void previewHeader(DocumentPainter& doc, const Receipt& r, const ReceiptSizeConf
     }
 }
 
-void previewLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, const ReceiptSizeConfig& c)
+void previewLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, const ReceiptLineFigures& figures,
+                 const ReceiptSizeConfig& c)
 {
     const MoneySettings& m = r.money;
     const bool asIs = m.showTaxes || m.taxIncluded;
     const double rate = m.taxPercentage / 100;
-    const double amount = asIs ? item.lineTotal(m) : item.lineTotal(m) * (1 + rate);
-    const double unit = asIs ? item.unitPrice(m) : item.unitPrice(m) * (1 + rate);
+    const double amount = asIs ? figures.amount : figures.amountWithTax;
+    const double unit = asIs ? figures.unitPrice : figures.unitPrice * (1 + rate);
     const TextStyle bold = previewStyle(c.lineTextSize, QFont::Bold);
     doc.labelRow(ReceiptLayout::lineName(item), bold, {{ReceiptFormat::money(m, amount), bold}});
     std::vector<InlinePart> parts;
@@ -425,7 +428,8 @@ void ReceiptLayout::paintPreview(DocumentPainter& doc, const Receipt& r, const Q
                    FrameStyle{QColor(0xEE, 0xEE, 0xEE), QColor(0x90, 0xCA, 0xF9), 1, 8, c.linesGap, c.sectionGap});
     }
     doc.gap(c.linesGap);
-    for (const CartItem& item : r.items) previewLine(doc, r, item, c);
+    const ReceiptFigures figures = ReceiptFigures::of(r);
+    for (std::size_t i = 0; i < r.items.size(); ++i) previewLine(doc, r, r.items[i], figures.lines[i], c);
     previewTotals(doc, r, c);
     if (hasText(r.orderNote)) {
         doc.gap(c.sectionGap);
@@ -443,13 +447,12 @@ void ReceiptLayout::paintPreview(DocumentPainter& doc, const Receipt& r, const Q
 
 namespace {
 
-void savedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item)
+void savedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item, const ReceiptLineFigures& figures)
 {
     const MoneySettings& m = r.money;
-    const double u = item.basePrice(m);
+    const double u = figures.price;
     const double percent = item.discountPercent.value_or(0);
-    const double gross = u * item.quantity;
-    const double amount = gross - (percent > 0 ? gross * percent / 100 : 0);
+    const double amount = figures.amount;
     doc.gap(1);
     TextStyle name = PrintedStyles::plain(12, true);
     name.arabicFont = true;
@@ -484,19 +487,9 @@ void savedLine(DocumentPainter& doc, const Receipt& r, const CartItem& item)
 void savedTotals(DocumentPainter& doc, const Receipt& r)
 {
     const MoneySettings& m = r.money;
-    double subtotal = 0;
-    double itemDiscount = 0;
+    const ReceiptFigures f = ReceiptFigures::of(r);
     int units = 0;
-    for (const CartItem& item : r.items) {
-        const double gross = item.basePrice(m) * item.quantity;
-        subtotal += gross;
-        if (item.discountPercent.value_or(0) > 0) itemDiscount += gross * *item.discountPercent / 100;
-        units += item.quantity;
-    }
-    // The order discount is a share of what the lines come to after their own
-    // discounts, not of the document total that already has it taken off.
-    const double percent = r.orderDiscountPercent.value_or(0);
-    const double orderDiscount = percent > 0 ? (subtotal - itemDiscount) * percent / 100 : 0;
+    for (const CartItem& item : r.items) units += item.quantity;
     doc.gap(2);
     doc.divider();
     doc.gap(1);
@@ -507,18 +500,27 @@ void savedTotals(DocumentPainter& doc, const Receipt& r)
     doc.gap(2);
     const TextStyle regular = PrintedStyles::plain(11);
     const TextStyle bold = PrintedStyles::plain(11, true);
-    doc.labelRow(QStringLiteral("Subtotal:"), regular, {{ReceiptFormat::money(m, subtotal), regular}});
-    if (itemDiscount > 0) {
+    doc.labelRow(QStringLiteral("Subtotal:"), regular, {{ReceiptFormat::money(m, f.grossSubtotal), regular}});
+    if (f.itemDiscount > 0) {
         doc.gap(1);
-        doc.labelRow(QStringLiteral("Item Discount:"), bold, {{QLatin1Char('-') + ReceiptFormat::money(m, itemDiscount), bold}});
+        doc.labelRow(QStringLiteral("Item Discount:"), bold, {{QLatin1Char('-') + ReceiptFormat::money(m, f.itemDiscount), bold}});
     }
-    if (orderDiscount > 0) {
+    if (f.orderDiscount > 0) {
         doc.gap(1);
-        doc.labelRow(QStringLiteral("Order Discount:"), bold, {{QLatin1Char('-') + ReceiptFormat::money(m, orderDiscount), bold}});
+        doc.labelRow(QStringLiteral("Order Discount:"), bold, {{QLatin1Char('-') + ReceiptFormat::money(m, f.orderDiscount), bold}});
+    }
+    // With taxes shown the customer can add the receipt up: the tax added (or
+    // the tax the prices hold) has its own row.
+    if (m.showTaxes && f.tax != 0) {
+        doc.gap(1);
+        const QString rate = ReceiptFormat::oneDecimal(m.taxPercentage) + QStringLiteral("%");
+        doc.labelRow(m.taxIncluded ? QStringLiteral("Tax included (") + rate + QStringLiteral("):")
+                                   : QStringLiteral("Tax (") + rate + QStringLiteral("):"),
+                     regular, {{ReceiptFormat::money(m, f.tax), regular}});
     }
     doc.gap(1);
     const TextStyle total = PrintedStyles::plain(14, true);
-    doc.labelRow(QStringLiteral("TOTAL:"), total, {{ReceiptFormat::money(m, r.documentTotal.value_or(r.total)), total}});
+    doc.labelRow(QStringLiteral("TOTAL:"), total, {{ReceiptFormat::money(m, f.totalShown), total}});
 }
 
 }  // namespace
@@ -545,7 +547,8 @@ void ReceiptLayout::paintSaved(DocumentPainter& doc, const Receipt& r, const QDa
     doc.gap(2);
     doc.divider();
     doc.gap(2);
-    for (const CartItem& item : r.items) savedLine(doc, r, item);
+    const ReceiptFigures figures = ReceiptFigures::of(r);
+    for (std::size_t i = 0; i < r.items.size(); ++i) savedLine(doc, r, r.items[i], figures.lines[i]);
     savedTotals(doc, r);
     const bool payment = !r.orderType || (*r.orderType != QLatin1String("posOrder") && *r.orderType != QLatin1String("quotation"));
     paintDeliveryFooter(doc, r, payment, true);

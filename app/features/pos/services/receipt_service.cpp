@@ -5,17 +5,21 @@
 #include "app/features/pos/services/receipt_layout.h"
 #include "app/services/printing/document_painter.h"
 #include "app/services/printing/file_opener.h"
+#include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printer_service.h"
 #include "app/services/printing/printing_bridge.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace orvo {
 
@@ -23,7 +27,6 @@ namespace {
 
 std::mutex receiptHooksMutex;
 std::function<QDateTime()> receiptClock;
-ReceiptService::DialogPrint receiptDialogPrint;
 
 PdfDocument::Paint printedPaint(const Receipt& receipt, const QDateTime& at)
 {
@@ -40,12 +43,6 @@ void writeReceiptFile(const QString& path, const QByteArray& bytes)
 }
 
 }  // namespace
-
-void ReceiptService::setDialogPrint(DialogPrint print)
-{
-    std::lock_guard lock(receiptHooksMutex);
-    receiptDialogPrint = std::move(print);
-}
 
 void ReceiptService::setClockForTesting(std::function<QDateTime()> clock)
 {
@@ -82,17 +79,21 @@ QByteArray ReceiptService::renderPdf(const Receipt& receipt, const QDateTime& at
                                printedPaint(receipt, at));
 }
 
-QByteArray ReceiptService::renderRollPdf(const Receipt& receipt, const QDateTime& at)
+QSizeF ReceiptService::rollPageSize(const Receipt& receipt, const QDateTime& at)
 {
-    const PdfDocument::Paint paint = printedPaint(receipt, at);
-    const double height = std::ceil(PdfDocument::measureHeight(kPageWidthPt, QMarginsF(), paint));
-    return PdfDocument::render(QSizeF(kPageWidthPt, std::min(height, kPageHeightPt)), QMarginsF(),
-                               QStringLiteral("Receipt"), paint);
+    const double height = std::ceil(PdfDocument::measureHeight(kPageWidthPt, QMarginsF(), printedPaint(receipt, at)));
+    return QSizeF(kPageWidthPt, std::min(height, kPageHeightPt));
 }
 
-QFuture<void> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
+QByteArray ReceiptService::renderRollPdf(const Receipt& receipt, const QDateTime& at)
 {
-    if (receipt.items.empty()) return QtFuture::makeReadyFuture();
+    return PdfDocument::render(rollPageSize(receipt, at), QMarginsF(), QStringLiteral("Receipt"),
+                               printedPaint(receipt, at));
+}
+
+QFuture<bool> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
+{
+    if (receipt.items.empty()) return QtFuture::makeReadyFuture(false);
     const QDateTime at = now();
     receipt.receiptNumber = receiptNumberFor(receipt.receiptNumber, at.toMSecsSinceEpoch());
     const QString jobName = QStringLiteral("receipt_") + safeFileNamePart(*receipt.receiptNumber) + QStringLiteral(".pdf");
@@ -108,30 +109,45 @@ QFuture<void> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
                })
             .then(ui, [path] {
                 if (!FileOpener::open(path)) throw PrintFailure(QStringLiteral("No application opens ") + path);
+                return true;
             });
     }
     const std::optional<QString> chosen = PrinterService::instance().getDefaultPrinterUrl();
-    return QtConcurrent::run([receipt, at, jobName, chosen] {
-               try {
-                   const std::optional<SystemPrinter> printer =
-                       PrintingBridge::choose(PrintingBridge::listPrinters(), chosen);
-                   if (!printer) return false;
-                   PrintingBridge::printPdf(printer->url, renderRollPdf(receipt, at), jobName);
-                   return true;
-               } catch (const std::exception& error) {
-                   throw PrintFailure(QString::fromUtf8(error.what()));
-               }
-           })
-        .then(ui, [receipt, at, jobName](bool printed) {
-            if (printed) return;
-            DialogPrint dialog;
-            {
-                std::lock_guard lock(receiptHooksMutex);
-                dialog = receiptDialogPrint;
-            }
-            if (!dialog) throw PrintFailure(QStringLiteral("No printer is available"));
-            dialog(jobName, QSizeF(kPageWidthPt, kPageHeightPt), printedPaint(receipt, at));
-        });
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> outcome = promise->future();
+    promise->start();
+    const auto fail = [promise](const QException& failure) {
+        promise->setException(failure);
+        promise->finish();
+    };
+    const auto answer = [promise](bool printed) {
+        promise->addResult(printed);
+        promise->finish();
+    };
+    // Rendered once, on the worker; with no printer listed the same roll page
+    // goes to the print dialog, which may still be cancelled.
+    QtConcurrent::run([receipt, at, jobName, chosen]() -> std::optional<std::pair<QByteArray, QSizeF>> {
+        try {
+            const std::optional<SystemPrinter> printer = PrintingBridge::choose(PrintingBridge::listPrinters(), chosen);
+            const QSizeF page = rollPageSize(receipt, at);
+            const QByteArray pdf = PdfDocument::render(page, QMarginsF(), QStringLiteral("Receipt"), printedPaint(receipt, at));
+            if (!printer) return std::make_pair(pdf, page);
+            PrintingBridge::printPdf(printer->url, pdf, jobName);
+            return std::nullopt;
+        } catch (const PrintFailure&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw PrintFailure(QString::fromUtf8(error.what()));
+        }
+    })
+        .then(ui, [jobName, answer, fail, ui](std::optional<std::pair<QByteArray, QSizeF>> forDialog) {
+            if (!forDialog) return answer(true);
+            PdfPrintDialog::print(forDialog->first, jobName, forDialog->second)
+                .then(ui, answer)
+                .onFailed(ui, fail);
+        })
+        .onFailed(ui, fail);
+    return outcome;
 }
 
 std::optional<ReceiptService::SavedFile> ReceiptService::saveReceiptAsPdf(const Receipt& receipt,

@@ -2,8 +2,9 @@
 // 3000 mm roll page of the file; a printer job's page is cut to the content,
 // so a roll printer feeds only what is printed, and is scaled to fit, so the
 // 80 mm receipt also prints on 58 mm rolls), printed to the chosen receipt
-// printer (else the system's default, else the first), shown in the PDF
-// viewer or saved as a PDF file. Rendering and printing run on a worker;
+// printer (else the system's default, else the first; with none listed,
+// through the system print dialog), shown in the PDF viewer or saved as a
+// PDF file. Rendering and printing run on a worker;
 // the returned future carries any failure to the caller. Static; the calls
 // start on the UI thread.
 #pragma once
@@ -27,15 +28,14 @@ public:
     static constexpr double kPageWidthPt = 226.77;   // 80 mm
     static constexpr double kPageHeightPt = 8503.94;  // 3000 mm
 
-    // Prints on a printer the user picks in the system print dialog; the
-    // document is painted at its own page size. Set by the widgets layer.
-    using DialogPrint = std::function<void(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint&)>;
-    static void setDialogPrint(DialogPrint print);
-
-    // Nothing for a receipt without lines. With `useDialog` the PDF is written
-    // to "<temp>/receipt_<number>.pdf" and opened; else it is printed. A
-    // failed render, write or job fails the future.
-    [[nodiscard]] static QFuture<void> printReceipt(Receipt receipt, bool useDialog = false);
+    // Nothing (false) for a receipt without lines. With `useDialog` the PDF is
+    // written to "<temp>/receipt_<number>.pdf" and opened; else it is printed
+    // on the roll page cut to its content. True once handed over, false when
+    // the print dialog was cancelled; a failed render, write or job fails the
+    // future (PrintFailure).
+    [[nodiscard]] static QFuture<bool> printReceipt(Receipt receipt, bool useDialog = false);
+    // 80 mm wide, as tall as the content (at most the 3000 mm page).
+    [[nodiscard]] static QSizeF rollPageSize(const Receipt& receipt, const QDateTime& now);
     // The PDF of the receipt on the 80 x 3000 mm page.
     [[nodiscard]] static QByteArray renderPdf(const Receipt& receipt, const QDateTime& now);
     // The PDF a roll printer gets: 80 mm wide, as tall as the content.

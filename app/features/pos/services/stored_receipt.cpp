@@ -84,7 +84,7 @@ Receipt StoredReceipt::fromInvoice(const Invoice& invoice, const ReceiptIdentity
     r.orderType = orderTypeName(invoice.orderType);
     r.timeOrderTaken = invoice.date;
     r.scheduledTime = invoice.scheduledDate;
-    if (invoice.id) r.receiptNumber = QString::number(*invoice.id);
+    if (invoice.id || invoice.orderNumber) r.receiptNumber = invoice.number();
     r.customerName = nonEmpty(invoice.customer.name);
     r.customerPhone = invoice.customer.phoneNumber;
     r.address1 = invoice.customer.address;

@@ -9,36 +9,27 @@
 #include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
+#include "app/services/printing/pdf_print_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QStandardPaths>
-#include <QUrl>
+#include <QSizeF>
 
 namespace orvo {
 
 namespace {
 
-// Until the till prints on its own printers: the PDF is written to the
-// temporary folder and opened by the desktop, which offers printing.
-void openSummaryPdf(const QByteArray& pdf, const QString& jobName)
+// The system print dialog: the printer, copies and pages the cashier picks;
+// the summary keeps its own roll page.
+QFuture<bool> printSummaryThroughDialog(const QByteArray& pdf, const QString& jobName)
 {
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(jobName + QStringLiteral(".pdf"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
-        throw std::runtime_error(file.errorString().toStdString());
-    }
-    file.close();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) throw std::runtime_error("no application opens PDF files");
+    return PdfPrintDialog::print(pdf, jobName, QSizeF());
 }
 
 }  // namespace
 
 CashSessionController::CashSessionController(AppDatabase& db, QWidget* page, QWidget* area)
-    : QObject(page), db_(db), page_(page), area_(area), printer_(openSummaryPdf)
+    : QObject(page), db_(db), page_(page), area_(area), printer_(printSummaryThroughDialog)
 {
     overlay_ = new CashSessionOverlay([this] { showOpenSessionDialog(); }, area);
     overlay_->hide();
@@ -163,13 +154,20 @@ CashSessionCloseDialog* CashSessionController::closeSession()
 
 void CashSessionController::print(CashSessionCloseDialog* dialog)
 {
+    const QPointer<CashSessionCloseDialog> guard(dialog);
+    const auto failed = [guard](const QString& error) {
+        AppLogger::e(QStringLiteral("Error printing POS session summary"), error);
+        if (guard) EnhancedSnackBar::showError(guard, QStringLiteral("Print failed: ") + error);
+    };
     try {
         const QByteArray pdf = PosSessionSummaryPdf::render(dialog->summary(), tillIsArabic());
-        printer_(pdf, QStringLiteral("session-summary-%1").arg(dialog->summary().session.id));
+        printer_(pdf, QStringLiteral("session-summary-%1").arg(dialog->summary().session.id))
+            .onFailed(this, [failed](const std::exception& error) {
+                failed(QString::fromUtf8(error.what()));
+                return false;
+            });
     } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Error printing POS session summary"), error);
-        EnhancedSnackBar::showError(dialog,
-                                    QStringLiteral("Print failed: ") + QString::fromUtf8(error.what()));
+        failed(QString::fromUtf8(error.what()));
     }
 }
 

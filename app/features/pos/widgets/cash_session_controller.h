@@ -11,6 +11,7 @@
 #include "app/features/pos/services/cash_session_service.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
@@ -30,8 +31,9 @@ class CashSessionStartDialog;
 class CashSessionController : public QObject {
     Q_OBJECT
 public:
-    // Hands the summary's PDF on; throws to report a failed print.
-    using Printer = std::function<void(const QByteArray& pdf, const QString& jobName)>;
+    // Hands the summary's PDF on: true once printed, false when the dialog
+    // was cancelled; a failed future reports a failed print.
+    using Printer = std::function<QFuture<bool>(const QByteArray& pdf, const QString& jobName)>;
 
     CashSessionController(AppDatabase& db, QWidget* page, QWidget* area);
     ~CashSessionController() override;
@@ -49,7 +51,7 @@ public:
     CashMovementDialog* showCashOutDialog() { return showMovementDialog(false); }
     CashSessionCloseDialog* closeSession();
 
-    // Where the printed summary goes; by default a PDF file opened by the desktop.
+    // Where the printed summary goes; by default the system print dialog.
     void setPrinter(Printer printer) { printer_ = std::move(printer); }
 
 signals:

@@ -1,126 +1,305 @@
 #include "app/features/pos/widgets/checkout_dialog.h"
 
-#include "app/features/pos/services/cart_totals.h"
+#include "app/features/pos/services/checkout_receipt.h"
+#include "app/features/pos/widgets/receipt_preview.h"
+#include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/features/pos/widgets/till_text.h"
-#include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
-#include <QFontDatabase>
+#include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 
 namespace orvo {
 
 namespace {
 
-constexpr char16_t kCheckoutReceiptIcon = 0xe8b0;  // receipt
+constexpr char16_t kReceiptIcon = 0xe8b0;
+constexpr char16_t kCheckIcon = 0xe5ca;
+constexpr char16_t kPrintIcon = 0xe8ad;
+constexpr char16_t kPdfIcon = 0xe415;
+constexpr char16_t kKitchenIcon = 0xe56c;
+constexpr char16_t kClockIcon = 0xe8b5;
+constexpr char16_t kPercentIcon = 0xeb47;
+constexpr char16_t kNoteIcon = 0xe26c;
+constexpr char16_t kPersonIcon = 0xe7fd;
+constexpr char16_t kCloseIcon = 0xe5cd;
+constexpr char16_t kWarningIcon = 0xe002;
+const QColor kInfo(0x19, 0x76, 0xD2);
+const QColor kSuccess(0x66, 0xBB, 0x6A);
+const QColor kWarning(0xF5, 0x7C, 0x00);
+const QColor kGrey(0x75, 0x75, 0x75);
 
-QPushButton* checkoutButton(QWidget* parent, const char* name, const QString& text, bool primary = false)
+// A chip: the colour at 15 % behind an icon and a label cut to `limit` px.
+void styleChip(QPushButton* chip, const QColor& colour, bool large)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!primary) b->setProperty("variant", QStringLiteral("outlined"));
-    return b;
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,38); color: %4; border: 1px solid %4;"
+                                       " border-radius: 12px; padding: 2px 8px; font-size: %5pt; }")
+                            .arg(colour.red())
+                            .arg(colour.green())
+                            .arg(colour.blue())
+                            .arg(colour.name())
+                            .arg(large ? 13 : 11));
+    chip->setIconSize(QSize(large ? 18 : 14, large ? 18 : 14));
+}
+
+QString elided(const QPushButton* chip, const QString& text, int limit)
+{
+    return chip->fontMetrics().elidedText(text, Qt::ElideRight, limit);
 }
 
 }  // namespace
 
-CheckoutDialog::CheckoutDialog(CartTab tab, QString orderNumber, QDateTime orderTime, Actions actions,
-                               QWidget* parent)
+CheckoutDialog::CheckoutDialog(CartTab tab, QString orderNumber, QDateTime orderTime, Options options,
+                               Actions actions, QWidget* parent)
     : QDialog(parent), tab_(std::move(tab)), orderNumber_(std::move(orderNumber)), orderTime_(std::move(orderTime)),
-      actions_(std::move(actions))
+      options_(std::move(options)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("checkoutDialog"));
-    setWindowTitle(tillText("Order Checkout", "إتمام الطلب"));
+    setWindowTitle(options_.scheduling ? tillText("Schedule Order", "جدولة الطلب") : tillText("Order Checkout", "إتمام الطلب"));
     setModal(true);
     setLayoutDirection(LocaleService::instance().layoutDirection());
-    setMinimumSize(360, 450);
-    resize(460, 600);
+    setMinimumSize(480, 450);
+    resize(560, 720);
     auto* column = new QVBoxLayout(this);
-    auto* head = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::pixmap(kCheckoutReceiptIcon, AppTheme::current().scheme.primary, 24, devicePixelRatioF()));
-    auto* title = new QLabel(tillText("Order Checkout", "إتمام الطلب") + QStringLiteral("  #") + orderNumber_, this);
-    title->setObjectName(QStringLiteral("checkoutTitle"));
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
-    auto* close = checkoutButton(this, "checkoutClose", tillText("Close", "إغلاق"));
-    close->setProperty("variant", QStringLiteral("text"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    head->addWidget(icon);
-    head->addWidget(title, 1);
-    head->addWidget(close);
-    column->addLayout(head);
-
-    receipt_ = new QPlainTextEdit(this);
-    receipt_->setObjectName(QStringLiteral("checkoutReceipt"));
-    receipt_->setReadOnly(true);
-    receipt_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    receipt_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; color: black; }"));
-    column->addWidget(receipt_, 1);
-
-    chips_ = new QLabel(this);
-    chips_->setObjectName(QStringLiteral("checkoutChips"));
-    chips_->setWordWrap(true);
-    column->addWidget(chips_);
-
-    auto* row = new QHBoxLayout;
-    auto* customer = checkoutButton(this, "checkoutCustomer", tillText("Customer", "العميل"));
-    auto* note = checkoutButton(this, "checkoutNote", tillText("Order Note", "ملاحظة الطلب"));
-    auto* discount = checkoutButton(this, "checkoutDiscount", tillText("Discount", "الخصم"));
-    auto* complete = checkoutButton(this, "checkoutComplete", tillText("Complete", "إتمام"), true);
-    complete->setStyleSheet(QStringLiteral("QPushButton { background-color: #4CAF50; color: white; border: 2px solid #2E7D32; }"));
-    connect(customer, &QPushButton::clicked, this, [this] { if (actions_.selectCustomer) actions_.selectCustomer(); });
-    connect(note, &QPushButton::clicked, this, [this] { if (actions_.editNote) actions_.editNote(); });
-    connect(discount, &QPushButton::clicked, this, [this] { if (actions_.editDiscount) actions_.editDiscount(); });
-    connect(complete, &QPushButton::clicked, this, [this] {
-        const auto done = actions_.complete;
-        accept();
-        if (done) done();
+    buildHeader(column);
+    auto* body = new QHBoxLayout;
+    preview_ = new QScrollArea(this);
+    preview_->setObjectName(QStringLiteral("checkoutPreview"));
+    preview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    preview_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    preview_->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    preview_->setWidgetResizable(false);
+    body->addWidget(preview_, 1);
+    auto* side = new QWidget(this);
+    buildSideColumn(side);
+    body->addWidget(side, 0, Qt::AlignVCenter);
+    column->addLayout(body, 1);
+    buildFooter(column);
+    // Keys for a cashier at the keyboard: Enter completes, Ctrl+Enter prints
+    // and completes, Ctrl+P prints.
+    auto* printAndComplete = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    connect(printAndComplete, &QShortcut::activated, this, [this] {
+        if (printComplete_->isEnabled()) finish(true);
     });
-    row->addWidget(customer);
-    row->addWidget(note);
-    row->addWidget(discount);
-    column->addLayout(row);
-    column->addWidget(complete);
+    auto* printOnly = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(printOnly, &QShortcut::activated, this, [this] {
+        if (actions_.print) actions_.print(receipt(), false);
+    });
     refresh();
 }
 
-QString CheckoutDialog::receiptText() const
+void CheckoutDialog::buildHeader(QVBoxLayout* column)
 {
-    return receipt_->toPlainText();
+    auto* head = new QHBoxLayout;
+    const QColor accent = options_.scheduling ? kInfo : AppTheme::current().scheme.primary;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::pixmap(options_.scheduling ? kClockIcon : kReceiptIcon, accent, 24, devicePixelRatioF()));
+    QString title = windowTitle() + QStringLiteral("  #") + orderNumber_;
+    if (options_.scheduling) title += QLatin1Char('\n') + ScheduledTimePicker::checkoutWording(orderTime_);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("checkoutTitle"));
+    title_->setProperty("textStyle", QStringLiteral("titleMedium"));
+    sizeChip_ = new QPushButton(this);
+    sizeChip_->setObjectName(QStringLiteral("checkoutReceiptSize"));
+    sizeChip_->setAutoDefault(false);
+    sizeChip_->setIcon(MaterialIcons::icon(kReceiptIcon, kGrey, 14));
+    styleChip(sizeChip_, kGrey, false);
+    connect(sizeChip_, &QPushButton::clicked, this, &CheckoutDialog::cycleReceiptSize);
+    auto* close = new QPushButton(this);
+    close->setObjectName(QStringLiteral("checkoutClose"));
+    close->setAutoDefault(false);
+    close->setFlat(true);
+    close->setIcon(MaterialIcons::icon(kCloseIcon, kGrey, 20));
+    close->setToolTip(tillText("Close", "إغلاق"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    head->addWidget(icon);
+    head->addWidget(title_, 1);
+    head->addWidget(sizeChip_);
+    head->addWidget(close);
+    column->addLayout(head);
+}
+
+QPushButton* CheckoutDialog::sideButton(QWidget* parent, const char* name, char16_t icon, const QString& tip,
+                                        bool primary)
+{
+    auto* b = new QPushButton(tip, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    b->setAutoDefault(false);
+    b->setIcon(MaterialIcons::icon(icon, primary ? QColor(Qt::white) : kGrey, primary ? 26 : 20));
+    b->setIconSize(primary ? QSize(26, 26) : QSize(20, 20));
+    b->setMinimumHeight(primary ? 52 : 44);
+    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background-color: #4CAF50; color: white; border: 2px solid #2E7D32;"
+                                              " border-radius: 16px; padding: 0 10px; text-align: left; }"
+                                              " QPushButton:disabled { background-color: rgba(76,175,80,102); }")
+                             : QStringLiteral("QPushButton { background-color: #F5F5F5; border: 1.5px solid #BDBDBD;"
+                                              " border-radius: 12px; padding: 0 10px; text-align: left; }"
+                                              " QPushButton:checked { background-color: palette(highlight); color: white; }"
+                                              " QPushButton:disabled { color: rgba(0,0,0,102); }"));
+    return b;
+}
+
+void CheckoutDialog::buildSideColumn(QWidget* side)
+{
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(0, 0, 0, 0);
+    complete_ = sideButton(side, "checkoutComplete", kCheckIcon,
+                           options_.scheduling ? tillText("Confirm", "تأكيد") : tillText("Complete", "إتمام"), true);
+    complete_->setDefault(true);
+    printComplete_ = sideButton(side, "checkoutPrintComplete", kPrintIcon, tillText("Print & Complete", "طباعة وإكمال"));
+    auto* print = sideButton(side, "checkoutPrint", kReceiptIcon, tillText("Print", "طباعة"));
+    auto* pdf = sideButton(side, "checkoutPreviewPdf", kPdfIcon, QStringLiteral("Preview"));
+    kitchen_ = sideButton(side, "checkoutKitchen", kKitchenIcon, tillText("Send to kitchen", "إرسال للمطبخ"));
+    kitchen_->setCheckable(true);
+    const bool kitchenOrder = tab_->orderType == OrderType::posOrder || tab_->orderType == OrderType::salesOrder;
+    kitchen_->setVisible(options_.kitchenDisplayEnabled && kitchenOrder);
+    auto* line = new QFrame(side);
+    line->setFrameShape(QFrame::HLine);
+    scheduleButton_ = sideButton(side, "checkoutSchedule", kClockIcon, tillText("Schedule", "الجدول"));
+    discountButton_ = sideButton(side, "checkoutDiscount", kPercentIcon, tillText("Discount", "الخصم"));
+    noteButton_ = sideButton(side, "checkoutNote", kNoteIcon, tillText("Order Note", "ملاحظة الطلب"));
+    for (QPushButton* b : {scheduleButton_, discountButton_, noteButton_}) b->setCheckable(true);
+    connect(complete_, &QPushButton::clicked, this, [this] { finish(false); });
+    connect(printComplete_, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (actions_.print) actions_.print(receipt(), false);
+    });
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        if (actions_.print) actions_.print(receipt(), true);
+    });
+    connect(kitchen_, &QPushButton::clicked, this, [this] { run(actions_.toggleKitchen); });
+    connect(scheduleButton_, &QPushButton::clicked, this, [this] { run(actions_.editSchedule); });
+    connect(discountButton_, &QPushButton::clicked, this, [this] { run(actions_.editDiscount); });
+    connect(noteButton_, &QPushButton::clicked, this, [this] { run(actions_.editNote); });
+    for (QWidget* w : std::initializer_list<QWidget*>{complete_, printComplete_, print, pdf, kitchen_, line,
+                                                      scheduleButton_, discountButton_, noteButton_})
+        column->addWidget(w);
+}
+
+void CheckoutDialog::buildFooter(QVBoxLayout* column)
+{
+    nonReceivedBox_ = new QCheckBox(tillText("Track as non-received", "تسجيل كغير مستلم"), this);
+    nonReceivedBox_->setObjectName(QStringLiteral("checkoutNonReceived"));
+    nonReceivedBox_->setVisible(tab_->orderType == OrderType::purchaseOrder && !options_.scheduling);
+    connect(nonReceivedBox_, &QCheckBox::toggled, this, [this](bool on) { nonReceived_ = on; });
+    column->addWidget(nonReceivedBox_);
+
+    customerBadge_ = new QLabel(this);
+    customerBadge_->setObjectName(QStringLiteral("checkoutCustomerRequired"));
+    customerBadge_->setText(tillText("Select Customer", "اختر العميل"));
+    customerBadge_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kWarning.name()));
+    column->addWidget(customerBadge_);
+
+    auto* chips = new QHBoxLayout;
+    customerChip_ = new QPushButton(this);
+    customerChip_->setObjectName(QStringLiteral("checkoutCustomer"));
+    customerChip_->setAutoDefault(false);
+    connect(customerChip_, &QPushButton::clicked, this, [this] { run(actions_.selectCustomer); });
+    customerClear_ = new QPushButton(this);
+    customerClear_->setObjectName(QStringLiteral("checkoutCustomerClear"));
+    customerClear_->setAutoDefault(false);
+    customerClear_->setFlat(true);
+    customerClear_->setIcon(MaterialIcons::icon(kCloseIcon, kGrey, 14));
+    connect(customerClear_, &QPushButton::clicked, this, [this] { run(actions_.clearCustomer); });
+    scheduleChip_ = new QPushButton(this);
+    scheduleChip_->setObjectName(QStringLiteral("checkoutScheduleChip"));
+    scheduleChip_->setAutoDefault(false);
+    scheduleChip_->setIcon(MaterialIcons::icon(kClockIcon, kSuccess, 14));
+    styleChip(scheduleChip_, kSuccess, false);
+    connect(scheduleChip_, &QPushButton::clicked, this, [this] { run(actions_.editSchedule); });
+    discountChip_ = new QPushButton(this);
+    discountChip_->setObjectName(QStringLiteral("checkoutDiscountChip"));
+    discountChip_->setAutoDefault(false);
+    discountChip_->setIcon(MaterialIcons::icon(kPercentIcon, kSuccess, 14));
+    styleChip(discountChip_, kSuccess, false);
+    connect(discountChip_, &QPushButton::clicked, this, [this] { run(actions_.editDiscount); });
+    chips->addWidget(customerChip_);
+    chips->addWidget(customerClear_);
+    chips->addWidget(scheduleChip_);
+    chips->addWidget(discountChip_);
+    chips->addStretch(1);
+    column->addLayout(chips);
+}
+
+void CheckoutDialog::run(const std::function<void()>& action) const
+{
+    if (action) action();
+}
+
+void CheckoutDialog::finish(bool print)
+{
+    if (customerRequired()) return;
+    const auto done = actions_.complete;
+    const bool nonReceived = nonReceived_ && tab_->orderType == OrderType::purchaseOrder && !options_.scheduling;
+    accept();
+    if (done) done(print, nonReceived);
+}
+
+Receipt CheckoutDialog::receipt(const QString& number) const
+{
+    return CheckoutReceipt::of(*tab_, options_.identity, number, orderTime_, size_, options_.tableName);
+}
+
+void CheckoutDialog::cycleReceiptSize()
+{
+    size_ = size_ == ReceiptSize::medium ? ReceiptSize::minimal
+            : size_ == ReceiptSize::minimal ? ReceiptSize::large
+                                            : ReceiptSize::medium;
+    refresh();
+}
+
+bool CheckoutDialog::customerRequired() const
+{
+    return options_.scheduling && !tab_->customer;
 }
 
 void CheckoutDialog::refresh()
 {
-    const CartTotals totals = CartTotals::of(*tab_);
-    QStringList lines;
-    lines << tillText("Order", "الطلب") + QStringLiteral(" #") + orderNumber_;
-    lines << orderTime_.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (tab_->customer) lines << tillText("Customer: ", "العميل: ") + tab_->customer->name;
-    lines << QString(32, QLatin1Char('-'));
-    for (const CartLine& line : tab_->cart) {
-        lines << QStringLiteral("%1 x %2").arg(line->quantity).arg(line->product.name);
-        lines << QStringLiteral("    %1").arg(CurrencyService::formatMainCurrency(line->unitPrice() * line->quantity));
-    }
-    lines << QString(32, QLatin1Char('-'));
-    if (totals.totalDiscount > 0.0) lines << tillText("Line discounts: -", "خصومات المنتجات: -") + CurrencyService::formatMainCurrency(totals.totalDiscount);
-    if (totals.orderDiscountAmount > 0.0) {
-        lines << tillText("Order discount: -", "خصم الطلب: -") + CurrencyService::formatMainCurrency(totals.orderDiscountAmount);
-    }
-    lines << tillText("Total: ", "المجموع: ") + CurrencyService::formatMainCurrency(totals.grandTotal);
-    if (tab_->orderNote) lines << tillText("Note: ", "ملاحظة: ") + *tab_->orderNote;
-    receipt_->setPlainText(lines.join(QLatin1Char('\n')));
+    const Receipt r = receipt();
+    auto* picture = new ReceiptPreview(r, QDateTime::currentDateTime());
+    picture->setObjectName(QStringLiteral("checkoutReceiptPreview"));
+    const double factor = size_ == ReceiptSize::large ? 1.0 : size_ == ReceiptSize::medium ? 0.88 : 0.75;
+    // The scale factor narrows the roll; the preview lays out at its own width.
+    preview_->setMinimumWidth(static_cast<int>(ReceiptPreview::kWidth * factor) + 24);
+    preview_->setWidget(picture);  // deletes the previous picture
+    sizeChip_->setText(size_ == ReceiptSize::large ? QStringLiteral("Large")
+                       : size_ == ReceiptSize::medium ? QStringLiteral("Medium")
+                                                      : QStringLiteral("Minimal"));
+    const bool required = customerRequired();
+    complete_->setEnabled(!required);
+    printComplete_->setEnabled(!required);
+    kitchen_->setChecked(tab_->sendToKitchenDisplay);
+    scheduleButton_->setChecked(options_.scheduling);
+    discountButton_->setChecked(tab_->orderDiscountPercent && *tab_->orderDiscountPercent > 0.0);
+    noteButton_->setChecked(tab_->orderNote && !tab_->orderNote->isEmpty());
+    refreshChips();
+}
 
-    QStringList chips;
-    chips << (tab_->customer ? tab_->customer->name : tillText("No customer", "بدون عميل"));
-    if (tab_->orderDiscountPercent && *tab_->orderDiscountPercent > 0.0) {
-        chips << QString::number(qRound(*tab_->orderDiscountPercent)) + QLatin1Char('%');
+void CheckoutDialog::refreshChips()
+{
+    const bool required = customerRequired();
+    customerBadge_->setVisible(required);
+    const QColor customerColour = required ? kWarning : tab_->customer ? kSuccess : kGrey;
+    styleChip(customerChip_, customerColour, required);
+    customerChip_->setIcon(MaterialIcons::icon(kPersonIcon, customerColour, required ? 18 : 14));
+    customerChip_->setText(tab_->customer ? elided(customerChip_, tab_->customer->name, required ? 90 : 70) : QString());
+    customerChip_->setToolTip(tab_->customer ? tab_->customer->name : tillText("Customer", "العميل"));
+    customerClear_->setVisible(tab_->customer.has_value());
+    scheduleChip_->setVisible(options_.scheduling);
+    if (options_.scheduling) {
+        const QString wording = ScheduledTimePicker::checkoutWording(orderTime_);
+        scheduleChip_->setText(wording.section(QLatin1Char(' '), 0, 0));
+        scheduleChip_->setToolTip(wording);
     }
-    chips_->setText(chips.join(QStringLiteral("  •  ")));
+    const bool discounted = tab_->orderDiscountPercent && *tab_->orderDiscountPercent > 0.0;
+    discountChip_->setVisible(discounted);
+    if (discounted) discountChip_->setText(QString::number(qRound(*tab_->orderDiscountPercent)) + QLatin1Char('%'));
 }
 
 }  // namespace orvo

@@ -54,8 +54,7 @@ PosSessionsViewCard::PosSessionsViewCard(AppDatabase& db, db::PosSession session
 std::optional<double> PosSessionsViewCard::discrepancy() const
 {
     if (isOpen() || !session_.actualClosingBalance || !session_.expectedClosingBalance) return std::nullopt;
-    const double difference = *session_.actualClosingBalance - *session_.expectedClosingBalance;
-    return difference == 0.0 ? std::nullopt : std::optional<double>(difference);
+    return CashSessionSummary::discrepancy(*session_.actualClosingBalance, *session_.expectedClosingBalance);
 }
 
 void PosSessionsViewCard::build()

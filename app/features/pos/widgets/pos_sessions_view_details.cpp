@@ -64,10 +64,12 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
         addRow(column, tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
                money(session.actualClosingBalance.value_or(0.0)), true);
         // Against the expected balance shown above, as the card counts it.
-        if (session.actualClosingBalance && *session.actualClosingBalance - expected != 0.0) {
-            const double gap = *session.actualClosingBalance - expected;
-            addRow(column, tillText("Discrepancy", "الفرق"), money(gap), true,
-                   gap > 0 ? theme.colors.success : theme.colors.error);
+        const std::optional<double> gap =
+            session.actualClosingBalance ? CashSessionSummary::discrepancy(*session.actualClosingBalance, expected)
+                                         : std::nullopt;
+        if (gap) {
+            addRow(column, tillText("Discrepancy", "الفرق"), money(*gap), true,
+                   *gap > 0 ? theme.colors.success : theme.colors.error);
         }
     }
     if (session.notes && !session.notes->isEmpty()) {

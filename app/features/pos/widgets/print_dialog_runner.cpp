@@ -1,6 +1,5 @@
 #include "app/features/pos/widgets/print_dialog_runner.h"
 
-#include "app/features/pos/services/receipt_service.h"
 #include "app/services/printing/pdf_print_dialog.h"
 
 #include <QApplication>
@@ -8,6 +7,9 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPageRanges>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -27,12 +29,33 @@ QPageLayout documentLayout(const QSizeF& pageSize)
 
 }  // namespace
 
+PdfPrintDialog::Choice PrintDialogRunner::choiceOf(const QPrinter& printer)
+{
+    PdfPrintDialog::Choice choice{printer.printerName(), {}};
+    choice.copies = std::max(1, printer.copyCount());
+    if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty()) {
+        choice.pageRanges = printer.pageRanges().toString();
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        choice.pageRanges = QStringLiteral("1");
+    }
+    choice.sides = sidesFor(printer.duplex());
+    return choice;
+}
+
+QString PrintDialogRunner::sidesFor(QPrinter::DuplexMode duplex)
+{
+    switch (duplex) {
+    case QPrinter::DuplexLongSide: return QStringLiteral("two-sided-long-edge");
+    case QPrinter::DuplexShortSide: return QStringLiteral("two-sided-short-edge");
+    case QPrinter::DuplexNone: return QStringLiteral("one-sided");
+    case QPrinter::DuplexAuto: break;  // as the queue prints
+    }
+    return {};
+}
+
 void PrintDialogRunner::install()
 {
     PdfPrintDialog::setHandler([](const QString& jobName, const QSizeF& pageSize) { return choose(jobName, pageSize); });
-    ReceiptService::setDialogPrint([](const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint) {
-        run(jobName, pageSize, paint);
-    });
 }
 
 bool PrintDialogRunner::run(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint)
@@ -61,11 +84,12 @@ std::optional<PdfPrintDialog::Choice> PrintDialogRunner::choose(const QString& j
     dialog.setWindowTitle(jobName);
     const bool accepted = printDialogAnswer() ? printDialogAnswer()(dialog, printer) : dialog.exec() == QDialog::Accepted;
     if (!accepted) return std::nullopt;
-    // The finished PDF goes where the user chose: a file, or the queue as it is.
+    // The finished PDF goes where the user chose: a file, or the queue as it
+    // is, with the copies, pages and sides asked for in the dialog.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         return PdfPrintDialog::Choice{{}, printer.outputFileName()};
     }
-    return PdfPrintDialog::Choice{printer.printerName(), {}};
+    return choiceOf(printer);
 }
 
 void PrintDialogRunner::setAnswerForTesting(Answer answer)

@@ -1,20 +1,20 @@
 // Prints a document on a printer the user picks in the system print dialog,
 // painted at the document's own page size whatever the dialog chose.
-// install() makes it the dialog receipts use when no printer is listed, and
-// the dialog finished documents (A4, labels, tickets) are printed through.
+// install() makes it the dialog finished documents (receipts with no printer
+// listed, A4, labels, tickets) are printed through.
 // UI thread.
 #pragma once
 
 #include "app/services/printing/pdf_document.h"
 #include "app/services/printing/pdf_print_dialog.h"
 
+#include <QPrinter>
 #include <QSizeF>
 #include <QString>
 
 #include <functional>
 
 class QPrintDialog;
-class QPrinter;
 
 namespace orvo {
 
@@ -28,6 +28,11 @@ public:
     static bool run(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint);
     // Where the user chose to send a finished PDF; nullopt when cancelled.
     static std::optional<PdfPrintDialog::Choice> choose(const QString& jobName, const QSizeF& pageSize);
+    // Where the dialog's answer sends a job: the queue with the copies, page
+    // range and two-sided choice made in the dialog.
+    [[nodiscard]] static PdfPrintDialog::Choice choiceOf(const QPrinter& printer);
+    // The job's "sides" for the dialog's two-sided choice; empty: as the queue prints.
+    [[nodiscard]] static QString sidesFor(QPrinter::DuplexMode duplex);
     static void setAnswerForTesting(Answer answer);
 };
 

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/print_options_dialog.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,13 +16,25 @@ namespace orvo {
 
 namespace {
 
+// A bold font `points` larger. A font sized in pixels (the application's style
+// sheet sets them so) reports a point size of -1, which must not be the base.
+QFont largerBold(QFont f, double points)
+{
+    f.setBold(true);
+    if (f.pointSizeF() > 0) {
+        f.setPointSizeF(f.pointSizeF() + points);
+    } else if (f.pixelSize() > 0) {
+        f.setPixelSize(f.pixelSize() + qRound(points * 4.0 / 3.0));
+    } else {
+        f.setPointSizeF(QFontInfo(f).pointSizeF() + points);
+    }
+    return f;
+}
+
 QLabel* optionsHeading(const QString& text)
 {
     auto* label = new QLabel(text);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() + 1);
-    label->setFont(f);
+    label->setFont(largerBold(label->font(), 1));
     return label;
 }
 
@@ -37,10 +50,8 @@ PrintOptionsDialog::PrintOptionsDialog(OrderType type, QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Print Options"));
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() + 4);
-    title->setFont(tf);
+    title->setObjectName(QStringLiteral("printOptionsTitle"));
+    title->setFont(largerBold(title->font(), 4));
     auto* note = new QLabel(QStringLiteral("Auto-saved"));
     note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
     titleRow->addWidget(title);

@@ -2,7 +2,12 @@
 
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/cart_totals.h"
+#include "app/features/pos/services/checkout_payment.h"
+#include "app/features/pos/services/checkout_receipt.h"
 #include "app/features/pos/services/order_numbers.h"
+#include "app/features/pos/services/receipt_service.h"
+#include "app/features/pos/widgets/checkout_payment_dialog.h"
+#include "app/features/pos/widgets/payment_method_dialog.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/services/delivery_order_validation_service.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
@@ -12,11 +17,12 @@
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/core/app_logger.h"
+#include "app/data/data_service.h"
+#include "app/services/money/currency_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
-#include <QLabel>
+#include <QCoreApplication>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <algorithm>
 #include <memory>
@@ -35,19 +41,58 @@ bool TillCheckout::passesRules(QWidget* parent, const CartTab& tab, const Contex
     return false;
 }
 
-void TillCheckout::complete(QWidget* parent, const Context& context, const CartTab& tab, const QString& shownNumber)
+QStringList TillCheckout::paymentMethods(const Context& context, OrderType type)
 {
-    CompletionRequest request;
-    request.orderNumber = shownNumber;
+    QStringList stored;
+    try {
+        stored = DataService(*context.db).settings().loadPaymentMethods();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not read the payment methods"), error);
+    }
+    return PaymentMethodDialog::offeredMethods(stored, CheckoutPaymentRules::offersPayLater(type));
+}
+
+void TillCheckout::complete(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
+                            std::optional<Receipt> receipt)
+{
     if (tab->orderType == OrderType::deliveryOrder && !tab->isEditTab()) {
-        completeDelivery(parent, context, tab, std::move(request));
+        completeDelivery(parent, context, tab, std::move(request), std::move(receipt));
         return;
     }
-    store(parent, context, tab, std::move(request));
+    store(parent, context, tab, std::move(request), std::move(receipt));
+}
+
+void TillCheckout::payAndComplete(QWidget* parent, const Context& context, const CartTab& tab,
+                                  CompletionRequest request, std::optional<Receipt> receipt)
+{
+    if (!CheckoutPaymentRules::takesPayment(tab->orderType, tab->isEditTab(), false)) {
+        complete(parent, context, tab, std::move(request), std::move(receipt));
+        return;
+    }
+    const double total = CartTotals::of(*tab).grandTotal;
+    showCheckoutPaymentDialog(parent, total, paymentMethods(context, tab->orderType),
+                              [parent, context, tab, request, receipt, total](std::optional<CheckoutPayment> payment) {
+        if (!payment) return;  // backed out: nothing stored, the tab as it was
+        CompletionRequest paid = request;
+        paid.payLater = payment->payLater;
+        paid.paymentMethod = payment->method;
+        if (payment->status == PaymentStatus::partiallyPaid) paid.amountPaid = payment->amountPaid;
+        std::optional<Receipt> printed = receipt;
+        if (printed && tab->orderType != OrderType::posOrder) {
+            printed->orderType = orderTypeName(tab->orderType);
+            printed->amountPaid = payment->amountPaid;
+            printed->remainingBalance = std::max(0.0, total - payment->amountPaid);
+        }
+        store(parent, context, tab, std::move(paid), std::move(printed));
+        if (payment->change > 0 && parent) {
+            EnhancedSnackBar::showInfo(parent, tillText("Change: ", "الباقي: ") +
+                                                   CurrencyService::formatMainCurrency(payment->change));
+        }
+    });
 }
 
 void TillCheckout::completeDelivery(QWidget* parent, const Context& context, const CartTab& tab,
-                                    CompletionRequest request)
+                                    CompletionRequest request, std::optional<Receipt> receipt)
 {
     if (!DeliveryOrderValidationService::validateCustomerAddress(tab->customer)) {
         const char* english = "Customer must have an address (Address1) for delivery orders.";
@@ -64,16 +109,17 @@ void TillCheckout::completeDelivery(QWidget* parent, const Context& context, con
     }
     // Backing out of the form leaves the tab as it was.
     showDeliveryOrderDetailsDialog(parent, *tab->customer,
-                                   [parent, context, tab, request](std::optional<DeliveryOrderDetailsResult> details) {
+                                   [parent, context, tab, request, receipt](std::optional<DeliveryOrderDetailsResult> details) {
         if (!details) return;
         CompletionRequest withDetails = request;
         withDetails.delivery = details->deliveryOrder;
         withDetails.deliveryPaymentMethod = details->paymentMethod;
-        store(parent, context, tab, std::move(withDetails));
+        store(parent, context, tab, std::move(withDetails), receipt);
     });
 }
 
-void TillCheckout::store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request)
+void TillCheckout::store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
+                         std::optional<Receipt> receipt)
 {
     QPointer<QWidget> owner(parent);
     request.orderTime = QDateTime::currentDateTime();
@@ -85,7 +131,32 @@ void TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
             EnhancedSnackBar::showError(owner, result.message);
         }
     }
+    // Printed only once stored, under the stored number: a refused or failed
+    // sale leaves no receipt behind.
+    if (receipt && result.status == CompletionResult::Status::completed) {
+        if (!result.orderNumber.isEmpty()) receipt->receiptNumber = result.orderNumber;
+        receipt->scheduledTime = request.orderTime;
+        printReceipt(owner, *receipt, false);
+    }
     if (context.onFinished) context.onFinished(result);
+}
+
+void TillCheckout::printReceipt(QWidget* parent, const Receipt& receipt, bool preview)
+{
+    QPointer<QWidget> owner(parent);
+    const QString number = receipt.receiptNumber.value_or(QString());
+    ReceiptService::printReceipt(receipt, preview)
+        .then(QCoreApplication::instance(), [owner, number, preview](bool printed) {
+            if (!printed || preview || !owner) return;  // a cancelled dialog printed nothing
+            EnhancedSnackBar::showInfo(owner, tillText("Receipt printed for Order #", "تم طباعة الإيصال للطلب #") + number);
+        })
+        .onFailed(QCoreApplication::instance(), [owner](const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error printing receipt"), error);
+            if (owner) {
+                EnhancedSnackBar::showError(owner, tillText("Error printing receipt: ", "خطأ في طباعة الإيصال: ") +
+                                                       QString::fromUtf8(error.what()));
+            }
+        });
 }
 
 bool TillCheckout::completeNow(QWidget* parent, Context context)
@@ -93,8 +164,14 @@ bool TillCheckout::completeNow(QWidget* parent, Context context)
     const CartTab tab = context.tabs->active();
     if (!tab || tab->cart.empty()) return false;
     if (!passesRules(parent, tab, context)) return false;
-    // No number was shown: the completion takes the next one itself.
-    complete(parent, context, tab, QString());
+    // No number was shown: the completion takes the next one itself. A quick
+    // POS order is paid at once by the business's first cash method (else
+    // its first method), so the document names how it was paid.
+    CompletionRequest request;
+    if (tab->orderType == OrderType::posOrder && !tab->isEditTab()) {
+        request.paymentMethod = PaymentMethodDialog::resolvedDefault(paymentMethods(context, tab->orderType));
+    }
+    complete(parent, context, tab, std::move(request));
     return true;
 }
 
@@ -106,24 +183,29 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
     const QDateTime now = QDateTime::currentDateTime();
     const bool scheduling = context.schedule && tab->scheduledTime && *tab->scheduledTime > now;
     QString shown;
+    CheckoutDialog::Options options;
     try {
         // A scheduled order is numbered outside the cash session, as the calendar stores it.
         shown = OrderNumbers(*context.db).peek(scheduling ? std::nullopt : context.till.openPosSessionId);
+        options.identity = CheckoutReceipt::identityFrom(DataService(*context.db).settings().loadSettings());
     } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Could not read the next order number"), error);
+        AppLogger::e(QStringLiteral("Could not read the next order number or the receipt settings"), error);
     }
+    options.kitchenDisplayEnabled = context.till.kitchenDisplayEnabled;
+    options.scheduling = scheduling;
+    if (tab->selectedTableId && context.tableName) options.tableName = context.tableName(*tab->selectedTableId);
     const QDateTime when = scheduling ? *tab->scheduledTime : now;
     auto shared = std::make_shared<Context>(std::move(context));
-    auto* dialog = new CheckoutDialog(tab, shown, when, {}, parent);
-    if (scheduling) {
-        dialog->setWindowTitle(tillText("Schedule Order", "جدولة الطلب"));
-        if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("checkoutTitle")))
-            title->setText(tillText("Schedule Order", "جدولة الطلب") + QStringLiteral("  #") + shown + QLatin1Char('\n') +
-                           ScheduledTimePicker::checkoutWording(when, now));
-        if (auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete")))
-            confirm->setText(tillText("Confirm", "تأكيد"));
-    }
+    auto* dialog = new CheckoutDialog(tab, shown, when, std::move(options), {}, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setActions(actionsFor(parent, shared, tab, dialog));
+    dialog->open();
+    return dialog;
+}
+
+CheckoutDialog::Actions TillCheckout::actionsFor(QWidget* parent, const std::shared_ptr<Context>& shared,
+                                                 const CartTab& tab, CheckoutDialog* dialog)
+{
     QPointer<CheckoutDialog> guard(dialog);
     // Changes land on the tab at once (and in its draft), so they stay when
     // the dialog is closed without completing.
@@ -150,6 +232,8 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
             edit([c](CartSession& s) { s.customer = c; });
         });
     };
+    actions.clearCustomer = [edit] { edit([](CartSession& s) { s.customer.reset(); }); };
+    actions.toggleKitchen = [edit] { edit([](CartSession& s) { s.sendToKitchenDisplay = !s.sendToKitchenDisplay; }); };
     actions.editNote = [tab, guard, edit] {
         if (!guard) return;
         showOrderNoteDialog(guard, tab->orderNote, [edit](std::optional<QString> note) {
@@ -172,16 +256,34 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
         });
     };
     QPointer<QWidget> owner(parent);
-    actions.complete = [shared, tab, guard, owner, scheduling, when] {
-        if (scheduling) {
-            shared->schedule(guard ? guard->orderNumber() : QString(), when);
+    // A new time reopens the checkout on it, in schedule mode.
+    actions.editSchedule = [shared, tab, guard, owner] {
+        if (!guard || !shared->schedule) return;
+        const std::optional<QDateTime> initial = guard->isScheduling() ? std::optional(guard->orderTime()) : std::nullopt;
+        showScheduledTimePicker(guard, initial, [shared, tab, guard, owner](std::optional<QDateTime> when) {
+            if (!when || !owner) return;
+            tab->scheduledTime = when;
+            shared->tabs->scheduleSave();
+            if (guard) guard->reject();
+            if (shared->tabs->active() == tab) run(owner, *shared);
+        });
+    };
+    actions.print = [owner](const Receipt& receipt, bool preview) { printReceipt(owner, receipt, preview); };
+    actions.complete = [shared, tab, guard, owner](bool print, bool nonReceived) {
+        const QString number = guard ? guard->orderNumber() : QString();
+        std::optional<Receipt> receipt;
+        if (print && guard) receipt = guard->receipt();
+        if (guard && guard->isScheduling()) {
+            shared->schedule(number, guard->orderTime());
+            if (receipt) printReceipt(owner, *receipt, false);
             return;
         }
-        complete(owner, *shared, tab, guard ? guard->orderNumber() : QString());
+        CompletionRequest request;
+        request.orderNumber = number;
+        request.requireReceivingBeforeStocking = nonReceived;
+        payAndComplete(owner, *shared, tab, std::move(request), std::move(receipt));
     };
-    dialog->setActions(std::move(actions));
-    dialog->open();
-    return dialog;
+    return actions;
 }
 
 }  // namespace orvo

@@ -1,7 +1,9 @@
 // The checkout step of the till: the cash-session and table rules, the
 // number the sale will most likely get, the checkout dialog on the active
-// tab (for a new delivery order, then the delivery details form), and then
-// the completion service, which takes and stores the real number. The till page calls run() when the cashier places the order.
+// tab (for a new POS or sales order, then the payment step; for a new
+// delivery order, the delivery details form), and then the completion
+// service, which takes and stores the real number that Print & Complete
+// prints. The till page calls run() when the cashier places the order.
 // UI thread; the till owns the tabs, the completion service and the file,
 // which must outlive an open checkout.
 #pragma once
@@ -9,12 +11,18 @@
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/checkout_rules.h"
 #include "app/features/pos/services/order_completion_service.h"
+#include "app/features/pos/services/receipt.h"
+#include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/models/contact.h"
 
 #include <QDateTime>
 #include <QPointer>
 
+#include <QStringList>
+
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -22,7 +30,6 @@ class QWidget;
 namespace orvo {
 
 class AppDatabase;
-class CheckoutDialog;
 
 class TillCheckout {
 public:
@@ -40,6 +47,8 @@ public:
         // Confirms a tab whose scheduled time is still ahead: the order is kept
         // for that time under the number shown instead of being completed now.
         std::function<void(const QString& number, const QDateTime& when)> schedule;
+        // The name of a restaurant table for the receipt; none when unknown.
+        std::function<std::optional<QString>(const QString& tableId)> tableName;
     };
 
     // Opens the checkout over `parent` for the active tab, or refuses it by
@@ -50,13 +59,26 @@ public:
     static bool completeNow(QWidget* parent, Context context);
 
 private:
+    [[nodiscard]] static CheckoutDialog::Actions actionsFor(QWidget* parent, const std::shared_ptr<Context>& shared,
+                                                            const CartTab& tab, CheckoutDialog* dialog);
     [[nodiscard]] static bool passesRules(QWidget* parent, const CartTab& tab, const Context& context);
-    static void complete(QWidget* parent, const Context& context, const CartTab& tab, const QString& shownNumber);
+    // `receipt`, when given, is printed once the sale is stored, under the
+    // number the stored document got.
+    static void complete(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
+                         std::optional<Receipt> receipt = std::nullopt);
+    // A new POS or sales order asks how it is paid first; backing out of
+    // the payment step leaves the tab as it was.
+    static void payAndComplete(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
+                               std::optional<Receipt> receipt);
     // A new delivery order needs a customer with an address and the details
     // form; the sale is stored once the form answers.
     static void completeDelivery(QWidget* parent, const Context& context, const CartTab& tab,
-                                 CompletionRequest request);
-    static void store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request);
+                                 CompletionRequest request, std::optional<Receipt> receipt);
+    static void store(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,
+                      std::optional<Receipt> receipt);
+    // Prints `receipt` and says how it went; a cancelled dialog says nothing.
+    static void printReceipt(QWidget* parent, const Receipt& receipt, bool preview);
+    [[nodiscard]] static QStringList paymentMethods(const Context& context, OrderType type);
 };
 
 }  // namespace orvo

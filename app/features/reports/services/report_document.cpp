@@ -30,7 +30,7 @@ double ReportDocument::signedLineUsd(const ReportLine& line) const
     const double gross = line.price * static_cast<double>(line.quantity);
     double amount = gross;
     if (line.discountPercent > 0) amount -= line.discountPercent / 100.0 * gross;
-    if (!line.taxIncluded) amount += line.taxes;
+    if (line.taxIncluded) amount -= line.taxes;
     return toUsd(amount) * sign();
 }
 

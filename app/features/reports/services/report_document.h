@@ -38,6 +38,7 @@ struct ReportDocument {
     PaymentStatus paymentStatus = PaymentStatus::unpaid;
     std::optional<QString> paymentMethod;
     double total = 0.0;
+    double tax = 0.0;  // the document's stored tax, inside its total
     double amountPaid = 0.0;
     QString currency = QStringLiteral("USD");
     double rate = 1.0;  // 0 when the file holds none
@@ -51,9 +52,13 @@ struct ReportDocument {
     [[nodiscard]] bool convertible() const;
     [[nodiscard]] double toUsd(double amount) const;
     [[nodiscard]] double signedTotalUsd() const { return toUsd(total) * sign(); }
+    // Revenue is before tax: the total less the tax it holds.
+    [[nodiscard]] double signedNetUsd() const { return toUsd(total - tax) * sign(); }
+    [[nodiscard]] double signedTaxUsd() const { return toUsd(tax) * sign(); }
     [[nodiscard]] double paidUsd() const { return toUsd(amountPaid); }
-    // Price x quantity less the line discount, plus taxes unless included;
-    // the document's own order discount is not applied to lines.
+    // Price x quantity less the line discount, before tax (a tax-inclusive
+    // line's taxes taken out); the document's own order discount is not
+    // applied to lines.
     [[nodiscard]] double signedLineUsd(const ReportLine& line) const;
     [[nodiscard]] double signedLineCostUsd(const ReportLine& line) const;
     [[nodiscard]] qint64 lineQuantitySum() const;

@@ -64,7 +64,7 @@ std::vector<ReportDocument> ReportDocumentReader::read(Selection selection, cons
     auto st = db_.connection().prepare(
         "SELECT i.id, i.date, CAST(julianday(i.date, 'unixepoch', 'localtime') + 0.5 AS INTEGER), c.id, c.name,"
         " i.order_type, i.payment_status, i.payment_method, i.total, i.amount_paid,"
-        " i.historical_main_currency, i.historical_exchange_rate" +
+        " i.historical_main_currency, i.historical_exchange_rate, COALESCE(i.tax, 0)" +
         std::string(kDocumentSource) + " WHERE" + where + " ORDER BY i.id");
     bindRange(*st, filters);
     std::vector<ReportDocument> documents;
@@ -82,6 +82,7 @@ std::vector<ReportDocument> ReportDocumentReader::read(Selection selection, cons
         d.amountPaid = st->columnDouble(9);
         d.currency = st->columnText(10);
         d.rate = st->columnDouble(11);
+        d.tax = st->columnDouble(12);
         documents.push_back(std::move(d));
     }
     if (withLines) readLines(where, filters, documents);

@@ -59,7 +59,7 @@ SalesReport byDocumentLabel(const std::vector<ReportDocument>& documents, const 
     PointBuilder points;
     for (const auto& d : documents) {
         SalesDataPoint& p = points.at(labelOf(d));
-        p.value += d.signedTotalUsd();
+        p.value += d.signedNetUsd();
         p.count += 1;
     }
     return {title, points.largestFirst()};
@@ -91,7 +91,7 @@ SalesReport orderReport(const std::vector<ReportDocument>& documents)
     for (const ReportDocument* d : newestFirst) {
         double cost = 0.0;
         for (const auto& line : d->lines) cost += d->signedLineCostUsd(line);
-        report.dataPoints.push_back(SalesDataPoint{QStringLiteral("#%1").arg(d->id), d->signedTotalUsd(),
+        report.dataPoints.push_back(SalesDataPoint{QStringLiteral("#%1").arg(d->id), d->signedNetUsd(),
                                                    d->lineQuantitySum() * static_cast<qint64>(d->sign()),
                                                    subtitleOf(*d), cost});
     }
@@ -179,7 +179,7 @@ SalesReport ReportGrouping::dateReport(const std::vector<ReportDocument>& docume
         auto [it, added] = byStart.try_emplace(*known);
         SalesDataPoint& p = it->second;
         if (added) p.label = dateKey(d.day, period);
-        p.value += d.signedTotalUsd();
+        p.value += d.signedNetUsd();
         p.count += 1;
     }
     SalesReport report{QStringLiteral("Sales by ") + reportPeriodName(period), {}};
@@ -310,7 +310,7 @@ std::vector<NestedBreakdownItem> orderItems(const std::vector<const ReportDocume
                 item.quantity += line.quantity;
             }
         } else {
-            item.value = d->signedTotalUsd();
+            item.value = d->signedNetUsd();
             item.quantity = d->lineQuantitySum();
         }
         items.push_back(std::move(item));
@@ -346,7 +346,7 @@ std::vector<NestedBreakdownItem> ReportGrouping::nestedBreakdown(const std::vect
         for (const auto& d : documents) {
             if (!matchesWhole(d, false)) continue;
             NestedBreakdownItem& item = items.add(documentLabel(d, secondary), d.id);
-            item.value += d.signedTotalUsd();
+            item.value += d.signedNetUsd();
             item.quantity += d.lineQuantitySum();
         }
         return items.largestFirst();

@@ -28,7 +28,7 @@ double percentOf(double part, double whole)
 BasicMetrics SalesFigures::basicMetrics(const std::vector<ReportDocument>& documents)
 {
     BasicMetrics m;
-    for (const auto& d : documents) m.totalRevenue += d.signedTotalUsd();
+    for (const auto& d : documents) m.totalRevenue += d.signedNetUsd();
     m.totalOrders = static_cast<double>(documents.size());
     m.averageOrderValue = documents.empty() ? 0.0 : m.totalRevenue / m.totalOrders;
     return m;
@@ -40,7 +40,9 @@ SalesMetrics SalesFigures::salesMetrics(const std::vector<ReportDocument>& docum
     QSet<QString> customers;
     QSet<QString> products;
     for (const auto& d : documents) {
-        m.totalRevenue += d.signedTotalUsd();
+        // Sales tax is owed, not earned: revenue and profit are before it.
+        m.totalRevenue += d.signedNetUsd();
+        m.taxCollected += d.signedTaxUsd();
         if (!d.customerId.isEmpty()) customers.insert(d.customerId);
         for (const auto& line : d.lines) {
             m.totalCost += d.signedLineCostUsd(line);

@@ -17,7 +17,8 @@
 namespace orvo {
 
 struct SalesMetrics {
-    double totalRevenue = 0.0;
+    double totalRevenue = 0.0;  // before tax
+    double taxCollected = 0.0;
     double totalCost = 0.0;
     double grossProfit = 0.0;
     double grossProfitMargin = 0.0;

@@ -94,6 +94,7 @@ QWidget* detailedMetrics(SalesReportPage& page, int width)
         column->addWidget(category(
             tr("Financial Overview", "النظرة المالية العامة"), 0xe84f, c.success,
             {money("Total Revenue", "إجمالي الإيرادات", 0xe227, c.success, m.totalRevenue),
+             money("Tax Collected", "الضريبة المحصلة", 0xe8b0, c.infoLight, m.taxCollected),
              money("Total Cost", "التكلفة الإجمالية", 0xe8a1, c.errorLight, m.totalCost),
              money("Gross Profit", "الربح الإجمالي", 0xe8e5, c.teal, m.grossProfit),
              metricCard(tr("Profit Margin", "هامش الربح"), 0xe6c4, c.accentIndigo,

@@ -39,6 +39,7 @@ QString ReportTextExport::generate(const ReportTextInput& in)
         const SalesMetrics& m = *in.metrics;
         lines << QStringLiteral("SALES METRICS") << dashes13;
         lines << QStringLiteral("Total Revenue: ") + cash(m.totalRevenue);
+        lines << QStringLiteral("Tax Collected: ") + cash(m.taxCollected);
         lines << QStringLiteral("Total Orders: %1").arg(m.totalOrders);
         lines << QStringLiteral("Average Order Value: ") + cash(m.averageOrderValue);
         lines << QString();

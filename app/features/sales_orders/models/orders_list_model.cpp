@@ -18,7 +18,7 @@ QVariant OrdersListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(invoices_.size())) return {};
     const Invoice& invoice = invoices_[std::size_t(index.row())];
-    if (role == Qt::DisplayRole) return QStringLiteral("#%1").arg(invoice.id.value_or(0));
+    if (role == Qt::DisplayRole) return QStringLiteral("#") + invoice.number();
     return {};
 }
 

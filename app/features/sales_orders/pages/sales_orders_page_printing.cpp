@@ -13,6 +13,7 @@
 #include "app/features/pos/services/stored_receipt.h"
 #include "app/features/pos/widgets/label_size_dialog.h"
 #include "app/features/pos/widgets/print_options_dialog.h"
+#include "app/features/pos/widgets/receipt_pdf_saver.h"
 #include "app/services/printing/delivery_label.h"
 #include "app/services/printing/sales_order_print_service.h"
 
@@ -81,7 +82,8 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
     switch (action) {
     case PrintAction::printReceipt:
         ReceiptService::printReceipt(InvoiceDetailsPage::receiptFor(invoice, settings))
-            .then(qApp, [say, id, english] {
+            .then(qApp, [say, id, english](bool printed) {
+                if (!printed) return;  // the print dialog was cancelled: nothing printed, nothing said
                 say(english ? QStringLiteral("Receipt printed for Order #%1").arg(id)
                             : QStringLiteral("تم طباعة الإيصال للطلب #%1").arg(id),
                     kPrintedBlue);
@@ -92,14 +94,8 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
             });
         break;
     case PrintAction::saveReceiptPdf:
-        try {
-            const auto saved =
-                ReceiptService::saveReceiptAsPdf(InvoiceDetailsPage::receiptFor(invoice, settings), QString::number(id));
-            if (saved) say(QStringLiteral("PDF saved: ") + saved->fileName, kPrintedGreen);
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error saving receipt as PDF"), error);
-            say(t("Error saving receipt as PDF", "خطأ في حفظ الإيصال كـ PDF"), kPrintFailedRed);
-        }
+        // Written on a worker; the saver tells the user and opens the file and its folder.
+        (void)ReceiptPdfSaver::save(this, InvoiceDetailsPage::receiptFor(invoice, settings), QString::number(id));
         break;
     case PrintAction::printA4:
     case PrintAction::saveA4Pdf: {

@@ -84,6 +84,7 @@ bool OrderListFilter::matchesSearch(const Invoice& invoice, const QString& query
     if (query.isEmpty()) return true;
     if (invoice.customer.name.contains(query, Qt::CaseInsensitive)) return true;
     if (invoice.id && QString::number(*invoice.id).contains(query, Qt::CaseInsensitive)) return true;
+    if (invoice.orderNumber && invoice.orderNumber->contains(query, Qt::CaseInsensitive)) return true;
     return invoice.customer.phoneNumber && invoice.customer.phoneNumber->contains(query, Qt::CaseInsensitive);
 }
 

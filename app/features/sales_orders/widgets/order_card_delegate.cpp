@@ -144,7 +144,7 @@ bool OrderCardDelegate::buttonsWrap(const QRect& rect, const Invoice& invoice, c
 int OrderCardDelegate::titleNeed(const Invoice& invoice, const OrderCardState& state) const
 {
     const QFont font = QApplication::font();
-    const int id = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#%1").arg(invoice.id.value_or(0)));
+    const int id = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#") + invoice.number());
     if (state.hideCustomer) return id + 4;
     // Icon, text and the slack the details line gives a name.
     const int name = 16 + QFontMetrics(sized(font, 11)).horizontalAdvance(invoice.customer.name) + 3;
@@ -221,7 +221,7 @@ std::optional<QRect> OrderCardDelegate::chipRect(const QRect& rect, const Invoic
     if (badges.empty() || !badges.front().tappable) return std::nullopt;
     const OrderCardLayout l = layoutOf(rect, invoice, state, direction);
     const QFont font = QApplication::font();
-    const int idWidth = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#%1").arg(invoice.id.value_or(0)));
+    const int idWidth = QFontMetrics(sized(font, 15, QFont::Bold)).horizontalAdvance(QStringLiteral("#") + invoice.number());
     const auto [width, chip] = badgeWidths(font, badges.front());
     const int start = l.title.left() + idWidth + 8;
     QRect r(start + width - chip - 4, l.title.top() + 3, chip, 16);
@@ -270,7 +270,7 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
 
     // Line 1: the number, then the badges.
     const QFont idFont = sized(option.font, 15, QFont::Bold);
-    const QString idText = QStringLiteral("#%1").arg(invoice.id.value_or(0));
+    const QString idText = QStringLiteral("#") + invoice.number();
     painter->setFont(idFont);
     painter->setPen(pal.color(QPalette::Text));
     // Absolute: in a right-to-left program the painter would mirror a plain right alignment back to the left.

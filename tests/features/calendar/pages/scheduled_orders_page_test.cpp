@@ -7,6 +7,7 @@
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
+#include "app/features/pos/services/receipt.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
@@ -40,10 +41,11 @@ public:
     {
         answer(note);
     }
-    QFuture<void> printReceipt(const Receipt&) override
+    QFuture<bool> printReceipt(const Receipt& receipt) override
     {
         ++printed;
-        return QtFuture::makeReadyFuture();
+        printedNumbers.push_back(receipt.receiptNumber.value_or(QString()));
+        return QtFuture::makeReadyFuture(true);
     }
 
     std::optional<QString> method = QStringLiteral("Cash");
@@ -52,6 +54,7 @@ public:
     std::optional<QString> note;
     bool payLaterOffered = false;
     int printed = 0;
+    std::vector<QString> printedNumbers;
     std::vector<QString> asked;
 };
 
@@ -239,6 +242,35 @@ TEST_F(ScheduledOrdersPageTest, APurchaseOrderIncreasesStockInItsTextsAndPrintsO
     EXPECT_EQ(prompts->printed, 1);
     EXPECT_EQ(message, QStringLiteral("Receipt printed and Purchase Order \"Purchase Order #001\" completed successfully! "
                                       "Invoice created and inventory increased."));
+}
+
+TEST_F(ScheduledOrdersPageTest, PrintAndCompletePrintsTheStoredNumberAndNothingWhenRefused)
+{
+    const qint64 id = store(QStringLiteral("Supplier"), QDateTime::currentDateTime().addDays(1), OrderType::purchaseOrder);
+    const qint64 other = store(QStringLiteral("Other"), QDateTime::currentDateTime().addDays(1), OrderType::purchaseOrder);
+    open();
+    QString message;
+    QColor colour;
+    QObject::connect(page.get(), &ScheduledOrdersPage::messageShown, page.get(), [&](const QString& text, const QColor& c) {
+        message = text;
+        colour = c;
+    });
+    prompts->confirmAnswer = 2;  // Print & Complete
+    page->completeOrder(listed(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
+    ASSERT_EQ(prompts->printedNumbers.size(), 1u);
+    const auto stored = db->connection().queryValue("SELECT order_number FROM invoices ORDER BY id DESC LIMIT 1");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(prompts->printedNumbers[0], stored->text());
+
+    // Completed elsewhere meanwhile: the page's stale card is refused and prints nothing.
+    const OrderEvent stale = listed(other);
+    (void)ScheduledOrderCompletionService(*db).complete(other, QStringLiteral("Cash"));
+    message.clear();
+    page->completeOrder(stale);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 20000));
+    EXPECT_EQ(prompts->printed, 1);
+    EXPECT_EQ(colour, scheduled_palette::error());
 }
 
 }  // namespace

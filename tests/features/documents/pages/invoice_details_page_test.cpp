@@ -35,6 +35,7 @@ protected:
         invoice.historicalTaxPercentage = 10.0;
         invoice.historicalTaxIncluded = taxIncluded;
         invoice.orderDiscountPercent = 5.0;
+        invoice.total = taxIncluded ? 85.50 : 94.05;  // as the document was stored
         invoice.amountPaid = 50.0;
         invoice.paymentStatus = PaymentStatus::partiallyPaid;
         InvoiceLine line;

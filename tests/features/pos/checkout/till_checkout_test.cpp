@@ -1,10 +1,14 @@
 // The till's checkout on a real business file: the dialog opens on the
-// active tab under the next number, a dismissed customer picker keeps the
-// tab's customer, and Complete stores the sale as a document carrying its
-// number; the rules refuse a dine-in order without a table.
+// active tab under the next number with the receipt preview, a dismissed
+// customer picker keeps the tab's customer, and Complete asks how the sale
+// is paid and stores it as a document carrying its number, method and
+// amount paid; the rules refuse a dine-in order without a table; a
+// scheduled order waits for a customer.
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/pos/services/draft_cart_service.h"
+#include "app/data/queries/settings_queries.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/features/pos/widgets/checkout_payment_dialog.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/till_checkout.h"
 #include "base/sqlite/connection.h"
@@ -13,6 +17,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -55,6 +61,28 @@ protected:
         return c;
     }
 
+    // Opens the checkout on a tab of `quantity` teas and presses Complete;
+    // answers the payment step it opened.
+    CheckoutPaymentDialog* completeToPayment(int quantity, OrderType type = OrderType::posOrder)
+    {
+        tabs->editActive([&](CartSession& s) {
+            s.cart.push_back(CartItem::make(tea, quantity));
+            s.orderType = type;
+        });
+        CheckoutDialog* dialog = TillCheckout::run(&host, context());
+        if (!dialog) return nullptr;
+        dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->click();
+        QApplication::processEvents();
+        return host.findChild<CheckoutPaymentDialog*>();
+    }
+    void storeMethods(const char* json)
+    {
+        db::SettingsCompanion settings;
+        settings.id = 1;
+        settings.paymentMethods = QString::fromUtf8(json);
+        SettingsQueries(*db).upsertSettings(settings);
+    }
+
     QWidget host;
     Product tea;
     std::unique_ptr<DraftCartService> drafts;
@@ -78,7 +106,10 @@ TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
     CheckoutDialog* dialog = TillCheckout::run(&host, context());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->orderNumber(), QStringLiteral("001"));
-    EXPECT_TRUE(dialog->receiptText().contains(QStringLiteral("2 x Tea")));
+    ASSERT_EQ(dialog->receipt().items.size(), 1u);
+    EXPECT_EQ(dialog->receipt().items[0].quantity, 2);
+    EXPECT_EQ(dialog->receipt().receiptNumber, QStringLiteral("001"));
+    EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("checkoutReceiptPreview")), nullptr);
     QApplication::processEvents();
     test::grabToPng(dialog, QStringLiteral("checkout_dialog"));
 
@@ -91,12 +122,104 @@ TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
     EXPECT_EQ(tabs->active()->customer->name, QStringLiteral("Regular"));
 
     dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->click();
+    QApplication::processEvents();
+    auto* payment = host.findChild<CheckoutPaymentDialog*>();
+    ASSERT_NE(payment, nullptr) << "a POS order asks how it is paid";
+    EXPECT_EQ(payment->selectedMethod(), QStringLiteral("Cash"));
+    payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"))->click();
     ASSERT_EQ(results.size(), 1u);
     ASSERT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_number = '001' AND order_type = 'posOrder'",
                      {*results[0].invoiceId}),
               1);
     EXPECT_TRUE(tabs->active()->cart.empty()) << "a fresh tab takes the sold one's place";
+}
+
+TEST_F(TillCheckoutTest, TheMethodChosenIsStoredAndCashGivesChange)
+{
+    storeMethods(R"(["Cash","Card"])");
+    CheckoutPaymentDialog* payment = completeToPayment(2);  // 2 x 4.50
+    ASSERT_NE(payment, nullptr);
+    payment->selectMethod(QStringLiteral("Cash"));
+    payment->setTendered(QStringLiteral("5"));
+    EXPECT_FALSE(payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"))->isEnabled())
+        << "less than the total is not taken";
+    payment->setTendered(QStringLiteral("20"));
+    // 2 x 4.50 with 10 % tax on top is 9.90, out of 20.
+    EXPECT_EQ(payment->findChild<QLabel*>(QStringLiteral("changeDue"))->text(), QStringLiteral("Change: $10.10"));
+    payment->selectMethod(QStringLiteral("Card"));
+    ASSERT_TRUE(payment->confirm());
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE payment_method = 'Card' AND payment_status = 'paid' "
+                     "AND ABS(amount_paid - total) < 0.005"),
+              1);
+}
+
+TEST_F(TillCheckoutTest, APartPaymentStoresAPartlyPaidDocumentAndBackingOutStoresNothing)
+{
+    CheckoutPaymentDialog* payment = completeToPayment(4, OrderType::salesOrder);  // 18.00
+    ASSERT_NE(payment, nullptr);
+    payment->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 0);
+    EXPECT_EQ(tabs->active()->cart.size(), 1u) << "the tab keeps its lines";
+
+    TillCheckout::run(&host, context())->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->click();
+    QApplication::processEvents();
+    payment = host.findChild<CheckoutPaymentDialog*>();
+    ASSERT_NE(payment, nullptr);
+    EXPECT_TRUE(payment->methods().contains(QStringLiteral("Pay Later"))) << "a sales order may stay unpaid";
+    ASSERT_TRUE(payment->confirmPartial(10.0, QStringLiteral("Cash")));
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE payment_status = 'partiallyPaid' AND amount_paid = 10 "
+                     "AND payment_method = 'Cash' AND order_type = 'salesOrder'"),
+              1);
+}
+
+TEST_F(TillCheckoutTest, AScheduledOrderWaitsForACustomerAndAPurchaseOrderOffersTheNonReceivedTick)
+{
+    tabs->editActive([&](CartSession& s) {
+        s.cart.push_back(CartItem::make(tea, 1));
+        s.scheduledTime = QDateTime::currentDateTime().addDays(1);
+    });
+    TillCheckout::Context c = context();
+    c.schedule = [](const QString&, const QDateTime&) {};
+    CheckoutDialog* dialog = TillCheckout::run(&host, c);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->customerRequired());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutPrintComplete"))->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutPrint"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("checkoutCustomerRequired"))->isHidden());
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutKitchen"))->isHidden())
+        << "no kitchen button without the kitchen display";
+    // Three taps on the size chip come back to medium.
+    EXPECT_EQ(dialog->receiptSize(), ReceiptSize::medium);
+    dialog->cycleReceiptSize();
+    EXPECT_EQ(dialog->receiptSize(), ReceiptSize::minimal);
+    dialog->cycleReceiptSize();
+    dialog->cycleReceiptSize();
+    EXPECT_EQ(dialog->receiptSize(), ReceiptSize::medium);
+    dialog->reject();
+
+    tabs->editActive([&](CartSession& s) {
+        s.scheduledTime.reset();
+        s.orderType = OrderType::purchaseOrder;
+    });
+    c.till.kitchenDisplayEnabled = true;
+    dialog = TillCheckout::run(&host, c);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("checkoutNonReceived"))->isHidden());
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutKitchen"))->isHidden())
+        << "a purchase order never goes to the kitchen";
+    dialog->reject();
+    tabs->editActive([&](CartSession& s) { s.orderType = OrderType::posOrder; });
+    dialog = TillCheckout::run(&host, c);
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutKitchen"))->isHidden());
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("checkoutNonReceived"))->isHidden());
+    dialog->reject();
 }
 
 TEST_F(TillCheckoutTest, ADineInOrderWithoutATableIsRefused)

@@ -57,7 +57,8 @@ TEST(CartItemTest, UnitPriceAddsOptionsInTheMainCurrencyThenTakesTheDiscount)
         line.overridePrice = c.overridePrice;
         line.discountPercent = c.discount;
         EXPECT_DOUBLE_EQ(line.unitPrice(money(c.currency)), c.expected) << c.name;
-        EXPECT_DOUBLE_EQ(line.lineTotal(money(c.currency)), c.expected * 3) << c.name;
+        // The line's amount is rounded once by the currency's rule (LBP to 1,000).
+        EXPECT_DOUBLE_EQ(line.lineTotal(money(c.currency)), money(c.currency).round(c.expected * 3)) << c.name;
     }
 }
 

@@ -184,7 +184,9 @@ TEST_F(ReceiptLayoutTest, ADocumentStoredInLbpKeepsLbpAfterASwitchToUsd)
     const QString text = test::printedText(r);
     EXPECT_TRUE(text.contains(QStringLiteral("8,417,000 LBP"))) << text.toStdString();  // 94.05 USD at the stored rate
     EXPECT_TRUE(text.contains(QStringLiteral("-895,000 LBP")));  // the line discount
-    EXPECT_TRUE(text.contains(QStringLiteral("$94.05")));  // the second currency, at the stored rate
+    // The second currency is of the total shown (8,417,475 stored before amounts
+    // were rounded, shown as 8,417,000), at the stored rate.
+    EXPECT_TRUE(text.contains(QStringLiteral("$94.04"))) << text.toStdString();
 }
 
 TEST_F(ReceiptLayoutTest, ArabicNamesAtEverySize)

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPageRanges>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,12 +42,13 @@ protected:
         PrintDialogRunner::setAnswerForTesting({});
     }
 
-    // Waits for the future; the failure's text, empty when it succeeded.
-    static QString outcome(QFuture<void> future)
+    // Waits for the future; the failure's text, "cancelled" when nothing was
+    // printed, empty when it was handed over.
+    static QString outcome(QFuture<bool> future, bool expectPrinted = true)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 60000));
         try {
-            future.waitForFinished();
+            if (!future.result()) return expectPrinted ? QStringLiteral("cancelled") : QString();
         } catch (const PrintFailure& failure) {
             return failure.message().isEmpty() ? QStringLiteral("failed") : failure.message();
         }
@@ -74,9 +76,9 @@ TEST_F(ReceiptOutputTest, NoLinesMeansNoDocumentAndNoPrinter)
         return false;
     });
     for (bool useDialog : {false, true}) {
-        QFuture<void> f = ReceiptService::printReceipt(empty, useDialog);
+        QFuture<bool> f = ReceiptService::printReceipt(empty, useDialog);
         EXPECT_TRUE(f.isFinished());
-        EXPECT_EQ(outcome(f), QString());
+        EXPECT_EQ(outcome(f, false), QString());
     }
     EXPECT_TRUE(opened_.empty());
     EXPECT_FALSE(ReceiptService::saveReceiptAsPdf(empty, QStringLiteral("57"), QDir::tempPath()).has_value());
@@ -116,7 +118,7 @@ TEST_F(ReceiptOutputTest, AFailedJobReachesTheCaller)
     EXPECT_TRUE(failure.contains(QStringLiteral("orvo_rejecting"))) << failure.toStdString();
 }
 
-TEST_F(ReceiptOutputTest, WithNoPrinterThePrintDialogPrintsTheDocumentAtItsOwnSize)
+TEST_F(ReceiptOutputTest, WithNoPrinterThePrintDialogPrintsTheRollPageCutToTheContent)
 {
     test::ScopedEnv noServer("CUPS_SERVER", "127.0.0.1:9");
     QTemporaryDir dir;
@@ -135,7 +137,52 @@ TEST_F(ReceiptOutputTest, WithNoPrinterThePrintDialogPrintsTheDocumentAtItsOwnSi
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
     EXPECT_TRUE(test::pdfText(pdf).contains(QStringLiteral("Cedar Cafe")));
-    EXPECT_TRUE(test::pdfInfo(pdf).contains(QStringLiteral("227 x 8504 pts"))) << test::pdfInfo(pdf).toStdString();
+    // 80 mm wide and as tall as the receipt, never the 3000 mm page.
+    const QString info = test::pdfInfo(pdf);
+    EXPECT_TRUE(info.contains(QStringLiteral("Page size:       227 x"))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("8504"))) << info.toStdString();
+}
+
+TEST_F(ReceiptOutputTest, ACancelledPrintDialogPrintsNothingAndSaysSo)
+{
+    test::ScopedEnv noServer("CUPS_SERVER", "127.0.0.1:9");
+    int asked = 0;
+    PrintDialogRunner::setAnswerForTesting([&](QPrintDialog&, QPrinter&) {
+        ++asked;
+        return false;
+    });
+    QFuture<bool> printed = ReceiptService::printReceipt(test::sampleReceipt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed.isFinished(); }, 60000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(printed.result()) << "a cancel is not reported as printed";
+}
+
+TEST_F(ReceiptOutputTest, TheDialogsCopiesPagesAndSidesGoWithTheJob)
+{
+    struct Case {
+        int copies;
+        QPrinter::PrintRange range;
+        int expectedCopies;
+        const char* pages;
+    };
+    const Case cases[] = {
+        {1, QPrinter::AllPages, 1, ""},
+        {3, QPrinter::PageRange, 3, "2-3"},
+        {2, QPrinter::CurrentPage, 2, "1"},
+    };
+    for (const Case& c : cases) {
+        QPrinter printer;
+        printer.setCopyCount(c.copies);
+        printer.setPrintRange(c.range);
+        if (c.range == QPrinter::PageRange) printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+        const PdfPrintDialog::Choice choice = PrintDialogRunner::choiceOf(printer);
+        EXPECT_EQ(choice.copies, c.expectedCopies);
+        EXPECT_EQ(choice.pageRanges, QString::fromLatin1(c.pages));
+    }
+    EXPECT_EQ(PrintDialogRunner::sidesFor(QPrinter::DuplexLongSide), QStringLiteral("two-sided-long-edge"));
+    EXPECT_EQ(PrintDialogRunner::sidesFor(QPrinter::DuplexShortSide), QStringLiteral("two-sided-short-edge"));
+    EXPECT_EQ(PrintDialogRunner::sidesFor(QPrinter::DuplexNone), QStringLiteral("one-sided"));
+    EXPECT_EQ(PrintDialogRunner::sidesFor(QPrinter::DuplexAuto), QString());
 }
 
 TEST_F(ReceiptOutputTest, UseDialogWritesTheTemporaryFileAndOpensIt)

@@ -266,11 +266,15 @@ TEST_F(CartMoneyTest, TotalsOfTheWorkedOrder)
     // A purchase order counts costs, less positive line discounts, no options.
     EXPECT_NEAR(CartTotals::of(tabWith(OrderType::purchaseOrder)).total, 9.2, 1e-9);
 
-    // The same order in an LBP business: every figure in LBP.
+    // The same order in an LBP business: every figure in LBP, each amount
+    // rounded once to the 1,000 step: B's 447,500 is 448,000; A's 1,611,000
+    // and B's 537,000 less the order discount 214,800 -> 215,000 give
+    // 1,933,000, with tax 193,300 -> 193,000.
     useCurrency("LBP", 89500, 10, false);
     const CartTotals lbp = CartTotals::of(tabWith(OrderType::posOrder));
-    EXPECT_NEAR(lbp.subtotalBeforeDiscount, 25 * 89500.0, 1e-6);
-    EXPECT_NEAR(lbp.grandTotal, 23.76 * 89500.0, 1e-6);
+    EXPECT_DOUBLE_EQ(lbp.subtotalBeforeDiscount, 1790000.0 + 448000.0);
+    EXPECT_DOUBLE_EQ(lbp.orderDiscountAmount, 215000.0);
+    EXPECT_DOUBLE_EQ(lbp.grandTotal, 1933000.0 + 193000.0);
 
     // An order discount of 0 or below takes nothing; above 100 takes it all, never more.
     useCurrency("USD", 89500, 0, false);
@@ -300,7 +304,8 @@ TEST_F(CartMoneyTest, AnLbpTillAddsPackagesAndOptionsInLbp)
     ASSERT_EQ(cart.size(), 2u);
     EXPECT_DOUBLE_EQ(*cart[0]->overridePrice, 12 * 89500.0 / 6);
     EXPECT_EQ(cart[1]->quantity, 3);
-    EXPECT_DOUBLE_EQ(editor.totals().total, 12 * 89500.0 + 3 * 2.5 * 89500.0);
+    // 1,074,000 for the six-pack; 3 x 2.5 x 89,500 = 671,250, rounded to 671,000.
+    EXPECT_DOUBLE_EQ(editor.totals().total, 12 * 89500.0 + 671000.0);
 }
 
 }  // namespace

@@ -414,10 +414,12 @@ TEST_F(OrderCompletionTest, AnLbpBusinessStoresLbpAmountsWithItsCodeAndRate)
     const CompletionResult result = complete(tab);
     ASSERT_EQ(result.status, Status::completed);
     const auto row = *db->invoices().findByKey(*result.invoiceId);
-    EXPECT_DOUBLE_EQ(row.subtotal, 805500);
-    EXPECT_DOUBLE_EQ(row.tax, 80550);
-    EXPECT_DOUBLE_EQ(row.total, 886050);
-    EXPECT_DOUBLE_EQ(row.amountPaid, 886050);
+    // Each amount rounded once to the LBP step of 1,000 as it is made: the
+    // line's 805,500 is 806,000, its tax 80,600 -> 81,000 (docs/money.md).
+    EXPECT_DOUBLE_EQ(row.subtotal, 806000);
+    EXPECT_DOUBLE_EQ(row.tax, 81000);
+    EXPECT_DOUBLE_EQ(row.total, 887000);
+    EXPECT_DOUBLE_EQ(row.amountPaid, 887000);
     EXPECT_EQ(row.historicalMainCurrency, QStringLiteral("LBP"));
     EXPECT_DOUBLE_EQ(row.historicalExchangeRate, 89500);
     const auto line = db->invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {row.id}).front();

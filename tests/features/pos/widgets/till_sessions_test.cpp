@@ -125,7 +125,10 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     addDocument(id, "salesReturn", 4);
 
     QByteArray printed;
-    cash.setPrinter([&](const QByteArray& pdf, const QString&) { printed = pdf; });
+    cash.setPrinter([&](const QByteArray& pdf, const QString&) {
+        printed = pdf;
+        return QtFuture::makeReadyFuture(true);
+    });
     auto* closing = cash.closeSession();
     ASSERT_TRUE(closing);
     // 12.5 + 20 - 5 + 50 - 4

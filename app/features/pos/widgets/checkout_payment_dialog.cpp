@@ -1,0 +1,188 @@
+#include "app/features/pos/widgets/checkout_payment_dialog.h"
+
+#include "app/features/pos/widgets/partial_payment_dialog.h"
+#include "app/features/pos/widgets/till_text.h"
+#include "app/models/invoice.h"
+#include "app/services/money/currency_service.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace orvo {
+
+CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, QWidget* parent)
+    : QDialog(parent), total_(total), methods_(std::move(methods))
+{
+    setObjectName(QStringLiteral("checkoutPaymentDialog"));
+    setWindowTitle(tillText("Payment", "الدفع"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    auto* amount = new QLabel(tillText("Total: ", "المجموع: ") + CurrencyService::formatMainCurrency(total_), this);
+    amount->setObjectName(QStringLiteral("paymentTotal"));
+    amount->setProperty("textStyle", QStringLiteral("titleMedium"));
+    column->addWidget(amount);
+    auto* box = new QWidget(this);
+    buildMethods(box);
+    column->addWidget(box);
+
+    cashRow_ = new QWidget(this);
+    auto* cash = new QHBoxLayout(cashRow_);
+    cash->setContentsMargins(0, 0, 0, 0);
+    tendered_ = new QLineEdit(cashRow_);
+    tendered_->setObjectName(QStringLiteral("amountTendered"));
+    tendered_->setPlaceholderText(tillText("Amount received", "المبلغ المستلم"));
+    change_ = new QLabel(cashRow_);
+    change_->setObjectName(QStringLiteral("changeDue"));
+    cash->addWidget(tendered_, 1);
+    cash->addWidget(change_);
+    column->addWidget(cashRow_);
+    connect(tendered_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString kept = PartialPaymentDialog::filterAmount(text);
+        if (kept != text) tendered_->setText(kept);
+        update();
+    });
+
+    refusal_ = new QLabel(this);
+    refusal_->setObjectName(QStringLiteral("paymentRefusal"));
+    refusal_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    column->addWidget(refusal_);
+
+    auto* row = new QHBoxLayout;
+    auto* partial = new QPushButton(tillText("Partial Payment", "دفعة جزئية"), this);
+    partial->setObjectName(QStringLiteral("partialPayment"));
+    partial->setAutoDefault(false);
+    auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("cancelPayment"));
+    cancel->setAutoDefault(false);
+    confirm_ = new QPushButton(tillText("Confirm", "تأكيد"), this);
+    confirm_->setObjectName(QStringLiteral("confirmPayment"));
+    confirm_->setDefault(true);
+    connect(partial, &QPushButton::clicked, this, &CheckoutPaymentDialog::openPartialPayment);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, [this] { (void)confirm(); });
+    row->addWidget(partial);
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(confirm_);
+    column->addLayout(row);
+    update();
+    tendered_->setFocus();
+}
+
+void CheckoutPaymentDialog::buildMethods(QWidget* box)
+{
+    auto* list = new QVBoxLayout(box);
+    list->setContentsMargins(0, 0, 0, 0);
+    group_ = new QButtonGroup(this);
+    QString preferred;
+    for (const QString& m : methods_) {
+        if (CheckoutPaymentRules::isCash(m)) {
+            preferred = m;
+            break;
+        }
+    }
+    if (preferred.isEmpty() && !methods_.isEmpty()) preferred = methods_.first();
+    for (int i = 0; i < methods_.size(); ++i) {
+        auto* choice = new QRadioButton(methods_.at(i), box);
+        choice->setObjectName(QStringLiteral("paymentMethod_%1").arg(i));
+        choice->setChecked(methods_.at(i) == preferred);
+        group_->addButton(choice, i);
+        list->addWidget(choice);
+    }
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on) update();
+    });
+}
+
+QString CheckoutPaymentDialog::selectedMethod() const
+{
+    const int id = group_->checkedId();
+    return id >= 0 && id < methods_.size() ? methods_.at(id) : QString();
+}
+
+void CheckoutPaymentDialog::selectMethod(const QString& method)
+{
+    const qsizetype i = methods_.indexOf(method);
+    if (i >= 0) group_->button(static_cast<int>(i))->setChecked(true);
+}
+
+void CheckoutPaymentDialog::setTendered(const QString& text)
+{
+    tendered_->setText(text);
+}
+
+void CheckoutPaymentDialog::update()
+{
+    const QString method = selectedMethod();
+    const bool cash = CheckoutPaymentRules::isCash(method);
+    cashRow_->setVisible(cash);
+    const CheckoutPaymentAnswer answer =
+        CheckoutPaymentRules::full(total_, method, cash ? tendered_->text() : QString());
+    change_->setText(answer.payment && answer.payment->change > 0
+                         ? tillText("Change: ", "الباقي: ") + CurrencyService::formatMainCurrency(answer.payment->change)
+                         : QString());
+    refusal_->setText(answer.payment ? QString() : answer.refusal);
+    confirm_->setEnabled(answer.payment.has_value());
+}
+
+bool CheckoutPaymentDialog::confirm()
+{
+    const QString method = selectedMethod();
+    const CheckoutPaymentAnswer answer = CheckoutPaymentRules::full(
+        total_, method, CheckoutPaymentRules::isCash(method) ? tendered_->text() : QString());
+    if (!answer.payment) {
+        refusal_->setText(answer.refusal);
+        return false;
+    }
+    payment_ = answer.payment;
+    accept();
+    return true;
+}
+
+bool CheckoutPaymentDialog::confirmPartial(double amount, const QString& method)
+{
+    const CheckoutPaymentAnswer answer = CheckoutPaymentRules::partial(total_, amount, method);
+    if (!answer.payment) {
+        refusal_->setText(answer.refusal);
+        return false;
+    }
+    payment_ = answer.payment;
+    accept();
+    return true;
+}
+
+void CheckoutPaymentDialog::openPartialPayment()
+{
+    Invoice pending;
+    pending.total = total_;
+    pending.amountPaid = 0.0;
+    const QPointer<CheckoutPaymentDialog> self(this);
+    auto* dialog = new PartialPaymentDialog(pending, [self](double amount, const QString& method,
+                                                            const std::optional<QString>&) {
+        if (self) (void)self->confirmPartial(amount, method);
+    }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+CheckoutPaymentDialog* showCheckoutPaymentDialog(QWidget* parent, double total, const QStringList& methods,
+                                                 std::function<void(std::optional<CheckoutPayment>)> onResult)
+{
+    auto* dialog = new CheckoutPaymentDialog(total, methods, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, parent ? static_cast<QObject*>(parent) : dialog,
+                     [dialog, onResult = std::move(onResult)](int) {
+        if (onResult) onResult(dialog->payment());
+    });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace orvo
+
+#include "moc_checkout_payment_dialog.cpp"

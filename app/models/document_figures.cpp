@@ -1,0 +1,85 @@
+#include "app/models/document_figures.h"
+
+#include "app/models/invoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo {
+
+namespace {
+
+double taxOf(const MoneySettings& money, double net)
+{
+    const double rate = money.taxPercentage / 100.0;
+    return money.round(money.taxIncluded ? net - net / (1.0 + rate) : net * rate);
+}
+
+}  // namespace
+
+double DocumentFigures::lineNet(const MoneySettings& money, double price, double quantity, double discountPercent)
+{
+    const double gross = price * quantity;
+    return money.round(discountPercent > 0 ? gross - gross * discountPercent / 100.0 : gross);
+}
+
+DocumentLineFigures DocumentFigures::line(const MoneySettings& money, double price, double quantity,
+                                          double discountPercent)
+{
+    DocumentLineFigures f;
+    f.gross = money.round(price * quantity);
+    f.net = lineNet(money, price, quantity, discountPercent);
+    f.discount = money.round(f.gross - f.net);
+    f.tax = taxOf(money, f.net);
+    f.amount = money.taxIncluded ? f.net : money.round(f.net + f.tax);
+    return f;
+}
+
+DocumentFigures DocumentFigures::of(const std::vector<InvoiceLine>& lines, std::optional<double> orderDiscountPercent,
+                                    const MoneySettings& money)
+{
+    DocumentFigures f;
+    double lineTaxes = 0.0;
+    f.lines.reserve(lines.size());
+    for (const InvoiceLine& l : lines) {
+        f.lines.push_back(line(money, l.price, double(l.quantity), l.discountPercent));
+        f.subtotal += f.lines.back().gross;
+        f.afterItemDiscount += f.lines.back().net;
+        lineTaxes += f.lines.back().tax;
+    }
+    // Sums of rounded amounts, rounded again only to shed binary noise.
+    f.subtotal = money.round(f.subtotal);
+    f.afterItemDiscount = money.round(f.afterItemDiscount);
+    f.itemDiscount = money.round(f.subtotal - f.afterItemDiscount);
+    const double percent = std::min(orderDiscountPercent.value_or(0.0), 100.0);
+    if (percent > 0) f.orderDiscount = money.round(f.afterItemDiscount * percent / 100.0);
+    f.net = money.round(f.afterItemDiscount - f.orderDiscount);
+    // Without an order discount the lines' own taxes are the document's, so the lines add up to the total.
+    f.tax = f.orderDiscount == 0.0 ? money.round(lineTaxes) : taxOf(money, f.net);
+    f.total = money.taxIncluded ? f.net : money.round(f.net + f.tax);
+    return f;
+}
+
+MoneySettings DocumentFigures::moneyOf(const Invoice& invoice)
+{
+    MoneySettings money = MoneySettings::current();
+    money.mainCurrency = invoice.historicalMainCurrency;
+    money.exchangeRate = invoice.historicalExchangeRate;
+    money.taxPercentage = invoice.historicalTaxPercentage;
+    money.taxIncluded = invoice.historicalTaxIncluded;
+    return money;
+}
+
+DocumentFigures DocumentFigures::ofStored(const Invoice& invoice)
+{
+    const MoneySettings money = moneyOf(invoice);
+    DocumentFigures f = of(invoice.lines, invoice.orderDiscountPercent, money);
+    const double stored = money.round(invoice.total);
+    if (stored != f.total) {
+        f.total = stored;
+        if (!money.taxIncluded) f.tax = money.round(stored - f.net);
+    }
+    return f;
+}
+
+}  // namespace orvo
