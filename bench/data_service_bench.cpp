@@ -6,7 +6,9 @@
 #include "app/data/data_service.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/transaction.h"
+#include "app/core/user_session.h"
 #include "app/models/money_settings.h"
+#include "app/services/money/money_settings_loader.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"
 
@@ -34,6 +36,10 @@ struct SaleFixture {
     SaleFixture()
     {
         db = AppDatabase::open(dir.filePath(QStringLiteral("app_bench.db")));
+        // A sale is stored only in a signed-in session whose file's money
+        // settings were read, as at sign-in.
+        UserSession::begin(QStringLiteral("bench"));
+        MoneySettingsLoader::load(*db);
         DataService ds(*db);
         customer = ds.contacts().getOrCreateWalkInCustomer();
         warehouseId = WarehouseQueries(*db).getDefaultWarehouse().id;
