@@ -1,10 +1,20 @@
 #include "app/features/pos/services/receipt_layout.h"
 
+#include "app/core/user_session.h"
+
 #include "app/services/printing/document_painter.h"
 
 namespace orvo {
 
 namespace {
+
+// The signed-in user serves the sale; the business's server-name setting
+// only stands in when nobody is signed in.
+QString servedBy(const Receipt& r)
+{
+    const auto session = UserSession::current();
+    return session && !session->username().isEmpty() ? session->username() : r.serverName;
+}
 
 // Text sizes of the printed receipt: the set's size x 0.82 plus `extra`.
 struct PrintedStyles {
@@ -51,7 +61,7 @@ void printedHeader(DocumentPainter& doc, const Receipt& r, const PrintedStyles& 
     doc.text(r.companyName, st.scaled(c.companyNameSize, 0, true, true), Qt::AlignHCenter);
     doc.divider();
     if (c.showServedBy) {
-        doc.text(QStringLiteral("Served by ") + r.serverName, st.scaled(c.bodyTextSize, 0, false, true), Qt::AlignHCenter);
+        doc.text(QStringLiteral("Served by ") + servedBy(r), st.scaled(c.bodyTextSize, 0, false, true), Qt::AlignHCenter);
         doc.gap(c.itemGap);
     }
     if (hasText(r.customerName)) {
@@ -311,7 +321,7 @@ void previewHeader(DocumentPainter& doc, const Receipt& r, const ReceiptSizeConf
     doc.divider(1, 1, kPreviewDivider);
     doc.gap(c.sectionGap);
     if (c.showServedBy) {
-        doc.text(QStringLiteral("Served by ") + r.serverName, previewStyle(c.bodyTextSize + 2), Qt::AlignHCenter);
+        doc.text(QStringLiteral("Served by ") + servedBy(r), previewStyle(c.bodyTextSize + 2), Qt::AlignHCenter);
         doc.gap(c.sectionGap);
     }
     if (hasText(r.customerName)) {

@@ -1,0 +1,96 @@
+#include "app/models/document_figures.h"
+#include "app/models/invoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace orvo;
+
+namespace {
+
+InvoiceLine figuresLine(double price, qint64 quantity, double discount = 0)
+{
+    InvoiceLine line;
+    line.product.name = QStringLiteral("Item");
+    line.price = price;
+    line.quantity = quantity;
+    line.discountPercent = discount;
+    return line;
+}
+
+MoneySettings figuresMoney(const char* currency, bool taxIncluded)
+{
+    MoneySettings m;
+    m.mainCurrency = QString::fromLatin1(currency);
+    m.exchangeRate = 89500;
+    m.taxPercentage = 10;
+    m.taxIncluded = taxIncluded;
+    return m;
+}
+
+bool onStep(const MoneySettings& m, double amount)
+{
+    return m.round(amount) == amount;
+}
+
+}  // namespace
+
+// Every figure is already rounded, and the lines add up to the total: the sum
+// of the lines' amounts (with their taxes) is the total without an order
+// discount; with one, subtotal - discounts + tax (added) is the total.
+TEST(DocumentFiguresTest, RoundedFiguresAddUpToTheTotal)
+{
+    const struct {
+        const char* name;
+        const char* currency;
+        bool taxIncluded;
+        std::vector<InvoiceLine> lines;
+        std::optional<double> orderDiscount;
+        double total;
+    } cases[] = {
+        // The sale of 20.515: 19.90 with 1.25 off one line, 10 % on top.
+        {"USD, tax added, a line discount", "USD", false, {figuresLine(12.50, 1, 10), figuresLine(3.70, 2)}, {}, 20.52},
+        {"USD, tax included", "USD", true, {figuresLine(12.50, 1, 10), figuresLine(3.70, 2)}, {}, 18.65},
+        {"USD, an order discount", "USD", false, {figuresLine(50, 2, 10)}, 5.0, 94.05},
+        {"LBP, tax added", "LBP", false, {figuresLine(402750, 2)}, {}, 887000},
+        // 1,087,425 -> 1,087,000; 44,750 -> 45,000; 1,074,000; less 165,450 -> 165,000
+        // gives 2,041,000, and tax 204,100 -> 204,000.
+        {"LBP, three lines and an order discount", "LBP", false,
+         {figuresLine(402750, 3, 10), figuresLine(44750, 1), figuresLine(1074000 / 6.0, 6)}, 7.5, 2245000},
+        {"LBP, tax included", "LBP", true, {figuresLine(402750, 3)}, {}, 1208000},
+    };
+    for (const auto& c : cases) {
+        const MoneySettings m = figuresMoney(c.currency, c.taxIncluded);
+        const DocumentFigures f = DocumentFigures::of(c.lines, c.orderDiscount, m);
+        EXPECT_DOUBLE_EQ(f.total, c.total) << c.name;
+        for (double amount : {f.subtotal, f.itemDiscount, f.orderDiscount, f.net, f.tax, f.total}) {
+            EXPECT_TRUE(onStep(m, amount)) << c.name << ": " << amount;
+        }
+        double amounts = 0;
+        for (const DocumentLineFigures& line : f.lines) {
+            EXPECT_TRUE(onStep(m, line.amount) && onStep(m, line.tax)) << c.name;
+            amounts += line.amount;
+        }
+        EXPECT_DOUBLE_EQ(m.round(f.subtotal - f.itemDiscount - f.orderDiscount), f.net) << c.name;
+        EXPECT_DOUBLE_EQ(c.taxIncluded ? f.net : m.round(f.net + f.tax), f.total) << c.name;
+        if (!c.orderDiscount) {
+            EXPECT_DOUBLE_EQ(m.round(amounts), f.total) << c.name << ": the lines add up";
+        }
+    }
+}
+
+// A document stored before amounts were rounded shows its stored total,
+// rounded, and the tax takes up the difference; a rounded one is unchanged.
+TEST(DocumentFiguresTest, AStoredDocumentShowsItsOwnTotal)
+{
+    Invoice legacy;
+    legacy.lines = {figuresLine(12.50, 1, 10), figuresLine(3.70, 2)};
+    legacy.historicalTaxPercentage = 10;
+    legacy.total = 20.515;
+    const DocumentFigures old = DocumentFigures::ofStored(legacy);
+    EXPECT_DOUBLE_EQ(old.total, MoneySettings{}.round(20.515));
+    EXPECT_DOUBLE_EQ(MoneySettings{}.round(old.net + old.tax), old.total);
+    legacy.total = 20.52;
+    EXPECT_DOUBLE_EQ(DocumentFigures::ofStored(legacy).tax, 1.87);
+}
