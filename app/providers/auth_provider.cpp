@@ -7,6 +7,7 @@
 #include "app/data/app_database.h"
 #include "app/services/backend/chat_startup.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/services/backend/hosted_password_change.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/connectivity/offline_auth.h"
 #include "app/services/remote/postgres_service.h"
@@ -24,6 +25,28 @@ namespace orvo {
 namespace {
 
 QString s(const char* text) { return QString::fromUtf8(text); }
+
+// The password change's outcome once the hosted backend answered: the main
+// change stands either way; a hosted failure is said.
+LoginResult finishPasswordChange(const QString& user, const HostedPasswordChange::Answer& hosted)
+{
+    LoginResult outcome = LoginResult::succeeded();
+    switch (hosted.outcome) {
+    case HostedPasswordChange::Outcome::notConfigured:
+        AppLogger::i(s("Hosted backend not configured - skipping its password update"));
+        break;
+    case HostedPasswordChange::Outcome::changed:
+        AppLogger::i(s("Password changed successfully in Supabase as well"));
+        break;
+    case HostedPasswordChange::Outcome::failed:
+        AppLogger::w(s("Password changed in PostgreSQL but failed in Supabase. User may need to update Supabase "
+                       "password separately. (") + hosted.error + s(")"));
+        outcome.message = s("Password changed for signing in, but not for messaging: ") + hosted.error;
+        break;
+    }
+    AppLogger::i(s("Password changed successfully for user: ") + user);
+    return outcome;
+}
 QString yesNo(bool value) { return value ? s("true") : s("false"); }
 
 void report(const char* message, double step)
@@ -540,7 +563,7 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
     const QString user = *name;
     QtConcurrent::run([user, currentPassword, newPassword] {
         return PostgresService::instance().changePassword(user, currentPassword, newPassword);
-    }).then(this, [this, user, newPassword, deliver](const ChangePasswordResult& result) {
+    }).then(this, [this, user, currentPassword, newPassword, deliver](const ChangePasswordResult& result) {
         if (!result.success) {
             AppLogger::w(s("Failed to change password in PostgreSQL: ") + result.error.value_or(QString()));
             setChangingPassword(false);
@@ -548,11 +571,14 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
             return;
         }
         AppLogger::i(s("Password changed successfully in PostgreSQL"));
-        AppLogger::i(s("Hosted backend not configured - skipping its password update"));
         ConnectivityService::instance().storeLastAuthentication(user, newPassword);
-        AppLogger::i(s("Password changed successfully for user: ") + user);
-        setChangingPassword(false);
-        deliver(LoginResult::succeeded());
+        // The hosted backend's account follows, so the chat's next sign-in
+        // works; its failure leaves the main change standing and is said.
+        HostedPasswordChange::run(HostedBackend::instance(), user, currentPassword, newPassword, this,
+                                  [this, user, deliver](const HostedPasswordChange::Answer& hosted) {
+                                      setChangingPassword(false);
+                                      deliver(finishPasswordChange(user, hosted));
+                                  });
     });
 }
 

@@ -2,7 +2,10 @@
 // completes and the log says why the backend step failed; up, the backend
 // session's tokens land in the credential store and in no file of the
 // program's own folders, and logout clears them.
+#include "app/features/settings/pages/change_password_dialog.h"
 #include "app/providers/auth_provider.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/remote/password_hasher.h"
@@ -17,6 +20,9 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,11 +52,11 @@ protected:
         orvo::ConnectivityService::instance().resetForTesting();
         HostedBackend::instance().reset();
     }
-    bool login(orvo::AuthProvider& auth)
+    bool login(orvo::AuthProvider& auth, const QString& password = QStringLiteral("secret7"))
     {
         std::optional<orvo::LoginResult> result;
         QObject context;
-        auth.login(QStringLiteral("nadia"), QStringLiteral("secret7"), &context,
+        auth.login(QStringLiteral("nadia"), password, &context,
                    [&result](const orvo::LoginResult& r) { result = r; }, {});
         return QTest::qWaitFor([&result] { return result.has_value(); }, 60000) && result->success;
     }
@@ -116,6 +122,88 @@ TEST_F(AuthProviderHostedBackendTest, WithTheBackendUpItsTokensAreOnlyInTheCrede
     auth.logout();
     EXPECT_TRUE(QTest::qWaitFor([&] { return savedBackendSession().isEmpty(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.text().contains(QStringLiteral("Supabase session cleared on logout")); }));
+}
+
+// The settings page's password change, with the hosted account beside the
+// business one: both take the new password; a hosted account that refuses
+// leaves the business change standing and the user is told which part failed.
+TEST_F(AuthProviderHostedBackendTest, APasswordChangedInTheSettingsSignsInToBothAfterwards)
+{
+    struct Case {
+        const char* name;
+        bool hostedAccount;
+        const char* fresh;
+    };
+    // The business password carries over from one case to the next.
+    QString current = QStringLiteral("secret7");
+    for (const Case& c : {Case{"both accounts", true, "fresh-pass9"}, Case{"no hosted account", false, "other-pass8"}}) {
+        SCOPED_TRACE(c.name);
+        const QString fresh = QString::fromLatin1(c.fresh);
+        orvo::test::StandinProcess server;
+        QString error;
+        if (!server.start({}, &error)) GTEST_SKIP() << error.toStdString();
+        if (c.hostedAccount) {
+            const orvo::test::HttpAnswer created = server.sendJson(
+                "POST", QStringLiteral("/auth/v1/admin/users"),
+                QJsonDocument(QJsonObject{{QStringLiteral("email"), QStringLiteral("nadia@shop.test")},
+                                          {QStringLiteral("password"), current},
+                                          {QStringLiteral("email_confirm"), true}}),
+                server.serviceKey());
+            ASSERT_EQ(created.status / 100, 2) << created.body.toStdString();
+        }
+        HostedBackend::instance().reset();
+        env.useSettings(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\nAUTH_EMAIL_DOMAIN=shop.test\n")
+                            .arg(server.url(), QString::fromUtf8(server.anonKey())));
+        orvo::AuthProvider auth;
+        ASSERT_TRUE(login(auth, current));
+
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        bool changed = false;
+        orvo::ChangePasswordDialog::open(&window, &auth, [&changed] { changed = true; });
+        const QStringList typed{current, fresh, fresh};
+        for (int i = 0; i < 3; ++i) {
+            auto* field = window.findChild<QLineEdit*>(QStringLiteral("passwordField%1").arg(i));
+            ASSERT_TRUE(field);
+            field->setText(typed[i]);
+        }
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("changePasswordButton"));
+        ASSERT_TRUE(button);
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changed; }, 60000)) << log.text().toStdString();
+
+        // The hosted account answers to the new password where it exists.
+        const auto hostedSignIn = [&server](const QString& password) {
+            return server
+                .sendJson("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                          QJsonDocument(QJsonObject{{QStringLiteral("email"), QStringLiteral("nadia@shop.test")},
+                                                    {QStringLiteral("password"), password}}))
+                .status;
+        };
+        EXPECT_EQ(hostedSignIn(fresh) == 200, c.hostedAccount);
+        EXPECT_NE(hostedSignIn(current), 200);
+        const auto* card = orvo::EnhancedSnackBar::current();
+        QStringList shown;
+        if (card)
+            for (const QLabel* label : card->findChildren<QLabel*>()) shown << label->text();
+        EXPECT_EQ(shown.join(QLatin1Char(' ')).contains(QStringLiteral("not for messaging")), !c.hostedAccount)
+            << shown.join(QLatin1Char(' ')).toStdString();
+
+        // The business sign-in takes the new password, and with it the hosted one.
+        auth.logout();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !auth.isAuthenticated(); }, 30000));
+        const auto signIns = [this] { return log.text().count(QStringLiteral("Supabase auth successful")); };
+        const qsizetype before = signIns();
+        orvo::AuthProvider again;
+        EXPECT_FALSE(login(again, current));
+        ASSERT_TRUE(login(again, fresh));
+        if (c.hostedAccount) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return signIns() > before; }, 30000)) << log.text().toStdString();
+        }
+        again.logout();
+        current = fresh;
+    }
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ HttpResponse AuthHandler::handle(const HttpRequest& request, const QString& path
         return authError(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
     }
     if (path == QLatin1String("user") && request.method == "GET") return currentUser(request);
+    if (path == QLatin1String("user") && request.method == "PUT") return updateCurrentUser(request, body);
     if (path == QLatin1String("logout") && request.method == "POST") return logout(request);
     if (path.startsWith(QLatin1String("admin/users"))) return admin(request, path.mid(11), body);
     if (path == QLatin1String("signup"))
@@ -206,6 +207,27 @@ HttpResponse AuthHandler::currentUser(const HttpRequest& request)
                          QStringLiteral("Session from session_id claim in JWT does not exist"));
     const PgResult user = context_.db->exec(QByteArray("SELECT ") + kUserJson + " FROM auth.users u WHERE u.id::text = $1",
                                             {claims->value(QStringLiteral("sub")).toString().toUtf8()});
+    if (!user.ok()) return dbFailure(user);
+    if (user.rows() == 0) return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
+    return HttpResponse::json(200, user.value(0, 0));
+}
+
+HttpResponse AuthHandler::updateCurrentUser(const HttpRequest& request, const QJsonObject& body)
+{
+    HttpResponse refusal;
+    const auto claims = verifiedUserToken(request, refusal);
+    if (!claims) return refusal;
+    if (sessionOf(*claims) != SessionCheck::Valid)
+        return authError(403, QStringLiteral("session_not_found"),
+                         QStringLiteral("Session from session_id claim in JWT does not exist"));
+    const QByteArray password = body.value(QStringLiteral("password")).toString().toUtf8();
+    if (!password.isEmpty() && password.size() < 6)
+        return authError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+    const PgResult user = context_.db->exec(
+        QByteArray("WITH u AS (UPDATE auth.users SET encrypted_password = CASE WHEN $2 = '' THEN encrypted_password"
+                   " ELSE crypt($2, gen_salt('bf')) END, updated_at = now() WHERE id::text = $1 RETURNING *) SELECT ") +
+            kUserJson + " FROM u",
+        {claims->value(QStringLiteral("sub")).toString().toUtf8(), password});
     if (!user.ok()) return dbFailure(user);
     if (user.rows() == 0) return authError(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
     return HttpResponse::json(200, user.value(0, 0));

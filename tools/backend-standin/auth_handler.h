@@ -20,6 +20,8 @@ private:
     HttpResponse passwordGrant(const QJsonObject& body);
     HttpResponse refreshGrant(const QJsonObject& body);
     HttpResponse currentUser(const HttpRequest& request);
+    // The signed-in user changes its own password (a PUT to "user").
+    HttpResponse updateCurrentUser(const HttpRequest& request, const QJsonObject& body);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse admin(const HttpRequest& request, const QString& rest, const QJsonObject& body);
     // A new access token and the session answer for a user, session and refresh token.

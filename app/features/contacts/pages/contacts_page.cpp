@@ -457,7 +457,7 @@ void ContactsPage::onCardAction(const Contact& contact, ContactCardDelegate::Act
     case ContactCardDelegate::Action::edit: editContact(contact); break;
     case ContactCardDelegate::Action::restore: restoreContact(contact); break;
     case ContactCardDelegate::Action::remove:
-        if (options_.onContactDeleted) options_.onContactDeleted(contact);
+        deleteContact(contact);
         break;
     default: break;
     }
@@ -506,6 +506,11 @@ void ContactsPage::restoreContact(const Contact& contact)
 void ContactsPage::showTab(int index)
 {
     tabs_->setCurrentIndex(index);
+}
+
+void ContactsPage::deleteContact(const Contact& contact)
+{
+    if (options_.onContactDeleted) options_.onContactDeleted(contact);
 }
 
 void ContactsPage::addContact()

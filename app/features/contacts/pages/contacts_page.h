@@ -71,6 +71,8 @@ public:
     void showContactDetails(const Contact& contact, bool requestFocus = true);
     void closeContactDetails();
     void startChatWithContact(const Contact& contact);
+    // A card's Delete: the main window's deletion flow.
+    void deleteContact(const Contact& contact);
 
     [[nodiscard]] ContactListModel& model() const { return *model_; }
     [[nodiscard]] QListView* listView() const { return list_; }

@@ -155,8 +155,12 @@ void ChangePasswordDialog::handleChangePassword()
             if (!self) return;
             if (result.success) {
                 auto done = std::move(self->onSuccess_);
+                // A part of the change that failed (the messaging account) is said over the window.
+                QPointer<QWidget> window = self->barrier_ ? self->barrier_->parentWidget() : nullptr;
+                const std::optional<QString> note = result.message;
                 if (self->barrier_) self->barrier_->close(true);
                 if (done) done();
+                if (note && window) EnhancedSnackBar::showWarning(window, *note, std::chrono::milliseconds(6000));
                 return;
             }
             self->setLoading(false);

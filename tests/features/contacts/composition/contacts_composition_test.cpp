@@ -1,0 +1,362 @@
+// The contact screens as the program composes them, over a signed-in user's
+// real business file, with that user's hosted backend session on the backend
+// stand-in and a second chat user in a process of its own: user names come
+// from the hosted directory, "Message" opens a direct conversation whose text
+// reaches the other user, a deletion asks, offers Undo and leaves the cart,
+// and "Edit" on a quotation rewrites it from a till tab.
+#include "app/core/app_logger.h"
+#include "app/core/env_config.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service.h"
+#include "app/data/data_service/contact_data_service.h"
+#include "app/data/data_service/document_reader.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/widgets/composer.h"
+#include "app/features/contacts/pages/contact_side_panel.h"
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/widgets/add_contact_page.h"
+#include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/features/pos/pos_registration.h"
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/features/sales_orders/pages/sales_orders_page.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/pos_home_page.h"
+#include "app/pages/routes.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/backend/chat_startup.h"
+#include "app/services/backend/hosted_backend.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/models/money_settings.h"
+#include "app/startup/composition.h"
+#include "app/theme/theme_manager.h"
+#include "app/widgets/bidi_text_field.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notification_card.h"
+#include "chat/services/chat_session.h"
+#include "tests/backend/standin_process.h"
+#include "tests/chat/support/chat_peer_process.h"
+#include "tests/services/credentials/file_secure_store.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvo::test {
+namespace {
+
+// One signed-in world for the whole suite: the stand-in, the clerk signed in
+// to it with the chat running, and the composition built once as the program does.
+struct ContactsWorld {
+    StandinProcess server;
+    StandinProcess::User clerk;
+    StandinProcess::User zaynab;
+    QTemporaryDir data;
+    QTemporaryDir secrets;
+    std::unique_ptr<ScopedEnv> localData;
+    std::unique_ptr<FileSecureStore> store;
+    TempPreferences preferences;
+    QString error;
+    bool ready = false;
+
+    [[nodiscard]] static QString username(const StandinProcess::User& user) { return user.email.section(QLatin1Char('@'), 0, 0); }
+    [[nodiscard]] EnvConfig env() const
+    {
+        return EnvConfig::fromText(QStringLiteral("SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\nAUTH_EMAIL_DOMAIN=%3\n")
+                                       .arg(server.url(), QString::fromUtf8(server.anonKey()),
+                                            clerk.email.section(QLatin1Char('@'), 1)));
+    }
+    bool start()
+    {
+        if (!server.start({}, &error)) return false;
+        clerk = server.createUser(QStringLiteral("clerk"));
+        zaynab = server.createUser(QStringLiteral("zaynab"));
+        localData = std::make_unique<ScopedEnv>("LOCALAPPDATA", data.path().toUtf8());
+        store = std::make_unique<FileSecureStore>(secrets.filePath(QStringLiteral("secrets.json")));
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        AppDatabase::reinitializeForUser(username(clerk));
+        MoneySettings money = MoneySettings::current();
+        money.mainCurrency = QStringLiteral("USD");
+        money.exchangeRate = 89500;
+        MoneySettings::load(money);
+        EnvConfig::setCurrent(env());
+        HostedBackend::instance().reset();
+        HostedBackend::instance().configure(env(), *store);
+        std::optional<bool> signedIn;
+        HostedBackend::instance().signInAfterLogin(username(clerk), clerk.password, [&](bool ok) { signedIn = ok; });
+        if (!QTest::qWaitFor([&] { return signedIn.has_value(); }, 60000) || !*signedIn) {
+            error = QStringLiteral("the clerk's backend sign-in failed");
+            return false;
+        }
+        ChatStartup::instance().startAfterSignIn();
+        if (!QTest::qWaitFor([] { return ChatStartup::instance().messagingRegistry().isRunning(); }, 60000)) {
+            error = QStringLiteral("the clerk's chat did not start: ") + ChatStartup::instance().startError();
+            return false;
+        }
+        static auto* auth = new AuthProvider;
+        static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
+        static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
+        Composition::build({auth, theme, &LocaleService::instance(), sidebar});
+        return true;
+    }
+};
+
+ContactsWorld& world()
+{
+    static auto* made = new ContactsWorld;
+    static const bool started = made->ready = made->start();
+    (void)started;
+    return *made;
+}
+
+void settleContactLoads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QString shownMessage()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    QStringList texts;
+    if (card)
+        for (auto* label : card->findChildren<QLabel*>()) texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+// Rows of a chat file, read beside the process that writes it.
+int storedTexts(const QString& chatFile, const QString& text)
+{
+    QProcess read;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    read.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), QStringLiteral("-json"), chatFile,
+                                           QStringLiteral("SELECT id FROM messages WHERE content = '%1'").arg(quoted)});
+    if (!read.waitForFinished(15000) || read.exitCode() != 0) return 0;
+    return int(QJsonDocument::fromJson(read.readAllStandardOutput()).array().size());
+}
+
+class ContactsCompositionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!world().ready) GTEST_SKIP() << world().error.toStdString();
+    }
+    void TearDown() override { settleContactLoads(); }
+
+    static AppDatabase& db() { return AppDatabase::getInstance(); }
+    static Contact storedContact(const QString& name, const std::optional<QString>& username = std::nullopt)
+    {
+        Contact c;
+        c.name = name;
+        c.type = QStringLiteral("individual");
+        c.username = username;
+        c.id = ContactDataService(db()).addContact(c);
+        return c;
+    }
+    // The main window as the composition makes it, on the root navigator.
+    POSHomePage* openHome(Navigator& root)
+    {
+        QWidget* home = PageRegistry::create(routes::home);
+        if (!home) return nullptr;
+        root.push(home);
+        root.resize(1280, 760);
+        root.show();
+        return qobject_cast<POSHomePage*>(home);
+    }
+    template <class Page>
+    static Page* shown(QWidget& root)
+    {
+        Page* page = nullptr;
+        const bool found = QTest::qWaitFor([&] { return (page = root.findChild<Page*>()) != nullptr && page->isVisible(); }, 30000);
+        return found ? page : nullptr;
+    }
+};
+
+TEST_F(ContactsCompositionTest, TwoLettersOfAUserNameOfferItAndOnlyKnownNamesSave)
+{
+    const QString zaynab = ContactsWorld::username(world().zaynab);
+    std::unique_ptr<QWidget> made(PageRegistry::create(routes::addContact));
+    auto* form = qobject_cast<AddContactPage*>(made.get());
+    ASSERT_TRUE(form);
+    form->resize(1100, 720);
+    form->show();
+    QTest::keyClicks(form->usernameField(), zaynab.left(2));
+    const auto offered = [&] {
+        for (const UserProfile& p : form->usernameField()->suggestions())
+            if (p.username == zaynab) return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(offered, 30000));
+
+    form->nameField()->setText(QStringLiteral("Zaynab Khalil"));
+    form->usernameField()->selectSuggestion(QStringLiteral("nobody.at.all"));
+    form->saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isSaving(); }, 30000));
+    EXPECT_TRUE(shownMessage().contains(QStringLiteral("Username does not exist in Supabase"))) << shownMessage().toStdString();
+    EXPECT_EQ(db().connection().queryValue("SELECT COUNT(*) FROM contacts WHERE name = 'Zaynab Khalil'")->integer(), 0);
+
+    form->usernameField()->selectSuggestion(zaynab);
+    form->saveContact();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return db().connection().queryValue("SELECT COUNT(*) FROM contacts WHERE username = ?", {zaynab})->integer() == 1;
+        },
+        30000));
+}
+
+TEST_F(ContactsCompositionTest, MessageOpensTheDirectConversationAndATextReachesTheOtherUser)
+{
+    QTemporaryDir peerFiles;
+    const QString peerFile = peerFiles.filePath(QStringLiteral("zaynab.db"));
+    ChatPeerProcess peer;
+    QString error;
+    ASSERT_TRUE(peer.start(QStringLiteral(ORVO_CHAT_USER_PEER),
+                           {world().server.url(), QString::fromLatin1(world().server.anonKey()), world().zaynab.email,
+                            world().zaynab.password, peerFile},
+                           &error))
+        << error.toStdString();
+
+    // The contact naming her (the directory test may have stored it already).
+    const QString username = ContactsWorld::username(world().zaynab);
+    const auto existing = db().connection().queryValue("SELECT id FROM contacts WHERE username = ?", {username});
+    const Contact contact = existing ? *ContactDataService(db()).loadContact(existing->text())
+                                     : storedContact(QStringLiteral("Zaynab Chat"), username);
+    Navigator root;
+    POSHomePage* home = openHome(root);
+    ASSERT_TRUE(home);
+    home->controller()->navigate(QStringLiteral("contacts"), HomeController::Source::rail);
+    ContactsPage* page = shown<ContactsPage>(root);
+    ASSERT_TRUE(page);
+    page->startChatWithContact(contact);
+    ChatScreen* screen = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (screen = page->sidePanel()->findChild<ChatScreen*>()) != nullptr; }, 60000))
+        << shownMessage().toStdString();
+
+    const QString text = QStringLiteral("Your order is ready, Zaynab");
+    screen->composer().field().setPlainText(text);
+    QTest::keyClick(&screen->composer().field(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedTexts(peerFile, text) == 1; }, 120000));
+}
+
+TEST_F(ContactsCompositionTest, DeletingAContactAsksOffersUndoAndLeavesTheActiveCart)
+{
+    const Contact contact = storedContact(QStringLiteral("Hadi Saab"));
+    Navigator root;
+    POSHomePage* home = openHome(root);
+    ASSERT_TRUE(home);
+    home->controller()->navigate(QStringLiteral("pos"), HomeController::Source::rail);
+    ASSERT_TRUE(QTest::qWaitFor([] { return currentTill() && currentTill()->isLoaded(); }, 60000));
+    TillPage* till = currentTill();
+    if (!till->tabs().active()) till->tabs().createNewSession();
+    till->tabs().editActive([&](CartSession& s) { s.customer = contact; });
+
+    home->controller()->navigate(QStringLiteral("contacts"), HomeController::Source::rail);
+    ContactsPage* page = shown<ContactsPage>(root);
+    ASSERT_TRUE(page);
+    const auto deleted = [&] {
+        return db().connection().queryValue("SELECT deleted_at IS NOT NULL FROM contacts WHERE id = ?", {*contact.id})->integer() == 1;
+    };
+    const auto answer = [&](bool yes) {
+        QMessageBox* box = nullptr;
+        if (!QTest::qWaitFor([&] { return (box = page->findChild<QMessageBox*>()) != nullptr && box->isVisible(); }, 10000))
+            return false;
+        const QString wanted = yes ? QStringLiteral("Delete") : QStringLiteral("Cancel");
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == wanted) b->click();
+        return true;
+    };
+    // Cancel keeps it; Delete deletes it and frees the cart tab.
+    page->deleteContact(contact);
+    ASSERT_TRUE(answer(false));
+    settleContactLoads();
+    EXPECT_FALSE(deleted());
+    page->deleteContact(contact);
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(QTest::qWaitFor(deleted, 10000));
+    EXPECT_FALSE(till->tabs().active()->customer.has_value());
+    EXPECT_TRUE(shownMessage().contains(QStringLiteral("Hadi Saab deleted"))) << shownMessage().toStdString();
+
+    // Undo brings it back (not onto the cart).
+    auto* undo = EnhancedSnackBar::current() ? EnhancedSnackBar::current()->findChild<QPushButton*>() : nullptr;
+    ASSERT_TRUE(undo);
+    undo->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !deleted(); }, 10000));
+    EXPECT_FALSE(till->tabs().active()->customer.has_value());
+
+    // The walk-in customer, however it is written, is never deleted.
+    for (const char* name : {" Walk-in Customer ", "WALK IN CUSTOMER", "walk-in customer"}) {
+        SCOPED_TRACE(name);
+        const Contact walkIn = storedContact(QString::fromLatin1(name));
+        page->deleteContact(walkIn);
+        EXPECT_TRUE(shownMessage().contains(QStringLiteral("Cannot delete system contact"))) << shownMessage().toStdString();
+        for (const QMessageBox* box : page->findChildren<QMessageBox*>()) EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(db().connection().queryValue("SELECT deleted_at IS NULL FROM contacts WHERE id = ?", {*walkIn.id})->integer(), 1);
+    }
+}
+
+TEST_F(ContactsCompositionTest, EditOnAQuotationRewritesItFromATillTab)
+{
+    const QString productId = QStringLiteral("product-cardamom");
+    (void)db().products().insert(db::ProductsCompanion::insert(productId, QStringLiteral("Cardamom"), 5, 1));
+    const Contact buyer = storedContact(QStringLiteral("Quote Buyer"));
+    InvoiceLine line;
+    line.product.id = productId;
+    line.product.name = QStringLiteral("Cardamom");
+    line.quantity = 2;
+    line.price = 5.0;
+    const qint64 quoteId = DataService(db()).documents().addInvoice(QDateTime::currentDateTime(), buyer, {line},
+                                                                    OrderType::quotation, PaymentStatus::unpaid, {});
+    Navigator root;
+    POSHomePage* home = openHome(root);
+    ASSERT_TRUE(home);
+    home->controller()->navigate(QStringLiteral("sales"), HomeController::Source::rail);
+    SalesOrdersPage* sales = shown<SalesOrdersPage>(root);
+    ASSERT_TRUE(sales);
+    sales->editQuotation(*DocumentReader(db()).loadInvoiceWithPayments(quoteId));
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return currentTill() && currentTill()->isLoaded(); }, 60000));
+    EXPECT_EQ(home->controller()->currentPage(), QStringLiteral("pos"));
+    TillPage* till = currentTill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->tabs().active() && till->tabs().active()->editingInvoiceId == quoteId; }, 30000));
+    ASSERT_EQ(till->tabs().active()->cart.size(), 1u);
+    till->tabs().editActive([](CartSession& s) { s.cart.front()->quantity = 7; });
+    till->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto stored = DocumentReader(db()).loadInvoiceWithPayments(quoteId);
+            return stored && stored->lines.size() == 1 && stored->lines.front().quantity == 7;
+        },
+        30000));
+    // The document page shows the stored lines.
+    std::unique_ptr<QWidget> made(PageRegistry::open(routes::invoiceDetails, routes::InvoiceDetailsArgs{quoteId}));
+    auto* details = qobject_cast<InvoiceDetailsPage*>(made.get());
+    ASSERT_TRUE(details);
+    ASSERT_EQ(details->currentInvoice().lines.size(), 1u);
+    EXPECT_EQ(details->currentInvoice().lines.front().quantity, 7);
+    EXPECT_EQ(details->currentInvoice().lines.front().product.id, productId);
+}
+
+}  // namespace
+}  // namespace orvo::test
