@@ -111,19 +111,31 @@ TEST_F(AttendanceEventServiceTest, CreateWritesEveryValueUnpushedAndAsksForSync)
     EXPECT_TRUE(event.isRecurring());
 }
 
-TEST_F(AttendanceEventServiceTest, PerDayTimesAreRefusedRatherThanDropped)
+// Per-day hours are kept with the recurrence pattern and read back whole; an
+// event without a pattern cannot hold them and is refused, nothing written.
+TEST_F(AttendanceEventServiceTest, PerDayTimesAreStoredOrRefusedNeverDropped)
 {
     AttendanceEventValues values = fullValues();
     values.timeConstraint->usePerDayTimes = true;
     values.timeConstraint->dayTimeOverrides = std::map<int, DayTimeOverride>{
-        {3, {TimeConstraint::timeOfDay(QTime(11, 0)), TimeConstraint::timeOfDay(QTime(12, 0)), false}}};
-    EXPECT_THROW(service().createEvent(values), BusinessRuleError);
-    EXPECT_TRUE(service().getAllEventsIncludingArchived().empty());
-    EXPECT_FALSE(syncRequested());
+        {1, {TimeConstraint::timeOfDay(QTime(8, 0)), TimeConstraint::timeOfDay(QTime(9, 0)), false}},
+        {3, {TimeConstraint::timeOfDay(QTime(11, 0)), TimeConstraint::timeOfDay(QTime(12, 0)), true}}};
+    const qint64 id = service().createEvent(values);
+    const AttendanceEvent stored = *service().getEventById(id);
+    EXPECT_EQ(stored.timeConstraint, values.timeConstraint);
+    EXPECT_EQ(stored.recurrencePattern, values.recurrencePattern);
 
-    const qint64 id = service().createEvent(fullValues());
+    // Switched off again: the pattern no longer carries them.
+    EXPECT_TRUE(service().updateEvent(id, fullValues()));
+    EXPECT_EQ(service().getEventById(id)->timeConstraint, fullValues().timeConstraint);
+
+    AttendanceEventValues once = values;
+    once.eventType = EventType::oneTime;
+    once.recurrencePattern.reset();
     resetSync();
-    EXPECT_THROW(service().updateEvent(id, values), BusinessRuleError);
+    EXPECT_THROW(service().createEvent(once), BusinessRuleError);
+    EXPECT_EQ(service().getAllEventsIncludingArchived().size(), 1U);
+    EXPECT_THROW(service().updateEvent(id, once), BusinessRuleError);
     EXPECT_EQ(service().getEventById(id)->timeConstraint, fullValues().timeConstraint) << "nothing changed";
     EXPECT_FALSE(syncRequested());
 }

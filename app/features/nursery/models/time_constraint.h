@@ -29,9 +29,8 @@ struct TimeConstraint {
     bool isOpenTime = false;
     std::optional<QDateTime> startTime;
     std::optional<QDateTime> endTime;
-    // Per-day hours have no column and do not travel to the remote
-    // databases: the event store refuses them rather than drop them, so the
-    // editor offers one start and end for every day.
+    // Per-day hours are kept in the event's stored recurrence pattern, so
+    // they need a recurring event (the event store says so otherwise).
     bool usePerDayTimes = false;
     // Weekday 1 = Monday ... 7 = Sunday.
     std::optional<std::map<int, DayTimeOverride>> dayTimeOverrides;

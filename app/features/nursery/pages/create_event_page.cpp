@@ -124,6 +124,8 @@ void CreateEventPage::loadEventData(const AttendanceEvent& event)
         openTimeOn_ = hours->isOpenTime;
         if (hours->startTime) startTime_ = hours->startTime->time();
         if (hours->endTime) endTime_ = hours->endTime->time();
+        usePerDayTimes_ = hours->usePerDayTimes;
+        if (hours->dayTimeOverrides) dayTimeOverrides_ = *hours->dayTimeOverrides;
         AppLogger::i(QStringLiteral("Loaded timeConstraint - isOpenTime: ") +
                      QLatin1String(openTimeOn_ ? "true" : "false") + QStringLiteral(", startTime: ") +
                      shownDate(hours->startTime) + QStringLiteral(", endTime: ") + shownDate(hours->endTime));

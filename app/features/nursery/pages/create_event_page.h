@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,8 @@ class QPushButton;
 class QToolButton;
 
 namespace orvo {
+
+class PerDayTimeEditor;
 
 namespace db {
 class AppDatabaseBase;
@@ -93,6 +96,8 @@ public:
     TimePickerField* startTimeField() const { return startField_; }
     TimePickerField* endTimeField() const { return endField_; }
     QCheckBox* openTimeSwitch() const { return openTime_; }
+    QCheckBox* perDaySwitch() const { return perDaySwitch_; }
+    PerDayTimeEditor* perDayEditor() const { return perDayEditor_; }
     QCheckBox* limitSwitch() const { return limit_; }
     QLineEdit* sessionsField() const { return sessions_; }
     QWidget* scheduleSection() const { return schedule_; }
@@ -125,6 +130,12 @@ private:
     void setUseOccurrences(bool on);
     void goBack();
     [[nodiscard]] bool needsInfiniteWarning() const;
+    // Per-day hours apply: a weekly event with "Different per day" on.
+    [[nodiscard]] bool perDayTimesShown() const
+    {
+        return usePerDayTimes_ && eventType_ == EventType::recurring && pattern_ &&
+               pattern_->frequency == RecurrenceFrequency::weekly;
+    }
     void writeEvent();
     void finishSave(qint64 id);
     [[nodiscard]] QDate today() const;
@@ -135,6 +146,8 @@ private:
 
     EventType eventType_ = EventType::oneTime;
     bool openTimeOn_ = false;
+    bool usePerDayTimes_ = false;
+    std::map<int, DayTimeOverride> dayTimeOverrides_;
     std::optional<QTime> startTime_;
     std::optional<QTime> endTime_;
     bool requiresCheckout_ = false;
@@ -170,6 +183,9 @@ private:
     QWidget* schedule_ = nullptr;
     QBoxLayout* scheduleBox_ = nullptr;
     QBoxLayout* rangeBox_ = nullptr;
+    QCheckBox* perDaySwitch_ = nullptr;
+    PerDayTimeEditor* perDayEditor_ = nullptr;
+    QWidget* timesRow_ = nullptr;
     InlineCalendarPicker* eventDatePicker_ = nullptr;
     InlineCalendarPicker* startPicker_ = nullptr;
     InlineCalendarPicker* endPicker_ = nullptr;

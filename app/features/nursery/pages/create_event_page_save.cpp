@@ -96,10 +96,12 @@ void CreateEventPage::writeEvent()
         TimeConstraint open;
         open.isOpenTime = true;
         v.timeConstraint = open;
-    } else if (startTime_ || endTime_) {
+    } else if (startTime_ || endTime_ || perDayTimesShown()) {
         TimeConstraint hours;
         if (startTime_) hours.startTime = TimeConstraint::timeOfDay(*startTime_);
         if (endTime_) hours.endTime = TimeConstraint::timeOfDay(*endTime_);
+        hours.usePerDayTimes = perDayTimesShown();
+        if (hours.usePerDayTimes && !dayTimeOverrides_.empty()) hours.dayTimeOverrides = dayTimeOverrides_;
         v.timeConstraint = hours;
     }
     bool whole = false;

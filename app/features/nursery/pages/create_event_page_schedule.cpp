@@ -2,6 +2,8 @@
 // open-time and occurrence-limit switches, and the wide or narrow layout.
 #include "app/features/nursery/pages/create_event_page.h"
 
+#include "app/features/nursery/widgets/per_day_time_editor.h"
+
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/nursery/widgets/time_picker_field.h"
 #include "app/theme/app_theme.h"
@@ -12,6 +14,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <set>
 
 namespace orvo {
 
@@ -88,12 +92,25 @@ QWidget* CreateEventPage::buildTimesColumn()
     auto* times = new QWidget(schedule_);
     auto* column = new QVBoxLayout(times);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    startField_ = new TimePickerField(QStringLiteral("Start Time"), [this](const QDateTime& t) { startTime_ = t.time(); }, times);
-    endField_ = new TimePickerField(QStringLiteral("End Time"), [this](const QDateTime& t) { endTime_ = t.time(); }, times);
+    timesRow_ = new QWidget(times);
+    auto* row = new QHBoxLayout(timesRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    startField_ = new TimePickerField(QStringLiteral("Start Time"), [this](const QDateTime& t) { startTime_ = t.time(); }, timesRow_);
+    endField_ = new TimePickerField(QStringLiteral("End Time"), [this](const QDateTime& t) { endTime_ = t.time(); }, timesRow_);
     row->addWidget(startField_);
     row->addWidget(endField_);
-    column->addLayout(row);
+    column->addWidget(timesRow_);
+    // A weekly event may keep its own hours for each chosen weekday.
+    perDaySwitch_ = new QCheckBox(QStringLiteral("Different per day"), times);
+    perDaySwitch_->setObjectName(QStringLiteral("perDaySwitch"));
+    connect(perDaySwitch_, &QCheckBox::toggled, this, [this](bool on) {
+        usePerDayTimes_ = on;
+        refreshSchedule();
+    });
+    column->addWidget(perDaySwitch_);
+    perDayEditor_ = new PerDayTimeEditor(
+        [this](const std::map<int, DayTimeOverride>& overrides) { dayTimeOverrides_ = overrides; }, times);
+    column->addWidget(perDayEditor_);
     // Only a flag: the times stay shown and are kept, though not saved while on.
     openTime_ = new QCheckBox(QStringLiteral("Open Time"), times);
     openTime_->setObjectName(QStringLiteral("openTimeSwitch"));
@@ -141,6 +158,22 @@ void CreateEventPage::refreshSchedule()
     if (!sessions_->hasFocus()) sessions_->setText(QString::number(occurrences_.value_or(10)));
     startField_->setTime(startTime_);
     endField_->setTime(endTime_);
+    const bool weekly = recurring && pattern_ && pattern_->frequency == RecurrenceFrequency::weekly;
+    const bool perDay = weekly && usePerDayTimes_;
+    perDaySwitch_->setVisible(weekly);
+    {
+        const QSignalBlocker blockPerDay(perDaySwitch_);
+        perDaySwitch_->setChecked(perDay);
+    }
+    timesRow_->setVisible(!perDay);
+    perDayEditor_->setVisible(perDay);
+    if (perDay) {
+        std::set<int> days;
+        for (const int d : pattern_->daysOfWeek.value_or(std::vector<int>())) days.insert(d);
+        perDayEditor_->setDays(days, dayTimeOverrides_);
+        // The rows show their starting hours at once, and those are what a save keeps.
+        dayTimeOverrides_ = perDayEditor_->overrides();
+    }
     const QSignalBlocker block(openTime_);
     openTime_->setChecked(openTimeOn_);
 }

@@ -8,6 +8,8 @@
 #include "app/models/business_rule_error.h"
 #include "app/services/sync/auto_sync_service.h"
 
+#include <QJsonObject>
+
 #include <algorithm>
 
 namespace orvo {
@@ -40,12 +42,63 @@ QString shown(const std::optional<sql::DateTime>& value)
     return value ? value->toString() : QStringLiteral("null");
 }
 
+// Per-day hours live in the stored recurrence pattern (its custom part, key
+// "dayTimes"), so they travel wherever the pattern does: {"1": {"start":
+// "09:00", "end": "10:00", "open": false}, ...}, weekday 1 = Monday.
+const QString kDayTimesKey = QStringLiteral("dayTimes");
+
+std::optional<RecurrencePattern> patternWithDayTimes(const AttendanceEventValues& values)
+{
+    std::optional<RecurrencePattern> pattern = values.recurrencePattern;
+    const bool perDay = values.timeConstraint && values.timeConstraint->hasPerDayTimes();
+    if (perDay && !pattern)
+        throw BusinessRuleError(QStringLiteral("Different times per day need a recurring event with chosen days."));
+    if (!pattern) return pattern;
+    QJsonObject custom = pattern->customPattern.value_or(QJsonObject());
+    custom.remove(kDayTimesKey);
+    if (perDay) {
+        QJsonObject days;
+        for (const auto& [weekday, day] : *values.timeConstraint->dayTimeOverrides)
+            days.insert(QString::number(weekday),
+                        QJsonObject{{QStringLiteral("start"), day.startTime.time().toString(QStringLiteral("HH:mm"))},
+                                    {QStringLiteral("end"), day.endTime.time().toString(QStringLiteral("HH:mm"))},
+                                    {QStringLiteral("open"), day.isOpenTime}});
+        custom.insert(kDayTimesKey, days);
+    }
+    pattern->customPattern = custom.isEmpty() ? std::nullopt : std::optional<QJsonObject>(custom);
+    return pattern;
+}
+
+// Takes the per-day hours out of a stored pattern into the event's hours.
+void readDayTimes(AttendanceEvent& event)
+{
+    if (!event.recurrencePattern || !event.recurrencePattern->customPattern) return;
+    QJsonObject custom = *event.recurrencePattern->customPattern;
+    const QJsonObject days = custom.value(kDayTimesKey).toObject();
+    custom.remove(kDayTimesKey);
+    event.recurrencePattern->customPattern = custom.isEmpty() ? std::nullopt : std::optional<QJsonObject>(custom);
+    std::map<int, DayTimeOverride> overrides;
+    for (auto it = days.begin(); it != days.end(); ++it) {
+        bool ok = false;
+        const int weekday = it.key().toInt(&ok);
+        const QJsonObject day = it.value().toObject();
+        const QTime start = QTime::fromString(day.value(QStringLiteral("start")).toString(), QStringLiteral("HH:mm"));
+        const QTime end = QTime::fromString(day.value(QStringLiteral("end")).toString(), QStringLiteral("HH:mm"));
+        if (!ok || weekday < 1 || weekday > 7 || !start.isValid() || !end.isValid()) continue;
+        overrides[weekday] = DayTimeOverride{TimeConstraint::timeOfDay(start), TimeConstraint::timeOfDay(end),
+                                             day.value(QStringLiteral("open")).toBool()};
+    }
+    if (overrides.empty()) return;
+    TimeConstraint hours = event.timeConstraint.value_or(TimeConstraint());
+    hours.usePerDayTimes = true;
+    hours.dayTimeOverrides = std::move(overrides);
+    event.timeConstraint = hours;
+}
+
 // Every column the editor's values decide; the same for create and update.
 db::AttendanceEventsCompanion companionOf(const AttendanceEventValues& values)
 {
-    if (values.timeConstraint && values.timeConstraint->hasPerDayTimes())
-        throw BusinessRuleError(
-            QStringLiteral("Different times per day cannot be saved. Give the event one start and end time."));
+    const std::optional<RecurrencePattern> pattern = patternWithDayTimes(values);
     auto row = db::AttendanceEventsCompanion::insert(values.name);
     const std::optional<Location>& location = values.location;
     const std::optional<TimeConstraint>& hours = values.timeConstraint;
@@ -60,9 +113,7 @@ db::AttendanceEventsCompanion companionOf(const AttendanceEventValues& values)
     row.isOpenTime = hours && hours->isOpenTime;
     row.capacity = values.capacity;
     row.requiresCheckout = values.requiresCheckout;
-    row.recurrencePattern = values.recurrencePattern
-                                ? std::optional(AttendanceEvent::recurrencePatternToJson(*values.recurrencePattern))
-                                : std::nullopt;
+    row.recurrencePattern = pattern ? std::optional(AttendanceEvent::recurrencePatternToJson(*pattern)) : std::nullopt;
     row.color = values.color;
     row.eventDate = toSql(values.eventDate, "event date");
     row.recurrenceStartDate = toSql(values.recurrenceStartDate, "start date");
@@ -350,6 +401,7 @@ AttendanceEvent AttendanceEventService::_toDomainModel(const db::AttendanceEvent
     event.capacity = row.capacity;
     event.requiresCheckout = row.requiresCheckout;
     event.recurrencePattern = AttendanceEvent::parseRecurrencePattern(row.recurrencePattern);
+    readDayTimes(event);
     event.createdBy = row.createdBy;
     event.eventDate = fromSql(row.eventDate);
     event.recurrenceStartDate = fromSql(row.recurrenceStartDate);

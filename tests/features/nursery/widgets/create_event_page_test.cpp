@@ -9,6 +9,7 @@
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/features/nursery/widgets/infinite_recurrence_dialog.h"
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
+#include "app/features/nursery/widgets/per_day_time_editor.h"
 #include "app/features/nursery/widgets/time_picker_field.h"
 #include "app/widgets/navigator.h"
 #include "tests/features/nursery/local_zone.h"
@@ -371,6 +372,43 @@ TEST_F(CreateEventPageTest, ADateTimeThatDoesNotExistIsRefused)
     if (v.eventDate->isValid()) GTEST_SKIP() << "this Qt moves a skipped time forward";
     EXPECT_THROW((void)service().createEvent(v), std::exception);
     EXPECT_TRUE(events().empty());
+}
+
+// "Different per day" for a weekly event on Wednesday and Monday: rows in
+// weekday order starting at 09:00 - 10:00, each day's own hours stored and
+// shown again after a reload; switched off, the general hours apply again.
+TEST_F(CreateEventPageTest, PerDayTimesAreStoredAndShownPerDay)
+{
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{3, 1})));
+    ASSERT_TRUE(page->perDaySwitch()->isVisibleTo(page.get()));
+    page->perDaySwitch()->click();
+    PerDayTimeEditor* editor = page->perDayEditor();
+    ASSERT_TRUE(editor->isVisibleTo(page.get()));
+    ASSERT_EQ(editor->overrides().size(), 2U);
+    EXPECT_EQ(editor->overrides().begin()->first, 1) << "Monday first";
+    EXPECT_EQ(editor->overrides().at(3), PerDayTimeEditor::defaultDay());
+    editor->setDayTimes(1, QTime(8, 0), QTime(9, 30));
+    editor->setDayTimes(3, QTime(14, 0), QTime(15, 0));
+    editor->toggleOpenTime(3);
+    editor->toggleOpenTime(3);  // and back: the earlier times return
+    EXPECT_EQ(editor->overrides().at(3).startTime.time(), QTime(14, 0));
+
+    AttendanceEvent saved = saveNamed(QStringLiteral("Swim"));
+    ASSERT_TRUE(saved.timeConstraint);
+    EXPECT_TRUE(saved.timeConstraint->usePerDayTimes);
+    EXPECT_EQ(saved.timeConstraint->getStartTimeForDay(1)->time(), QTime(8, 0));
+    EXPECT_EQ(saved.timeConstraint->getEndTimeForDay(1)->time(), QTime(9, 30));
+    EXPECT_EQ(saved.timeConstraint->getStartTimeForDay(3)->time(), QTime(14, 0));
+    EXPECT_EQ(saved.timeConstraint->getEndTimeForDay(3)->time(), QTime(15, 0));
+    ASSERT_TRUE(saved.recurrencePattern);
+    EXPECT_FALSE(saved.recurrencePattern->customPattern) << "the hours are not part of the pattern the screens see";
+
+    open(saved);
+    EXPECT_TRUE(page->perDaySwitch()->isChecked());
+    EXPECT_EQ(page->perDayEditor()->overrides().at(1).endTime.time(), QTime(9, 30));
+    page->perDaySwitch()->click();
+    saved = saveNamed(QStringLiteral("Swim"));
+    EXPECT_FALSE(saved.timeConstraint && saved.timeConstraint->usePerDayTimes);
 }
 
 TEST_F(CreateEventPageTest, GrabsOfTheEditor)
