@@ -17,10 +17,12 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
+#include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/features/pos/pos_registration.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
+#include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"
@@ -356,6 +358,57 @@ TEST_F(ContactsCompositionTest, EditOnAQuotationRewritesItFromATillTab)
     ASSERT_EQ(details->currentInvoice().lines.size(), 1u);
     EXPECT_EQ(details->currentInvoice().lines.front().quantity, 7);
     EXPECT_EQ(details->currentInvoice().lines.front().product.id, productId);
+}
+
+// A contact's documents, from the details page's Orders card and from the
+// side panel's orders view: both list exactly the contact's documents and
+// open one.
+TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
+{
+    const QString productId = QStringLiteral("product-sumac");
+    (void)db().products().insert(db::ProductsCompanion::insert(productId, QStringLiteral("Sumac"), 3, 1));
+    const Contact buyer = storedContact(QStringLiteral("Orders Buyer"));
+    const Contact other = storedContact(QStringLiteral("Someone Else"));
+    InvoiceLine line;
+    line.product.id = productId;
+    line.product.name = QStringLiteral("Sumac");
+    line.quantity = 1;
+    line.price = 3.0;
+    const auto store = [&](const Contact& customer) {
+        return DataService(db()).documents().addInvoice(QDateTime::currentDateTime(), customer, {line}, OrderType::salesOrder,
+                                                        PaymentStatus::unpaid, {});
+    };
+    const qint64 mine = store(buyer);
+    (void)store(other);
+    const auto listsOnlyMine = [&](SalesOrdersPage* list) {
+        if (!list) return false;
+        const auto shown = list->proxy()->invoices();
+        return shown.size() == 1 && shown.front().id == mine;
+    };
+
+    Navigator root;
+    root.resize(1280, 760);
+    root.show();
+    QWidget* details = PageRegistry::open(routes::contactDetails, routes::ContactDetailsArgs{*buyer.id, 0});
+    auto* detailsPage = qobject_cast<ContactDetailsPage*>(details);
+    ASSERT_TRUE(detailsPage);
+    root.push(details);
+    detailsPage->showContactOrders();
+    SalesOrdersPage* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = qobject_cast<SalesOrdersPage*>(root.currentPage())) != nullptr; }, 10000));
+    EXPECT_TRUE(listsOnlyMine(list));
+    list->navigateToSalesOrder(mine);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->detailsPage() != nullptr; }, 10000));
+
+    ContactSidePanel panel([](const QString&, std::function<void(ContactFigures)> done) { done(ContactFigures{}); });
+    panel.resize(420, 700);
+    panel.showContact(buyer);
+    panel.setView(ContactSidePanel::View::orders);
+    SalesOrdersPage* embedded = panel.findChild<SalesOrdersPage*>();
+    ASSERT_TRUE(embedded);
+    EXPECT_TRUE(listsOnlyMine(embedded));
+    embedded->navigateToSalesOrder(mine);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return embedded->detailsPage() != nullptr; }, 10000));
 }
 
 }  // namespace
