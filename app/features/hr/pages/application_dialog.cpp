@@ -2,6 +2,7 @@
 
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/requisition_service.h"
 
 #include <QLineEdit>
@@ -17,9 +18,12 @@ HrFormDialog::Texts applicationTexts(bool editing)
             editing ? QStringLiteral("Save") : QStringLiteral("Create"), QStringLiteral("application")};
 }
 
-QString requisitionLabel(const JobRequisition& r)
+// The number with the position it fills: "REQ-260303-0007 · Teacher (POS-1)".
+QString applicationRequisitionLabel(const JobRequisition& r, const QHash<QString, QString>& positionNames)
 {
-    return r.requisitionNumber.value_or(QStringLiteral("REQ-") + r.id.left(8));
+    const QString number = r.requisitionNumber.value_or(QStringLiteral("REQ-") + r.id.left(8));
+    const QString position = positionNames.value(r.positionId);
+    return position.isEmpty() ? number : number + QStringLiteral(" \u00B7 ") + position;
 }
 
 }  // namespace
@@ -41,6 +45,8 @@ ApplicationDialog::ApplicationDialog(HrServiceContext context, std::optional<App
     notes_ = addTextArea(QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("Additional notes (optional)"), 3);
 
     RequisitionService requisitions(context_);
+    const auto positionNames = JobPositionService(context_).getPositionNames();
+    auto requisitionLabel = [&positionNames](const JobRequisition& r) { return applicationRequisitionLabel(r, positionNames); };
     std::vector<HrChoice> requisitionChoices;
     const auto open = requisitions.getOpenRequisitions();
     if (editing) {

@@ -16,9 +16,22 @@ HrFormDialog::Texts requisitionTexts(bool editing)
             editing ? QStringLiteral("Save") : QStringLiteral("Create"), QStringLiteral("requisition")};
 }
 
-QString positionLabel(const Position& p)
+// The statuses an edit may move a requisition to, as the machine allows:
+// the status it has first, then its next steps.
+std::vector<HrChoice> statusChoices(const QString& status)
 {
-    return p.positionCode.value_or(QStringLiteral("Position ") + p.id.value_or(QString()).left(8));
+    std::vector<HrChoice> out{{JobRequisition::statusLabel(status), status}};
+    auto add = [&out](const char* next) {
+        const QString value = QString::fromLatin1(next);
+        out.push_back({JobRequisition::statusLabel(value), value});
+    };
+    if (status == QLatin1String("draft")) add("pending_approval");
+    if (status == QLatin1String("pending_approval")) add("open");
+    if (status == QLatin1String("open")) {
+        add("filled");
+        add("cancelled");
+    }
+    return out;
 }
 
 }  // namespace
@@ -34,13 +47,24 @@ JobRequisitionDialog::JobRequisitionDialog(HrServiceContext context, std::option
     manager_ = addChoice(QStringLiteral("hiringManager"), QStringLiteral("Hiring Manager *"),
                          QStringLiteral("Select hiring manager"), QStringLiteral("Please select a hiring manager"));
     QString info;
-    if (requisition_)
+    if (requisition_) {
         info = QStringLiteral("Requisition Number: ") + requisition_->requisitionNumber.value_or(QStringLiteral("Pending")) +
                QStringLiteral("\nStatus: ") + JobRequisition::statusLabel(requisition_->status);
+        // The status moves of the card, here too: an edit can move it on.
+        status_ = addChoice(QStringLiteral("status"), QStringLiteral("Status"), QString(), {});
+        status_->setChoices(statusChoices(requisition_->status));
+        status_->select(requisition_->status);
+        status_->setEnabled(status_->count() > 1);
+    }
     notes_ = addTextArea(QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("Additional notes (optional)"),
                          3, info);
 
     JobPositionService positions(context_);
+    const auto titles = positions.getJobTitles();
+    auto positionLabel = [&titles](const Position& p) {
+        const QString name = JobPositionService::positionName(p, titles);
+        return name.isEmpty() ? QStringLiteral("Unnamed position") : name;
+    };
     std::vector<HrChoice> positionChoices;
     if (requisition_) {
         // The requisition's own position stays listed, first, once it is no longer vacant.
@@ -75,9 +99,20 @@ QString JobRequisitionDialog::saveRequisition()
     const QString notes = notes_->toPlainText();
     const QString manager = manager_->value().value_or(QString());
     if (requisition_) {
-        if (!service.updateRequisition(requisition_->id, manager, notes))
-            throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Requisition updated");
+        // The move first: a refused approval leaves the whole edit unsaved.
+        const QString status = status_->value().value_or(requisition_->status);
+        const QString& id = requisition_->id;
+        if (status == requisition_->status) {
+        } else if (status == QLatin1String("pending_approval")) {
+            (void)service.submitForApproval(id);
+        } else if (status == QLatin1String("open")) {
+            (void)service.approveRequisition(id);  // checks the approver
+        } else {
+            (void)service.closeRequisition(id, status);
+        }
+        if (!service.updateRequisition(id, manager, notes)) throw HrRuleError(QStringLiteral("it no longer exists"));
+        if (status == requisition_->status) return QStringLiteral("Requisition updated");
+        return QStringLiteral("Requisition updated: ") + JobRequisition::statusLabel(status);
     }
     (void)service.createRequisition(position_->value().value_or(QString()), manager, notes);
     return QStringLiteral("Requisition created");

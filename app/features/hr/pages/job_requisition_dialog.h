@@ -22,6 +22,8 @@ public:
 
     [[nodiscard]] HrChoiceField* positionField() const { return position_; }
     [[nodiscard]] HrChoiceField* managerField() const { return manager_; }
+    // Editing only: the status and the moves the machine allows from it.
+    [[nodiscard]] HrChoiceField* statusField() const { return status_; }
     [[nodiscard]] QPlainTextEdit* notesField() const { return notes_; }
 
 private:
@@ -31,6 +33,7 @@ private:
     std::optional<JobRequisition> requisition_;
     HrChoiceField* position_ = nullptr;
     HrChoiceField* manager_ = nullptr;
+    HrChoiceField* status_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 struct RequisitionEntry {
     JobRequisition requisition;
-    std::optional<QString> positionCode;  // none when the position is not listed
+    QString positionName;  // JobPositionService::positionName; empty when not listed
     bool positionListed = false;
     QString managerName;  // empty when the manager is not active
 };
@@ -37,7 +37,7 @@ HrCard requisitionCard(const RequisitionEntry& e)
     HrCard card;
     card.title = r.requisitionNumber.value_or(QStringLiteral("REQ-PENDING"));
     QStringList parts;
-    if (e.positionListed) parts << e.positionCode.value_or(QStringLiteral("Unknown Position"));
+    parts << (e.positionListed ? e.positionName : QStringLiteral("Unknown Position"));
     if (!e.managerName.isEmpty()) parts << QStringLiteral("Hiring Manager: ") + e.managerName;
     if (r.openDate) parts << QStringLiteral("Opened: ") + RecruitingPageStyle::mediumDate(*r.openDate);
     if (r.notes && !r.notes->isEmpty()) parts << *r.notes;
@@ -96,15 +96,13 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
         const HrServiceContext here = context.withDatabase(*db);
-        QHash<QString, std::optional<QString>> positions;
-        for (const Position& p : JobPositionService(here).getPositions())
-            if (p.id) positions.insert(*p.id, p.positionCode);
+        const QHash<QString, QString> positions = JobPositionService(here).getPositionNames();
         const auto managers = RecruitingPageStyle::namesById(EmployeeService(here).getActiveEmployees());
         std::vector<QVariant> records;
         for (JobRequisition& r : RequisitionService(here).getAllRequisitions()) {
-            RequisitionEntry e{std::move(r), std::nullopt, false, {}};
+            RequisitionEntry e{std::move(r), {}, false, {}};
             e.positionListed = positions.contains(e.requisition.positionId);
-            e.positionCode = positions.value(e.requisition.positionId);
+            e.positionName = positions.value(e.requisition.positionId);
             e.managerName = managers.value(e.requisition.hiringManagerId);
             records.push_back(QVariant::fromValue(e));
         }
@@ -112,7 +110,7 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
     };
     family.searchTexts = [](const QVariant& record) {
         const auto e = record.value<RequisitionEntry>();
-        return QStringList{e.requisition.requisitionNumber.value_or(QString()), e.positionCode.value_or(QString()),
+        return QStringList{e.requisition.requisitionNumber.value_or(QString()), e.positionName,
                            e.managerName, e.requisition.notes.value_or(QString())};
     };
     family.matchesFilter = [](const QVariant& record, const QString& filter) {

@@ -14,6 +14,7 @@ constexpr char16_t kBriefcaseIcon = 0xe8f9;
 struct PositionEntry {
     Position position;
     QString jobText;
+    QString name;  // JobPositionService::positionName
 };
 
 }  // namespace
@@ -49,19 +50,22 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
         for (auto& position : service.getPositions()) {
             QString job = noJob;
             if (position.jobId) job = titles.value(*position.jobId, QStringLiteral("Unknown Job"));
-            records.push_back(QVariant::fromValue(PositionEntry{std::move(position), job}));
+            const QString name = JobPositionService::positionName(position, titles);
+            records.push_back(QVariant::fromValue(PositionEntry{std::move(position), job, name}));
         }
         return records;
     };
     family.searchTexts = [](const QVariant& record) {
-        return QStringList{record.value<PositionEntry>().position.positionCode.value_or(QString())};
+        const auto entry = record.value<PositionEntry>();
+        return QStringList{entry.position.positionCode.value_or(QString()), entry.name};
     };
     const QString noCode = tr("Position (optional)", "المنصب (اختياري)");
     const QString fteSuffix = tr(" FTE", " دوام كامل");
     family.card = [noCode, fteSuffix, english](const QVariant& record) {
         const auto entry = record.value<PositionEntry>();
         HrCard card;
-        card.title = entry.position.positionCode.value_or(noCode);
+        // Named by its job, so a position without a code is no placeholder text.
+        card.title = entry.name.isEmpty() ? noCode : entry.name;
         card.subtitle = entry.jobText;
         card.chips = {Position::fteText(entry.position.fte) + fteSuffix};
         card.badge = positionStatusLabel(entry.position.status, english);

@@ -114,6 +114,26 @@ QHash<QString, QString> JobPositionService::getJobTitles() const
     }
 }
 
+QString JobPositionService::positionName(const Position& position, const QHash<QString, QString>& jobTitles)
+{
+    const QString title = position.jobId ? jobTitles.value(*position.jobId) : QString();
+    const QString code = position.positionCode.value_or(QString());
+    if (!title.isEmpty()) return code.isEmpty() ? title : title + QStringLiteral(" (") + code + QLatin1Char(')');
+    return code;
+}
+
+QHash<QString, QString> JobPositionService::getPositionNames() const
+{
+    const auto titles = getJobTitles();
+    QHash<QString, QString> names;
+    for (const Position& p : getPositions()) {
+        if (!p.id) continue;
+        const QString name = positionName(p, titles);
+        names.insert(*p.id, name.isEmpty() ? QStringLiteral("Unnamed position") : name);
+    }
+    return names;
+}
+
 QString JobPositionService::createPosition(const Position& given)
 {
     try {

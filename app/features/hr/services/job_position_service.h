@@ -32,6 +32,13 @@ public:
     // Every job's title by id, deleted jobs included: one read for a list
     // of positions.
     [[nodiscard]] QHash<QString, QString> getJobTitles() const;
+    // What a position is called on screen: its job's title with the code in
+    // brackets ("Teacher (POS-001)"), the title alone without a code, the
+    // code alone without a known job, empty with neither.
+    [[nodiscard]] static QString positionName(const Position& position, const QHash<QString, QString>& jobTitles);
+    // Every live position's name by id ("Unnamed position" for one without
+    // job or code), in one read of each table.
+    [[nodiscard]] QHash<QString, QString> getPositionNames() const;
 
     // Stored under a new id when it has none; returns the id. A code another
     // job has is refused by the file.

@@ -68,7 +68,7 @@ public:
     }
 };
 
-TEST_F(Positions, CardsAndTheSearchByCode)
+TEST_F(Positions, CardsGoByTheirJobAndTheSearchByCode)
 {
     seed();
     auto page = openPage();
@@ -81,8 +81,8 @@ TEST_F(Positions, CardsAndTheSearchByCode)
         const char* fte;
         const char* status;
     } cards[] = {{"Position (optional)", "Unknown Job", "0.75 FTE", "On Hold"},
-                 {"POS-001", "Cashier", "1.0 FTE", "Filled"},
-                 {"REPOS-2", "Baker", "0.5 FTE", "Vacant"},
+                 {"Cashier (POS-001)", "Cashier", "1.0 FTE", "Filled"},
+                 {"Baker (REPOS-2)", "Baker", "0.5 FTE", "Vacant"},
                  {"X-9", "No job assigned", "1.0 FTE", "frozen"}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(cards[i].title);
@@ -95,8 +95,8 @@ TEST_F(Positions, CardsAndTheSearchByCode)
 
     page->setValues(HrPageValues{"pos"});
     ASSERT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(model->cardAt(0).title, "POS-001");
-    EXPECT_EQ(model->cardAt(1).title, "REPOS-2");
+    EXPECT_EQ(model->cardAt(0).title, "Cashier (POS-001)");
+    EXPECT_EQ(model->cardAt(1).title, "Baker (REPOS-2)");
     page->setValues(HrPageValues{"zzz"});
     EXPECT_EQ(page->emptyTexts().first(), "No positions found matching \"zzz\"");
 }

@@ -9,6 +9,7 @@
 #include "app/features/hr/pages/job_requisitions_page.h"
 #include "app/features/hr/pages/offer_dialog.h"
 #include "app/features/hr/pages/offers_page.h"
+#include "app/features/hr/pages/positions_page.h"
 #include "app/features/hr/services/application_service.h"
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
@@ -102,6 +103,64 @@ TEST_F(RecruitingPages, RequisitionDialogKeepsAFilledPositionAndStoresEdits)
     JobRequisitionDialog create(context(), std::nullopt);
     test::grabToPng(&create, "hr_job_requisition_dialog_add");
     EXPECT_EQ(create.positionField()->count(), 1);  // vacant only
+}
+
+// Recruiting from an empty start: positions go by their job's name, the
+// requisition's Edit moves its status (approval needing the right), and the
+// application dialog then lists it, so an application can be filed.
+TEST_F(RecruitingPages, APositionsNameLeadsFromRequisitionToApplication)
+{
+    seed();
+    db->connection().execute("INSERT INTO jobs (id, title, updated_at) VALUES ('j1', 'Lead Teacher', ?)", {now});
+    db->connection().execute("UPDATE positions SET job_id = 'j1'");
+    db->connection().execute("INSERT INTO positions (id, job_id, updated_at) VALUES ('p2', 'j1', ?)", {now});
+    db->connection().execute("UPDATE job_requisitions SET status = 'cancelled'");  // r1: nothing open yet
+
+    auto positions = open(makePositionsPage(context()));
+    EXPECT_EQ(titles(*positions), QStringList({"Lead Teacher", "Lead Teacher (DEV-1)"}))
+        << "a position without a code goes by its job, not the field's placeholder";
+
+    JobRequisitionDialog create(context(), std::nullopt);
+    QStringList offered;
+    for (int i = 0; i < create.positionField()->count(); ++i) offered << create.positionField()->itemText(i);
+    EXPECT_EQ(offered, QStringList({"Lead Teacher", "Lead Teacher (DEV-1)"}));
+    const QString id = RequisitionService(context()).createRequisition("p1", "e1", std::nullopt).id;
+    auto requisitions = open(makeJobRequisitionsPage(signedInContext()));
+    const QString number = *RequisitionService(context()).getRequisitionById(id)->requisitionNumber;
+    EXPECT_TRUE(requisitions->listModel()->cardAt(rowOf(*requisitions, number)).subtitle.startsWith("Lead Teacher (DEV-1)"));
+
+    auto editTo = [&](const QString& status) {
+        JobRequisitionDialog edit(signedInContext(), *RequisitionService(context()).getRequisitionById(id));
+        QSignalSpy shown(&edit, &HrFormDialog::messageShown);
+        edit.statusField()->select(status);
+        edit.submit();
+        return std::make_pair(edit.result() == QDialog::Accepted, shown.isEmpty() ? QString() : shown.last().at(0).toString());
+    };
+    {
+        JobRequisitionDialog edit(context(), *RequisitionService(context()).getRequisitionById(id));
+        QStringList moves;
+        for (int i = 0; i < edit.statusField()->count(); ++i) moves << edit.statusField()->itemText(i);
+        EXPECT_EQ(moves, QStringList({"Draft", "Pending Approval"}));
+    }
+    EXPECT_TRUE(editTo("pending_approval").first);
+    const auto refused = editTo("open");
+    EXPECT_FALSE(refused.first);
+    EXPECT_TRUE(refused.second.contains("Nobody may approve this requisition yet")) << refused.second.toStdString();
+    EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = ?", {id}), "pending_approval");
+    db->connection().execute("UPDATE positions SET budget_owner_id = 'e1'");
+    setEmail("e1", "owner@example.com");
+    signedInEmail = QStringLiteral("owner@example.com");
+    EXPECT_TRUE(editTo("open").first);
+    EXPECT_EQ(text("SELECT status FROM job_requisitions WHERE id = ?", {id}), "open");
+
+    ApplicationDialog apply(context(), std::nullopt);
+    ASSERT_EQ(apply.requisitionField()->count(), 1);
+    EXPECT_EQ(apply.requisitionField()->itemText(0), number + QStringLiteral(" \u00B7 Lead Teacher (DEV-1)"));
+    apply.requisitionField()->setCurrentIndex(0);
+    apply.candidateField()->select(QStringLiteral("e2"));
+    apply.submit();
+    EXPECT_EQ(apply.result(), QDialog::Accepted);
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE requisition_id = ?", {id}), "applied");
 }
 
 TEST_F(RecruitingPages, ApplicationMovesKeepNotesAndEditsStoreThem)

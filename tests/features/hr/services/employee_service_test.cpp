@@ -209,7 +209,9 @@ TEST_F(EmployeeServiceTest, HiringFromAContactStoresEmployeeLinkAndEventTogether
     EXPECT_EQ(events[0].payload,
               QString(R"({"jobTitle":"Cashier","departmentId":"dept-1","startDate":"2026-07-01T09:30:05.000"})"));
     EXPECT_FALSE(events[0].isPushed);
-    EXPECT_EQ(count("employee_job_history"), 0);
+    // The typed title is kept as the employee's current job.
+    EXPECT_EQ(count("employee_job_history"), 1);
+    EXPECT_EQ(service().getCurrentJobTitle(made.id).value_or(""), "Cashier");
     EXPECT_EQ(syncRequests, 1);
 }
 
