@@ -74,8 +74,13 @@ DocumentFigures DocumentFigures::ofStored(const Invoice& invoice)
 {
     const MoneySettings money = moneyOf(invoice);
     DocumentFigures f = of(invoice.lines, invoice.orderDiscountPercent, money);
+    // Only a rounding's worth apart: the same document stored unrounded. A
+    // total that is further off (a document made without one) is not followed.
+    const bool usd = money.mainCurrency == QLatin1String("USD");
+    const double unit = std::max(usd ? money.usdRoundingIncrement : money.lbpRoundingIncrement,
+                                 std::pow(10.0, -(usd ? money.usdDecimalPlaces : money.lbpDecimalPlaces)));
     const double stored = money.round(invoice.total);
-    if (stored != f.total) {
+    if (stored != f.total && std::abs(stored - f.total) <= unit * 1.5) {
         f.total = stored;
         if (!money.taxIncluded) f.tax = money.round(stored - f.net);
     }

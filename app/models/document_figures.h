@@ -46,9 +46,9 @@ struct DocumentFigures {
     [[nodiscard]] static DocumentFigures of(const std::vector<InvoiceLine>& lines,
                                             std::optional<double> orderDiscountPercent, const MoneySettings& money);
     // A stored document: its own currency, rate and tax, the session's rounding
-    // steps. The total is the stored one; a document written before amounts
-    // were rounded shows its stored total rounded, with the tax making up the
-    // difference when prices exclude tax.
+    // steps. A document written before amounts were rounded, whose stored
+    // total is a rounding away from its lines', shows its stored total
+    // rounded, with the tax making up the difference when prices exclude tax.
     [[nodiscard]] static DocumentFigures ofStored(const Invoice& invoice);
     // The money settings a stored document's amounts are in.
     [[nodiscard]] static MoneySettings moneyOf(const Invoice& invoice);

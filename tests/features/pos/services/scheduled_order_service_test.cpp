@@ -182,7 +182,9 @@ TEST_F(ScheduledOrderServiceTest, AnLbpBusinessPricesProductsInLbpAndPurchasesAt
 {
     lbp();
     const qint64 sale = schedule(OrderType::posOrder);
-    EXPECT_DOUBLE_EQ(CalendarService(*db).getOrderEvent(sale)->total, 14.0) << "the order's total is kept in USD";
+    // Kept in USD: the till's 1,254,000 LBP (806,000 + 448,000, each line rounded to 1,000).
+    EXPECT_DOUBLE_EQ(CalendarService(*db).getOrderEvent(sale)->total, 1254000.0 / 89500)
+        << "the order's total is kept in USD";
     const auto sold = service->complete(sale, QStringLiteral("Cash"));
     auto lines = linesOf(sold.invoiceId);
     EXPECT_DOUBLE_EQ(lines[0].price, 4.5 * 89500);
