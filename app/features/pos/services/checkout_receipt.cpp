@@ -1,6 +1,7 @@
 #include "app/features/pos/services/checkout_receipt.h"
 
 #include "app/features/pos/services/cart_totals.h"
+#include "app/models/order_type.h"
 
 namespace orvo {
 
@@ -45,6 +46,8 @@ Receipt CheckoutReceipt::of(const CartSession& tab, const ReceiptIdentity& ident
     r.orderDiscountPercent = tab.orderDiscountPercent;
     r.money = MoneySettings::current();
     r.total = CartTotals::of(tab, r.money).total;
+    // A purchase order's receipt is priced at cost, as the order is stored.
+    if (tab.orderType == OrderType::purchaseOrder) r.orderType = orderTypeName(tab.orderType);
     r.receiptNumber = number;
     r.size = size;
     r.scheduledTime = orderTime;

@@ -1,3 +1,5 @@
+#include "app/core/user_session.h"
+#include "app/features/pos/services/checkout_receipt.h"
 #include "app/features/pos/services/receipt_layout.h"
 #include "app/features/pos/services/stored_receipt.h"
 #include "tests/features/pos/receipt/receipt_test_data.h"
@@ -206,6 +208,34 @@ TEST_F(ReceiptLayoutTest, ArabicNamesAtEverySize)
         EXPECT_TRUE(text.contains(QStringLiteral(":Address 1"))) << text.toStdString();
         test::pdfToPngForReview(pdf, QStringLiteral("receipt_arabic_") + receiptSizeName(size), 200);
     }
+}
+
+// The till's receipt of a purchase order is priced at cost, as the order is
+// stored; and whoever is signed in serves the sale, not the server-name setting.
+TEST_F(ReceiptLayoutTest, APurchaseOrderIsAtCostAndTheSignedInUserServes)
+{
+    UserSession::begin(QStringLiteral("demo"));
+    Product espresso;
+    espresso.id = QStringLiteral("espresso");
+    espresso.name = QStringLiteral("Espresso");
+    espresso.price = 12.50;
+    espresso.cost = 7.70;
+    CartSession tab(QStringLiteral("Order 1"));
+    tab.orderType = OrderType::purchaseOrder;
+    tab.cart = {CartItem::make(espresso, 10)};
+    ReceiptIdentity identity;
+    identity.companyName = QStringLiteral("Cedar");
+    identity.serverName = QStringLiteral("Administrator");
+    const QString text =
+        test::printedText(CheckoutReceipt::of(tab, identity, QStringLiteral("S01-001"), test::receiptNow(),
+                                              ReceiptSize::medium, std::nullopt));
+    UserSession::end();
+    EXPECT_TRUE(text.contains(QStringLiteral("$77.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("$84.70"))) << "cost plus 10 % tax";
+    EXPECT_FALSE(text.contains(QStringLiteral("$125.00"))) << "no sale prices";
+    EXPECT_TRUE(text.contains(QStringLiteral("S01-001")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Served by demo")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Administrator")));
 }
 
 }  // namespace
