@@ -3,6 +3,7 @@
 // the amount and time texts of the cash dialogs.
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/services/pos_session_summary_pdf.h"
+#include "app/data/data_service/document_data_service.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/data/tables/settings_tables.h"
 #include "app/models/business_rule_error.h"
@@ -92,6 +93,52 @@ TEST_F(CashSessionTest, ExpectedBalanceIsOpeningPlusInLessOutPlusSalesLessReturn
     EXPECT_FALSE(closed->notes) << "notes of blanks are none";
     EXPECT_FALSE(cash().loadState(QStringLiteral("test")).openSession);
     EXPECT_THROW(cash().closeSession(s, 150, {}), orvo::BusinessRuleError);
+}
+
+// The drawer holds the opening float, the cash put in and the cash taken:
+// a card sale adds nothing, a part paid in cash adds that part, and a cash
+// payment taken later on a document of no session adds itself. To the cent,
+// so the pre-filled count equals the expected balance and shows no discrepancy.
+TEST_F(CashSessionTest, TheDrawerExpectsTheCashTakenToTheCent)
+{
+    requireSessions(true);
+    const auto session = cash().openSession(QStringLiteral("test"), 100);
+    ASSERT_TRUE(cash().addMovement(session.id, true, 5, QStringLiteral("change")));
+    orvo::DocumentDataService documents(*db);
+    const orvo::Contact rana = customer();
+    const QString tea = addProductRow(QStringLiteral("Tea"), 12.50);
+    const QString cake = addProductRow(QStringLiteral("Cake"), 3.70);
+    const auto sell = [&](std::vector<orvo::InvoiceLine> lines, const char* method, std::optional<double> paid,
+                          orvo::OrderType type = orvo::OrderType::posOrder) {
+        orvo::InvoiceOptions options;
+        options.paymentMethod = QString::fromLatin1(method);
+        options.amountPaid = paid;
+        if (type == orvo::OrderType::posOrder) options.posSessionId = session.id;
+        const auto total = orvo::DocumentDataService::computeTotals(lines, std::nullopt, orvo::MoneySettings::current()).total;
+        return std::pair{documents.addInvoice(QDateTime::currentDateTime(), rana, lines, type,
+                                              orvo::PaymentStatus::paid, options),
+                         total};
+    };
+    // 12.50 less 10 % and 2 x 3.70 with 10 % tax: 20.515, stored as 20.52.
+    const auto [cashSale, cashTotal] = sell({line(tea, 1, 12.50, 10), line(cake, 2, 3.70)}, "Cash", std::nullopt);
+    EXPECT_DOUBLE_EQ(cashTotal, 20.52);
+    db->connection().execute("UPDATE invoices SET amount_paid = total WHERE id = ?", {cashSale});
+    (void)sell({line(tea, 2, 12.50)}, "Card", 27.50);
+    (void)sell({line(cake, 3, 3.70)}, "Cash", 5.00);  // 12.21, five of it in cash now
+    const auto [later, laterTotal] = sell({line(tea, 4, 12.50)}, "", 0.0, orvo::OrderType::salesOrder);
+    documents.addPaymentToInvoice(later, QStringLiteral("Cash"), 20.004);
+    documents.addPaymentToInvoice(later, QStringLiteral("Card"), 10);
+
+    const CashSessionSummary s = cash().summary(session);
+    EXPECT_DOUBLE_EQ(s.cashSales, 20.52 + 5.00);
+    EXPECT_DOUBLE_EQ(s.laterCashPayments, 20.00) << "a payment is stored rounded; the card part stays out";
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 100 + 5 + 20.52 + 5 + 20);
+    const QString prefilled = CashSessionService::plainAmount(s.expectedClosingBalance);
+    EXPECT_EQ(prefilled, QStringLiteral("150.52"));
+    EXPECT_FALSE(CashSessionSummary::discrepancy(CashSessionService::parseAmount(prefilled, 0), s.expectedClosingBalance));
+    EXPECT_FALSE(CashSessionSummary::discrepancy(126.45, 126.4549)) << "no red $0.00 for what rounds alike";
+    EXPECT_EQ(CashSessionSummary::discrepancy(95, 100), std::optional<double>(-5.0));
+    EXPECT_DOUBLE_EQ(scalar("SELECT COUNT(*) FROM payments WHERE invoice_id = ?", {later}), 2);
 }
 
 TEST_F(CashSessionTest, MovementsOfOtherTypesCountNowhere)
