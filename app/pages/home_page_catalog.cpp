@@ -37,7 +37,7 @@ constexpr std::array kKeys{
     KeyInfo{"scheduled", "Scheduled", "المجدولة", nullptr, nullptr, 0xe8b5},
     KeyInfo{"recurring", "Services", "الخدمات", nullptr, nullptr, 0xe040},
     KeyInfo{"expenses", "Expenses", "المصروفات", nullptr, nullptr, 0xe850},
-    KeyInfo{"hr", "Orvo", "Orvo", "Human Resources", "الموارد البشرية", 0xeb3f},
+    KeyInfo{"hr", "Human Resources", "الموارد البشرية", nullptr, nullptr, 0xeb3f},
     KeyInfo{"warehouse_management", "Orvo", "Orvo", "Warehouses", "Warehouses", 0xebb8},
     KeyInfo{"warehouse_stock", "Orvo", "Orvo", "Warehouse Stock", "Warehouse Stock", 0xe179},
     KeyInfo{"transfer_orders", "Orvo", "Orvo", "Transfer Orders", "Transfer Orders", 0xe8d4},

@@ -90,7 +90,7 @@ TEST(HomePageCatalog, TitlesLabelsAndFallbacks)
         const char* title;
         const char* label;
     };
-    for (const Case& c : {Case{"warehouse", "Orvo", "warehouse"}, Case{"hr", "Orvo", "Human Resources"},
+    for (const Case& c : {Case{"warehouse", "Orvo", "warehouse"}, Case{"hr", "Human Resources", "Human Resources"},
                           Case{"recurring", "Services", "Services"}, Case{"tables", "Tables Management",
                                                                            "Tables Management"}}) {
         EXPECT_EQ(HomePageCatalog::title(QLatin1String(c.key)), QLatin1String(c.title)) << c.key;

@@ -28,7 +28,8 @@ AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Con
       openedAt_(context_.now())
 {
     setObjectName(QStringLiteral("addEmployeeStep2"));
-    setMaximumSize(500, 600);
+    // The frame's width and height bounds hold: a smaller maximum than its
+    // minimum width cut the fields at the side.
     buildPerson();
     buildFields();
     addBackButton();

@@ -120,8 +120,12 @@ void HrDashboardPage::buildCards()
     cardRow_->setVisible(stats_.has_value());
     if (!stats_) return;
     const HrDashboardStats& s = *stats_;
+    // No change is no bad news: a level grey badge, not a red arrow down.
+    const auto trend = s.monthlyChange > 0   ? StatCardWidget::Trend::up
+                       : s.monthlyChange < 0 ? StatCardWidget::Trend::down
+                                             : StatCardWidget::Trend::level;
     row->addWidget(new StatCardWidget(QStringLiteral("Total Employees"), QString::number(s.totalEmployees),
-                                      s.monthlyChangeText(), s.monthlyChange > 0, false, cardRow_), 1);
+                                      s.monthlyChangeText(), trend, cardRow_), 1);
     row->addWidget(new StatCardWidget(QStringLiteral("Active Employees"), QString::number(s.activeEmployees),
                                       std::nullopt, true, false, cardRow_), 1);
     row->addWidget(new StatCardWidget(QStringLiteral("On Leave"), QString::number(s.onLeaveEmployees), std::nullopt,

@@ -8,8 +8,11 @@
 #include "tests/support/screenshot.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,45 @@ TEST_F(AddEmployeeWizard, ANewPersonGoesStraightToStepTwo)
     EXPECT_EQ(step1.result(), QDialog::Accepted);
     ASSERT_TRUE(step1.selectedContact());
     EXPECT_EQ(step1.selectedContact()->name, "Dina Nasser");
+}
+
+// Step 2 as the wizard shows it, at its own size, with the field messages
+// shown: every label and field whole, none cut at the side or squeezed.
+TEST_F(AddEmployeeWizard, StepTwoShowsItsFieldsWhole)
+{
+    const auto contact = *db->contacts().selectOne(QStringLiteral("WHERE id = 'c1'"));
+    AddEmployeeStep2Dialog step2(context(), contact, QStringLiteral("USD"));
+    step2.createEmployee();  // the required-field messages take room too
+    step2.adjustSize();
+    step2.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&step2));
+    // A window manager keeps a maximum below the minimum: the fields were cut at the side.
+    EXPECT_GE(step2.maximumWidth(), step2.minimumWidth());
+    EXPECT_GE(step2.maximumHeight(), step2.minimumHeight());
+    auto* scroll = step2.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const QRect viewport = scroll->viewport()->rect();
+    for (const char* name : {"jobTitle", "department"}) {
+        auto* field = step2.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(field);
+        const QRect at(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+        EXPECT_TRUE(viewport.contains(at)) << name << " is in view without scrolling";
+    }
+    for (const char* name : {"jobTitle", "department", "employmentType", "manager", "startDate", "salary"}) {
+        SCOPED_TRACE(name);
+        auto* field = step2.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(field);
+        const QRect at(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+        EXPECT_GE(at.left(), viewport.left());
+        EXPECT_LE(at.right(), viewport.right()) << "cut at the side";
+        EXPECT_GE(field->height(), field->minimumSizeHint().height()) << "squeezed";
+        EXPECT_GE(field->width(), 200);
+    }
+    for (QLabel* label : step2.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+        EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+    }
+    test::grabToPng(&step2, QStringLiteral("wizard_step2_fields"));
 }
 
 TEST_F(AddEmployeeWizard, StepTwoRefusesABadSalaryAndHiresAGoodOne)

@@ -149,7 +149,7 @@ TEST_F(EmployeeListPages, AnEmptyDashboard)
     ASSERT_EQ(cards.size(), 4);
     for (auto* card : cards) EXPECT_EQ(card->value(), "0");
     EXPECT_EQ(cards[0]->badgeText(), "No change this month");
-    EXPECT_EQ(cards[0]->badgeTone(), "down");
+    EXPECT_EQ(cards[0]->badgeTone(), "level") << "no change is neither up nor down";
     EXPECT_EQ(cards[3]->badgeText(), "");
     EXPECT_TRUE(page.findChild<QLabel*>("noEmployees")->isVisibleTo(&page));
     grab(&page, QStringLiteral("dashboard_empty"));
