@@ -172,6 +172,7 @@ bool NurseryPublisher::publishNote(const QVariantMap& note, qint64 id)
     }
     const bool any = !uploads.records.isEmpty();
     const QJsonObject row{
+        {QStringLiteral("external_note_id"), folder},
         {QStringLiteral("student_external_id"), QString::number(note.value(QStringLiteral("student_remote_id")).toLongLong())},
         {QStringLiteral("company_id"), companyId_},
         {QStringLiteral("note"), textOrNull(note.value(QStringLiteral("note")))},
@@ -183,7 +184,8 @@ bool NurseryPublisher::publishNote(const QVariantMap& note, qint64 id)
         {QStringLiteral("attachment_types"), any ? QJsonValue(types) : QJsonValue()},
         {QStringLiteral("attachment_sizes"), any ? QJsonValue(sizes) : QJsonValue()},
         {QStringLiteral("deleted_at"), instant(note.value(QStringLiteral("deleted_at")))}};
-    if (!upsertRow(QStringLiteral("student_notes"), row, QStringLiteral("student_external_id,company_id,created_at"),
+    // The note's own id: two notes of one student in the same second are two rows.
+    if (!upsertRow(QStringLiteral("student_notes"), row, QStringLiteral("company_id,external_note_id"),
                    QStringLiteral("Failed to push note %1 to Supabase").arg(id)))
         return false;
     return uploads.complete;

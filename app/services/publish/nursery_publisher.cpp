@@ -54,7 +54,11 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
                                                               const QString& typesText)
 {
     Uploads result;
-    if (namesText.isEmpty() || dataText.isEmpty()) return result;
+    // No attachment left: whatever the folder still holds is stale.
+    if (namesText.isEmpty() || dataText.isEmpty()) {
+        result.complete = removeUnlisted(bucket, folder, {});
+        return result;
+    }
     const QStringList names = parseList(namesText);
     const QStringList contents = parseList(dataText);
     const QStringList types = typesText.isEmpty() ? QStringList() : parseList(typesText);
@@ -62,6 +66,7 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
         AppLogger::w(QStringLiteral("Attachment count mismatch: %1 names vs %2 data entries").arg(names.size()).arg(contents.size()));
         return result;
     }
+    QStringList kept;
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
         const QString type = i < types.size() && !types[i].isEmpty() ? types[i] : QStringLiteral("application/octet-stream");
@@ -82,6 +87,7 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
             result.complete = false;
             continue;
         }
+        kept.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
         AppLogger::d(QStringLiteral("Uploaded attachment \"%1\" to Supabase Storage: %2").arg(name, path));
         result.records.append(QJsonObject{{QStringLiteral("name"), name},
                                           {QStringLiteral("url"), remote_.publicUrl(bucket, path)},
@@ -90,7 +96,33 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
                                           {QStringLiteral("uploaded_at"),
                                            sync_values::watermarkText(QDateTime::currentDateTimeUtc())}});
     }
+    // Only after every file went up: a failed run keeps what the published row may still point at.
+    if (result.complete) result.complete = removeUnlisted(bucket, folder, kept);
     return result;
+}
+
+bool NurseryPublisher::removeUnlisted(const QString& bucket, const QString& folder, const QStringList& keep)
+{
+    const QString prefix = companyId_ + QLatin1Char('/') + folder;
+    QStringList stale;
+    for (int offset = 0;;) {
+        QStringList names;
+        if (const auto error = remote_.list(bucket, prefix, offset, kListPage, &names)) {
+            AppLogger::e(QStringLiteral("Failed to list attachments of %1: %2").arg(prefix, *error));
+            return false;
+        }
+        for (const QString& name : names)
+            if (!keep.contains(name)) stale.append(prefix + QLatin1Char('/') + name);
+        if (names.size() < kListPage) break;
+        offset += int(names.size());
+    }
+    if (stale.isEmpty()) return true;
+    if (const auto error = remote_.remove(bucket, stale)) {
+        AppLogger::e(QStringLiteral("Failed to remove stale attachments of %1: %2").arg(prefix, *error));
+        return false;
+    }
+    AppLogger::d(QStringLiteral("Removed %1 stale attachment(s) of %2").arg(stale.size()).arg(prefix));
+    return true;
 }
 
 bool NurseryPublisher::removeAttachments(const QString& bucket, const QString& folder)

@@ -59,6 +59,9 @@ public:
                               const QString& dataText, const QString& typesText);
     // Empties "<company>/<folder>" page by page; false when the folder could not be emptied.
     bool removeAttachments(const QString& bucket, const QString& folder);
+    // Removes the folder's objects other than `keep` (object names): what a
+    // removed or renamed attachment left behind; false when storage failed.
+    bool removeUnlisted(const QString& bucket, const QString& folder, const QStringList& keep);
 
     // "a (1).pdf" -> "a__1_.pdf".
     [[nodiscard]] static QString safeName(const QString& name);

@@ -392,6 +392,39 @@ TEST_F(NurseryPublisherTest, RepublishingKeepsOneObjectPerFileAndRemovalEmptiesL
     EXPECT_FALSE(row[QStringLiteral("metadata")].toObject().contains(QStringLiteral("attachments")));
 }
 
+// Two notes of one student written in the same second are two rows (they
+// met in one); an attachment renamed or removed after a publish leaves no
+// object behind once the row is published again.
+TEST_F(NurseryPublisherTest, NotesAreTheirOwnRowsAndStaleAttachmentsGo)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(505);
+    for (const qint64 remoteId : {7101, 7102})
+        local("INSERT INTO student_notes (remote_id, student_id, note, created_at, updated_at, attachment_names, "
+              "attachment_data) VALUES (?, ?, ?, 1700000000, 1700000000, ?, ?)",
+              {sql::SqlValue(remoteId), sql::SqlValue(student), QStringLiteral("note %1").arg(remoteId),
+               jsonList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}), jsonList({base64Of("a"), base64Of("b")})});
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishNotes().published, 2);
+    });
+    EXPECT_EQ(remoteRows(QStringLiteral("student_notes"), QStringLiteral("student_external_id=eq.505")).size(), 2);
+    EXPECT_EQ(objectNames(QStringLiteral("student_note_attachments"), QStringLiteral("acme/7101/")).size(), 2);
+
+    // b.txt renamed to c.txt on one note; every attachment removed from the other.
+    local("UPDATE student_notes SET attachment_names = ?, updated_at = 1700000100, is_pushed_to_supabase = 0 WHERE remote_id = 7101",
+          {jsonList({QStringLiteral("a.txt"), QStringLiteral("c.txt")})});
+    local("UPDATE student_notes SET attachment_names = NULL, attachment_data = NULL, updated_at = 1700000100, "
+          "is_pushed_to_supabase = 0 WHERE remote_id = 7102");
+    publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
+        EXPECT_EQ(p.publishNotes().published, 2);
+    });
+    QStringList left = objectNames(QStringLiteral("student_note_attachments"), QStringLiteral("acme/7101/"));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("0_a.txt"), QStringLiteral("1_c.txt")}));
+    EXPECT_TRUE(objectNames(QStringLiteral("student_note_attachments"), QStringLiteral("acme/7102/")).isEmpty());
+    EXPECT_EQ(remoteRows(QStringLiteral("student_notes"), QStringLiteral("student_external_id=eq.505")).size(), 2);
+}
+
 TEST_F(NurseryPublisherTest, TaskTargetsAndWaitingForRemoteIds)
 {
     auto session = signIn(acme);
