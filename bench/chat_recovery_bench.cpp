@@ -6,7 +6,8 @@
 // row and decrypts it), against a bare re-seal plus update of the same row
 // and a bare read plus decrypt; median of 50. Beside it one rotation of a
 // 50-member group started by a rekey signal, against the bare remote
-// procedure publishing the same wraps.
+// procedure publishing the same wraps. And the public-key check of a
+// conversation's opening against a bare read of the peer's key row.
 #include "backend/client/backend_session.h"
 #include "backend/client/rest_client.h"
 #include "bench/wait_until.h"
@@ -19,6 +20,7 @@
 #include "chat/services/message_reencryption.h"
 #include "chat/services/orvo_chat.h"
 #include "chat/services/orvo_messaging_service.h"
+#include "chat/services/public_key_check.h"
 #include "chat/services/rekey_signals.h"
 #include "chat/services/status_rpc.h"
 #include "tests/chat/services/encryption_test_device.h"
@@ -332,8 +334,58 @@ void BM_BareRotationPublish50(benchmark::State& state)
     median(state, "median_ms", ms);
 }
 
+// The public-key check a conversation's opening starts: the peer's published
+// key read and compared with the cached one (here unchanged, as on most
+// openings). Timed to its answer, and the part that holds the UI thread (the
+// call itself, before its first round trip), against one bare read of the
+// peer's key row.
+void BM_PublicKeyCheckOnOpen(benchmark::State& state)
+{
+    Heal& h = heal();
+    if (!h.error.isEmpty()) return state.SkipWithError(h.error.toStdString().c_str());
+    auto running = chat::ChatSession::current();
+    std::vector<double> toAnswer, held;
+    for (auto _ : state) {
+        QObject context;
+        QElapsedTimer timer;
+        timer.start();
+        QFuture<QStringList> checked = chat::PublicKeyCheck::run(
+            running->encryption(), running->queries(), running->rest(), {h.user.id, std::nullopt, h.peer->user.id}, &context);
+        held.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!waitUntil([&] { return checked.isFinished(); })) return state.SkipWithError("the check never answered");
+        toAnswer.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(toAnswer.back() / 1000.0);
+    }
+    median(state, "to_answer_ms", toAnswer);
+    median(state, "ui_thread_ms", held);
+}
+
+void BM_BarePeerKeyRead(benchmark::State& state)
+{
+    Heal& h = heal();
+    if (!h.error.isEmpty()) return state.SkipWithError(h.error.toStdString().c_str());
+    auto running = chat::ChatSession::current();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto row = answer<backend::RestResponse>([&](QObject* c, auto d) {
+            running->rest().send(backend::RestQuery::from(QStringLiteral("user_public_keys"))
+                                     .select(QStringLiteral("public_key"))
+                                     .eq(QStringLiteral("user_id"), h.peer->user.id),
+                                 c, d);
+        });
+        if (!row || row->error) return state.SkipWithError("no key row");
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(ms.back() / 1000.0);
+    }
+    median(state, "median_ms", ms);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PublicKeyCheckOnOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_BarePeerKeyRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_ReportToReencryptedRowAndReadableText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_BareResealUpdateAndRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_PeerRekeyRotation50)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
