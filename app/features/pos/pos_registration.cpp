@@ -17,6 +17,12 @@ QPointer<TillPage>& liveTill()
     static QPointer<TillPage> till;
     return till;
 }
+
+TillPagePorts& registeredPorts()
+{
+    static TillPagePorts ports;
+    return ports;
+}
 }  // namespace
 
 TillPage* currentTill()
@@ -24,13 +30,25 @@ TillPage* currentTill()
     return liveTill();
 }
 
-void registerPosPages()
+QStringList unboundTillPorts()
 {
+    const TillPagePorts& ports = registeredPorts();
+    QStringList unbound;
+    if (!ports.readSettings) unbound << QStringLiteral("the till's settings");
+    if (!ports.openProductDetails) unbound << QStringLiteral("the till's product details");
+    if (!ports.openReturn) unbound << QStringLiteral("the till's returns");
+    if (!ports.makeTablesView) unbound << QStringLiteral("the till's tables view");
+    return unbound;
+}
+
+void registerPosPages(TillPagePorts ports)
+{
+    registeredPorts() = std::move(ports);
     // Receipts, documents, labels and tickets reach the system print dialog through it.
     PrintDialogRunner::install();
     // Made when the page is first shown, after sign-in: the user's file is open.
     PageRegistry::registerLogicalPage(QStringLiteral("pos"), LogicalPage{[](HomeController& home) -> QWidget* {
-        auto* till = new TillPage(AppDatabase::getInstance());
+        auto* till = new TillPage(AppDatabase::getInstance(), registeredPorts());
         liveTill() = till;
         // "Show in Calendar" after scheduling: the calendar page takes the highlight when it is made.
         QObject::connect(&till->scheduledOrders(), &ScheduledOrdersTill::calendarRequested, &home,

@@ -1,13 +1,20 @@
 // The point-of-sale module's start-up: registers the till as the main
-// window's logical page "pos". Called once at start-up, UI thread.
+// window's logical page "pos", made with the ports the composition binds.
+// Called once at start-up, UI thread.
 #pragma once
+
+#include "app/features/pos/widgets/till_page_ports.h"
+
+#include <QStringList>
 
 namespace orvo {
 
 class TillPage;
 
-void registerPosPages();
+void registerPosPages(TillPagePorts ports);
 // The till the main window shows now, or nullptr while none is made.
 [[nodiscard]] TillPage* currentTill();
+// The till's ports the registration was given without an implementation.
+[[nodiscard]] QStringList unboundTillPorts();
 
 }  // namespace orvo

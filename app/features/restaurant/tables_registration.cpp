@@ -63,7 +63,11 @@ void registerTablesPages()
         QPointer<HomeController> controller(&home);
         return new TablesManagementPage(
             AppDatabase::getInstance(),
-            [] { return liveTill() ? TillTablesLink::openTabCounts(liveTill()->tabs().sessions()) : QHash<QString, int>(); },
+            // Outside the split view the till is gone while this page shows: its stored tabs count.
+            [] {
+                return liveTill() ? TillTablesLink::openTabCounts(liveTill()->tabs().sessions())
+                                  : TillTablesLink::storedTabCounts(AppDatabase::getInstance());
+            },
             [controller](const QString& tableId, const Invoice& invoice) { openInTill(controller, tableId, invoice); });
     }});
 }

@@ -163,6 +163,14 @@ void POSContent::buildPane()
     headerRow->addWidget(chips_, 1);
     headerRow->addWidget(compactMenu_, 0, Qt::AlignLeading);
     headerRow->addStretch();
+    tablesButton_ = new QToolButton(header_);
+    tablesButton_->setObjectName(QStringLiteral("tablesViewButton"));
+    tablesButton_->setFocusPolicy(Qt::NoFocus);
+    tablesButton_->setFixedSize(36, 36);
+    tablesButton_->setToolTip(contentText("Tables Management", "إدارة الطاولات"));
+    tablesButton_->hide();
+    connect(tablesButton_, &QToolButton::clicked, this, [this] { invokeInput(inputs_.tables.onToggle); });
+    headerRow->addWidget(tablesButton_, 0, Qt::AlignTop);
     column->addWidget(header_);
     grid_ = new ProductGrid(images_, pane_);
     column->addWidget(grid_, 1);
@@ -246,7 +254,10 @@ void POSContent::setScheduledPanel(ScheduledOrdersPanel* panel)
 void POSContent::setInputs(POSContentInputs inputs)
 {
     const bool tintChanged = inputs.orderType != inputs_.orderType;
+    const bool remakeTables = inputs.tables.refreshKey != tablesViewKey_ ||
+                              inputs.tables.view.expanded != tablesViewExpanded_;
     inputs_ = std::move(inputs);
+    updateTablesView(remakeTables);
     grid_->setProducts(inputs_.products);
     grid_->setCart(inputs_.cart);
     if (inputs_.categories != shownCategories_ || inputs_.selectedCategory != shownSelection_) rebuildChips();
@@ -386,7 +397,7 @@ void POSContent::layoutChildren()
         sidebar_->setGeometry(rtl ? w - side : 0, 0, side, h);
         if (scheduled_) scheduled_->place(sidebar_->geometry(), rtl, true);
         const int offset = scheduled_ ? scheduled_->paneOffset() : 0;
-        pane_->setGeometry(rtl ? 0 : side + offset, 0, w - side - offset, h);
+        placePaneAndTables(QRect(rtl ? 0 : side + offset, 0, w - side - offset, h), rtl);
         pane_->setEnabled(true);
         pane_->setGraphicsEffect(nullptr);
         sidebar_->show();
@@ -395,7 +406,7 @@ void POSContent::layoutChildren()
         cartButton_->hide();
     } else {
         if (scheduled_) scheduled_->place({}, rtl, false);
-        pane_->setGeometry(0, 0, w, h);
+        placePaneAndTables(QRect(0, 0, w, h), rtl);
         if (overlayVisible_) {
             scrim_->setGeometry(0, 0, w, h);
             scrim_->show();
@@ -428,6 +439,53 @@ void POSContent::layoutChildren()
         }
     }
     updateHeaderMode();
+}
+
+void POSContent::updateTablesView(bool remake)
+{
+    const POSContentTables& tables = inputs_.tables;
+    const ThemeData& theme = AppTheme::current();
+    tablesButton_->setVisible(tables.showButton);
+    tablesButton_->setIcon(MaterialIcons::icon(0xea61 /* table_restaurant */,
+                                               tables.open ? theme.scheme.onPrimary : theme.colors.textSecondary, 20));
+    tablesButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 18px; border: none; }")
+                                     .arg(tables.open ? theme.scheme.primary.name() : theme.colors.border.name()));
+    const bool wanted = tables.open && tables.make;
+    if (tablesView_ && (!wanted || remake)) {
+        // Its own close button may be what asked: it goes once that click has returned.
+        tablesView_->hide();
+        tablesView_->deleteLater();
+        tablesView_ = nullptr;
+    }
+    if (wanted && !tablesView_) {
+        tablesView_ = tables.make(tables.view, this);
+        if (tablesView_) tablesView_->setObjectName(QStringLiteral("tillTablesView"));
+    }
+    tablesViewKey_ = tables.refreshKey;
+    tablesViewExpanded_ = tables.view.expanded;
+    layoutChildren();
+}
+
+void POSContent::placePaneAndTables(const QRect& area, bool rtl)
+{
+    if (!tablesView_) {
+        pane_->setGeometry(area);
+        pane_->show();
+        return;
+    }
+    tablesView_->show();
+    if (inputs_.tables.view.expanded) {
+        pane_->hide();
+        tablesView_->setGeometry(area);
+        return;
+    }
+    // Two equal halves: the products at the start, the tables at the end.
+    const int half = area.width() / 2;
+    const QRect start(area.x(), area.y(), half, area.height());
+    const QRect end(area.x() + half, area.y(), area.width() - half, area.height());
+    pane_->show();
+    pane_->setGeometry(rtl ? end : start);
+    tablesView_->setGeometry(rtl ? start : end);
 }
 
 void POSContent::resizeEvent(QResizeEvent* event)

@@ -11,6 +11,7 @@
 #include "app/features/pos/models/cart_item.h"
 #include "app/features/pos/services/till_catalogue.h"
 #include "app/features/pos/widgets/scheduled_orders_panel.h"
+#include "app/features/pos/widgets/till_page_ports.h"
 #include "app/models/order_type.h"
 
 #include <QPointer>
@@ -30,6 +31,19 @@ class ProductGrid;
 class ProductImageCache;
 class ScanWedge;
 
+// The restaurant tables view the product pane embeds: beside the grid, or
+// alone in the pane while expanded.
+struct POSContentTables {
+    // The tables module is on and the active tab is a till order.
+    bool showButton = false;
+    bool open = false;
+    // Changes whenever the till occupies or releases a table: the view is made afresh.
+    int refreshKey = 0;
+    std::function<void()> onToggle;
+    TillTablesViewInputs view;
+    std::function<QWidget*(const TillTablesViewInputs&, QWidget* parent)> make;
+};
+
 struct POSContentInputs {
     // The grid's products, already filtered by the till page.
     ProductList products;
@@ -45,6 +59,7 @@ struct POSContentInputs {
     // The product search field is open: scans are ignored.
     bool isSearchVisible = false;
     OrderType orderType = OrderType::posOrder;
+    POSContentTables tables;
 };
 
 class POSContent : public QWidget {
@@ -91,6 +106,9 @@ public:
     // The chips row (pane 600 pixels and wider) or the compact menu button.
     [[nodiscard]] QWidget* chipsRow() const { return chips_; }
     [[nodiscard]] QToolButton* compactCategoryButton() const { return compactMenu_; }
+    [[nodiscard]] QToolButton* tablesButton() const { return tablesButton_; }
+    // The embedded tables view while it is open, else nullptr.
+    [[nodiscard]] QWidget* tablesView() const { return tablesView_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -106,6 +124,9 @@ private:
     void updateCartButton();
     void layoutChildren();
     void installKeyHandlers();
+    void updateTablesView(bool remake);
+    // The product pane's area split with the tables view, if open.
+    void placePaneAndTables(const QRect& area, bool rtl);
     [[nodiscard]] bool wedgeActive() const;
 
     POSContentInputs inputs_;
@@ -114,6 +135,10 @@ private:
     QWidget* header_ = nullptr;
     QWidget* chips_ = nullptr;
     QToolButton* compactMenu_ = nullptr;
+    QToolButton* tablesButton_ = nullptr;
+    QPointer<QWidget> tablesView_;
+    int tablesViewKey_ = -1;
+    bool tablesViewExpanded_ = false;
     ProductGrid* grid_ = nullptr;
     QPointer<QWidget> sidebar_;
     QPointer<ScheduledOrdersPanel> scheduled_;

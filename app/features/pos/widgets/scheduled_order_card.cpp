@@ -1,6 +1,8 @@
 #include "app/features/pos/widgets/scheduled_order_card.h"
 
+#include "app/features/calendar/services/scheduled_order_totals.h"
 #include "app/features/pos/widgets/till_text.h"
+#include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -76,7 +78,11 @@ QToolButton* cardAction(const char* name, char16_t icon, const QColor& color, co
 }  // namespace
 
 ScheduledOrderCard::ScheduledOrderCard(ScheduledOrderEntry entry, ScheduledOrderCardLook look, QWidget* parent)
-    : QWidget(parent), entry_(std::move(entry)), look_(look), accent_(groupColor(entry_.group, cardThemeIsDark()))
+    : QWidget(parent),
+      entry_(std::move(entry)),
+      look_(look),
+      money_(moneyFor(look)),
+      accent_(groupColor(entry_.group, cardThemeIsDark()))
 {
     setObjectName(QStringLiteral("scheduledOrderCard"));
     setProperty("orderId", entry_.order.id);
@@ -104,14 +110,13 @@ QString ScheduledOrderCard::meridiem(const QTime& time)
     return time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
 }
 
-QString ScheduledOrderCard::dollars(double amount)
+MoneySettings ScheduledOrderCard::moneyFor(const ScheduledOrderCardLook& look)
 {
-    return QStringLiteral("$") + QString::number(amount, 'f', 2);
-}
-
-double ScheduledOrderCard::shownAmount(double total, bool showTaxes, double taxPercentage)
-{
-    return showTaxes ? total + total * taxPercentage / 100.0 : total;
+    MoneySettings money = MoneySettings::current();
+    money.showTaxes = look.showTaxes;
+    money.taxPercentage = look.taxPercentage;
+    money.taxIncluded = look.taxIncluded;
+    return money;
 }
 
 QColor ScheduledOrderCard::groupColor(ScheduledOrderGroup group, bool dark, bool secondShade)
@@ -138,7 +143,9 @@ QString ScheduledOrderCard::titleText() const
 
 QString ScheduledOrderCard::amountText() const
 {
-    return dollars(shownAmount(entry_.order.total, look_.showTaxes, look_.taxPercentage));
+    // What completing it charges: line and order discounts off, the tax on
+    // top only where prices do not include it; in the main currency.
+    return CurrencyService::formatCurrency(money_.mainCurrency, ScheduledOrderTotals::of(entry_.order, money_).grandTotal);
 }
 
 QString ScheduledOrderCard::timeText() const
@@ -199,7 +206,7 @@ void ScheduledOrderCard::buildSummary(QVBoxLayout* column)
     amount->setObjectName(QStringLiteral("scheduledAmount"));
     amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     amounts->addWidget(amount);
-    if (look_.showTaxes && look_.taxPercentage > 0) {
+    if (look_.showTaxes && look_.taxPercentage > 0 && !look_.taxIncluded) {
         auto* note = cardLabel(QStringLiteral("+") + tillText("Tax (", "الضريبة (") +
                                    QString::number(look_.taxPercentage, 'f', 0) + QStringLiteral("%)"),
                                scaled(9), 400, theme.colors.textSecondary, this);
@@ -238,10 +245,10 @@ void ScheduledOrderCard::buildDetails(QVBoxLayout* column)
                                 QStringLiteral("QLabel { background: %1; border-radius: 4px; }").arg(tint.name(QColor::HexArgb)));
         auto* name = cardLabel(item->product.name, scaled(12), 400, theme.scheme.onSurface, this);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        // The stored unit price is in USD, like the order's total.
-        const double gross = item->product.price * item->quantity;
+        const double gross = ScheduledOrderTotals::unitPrice(*item, money_) * item->quantity;
         const double amount = gross - gross * item->discountPercent.value_or(0.0) / 100.0;
-        auto* price = cardLabel(dollars(amount), scaled(12), 500, theme.scheme.onSurface, this);
+        auto* price = cardLabel(CurrencyService::formatCurrency(money_.mainCurrency, amount), scaled(12), 500,
+                                theme.scheme.onSurface, this);
         price->setObjectName(QStringLiteral("scheduledItemAmount"));
         row->addWidget(quantity);
         row->addWidget(name, 1);

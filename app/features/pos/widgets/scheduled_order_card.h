@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "app/models/money_settings.h"
 
 #include <QColor>
 #include <QTime>
@@ -24,6 +25,7 @@ struct ScheduledOrderCardLook {
     bool expanded = false;
     bool showTaxes = false;
     double taxPercentage = 0.0;
+    bool taxIncluded = false;
 };
 
 class ScheduledOrderCard : public QWidget {
@@ -44,10 +46,9 @@ public:
     // "12:30" for 00:30, "1:00" for 13:00.
     [[nodiscard]] static QString clockText(const QTime& time);
     [[nodiscard]] static QString meridiem(const QTime& time);
-    // "$" and two decimals.
-    [[nodiscard]] static QString dollars(double amount);
-    // The amount shown: the stored total, with the tax on top while taxes are shown.
-    [[nodiscard]] static double shownAmount(double total, bool showTaxes, double taxPercentage);
+    // The money rules the card's amounts follow: the session's currency and
+    // rounding with the tax of `look`.
+    [[nodiscard]] static MoneySettings moneyFor(const ScheduledOrderCardLook& look);
     // Main colour and second shade of a group in the light or dark theme.
     [[nodiscard]] static QColor groupColor(ScheduledOrderGroup group, bool dark, bool secondShade = false);
 
@@ -62,6 +63,7 @@ private:
 
     ScheduledOrderEntry entry_;
     ScheduledOrderCardLook look_;
+    MoneySettings money_;
     QColor accent_;
 };
 

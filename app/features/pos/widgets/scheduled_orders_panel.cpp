@@ -356,6 +356,7 @@ void ScheduledOrdersPanel::rebuildList()
     look.widening = widening();
     look.showTaxes = inputs_.showTaxes;
     look.taxPercentage = inputs_.taxPercentage;
+    look.taxIncluded = inputs_.taxIncluded;
     const std::vector<ScheduledOrderEntry> entries = inputs_.orders.ordersWithGroupInfo();
     const int shown = std::min(static_cast<int>(entries.size()), visibleCount_);
     QPointer<ScheduledOrdersPanel> self(this);

@@ -34,6 +34,7 @@ struct ScheduledPanelInputs {
     std::function<void(const OrderEvent&)> onCancel;
     bool showTaxes = false;
     double taxPercentage = 0.0;
+    bool taxIncluded = false;
 };
 
 class ScheduledOrdersPanel : public QWidget {

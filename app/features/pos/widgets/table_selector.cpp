@@ -106,11 +106,13 @@ TableSelector::TableSelector(AppDatabase& db, CartTabs& tabs, QWidget* page)
     enabled_ = FeatureManager::instance().isFeatureEnabled(QStringLiteral("tables_management"));
     chip_ = new TableSelectorChip(page);
     connect(chip_, &TableSelectorChip::tapped, this, [this] { showPicker(); });
-    // A tab that leaves the till frees its table unless another tab still sits there.
+    // A tab that leaves the till frees its table unless another tab still sits
+    // there or an order is still open on it. An edit of a stored order (its
+    // "add items") leaves that order open and bound, completed or abandoned.
     connect(&tabs_, &CartTabs::sessionClosed, this,
-            [this](const QString&, const std::optional<QString>& tableId, const std::optional<qint64>& editing) {
+            [this](const QString&, const std::optional<QString>& tableId, const std::optional<qint64>&) {
                 if (!tableId) return;
-                release(*tableId, editing, TableAssignments::heldByAnotherTab(tabs_.sessions(), *tableId));
+                release(*tableId, std::nullopt, TableAssignments::heldByAnotherTab(tabs_.sessions(), *tableId));
                 emit changed();
             });
     loadTableNames();

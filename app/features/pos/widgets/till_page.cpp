@@ -50,7 +50,8 @@ QString pageText(const char* english, const char* arabic)
 
 }  // namespace
 
-TillPage::TillPage(AppDatabase& db, QWidget* parent) : QWidget(parent), db_(db)
+TillPage::TillPage(AppDatabase& db, TillPagePorts ports, QWidget* parent)
+    : QWidget(parent), db_(db), ports_(std::move(ports))
 {
     setObjectName(QStringLiteral("tillPage"));
     drafts_ = std::make_unique<DraftCartService>(db_.connection().path());
@@ -146,6 +147,7 @@ void TillPage::reloadProducts()
         reloadingProducts_ = false;
         try {
             catalogue_.setProducts(watcher->result());
+            followSavedProducts();
         } catch (const std::exception& error) {
             // The grid keeps what it showed.
             AppLogger::e(QStringLiteral("Error reloading products"), error);
@@ -300,7 +302,7 @@ void TillPage::rebuildTabChips()
             close->setFocusPolicy(Qt::NoFocus);
             close->setIcon(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 14));
             close->setToolTip(tab->isEditTab() ? pageText("Cancel edit", "إلغاء التعديل") : pageText("Delete", "حذف"));
-            connect(close, &QToolButton::clicked, this, [this, i] { tabs_->closeSession(i); });
+            connect(close, &QToolButton::clicked, this, [this, i] { closeTab(i); });
             tabChips_->addWidget(close);
         }
     }
@@ -390,6 +392,9 @@ TillCheckout::Context TillPage::checkoutContext()
     context.till.requirePosSessionBeforeSelling = cash_->requireSession();
     if (cash_->openSession()) context.till.openPosSessionId = cash_->openSession()->id;
     context.till.tablesEnabled = tables_->isEnabled();
+    const TillSettings settings = this->settings();
+    context.till.kitchenDisplayEnabled = settings.kitchenDisplayEnabled;
+    context.till.requireTableForDineIn = settings.requireTableForDineIn;
     // Without the session the business requires, the start dialog opens instead.
     context.onRefused = [page](const CheckoutRefusal& refusal) {
         if (page && refusal.kind == CheckoutRefusal::Kind::needsPosSession) page->cash_->showOpenSessionDialog();
@@ -456,12 +461,16 @@ void TillPage::refresh()
     in.onCategorySelected = [this](const QString& entry) { selectCategory(entry); };
     in.onAddToCart = [this](const Product& p) { addToCart(p); };
     in.onIncrementQuantity = [this](const Product& p) { incrementQuantity(p); };
-    in.onEditProduct = [](const Product& p) {
-        AppLogger::i(QStringLiteral("Product details asked for ") + p.id);
-    };
+    if (ports_.openProductDetails) {
+        QPointer<TillPage> page(this);
+        in.onEditProduct = [page](const Product& p) {
+            if (page) page->ports_.openProductDetails(page, p);
+        };
+    }
     in.findBarcode = [this](const QString& code) { return catalogue_.findByBarcode(code); };
     in.isSearchVisible = searchVisible_;
     in.orderType = tab ? tab->orderType : OrderType::posOrder;
+    in.tables = tablesInputs();
     content_->setInputs(std::move(in));
 
     refreshSidebar();

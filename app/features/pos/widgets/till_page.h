@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/features/pos/widgets/till_checkout.h"
+#include "app/features/pos/widgets/till_page_ports.h"
 #include "app/features/pos/models/cart_item.h"
 #include "app/features/pos/services/till_catalogue.h"
 #include "app/models/contact.h"
@@ -34,6 +35,7 @@ class CartTabs;
 class DraftCartService;
 class OrderCompletionService;
 class POSContent;
+struct POSContentTables;
 class ProductImageCache;
 class ScheduledOrdersPanel;
 class ScheduledOrdersTill;
@@ -45,8 +47,10 @@ public:
     // Name of the main window's closing hook that stores the drafts.
     static constexpr const char* kClosingHook = "till-drafts";
 
-    // `db` is the business file on this thread; it outlives the page.
-    explicit TillPage(AppDatabase& db, QWidget* parent = nullptr);
+    // `db` is the business file on this thread; it outlives the page. The
+    // program's composition hands the ports; without them the till offers
+    // none of what they serve.
+    explicit TillPage(AppDatabase& db, TillPagePorts ports = {}, QWidget* parent = nullptr);
     ~TillPage() override;
 
     [[nodiscard]] POSContent* content() const { return content_; }
@@ -78,6 +82,21 @@ public:
     // Hands the current state to the content area and the sidebar.
     void refresh();
 
+    // The settings and switches as the till reads them now.
+    [[nodiscard]] TillSettings settings() const;
+    // The return search for a return or credit note at the till (only while returns are on).
+    void openReturn();
+    // Saves `cost` (main currency) as the product's cost of `line` and puts the saved product in its lines.
+    void saveProductCost(const CartLine& line, double cost);
+    // Asks before closing a tab that holds lines ("Discard Order" / "Discard Edit").
+    void closeTab(int index);
+    // The embedded tables view.
+    [[nodiscard]] bool isTablesViewOpen() const { return tablesViewOpen_; }
+    void setTablesViewOpen(bool open);
+    // "Add items" on a table's open order in the tables view: a tab bound to
+    // the table (a new one unless the active tab is empty) edits the order.
+    void addItemsToTableOrder(const QString& tableId, qint64 invoiceId);
+
 signals:
     // The catalogue is in and the drafts restored.
     void loaded();
@@ -103,8 +122,12 @@ private:
     void reloadProducts();
     void registerShortcuts();
     void changeCart(const std::function<void()>& change);
+    // The open tabs' lines take the catalogue's fresh copy of their product.
+    void followSavedProducts();
+    [[nodiscard]] POSContentTables tablesInputs();
 
     AppDatabase& db_;
+    TillPagePorts ports_;
     std::unique_ptr<DraftCartService> drafts_;
     std::unique_ptr<CartTabs> tabs_;
     std::unique_ptr<CartEditor> editor_;
@@ -130,6 +153,8 @@ private:
     bool productsChanged_ = false;
     bool stockChanged_ = false;
     bool reloadingProducts_ = false;
+    bool tablesViewOpen_ = false;
+    bool tablesViewExpanded_ = false;
 };
 
 }  // namespace orvo

@@ -39,6 +39,7 @@ void TillPage::refreshScheduled()
     const MoneySettings money = MoneySettings::current();
     in.showTaxes = money.showTaxes;
     in.taxPercentage = money.taxPercentage;
+    in.taxIncluded = money.taxIncluded;
     scheduledPanel_->setInputs(std::move(in));
 }
 

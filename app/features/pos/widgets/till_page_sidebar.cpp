@@ -45,6 +45,10 @@ void TillPage::refreshSidebar()
     side.onItemNoteChanged = [this](const CartLine& line, const QString& note) {
         changeCart([&] { editor_->changeItemNote(line, note.isEmpty() ? std::nullopt : std::optional<QString>(note)); });
     };
+    side.onSaveProductCost = [this](const CartLine& line, double cost) { saveProductCost(line, cost); };
+    // Returns are offered only while the business has them on.
+    side.enablePosReturns = settings().enablePosReturns;
+    if (side.enablePosReturns) side.onOpenReturnFromPos = [this] { openReturn(); };
     side.onCheckout = [this] { openCheckout(); };
     side.onQuickCheckout = [this] { quickCheckout(); };
     side.onSelectCustomer = [this] { selectCustomer(); };

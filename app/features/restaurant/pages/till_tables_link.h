@@ -14,6 +14,7 @@
 
 namespace orvo {
 
+class AppDatabase;
 class Invoice;
 class TillPage;
 
@@ -21,6 +22,9 @@ class TillTablesLink {
 public:
     // One count per cart tab bound to a table.
     [[nodiscard]] static QHash<QString, int> openTabCounts(const std::vector<CartTab>& tabs);
+    // The same from the tabs the till stored when it closed (no till is made
+    // while the main window shows another page); empty when they cannot be read.
+    [[nodiscard]] static QHash<QString, int> storedTabCounts(AppDatabase& db);
     // The picker's "Manage" runs `openTables`.
     static void attach(TillPage& till, std::function<void()> openTables);
     // A tab of its own (the active one only when it holds nothing), bound to

@@ -9,6 +9,7 @@
 #include "app/features/pos/widgets/scheduled_orders_panel.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
+#include "app/services/money/currency_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -193,22 +194,44 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
         EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
     }
 
+    // What completing the order charges: the lines (4.50 + 5.50) less the
+    // order discount, the tax on top only where prices do not include it
+    // (shown or not, it is charged), in the main currency.
     struct Amount {
         bool showTaxes;
         double percent;
+        bool included;
+        double orderDiscount;
         const char* text;
         bool note;
     };
-    for (const Amount& a : {Amount{true, 11, "$11.10", true}, Amount{true, 0, "$10.00", false},
-                            Amount{false, 11, "$10.00", false}}) {
+    for (const Amount& a : {Amount{true, 11, false, 0, "$11.10", true}, Amount{true, 0, false, 0, "$10.00", false},
+                            Amount{false, 11, false, 0, "$11.10", false}, Amount{true, 11, true, 0, "$10.00", false},
+                            Amount{true, 0, false, 20, "$8.00", false}, Amount{true, 10, false, 50, "$5.50", true}}) {
+        SCOPED_TRACE(a.text);
         ScheduledOrderCardLook look;
         look.showTaxes = a.showTaxes;
         look.taxPercentage = a.percent;
-        ScheduledOrderCard card(entries[0], look);
+        look.taxIncluded = a.included;
+        ScheduledOrderEntry entry = entries[0];
+        entry.order.orderDiscountPercent = a.orderDiscount;
+        ScheduledOrderCard card(entry, look);
         EXPECT_EQ(card.amountText(), QString::fromLatin1(a.text));
         auto* note = card.findChild<QLabel*>(QStringLiteral("scheduledTaxNote"));
         EXPECT_EQ(note != nullptr, a.note);
-        if (note) { EXPECT_EQ(note->text(), QStringLiteral("+Tax (11%)")); }
+        if (note) { EXPECT_EQ(note->text(), QStringLiteral("+Tax (%1%)").arg(a.percent)); }
+    }
+    {
+        // In pounds the stored dollars are converted and written by the pound's rules.
+        CurrencyService::updateSettings(QStringLiteral("LBP"), 89500);
+        ScheduledOrderCardLook look;
+        look.expanded = true;
+        ScheduledOrderCard card(entries[0], look);
+        EXPECT_EQ(card.amountText(), QStringLiteral("895,000 LBP"));
+        QStringList amounts;
+        for (auto* label : card.findChildren<QLabel*>(QStringLiteral("scheduledItemAmount"))) amounts << label->text();
+        EXPECT_EQ(amounts, QStringList({"403,000 LBP", "492,000 LBP"})) << "to the pound's 1,000";
+        CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
     }
     // Expanded: one row per item at its stored USD amount, then the two actions.
     ScheduledOrderCardLook open;

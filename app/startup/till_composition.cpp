@@ -1,0 +1,95 @@
+#include "app/startup/till_composition.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/settings_data_service.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
+#include "app/widgets/navigator.h"
+
+#include <QPointer>
+
+namespace orvo {
+
+namespace {
+
+void openProductDetails(QWidget* from, const Product& product)
+{
+    QWidget* page = PageRegistry::open(routes::productDetails, routes::ProductDetailsArgs{product.id});
+    if (!page) return;  // the product is gone
+    Navigator* navigator = nullptr;
+    for (QWidget* w = from; w && !navigator; w = w->parentWidget()) navigator = qobject_cast<Navigator*>(w);
+    if (!navigator) navigator = Navigator::root();
+    if (navigator) return navigator->push(page);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+}
+
+std::optional<Contact> pickReturnCustomer(QWidget* parent, const std::vector<Contact>& contacts)
+{
+    CustomerSelectionDialog dialog(contacts, std::nullopt, AppDatabase::getInstance(), parent);
+    dialog.exec();
+    if (dialog.outcome() != CustomerSelectionDialog::Outcome::chosen) return std::nullopt;
+    return dialog.contact();
+}
+
+void openReturn(QWidget* parent, bool allowUnreferenced, const std::optional<QString>& posSessionId,
+                std::function<void(bool)> done)
+{
+    auto* dialog = new OriginalInvoiceSearchDialog(AppDatabase::getInstance(), allowUnreferenced, posSessionId,
+                                                   &pickReturnCustomer, parent);
+    dialog->setObjectName(QStringLiteral("originalInvoiceSearchDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> owner(parent);
+    QObject::connect(dialog, &QDialog::finished, dialog, [owner, done = std::move(done)](int result) {
+        if (owner && done) done(result == QDialog::Accepted);
+    });
+    dialog->open();
+}
+
+QWidget* makeTablesView(const TillTablesViewInputs& inputs, QWidget* parent)
+{
+    TablesManagementOptions options;
+    options.embedded = true;
+    options.onClose = inputs.onClose;
+    options.onAddItems = inputs.onAddItems;
+    options.isExpanded = inputs.expanded;
+    options.onToggleExpand = inputs.onToggleExpand;
+    // The embedded view shows no per-tab counts.
+    return new TablesManagementContent(AppDatabase::getInstance(), std::move(options), parent);
+}
+
+}  // namespace
+
+TillSettings TillComposition::readSettings()
+{
+    TillSettings settings;
+    if (!AppDatabase::hasInstance()) return settings;
+    auto& modules = FeatureManager::instance();
+    modules.initialize();
+    settings.kitchenDisplayEnabled = modules.isFeatureEnabled(QStringLiteral("kitchen_display"));
+    settings.requireTableForDineIn = RestaurantTableSettingsService::instance().getRequireTableForDineIn();
+    const QVariantMap pos = SettingsDataService(AppDatabase::getInstance()).loadSettings();
+    settings.enablePosReturns = pos.value(QStringLiteral("enablePosReturns"), false).toBool();
+    // Unreferenced returns only ever as a kind of return.
+    settings.allowUnreferencedReturns =
+        settings.enablePosReturns && pos.value(QStringLiteral("allowUnreferencedReturns"), false).toBool();
+    return settings;
+}
+
+TillPagePorts TillComposition::ports()
+{
+    TillPagePorts ports;
+    ports.readSettings = &TillComposition::readSettings;
+    ports.openProductDetails = &openProductDetails;
+    ports.openReturn = &openReturn;
+    ports.makeTablesView = &makeTablesView;
+    return ports;
+}
+
+}  // namespace orvo

@@ -1,0 +1,19 @@
+// The till's ports as the program binds them: its switches and settings
+// from the feature switches, the restaurant settings and the POS settings of
+// the signed-in user's file; product details through the registry's route;
+// returns through the documents' return dialogs; the restaurant's tables
+// view. Part of the composition root. UI thread.
+#pragma once
+
+#include "app/features/pos/widgets/till_page_ports.h"
+
+namespace orvo {
+
+class TillComposition {
+public:
+    [[nodiscard]] static TillPagePorts ports();
+    // The till's settings read now for the signed-in user; all off without one.
+    [[nodiscard]] static TillSettings readSettings();
+};
+
+}  // namespace orvo

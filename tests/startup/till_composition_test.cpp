@@ -1,0 +1,423 @@
+// The till as the program's own composition makes it, over a signed-in
+// user's real business file: its switches and settings come from the
+// feature switches, the restaurant settings and the POS settings; a dine-in
+// order without a table is refused on both ways of placing it; returns,
+// product details, purchase costs and the embedded tables view are reached
+// from it; a product saved elsewhere reaches its open lines.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/data/data_service/product_data_service.h"
+#include "app/data/tables/catalogue_tables.h"
+#include "app/data/tables/settings_tables.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/features/documents/widgets/return_refund_dialog.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/cart_sidebar.h"
+#include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/features/pos/widgets/pos_content.h"
+#include "app/features/pos/widgets/till_page.h"
+#include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/features/settings/pages/pos_settings_page_state.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/services/money/currency_service.h"
+#include "app/services/money/pos_display_settings.h"
+#include "app/services/startup/injection_container.h"
+#include "app/startup/composition.h"
+#include "app/theme/theme_manager.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/navigator.h"
+#include "app/widgets/notification_card.h"
+#include "base/sqlite/connection.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvo {
+namespace {
+
+void composeForTheTill()
+{
+    if (Composition::isBuilt()) return;
+    static auto* auth = new AuthProvider;
+    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
+    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
+    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
+}
+
+void settleTillLoads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QString tillSnack()
+{
+    NotificationCard* card = EnhancedSnackBar::current();
+    return card ? card->message() : QString();
+}
+
+class TillCompositionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        // As a sign-in opens the user's file: money and display settings read from it.
+        reinitializeDatabaseForUser(QStringLiteral("cashier"));
+        CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+        composeForTheTill();
+        auto tea = db::ProductsCompanion::insert(kTea, QStringLiteral("Saffron Tea"), 4, 1);
+        tea.stockQty = 10;
+        tea.displayStockQty = 10;
+        tea.barcode = QStringLiteral("7001");
+        (void)db().products().insert(tea);
+        // The settings row the POS settings page keeps.
+        PosSettingsPageState settings;
+        ASSERT_TRUE(settings.load());
+        ASSERT_TRUE(settings.save().saved);
+        // Selling without a cash session, as the cases here do.
+        db().connection().execute("UPDATE settings SET require_pos_session_before_selling = 0", {});
+    }
+    void TearDown() override
+    {
+        delete holder.release();
+        settleTillLoads();
+        AppDatabase::closeDatabase();
+        MoneySettings::resetForTesting();
+        AppLogger::resetForTesting();
+        localData.reset();
+    }
+
+    static AppDatabase& db() { return AppDatabase::getInstance(); }
+    static qint64 count(const char* sql)
+    {
+        const auto value = db().connection().queryValue(sql, {});
+        return value ? value->integer() : -1;
+    }
+
+    static void setSwitch(const char* feature, bool on)
+    {
+        db().connection().execute("DELETE FROM schema_features WHERE feature_name = ?", {QString::fromLatin1(feature)});
+        auto row = db::SchemaFeaturesCompanion::insert(QString::fromLatin1(feature));
+        row.isEnabled = on;
+        (void)db().schemaFeatures().insert(row);
+        FeatureManager::instance().initialize();
+        FeatureManager::instance().refreshAllFeatureStates();
+    }
+    static void setReturns(bool returns, bool unreferenced)
+    {
+        db().connection().execute("UPDATE settings SET enable_pos_returns = ?, allow_unreferenced_returns = ?",
+                                  {returns, unreferenced});
+    }
+
+    // The till the main window's "pos" key makes, shown and loaded.
+    TillPage* makeTill()
+    {
+        holder = std::make_unique<Navigator>();
+        const auto pos = PageRegistry::logicalPage(QStringLiteral("pos"));
+        EXPECT_TRUE(pos);
+        if (!pos) return nullptr;
+        auto* till = qobject_cast<TillPage*>(pos->factory(home));
+        EXPECT_TRUE(till);
+        if (!till) return nullptr;
+        holder->push(till);
+        holder->resize(1400, 800);
+        holder->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return till->isLoaded(); }, 30000));
+        return till;
+    }
+    static Product tea(TillPage& till) { return *till.catalogue().productById(QString::fromLatin1(kTea)); }
+    static CartSidebar& sidebarOf(TillPage& till) { return *till.findChild<CartSidebar*>(); }
+
+    static constexpr char kTea[] = "product-tea";
+
+    QTemporaryDir dir;
+    test::TempPreferences preferences;
+    std::unique_ptr<test::ScopedEnv> localData;
+    HomeController home{&Composition::readHomeFeatureFlags};
+    std::unique_ptr<Navigator> holder;
+};
+
+TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
+{
+    struct Case {
+        const char* name;
+        bool kitchen, tables, requireTable, returns, unreferenced;
+        TillSettings expected;
+    };
+    const Case cases[] = {
+        {"all off", false, false, false, false, false, {}},
+        {"kitchen display", true, false, false, false, false, {true, false, false, false}},
+        {"table required", false, true, true, false, false, {false, true, false, false}},
+        {"returns", false, false, false, true, false, {false, false, true, false}},
+        {"returns without original", true, true, true, true, true, {true, true, true, true}},
+        // Stored by an older program or a sync: not a return kind of its own.
+        {"unreferenced without returns", false, false, false, false, true, {}},
+    };
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSwitch("kitchen_display", c.kitchen);
+        setSwitch("tables_management", c.tables);
+        RestaurantTableSettingsService::instance().setRequireTableForDineIn(c.requireTable);
+        setReturns(c.returns, c.unreferenced);
+        EXPECT_TRUE(till->settings() == c.expected);
+        // Off means hidden: the order-type menu offers no return.
+        till->refresh();
+        EXPECT_EQ(sidebarOf(*till).inputs().enablePosReturns, c.expected.enablePosReturns);
+        EXPECT_EQ(bool(sidebarOf(*till).inputs().onOpenReturnFromPos), c.expected.enablePosReturns);
+    }
+}
+
+TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitchenOrderWaitsOnTheBoard)
+{
+    setSwitch("tables_management", true);
+    setSwitch("kitchen_display", true);
+    RestaurantTableSettingsService::instance().setRequireTableForDineIn(true);
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->addToCart(tea(*till));
+
+    till->quickCheckout();
+    EXPECT_EQ(tillSnack(), QStringLiteral("Please select a table for this dine-in order."));
+    till->openCheckout();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(till->findChildren<CheckoutDialog*>().isEmpty()) << "the checkout did not open";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 0);
+    EXPECT_EQ(till->tabs().activeCart().size(), 1u) << "the cart is kept";
+
+    // Without the requirement the same order goes through, and to the kitchen.
+    RestaurantTableSettingsService::instance().setRequireTableForDineIn(false);
+    till->quickCheckout();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE preparation_status = 'new'"), 1);
+}
+
+// Answers the first return dialog that opens: one unit of the tea, then "Create".
+void returnOneTeaOnceAsked(const QString& productId)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, productId] {
+        auto* dialog = qobject_cast<ReturnRefundDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->returnableQuantities().isEmpty()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!dialog->allowedReturnTypes().empty()) dialog->selectReturnType(dialog->allowedReturnTypes().front());
+        dialog->setReturnQuantity(productId, 1);
+        dialog->createButton()->click();
+        // A dialog that refused is closed so the test reads what it said.
+        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+    });
+    poll->start();
+}
+
+TEST_F(TillCompositionTest, AReturnStartedAtTheTillStoresTheReturnAndPutsTheStockBack)
+{
+    setReturns(true, false);
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->addToCart(tea(*till));
+    till->addToCart(tea(*till));
+    const qint64 before = 10;  // the product's own count, taken by its warehouse row
+    till->quickCheckout();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM invoices"), 1);
+    const char* stock = "SELECT COALESCE(SUM(display_stock_quantity), 0) FROM warehouse_stock WHERE product_id = 'product-tea'";
+    const qint64 sold = count(stock);
+    EXPECT_EQ(sold, before - 2);
+
+    till->refresh();
+    ASSERT_TRUE(sidebarOf(*till).inputs().onOpenReturnFromPos);
+    sidebarOf(*till).inputs().onOpenReturnFromPos();
+    OriginalInvoiceSearchDialog* search = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (search = till->findChild<OriginalInvoiceSearchDialog*>()) && !search->isLoading(); }, 30000));
+    EXPECT_EQ(search->unreferencedButton() != nullptr && search->unreferencedButton()->isVisibleTo(search), false)
+        << "returns without an original are off";
+    ASSERT_EQ(search->filteredInvoices().size(), 1u);
+    returnOneTeaOnceAsked(QString::fromLatin1(kTea));
+    search->selectInvoice(0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesReturn'"), 1);
+    EXPECT_EQ(count(stock), sold + 1) << "one unit back in the till's warehouse";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !till->findChild<OriginalInvoiceSearchDialog*>(); }, 10000))
+        << "the search closes once the return is stored";
+}
+
+TEST_F(TillCompositionTest, APurchaseCostSavedAtTheTillIsTheProductsCostAndASavedProductReachesOpenLines)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->tabs().editActive([](CartSession& tab) { tab.orderType = OrderType::purchaseOrder; });
+    till->addToCart(tea(*till));
+    till->refresh();
+    CartSidebar& sidebar = sidebarOf(*till);
+    sidebar.inputs().onChangeItemPrice(till->tabs().activeCart().front(), 2.5);
+    auto* saveAll = sidebar.findChild<QToolButton*>(QStringLiteral("cartSaveAllCosts"));
+    ASSERT_TRUE(saveAll);
+    ASSERT_TRUE(saveAll->isVisibleTo(&sidebar)) << "the line's cost differs from the product's";
+    saveAll->click();
+    const auto stored = db().products().findByKey(QString::fromLatin1(kTea));
+    ASSERT_TRUE(stored);
+    EXPECT_DOUBLE_EQ(stored->cost, 2.5);
+    EXPECT_EQ(tillSnack(), QStringLiteral("Cost updated for Saffron Tea"));
+    const CartLine line = till->tabs().activeCart().front();
+    EXPECT_DOUBLE_EQ(line->product.cost, 2.5);
+    EXPECT_EQ(line->overridePrice, 2.5) << "the line keeps its cost";
+
+    // The product page saves a new name and price: the open line follows, its quantity and cost kept.
+    Product renamed = tea(*till);
+    renamed.name = QStringLiteral("Saffron Tea 250 g");
+    renamed.price = 5;
+    ProductDataService(db()).updateProduct(renamed, false);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return till->tabs().activeCart().front()->product.name == QLatin1String("Saffron Tea 250 g"); }, 10000));
+    EXPECT_DOUBLE_EQ(till->tabs().activeCart().front()->product.price, 5);
+    EXPECT_EQ(till->tabs().activeCart().front()->quantity, 1);
+    EXPECT_EQ(till->tabs().activeCart().front()->overridePrice, 2.5);
+}
+
+TEST_F(TillCompositionTest, ProductDetailsOpenFromTheGridThroughTheRegistry)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(till->content()->inputs().onEditProduct);
+    till->content()->inputs().onEditProduct(tea(*till));
+    auto* details = qobject_cast<ProductDetailsPage*>(holder->currentPage());
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->options().product.id, QLatin1String(kTea));
+    settleTillLoads();
+}
+
+TEST_F(TillCompositionTest, ATabWithLinesAsksBeforeItIsDiscarded)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->tabs().createNewSession();  // an empty second tab
+    till->tabs().setActiveIndex(0);
+    till->addToCart(tea(*till));
+    ASSERT_EQ(till->tabs().sessions().size(), 2u);
+
+    struct Case {
+        const char* button;
+        size_t tabsAfter;
+    };
+    for (const Case& c : {Case{"Cancel", 2u}, Case{"Discard", 1u}}) {
+        SCOPED_TRACE(c.button);
+        till->closeTab(0);
+        auto* box = till->findChild<QMessageBox*>(QStringLiteral("discardTabDialog"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Discard Order"));
+        EXPECT_EQ(box->text(), QStringLiteral("This order has items. Discard it?"));
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QLatin1String(c.button)) button->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(till->tabs().sessions().size(), c.tabsAfter);
+    }
+    // An empty tab closes without a question.
+    till->tabs().createNewSession();
+    till->closeTab(1);
+    EXPECT_EQ(till->tabs().sessions().size(), 1u);
+    EXPECT_FALSE(till->findChild<QMessageBox*>(QStringLiteral("discardTabDialog")));
+}
+
+TEST_F(TillCompositionTest, TheTablesViewOpensBesideTheGridOrAloneAndIsHiddenWithTheModuleOff)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    EXPECT_FALSE(till->content()->tablesButton()->isVisibleTo(till)) << "the tables module is off";
+    setSwitch("tables_management", true);
+    holder.reset();
+    till = makeTill();
+    ASSERT_TRUE(till);
+    POSContent& content = *till->content();
+    ASSERT_TRUE(content.tablesButton()->isVisibleTo(till));
+    content.tablesButton()->click();
+    auto* view = qobject_cast<TablesManagementContent*>(content.tablesView());
+    ASSERT_TRUE(view) << "the restaurant's own tables screen, embedded";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(content.productPane()->isVisibleTo(till));
+    EXPECT_NEAR(view->width(), content.productPane()->width(), 1);
+    content.inputs().tables.view.onToggleExpand();
+    EXPECT_FALSE(content.productPane()->isVisibleTo(till)) << "expanded, the view has the whole pane";
+    content.inputs().tables.view.onClose();
+    EXPECT_EQ(content.tablesView(), nullptr);
+    EXPECT_TRUE(content.productPane()->isVisibleTo(till));
+    settleTillLoads();
+}
+
+TEST_F(TillCompositionTest, EachUsersGridLookComesBackAfterARestartAndIsNotTheNextUsers)
+{
+    struct Look {
+        QString tile;
+        bool price, stock, slim;
+        bool operator==(const Look&) const = default;
+    };
+    const auto shown = [] {
+        return Look{PosDisplaySettings::productTileStyle, PosDisplaySettings::showPriceInGrid,
+                    PosDisplaySettings::showStockInGrid, PosDisplaySettings::slimCartStyle};
+    };
+    const auto choose = [](const Look& look) {
+        PosSettingsPageState page;
+        ASSERT_TRUE(page.load());
+        page.values().productTileStyle = look.tile;
+        page.values().showPriceInGrid = look.price;
+        page.values().showStockInGrid = look.stock;
+        page.values().slimCartStyle = look.slim;
+        ASSERT_TRUE(page.save().saved);
+    };
+    const Look defaults{QStringLiteral("classic"), true, true, false};
+    const Look cashiers{QStringLiteral("overlay"), false, true, true};
+    const Look bobs{QStringLiteral("classic"), true, false, false};
+    choose(cashiers);
+    EXPECT_TRUE(shown() == cashiers) << "a save shows at once";
+
+    struct Step {
+        const char* user;
+        std::optional<Look> choice;  // chosen after the sign-in
+        Look expected;
+    };
+    const Step steps[] = {
+        {"bob", std::nullopt, defaults},  // nothing of the cashier's carries over
+        {"bob", bobs, bobs},
+        {"cashier", std::nullopt, cashiers},  // a new process, or after bob in this one
+        {"bob", std::nullopt, bobs},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.user);
+        // A restart begins from the start values.
+        PosDisplaySettings::productTileStyle = QStringLiteral("classic");
+        PosDisplaySettings::showPriceInGrid = PosDisplaySettings::showStockInGrid = true;
+        PosDisplaySettings::slimCartStyle = false;
+        // Or, in the same process, what the user before left behind.
+        if (std::string(step.user) == "bob") PosDisplaySettings::productTileStyle = QStringLiteral("overlay");
+        reinitializeDatabaseForUser(QString::fromLatin1(step.user));
+        if (step.choice) choose(*step.choice);
+        EXPECT_TRUE(shown() == step.expected);
+    }
+}
+
+}  // namespace
+}  // namespace orvo
