@@ -222,7 +222,7 @@ QString InvoiceDetailsPage::titleText() const
 {
     const QString prefix = current_.orderType == OrderType::quotation ? QStringLiteral("Quotation #")
                                                                       : QStringLiteral("Invoice #");
-    return prefix + QString::number(current_.id.value_or(0));
+    return prefix + current_.number();
 }
 
 QString InvoiceDetailsPage::positionText() const

@@ -411,9 +411,11 @@ QWidget* InvoiceDetailsPage::buildTotals()
     } else {
         addTotalRow(column, QStringLiteral("Subtotal"), money(f.subtotalBeforeDiscount), {}, false);
     }
-    if (f.itemDiscount > 0) addTotalRow(column, QStringLiteral("Item Discount"), money(-f.itemDiscount), colors.error, false);
+    // What is taken off reads as the receipt and the A4 form write it: "-$1.25".
+    const auto takenOff = [this](double amount) { return QStringLiteral("-") + money(amount); };
+    if (f.itemDiscount > 0) addTotalRow(column, QStringLiteral("Item Discount"), takenOff(f.itemDiscount), colors.error, false);
     if (f.orderDiscount > 0)
-        addTotalRow(column, QStringLiteral("Order Discount"), money(-f.orderDiscount), colors.error, false);
+        addTotalRow(column, QStringLiteral("Order Discount"), takenOff(f.orderDiscount), colors.error, false);
     addTotalRow(column, QStringLiteral("Subtotal (after discount)"), money(f.subtotalAfterDiscount), {}, false);
     addTotalRow(column, QStringLiteral("Tax (%1%)").arg(QString::number(current_.historicalTaxPercentage, 'f', 1)),
                 money(f.tax), {}, false);

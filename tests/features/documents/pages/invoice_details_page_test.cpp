@@ -79,12 +79,20 @@ TEST_F(InvoiceDetailsPageTest, DiscountedDocumentShowsItsOwnFiguresWithTaxExclud
         EXPECT_EQ(page.discountHeader(), QStringLiteral("Item Discount"));
         EXPECT_TRUE(page.orderDiscountNote().contains(QStringLiteral("(5.0%)")));
         EXPECT_EQ(row(page, c.subtotalLabel), c.subtotal);
+        EXPECT_EQ(row(page, QStringLiteral("Item Discount")), QStringLiteral("-$10.00")) << "the sign before the currency";
+        EXPECT_EQ(row(page, QStringLiteral("Order Discount")), QStringLiteral("-$4.50"));
         EXPECT_EQ(row(page, QStringLiteral("Subtotal (after discount)")), QStringLiteral("$85.50"));
         EXPECT_EQ(row(page, QStringLiteral("Tax (10.0%)")), c.tax);
         EXPECT_EQ(row(page, c.totalLabel), c.total);
         EXPECT_EQ(row(page, QStringLiteral("Status")), QStringLiteral("PARTIALLY PAID"));
+        EXPECT_EQ(page.titleText(), QStringLiteral("Invoice #41")) << "no till number: the id";
         EXPECT_EQ(page.positionText(), QString());
     }
+    // A till sale shows the number its toast and receipt carry, wherever the page shows one.
+    Invoice sale = discounted(false);
+    sale.orderNumber = QStringLiteral("S01-004");
+    const InvoiceDetailsPage numbered(*db, {.invoice = sale});
+    EXPECT_EQ(numbered.titleText(), QStringLiteral("Invoice #S01-004"));
     const InvoiceDetailsPage excluded(*db, {.invoice = discounted(false)});
     EXPECT_NE(row(excluded, QStringLiteral("Item Discount")), QStringLiteral("<absent>"));
     EXPECT_NE(row(excluded, QStringLiteral("Order Discount")), QStringLiteral("<absent>"));
