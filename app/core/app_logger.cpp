@@ -103,13 +103,14 @@ void AppLogger::log(LogLevel level, const QString& message, const QString& error
 {
     if (level == LogLevel::debug) return;
     const QString line = formatLine(level, message, error, stackTrace);
+    // The file first: whatever the console showed before a crash is in the log too.
+    writeToFile(line);
     const QByteArray bytes = line.toUtf8();
     if (level == LogLevel::error)
         std::fprintf(stdout, "\x1b[31m%s\x1b[0m\n", bytes.constData());
     else
         std::fprintf(stdout, "%s\n", bytes.constData());
     std::fflush(stdout);
-    writeToFile(line);
 }
 
 void AppLogger::writeToFile(const QString& line)
