@@ -82,7 +82,7 @@ CheckoutDialog::CheckoutDialog(CartTab tab, QString orderNumber, QDateTime order
     column->addLayout(body, 1);
     buildFooter(column);
     // Keys for a cashier at the keyboard: Enter completes, Ctrl+Enter prints
-    // and completes, Ctrl+P prints.
+    // and completes, Ctrl+P prints, Ctrl+Shift+P opens the PDF preview.
     auto* printAndComplete = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(printAndComplete, &QShortcut::activated, this, [this] {
         if (printComplete_->isEnabled()) finish(true);
@@ -90,6 +90,10 @@ CheckoutDialog::CheckoutDialog(CartTab tab, QString orderNumber, QDateTime order
     auto* printOnly = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     connect(printOnly, &QShortcut::activated, this, [this] {
         if (actions_.print) actions_.print(receipt(), false);
+    });
+    auto* previewPdf = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), this);
+    connect(previewPdf, &QShortcut::activated, this, [this] {
+        if (actions_.print) actions_.print(receipt(), true);
     });
     refresh();
 }
@@ -115,6 +119,8 @@ void CheckoutDialog::buildHeader(QVBoxLayout* column)
     close->setObjectName(QStringLiteral("checkoutClose"));
     close->setAutoDefault(false);
     close->setFlat(true);
+    close->setFixedSize(32, 32);
+    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     close->setIcon(MaterialIcons::icon(kCloseIcon, kGrey, 20));
     close->setToolTip(tillText("Close", "إغلاق"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -128,7 +134,8 @@ void CheckoutDialog::buildHeader(QVBoxLayout* column)
 QPushButton* CheckoutDialog::sideButton(QWidget* parent, const char* name, char16_t icon, const QString& tip,
                                         bool primary)
 {
-    auto* b = new QPushButton(tip, parent);
+    // "&" would underline the next letter instead of showing itself.
+    auto* b = new QPushButton(QString(tip).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
     b->setAutoDefault(false);
@@ -138,7 +145,7 @@ QPushButton* CheckoutDialog::sideButton(QWidget* parent, const char* name, char1
     b->setStyleSheet(primary ? QStringLiteral("QPushButton { background-color: #4CAF50; color: white; border: 2px solid #2E7D32;"
                                               " border-radius: 16px; padding: 0 10px; text-align: left; }"
                                               " QPushButton:disabled { background-color: rgba(76,175,80,102); }")
-                             : QStringLiteral("QPushButton { background-color: #F5F5F5; border: 1.5px solid #BDBDBD;"
+                             : QStringLiteral("QPushButton { background-color: #F5F5F5; color: #424242; border: 1.5px solid #BDBDBD;"
                                               " border-radius: 12px; padding: 0 10px; text-align: left; }"
                                               " QPushButton:checked { background-color: palette(highlight); color: white; }"
                                               " QPushButton:disabled { color: rgba(0,0,0,102); }"));
@@ -205,6 +212,8 @@ void CheckoutDialog::buildFooter(QVBoxLayout* column)
     customerClear_->setObjectName(QStringLiteral("checkoutCustomerClear"));
     customerClear_->setAutoDefault(false);
     customerClear_->setFlat(true);
+    customerClear_->setFixedSize(22, 22);
+    customerClear_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     customerClear_->setIcon(MaterialIcons::icon(kCloseIcon, kGrey, 14));
     connect(customerClear_, &QPushButton::clicked, this, [this] { run(actions_.clearCustomer); });
     scheduleChip_ = new QPushButton(this);

@@ -1,0 +1,289 @@
+// A sale at the till of the real program, as a cashier makes it: signed in
+// on a real (virtual) X display, a product scanned by a keyboard wedge, the
+// checkout opened from the cart's order button, its PDF preview read for the
+// tax row, then Print & Complete and the payment step confirmed. One
+// document is stored, and one job reaches the receipt queue of a private
+// CUPS server (tests/support/cups_queue.sh) holding the product, the total
+// and the number the document got.
+#include "app/services/remote/password_hasher.h"
+#include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/orvo_process.h"
+#include "tests/startup/x_display.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orvo::test::OrvoInstallation;
+using orvo::test::OrvoRun;
+using orvo::test::XDisplay;
+
+const QString kHomeShown = QStringLiteral("Showing main window");
+const QString kLoginShown = QStringLiteral("Login page shown");
+const QString kProgress = QStringLiteral("Showing start-up progress");
+const QString kBarcode = QStringLiteral("4006381333931");
+
+template <class Check>
+bool waitUntil(OrvoRun& run, Check done, int guardMs = 60000)
+{
+    QDeadlineTimer deadline(guardMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        run.pump(100);
+    }
+    return true;
+}
+
+void keepScreen(const XDisplay& x, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    x.grab(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The private print server: its own folders, one queue writing jobs to a file.
+class PrintServer {
+public:
+    PrintServer()
+    {
+        QProcess start;
+        start.start(QStringLiteral(ORVO_CUPS_QUEUE_SCRIPT), {QStringLiteral("start"), dir_.path()});
+        ok_ = start.waitForFinished(120000) && start.exitCode() == 0;
+        QFile env(dir_.filePath(QStringLiteral("env")));
+        if (!ok_ || !env.open(QIODevice::ReadOnly)) return;
+        for (const QByteArray& line : env.readAll().split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0) vars_.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+    }
+    ~PrintServer() { QProcess::execute(QStringLiteral(ORVO_CUPS_QUEUE_SCRIPT), {QStringLiteral("stop"), dir_.path()}); }
+
+    [[nodiscard]] bool ready() const { return ok_ && vars_.contains(QStringLiteral("CUPS_SERVER")); }
+    void addTo(QProcessEnvironment& env) const
+    {
+        for (auto it = vars_.begin(); it != vars_.end(); ++it) env.insert(it.key(), it.value());
+    }
+    [[nodiscard]] QString receipts() const
+    {
+        return QDir(vars_.value(QStringLiteral("ORVO_TEST_CUPS_OUT"), dir_.filePath(QStringLiteral("out"))))
+            .filePath(QStringLiteral("orvo_receipts.prn"));
+    }
+
+private:
+    QTemporaryDir dir_;
+    QMap<QString, QString> vars_;
+    bool ok_ = false;
+};
+
+QString sqlite(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-noheader"), file, sql});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    return p.waitForFinished(60000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+// The signed-in user's business file under the installation's local data.
+QString businessFile(const OrvoInstallation& installation)
+{
+    QDirIterator it(installation.localAppData(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!sqlite(path, QStringLiteral("SELECT COUNT(*) FROM products")).startsWith(QLatin1Char('<'))) return path;
+    }
+    return {};
+}
+
+// The cart's order button: the lowest wide band of the window that the scan
+// filled (the button is drawn without a fill while the cart is empty).
+// Window coordinates of the place-order part, right of the quick-order square.
+std::optional<QPoint> orderButton(const QImage& before, const QImage& after)
+{
+    const int left = 60;  // right of the side navigation
+    int bottom = -1;
+    int top = -1;
+    int bandLeft = after.width();
+    int bandRight = 0;
+    for (int y = after.height() - 1; y >= 0; --y) {
+        int changed = 0;
+        int first = -1;
+        int last = -1;
+        for (int x = left; x < after.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y)) continue;
+            ++changed;
+            if (first < 0) first = x;
+            last = x;
+        }
+        const bool wide = changed > (after.width() - left) / 8;
+        if (wide && bottom < 0) bottom = y;
+        if (wide) {
+            top = y;
+            bandLeft = std::min(bandLeft, first);
+            bandRight = std::max(bandRight, last);
+        } else if (bottom >= 0 && bottom - top >= 24) {
+            break;
+        } else if (bottom >= 0) {
+            bottom = top = -1;
+            bandLeft = after.width();
+            bandRight = 0;
+        }
+    }
+    if (bottom < 0 || bottom - top < 24) return std::nullopt;
+    return QPoint(bandRight - (bandRight - bandLeft) / 4, (top + bottom) / 2);
+}
+
+class CheckoutJourney : public ::testing::Test {
+protected:
+    bool type(const QString& text, int delayMs = 40)
+    {
+        return x_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text}).has_value();
+    }
+    bool key(const QString& k) { return x_.xdotool({QStringLiteral("key"), k}).has_value(); }
+    bool focus(const QString& title)
+    {
+        const auto window = x_.findWindow(title);
+        return window && x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window});
+    }
+    QImage window(const QRect& frame)
+    {
+        const QString path = shots_.filePath(QStringLiteral("screen.png"));
+        if (!x_.grab(path)) return {};
+        return QImage(path).copy(frame).convertToFormat(QImage::Format_RGB32);
+    }
+
+    XDisplay x_;
+    QTemporaryDir shots_;
+};
+
+TEST_F(CheckoutJourney, AScannedSaleIsPrintedAndCompletedUnderItsStoredNumber)
+{
+    orvo::test::RemoteTestEnv cluster;
+    ASSERT_TRUE(cluster.ready());
+    PrintServer printing;
+    ASSERT_TRUE(printing.ready()) << "the private print server did not start";
+    ASSERT_FALSE(x_.name().isEmpty()) << x_.error().toStdString();
+    const QString accountDb = cluster.newDatabaseName(QStringLiteral("till"));
+    (void)cluster.provisionAccount(accountDb);
+    cluster.addUser(QStringLiteral("real_cashier"), orvo::PasswordHasher::hash(QStringLiteral("till-day-1")), accountDb);
+
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), cluster.envTextAs(cluster.newLoginRole()).toUtf8());
+    QTemporaryDir temp;
+    QProcessEnvironment env = x_.environmentFor(installation.environment());
+    printing.addTo(env);
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+
+    // First start: signing in makes the business file.
+    {
+        OrvoRun first(installation, {}, env);
+        ASSERT_TRUE(first.waitForLine(kLoginShown, kProgress)) << first.output().toStdString();
+        ASSERT_TRUE(focus(QStringLiteral("orvo")));
+        ASSERT_TRUE(type(QStringLiteral("cashier")) && key(QStringLiteral("Return")));
+        ASSERT_TRUE(type(QStringLiteral("till-day-1")) && key(QStringLiteral("Return")));
+        ASSERT_TRUE(first.waitForLine(kHomeShown, kLoginShown, 120000)) << first.output().toStdString();
+        first.kill();
+    }
+    const QString file = businessFile(installation);
+    ASSERT_FALSE(file.isEmpty()) << "no business file under " << installation.localAppData().toStdString();
+    // The shop: the till switched on, one product, prices with 10 % tax added.
+    const QString seeded = sqlite(file, QStringLiteral(
+        "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) "
+        "VALUES ('p-tea', '%1', 'Journey Tea', 4.5, 2.0, 50, 50);"
+        "DELETE FROM schema_features WHERE feature_name = 'pos';"
+        "INSERT INTO schema_features (feature_name, is_enabled) VALUES ('pos', 1);"
+        "INSERT OR IGNORE INTO settings (id) VALUES (1);"
+        "UPDATE settings SET company_name = 'Journey Shop', tax_percentage = 10, show_taxes = 1, tax_included = 0, "
+        "require_pos_session_before_selling = 0;"
+        "SELECT COUNT(*) FROM products;").arg(kBarcode));
+    ASSERT_EQ(seeded, QStringLiteral("1")) << seeded.toStdString();
+
+    // Second start: signed in again, the home opens on the till.
+    OrvoRun run(installation, {}, env);
+    ASSERT_TRUE(waitUntil(run, [&] {
+        const QString out = run.output();
+        const qsizetype progress = out.lastIndexOf(kProgress);
+        return out.contains(kHomeShown) || (progress >= 0 && out.indexOf(kLoginShown, progress) >= 0);
+    }, 120000)) << run.output().toStdString();
+    if (!run.output().contains(kHomeShown)) {
+        ASSERT_TRUE(focus(QStringLiteral("orvo")));
+        ASSERT_TRUE(type(QStringLiteral("cashier")) && key(QStringLiteral("Return")));
+        ASSERT_TRUE(type(QStringLiteral("till-day-1")) && key(QStringLiteral("Return")));
+        ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
+    }
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("[DraftCart] Successfully restored"), kHomeShown)) << run.output().toStdString();
+    const auto main = x_.findWindow(QStringLiteral("orvo"));
+    ASSERT_TRUE(main.has_value());
+    const auto frame = x_.windowGeometry(*main);
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    run.pump(500);
+    const QImage empty = window(*frame);
+    keepScreen(x_, QStringLiteral("checkout_journey_till"));
+
+    // A scanner types fast and ends with Enter.
+    ASSERT_TRUE(type(kBarcode, 5) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("[DraftCart] After filtering: 1 sessions"), kHomeShown))
+        << "the scan put nothing in the cart\n" << run.output().right(4000).toStdString();
+    std::optional<QPoint> button;
+    const bool lit = waitUntil(run, [&] { return (button = orderButton(empty, window(*frame))).has_value(); });
+    keepScreen(x_, QStringLiteral("checkout_journey_scanned"));
+    ASSERT_TRUE(lit) << "no order button lit up";
+    const QPoint at = frame->topLeft() + *button;
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                            QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Checkout asked for"), kHomeShown)) << run.output().right(4000).toStdString();
+    ASSERT_TRUE(focus(QStringLiteral("Order Checkout"))) << "no checkout dialog";
+    keepScreen(x_, QStringLiteral("checkout_journey_dialog"));
+
+    // The preview, as a PDF: the receipt the dialog shows, with its tax row.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+shift+p")));
+    QString previewFile;
+    ASSERT_TRUE(waitUntil(run, [&] {
+        const QStringList found = QDir(temp.path()).entryList({QStringLiteral("receipt_*.pdf")}, QDir::Files);
+        if (!found.isEmpty()) previewFile = QDir(temp.path()).filePath(found.first());
+        return !previewFile.isEmpty() && pdfText(previewFile).contains(QStringLiteral("Journey Tea"));
+    })) << "no preview written in " << temp.path().toStdString();
+    const QString preview = pdfText(previewFile);
+    EXPECT_TRUE(preview.contains(QStringLiteral("Tax (10.0%)"))) << preview.toStdString();
+
+    // Print & Complete, then the payment step takes cash, the exact amount.
+    ASSERT_TRUE(focus(QStringLiteral("Order Checkout")));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Payment"))) << "no payment step";
+    keepScreen(x_, QStringLiteral("checkout_journey_payment"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Order completed: POS Order #"), kHomeShown)) << run.output().right(4000).toStdString();
+
+    ASSERT_TRUE(waitUntil(run, [&] { return QFile::exists(printing.receipts()); }, 120000)) << "no print job";
+    EXPECT_EQ(sqlite(file, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
+    const QString number = sqlite(file, QStringLiteral("SELECT order_number FROM invoices"));
+    const QString method = sqlite(file, QStringLiteral("SELECT payment_method FROM invoices"));
+    EXPECT_EQ(method, QStringLiteral("Cash"));
+    ASSERT_FALSE(number.isEmpty());
+    const QString printed = pdfText(printing.receipts());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Journey Tea"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("$4.95"))) << "4.50 with 10 % tax\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(number)) << number.toStdString() << "\n" << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Tax (10.0%)"))) << printed.toStdString();
+    EXPECT_FALSE(run.output().contains(QStringLiteral("ERROR: AddressSanitizer")));
+}
+
+}  // namespace
