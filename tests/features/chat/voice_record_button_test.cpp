@@ -106,6 +106,7 @@ protected:
         deps.active = &active_;
         deps.documentsPath = dir_.path();
         deps.random = [] { return 0.5; };
+        deps.encodeToM4a = false;  // the gestures on the hand-driven clock; the encoding has its own tests
         service_ = std::make_unique<chat::VoiceRecordingService>(std::move(deps));
         recorder_ = std::make_unique<HeldRecorder>(*service_);
         window_ = std::make_unique<QWidget>();
