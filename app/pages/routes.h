@@ -4,10 +4,13 @@
 // with another route's key does not compile. Header only; any thread.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 
 namespace orvo {
 
@@ -63,6 +66,28 @@ struct ContactOrdersArgs {
         return {{QStringLiteral("contactId"), contactId},
                 {QStringLiteral("contactName"), contactName},
                 {QStringLiteral("embedded"), true}};
+    }
+};
+
+// What a host embedding the event attendance page hears from it.
+struct EventAttendanceHost {
+    std::function<void()> onClose;                  // back, and after an archive
+    std::function<void(qint64 eventId)> onNavigate;  // previous or next of the host's list
+};
+// The event attendance page: the event, the host's list (for previous and
+// next) and the host's callbacks.
+struct EventAttendanceArgs {
+    qint64 eventId = 0;
+    QList<qint64> eventIds;
+    EventAttendanceHost host;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        QVariantList ids;
+        for (const qint64 id : eventIds) ids << id;
+        return {{QStringLiteral("eventId"), eventId},
+                {QStringLiteral("eventIds"), ids},
+                {QStringLiteral("embedded"), true},
+                {QStringLiteral("host"), QVariant::fromValue(host)}};
     }
 };
 

@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,43 @@ TEST_F(CompositionTest, EveryRouteMakesItsPage)
     }
     settleLoads();
     for (const Route& route : routes::all) EXPECT_TRUE(PageRegistry::has(route)) << route.path;
+}
+
+// The event attendance page as a host embeds it (the calendar does): its back
+// arrow and its previous / next buttons answer to the host's callbacks over
+// the host's list (the back arrow did nothing, previous / next never showed).
+TEST_F(CompositionTest, TheEventAttendanceRouteAnswersToItsHost)
+{
+    auto& c = db().connection();
+    std::vector<qint64> ids;
+    for (const char* name : {"Morning circle", "Swimming"}) {
+        c.execute("INSERT INTO attendance_events (name, event_type, event_date, updated_at) VALUES (?, 'one_time', ?, ?)",
+                  {QString::fromLatin1(name), QDate::currentDate().startOfDay().toSecsSinceEpoch(),
+                   QDateTime::currentSecsSinceEpoch()});
+        ids.push_back(c.lastInsertRowId());
+    }
+    int closes = 0;
+    std::vector<qint64> navigated;
+    routes::EventAttendanceArgs args;
+    args.eventId = ids[0];
+    args.eventIds = {ids[0], ids[1]};
+    args.host.onClose = [&closes] { ++closes; };
+    args.host.onNavigate = [&navigated](qint64 id) { navigated.push_back(id); };
+    QWidget holder;
+    QWidget* page = PageRegistry::create(routes::eventAttendance, args.toMap());
+    ASSERT_TRUE(page);
+    page->setParent(&holder);
+    holder.resize(1100, 760);
+    holder.show();
+    auto* next = page->findChild<QToolButton*>(QStringLiteral("nextEvent"));
+    ASSERT_TRUE(next);
+    QTRY_VERIFY_WITH_TIMEOUT(next->isVisibleTo(&holder), 10000);
+    next->click();
+    EXPECT_EQ(navigated, std::vector<qint64>{ids[1]});
+    page->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+    EXPECT_EQ(closes, 1);
+    settleLoads();
+    c.execute("DELETE FROM attendance_events WHERE id IN (?, ?)", {ids[0], ids[1]});
 }
 
 TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)

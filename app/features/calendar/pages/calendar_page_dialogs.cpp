@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -278,17 +279,32 @@ void CalendarPage::openAttendanceEvent(qint64 eventId)
     }
     auto* holder = new QWidget(this);
     auto* column = new QVBoxLayout(holder);
-    auto* back = new QPushButton(t("Close", "إغلاق"), holder);
-    connect(back, &QPushButton::clicked, this, [this] {
-        openedEvent_.reset();
-        body_->setCurrentWidget(content_);
-        refresh();
-    });
-    column->addWidget(back, 0, Qt::AlignLeading);
-    QWidget* screen = PageRegistry::create(routes::eventAttendance,
-                                           {{QStringLiteral("eventId"), eventId}, {QStringLiteral("embedded"), true}});
-    // The event went meanwhile: the close button stays.
-    if (!screen) screen = new QWidget(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPointer<CalendarPage> self(this);
+    const auto close = [self] {
+        if (!self) return;
+        self->openedEvent_.reset();
+        self->body_->setCurrentWidget(self->content_);
+        self->refresh();
+    };
+    // The page's own back arrow, an archive and previous / next come back here,
+    // over the calendar's loaded attendance events, as the events page does.
+    routes::EventAttendanceArgs args;
+    args.eventId = eventId;
+    for (const AttendanceEvent& e : controller_->attendanceEvents())
+        if (e.id) args.eventIds << *e.id;
+    args.host.onClose = close;
+    args.host.onNavigate = [self](qint64 id) {
+        if (self) self->openAttendanceEvent(id);
+    };
+    QWidget* screen = PageRegistry::create(routes::eventAttendance, args.toMap());
+    if (!screen) {
+        // The event went meanwhile: only a way back is left.
+        auto* back = new QPushButton(t("Close", "إغلاق"), holder);
+        connect(back, &QPushButton::clicked, this, close);
+        column->addWidget(back, 0, Qt::AlignLeading);
+        screen = new QWidget(holder);
+    }
     screen->setParent(holder);
     column->addWidget(screen, 1);
     attendancePage_ = holder;

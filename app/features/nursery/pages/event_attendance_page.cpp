@@ -5,6 +5,7 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
+#include "app/pages/routes.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
@@ -655,11 +656,24 @@ void EventAttendancePage::goNext()
 QWidget* EventAttendancePage::routePage(const QVariantMap& arguments)
 {
     AppDatabase& db = AppDatabase::getInstance();
-    auto event = AttendanceEventService(db).getEventById(arguments.value(QStringLiteral("eventId")).toLongLong());
+    AttendanceEventService service(db);
+    const qint64 id = arguments.value(QStringLiteral("eventId")).toLongLong();
+    auto event = service.getEventById(id);
     if (!event) return nullptr;
     Options options;
-    options.events = {*event};
-    options.currentIndex = 0;
+    // The host's list gives previous and next; without one the event stands alone.
+    for (const QVariant& listed : arguments.value(QStringLiteral("eventIds")).toList())
+        if (auto e = listed.toLongLong() == id ? event : service.getEventById(listed.toLongLong()))
+            options.events.push_back(std::move(*e));
+    if (options.events.empty()) options.events = {*event};
+    for (std::size_t i = 0; i < options.events.size(); ++i)
+        if (options.events[i].id == event->id) options.currentIndex = int(i);
+    const auto host = arguments.value(QStringLiteral("host")).value<routes::EventAttendanceHost>();
+    options.onClose = host.onClose;
+    if (host.onNavigate)
+        options.onNavigate = [navigate = host.onNavigate](const AttendanceEvent& e) {
+            if (e.id) navigate(*e.id);
+        };
     return new EventAttendancePage(db, std::move(*event), std::move(options));
 }
 
