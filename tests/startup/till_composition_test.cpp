@@ -19,6 +19,8 @@
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/features/restaurant/pages/till_tables_link.h"
+#include "app/data/tables/restaurant_tables.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/settings/pages/pos_settings_page_state.h"
 #include "app/l10n/locale_service.h"
@@ -366,6 +368,42 @@ TEST_F(TillCompositionTest, TheTablesViewOpensBesideTheGridOrAloneAndIsHiddenWit
     EXPECT_EQ(content.tablesView(), nullptr);
     EXPECT_TRUE(content.productPane()->isVisibleTo(till));
     settleTillLoads();
+}
+
+TEST_F(TillCompositionTest, AnAddItemsEditOfATablesOrderKeepsTheTableAndStoredTabsCountOnTheTablesPage)
+{
+    setSwitch("tables_management", true);
+    (void)db().floors().insert(db::FloorsCompanion::insert(QStringLiteral("f1"), QStringLiteral("Ground")));
+    (void)db().sections().insert(db::SectionsCompanion::insert(QStringLiteral("s1"), QStringLiteral("f1"), QStringLiteral("Hall")));
+    (void)db().restaurantTables().insert(
+        db::RestaurantTablesCompanion::insert(QStringLiteral("t1"), QStringLiteral("s1"), QStringLiteral("T1")));
+    const char* bound = "SELECT COUNT(*) FROM table_orders WHERE table_id = 't1' AND deleted_at IS NULL";
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->tabs().editActive([](CartSession& tab) { tab.selectedTableId = QStringLiteral("t1"); });
+    till->addToCart(tea(*till));
+    till->quickCheckout();
+    ASSERT_EQ(count(bound), 1);
+    const qint64 invoiceId = count("SELECT MAX(id) FROM invoices");
+
+    // "Add items" on the table's order, one more tea, and the edit completed.
+    till->addItemsToTableOrder(QStringLiteral("t1"), invoiceId);
+    ASSERT_TRUE(till->tabs().active()->isEditTab());
+    EXPECT_EQ(till->tabs().active()->selectedTableId, QStringLiteral("t1"));
+    till->addToCart(tea(*till));
+    till->quickCheckout();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1) << "the order was rewritten";
+    EXPECT_EQ(count(bound), 1) << "the order is still open on its table";
+
+    // Two tabs left on the table, the till then gone (another page in the main window).
+    for (int i = 0; i < 2; ++i) {
+        till->tabs().createNewSession();
+        till->tabs().editActive([](CartSession& tab) { tab.selectedTableId = QStringLiteral("t1"); });
+        till->addToCart(tea(*till));
+    }
+    holder.reset();
+    settleTillLoads();
+    EXPECT_EQ(TillTablesLink::storedTabCounts(db()).value(QStringLiteral("t1")), 2);
 }
 
 TEST_F(TillCompositionTest, EachUsersGridLookComesBackAfterARestartAndIsNotTheNextUsers)
