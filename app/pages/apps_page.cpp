@@ -11,6 +11,7 @@
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -557,13 +558,11 @@ void AppsPage::applySwitch(const QString& featureId, bool newValue)
             finishSwitch(featureId, false, FeatureManager::instance().disableFeature(featureId));
             return;
         }
-        FeatureManager::instance()
-            .enableFeature(featureId, accountDatabase())
-            .then(this,
-                  [self, featureId](bool ok) {
-                      if (self) self->finishSwitch(featureId, true, ok);
-                  })
-            .onFailed(this, [self, featureId](const std::exception& error) {
+        whileAlive(this, FeatureManager::instance().enableFeature(featureId, accountDatabase()))
+            .then([self, featureId](bool ok) {
+                if (self) self->finishSwitch(featureId, true, ok);
+            })
+            .onFailed([self, featureId](const std::exception& error) {
                 if (self) self->failSwitch(featureId, true, QString::fromUtf8(error.what()));
             });
     } catch (const std::exception& error) {

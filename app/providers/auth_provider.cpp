@@ -13,6 +13,7 @@
 #include "app/services/remote/postgres_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/utils/while_alive.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -205,8 +206,8 @@ void AuthProvider::checkStoredSessionOnline(const StoredSession& session)
     report("Checking user exists...", 9.6);
     AppLogger::i(s("Validating user exists..."));
     const QString name = session.username;
-    QtConcurrent::run([name] { return ConnectivityService::lookupUser(name); })
-        .then(this, [this, session](ConnectivityService::UserLookup lookup) {
+    whileAlive(this, QtConcurrent::run([name] { return ConnectivityService::lookupUser(name); }))
+        .then([this, session](ConnectivityService::UserLookup lookup) {
             if (lookup == ConnectivityService::UserLookup::unreachable) {
                 // The server went away after it accepted the stored sign-in:
                 // the offline window decides, as for a server down at start.
@@ -230,7 +231,7 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
     AppLogger::i(s("Validating user database exists..."));
     const QString dbName = session.dbName;
     const QString name = session.username;
-    QtConcurrent::run([dbName, name] {
+    whileAlive(this, QtConcurrent::run([dbName, name] {
         DatabaseOutcome outcome;
         PostgresService& postgres = PostgresService::instance();
         outcome.found = postgres.checkDatabaseExists(dbName);
@@ -247,7 +248,7 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
         }
         checkVersion(outcome.mismatch, outcome.versionError);
         return outcome;
-    }).then(this, [this, session](const DatabaseOutcome& outcome) {
+    })).then([this, session](const DatabaseOutcome& outcome) {
         AppLogger::i(s("Database exists: ") + yesNo(outcome.found));
         if (!outcome.found && !outcome.recreated) {
             AppLogger::e(s("Failed to recreate user database"));
@@ -418,7 +419,7 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
             if (!guarded || guard) onStatus(text);
         });
     }
-    QtConcurrent::run([username, password, relay] {
+    whileAlive(this, QtConcurrent::run([username, password, relay] {
         LoginOutcome outcome;
         try {
             outcome.auth = PostgresService::instance().authenticateUserWithDetails(
@@ -428,7 +429,7 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
             outcome.failure = QString::fromUtf8(error.what());
         }
         return outcome;
-    }).then(this, [this, username, password, deliver](const LoginOutcome& outcome) {
+    })).then([this, username, password, deliver](const LoginOutcome& outcome) {
         if (!outcome.failure.isEmpty()) {
             AppLogger::e(s("Login error"), outcome.failure);
             clearUser();
@@ -561,9 +562,9 @@ void AuthProvider::changePassword(const QString& currentPassword, const QString&
     // the page that asked, by the start-up progress. The page shows its own progress.
     setChangingPassword(true);
     const QString user = *name;
-    QtConcurrent::run([user, currentPassword, newPassword] {
+    whileAlive(this, QtConcurrent::run([user, currentPassword, newPassword] {
         return PostgresService::instance().changePassword(user, currentPassword, newPassword);
-    }).then(this, [this, user, currentPassword, newPassword, deliver](const ChangePasswordResult& result) {
+    })).then([this, user, currentPassword, newPassword, deliver](const ChangePasswordResult& result) {
         if (!result.success) {
             AppLogger::w(s("Failed to change password in PostgreSQL: ") + result.error.value_or(QString()));
             setChangingPassword(false);

@@ -9,6 +9,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/utils/while_alive.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,7 +53,7 @@ void BackgroundServices::verifyDatabase()
         initializeConnectivity();
         return;
     }
-    QtConcurrent::run([path] {
+    whileAlive(this, QtConcurrent::run([path] {
         try {
             const std::unique_ptr<AppDatabase> database = AppDatabase::open(path);
             database->ensureProductsTableSchema();
@@ -61,7 +62,7 @@ void BackgroundServices::verifyDatabase()
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
-    }).then(this, [this](const QString& failure) {
+    })).then([this](const QString& failure) {
         if (failure.isEmpty()) {
             AppLogger::i(QStringLiteral("Database schema verified successfully"));
             reportProgress("Database verified", 6);
@@ -125,7 +126,7 @@ void BackgroundServices::checkAppVersion()
     }
     AppLogger::i(QStringLiteral("Checking app version after service initialization..."));
     // The check talks to the remote server: never on the UI thread.
-    QtConcurrent::run([] {
+    whileAlive(this, QtConcurrent::run([] {
         try {
             PostgresService::instance().syncAppVersion();
             return QString();
@@ -134,7 +135,7 @@ void BackgroundServices::checkAppVersion()
         } catch (const std::exception& error) {
             return QStringLiteral("failure:") + QString::fromUtf8(error.what());
         }
-    }).then(this, [this](const QString& outcome) {
+    })).then([this](const QString& outcome) {
         if (outcome.isEmpty())
             AppLogger::i(QStringLiteral("App version check completed"));
         else if (outcome.startsWith(QLatin1String("mismatch:")))

@@ -39,6 +39,7 @@
 #include "chat/media/background_download_manager.h"
 #include "chat/media/video_probe.h"
 #include "chat/services/media_path_resolver.h"
+#include "app/utils/while_alive.h"
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -93,7 +94,7 @@ public:
         });
         // Through the data service, which re-syncs the badge and the server's count.
         if (chat::ChatSending* sending = session_->sending()) return sending->data().markChatAsRead(chatId);
-        return chat::ChatQueries(session_->database()).markChatAsRead(chatId).then(this, [] {
+        return whileAlive(this, chat::ChatQueries(session_->database()).markChatAsRead(chatId)).then([] {
             chat::BadgeService::instance().sync();
         });
     }
@@ -180,10 +181,9 @@ public:
                       const std::optional<QString> url = user ? user->profilePictureUrl : std::nullopt;
                       if (!self || self->session_->isEnded() || !url || url->trimmed().isEmpty())
                           return finish(std::nullopt);
-                      self->session_->avatarCache()
-                          .cacheAvatar(url->trimmed(), userId, refetch)
-                          .then(self.data(), [finish](const std::optional<QString>& path) { finish(path); })
-                          .onFailed(self.data(), [finish] { finish(std::nullopt); });
+                      whileAlive(self.data(), self->session_->avatarCache().cacheAvatar(url->trimmed(), userId, refetch))
+                          .then([finish](const std::optional<QString>& path) { finish(path); })
+                          .onFailed([finish] { finish(std::nullopt); });
                   })
             .onFailed(QCoreApplication::instance(), [finish] { finish(std::nullopt); });
         return answer;

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/utils/while_alive.h"
 #include "chat/avatars/avatar_sync_service.h"
 #include "chat/notifications/chat_notification_service.h"
 #include "chat/notifications/unread_badge.h"
@@ -131,7 +132,7 @@ void ChatStartup::startAfterSignIn()
         return s;
     };
     messaging_ = std::make_unique<chat::OrvoMessagingService>(*session, environment, setup);
-    messaging_->initialize().then(this, [this] {
+    whileAlive(this, messaging_->initialize()).then([this] {
         AppLogger::i(QStringLiteral("Messaging: global messaging service initialized"));
         failedStarts_ = 0;
         if (messaging_) {
@@ -145,7 +146,7 @@ void ChatStartup::startAfterSignIn()
             if (viewState_) session->avatarSync().setRefreshNotifier(&viewState_->avatarRefresh());
             (void)session->avatarSync().cursorSync();
         }
-    }).onFailed(this, [this](const std::exception& error) {
+    }).onFailed([this](const std::exception& error) {
         AppLogger::e(QStringLiteral("Messaging: global messaging service failed to start"), QString::fromUtf8(error.what()));
         messaging_.reset();
         registry_.setRunning(false);
@@ -193,9 +194,9 @@ void ChatStartup::disposeOnLogout()
     if (!messaging_) return;
     std::shared_ptr<chat::OrvoMessagingService> facade(messaging_.release());
     lastDispose_ = facade->dispose();
-    lastDispose_.then(this, [facade] {
+    whileAlive(this, lastDispose_).then([facade] {
         AppLogger::i(QStringLiteral("Messaging: chat disposed on logout"));
-    }).onFailed(this, [facade](const std::exception& error) {
+    }).onFailed([facade](const std::exception& error) {
         AppLogger::e(QStringLiteral("Messaging: chat dispose failed"), QString::fromUtf8(error.what()));
     });
 }

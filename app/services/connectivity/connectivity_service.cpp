@@ -5,6 +5,7 @@
 #include "app/services/connectivity/session_clock.h"
 #include "app/services/credentials/keychain_secure_store.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/utils/while_alive.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -123,7 +124,7 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     // The caller's context guards `done`: a page that went away is not called.
     QPointer<QObject> guard = context;
     const bool guarded = context != nullptr;
-    QtConcurrent::run(probe_).then(this, [this, guard, guarded, done = std::move(done)](ProbeResult result) {
+    whileAlive(this, QtConcurrent::run(probe_)).then([this, guard, guarded, done = std::move(done)](ProbeResult result) {
         if (result.reachable) {
             setConnected(true);
             markSuccessfulConnection();
@@ -263,11 +264,11 @@ void ConnectivityService::validateStoredCredentials(QObject* context, std::funct
         }
         AppLogger::i(QStringLiteral("Validating credentials against PostgreSQL..."));
         const QString password = *secret.value;
-        QtConcurrent::run([username, password] {
+        whileAlive(this, QtConcurrent::run([username, password] {
             // A start only re-checks the password; the schema work belongs to a sign-in.
             return PostgresService::instance().authenticateUserWithDetails(
                 username, password, {}, PostgresService::AccountSetup::credentialsOnly);
-        }).then(this, [this, deliver](const AuthResult& result) {
+        })).then([this, deliver](const AuthResult& result) {
             AppLogger::i(QStringLiteral("Authentication result: ") + yesNo(result.success));
             if (result.success) {
                 if (result.user) storeAuthenticationResult(*result.user);

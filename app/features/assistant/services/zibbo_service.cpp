@@ -14,6 +14,7 @@
 #include "app/features/core/feature_manager.h"
 #include "app/pages/routes.h"
 #include "base/sqlite/transaction.h"
+#include "app/utils/while_alive.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
@@ -117,7 +118,7 @@ int ZibboService::search(const QString& text)
                                     return Outcome{std::nullopt, QString::fromUtf8(error.what())};
                                 })
                                 .onFailed([] { return Outcome{std::nullopt, QStringLiteral("Unknown failure")}; });
-    work.then(this, [this, number](const Outcome& outcome) {
+    whileAlive(this, work).then([this, number](const Outcome& outcome) {
         if (number != latest_) return;  // a newer query's answer is the one shown
         if (outcome.response) {
             emit responseReady(number, *outcome.response);

@@ -1,5 +1,6 @@
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 
+#include "app/utils/while_alive.h"
 #include "app/widgets/deferred_delete.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
@@ -166,16 +167,16 @@ void ScheduledOrdersPage::reload()
         return orders;
     });
     const QPointer<ScheduledOrdersPage> self(this);
-    future
-        .then(this,
-              [self](std::vector<OrderEvent> orders) {
-                  if (!self) return;
-                  self->loading_ = false;
-                  self->proxy_->setOrders(std::move(orders));
-                  self->refreshChrome();
-                  emit self->loaded();
-              })
-        .onFailed(this, [self](const std::exception& error) {
+    // The page may be closed while the worker reads: then nothing below runs.
+    whileAlive(this, future)
+        .then([self](std::vector<OrderEvent> orders) {
+            if (!self) return;
+            self->loading_ = false;
+            self->proxy_->setOrders(std::move(orders));
+            self->refreshChrome();
+            emit self->loaded();
+        })
+        .onFailed([self](const std::exception& error) {
             if (!self) return;
             AppLogger::e(QStringLiteral("Error loading scheduled orders"), error);
             self->loading_ = false;

@@ -9,6 +9,7 @@
 #include "app/features/expenses/widgets/expenses_list_view.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -151,7 +152,7 @@ void ExpensesPage::loadExpenses()
     loading_ = true;
     refreshChrome();
     const int generation = ++loadGeneration_;
-    ExpenseService::loadLists().then(this, [this, generation](QFuture<ExpenseLists> done) {
+    whileAlive(this, ExpenseService::loadLists()).then([this, generation](QFuture<ExpenseLists> done) {
         // An older read finishing late changes nothing: only the newest applies.
         if (generation != loadGeneration_) return;
         try {

@@ -5,6 +5,7 @@
 #include "app/data/queries/local_day.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/utils/while_alive.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -72,7 +73,7 @@ void AttendanceHistoryController::start()
     const AttendanceHistoryPerson person = person_;
     const AttendancePeriod shown = period();
     WorkerDatabase open = workerDatabase_;
-    QtConcurrent::run([open, person, shown] {
+    whileAlive(this, QtConcurrent::run([open, person, shown] {
         auto result = std::make_shared<std::pair<HistoryOpening, PeriodData>>();
         try {
             const std::unique_ptr<AppDatabase> db = open();
@@ -82,7 +83,7 @@ void AttendanceHistoryController::start()
             AppLogger::e(QStringLiteral("Error loading attendance data: "), error);
         }
         return result;
-    }).then(this, [self, serial](std::shared_ptr<std::pair<HistoryOpening, PeriodData>> result) {
+    })).then([self, serial](std::shared_ptr<std::pair<HistoryOpening, PeriodData>> result) {
         if (!self) return;
         self->subjectIds_ = std::move(result->first.subjectIds);
         self->events_ = std::move(result->first.events);
@@ -124,7 +125,7 @@ void AttendanceHistoryController::loadViewData()
     const AttendanceHistoryPerson person = person_;
     const AttendancePeriod shown = period();
     WorkerDatabase open = workerDatabase_;
-    QtConcurrent::run([open, person, shown] {
+    whileAlive(this, QtConcurrent::run([open, person, shown] {
         auto data = std::make_shared<PeriodData>();
         try {
             const std::unique_ptr<AppDatabase> db = open();
@@ -133,7 +134,7 @@ void AttendanceHistoryController::loadViewData()
             AppLogger::e(QStringLiteral("Error loading attendance period"), error);
         }
         return data;
-    }).then(this, [self, serial](std::shared_ptr<PeriodData> data) {
+    })).then([self, serial](std::shared_ptr<PeriodData> data) {
         if (self) self->land(serial, std::move(data));
     });
 }

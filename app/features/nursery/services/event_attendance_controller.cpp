@@ -6,6 +6,7 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "base/sqlite/connection.h"
+#include "app/utils/while_alive.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -91,7 +92,7 @@ void EventAttendanceController::load()
     const QDate shown = selected_;
     WorkerDatabase open = workerDatabase_;
     DayReader read = dayReader_;
-    QtConcurrent::run([open, read, event, shown] {
+    whileAlive(this, QtConcurrent::run([open, read, event, shown] {
         auto result = std::make_shared<std::pair<EventAttendanceDay, QString>>();
         try {
             const std::unique_ptr<AppDatabase> db = open();
@@ -101,7 +102,7 @@ void EventAttendanceController::load()
             result->second = QString::fromUtf8(error.what());
         }
         return result;
-    }).then(this, [self, serial](std::shared_ptr<std::pair<EventAttendanceDay, QString>> result) {
+    })).then([self, serial](std::shared_ptr<std::pair<EventAttendanceDay, QString>> result) {
         if (!self) return;
         self->land(serial, std::make_shared<EventAttendanceDay>(std::move(result->first)), result->second);
     });

@@ -6,6 +6,7 @@
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/school_queries.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/utils/while_alive.h"
 
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -160,7 +161,7 @@ QFuture<std::optional<StudentGroup>> StudentGroupService::getGroupWithAdmin(qint
         AppLogger::e(QStringLiteral("Error getting group with admin"), error);
     }
     if (!group || !group->coachUserId) return QtFuture::makeReadyFuture(group);
-    return lookUpUsers(users_).then(context, [group = *group](const UsersLookup& found) -> std::optional<StudentGroup> {
+    return whileAlive(context, lookUpUsers(users_)).then([group = *group](const UsersLookup& found) -> std::optional<StudentGroup> {
         if (found.error) {
             AppLogger::e(QStringLiteral("Error fetching coach username for group \"%1\"").arg(group.id), *found.error);
             return group;
@@ -179,7 +180,7 @@ QFuture<std::vector<StudentGroup>> StudentGroupService::resolveAdmins(std::vecto
 {
     const bool anyAdmin = std::any_of(groups.begin(), groups.end(), [](const auto& g) { return g.coachUserId.has_value(); });
     if (!anyAdmin) return QtFuture::makeReadyFuture(std::move(groups));
-    return lookUpUsers(users_).then(context, [groups = std::move(groups)](const UsersLookup& found) mutable {
+    return whileAlive(context, lookUpUsers(users_)).then([groups = std::move(groups)](const UsersLookup& found) mutable {
         if (found.error) AppLogger::e(QStringLiteral("Error fetching coach usernames"), *found.error);
         for (auto& g : groups)
             if (g.coachUserId) g.username = usernameOf(found.users, *g.coachUserId);
@@ -255,7 +256,7 @@ QFuture<bool> StudentGroupService::assignGroupAdmin(qint64 groupId, const QStrin
 {
     AppLogger::i(QStringLiteral("Assigning user %1 as admin for group %2").arg(userId).arg(groupId));
     AppDatabase* db = &db_;
-    return lookUpUsers(users_).then(context, [db, groupId, userId](const UsersLookup& found) {
+    return whileAlive(context, lookUpUsers(users_)).then([db, groupId, userId](const UsersLookup& found) {
         const bool confirmed = !found.error && usernameOf(found.users, userId).has_value();
         if (found.error) {
             AppLogger::w(QStringLiteral("Could not validate user ID %1 (possibly offline): %2. Assignment will be "

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -143,13 +144,13 @@ void GroupAdminSelectionDialog::loadUsers()
     refreshButtons();
     QPointer<GroupAdminSelectionDialog> self(this);
     // The look-up blocks on the network: a worker, answering back here.
-    QtConcurrent::run([source = users_]() -> std::pair<QList<QVariantMap>, std::optional<QString>> {
+    whileAlive(this, QtConcurrent::run([source = users_]() -> std::pair<QList<QVariantMap>, std::optional<QString>> {
         try {
             return {source(), std::nullopt};
         } catch (const std::exception& error) {
             return {{}, QString::fromUtf8(error.what())};
         }
-    }).then(this, [self](const std::pair<QList<QVariantMap>, std::optional<QString>>& answer) {
+    })).then([self](const std::pair<QList<QVariantMap>, std::optional<QString>>& answer) {
         if (!self || self->closed_) return;
         self->isLoading_ = false;
         if (answer.second) {
@@ -227,7 +228,7 @@ void GroupAdminSelectionDialog::assignAdmin()
     QPointer<GroupAdminSelectionDialog> self(this);
     QPointer<QWidget> host(parentWidget());
     const bool offline = isOffline_;
-    service_.assignGroupAdmin(groupId_, *selectedUserId_, this).then(this, [self, host, offline](bool assigned) {
+    whileAlive(this, service_.assignGroupAdmin(groupId_, *selectedUserId_, this)).then([self, host, offline](bool assigned) {
         if (!self || self->closed_) return;
         QWidget* where = host ? host.data() : self.data();
         if (assigned) {

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/pos/models/json_fields.h"
+#include "app/utils/while_alive.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -155,7 +156,7 @@ QFuture<CartTabs::RestoreResult> CartTabs::restoreDrafts(const std::vector<Produ
 {
     if (restoreStarted_) return QtFuture::makeReadyFuture(RestoreResult{});
     restoreStarted_ = true;
-    return drafts_.loadSessionsJson().then(this, [this, products, contacts](const DraftCartService::LoadResult& loaded) {
+    return whileAlive(this, drafts_.loadSessionsJson()).then([this, products, contacts](const DraftCartService::LoadResult& loaded) {
         RestoreResult result;
         result.read = int(loaded.sessions.size());
         storeFullyKnown_ = loaded.complete;

@@ -20,6 +20,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/pages/pos_home_page.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "base/sqlite/connection.h"
@@ -190,8 +191,8 @@ void TillPage::loadCatalogue()
         }
         reloadWarehouseStock();
         QPointer<TillPage> self(this);
-        tabs_->restoreDrafts(catalogue_.products(), contacts_)
-            .then(this, [self](const CartTabs::RestoreResult& restored) {
+        whileAlive(this, tabs_->restoreDrafts(catalogue_.products(), contacts_))
+            .then([self](const CartTabs::RestoreResult& restored) {
                 if (!self) return;
                 self->tables_->occupyRestored(restored.tableIds);
                 if (self->tabs_->sessions().empty()) self->tabs_->createNewSession();

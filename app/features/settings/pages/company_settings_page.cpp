@@ -10,6 +10,7 @@
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -243,7 +244,7 @@ void CompanySettingsPage::pickLogo()
         QByteArray bytes;
         QString error;
     };
-    QtConcurrent::run([path = *path] {
+    whileAlive(this, QtConcurrent::run([path = *path] {
         Outcome outcome;
         try {
             outcome.bytes = reduceLogo(path);
@@ -251,7 +252,7 @@ void CompanySettingsPage::pickLogo()
             outcome.error = QString::fromUtf8(error.what());
         }
         return outcome;
-    }).then(this, [this](const Outcome& outcome) {
+    })).then([this](const Outcome& outcome) {
         picking_ = false;
         if (!outcome.error.isEmpty()) {
             // The logo stays as it was.

@@ -8,6 +8,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QScrollArea>
@@ -123,7 +124,7 @@ void InventorySettingsPage::toggle(const QString& featureId, const char* english
         finish(features.disableFeature(featureId));
         return;
     }
-    features.enableFeature(featureId, PostgresService::instance().dbname()).then(this, finish);
+    features.enableFeature(featureId, PostgresService::instance().dbname()).then(QCoreApplication::instance(), finish);
 }
 
 }  // namespace orvo

@@ -14,6 +14,7 @@
 #include "app/services/printing/printer_service.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -320,7 +322,7 @@ void PosSettingsPage::togglePreparationPrinter(bool wanted)
         finish(features.disableFeature(kPreparationPrinter));
         return;
     }
-    features.enableFeature(kPreparationPrinter, PostgresService::instance().dbname()).then(this, finish);
+    features.enableFeature(kPreparationPrinter, PostgresService::instance().dbname()).then(QCoreApplication::instance(), finish);
 }
 
 void PosSettingsPage::showPrinterSelectionDialog()
@@ -329,7 +331,7 @@ void PosSettingsPage::showPrinterSelectionDialog()
     loadingPrinters_ = true;
     renderPrinterBlock();
     // CUPS is asked on a worker; the continuation runs here only while the page lives.
-    PrinterService::instance().getAvailablePrinters().then(this, [this](const std::vector<SystemPrinter>& printers) {
+    whileAlive(this, PrinterService::instance().getAvailablePrinters()).then([this](const std::vector<SystemPrinter>& printers) {
         loadingPrinters_ = false;
         renderPrinterBlock();
         openPrinterDialog(printers);

@@ -8,6 +8,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/printer_service.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -236,15 +237,15 @@ void PreparationPrintersPage::addOrEdit(const std::optional<db::PreparationPrint
         return;
     }
     std::sort(fields.categories.begin(), fields.categories.end());  // character-code order
-    PrinterService::instance().getAvailablePrinters().then(this, [this, fields, existing](
-                                                                     const std::vector<SystemPrinter>& printers) mutable {
-        fields.systemPrinters = printers;
-        if (form_) form_->deleteLater();
-        form_ = new PreparationPrinterFormDialog(fields, english_, this);
-        form_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(form_, &QDialog::accepted, this, [this, existing] { store(existing); });
-        form_->open();
-    });
+    whileAlive(this, PrinterService::instance().getAvailablePrinters())
+        .then([this, fields, existing](const std::vector<SystemPrinter>& printers) mutable {
+            fields.systemPrinters = printers;
+            if (form_) form_->deleteLater();
+            form_ = new PreparationPrinterFormDialog(fields, english_, this);
+            form_->setAttribute(Qt::WA_DeleteOnClose);
+            connect(form_, &QDialog::accepted, this, [this, existing] { store(existing); });
+            form_->open();
+        });
 }
 
 void PreparationPrintersPage::store(const std::optional<db::PreparationPrinter>& existing)
@@ -346,9 +347,9 @@ void PreparationPrintersPage::testPrint(const db::PreparationPrinter& printer)
         failed(QString::fromUtf8(error.what()));
         return;
     }
-    PreparationTicketService::printPdf(pdf, QStringLiteral("prep_test_") + printer.name, printer.systemPrinterUrl)
-        .then(this, [this] { emit testPrintFinished(true); })
-        .onFailed(this, [failed](const std::exception& error) { failed(QString::fromUtf8(error.what())); });
+    whileAlive(this, PreparationTicketService::printPdf(pdf, QStringLiteral("prep_test_") + printer.name, printer.systemPrinterUrl))
+        .then([this] { emit testPrintFinished(true); })
+        .onFailed([failed](const std::exception& error) { failed(QString::fromUtf8(error.what())); });
 }
 
 }  // namespace orvo

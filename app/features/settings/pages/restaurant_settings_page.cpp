@@ -12,6 +12,7 @@
 #include "app/services/kitchen/kitchen_display_launcher.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -280,8 +281,8 @@ void RestaurantSettingsPage::toggle(const QString& featureId, const char* englis
         return;
     }
     QPointer<RestaurantSettingsPage> self = this;
-    features.enableFeature(featureId, PostgresService::instance().dbname())
-        .then(this, [self, featureId, name, wanted](bool changed) {
+    whileAlive(this, features.enableFeature(featureId, PostgresService::instance().dbname()))
+        .then([self, featureId, name, wanted](bool changed) {
             if (self) self->finishToggle(featureId, name, wanted, changed);
         });
 }

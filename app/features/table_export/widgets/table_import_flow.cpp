@@ -8,6 +8,7 @@
 #include "app/features/table_export/widgets/import_report_dialog.h"
 #include "app/services/money/currency_service.h"
 #include "base/sqlite/connection.h"
+#include "app/utils/while_alive.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -126,7 +127,7 @@ void TableImportFlow::nextFile()
 void TableImportFlow::readHeaders(const QString& path, ImportKind kind)
 {
     const FileFormat format = format_;
-    (void)QtConcurrent::run([path, format] {
+    (void)whileAlive(this, QtConcurrent::run([path, format] {
         HeadersRead read;
         try {
             read.headers = TableImportJob::readHeaders(path, format);
@@ -134,7 +135,7 @@ void TableImportFlow::readHeaders(const QString& path, ImportKind kind)
             read.error = QString::fromUtf8(e.what());
         }
         return read;
-    }).then(this, [this, path, kind](const HeadersRead& read) {
+    })).then([this, path, kind](const HeadersRead& read) {
         ImportFileReport report = reportFor(path);
         if (!read.error.isEmpty()) {
             AppLogger::w(QStringLiteral("Import of %1 refused: %2").arg(report.fileName, read.error));
