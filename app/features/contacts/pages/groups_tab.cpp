@@ -8,6 +8,10 @@
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/contacts/widgets/group_editor.h"
 #include "app/features/contacts/widgets/group_member_picker.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
+#include "app/widgets/navigator.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -15,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,10 +85,23 @@ GroupsTab::GroupsTab(GroupsTabOptions options, QWidget* parent) : QWidget(parent
             return picker.exec() == QDialog::Accepted ? picker.chosenContacts() : std::vector<Contact>{};
         };
     if (!options_.confirm) options_.confirm = askInABox;
-    // Linking the members to the saved event waits for the attendance links.
+    // The event editor as a page of its own; once it saved an event, every
+    // member of the group is linked to it.
     if (!options_.createEvent)
-        options_.createEvent = [](QWidget* p, const Group&) {
-            ContactWidgets::openRoute(p, QStringLiteral("/create_event"), {});
+        options_.createEvent = [](QWidget* p, const Group& group) {
+            QWidget* editor = PageRegistry::create(routes::createEvent, {});
+            if (!editor) return;
+            Navigator* navigator = nullptr;
+            for (QWidget* w = p; w && !navigator; w = w->parentWidget()) navigator = qobject_cast<Navigator*>(w);
+            if (!navigator) navigator = Navigator::root();
+            if (!navigator) {
+                delete editor;
+                return;
+            }
+            QPointer<GroupsTab> tab(qobject_cast<GroupsTab*>(p));
+            navigator->push(editor, [tab, group](const QVariant& result) {
+                if (tab) tab->linkMembersToEvent(result, group);
+            });
         };
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 8, 12, 8);
@@ -93,6 +111,24 @@ GroupsTab::GroupsTab(GroupsTabOptions options, QWidget* parent) : QWidget(parent
     list_->setFrameShape(QFrame::NoFrame);
     h->addWidget(list_, 2);
     loadGroups();
+}
+
+void GroupsTab::linkMembersToEvent(const QVariant& savedEventId, const Group& group)
+{
+    bool ok = false;
+    const qint64 eventId = savedEventId.toLongLong(&ok);
+    if (!savedEventId.isValid() || !ok || !group.id || !options_.db) return;
+    try {
+        const int linked = AttendanceSubjectService(*options_.db).autoLinkGroupMembersToEvent(eventId, *group.id);
+        EnhancedSnackBar::showSuccess(this, contactText("Event created and %1 group members linked automatically",
+                                                        "تم إنشاء الفعالية وربط %1 من أعضاء المجموعة تلقائياً")
+                                                .arg(linked));
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error auto-linking group members"), error);
+        EnhancedSnackBar::showError(this, contactText("Event created but failed to link members: ",
+                                                      "تم إنشاء الفعالية ولكن فشل ربط الأعضاء: ") +
+                                              QString::fromUtf8(error.what()));
+    }
 }
 
 void GroupsTab::loadGroups()
@@ -312,9 +348,11 @@ QWidget* GroupsTab::groupCard(const Group& group)
     col->addWidget(line);
     h->addLayout(col, 1);
     const Group g = group;
-    h->addWidget(contactActionButton(theme.colors.success, 0xe878, [this, g] {
+    QWidget* createEvent = contactActionButton(theme.colors.success, 0xe878, [this, g] {
         if (options_.createEvent) options_.createEvent(this, g);
-    }, contactText("Create Event", "إنشاء فعالية"), false, card));
+    }, contactText("Create Event", "إنشاء فعالية"), false, card);
+    createEvent->setObjectName(QStringLiteral("createEventButton_%1").arg(g.id.value_or(0)));
+    h->addWidget(createEvent);
     h->addWidget(contactActionButton(theme.scheme.primary, 0xe3c9, [this, g] { editGroup(g); },
                                      contactText("Edit", "تعديل"), false, card));
     h->addWidget(contactActionButton(theme.scheme.error, 0xe872, [this, g] { deleteGroup(g); },

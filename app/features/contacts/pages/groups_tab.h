@@ -8,6 +8,7 @@
 #include "app/models/contact.h"
 #include "app/models/group.h"
 
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +50,8 @@ public:
     void deleteGroup(const Group& group);
     void addMembers(const Group& group);
     void removeMember(const Contact& contact, const Group& group);
+    // After the event editor closed: an event it saved gets the group's members.
+    void linkMembersToEvent(const QVariant& savedEventId, const Group& group);
 
     [[nodiscard]] const std::vector<Group>& groups() const { return groups_; }
     [[nodiscard]] const std::optional<Group>& selectedGroup() const { return selected_; }

@@ -16,7 +16,12 @@
 #include "app/features/contacts/pages/contact_side_panel.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/pages/groups_tab.h"
+#include "app/features/contacts/services/group_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
+#include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/features/pos/pos_registration.h"
@@ -53,9 +58,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QThreadPool>
 
@@ -409,6 +416,69 @@ TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
     EXPECT_TRUE(listsOnlyMine(embedded));
     embedded->navigateToSalesOrder(mine);
     EXPECT_TRUE(QTest::qWaitFor([&] { return embedded->detailsPage() != nullptr; }, 10000));
+}
+
+// The event editor somewhere under `root` (it declares no meta-object of its own).
+CreateEventPage* openEditor(QWidget& root)
+{
+    for (QWidget* w : root.findChildren<QWidget*>())
+        if (auto* editor = dynamic_cast<CreateEventPage*>(w)) return editor;
+    return nullptr;
+}
+
+// "Create Event" on a group: the event editor of the program opens, and the
+// event it saves has every member of the group linked.
+TEST_F(ContactsCompositionTest, AGroupsCreateEventLinksEveryMember)
+{
+    const qint64 groupId =
+        GroupService(db()).createGroup(QStringLiteral("Morning Swimmers"), std::nullopt, GroupType::custom, std::nullopt, std::nullopt);
+    QStringList memberIds;
+    for (const char* name : {"Lina Member", "Omar Member", "Rima Member"}) {
+        Contact c = storedContact(QString::fromLatin1(name));
+        c.groupId = groupId;
+        ContactDataService(db()).updateContact(c);
+        memberIds << *c.id;
+    }
+    Navigator root;
+    POSHomePage* home = openHome(root);
+    ASSERT_TRUE(home);
+    home->controller()->navigate(QStringLiteral("contacts"), HomeController::Source::rail);
+    ContactsPage* page = shown<ContactsPage>(root);
+    ASSERT_TRUE(page);
+    page->showTab(1);
+    GroupsTab* groups = page->groupsTab();
+    groups->loadGroups();
+    Group group;
+    for (const Group& g : groups->groups())
+        if (g.id == groupId) group = g;
+    ASSERT_EQ(group.id, std::optional<qint64>(groupId));
+    auto* createEvent = groups->findChild<QToolButton*>(QStringLiteral("createEventButton_%1").arg(groupId));
+    ASSERT_TRUE(createEvent);
+    createEvent->click();
+    CreateEventPage* editor = nullptr;
+    // On the navigator that holds the contacts page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = openEditor(root)) != nullptr && editor->isVisible(); }, 10000));
+    editor->nameField()->setText(QStringLiteral("Swim practice"));
+    // A one-time event on a day: the first calendar of the editor is the event's date.
+    for (QWidget* w : editor->findChildren<QWidget*>())
+        if (auto* picker = dynamic_cast<InlineCalendarPicker*>(w)) {
+            picker->choose(QDate::currentDate().addDays(1));
+            break;
+        }
+    ASSERT_TRUE(editor->eventDate());
+    QPointer<QWidget> editing(editor);
+    editor->saveEvent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editing || !editing->isVisible(); }, 30000)) << shownMessage().toStdString();
+    const auto event = db().connection().queryValue("SELECT id FROM attendance_events WHERE name = 'Swim practice'");
+    ASSERT_TRUE(event);
+    QStringList linked;
+    for (const AttendanceSubject& subject : AttendanceSubjectService(db()).getSubjectsForEvent(event->integer()))
+        if (subject.individualContact && subject.individualContact->id) linked << *subject.individualContact->id;
+    linked.sort();
+    memberIds.sort();
+    EXPECT_EQ(linked, memberIds);
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownMessage().contains(QStringLiteral("3 group members linked")); }, 10000))
+        << shownMessage().toStdString();
 }
 
 }  // namespace
