@@ -396,6 +396,12 @@ TillCheckout::Context TillPage::checkoutContext()
     const TillSettings settings = this->settings();
     context.till.kitchenDisplayEnabled = settings.kitchenDisplayEnabled;
     context.till.requireTableForDineIn = settings.requireTableForDineIn;
+    // The receipt names the tab's table; "—" is the selector's word for none.
+    context.tableName = [page](const QString& tableId) -> std::optional<QString> {
+        if (!page) return std::nullopt;
+        const QString name = page->tables_->tableName(tableId);
+        return name.isEmpty() || name == QStringLiteral("—") ? std::nullopt : std::optional<QString>(name);
+    };
     // Without the session the business requires, the start dialog opens instead.
     context.onRefused = [page](const CheckoutRefusal& refusal) {
         if (page && refusal.kind == CheckoutRefusal::Kind::needsPosSession) page->cash_->showOpenSessionDialog();
