@@ -146,6 +146,23 @@ TEST_F(SalesOrderDocumentTest, TwentyPortraitLinesRunOverThreePages)
     EXPECT_EQ(pages(build(test::saleRequest(OrderType::salesOrder, 7))), 1);
 }
 
+// The sale of 20.515: its lines' totals (with their taxes) add up to the
+// printed total, and the form carries the number the till gave the sale.
+TEST_F(SalesOrderDocumentTest, TheLinesAddUpToTheTotalUnderTheSalesNumber)
+{
+    SalesOrderPrintRequest r = test::saleRequest(OrderType::posOrder, 0);
+    r.invoice.historicalTaxPercentage = 10;
+    r.invoice.lines = {test::saleLine(QStringLiteral("Tea"), 12.50, 1, 10), test::saleLine(QStringLiteral("Cake"), 3.70, 2)};
+    r.invoice.total = 20.52;
+    r.invoice.orderNumber = QStringLiteral("S01-004");
+    const QString text = pageText(build(r), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("#S01-004"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("$12.38")));  // 11.25 + 1.125 of tax, each rounded
+    EXPECT_TRUE(text.contains(QStringLiteral("$8.14")));   // 7.40 + 0.74
+    EXPECT_TRUE(text.contains(QStringLiteral("Tax (10%): $1.87")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total: $20.52")));
+}
+
 TEST_F(SalesOrderDocumentTest, LandscapeDeliveryOrderStartsItsTableOnPageTwo)
 {
     SalesOrderPrintRequest r = test::saleRequest(OrderType::deliveryOrder, 3);

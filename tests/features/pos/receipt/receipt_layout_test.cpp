@@ -167,6 +167,10 @@ TEST_F(ReceiptLayoutTest, AStoredDocumentReprintsWithItsOwnFigures)
     Receipt r = StoredReceipt::fromInvoice(storedDocument(QStringLiteral("USD"), 89500, 50, 94.05),
                                            {QStringLiteral("Cedar"), QStringLiteral("Rima")});
     EXPECT_DOUBLE_EQ(r.total, 90.0);
+    EXPECT_EQ(r.receiptNumber, QStringLiteral("57")) << "no till number: the id";
+    Invoice sale = storedDocument(QStringLiteral("USD"), 89500, 50, 94.05);
+    sale.orderNumber = QStringLiteral("S01-004");
+    EXPECT_EQ(StoredReceipt::fromInvoice(sale, {}).receiptNumber, QStringLiteral("S01-004"));
     const QString text = test::printedText(r);
     EXPECT_TRUE(text.contains(QStringLiteral("Item Discount"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("-$10.00")));

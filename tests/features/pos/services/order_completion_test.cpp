@@ -3,6 +3,7 @@
 // tab or, once stored, closes the tab and is never repeated, the shared
 // checkout rules, the supplier of a purchase order, the warehouse the product
 // figures follow, editing a stored document, and an LBP business.
+#include "app/data/data_service/document_reader.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/pos/services/cart_tabs.h"
@@ -123,6 +124,12 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
     ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
     // The session opened on another day: none opened today, the session's first sale.
     EXPECT_EQ(result.message, QStringLiteral("POS Order #S00-001 completed successfully"));
+    // One number: the document read back as the sales list, details page,
+    // receipt and A4 form read it carries the toast's number.
+    const auto read = DocumentReader(*db).loadInvoiceWithPayments(*result.invoiceId);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->number(), result.orderNumber);
+    EXPECT_EQ(result.orderNumber, QStringLiteral("S00-001"));
     // Gone with the sale's own commit, not only once the draft store gets to it.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM draft_cart_sessions WHERE id = ?", {tab->id}), 0);
     const auto row = *db->invoices().findByKey(*result.invoiceId);
