@@ -1,15 +1,18 @@
 #include "app/features/nursery/pages/event_attendance_page.h"
 
 #include "app/data/app_database.h"
+#include "app/features/contacts/services/group_service.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/services/attendance_event_service.h"
+#include "app/features/nursery/services/event_group_settings_service.h"
+#include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/event_attendance_panel.h"
-#include "app/pages/routes.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
 #include "app/features/nursery/widgets/subject_card_list.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/routes.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -476,12 +479,27 @@ QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)
     card->setObjectName(QStringLiteral("groupStat"));
     auto* column = new QVBoxLayout(card);
     auto* head = new QHBoxLayout;
-    const QString title = stat.groupId ? pick("Contact Group ", "مجموعة جهات الاتصال ") + QString::number(*stat.groupId)
-                          : stat.studentGroupId ? pick("Student Group ", "مجموعة الطلاب ") + QString::number(*stat.studentGroupId)
-                                                : QString();
+    // The group by its name ("Sunflowers"); the numbered caption only when it is gone.
+    QString title;
+    if (stat.groupId) {
+        const auto group = GroupService(db_).getGroupById(*stat.groupId);
+        title = group ? group->name : pick("Contact Group ", "مجموعة جهات الاتصال ") + QString::number(*stat.groupId);
+    } else if (stat.studentGroupId) {
+        const auto group = StudentGroupService(db_).getGroup(*stat.studentGroupId);
+        title = group ? group->name : pick("Student Group ", "مجموعة الطلاب ") + QString::number(*stat.studentGroupId);
+    }
+    const auto settings = controller_->currentEvent().id
+                              ? EventGroupSettingsService(db_).getSettingsForGroup(
+                                    *controller_->currentEvent().id, GroupRef{stat.groupId, stat.studentGroupId})
+                              : std::nullopt;
+    // Without a threshold there is nothing to meet: the chip says so and no threshold line shows.
+    const bool noThreshold = settings ? settings->thresholdType == QLatin1String("none") : !stat.meetsThreshold.has_value();
     auto* name = new QLabel(title, card);
+    name->setObjectName(QStringLiteral("groupName"));
     TextLook::apply(name, 13, QFont::DemiBold, colors.textStrong);
-    auto* chip = new QLabel(stat.groupStatus.toUpper(), card);
+    auto* chip = new QLabel(noThreshold ? pick("No Threshold", "بدون حد أدنى") : stat.groupStatus.toUpper(), card);
+    chip->setObjectName(QStringLiteral("groupStatusChip"));
+    if (noThreshold) color = colors.neutral;
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;").arg(color.name(), tintOf(color, 26)));
     head->addWidget(name, 1);
     head->addWidget(chip);
@@ -519,7 +537,7 @@ QWidget* EventAttendancePage::buildGroupStat(const GroupAttendanceStat& stat)
     bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
                            .arg(colors.divider.name(), barColor.name()));
     column->addWidget(bar);
-    if (stat.meetsThreshold) {
+    if (stat.meetsThreshold && !noThreshold) {
         auto* line = new QLabel(*stat.meetsThreshold ? pick("Threshold met", "تم تحقيق الحد الأدنى")
                                                      : pick("Below threshold", "أقل من الحد الأدنى"),
                                 card);

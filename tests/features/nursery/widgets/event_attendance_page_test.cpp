@@ -3,6 +3,11 @@
 // business file in Beirut.
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/event_attendance_page.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
+#include "app/features/nursery/services/event_group_settings_service.h"
+#include "app/features/nursery/services/group_attendance_stats_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
@@ -106,6 +111,54 @@ TEST_F(EventAttendancePageTest, ADayOffGreysTheCardButtonsAndAGroupShowsItsRound
     EXPECT_EQ(named<QLabel>(p.get(), "groupPercentage")->text(), "75%");
     EXPECT_EQ(named<QProgressBar>(p.get(), "groupBar")->property("barColor").value<QColor>(), appColors().warning);
     EXPECT_EQ(named<QLabel>(p.get(), "thresholdLine")->text(), "Below threshold");
+}
+
+// A pupil of the class "Sunflowers" whose parent is a contact: the card names
+// the pupil and the parent, check-out is offered though it is optional, the
+// messages name the pupil, and the class's summary shows the class's name and
+// "No Threshold" (it said "Student Group 1" and "PARTIAL" beside "Threshold met").
+TEST_F(EventAttendancePageTest, APupilIsTakenByNameAndTheClassShowsByItsName)
+{
+    const qint64 swim = event(today);
+    const qint64 sunflowers = studentClass(QStringLiteral("Sunflowers"));
+    contact(QStringLiteral("rita"), QStringLiteral("Rita Haddad"));
+    const qint64 maya = student(QStringLiteral("Maya"), QStringLiteral("Haddad"), QStringLiteral("rita"), sunflowers);
+    student(QStringLiteral("Omar"), QStringLiteral("Haddad"), std::nullopt, sunflowers);
+    EXPECT_EQ(AttendanceSubjectService(*db).autoLinkStudentGroupMembersToEvent(swim, sunflowers), 2);
+    EventGroupSettingsService(*db).createGroupSettings(swim, QStringLiteral("none"), {}, {}, false, {{}, sunflowers});
+    (void)GroupAttendanceStatsService(*db).calculateGroupStats(today.startOfDay(), swim, GroupRef{{}, sunflowers});
+    auto p = page(swim, today);
+
+    QStringList names;
+    for (auto* card : p->findChildren<SubjectAttendanceCard*>())
+        names << named<QLabel>(card, "subjectName")->text() + QLatin1Char('|') +
+                     (named<QLabel>(card, "subjectLine") ? named<QLabel>(card, "subjectLine")->text() : QString());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Maya Haddad|Parent: Rita Haddad"),
+                                  QStringLiteral("Omar Haddad|No parent linked")}));
+    EXPECT_EQ(named<QLabel>(p.get(), "groupName")->text(), QStringLiteral("Sunflowers"));
+    EXPECT_EQ(named<QLabel>(p.get(), "groupStatusChip")->text(), QStringLiteral("No Threshold"));
+    EXPECT_FALSE(named<QLabel>(p.get(), "thresholdLine"));
+
+    const auto cardOf = [&p](const QString& name) -> SubjectAttendanceCard* {
+        for (auto* card : p->findChildren<SubjectAttendanceCard*>())
+            if (card->isVisible() && named<QLabel>(card, "subjectName")->text() == name) return card;
+        return nullptr;
+    };
+    ASSERT_TRUE(cardOf(QStringLiteral("Maya Haddad")));
+    named<QToolButton>(cardOf(QStringLiteral("Maya Haddad")), "checkIn")->click();
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Maya Haddad checked in"));
+    waitLoaded(*p);
+    SubjectAttendanceCard* checkedIn = cardOf(QStringLiteral("Maya Haddad"));
+    ASSERT_TRUE(checkedIn);
+    QToolButton* out = named<QToolButton>(checkedIn, "checkOut");
+    ASSERT_TRUE(out) << "check-out is offered when it is optional";
+    out->click();
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Maya Haddad checked out"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records r JOIN attendance_subjects s ON s.id = r.subject_id "
+                    "WHERE s.student_id = ? AND r.check_out_time IS NOT NULL",
+                    {maya}),
+              1);
 }
 
 TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
