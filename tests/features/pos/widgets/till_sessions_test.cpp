@@ -2,6 +2,7 @@
 // file: the cover while a session is required, opening, cash in and out,
 // closing with its figures and printed summary; tables chosen for cart tabs,
 // the change confirmation, and a table kept occupied while another tab holds it.
+#include "app/services/printing/pdf_print_dialog.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/data/tables/restaurant_tables.h"
 #include "app/data/tables/settings_tables.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -123,6 +126,22 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     addDocument(id, "posOrder", 12.5);
     addDocument(id, "posOrder", 7.5);
     addDocument(id, "salesReturn", 4);
+
+    // By default the summary goes to the print dialog and is printed where the cashier sends it.
+    {
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("summary.pdf"));
+        PdfPrintDialog::setHandler([&](const QString&, const QSizeF&) {
+            return std::optional<PdfPrintDialog::Choice>(PdfPrintDialog::Choice{{}, target});
+        });
+        auto* first = cash.closeSession();
+        ASSERT_TRUE(first);
+        QTest::mouseClick(first->printButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 30000)) << "the dialog's choice got the summary";
+        first->reject();
+        PdfPrintDialog::setHandler({});
+        ASSERT_TRUE(cash.openSession()) << "cancelling the closing dialog keeps the session open";
+    }
 
     QByteArray printed;
     cash.setPrinter([&](const QByteArray& pdf, const QString&) {
