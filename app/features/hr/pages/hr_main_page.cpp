@@ -10,6 +10,7 @@
 #include "app/features/hr/pages/talent_pool_dialog.h"
 #include "app/features/hr/pages/employee_screens.h"
 #include "app/features/hr/pages/holiday_dialog.h"
+#include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
@@ -22,7 +23,9 @@
 #include "app/features/hr/pages/hr_tab_registry.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,9 +38,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace orvo {
 
 namespace {
+
+// Each category's icon, in the order of the registry: people, schedule,
+// payments, trending up, star, how to reg, work.
+char16_t hrCategoryIcon(int index)
+{
+    static constexpr char16_t icons[] = {0xe7fb, 0xe8b5, 0xef63, 0xe8e5, 0xe838, 0xe174, 0xe8f9};
+    return index >= 0 && index < int(std::size(icons)) ? icons[index] : char16_t(0xe5c3);
+}
 
 QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip, const char* name)
 {
@@ -114,10 +127,8 @@ void HrMainPage::buildCategoryRow(QVBoxLayout* root)
     auto* row = new QHBoxLayout(strip);
     const auto& categories = hrTabCategories();
     for (int i = 0; i < int(categories.size()); ++i) {
-        auto* card = new QToolButton(strip);
+        auto* card = new HrCategoryCard(strip);
         card->setObjectName(QStringLiteral("hrCategory_%1").arg(i));
-        card->setPopupMode(QToolButton::InstantPopup);
-        card->setToolButtonStyle(Qt::ToolButtonTextOnly);
         auto* menu = new QMenu(card);
         for (int t = 0; t < int(categories[i].items.size()); ++t) {
             QAction* action = menu->addAction(QString());
@@ -159,7 +170,27 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     connect(exportButton_, &QToolButton::clicked, this, [this] { showMessage(QStringLiteral("Export coming soon")); });
     listViewButton_ = iconButton(header, QStyle::SP_FileDialogListView, QStringLiteral("List view"), "hrListView");
     orgChartButton_ = iconButton(header, QStyle::SP_FileDialogDetailedView, QStringLiteral("Org chart"), "hrOrgChart");
-    for (auto* b : {listViewButton_, orgChartButton_}) b->setCheckable(true);
+    for (auto* b : {listViewButton_, orgChartButton_}) {
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+    }
+    // The pair sits in one rounded, bordered box; the chosen one is tinted.
+    viewToggle_ = new QFrame(header);
+    viewToggle_->setObjectName(QStringLiteral("hrViewToggle"));
+    viewToggle_->setStyleSheet(QStringLiteral(
+        "#hrViewToggle { border: 1px solid palette(mid); border-radius: 10px; }"
+        "#hrViewToggle QToolButton { border: none; border-radius: 8px; padding: 4px; }"
+        "#hrViewToggle QToolButton:hover { background: palette(alternate-base); }"
+        "#hrViewToggle QToolButton:checked { background: rgba(59, 130, 246, 0.18); }"));
+    auto* toggleRow = new QHBoxLayout(viewToggle_);
+    toggleRow->setContentsMargins(3, 3, 3, 3);
+    toggleRow->setSpacing(2);
+    listViewButton_->setParent(viewToggle_);
+    orgChartButton_->setParent(viewToggle_);
+    listViewButton_->setIcon(MaterialIcons::icon(0xe896, QColor(0x3B, 0x82, 0xF6), 20));  // list
+    orgChartButton_->setIcon(MaterialIcons::icon(0xe97a, QColor(0x3B, 0x82, 0xF6), 20));  // account tree
+    toggleRow->addWidget(listViewButton_);
+    toggleRow->addWidget(orgChartButton_);
     connect(listViewButton_, &QToolButton::clicked, this, [this] { setShowOrgChart(false); });
     connect(orgChartButton_, &QToolButton::clicked, this, [this] { setShowOrgChart(true); });
     addButton_ = new QPushButton(header);
@@ -170,7 +201,7 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     row->addWidget(title_);
     row->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{searchField_, searchToggle_, filterButton_, exportButton_,
-                                                      listViewButton_, orgChartButton_})
+                                                      viewToggle_})
         row->addWidget(w);
     row->addSpacing(8);
     row->addWidget(addButton_);
@@ -204,14 +235,20 @@ void HrMainPage::refreshHeader()
     for (int i = 0; i < int(categoryButtons_.size()); ++i) {
         auto* card = categoryButtons_[i];
         const auto& category = categories[i];
-        QString text = category.label.in(l);
-        if (i == categoryIndex_) text += QStringLiteral(" · ") + currentTab().label.in(l);
-        card->setText(text);
-        card->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 8px 14px; font-weight: %2; }")
-                                .arg(category.color.name(), i == categoryIndex_ ? QStringLiteral("bold")
-                                                                                : QStringLiteral("normal")));
+        QStringList first;
+        for (size_t t = 0; t < category.items.size() && t < 3; ++t) first << category.items[t].label.in(l);
+        QString overview = first.join(QStringLiteral(", "));
+        if (category.items.size() > 3) overview += QStringLiteral("\u2026");
+        card->setCategory(category.label.in(l), hrCategoryIcon(i), category.color, int(category.items.size()),
+                          overview);
+        card->setCurrent(i == categoryIndex_, i == categoryIndex_ ? currentTab().label.in(l) : QString());
         const auto actions = card->menu()->actions();
-        for (int t = 0; t < int(actions.size()); ++t) actions[t]->setText(category.items[t].label.in(l));
+        for (int t = 0; t < int(actions.size()); ++t) {
+            actions[t]->setText(category.items[t].label.in(l));
+            // The list of the current category marks its open tab; the others mark none.
+            actions[t]->setCheckable(true);
+            actions[t]->setChecked(i == categoryIndex_ && t == tabIndex_);
+        }
     }
     const auto& tab = currentTab();
     const bool details = selectedEmployee_.has_value();
@@ -235,6 +272,7 @@ void HrMainPage::refreshHeader()
     exportButton_->setVisible(controls && tab.showExport);
     listViewButton_->setVisible(controls && tab.showViewToggle);
     orgChartButton_->setVisible(controls && tab.showViewToggle);
+    viewToggle_->setVisible(controls && tab.showViewToggle);
     listViewButton_->setChecked(!showOrgChart_);
     orgChartButton_->setChecked(showOrgChart_);
     const auto action = tab.getActionLabel(l);

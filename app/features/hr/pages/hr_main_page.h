@@ -1,5 +1,5 @@
 // The one screen of the people-management module (main window page "hr"):
-// category buttons over seven categories, a header with the selected tab's
+// category cards over seven categories, a header with the selected tab's
 // title and controls, and the tab's page. The page is made anew when the tab,
 // the refresh counter or the shown employee changes; otherwise it is handed
 // the new search text, filter and view mode. UI thread; owned by the main window.
@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,7 @@ class QHBoxLayout;
 
 namespace orvo {
 
+class HrCategoryCard;
 class HrTabPage;
 struct HrTabItem;
 
@@ -81,7 +83,7 @@ private:
     std::optional<Employee> selectedEmployee_;
     QHash<QString, AddDialog> dialogs_;
 
-    QList<QToolButton*> categoryButtons_;
+    QList<HrCategoryCard*> categoryButtons_;
     QToolButton* backButton_ = nullptr;
     QLabel* title_ = nullptr;
     QLineEdit* searchField_ = nullptr;
@@ -90,6 +92,7 @@ private:
     QToolButton* exportButton_ = nullptr;
     QToolButton* listViewButton_ = nullptr;
     QToolButton* orgChartButton_ = nullptr;
+    QFrame* viewToggle_ = nullptr;
     QPushButton* addButton_ = nullptr;
     QVBoxLayout* pageArea_ = nullptr;
     HrTabPage* page_ = nullptr;

@@ -1,6 +1,7 @@
 // The people-management shell offscreen: what the header offers per tab, the
 // messages of controls that have nothing behind them yet, the values handed
 // to the same page object, and which changes give a fresh page.
+#include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_main_page.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/hr_tab_registry.h"
@@ -8,10 +9,12 @@
 #include "tests/support/screenshot.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -138,6 +141,46 @@ TEST_F(HrShell, OffersFilterStartsAtAllAndResetsOnAnotherTab)
     open(QStringLiteral("Offers"));
     EXPECT_EQ(page.currentPage()->values().filterValue, QStringLiteral("all"));
     EXPECT_FALSE(filter->property("highlighted").toBool());
+}
+
+// The category cards: icon, name, tab count and a line (the open tab on the
+// current category's card, the first tabs elsewhere); a card's list marks the
+// open tab only in its own category, and opening it changes no tab until a pick.
+TEST_F(HrShell, CategoryCardsShowTheirFaceAndOpenTheirListWithoutChangingTheTab)
+{
+    const auto& categories = hrTabCategories();
+    auto* core = child<HrCategoryCard>("hrCategory_0");
+    auto* time = child<HrCategoryCard>("hrCategory_1");
+    ASSERT_TRUE(core && time);
+    EXPECT_TRUE(core->isCurrent());
+    EXPECT_EQ(core->description(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(core->countText(), QString::number(categories[0].items.size()));
+    EXPECT_TRUE(core->menu()->actions().at(0)->isChecked());
+    EXPECT_FALSE(time->isCurrent());
+    EXPECT_TRUE(time->description().startsWith(categories[1].items[0].label.english));
+    EXPECT_GE(time->width(), time->sizeHint().width()) << "the face is not squeezed";
+    for (QAction* action : time->menu()->actions()) EXPECT_FALSE(action->isChecked());
+    test::grabToPng(&page, QStringLiteral("hr_shell_category_cards"));
+
+    const QString before = page.pageKey();
+    bool sawOpen = false;
+    QString keyWhileOpen;
+    // The list is a popup that runs until it closes: look at it from inside.
+    QTimer::singleShot(0, time, [&] {
+        sawOpen = time->isListOpen() && time->menu()->isVisible();
+        keyWhileOpen = page.pageKey();
+        time->menu()->actions().at(1)->trigger();
+        time->menu()->close();
+    });
+    time->showMenu();
+    EXPECT_TRUE(sawOpen);
+    EXPECT_EQ(keyWhileOpen, before) << "opening the list alone changes no tab";
+    EXPECT_FALSE(time->isListOpen());
+    EXPECT_EQ(page.pageKey(), QStringLiteral("page_1_1_0"));
+    EXPECT_TRUE(time->isCurrent());
+    EXPECT_EQ(time->description(), categories[1].items[1].label.english);
+    EXPECT_FALSE(core->isCurrent());
+    EXPECT_TRUE(time->menu()->actions().at(1)->isChecked());
 }
 
 TEST_F(HrShell, ActionsWithoutADialogSayComingSoon)

@@ -1,0 +1,58 @@
+// One of the seven category cards over the people-management screen: the
+// category's icon in a tinted box, its name, how many tabs it holds and a
+// line under it (the open tab's name on the card of the current category,
+// else the category's first tabs), and a down arrow that turns up while the
+// card's list of tabs is open. A click opens that list under the card; a
+// pick reports the tab and nothing else changes the current tab. UI thread;
+// owned by the shell.
+#pragma once
+
+#include <QColor>
+#include <QToolButton>
+
+class QMenu;
+
+namespace orvo {
+
+class HrCategoryCard : public QToolButton {
+    Q_OBJECT
+public:
+    explicit HrCategoryCard(QWidget* parent = nullptr);
+
+    // What the card shows of its category.
+    void setCategory(const QString& label, char16_t icon, const QColor& accent, int tabCount,
+                     const QString& overview);
+    // Marks the card of the current category with the open tab's name.
+    void setCurrent(bool current, const QString& tabLabel = {});
+
+    [[nodiscard]] bool isCurrent() const { return current_; }
+    [[nodiscard]] QString label() const { return label_; }
+    [[nodiscard]] QString countText() const;
+    // The line under the name as drawn.
+    [[nodiscard]] QString description() const;
+    [[nodiscard]] bool isListOpen() const { return open_; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void paintFace(QPainter& p, const QRect& r, const QColor& tone) const;
+
+    QString label_;
+    char16_t icon_ = 0;
+    QColor accent_;
+    int tabCount_ = 0;
+    QString overview_;
+    QString tabLabel_;
+    bool current_ = false;
+    bool hovered_ = false;
+    bool open_ = false;
+    const QMenu* hooked_ = nullptr;  // the list whose showing is followed
+};
+
+}  // namespace orvo
