@@ -88,16 +88,6 @@ void HostRuntime::attachContent(QWidget* window, QWidget* content)
     if (auto* hostWindow = qobject_cast<HostWindow*>(window)) hostWindow->attachContent(content);
 }
 
-QWidget* HostRuntime::openSecondaryWindow(const QStringList& arguments)
-{
-    auto* window = new HostWindow(QStringLiteral("Kitchen Display"), QSize(1280, 720));
-    window->setProperty("entryArguments", arguments);
-    // Closing a secondary window never ends the process.
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    windows_.emplace_back(window);
-    return window;
-}
-
 MethodReply HostRuntime::invokeMethod(QWidget* window, const QString& channel, const MethodCall& call)
 {
     auto* hostWindow = qobject_cast<HostWindow*>(window);

@@ -29,7 +29,6 @@ public:
 
     QWidget* createWindow(const QString& title, QSize logicalSize) override;
     void attachContent(QWidget* window, QWidget* content) override;
-    QWidget* openSecondaryWindow(const QStringList& arguments) override;
     MethodReply invokeMethod(QWidget* window, const QString& channel, const MethodCall& call) override;
     void setShutdownHook(std::function<void()> hook) override;
     void setCrashLogFile(const QString& path) override;

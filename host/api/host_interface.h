@@ -51,9 +51,6 @@ public:
     // Puts `content` into `window` (which takes it) and shows the window
     // maximised once the event loop runs.
     virtual void attachContent(QWidget* window, QWidget* content) = 0;
-    // A "Kitchen Display" window of 1280 x 720 carrying `arguments`
-    // (property "entryArguments"). The host owns it; closing it deletes it.
-    virtual QWidget* openSecondaryWindow(const QStringList& arguments) = 0;
     // Calls a method channel of a window of this host.
     virtual MethodReply invokeMethod(QWidget* window, const QString& channel, const MethodCall& call) = 0;
     // Runs when the main window closes, before the process quits.

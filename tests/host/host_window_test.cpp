@@ -91,17 +91,14 @@ TEST(HostRuntime, WindowsAndShutdown)
     EXPECT_EQ(main->minimumSize(), QSize(480, 320));
     EXPECT_EQ(main->size(), QSize(1280, 720));
 
-    QWidget* kitchen = runtime.openSecondaryWindow({QStringLiteral("0"), QStringLiteral("kitchen_display"),
-                                                    QStringLiteral("anna")});
-    ASSERT_NE(kitchen, nullptr);
-    EXPECT_EQ(kitchen->windowTitle(), QStringLiteral("Kitchen Display"));
-    EXPECT_EQ(kitchen->size(), QSize(1280, 720));
-    EXPECT_EQ(kitchen->property("entryArguments").toStringList().size(), 3);
+    // Only the first window is the main one.
+    QWidget* second = runtime.createWindow(QStringLiteral("Second"), QSize(640, 480));
+    ASSERT_NE(second, nullptr);
 
     int shutdowns = 0;
     runtime.setShutdownHook([&] { ++shutdowns; });
-    kitchen->close();
-    EXPECT_EQ(shutdowns, 0) << "closing a secondary window must not shut down";
+    second->close();
+    EXPECT_EQ(shutdowns, 0) << "closing a second window must not shut down";
     main->close();
     EXPECT_EQ(shutdowns, 1);
     main->close();

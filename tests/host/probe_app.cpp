@@ -56,9 +56,9 @@ ORVO_APP_EXPORT EntryAnswer orvo_app_entry(const QStringList* arguments, HostInt
     host->setShutdownHook([] { report(QStringLiteral("shutdown")); });
     QTimer::singleShot(0, window, [host, window] {
         report(QStringLiteral("maximized %1").arg(window->isMaximized() ? 1 : 0));
-        QWidget* second = host->openSecondaryWindow({QStringLiteral("0"), QStringLiteral("kitchen_display")});
+        QWidget* second = host->createWindow(QStringLiteral("Second"), QSize(640, 480));
         host->attachContent(second, new QWidget);
-        // Closed on the next turn of the loop, the secondary window still open.
+        // Closed on the next turn of the loop, the second window still open.
         QTimer::singleShot(0, window, [window] { window->close(); });
     });
     return EntryAnswer::runLoop();

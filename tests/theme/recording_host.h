@@ -19,7 +19,6 @@ public:
 
     QWidget* createWindow(const QString&, QSize) override { return nullptr; }
     void attachContent(QWidget*, QWidget*) override {}
-    QWidget* openSecondaryWindow(const QStringList&) override { return nullptr; }
     host::MethodReply invokeMethod(QWidget*, const QString& channel, const host::MethodCall& call) override
     {
         calls.push_back({channel, call});
