@@ -175,10 +175,9 @@ void InventoryPage::rebuildTabs()
 QWidget* InventoryPage::registryPage(const QString& key)
 {
     if (QWidget* made = PageRegistry::create(QStringLiteral("/") + key)) return made;
-    auto* soon = new QLabel(productText("Coming Soon", "قريباً"));
-    soon->setObjectName(QStringLiteral("comingSoon_") + key);
-    soon->setAlignment(Qt::AlignCenter);
-    return soon;
+    // The composition registers each card's page: the registry has logged the
+    // missing one (and asserts on it in the test build); the tab stays empty.
+    return new QWidget;
 }
 
 void InventoryPage::rebuildFirstTab()

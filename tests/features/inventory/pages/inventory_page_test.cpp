@@ -10,6 +10,7 @@
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -63,6 +64,18 @@ protected:
         prompts.chooseCategory = [](QWidget*, const QString&, const QStringList&) { return std::optional<QString>("Drinks"); };
         prompts.priceSheet = [](QWidget*, const InventoryFilter&) { return std::nullopt; };
         prompts.chooseWarehouse = [](QWidget*) { return std::nullopt; };
+        // The stock card's tab holds the page registered for it.
+        PageRegistry::registerPage(QStringLiteral("/warehouse_stock"), [](const QVariantMap&) {
+            auto* stock = new QLabel(QStringLiteral("stock"));
+            stock->setObjectName(QStringLiteral("registeredStockPage"));
+            return stock;
+        }, PageRegistry::Registration::replaces);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        PageRegistry::unregisterPage(QStringLiteral("/warehouse_stock"));
+        DataServiceFixture::TearDown();
     }
 
     InventoryPage& open()
@@ -92,7 +105,7 @@ TEST_F(InventoryPageTest, GridListAndTabsWithWarehousesOff)
     db->connection().execute("UPDATE products SET category_name = 'Drinks', type = 'service' WHERE name LIKE 'Item 01%'");
     open();
     EXPECT_EQ(page->tabCount(), 2);
-    EXPECT_TRUE(page->findChild<QLabel*>("comingSoon_warehouse_stock"));
+    EXPECT_TRUE(page->findChild<QLabel*>("registeredStockPage"));
     EXPECT_EQ(content().model()->rowCount(), 100);
     grabToPng(page.get(), "inventory_grid");
     content().grid()->view()->verticalScrollBar()->setValue(content().grid()->view()->verticalScrollBar()->maximum());
