@@ -119,6 +119,7 @@ ChatSession::ChatSession(QString userId, ChatSessionSetup setup) : userId_(std::
     if (!setup_.backend || !setup_.database) throw std::invalid_argument("chat session without backend or chat file");
     rest_ = std::make_unique<backend::RestClient>(*setup_.backend);
     queries_ = std::make_unique<backend::SupabaseQueryService>(*setup_.backend);
+    if (setup_.queryLog) queries_->setLogSink(setup_.queryLog);
     rpc_ = std::make_unique<StatusRpc>(*rest_);
     encryption_ = std::make_unique<EncryptionService>(*queries_, *rest_, setup_.keyStore);
     groupKeys_ = std::make_unique<GroupKeyService>(*encryption_, *queries_, *rest_, setup_.keyStore, setup_.groupKeySalt);

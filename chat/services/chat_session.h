@@ -8,6 +8,7 @@
 // `onServiceThread`.
 #pragma once
 
+#include "backend/client/supabase_query_service.h"
 #include "chat/services/incoming_message_ports.h"
 #include "chat/services/message_service.h"
 #include "chat/voice/voice_waveform_cache.h"
@@ -83,6 +84,8 @@ struct ChatSessionSetup {
     std::function<bool(const ConversationOpenRequest&)> openConversation;
     // The avatar folder; empty: "avatar_cache" in the documents folder.
     QString avatarFolder;
+    // Where the backend client's query lines go (any thread); none: Qt's message handler.
+    backend::SupabaseQueryService::LogSink queryLog;
 };
 
 class ChatSession : public QObject {

@@ -129,6 +129,14 @@ void ChatStartup::startAfterSignIn()
         s.openConversation = [](const chat::ConversationOpenRequest& request) {
             return ChatStartup::instance().requestConversation(request);
         };
+        // The backend client's lines belong in the program's log file.
+        s.queryLog = [](backend::SupabaseQueryService::LogLevel level, const QString& line) {
+            switch (level) {
+            case backend::SupabaseQueryService::LogLevel::info: AppLogger::i(line); break;
+            case backend::SupabaseQueryService::LogLevel::warning: AppLogger::w(line); break;
+            case backend::SupabaseQueryService::LogLevel::error: AppLogger::e(line); break;
+            }
+        };
         return s;
     };
     messaging_ = std::make_unique<chat::OrvoMessagingService>(*session, environment, setup);
