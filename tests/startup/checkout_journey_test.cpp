@@ -234,8 +234,14 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedAndCompletedUnderItsStoredNumber)
     const auto frame = x_.windowGeometry(*main);
     ASSERT_TRUE(frame.has_value());
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
-    run.pump(500);
-    const QImage empty = window(*frame);
+    // The till painted and settled: two looks in a row see the same picture.
+    QImage empty = window(*frame);
+    ASSERT_TRUE(waitUntil(run, [&] {
+        const QImage again = window(*frame);
+        const bool same = !again.isNull() && again == empty;
+        empty = again;
+        return same;
+    })) << "the till never settled";
     keepScreen(x_, QStringLiteral("checkout_journey_till"));
 
     // A scanner types fast and ends with Enter.
