@@ -9,6 +9,10 @@
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
+#include "app/features/core/feature_manager.h"
+#include "app/services/layout/split_view_service.h"
+#include "app/features/restaurant/pages/tables_management_content.h"
+#include "app/data/tables/settings_tables.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
@@ -105,6 +109,88 @@ TEST(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinOne
         EXPECT_EQ(root.findChild<TillPage*>(), till) << "the same page, not a rebuilt one";
         EXPECT_EQ(root.findChild<InventoryPage*>(), inventory);
         EXPECT_EQ(static_cast<int>(till->tabs().sessions().size()), tabsBefore) << "the till's tabs are kept";
+        sync.resetForTesting();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    AppDatabase::closeDatabase();
+    MoneySettings::resetForTesting();
+}
+
+// A waiter's table order taken on another device: the sync worker writes it
+// on its own connection, and the tables screen already open shows the table
+// occupied within a second of that write.
+TEST(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinASecond)
+{
+    test::SyncAccount account;
+    ASSERT_TRUE(account.env().ready());
+    QTemporaryDir dir;
+    test::ScopedEnv localData("LOCALAPPDATA", dir.path().toUtf8());
+    test::TempPreferences preferences;
+    AppDatabase::reinitializeForUser(QStringLiteral("syncer"));
+    CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+    composeForSyncRefresh();
+    {
+        auto module = db::SchemaFeaturesCompanion::insert(QStringLiteral("tables_management"));
+        module.isEnabled = true;
+        (void)AppDatabase::getInstance().schemaFeatures().insert(module);
+        FeatureManager::instance().initialize();
+        FeatureManager::instance().refreshAllFeatureStates();
+    }
+    // One screen, not the split the other case left.
+    SplitViewService::instance().resetForTesting();
+    const QString floor = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString section = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString table = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        Navigator root;
+        QWidget* home = PageRegistry::create(routes::home);
+        ASSERT_TRUE(home);
+        root.push(home);
+        root.resize(1400, 900);
+        root.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+        auto* frame = qobject_cast<POSHomePage*>(home);
+        ASSERT_TRUE(frame);
+        frame->controller()->navigate(QStringLiteral("tables"), HomeController::Source::drawer);
+        TablesManagementContent* tables = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (tables = root.findChild<TablesManagementContent*>()) && tables->controller().hasLoaded(); },
+            60000));
+
+        {
+            auto server = account.connect();
+            pqxx::work tx(*server);
+            tx.exec_params("INSERT INTO public.floors (id, name) VALUES ($1::uuid, 'Terrace')", floor.toStdString());
+            tx.exec_params("INSERT INTO public.sections (id, floor_id, name) VALUES ($1::uuid, $2::uuid, 'Garden')",
+                           section.toStdString(), floor.toStdString());
+            tx.exec_params("INSERT INTO public.restaurant_tables (id, section_id, name) VALUES ($1::uuid, $2::uuid, 'G1')",
+                           table.toStdString(), section.toStdString());
+            const auto invoice = tx.exec1("INSERT INTO public.invoices (order_type, payment_status) "
+                                          "VALUES ('posOrder', 'unpaid') RETURNING id")[0].as<long long>();
+            tx.exec_params("INSERT INTO public.table_orders (id, table_id, invoice_id) VALUES ($1::uuid, $2::uuid, $3)",
+                           QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(), table.toStdString(), invoice);
+            tx.commit();
+        }
+        AutoSyncService& sync = AutoSyncService::instance();
+        sync.resetForTesting(10);
+        sync.setFeatureGate([](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); });
+        sync.setExecutor(makeDefaultSyncExecutor());
+        ASSERT_TRUE(sync.triggerManualSync());
+        // The moment the worker's write is in the file, read on the UI thread's connection.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto row = AppDatabase::getInstance().connection().queryValue(
+                    "SELECT COUNT(*) FROM table_orders WHERE table_id = ? AND deleted_at IS NULL", {table});
+                return row && row->integer() == 1;
+            },
+            120000))
+            << "the sync never wrote the table order";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tables->controller().plan().hasOpenOrder(table); }, 1000))
+            << "the open tables screen did not show the order within a second";
+        EXPECT_EQ(root.findChild<TablesManagementContent*>(), tables) << "the same screen, not a rebuilt one";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 120000));
         sync.resetForTesting();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents();
