@@ -107,8 +107,10 @@ private:
     void callAtomicRotateRpc(const QString& conversationId, const QString& creatorId, int epoch,
                              const QString& reason, const QJsonArray& wraps, std::function<void(QString, bool)> done);
     void keepGroupKey(const QString& conversationId, int epoch, const SecureBytes& key, std::function<void()> then);
+    // `attemptsLeft`: how often a rotation that must shut a member out tries
+    // again on top of an epoch another member made meanwhile.
     void rotateFrom(int latest, const QStringList& ids, const QString& creatorId, const QString& conversationId,
-                    const QString& reason, Answer<GroupEpochRotationOutcome> done);
+                    const QString& reason, Answer<GroupEpochRotationOutcome> done, int attemptsLeft = 3);
     void sendWithLatest(const QString& ownId, const QString& conversationId, int latest, Answer<GroupSendKey> done);
     void loadForSend(const QString& ownId, const QString& conversationId, int epoch, Answer<GroupSendKey> done);
     void evictConversation(const QString& conversationId);

@@ -332,12 +332,16 @@ void GroupKeyService::rotateGroupEncryptionEpoch(const QStringList& memberIds, c
         if (!latest.ok()) return answer(Outcome::failure(latest.error));
         if (*latest.value) return rotateFrom(**latest.value, ids, creatorId, conversationId, reason, answer);
         bootstrapGroupEpochOneIfAbsent(conversationId, creatorId, ids, this,
-                                       [this, conversationId, answer](const CryptoOutcome<QStringList>& made) {
+                                       [this, ids, creatorId, conversationId, reason, answer](const CryptoOutcome<QStringList>& made) {
             if (!made.ok()) return answer(Outcome::failure(made.error));
-            fetchLatestGroupEpoch(conversationId, this, [conversationId, answer, made](const CryptoOutcome<Epoch>& now) {
+            fetchLatestGroupEpoch(conversationId, this, [this, ids, creatorId, conversationId, reason, answer, made](const CryptoOutcome<Epoch>& now) {
                 if (!now.ok()) return answer(Outcome::failure(now.error));
                 if (!*now.value)
                     return answer(Outcome::failure(QStringLiteral("Group E2EE bootstrap failed for %1").arg(conversationId)));
+                // The first epoch may be another member's, made before the removal and
+                // wrapped for the removed member too: a removal rotates past it.
+                if (reason == QLatin1String("member_remove"))
+                    return rotateFrom(**now.value, ids, creatorId, conversationId, reason, answer);
                 answer(Outcome::success({**now.value, *made.value}));
             });
         });
@@ -346,25 +350,33 @@ void GroupKeyService::rotateGroupEncryptionEpoch(const QStringList& memberIds, c
 
 void GroupKeyService::rotateFrom(int latest, const QStringList& ids, const QString& creatorId,
                                  const QString& conversationId, const QString& reason,
-                                 Answer<GroupEpochRotationOutcome> done)
+                                 Answer<GroupEpochRotationOutcome> done, int attemptsLeft)
 {
     using Outcome = CryptoOutcome<GroupEpochRotationOutcome>;
     evictConversation(conversationId);
     const SecureBytes key = CryptoPrimitives::randomBytes(CryptoPrimitives::kKeySize);
     const int next = latest + 1;
     deriveWrapsInMemory(conversationId, next, key, ids, creatorId,
-                        [this, latest, next, key, creatorId, conversationId, reason, done](const CryptoOutcome<GroupWraps>& made) {
+                        [this, latest, next, key, ids, creatorId, conversationId, reason, attemptsLeft, done](const CryptoOutcome<GroupWraps>& made) {
         if (!made.ok()) return done(Outcome::failure(made.error));
         const QStringList skipped = made.value->skipped;
         callAtomicRotateRpc(conversationId, creatorId, next, reason, made.value->wraps,
-                            [this, latest, next, key, skipped, creatorId, conversationId, done](const QString& error, bool duplicate) {
+                            [this, latest, next, key, skipped, ids, creatorId, conversationId, reason, attemptsLeft, done](
+                                const QString& error, bool duplicate) {
             if (duplicate) {
-                // Another member rotated first: its newer epoch is ours too.
                 return fetchLatestGroupEpoch(conversationId, this,
-                                             [this, latest, error, creatorId, conversationId, done](const CryptoOutcome<Epoch>& again) {
+                                             [this, latest, error, ids, creatorId, conversationId, reason, attemptsLeft,
+                                              done](const CryptoOutcome<Epoch>& again) {
                     if (!again.ok() || !*again.value || **again.value <= latest)
                         return done(Outcome::failure(again.ok() ? error : again.error));
                     const int winner = **again.value;
+                    // A removal must not adopt an epoch made without it (it may still be
+                    // wrapped for the member removed): it rotates again on top of it.
+                    if (reason == QLatin1String("member_remove")) {
+                        if (attemptsLeft <= 1) return done(Outcome::failure(error));
+                        return rotateFrom(winner, ids, creatorId, conversationId, reason, done, attemptsLeft - 1);
+                    }
+                    // Another member rotated first: its newer epoch is ours too.
                     loadOrFetchGroupSymmetricKey(conversationId, creatorId, winner, this,
                                                  [winner, done](const CryptoOutcome<SecureBytes>& k) {
                         done(k.ok() ? Outcome::success({winner, {}}) : Outcome::failure(k.error));

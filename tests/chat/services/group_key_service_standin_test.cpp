@@ -364,6 +364,43 @@ TEST_F(GroupKeyServiceStandinTest, MemberWhoLeftCannotReadTheNextSend)
     EXPECT_TRUE(QTest::qWaitFor([&] { return c->groups->hasCachedGroupKey(group, 2); }, 30000));
 }
 
+// A removal racing another member's new epoch, made for the old members (a
+// rekey, or the group's first epoch): the removal never adopts that epoch,
+// which is still wrapped for the member removed, but rotates past it.
+TEST_F(GroupKeyServiceStandinTest, ARemovalRacingAnotherEpochEndsOnOneWithoutTheRemovedMember)
+{
+    for (GroupDevice* d : {a.get(), b.get(), c.get()}) ASSERT_TRUE(d->device.generate());
+    for (const bool firstEpochExists : {true, false}) {
+        SCOPED_TRACE(firstEpochExists ? "after epoch 1" : "before any epoch");
+        const QString group = makeGroup({a.get(), b.get(), c.get()});
+        if (firstEpochExists) {
+            ASSERT_EQ(a->prepareSend(group).value.value_or(GroupSendKey{}).epoch, 1);
+        }
+
+        std::optional<CryptoOutcome<GroupEpochRotationOutcome>> removal;
+        std::optional<bool> other;
+        QObject context;
+        const QStringList everyone{a->id(), b->id(), c->id()};
+        // The other member's request goes out first, so the removal's loses the race.
+        if (firstEpochExists) {
+            b->groups->rotateGroupEncryptionEpoch(everyone, b->id(), group, QStringLiteral("peer_rekey"), &context,
+                                                  [&](const auto& o) { other = o.ok(); });
+        } else {
+            b->groups->ensureGroupEncryptionForSend(b->id(), group, &context, [&](const auto& o) { other = o.ok(); });
+        }
+        a->groups->rotateGroupEncryptionEpoch({a->id(), b->id()}, a->id(), group, QStringLiteral("member_remove"), &context,
+                                              [&](const auto& o) { removal = o; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return removal && other; }, 60000));
+        ASSERT_TRUE(removal->ok()) << removal->error.toStdString();
+
+        const int last = epochCount(group);
+        EXPECT_EQ(removal->value->epoch, last);
+        EXPECT_FALSE(wrapTargets(group, last).contains(c->id())) << "epoch " << last;
+        EXPECT_FALSE(c->load(group, last).ok());
+        EXPECT_TRUE(b->load(group, last).ok());
+    }
+}
+
 TEST_F(GroupKeyServiceStandinTest, BadSaltStopsGroupsOnlyAndOfflineReadsAreTransient)
 {
     ASSERT_TRUE(a->device.generate());
