@@ -78,22 +78,22 @@ const std::vector<IndexGroup> kIndexes = {
     {"expenses", "idx_expenses_", {"remote_id", "expense_date_time", "category", "is_pushed", "updated_at", "sync_updated"}},
     {"student_notes", "idx_student_notes_", {"student_id", "remote_id", "is_pushed", "is_pushed_to_supabase", "updated_at", "sync_updated"}},
     {"contact_notes", "idx_contact_notes_", {"contact_id", "remote_id", "is_pushed", "updated_at", "sync_updated"}},
-    {"employees", "idx_employees_", {"remote_id", "contact_id", "employee_number", "employment_status", "department_id", "is_pushed", "updated_at", "sync_updated"}},
+    {"employees", "idx_employees_", {"remote_id", "contact_id", "employee_number?", "employment_status", "department_id", "is_pushed", "updated_at", "sync_updated"}},
     {"organizational_units", "idx_org_units_", {"remote_id", "parent_id", "manager_id", "type", "is_active", "is_pushed", "sync_updated"}},
-    {"jobs", "idx_jobs_", {"remote_id", "job_code", "is_pushed", "sync_updated"}},
-    {"positions", "idx_positions_", {"remote_id", "job_id", "department_id", "current_employee_id", "status", "is_pushed", "sync_updated"}},
+    {"jobs", "idx_jobs_", {"remote_id", "job_code?", "is_pushed", "sync_updated"}},
+    {"positions", "idx_positions_", {"remote_id", "position_code?", "job_id", "department_id", "current_employee_id", "status", "is_pushed", "sync_updated"}},
     {"employee_managers", "idx_employee_managers_", {"remote_id", "employee_id", "manager_id", "is_primary", "is_pushed", "sync_updated"}},
     {"employee_job_history", "idx_employee_job_history_", {"remote_id", "employee_id", "effective_date", "is_pushed"}},
     {"employee_salary_history", "idx_employee_salary_history_", {"remote_id", "employee_id", "effective_date", "is_pushed"}},
     {"hr_events", "idx_hr_events_", {"remote_id", "employee_id", "event_type", "timestamp", "is_pushed"}},
-    {"leave_types", "idx_leave_types_", {"remote_id", "code", "is_active", "is_pushed"}},
+    {"leave_types", "idx_leave_types_", {"remote_id", "code?", "is_active", "is_pushed"}},
     {"leave_requests", "idx_leave_requests_", {"remote_id", "employee_id", "leave_type_id", "status", "start_date", "is_pushed"}},
     {"leave_balances", "idx_leave_balances_", {"remote_id", "employee_id", "leave_type_id", "is_pushed"}},
     {"accrual_rules", "idx_accrual_rules_", {"remote_id", "leave_type_id", "is_active", "is_pushed"}},
     {"holidays", "idx_holidays_", {"remote_id", "date", "is_pushed"}},
     {"timesheets", "idx_timesheets_", {"remote_id", "employee_id", "week_start:week_start_date", "status", "is_pushed"}},
     {"time_entries", "idx_time_entries_", {"remote_id", "timesheet_id", "date", "is_pushed"}},
-    {"job_requisitions", "idx_job_requisitions_", {"remote_id", "position_id", "status", "is_pushed"}},
+    {"job_requisitions", "idx_job_requisitions_", {"remote_id", "number:requisition_number?", "position_id", "status", "is_pushed"}},
     {"applications", "idx_applications_", {"remote_id", "requisition_id", "candidate_id", "stage", "is_pushed"}},
     {"interviews", "idx_interviews_", {"remote_id", "application_id", "date:scheduled_date", "is_pushed"}},
     {"offers", "idx_offers_", {"remote_id", "application_id", "status", "is_pushed"}},
@@ -125,6 +125,14 @@ QStringList expectedIndexStatements()
             QString suffix = QString::fromUtf8(entry);
             QString columns = suffix;
             QString kind = QStringLiteral("INDEX");
+            QString where;
+            // '?': unique among live rows (a code a soft delete frees).
+            if (suffix.endsWith(QLatin1Char('?'))) {
+                suffix.chop(1);
+                kind = QStringLiteral("UNIQUE INDEX");
+                where = QStringLiteral(" WHERE deleted_at IS NULL");
+            }
+            columns = suffix;
             if (suffix.endsWith(QLatin1Char('!'))) {
                 suffix.chop(1);
                 columns = suffix;
@@ -138,7 +146,7 @@ QStringList expectedIndexStatements()
             const QString table = QString::fromUtf8(g.table);
             const QString quotedTable = table == QLatin1String("groups") ? QStringLiteral("\"groups\"") : table;
             list << QStringLiteral("CREATE %1 %2%3 ON %4 (%5)")
-                        .arg(kind, QString::fromUtf8(g.prefix), suffix, quotedTable, columns);
+                        .arg(kind, QString::fromUtf8(g.prefix), suffix, quotedTable, columns) + where;
         }
     }
     return list;
@@ -209,11 +217,11 @@ TEST_F(AppDatabaseFileTest, NewFileHoldsTheWholeSchemaAtTheCurrentVersion)
     EXPECT_EQ(tables.size(), 86);
     EXPECT_EQ(tables, db::AppDatabaseBase::entityListTables());
 
-    // Indexes: exactly the 408 statements, in list order.
+    // Indexes: exactly the 410 statements, in list order.
     QStringList indexes;
     for (const auto& r : c.query("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"))
         indexes << r.value("sql").text();
-    EXPECT_EQ(indexes.size(), 408);
+    EXPECT_EQ(indexes.size(), 410);
     EXPECT_EQ(indexes, expectedIndexStatements());
 
     const auto calendars = c.query("SELECT * FROM calendars");
@@ -341,7 +349,7 @@ TEST_F(AppDatabaseFileTest, HalfMadeVersionZeroFileOfAnOlderReleaseIsCompleted)
     EXPECT_EQ(db->connection().userVersion(), AppDatabase::schemaVersion);
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
                   ->integer(),
-              408);
+              410);
 }
 
 struct NameCase {
