@@ -1,5 +1,6 @@
 #include "app/pages/home_page_pane.h"
 
+#include "app/core/app_logger.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
@@ -45,6 +46,8 @@ QWidget* HomePagePane::createPage(HomeController& home, const QString& key)
     if (const auto registered = PageRegistry::logicalPage(shown)) {
         if (QWidget* page = registered->factory(home)) {
             if (page->objectName().isEmpty()) page->setObjectName(QStringLiteral("page_") + shown);
+            // Journeys on the real program follow what each entry opened.
+            AppLogger::i(QStringLiteral("Main window page made: %1 (%2)").arg(shown, QString::fromLatin1(page->metaObject()->className())));
             return page;
         }
     }
@@ -54,6 +57,7 @@ QWidget* HomePagePane::createPage(HomeController& home, const QString& key)
         return page;
     }
     page->setObjectName(QStringLiteral("comingSoonPage"));
+    AppLogger::w(QStringLiteral("Main window key without a page, Coming Soon shown: ") + shown);
     auto* layout = new QVBoxLayout(page);
     auto* text = new QLabel(QStringLiteral("Coming Soon"), page);
     text->setObjectName(QStringLiteral("comingSoonText"));

@@ -41,9 +41,13 @@ const QString kSyncDone = QStringLiteral("Finished processing sync queue");
 const QString kPeriodicSync = QStringLiteral("Periodic sync timer triggered");
 const QString kPassword = QStringLiteral("soak-day-1");
 
-// What ends a soak: a sanitizer's report or our own crash report.
+const QString kPageMade = QStringLiteral("Main window page made: ");
+
+// What ends a soak: a sanitizer's report, our own crash report, or an entry
+// that opened "Coming Soon" instead of its page.
 const QStringList kReports = {QStringLiteral("ERROR: AddressSanitizer"), QStringLiteral("runtime error:"),
-                              QStringLiteral("ERROR: LeakSanitizer"), QStringLiteral("[FATAL] Fatal signal")};
+                              QStringLiteral("ERROR: LeakSanitizer"), QStringLiteral("[FATAL] Fatal signal"),
+                              QStringLiteral("Coming Soon shown")};
 
 // The middles of the separate marks down the side navigation's middle column
 // (window coordinates), top to bottom: the avatar first, then the entries.
@@ -165,6 +169,7 @@ public:
             ++clicks_;
             if (!answers()) return failure(QStringLiteral("the window stopped answering after entry %1").arg(i));
             if (const QString report = trouble(); !report.isEmpty()) return report;
+            keepScreen(QStringLiteral("entry %1 of %2").arg(i).arg(clicks_));
             marks = sideMarks(x_, *frame);
         }
         return {};
@@ -185,6 +190,14 @@ public:
     [[nodiscard]] OrvoRun& run() { return *run_; }
     [[nodiscard]] int clicks() const { return clicks_; }
     [[nodiscard]] qsizetype count(const QString& line) { return run_->lines().filter(line).size(); }
+    // The pages the entries opened, by key and class, as the program logged them.
+    [[nodiscard]] QStringList pagesMade()
+    {
+        QStringList made;
+        for (const QString& line : run_->lines().filter(kPageMade)) made << line.mid(line.indexOf(kPageMade) + kPageMade.size()).trimmed();
+        made.removeDuplicates();
+        return made;
+    }
 
 private:
     void keepScreen(const QString& name) const
@@ -249,6 +262,9 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
             const QString failed = day.clickEveryEntry();
             ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         }
+        // Each entry opened a page of its own (never Coming Soon: that is a report above).
+        const QStringList made = day.pagesMade();
+        EXPECT_GE(made.size(), orvo::test::kFewestPages) << made.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(day.run().waitForLine(kSyncDone, {}, 120000)) << day.failure(QStringLiteral("no sync ran")).toStdString();
 
         // Out and in again, then through the pages once more after the new sign-in's sync.
