@@ -28,7 +28,7 @@ std::unique_ptr<SyncStep> nurseryPublishStep(NurseryPublisher::SyncRequest reque
         }
         BackendNurseryRemote remote(*session);
         try {
-            NurseryPublisher(*run->database(), remote, *company, requestSync).publishAll();
+            (void)NurseryPublisher(*run->database(), remote, *company, requestSync).publishScheduled();
         } catch (const NurseryBackendUnreachable& error) {
             AppLogger::w(QStringLiteral("Skipping Supabase nursery sync: backend unreachable (%1)")
                              .arg(QString::fromStdString(error.what())));

@@ -1,6 +1,7 @@
 #include "app/services/publish/nursery_publisher.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/sync/parked_rows.h"
 #include "app/data/app_database.h"
 #include "app/services/publish/nursery_remote.h"
 #include "app/services/sync/sync_run.h"
@@ -23,6 +24,30 @@ void NurseryPublisher::publishAll()
     publishTasks();
     publishNotes();
     publishEvents();
+}
+
+bool NurseryPublisher::publishScheduled()
+{
+    ParkedRows parked(db_.connection());
+    bool waiting = false;
+    for (const ParkedRow& row : parked.all())
+        if (row.entity == kRefusalEntity && row.rowId == kRefusalRow) waiting = true;
+    if (waiting && !parked.due(kRefusalEntity).contains(kRefusalRow)) {
+        AppLogger::d(QStringLiteral("Skipping Supabase nursery sync: the backend refused it; waiting for the next try"));
+        return false;
+    }
+    stopOnRefusal_ = true;
+    try {
+        publishAll();
+        stopOnRefusal_ = false;
+    } catch (const NurseryBackendRefused& error) {
+        stopOnRefusal_ = false;
+        parked.park(kRefusalEntity, kRefusalRow,
+                    QStringLiteral("The backend refused the school publication: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+    if (waiting) parked.release(kRefusalEntity, kRefusalRow);
+    return true;
 }
 
 QString NurseryPublisher::safeName(const QString& name)
@@ -209,6 +234,8 @@ NurseryPublisher::StepCount NurseryPublisher::publishRows(const char* table, con
             throw;
         } catch (const NurseryBackendUnreachable&) {
             throw;
+        } catch (const NurseryBackendRefused&) {
+            throw;
         } catch (const std::exception& error) {
             AppLogger::e(failure.arg(id), error);
             ++count.skipped;
@@ -227,6 +254,10 @@ bool NurseryPublisher::upsertRow(const QString& table, const QJsonObject& row, c
     if (remote_.unreachable()) {
         flushMarks();
         throw NurseryBackendUnreachable(error->toStdString());
+    }
+    if (stopOnRefusal_ && remote_.refused()) {
+        flushMarks();
+        throw NurseryBackendRefused(error->toStdString());
     }
     return false;
 }

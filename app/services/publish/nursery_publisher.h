@@ -24,6 +24,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The backend answered with a refusal of the user's rights (401/403: its
+// policies do not admit the rows): every further row would be refused too.
+class NurseryBackendRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class AppDatabase;
 class NurseryRemote;
 
@@ -45,6 +52,14 @@ public:
 
     // The three steps in order; throws the first step's failure.
     void publishAll();
+    // The scheduled run: publishAll unless the backend refused an earlier run
+    // and its next try is not due. A refusal is kept as the parked row
+    // kRefusalEntity / kRefusalRow with its reason (the sync settings list it,
+    // the log says it once) and tried again on the parked rows' schedule; a
+    // run that gets through clears it. False when refused or waiting.
+    static inline const QString kRefusalEntity = QStringLiteral("school_publication");
+    static inline const QString kRefusalRow = QStringLiteral("backend");
+    bool publishScheduled();
     StepCount publishTasks();
     StepCount publishNotes();
     StepCount publishEvents();
@@ -98,6 +113,8 @@ private:
     NurseryRemote& remote_;
     QString companyId_;
     SyncRequest requestSync_;
+    // Set by publishScheduled: a refusal ends the run instead of skipping the row.
+    bool stopOnRefusal_ = false;
     struct PendingMark {
         const char* table;
         qint64 id;

@@ -128,6 +128,7 @@ std::optional<QString> BackendNurseryRemote::remove(const QString& bucket, const
 std::optional<QString> BackendNurseryRemote::settle(const Failure& failure)
 {
     unreachable_ = failure && failure->status == 0;
+    refused_ = failure && failure->isAuthFailure();
     if (!failure) return std::nullopt;
     return errorText(*failure);
 }

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] virtual QString publicUrl(const QString& bucket, const QString& path) const = 0;
     // Whether the last call failed without any answer from the backend.
     [[nodiscard]] virtual bool unreachable() const = 0;
+    // Whether the last call was refused for the user's rights (401 or 403).
+    [[nodiscard]] virtual bool refused() const { return false; }
 };
 
 class BackendNurseryRemote : public NurseryRemote {
@@ -53,6 +55,7 @@ public:
     std::optional<QString> remove(const QString& bucket, const QStringList& paths) override;
     QString publicUrl(const QString& bucket, const QString& path) const override;
     bool unreachable() const override { return unreachable_; }
+    bool refused() const override { return refused_; }
 
 private:
     using Failure = std::optional<backend::BackendError>;
@@ -63,6 +66,7 @@ private:
     QPointer<backend::RestClient> rest_;
     QPointer<backend::StorageClient> storage_;
     bool unreachable_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace orvo

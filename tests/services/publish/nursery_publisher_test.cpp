@@ -425,6 +425,42 @@ TEST_F(NurseryPublisherTest, NotesAreTheirOwnRowsAndStaleAttachmentsGo)
     EXPECT_EQ(remoteRows(QStringLiteral("student_notes"), QStringLiteral("student_external_id=eq.505")).size(), 2);
 }
 
+// A user whose company the backend does not admit: the run is refused once,
+// the refusal is kept as a parked row with its reason (the sync settings list
+// it) and the next scheduled run does not try again before it is due; once
+// the backend admits the company, the due run publishes and clears it.
+TEST_F(NurseryPublisherTest, ARefusedPublicationIsParkedNotRetriedEveryRun)
+{
+    const StandinProcess::User gamma = server->createUser(QStringLiteral("gamma"));
+    auto session = signIn(gamma);
+    const qint64 student = addStudent(506);
+    local("INSERT INTO student_notes (remote_id, student_id, note, created_at, updated_at) VALUES (7201, ?, 'hello', "
+          "1700000000, 1700000000)",
+          {sql::SqlValue(student)});
+    const auto parked = [this] {
+        return localText("SELECT COALESCE((SELECT attempts || ':' || reason FROM sync_parked_rows WHERE entity = "
+                         "'school_publication' AND row_id = 'backend'), '<none>')");
+    };
+    publishAs(*session, QStringLiteral("gamma"), [](NurseryPublisher& p, AppDatabase&) { EXPECT_FALSE(p.publishScheduled()); });
+    EXPECT_TRUE(parked().startsWith(QStringLiteral("0:The backend refused the school publication: "))) << parked().toStdString();
+    // The next run tries once more (the parked rows' schedule), then the tries wait a minute and longer.
+    for (const char* attempts : {"1:", "1:"}) {
+        publishAs(*session, QStringLiteral("gamma"), [](NurseryPublisher& p, AppDatabase&) { EXPECT_FALSE(p.publishScheduled()); });
+        EXPECT_TRUE(parked().startsWith(QLatin1String(attempts))) << parked().toStdString();
+    }
+    EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM student_notes"), 0);
+
+    const HttpAnswer added = server->sendJson(
+        "POST", QStringLiteral("/rest/v1/company_members"),
+        QJsonDocument(QJsonObject{{QStringLiteral("user_id"), gamma.id}, {QStringLiteral("company_id"), QStringLiteral("gamma")}}),
+        server->serviceKey(), {{"Content-Profile", "nursery"}});
+    ASSERT_LT(added.status, 300) << added.body.toStdString();
+    local("UPDATE sync_parked_rows SET next_retry_at = 0");
+    publishAs(*session, QStringLiteral("gamma"), [](NurseryPublisher& p, AppDatabase&) { EXPECT_TRUE(p.publishScheduled()); });
+    EXPECT_EQ(parked(), QStringLiteral("<none>"));
+    EXPECT_EQ(remoteRows(QStringLiteral("student_notes"), QStringLiteral("company_id=eq.gamma")).size(), 1);
+}
+
 TEST_F(NurseryPublisherTest, TaskTargetsAndWaitingForRemoteIds)
 {
     auto session = signIn(acme);
