@@ -1,5 +1,6 @@
 #include "app/startup/wheel_focus_filter.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -27,9 +28,12 @@ bool WheelFocusFilter::takesWheel(const QObject* watched)
 bool WheelFocusFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::Wheel || takesWheel(watched)) return false;
-    // Handed to what holds the field (a scroll area scrolls); the field keeps its value.
-    auto* parent = static_cast<QWidget*>(watched)->parentWidget();
-    if (parent) QCoreApplication::sendEvent(parent, event);
+    // The scroll area holding the field scrolls instead; the field keeps its value.
+    for (QWidget* w = static_cast<QWidget*>(watched)->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QCoreApplication::sendEvent(area->viewport(), event);
+            break;
+        }
     return true;
 }
 

@@ -197,6 +197,8 @@ void ContactSidePanel::buildDetails()
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The body follows the panel's width; only its height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Each part is made inside its final parent: a styled tree moved under
     // another parent is polished again, widget by widget.
     auto* body = new QWidget;
@@ -245,6 +247,9 @@ QWidget* ContactSidePanel::profileCard(QWidget* parent)
     typeChip_->setObjectName(QStringLiteral("typeChip"));
     idChip_ = ContactWidgets::chip(QString(), AppTheme::current().scheme.primary, card);
     idChip_->setObjectName(QStringLiteral("idChip"));
+    // A long id never widens the panel: the chip gives way, its tooltip holds the whole id.
+    idChip_->setSizePolicy(QSizePolicy::Ignored, idChip_->sizePolicy().verticalPolicy());
+    idChip_->setMinimumWidth(0);
     chips->addWidget(typeChip_);
     chips->addWidget(idChip_);
     chips->addStretch();
@@ -275,6 +280,7 @@ void ContactSidePanel::refreshProfile()
         shownIndividual_ = individual;
     }
     idChip_->setText(contact_.id ? QStringLiteral("#") + *contact_.id : QString());
+    idChip_->setToolTip(idChip_->text());
     idChip_->setVisible(contact_.id.has_value());
 }
 

@@ -10,6 +10,8 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -198,7 +200,10 @@ QWidget* CustomerSelectionDialog::buildForm()
     }
     country_->setCurrentIndex(0);
     country_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    country_->setMinimumContentsLength(8);
+    // Wide enough for the chosen country's whole label ("Lebanon" was cut to "Leba").
+    const auto fitChosen = [combo = country_] { combo->setMinimumContentsLength(std::max(8, int(combo->currentText().size()) + 1)); };
+    fitChosen();
+    connect(country_, &QComboBox::currentIndexChanged, country_, fitChosen);
     phone_ = line("customerPhone", QStringLiteral("71 123 456"));
     // Digits only: blanks and dashes typed or pasted never reach the number.
     phone_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), phone_));
@@ -249,6 +254,8 @@ void CustomerSelectionDialog::setSearchText(const QString& text)
 void CustomerSelectionDialog::refreshList()
 {
     shown_ = filterContacts(contacts_, search_->text());
+    // The stored walk-in customer is the first row's "No Customer": listed once.
+    std::erase_if(shown_, [](const Contact& c) { return Contact::isWalkInName(c.name); });
     const bool students = shown_.empty() && !search_->text().isEmpty();
     list_->setVisible(!students);
     studentSection_->setVisible(students);

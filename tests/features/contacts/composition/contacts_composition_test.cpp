@@ -61,6 +61,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -408,8 +409,14 @@ TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->detailsPage() != nullptr; }, 10000));
 
     ContactSidePanel panel([](const QString&, std::function<void(ContactFigures)> done) { done(ContactFigures{}); });
-    panel.resize(420, 700);
+    panel.resize(300, 700);
     panel.showContact(buyer);
+    panel.show();
+    // The details fit the panel's width (a contact's long id cut it on the right).
+    auto* scroll = panel.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll && scroll->widget());
+    QCoreApplication::processEvents();
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
     panel.setView(ContactSidePanel::View::orders);
     SalesOrdersPage* embedded = panel.findChild<SalesOrdersPage*>();
     ASSERT_TRUE(embedded);

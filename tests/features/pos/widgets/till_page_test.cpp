@@ -18,6 +18,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QPushButton>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -207,6 +208,21 @@ TEST_F(TillPageTest, QuickOrderStoresTheSaleAndTheCustomerChoiceSticksUnlessDism
     EXPECT_EQ(stored.front().customerId, rana.id);
     EXPECT_FALSE(stored.front().orderNumber.value_or(QString()).isEmpty());
     EXPECT_TRUE(page.tabs().activeCart().empty());
+}
+
+// The stored walk-in customer, however it is written, is the first row's
+// "No Customer" and is not listed a second time.
+TEST_F(TillPageTest, TheCustomerPickerListsTheWalkInCustomerOnce)
+{
+    orvo::Contact walkIn;
+    walkIn.id = QStringLiteral("walk-in-id");
+    walkIn.name = QStringLiteral(" Walk-in Customer ");
+    const orvo::Contact rana = customer();
+    orvo::CustomerSelectionDialog dialog({walkIn, rana}, std::nullopt, *db);
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(1)->text().startsWith(rana.name));
 }
 
 TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
