@@ -82,7 +82,12 @@ TEST_F(CoreHrSchemaTest, NewAccountGetsTheWholeSchemaAndASecondRunChangesNothing
                   sorted.sort();
                   return sorted.join(QLatin1Char(','));
               }());
-    EXPECT_EQ(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'hr' AND indexname LIKE 'idx\\_%'"), 97);
+    EXPECT_EQ(count("SELECT count(*) FROM pg_indexes WHERE schemaname = 'hr' AND indexname LIKE 'idx\\_%'"), 99);
+    // Codes are unique among live rows only: a deleted row's code is free.
+    execute(*account, "INSERT INTO hr.jobs (title, job_code, deleted_at) VALUES ('old', 'J-1', now()); "
+                      "INSERT INTO hr.jobs (title, job_code) VALUES ('new', 'J-1')");
+    EXPECT_ANY_THROW(execute(*account, "INSERT INTO hr.jobs (title, job_code) VALUES ('twin', 'J-1')"));
+    execute(*account, "DELETE FROM hr.jobs");
     EXPECT_EQ(count("SELECT count(*) FROM pg_constraint WHERE connamespace = 'hr'::regnamespace AND contype = 'f' "
                     "AND conname LIKE 'fk\\_%'"), 61);
     EXPECT_EQ(count("SELECT count(*) FROM pg_constraint WHERE connamespace = 'hr'::regnamespace AND contype = 'f' "
@@ -232,6 +237,27 @@ TEST_F(CoreHrSchemaTest, FailedKeyLeavesTheSchemaAsItWasAndABlockedIndexCostsOnl
                                   "FROM hr.employees JOIN information_schema.columns ON table_schema = 'hr' "
                                   "AND table_name = 'employees' AND column_name = 'base_salary' GROUP BY data_type"),
               QStringLiteral("double precision 12.34,56.78")) << "pay of an earlier table is widened exactly";
+}
+
+// An account made by an earlier release keeps its codes unique over every
+// row (constraint and index); applying the schema frees the deleted rows' codes.
+TEST_F(CoreHrSchemaTest, CodesOfAnEarlierReleaseBecomeUniqueAmongLiveRowsOnly)
+{
+    publicBasics(true);
+    execute(*account, "CREATE SCHEMA hr; CREATE TABLE hr.leave_types (id UUID PRIMARY KEY DEFAULT gen_random_uuid(), "
+                      "code TEXT NOT NULL UNIQUE, name TEXT NOT NULL, updated_at TIMESTAMPTZ, deleted_at TIMESTAMPTZ); "
+                      "CREATE TABLE hr.jobs (id UUID PRIMARY KEY DEFAULT gen_random_uuid(), job_code TEXT UNIQUE, "
+                      "title TEXT NOT NULL, updated_at TIMESTAMPTZ, deleted_at TIMESTAMPTZ); "
+                      "CREATE UNIQUE INDEX idx_jobs_job_code ON hr.jobs (job_code) WHERE job_code IS NOT NULL; "
+                      "INSERT INTO hr.leave_types (code, name, deleted_at) VALUES ('AL', 'Annual', now()); "
+                      "INSERT INTO hr.jobs (job_code, title, deleted_at) VALUES ('J-1', 'Cook', now())");
+    EXPECT_TRUE(CoreHrSchema::applyPostgres(*account));
+    EXPECT_TRUE(accepted("INSERT INTO hr.leave_types (code, name) VALUES ('AL', 'Annual')"));
+    EXPECT_TRUE(accepted("INSERT INTO hr.jobs (job_code, title) VALUES ('J-1', 'Cook')"));
+    EXPECT_FALSE(accepted("INSERT INTO hr.jobs (job_code, title) VALUES ('J-1', 'Baker')"));
+    EXPECT_TRUE(accepted("INSERT INTO hr.employee_job_history (employee_id, job_title, effective_date, deleted_at) "
+                         "SELECT gen_random_uuid(), 'x', now(), now() WHERE false"))
+        << "job history has deleted_at";
 }
 
 TEST_F(CoreHrSchemaTest, UpdateStampFollowsTheTriggerList)
