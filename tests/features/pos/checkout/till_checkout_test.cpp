@@ -217,7 +217,12 @@ TEST_F(TillCheckoutTest, AScheduledOrderWaitsForACustomerAndAPurchaseOrderOffers
     dialog->reject();
     tabs->editActive([&](CartSession& s) { s.orderType = OrderType::posOrder; });
     dialog = TillCheckout::run(&host, c);
-    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutKitchen"))->isHidden());
+    auto* kitchen = dialog->findChild<QPushButton*>(QStringLiteral("checkoutKitchen"));
+    EXPECT_FALSE(kitchen->isHidden());
+    EXPECT_TRUE(kitchen->isChecked()) << "a new tab goes to the kitchen";
+    kitchen->click();
+    EXPECT_FALSE(tabs->active()->sendToKitchenDisplay) << "the switch lands on the tab at once";
+    EXPECT_FALSE(kitchen->isChecked());
     EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("checkoutNonReceived"))->isHidden());
     dialog->reject();
 }
