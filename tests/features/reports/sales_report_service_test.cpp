@@ -129,6 +129,33 @@ TEST_F(SalesReportServiceTest, EachDocumentComesToUsdAtItsOwnRateAndCostsStayUsd
     }
 }
 
+// The day's figures are sums of the stored amounts, each document in USD at
+// its own rate: revenue before tax, the tax its own figure, a return taken
+// off both, and a partly paid order counted whole.
+TEST_F(SalesReportServiceTest, RevenueCostTaxAndProfitAreSumsOfTheStoredAmounts)
+{
+    addDocument({.total = 20.52, .tax = 1.87},
+                {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 12.50, .cost = 4, .taxes = 1.13,
+                  .discountPercent = 10},
+                 {.name = QStringLiteral("Cake"), .quantity = 2, .price = 3.70, .cost = 1, .taxes = 0.74}});
+    addDocument({.total = 887000, .tax = 81000, .currency = QStringLiteral("LBP"), .rate = 89500},
+                {{.name = QStringLiteral("Tea"), .quantity = 2, .price = 402750, .cost = 2.25, .taxes = 81000}});
+    addDocument({.total = 11.00, .tax = 1.00, .orderType = QStringLiteral("salesReturn")},
+                {{.name = QStringLiteral("Cake"), .quantity = 1, .price = 10, .cost = 1, .taxes = 1}});
+    addDocument({.total = 33.00, .tax = 3.00, .orderType = QStringLiteral("salesOrder"),
+                 .paymentStatus = QStringLiteral("partiallyPaid"), .amountPaid = 10},
+                {{.name = QStringLiteral("Tea"), .quantity = 3, .price = 10, .cost = 4, .taxes = 3}});
+    const SalesMetrics m = answer(SalesReportService::getAllReportData(may())).metrics;
+    const double revenue = 18.65 + 806000.0 / 89500 - 10.00 + 30.00;
+    const double tax = 1.87 + 81000.0 / 89500 - 1.00 + 3.00;
+    const double cost = 4 + 2 + 4.50 - 1 + 12;
+    EXPECT_NEAR(m.totalRevenue, revenue, 1e-9);
+    EXPECT_NEAR(m.taxCollected, tax, 1e-9);
+    EXPECT_NEAR(m.totalCost, cost, 1e-9);
+    EXPECT_NEAR(m.grossProfit, revenue - cost, 1e-9) << "profit is before tax";
+    EXPECT_EQ(m.totalOrders, 4);
+}
+
 TEST_F(SalesReportServiceTest, ADocumentWithoutARateAddsNoMoney)
 {
     addDocument({.total = 10}, {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 10, .cost = 4}});
