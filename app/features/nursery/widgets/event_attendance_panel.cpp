@@ -3,10 +3,16 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -37,22 +43,59 @@ void addRow(QVBoxLayout* column, QWidget* owner, const QString& label, const QSt
 
 }  // namespace
 
-EventMonthCalendar::EventMonthCalendar(Marked marked, QWidget* parent)
-    : QCalendarWidget(parent), marked_(std::move(marked))
+EventMonthCalendar::EventMonthCalendar(Marked marked, QWidget* parent, QDate today)
+    : QCalendarWidget(parent), marked_(std::move(marked)), today_(today)
 {
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setGridVisible(false);
+    const ColorSchemeData& scheme = AppTheme::current().scheme;
+    // The chosen day in the theme's primary colour, not the platform's highlight.
+    QPalette shades = palette();
+    shades.setColor(QPalette::Highlight, scheme.primary);
+    shades.setColor(QPalette::HighlightedText, scheme.onPrimary);
+    setPalette(shades);
+    QTextCharFormat todayFormat = dateTextFormat(today_);
+    todayFormat.setFontWeight(QFont::Bold);
+    todayFormat.setForeground(scheme.primary);
+    setDateTextFormat(today_, todayFormat);
+    if (auto* view = findChild<QAbstractItemView*>()) {
+        view->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
+    }
+}
+
+bool EventMonthCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
+        pointer_ = event->type() == QEvent::MouseMove ? static_cast<QMouseEvent*>(event)->position().toPoint()
+                                                      : QPoint(-1, -1);
+        if (event->type() == QEvent::Leave) hovered_ = QDate();
+        if (auto* viewport = qobject_cast<QWidget*>(watched)) viewport->update();
+    }
+    return QCalendarWidget::eventFilter(watched, event);
 }
 
 void EventMonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
 {
+    const bool hovered = rect.contains(pointer_);
+    if (hovered) hovered_ = date;
+    if (hovered && date != selectedDate()) painter->fillRect(rect, QColor(AppTheme::current().scheme.primary.red(),
+                                                                          AppTheme::current().scheme.primary.green(),
+                                                                          AppTheme::current().scheme.primary.blue(), 36));
     QCalendarWidget::paintCell(painter, rect, date);
-    if (!marked_ || !marked_(date)) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(palette().color(QPalette::Highlight));
-    painter->drawEllipse(QPointF(rect.center().x(), rect.bottom() - 4), 2.5, 2.5);
+    if (date == today_ && date != selectedDate()) {
+        painter->setPen(QPen(AppTheme::current().scheme.primary, 1.5));
+        painter->setBrush(Qt::NoBrush);
+        const int side = std::min(rect.width(), rect.height()) - 4;
+        painter->drawEllipse(QRectF(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side));
+    }
+    if (marked_ && marked_(date)) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::Highlight));
+        painter->drawEllipse(QPointF(rect.center().x(), rect.bottom() - 4), 2.5, 2.5);
+    }
     painter->restore();
 }
 

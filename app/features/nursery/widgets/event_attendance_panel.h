@@ -14,16 +14,26 @@ class QVBoxLayout;
 
 namespace orvo {
 
+// Marks today with a ring and bold primary digits, the chosen day filled in
+// the primary colour, and the day under the pointer with a light tint.
 class EventMonthCalendar : public QCalendarWidget {
 public:
     using Marked = std::function<bool(QDate)>;
-    explicit EventMonthCalendar(Marked marked, QWidget* parent = nullptr);
+    explicit EventMonthCalendar(Marked marked, QWidget* parent = nullptr, QDate today = QDate::currentDate());
+
+    [[nodiscard]] QDate today() const { return today_; }
+    // The day last drawn under the pointer; invalid when the pointer is elsewhere.
+    [[nodiscard]] QDate hoveredDate() const { return hovered_; }
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Marked marked_;
+    QDate today_;
+    QPoint pointer_{-1, -1};
+    mutable QDate hovered_;
 };
 
 // "Daily", the weekday names in stored order, "Monthly (22nd)", "Custom...".

@@ -9,6 +9,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "app/features/nursery/widgets/add_subject_dialog.h"
+#include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 #include "app/features/nursery/widgets/subject_attendance_card.h"
@@ -17,10 +18,12 @@
 #include "tests/features/nursery/attendance_day_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -159,6 +162,35 @@ TEST_F(EventAttendancePageTest, APupilIsTakenByNameAndTheClassShowsByItsName)
                     "WHERE s.student_id = ? AND r.check_out_time IS NOT NULL",
                     {maya}),
               1);
+}
+
+// The sidebar calendar: today in bold primary digits (with a ring), the
+// chosen day in the theme's primary colour, and the day under the pointer
+// tinted until the pointer leaves.
+TEST_F(EventAttendancePageTest, TheSidebarCalendarMarksTodayAndTheDayUnderThePointer)
+{
+    auto p = page(event(today), tomorrow);
+    auto* calendar = dynamic_cast<EventMonthCalendar*>(p->calendar());
+    ASSERT_TRUE(calendar);
+    const QColor primary = AppTheme::current().scheme.primary;
+    EXPECT_EQ(calendar->today(), QDate::currentDate());
+    EXPECT_EQ(calendar->dateTextFormat(calendar->today()).fontWeight(), QFont::Bold);
+    EXPECT_EQ(calendar->dateTextFormat(calendar->today()).foreground().color(), primary);
+    EXPECT_EQ(calendar->palette().color(QPalette::Highlight), primary);
+    EXPECT_EQ(calendar->selectedDate(), tomorrow);
+
+    auto* view = calendar->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(view);
+    QWidget* viewport = view->viewport();
+    const QPointF middle = QRectF(viewport->rect()).center();
+    QMouseEvent move(QEvent::MouseMove, middle, viewport->mapToGlobal(middle), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    (void)viewport->grab();
+    EXPECT_TRUE(calendar->hoveredDate().isValid());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(calendar->hoveredDate().isValid());
+    test::grabToPng(calendar, QStringLiteral("event_attendance_calendar"));
 }
 
 TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
