@@ -488,5 +488,36 @@ TEST_F(ContactsCompositionTest, AGroupsCreateEventLinksEveryMember)
         << shownMessage().toStdString();
 }
 
+// The contact form leaves the screen as the contacts page opens it: Escape
+// on an untouched form and Save on a filled one both pop it, and the list
+// shows the saved contact.
+TEST_F(ContactsCompositionTest, TheContactFormClosesOnEscapeAndOnSave)
+{
+    Navigator root;
+    POSHomePage* home = openHome(root);
+    ASSERT_TRUE(home);
+    home->controller()->navigate(QStringLiteral("contacts"), HomeController::Source::rail);
+    ContactsPage* page = shown<ContactsPage>(root);
+    ASSERT_TRUE(page);
+    const auto openForm = [&]() -> AddContactPage* {
+        page->addButton()->click();
+        return qobject_cast<AddContactPage*>(root.currentPage());
+    };
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    AddContactPage* form = openForm();
+    ASSERT_TRUE(form);
+    form->nameField()->setFocus();
+    QTest::keyClick(form->nameField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.currentPage() == home; }, 10000));
+
+    form = openForm();
+    ASSERT_TRUE(form);
+    form->nameField()->setText(QStringLiteral("Nour Form"));
+    form->saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.currentPage() == home; }, 10000)) << shownMessage().toStdString();
+    EXPECT_EQ(db().connection().queryValue("SELECT COUNT(*) FROM contacts WHERE name = 'Nour Form'")->integer(), 1);
+}
+
 }  // namespace
 }  // namespace orvo::test
