@@ -293,7 +293,9 @@ void ScheduledOrdersPage::refreshChrome()
                                                                       : t("by time", "حسب الوقت");
         auto* chip = new QPushButton(label + QStringLiteral("  ✕"));
         chip->setObjectName(QStringLiteral("groupingChip"));
-        chip->setStyleSheet(QStringLiteral("border: 1px solid #90CAF9; color: #1976D2; border-radius: 14px; padding: 5px 12px;"));
+        // Its own light fill: on the style's blue button the blue text could not be read.
+        chip->setStyleSheet(QStringLiteral("background: #E3F2FD; border: 1px solid #90CAF9; color: #0D47A1; "
+                                           "border-radius: 14px; padding: 5px 12px;"));
         connect(chip, &QPushButton::clicked, this, [this] { proxy_->setGroupingKey(QStringLiteral("none")); });
         chipLayout_->addWidget(chip);
     }

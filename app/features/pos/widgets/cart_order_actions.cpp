@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cart_order_actions.h"
 
+#include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/order_note_dialog.h"
@@ -137,7 +138,8 @@ void CartOrderActions::rebuild()
         row_->addWidget(b);
     }
     if (isTimeActive()) {
-        auto* b = roundButton(QStringLiteral("orderTimeButton"), kActionsCloseIcon, localTime_->toString(QStringLiteral("HH:mm")));
+        auto* b = roundButton(QStringLiteral("orderTimeButton"), kActionsCloseIcon,
+                              CartSidebarRules::scheduleChipText(*localTime_, QDateTime::currentDateTime(), tillIsArabic()));
         connect(b, &QToolButton::clicked, this, [this] { startSchedule(); });
         row_->addWidget(b);
     }
@@ -283,6 +285,10 @@ void CartOrderActions::confirmRemoveTime()
 
 void CartOrderActions::pickTime()
 {
+    if (!inputs_.hasCustomer) {
+        EnhancedSnackBar::showWarning(this, tillText("Select a customer to schedule this order",
+                                                     "اختر عميلاً لجدولة هذا الطلب"));
+    }
     QPointer<CartOrderActions> self(this);
     showScheduledTimePicker(this, localTime_, [self](std::optional<QDateTime> time) {
         if (!self || !time) return;

@@ -36,6 +36,8 @@ struct CartOrderActionsInputs {
     double total = 0.0;
     std::function<void(const CartLine&, double)> onChangeItemDiscount;
     OrderType orderType = OrderType::posOrder;
+    // A scheduled order needs one: said when scheduling starts, before a date is picked.
+    bool hasCustomer = true;
     // The bar is narrow: 40 px buttons instead of 48 px.
     bool compact = false;
 };

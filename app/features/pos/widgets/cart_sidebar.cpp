@@ -457,6 +457,7 @@ void CartSidebar::refreshBottom()
     act.orderDiscountPercent = inputs_.orderDiscountPercent;
     act.onOrderDiscountChanged = inputs_.onOrderDiscountChanged;
     act.scheduledTime = localScheduledTime_;
+    act.hasCustomer = inputs_.customer.has_value();
     QPointer<CartSidebar> self(this);
     act.onScheduledTimeChanged = [self](std::optional<QDateTime> time) {
         if (!self) return;

@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -85,6 +87,17 @@ std::optional<QString> customerRequiredText(OrderType type, bool hasCustomer,
     }
     if (!isScheduleActive(scheduled, now)) return std::nullopt;
     return pick("Customer required for scheduled orders", "العميل مطلوب للطلبات المجدولة");
+}
+
+QString scheduleChipText(const QDateTime& when, const QDateTime& now, bool arabic)
+{
+    const QString time = when.toString(QStringLiteral("HH:mm"));
+    const QDate day = when.date();
+    if (day == now.date()) return time;
+    if (day == now.date().addDays(1)) return (arabic ? QString::fromUtf8("غداً") : QStringLiteral("Tomorrow")) + QLatin1Char(' ') + time;
+    const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
+    const QString date = locale.toString(day, day.year() == now.date().year() ? QStringLiteral("d MMM") : QStringLiteral("d MMM yyyy"));
+    return date + QLatin1Char(' ') + time;
 }
 
 QString elapsedText(const QDateTime& openedAt, const QDateTime& now)

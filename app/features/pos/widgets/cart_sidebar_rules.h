@@ -46,6 +46,9 @@ namespace CartSidebarRules {
 [[nodiscard]] std::optional<QString> customerRequiredText(OrderType type, bool hasCustomer,
                                                           const std::optional<QDateTime>& scheduled,
                                                           const QDateTime& now, bool arabic);
+// The scheduled time's chip: "14:30" today, "Tomorrow 01:03", else "5 Mar 09:00"
+// (with the year when it is not this year's).
+[[nodiscard]] QString scheduleChipText(const QDateTime& when, const QDateTime& now, bool arabic);
 // "45m", "2h 5m".
 [[nodiscard]] QString elapsedText(const QDateTime& openedAt, const QDateTime& now);
 

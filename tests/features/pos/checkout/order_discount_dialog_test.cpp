@@ -6,6 +6,9 @@
 #include "app/data/data_service/document_data_service.h"
 #include "app/features/pos/widgets/cart_order_actions.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
+#include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -232,6 +236,35 @@ TEST(CartOrderActions, AppliedOrderDiscountClearsLineDiscountsAndRemoveAnswersNo
     clickDiscountButton(*dialog, "discountRemove");
     ASSERT_EQ(discounts.size(), 2u);
     EXPECT_FALSE(discounts[1].has_value());
+}
+
+TEST(CartOrderActions, SchedulingWithoutACustomerSaysSoBeforeADateIsPickedAndTheChipNamesTheDay)
+{
+    test::applyTheme();
+    const QString required = QStringLiteral("Select a customer to schedule this order");
+    for (const bool hasCustomer : {true, false}) {
+        SCOPED_TRACE(hasCustomer);
+        QWidget host;
+        host.resize(400, 200);
+        auto* actions = new CartOrderActions(&host);
+        CartOrderActionsInputs in;
+        in.hasCustomer = hasCustomer;
+        std::optional<QDateTime> chosen;
+        in.onScheduledTimeChanged = [&](std::optional<QDateTime> t) { chosen = t; };
+        actions->setInputs(in);
+        host.show();
+        actions->startSchedule();
+        auto* picker = host.findChild<ScheduledTimePicker*>();
+        ASSERT_NE(picker, nullptr);
+        NotificationCard* card = EnhancedSnackBar::current();
+        EXPECT_EQ(card && card->message() == required, !hasCustomer) << "said before a date is picked";
+        picker->setChoice(QDate::currentDate().addDays(1), QTime(1, 3));
+        picker->confirm();
+        ASSERT_TRUE(chosen.has_value());
+        auto* chip = actions->findChild<QToolButton*>(QStringLiteral("orderTimeButton"));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->text(), QStringLiteral("Tomorrow 01:03"));
+    }
 }
 
 }  // namespace

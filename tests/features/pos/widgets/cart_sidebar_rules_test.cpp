@@ -89,6 +89,27 @@ TEST(CartPlacingRules, SessionChipShowsElapsedHoursAndMinutes)
     EXPECT_EQ(CartSidebarRules::elapsedText(now.addSecs(30), now), "0m");
 }
 
+TEST(CartPlacingRules, TheScheduleChipSaysWhichDay)
+{
+    const QDateTime now(QDate(2026, 3, 4), QTime(23, 40));
+    struct Case {
+        QDateTime when;
+        bool arabic;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2026, 3, 4), QTime(23, 55)), false, "23:55"},
+        {QDateTime(QDate(2026, 3, 5), QTime(1, 3)), false, "Tomorrow 01:03"},
+        {QDateTime(QDate(2026, 3, 5), QTime(1, 3)), true, "غداً 01:03"},
+        {QDateTime(QDate(2026, 3, 9), QTime(9, 0)), false, "9 Mar 09:00"},
+        {QDateTime(QDate(2027, 1, 2), QTime(12, 30)), false, "2 Jan 2027 12:30"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CartSidebarRules::scheduleChipText(c.when, now, c.arabic), QString::fromUtf8(c.text))
+            << c.when.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST(CartSidebarFigures, DiscountsTaxAndGrandTotal)
 {
     MoneySettings usd;
