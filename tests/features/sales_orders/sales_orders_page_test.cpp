@@ -3,6 +3,8 @@
 // and grabs of what it shows.
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
+#include "app/services/printing/file_opener.h"
 
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
@@ -17,6 +19,9 @@
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -414,6 +419,37 @@ TEST_F(SalesOrdersPageTest, TabFormFollowsTheWidthAndThePopupLinesUpWithItsButto
         page->closeFilterPopup();
     }
     page->setParent(nullptr);
+}
+
+TEST_F(SalesOrdersPageTest, SavingAReceiptAsPdfWritesItOnAWorkerAndOpensIt)
+{
+    QTemporaryDir home;
+    QFile dirs(home.filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + home.filePath(QStringLiteral("Documents")).toUtf8() + "\"\n");
+    dirs.close();
+    test::ScopedEnv config("XDG_CONFIG_HOME", home.path().toUtf8());
+    QStringList opened;
+    FileOpener::setHandlerForTesting([&](FileOpener::Action action, const QString& path) {
+        if (action == FileOpener::Action::open) opened << path;
+        return true;
+    });
+    Invoice sale = plain(5, QStringLiteral("posOrder"));
+    InvoiceLine line;
+    line.product.id = QStringLiteral("p1");
+    line.product.name = QStringLiteral("Tea");
+    line.quantity = 2;
+    line.price = 2.5;
+    sale.lines = {line};
+    page = makePage({sale});
+    page->show();
+    page->printEntry(sale, PrintAction::saveReceiptPdf);
+    EXPECT_TRUE(opened.isEmpty()) << "written on a worker, not before printEntry returns";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 30000));
+    FileOpener::setHandlerForTesting({});
+    EXPECT_TRUE(QFileInfo(opened.first()).fileName().startsWith(QStringLiteral("receipt_order_5_")));
+    EXPECT_TRUE(opened.first().startsWith(home.filePath(QStringLiteral("Documents"))));
+    EXPECT_TRUE(QFile::exists(opened.first()));
 }
 
 }  // namespace
