@@ -7,6 +7,7 @@
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/sql_error.h"
 #include "app/models/business_rule_error.h"
+#include "app/models/document_figures.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/data/tables/contacts_tables.h"
 #include "app/data/tables/sales_tables.h"
@@ -301,4 +302,65 @@ TEST_F(DocumentsTest, APulledDocumentWhoseCustomerWasDeletedThereBecomesAWalkInS
     db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total) VALUES (0, ?, 1, 0, 1)",
                              {walkIn});
     EXPECT_EQ(ds().contacts().getContactOrderCount(walkIn), 1);
+}
+
+// Documents stored as a business writes them: in USD and LBP, tax added and
+// included, with line and order discounts, a package line, a return and a
+// partial payment. Every stored amount is already rounded by its currency's
+// rule, and the stored lines and tax add up to the stored total.
+TEST_F(DocumentsTest, StoredAmountsAreRoundedAndAddUp)
+{
+    InvoiceLine pack = line(milk, 8, 1.0 / 3.0);  // a six-pack sold as units: 8 at a third each
+    pack.packageProductId = QStringLiteral("six");
+    pack.quantityPerPack = 6;
+    const struct {
+        const char* name;
+        const char* currency;
+        bool taxIncluded;
+        std::vector<InvoiceLine> lines;
+        std::optional<double> orderDiscount;
+        OrderType type;
+        std::optional<double> paid;
+    } cases[] = {
+        {"USD, tax added, line discount", "USD", false, {line(tea, 1, 12.50, 10), line(milk, 2, 3.70)}, {},
+         OrderType::posOrder, {}},
+        {"USD, tax included, order discount", "USD", true, {line(tea, 3, 4.99, 5), line(milk, 1, 0.35)}, 7.5,
+         OrderType::posOrder, {}},
+        {"USD, a package line", "USD", false, {pack}, {}, OrderType::posOrder, {}},
+        {"LBP, tax added, both discounts", "LBP", false, {line(tea, 3, 402750, 10), line(milk, 1, 44750)}, 7.5,
+         OrderType::posOrder, {}},
+        {"LBP, tax included", "LBP", true, {line(tea, 2, 402750)}, {}, OrderType::posOrder, {}},
+        {"USD, a return", "USD", false, {line(tea, 1, 12.505)}, {}, OrderType::salesReturn, {}},
+        {"USD, part paid", "USD", false, {line(tea, 3, 3.335)}, {}, OrderType::salesOrder, 5.005},
+    };
+    for (const auto& c : cases) {
+        MoneySettings::update([&](MoneySettings& m) {
+            m.mainCurrency = QString::fromLatin1(c.currency);
+            m.exchangeRate = 89500;
+            m.taxPercentage = 10;
+            m.taxIncluded = c.taxIncluded;
+        });
+        const MoneySettings money = MoneySettings::current();
+        // Each line's tax as the till works it out.
+        std::vector<InvoiceLine> lines = c.lines;
+        for (InvoiceLine& l : lines) l.taxes = DocumentFigures::line(money, l.price, double(l.quantity), l.discountPercent).tax;
+        InvoiceOptions options;
+        options.orderDiscountPercent = c.orderDiscount;
+        options.amountPaid = c.paid;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, lines, c.type,
+                                                      PaymentStatus::unpaid, options);
+        const auto row = *db->invoices().findByKey(id);
+        const auto rounded = [&](double amount) { return money.round(amount) == amount; };
+        EXPECT_TRUE(rounded(row.subtotal) && rounded(row.tax) && rounded(row.total) && rounded(row.amountPaid))
+            << c.name << ": " << row.subtotal << " " << row.tax << " " << row.total << " " << row.amountPaid;
+        double lineTotals = 0;
+        for (const auto& stored : db->invoiceLines().select(QStringLiteral("WHERE invoice_id = ?"), {id})) {
+            EXPECT_TRUE(rounded(stored.lineTotal) && rounded(stored.taxes)) << c.name << ": " << stored.lineTotal;
+            lineTotals += stored.lineTotal;
+        }
+        EXPECT_DOUBLE_EQ(c.taxIncluded ? row.subtotal : money.round(row.subtotal + row.tax), row.total) << c.name;
+        if (!c.orderDiscount) {
+            EXPECT_DOUBLE_EQ(money.round(lineTotals), row.total) << c.name << ": the lines add up";
+        }
+    }
 }
