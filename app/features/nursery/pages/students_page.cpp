@@ -704,12 +704,16 @@ void StudentsPage::openFullDetails(const db::Student& student, int initialTab)
 
 void StudentsPage::closeFullDetails()
 {
+    const bool wasOpen = fullDetails_ != nullptr;
     if (fullDetails_) {
         views_->removeWidget(fullDetails_);
         fullDetails_->deleteLater();
     }
     fullDetails_ = nullptr;
     views_->setCurrentWidget(documentPage_ ? documentPage_.data() : tabsPage_);
+    // Notes added or removed on the full page show in the panel at once, not
+    // when another student is picked.
+    if (wasOpen && selected_) loadPanelFigures();
 }
 
 void StudentsPage::onCardAction(qint64 studentId, int action)

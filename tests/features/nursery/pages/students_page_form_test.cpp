@@ -4,6 +4,9 @@
 // parent typed on the form becomes the pupils' linked contact.
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/pages/students_page.h"
+#include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/features/nursery/services/student_profile_service.h"
+#include "app/features/nursery/services/student_notes_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
@@ -115,6 +118,30 @@ TEST_F(StudentsPageFormRouteTest, BackEscapeAndAltLeftLeaveAnUnchangedForm)
         EXPECT_TRUE(QTest::qWaitFor([this] { return navigator->depth() == 1; })) << "way " << i;
     }
     EXPECT_TRUE(db->students().select().empty());
+}
+
+// A note added on the full page (opened from the panel's add-note action)
+// shows in the panel as soon as the full page closes.
+TEST_F(StudentsPageFormRouteTest, ANoteAddedOnTheFullPageShowsInThePanelOnReturn)
+{
+    NewStudent s;
+    s.firstName = QStringLiteral("Maya");
+    s.lastName = QStringLiteral("Haddad");
+    s.dateOfBirth = sql::DateTime::fromLocal(2021, 4, 2);
+    s.parentName = QStringLiteral("Rita");
+    s.parentPhone = QStringLiteral("+96170123456");
+    s.status = QStringLiteral("active");
+    const qint64 maya = StudentProfileService(*db).createStudent(s);
+    page->loadStudents();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && !page->panelFiguresLoading() && page->sidePanel(); }));
+    emit page->sidePanel()->addNoteRequested();
+    QWidget* details = page->findChild<QWidget*>(QStringLiteral("studentDetailsPage"));
+    ASSERT_TRUE(details);
+    (void)StudentNotesService(*db).addNote(maya, QStringLiteral("Loves painting"), std::nullopt);
+    details->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return page->sidePanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Loves painting"));
+    }));
 }
 
 }  // namespace
