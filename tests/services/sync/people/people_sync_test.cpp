@@ -7,6 +7,7 @@
 // delete given again.
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_hiring_service.h"
+#include "app/features/hr/services/timesheet_service.h"
 #include "app/services/remote/core_hr_schema.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/people_sync_services.h"
@@ -461,6 +462,51 @@ TEST_F(PeopleSyncTest, AJobTitleTypedAtHiringShowsOnTheOtherDevice)
                   QStringLiteral("Lead Teacher"));
         EXPECT_EQ(EmployeeService(peopleContextOver(db)).getCurrentJobTitle(hired), QStringLiteral("Lead Teacher"));
     });
+}
+
+// Both devices made a sheet for one employee's week before either synced:
+// after the sync each shows every entry, and the next edit leaves one live
+// sheet and one entry per day, on both devices.
+TEST_F(PeopleSyncTest, TwoDevicesSheetsOfOneWeekShowEveryEntryAndTheNextEditJoinsThem)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString employee = QStringLiteral("e0000000-0000-4000-8000-000000000021");
+    addEmployee(a, employee, QStringLiteral("Rami"));
+    syncAll(a);
+    syncAll(b);
+    const QDate monday(2025, 12, 15);
+    a.run([&](AppDatabase& db) { TimesheetService(peopleContextOver(db)).saveDay(employee, monday, 8, "Regular", {}); });
+    b.run([&](AppDatabase& db) {
+        TimesheetService(peopleContextOver(db)).saveDay(employee, monday.addDays(1), 6, "Regular", {});
+    });
+    syncAll(a);
+    syncAll(b);
+    syncAll(a);
+    auto weekOf = [&](const Device& d) {
+        QStringList days;
+        d.run([&](AppDatabase& db) {
+            const auto week = TimesheetService(peopleContextOver(db)).getWeek(monday);
+            for (const TimeEntry& e : week.value(employee).entries)
+                days << e.day().toString(Qt::ISODate) + QLatin1Char('=') + QString::number(e.hours);
+        });
+        return days;
+    };
+    const QStringList both{"2025-12-15=8", "2025-12-16=6"};
+    EXPECT_EQ(weekOf(a), both);
+    EXPECT_EQ(weekOf(b), both);
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM timesheets WHERE deleted_at IS NULL"), QStringLiteral("2"));
+
+    a.run([&](AppDatabase& db) { TimesheetService(peopleContextOver(db)).saveDay(employee, monday.addDays(1), 7, "Regular", {}); });
+    syncAll(a);
+    syncAll(b);
+    for (const Device* d : {&a, &b}) {
+        EXPECT_EQ(localText(*d, "SELECT count(*) FROM timesheets WHERE deleted_at IS NULL"), QStringLiteral("1"));
+        EXPECT_EQ(localText(*d, "SELECT count(*) FROM time_entries WHERE deleted_at IS NULL"), QStringLiteral("2"));
+        EXPECT_EQ(weekOf(*d), QStringList({"2025-12-15=8", "2025-12-16=7"}));
+    }
+    EXPECT_EQ(remote("SELECT count(*) FROM hr.timesheets WHERE deleted_at IS NULL"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT count(*) FROM hr.time_entries WHERE deleted_at IS NULL"), QStringLiteral("2"));
 }
 
 // A code held by a soft-deleted row is free: a new row takes it here, the
