@@ -4,6 +4,9 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QApplication>
+#include <QFontInfo>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -43,6 +46,22 @@ TEST_F(PrintOptionsDialogTest, DefaultsAndTheDeliverySection)
     EXPECT_TRUE(check(delivery, "Show Number of Bags")->isChecked());
     delivery.show();
     test::grabToPng(&delivery, QStringLiteral("print_options_dialog_delivery"));
+}
+
+// The application's fonts are sized in pixels, whose point size reads -1: the
+// title must still come out larger than the text, not at a point size of 3.
+TEST_F(PrintOptionsDialogTest, TheTitleIsLargerThanTheTextWithAPixelSizedFont)
+{
+    const QFont before = QApplication::font();
+    QFont pixels = before;
+    pixels.setPixelSize(13);
+    QApplication::setFont(pixels);
+    PrintOptionsDialog d(OrderType::salesOrder);
+    QApplication::setFont(before);
+    auto* title = d.findChild<QLabel*>(QStringLiteral("printOptionsTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_GT(QFontInfo(title->font()).pixelSize(), 13 + 4) << "four points larger than the 13 px text";
 }
 
 TEST_F(PrintOptionsDialogTest, ControlsChangeTheCopyAndOnlyPrintStoresIt)
