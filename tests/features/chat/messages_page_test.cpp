@@ -4,6 +4,7 @@
 // group sheets over a directory the test answers.
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/messages_page_host.h"
 #include "app/features/chat/pages/messages_page.h"
 #include "app/features/chat/pages/messages_page_session.h"
 #include "app/features/chat/pages/new_chat_sheet.h"
@@ -14,6 +15,8 @@
 #include "chat/state/pending_chat_selection.h"
 
 #include "tests/features/chat/messages_fixture.h"
+
+#include "app/services/backend/chat_startup.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -256,6 +259,19 @@ TEST_F(MessagesPageTest, RowPicturesLoadOnceAndAgainAfterTheirStampChanges)
     EXPECT_FALSE(p.list()->hasPicture(userUuid(1)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.list()->hasPicture(userUuid(1)); }));
     EXPECT_EQ(asked.count(userUuid(1)), 2);
+}
+
+// Signed in to the business but not to the chat (no backend session could be
+// made): the page says the chat is off and why, until the next sign-in.
+TEST(MessagesPageHostTest, SaysTheChatIsOffAndWhyUntilTheNextSignIn)
+{
+    MessagesPageHost host([] { return static_cast<QWidget*>(nullptr); });
+    EXPECT_EQ(host.statusText(), QString::fromUtf8(MessagesPageHost::kSignedOutText));
+    ChatStartup::instance().reportOff(QStringLiteral("No saved session; the stored password could not be read"));
+    EXPECT_EQ(host.statusText(), QStringLiteral("The chat is off: No saved session; the stored password could not be read\n"
+                                                "Sign out and sign in again to start it."));
+    ChatStartup::instance().disposeOnLogout();
+    EXPECT_EQ(host.statusText(), QString::fromUtf8(MessagesPageHost::kSignedOutText));
 }
 
 TEST(DirectoryPattern, TypedTextIsLiteral)
