@@ -20,6 +20,7 @@
 #include "app/features/contacts/services/group_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/widgets/inline_calendar_picker.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
@@ -517,6 +518,39 @@ TEST_F(ContactsCompositionTest, TheContactFormClosesOnEscapeAndOnSave)
     form->saveContact();
     EXPECT_TRUE(QTest::qWaitFor([&] { return root.currentPage() == home; }, 10000)) << shownMessage().toStdString();
     EXPECT_EQ(db().connection().queryValue("SELECT COUNT(*) FROM contacts WHERE name = 'Nour Form'")->integer(), 1);
+}
+
+// The students page's Message on a parent takes the same road: the
+// conversation opens over the page and a text sent there reaches the parent.
+TEST_F(ContactsCompositionTest, MessageOnAStudentsParentOpensTheConversationThatReachesThem)
+{
+    QTemporaryDir peerFiles;
+    const QString peerFile = peerFiles.filePath(QStringLiteral("zaynab-parent.db"));
+    ChatPeerProcess peer;
+    QString error;
+    ASSERT_TRUE(peer.start(QStringLiteral(ORVO_CHAT_USER_PEER),
+                           {world().server.url(), QString::fromLatin1(world().server.anonKey()), world().zaynab.email,
+                            world().zaynab.password, peerFile},
+                           &error))
+        << error.toStdString();
+    Contact parent;
+    parent.name = QStringLiteral("Zaynab Parent");
+    parent.username = ContactsWorld::username(world().zaynab);
+
+    Navigator root;
+    POSHomePage* home = openHome(root);
+    ASSERT_TRUE(home);
+    home->controller()->navigate(QStringLiteral("students"), HomeController::Source::rail);
+    StudentsPage* students = shown<StudentsPage>(root);
+    ASSERT_TRUE(students);
+    students->startChatWithContact(parent);
+    ChatScreen* screen = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (screen = qobject_cast<ChatScreen*>(root.currentPage())) != nullptr; }, 60000))
+        << shownMessage().toStdString();
+    const QString text = QStringLiteral("Your child's class starts at nine");
+    screen->composer().field().setPlainText(text);
+    QTest::keyClick(&screen->composer().field(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedTexts(peerFile, text) == 1; }, 120000));
 }
 
 }  // namespace
