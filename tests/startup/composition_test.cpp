@@ -31,6 +31,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -292,6 +293,79 @@ TEST_F(CompositionTest, TheAssistantHomeIsReachedFromTheMainWindowAndLeadsBack)
         [&] { return (back = appHome.findChild<POSHomePage*>()) != nullptr && back->isVisibleTo(&appHome); }, 30000));
     EXPECT_EQ(back->controller()->currentPage(), QStringLiteral("sales"));
     settleLoads();
+}
+
+// Holds every worker of the shared pool until let go: a page's load queued
+// meanwhile cannot start, so the page can be closed while it is pending.
+class HeldPool {
+public:
+    HeldPool()
+    {
+        settleLoads();
+        QThreadPool* pool = QThreadPool::globalInstance();
+        // Bounded: a page that waits for a load on the UI thread (a few still do)
+        // would otherwise never finish being made.
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([this] {
+                started_.release();
+                (void)gate_.tryAcquire(1, 3000);
+            });
+        holding_ = started_.tryAcquire(pool->maxThreadCount(), 60000);
+    }
+    [[nodiscard]] bool holding() const { return holding_; }
+    ~HeldPool() { release(); }
+    void release()
+    {
+        if (released_) return;
+        released_ = true;
+        gate_.release(QThreadPool::globalInstance()->maxThreadCount());
+    }
+
+private:
+    QSemaphore started_;
+    QSemaphore gate_;
+    bool holding_ = false;
+    bool released_ = false;
+};
+
+// Shown (most pages start their load when shown), then closed at once.
+void closeWhileLoading(QWidget* page)
+{
+    if (!page) return;
+    page->resize(1000, 700);
+    page->show();
+    QCoreApplication::sendPostedEvents();
+    delete page;
+}
+
+// A page closed while its worker load is still out: the load's answer finds
+// it gone and touches nothing (Qt's context-bound continuation asserts here).
+TEST_F(CompositionTest, APageClosedWhileItsLoadRunsIsLeftAlone)
+{
+    HomeController home(&Composition::readHomeFeatureFlags);
+    const std::vector<std::pair<Route, QVariantMap>> routed{
+        {routes::productDetails, routes::ProductDetailsArgs{kProductId}.toMap()},
+        {routes::contactDetails, routes::ContactDetailsArgs{kContactId, 0}.toMap()},
+        {routes::addExpense, {}},
+    };
+    for (const QString& key : Composition::homeKeys()) {
+        SCOPED_TRACE(key.toStdString());
+        HeldPool held;
+        ASSERT_TRUE(held.holding());
+        const auto page = PageRegistry::logicalPage(key);
+        ASSERT_TRUE(page);
+        closeWhileLoading(page->factory(home));
+        held.release();
+        settleLoads();
+    }
+    for (const auto& [route, arguments] : routed) {
+        SCOPED_TRACE(route.path);
+        HeldPool held;
+        ASSERT_TRUE(held.holding());
+        closeWhileLoading(PageRegistry::create(route, arguments));
+        held.release();
+        settleLoads();
+    }
 }
 
 }  // namespace
