@@ -10,6 +10,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
 #include "app/services/printing/pdf_print_dialog.h"
+#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QEvent>
@@ -161,8 +162,9 @@ void CashSessionController::print(CashSessionCloseDialog* dialog)
     };
     try {
         const QByteArray pdf = PosSessionSummaryPdf::render(dialog->summary(), tillIsArabic());
-        printer_(pdf, QStringLiteral("session-summary-%1").arg(dialog->summary().session.id))
-            .onFailed(this, [failed](const std::exception& error) {
+        // The print dialog's answer may come after the till is gone: then nobody is told.
+        (void)whileAlive(this, printer_(pdf, QStringLiteral("session-summary-%1").arg(dialog->summary().session.id)))
+            .onFailed([failed](const std::exception& error) {
                 failed(QString::fromUtf8(error.what()));
                 return false;
             });
