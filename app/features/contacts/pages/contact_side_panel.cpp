@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
@@ -353,7 +354,28 @@ QWidget* ContactSidePanel::attendanceCard(QWidget* parent)
     col->addWidget(attendanceValue_);
     row->addLayout(col, 1);
     row->addWidget(new QLabel(QStringLiteral("\u203A"), card));
+    // A tap anywhere on the card opens the contact's attendance history.
+    card->setCursor(Qt::PointingHandCursor);
+    card->installEventFilter(this);
+    attendanceCard_ = card;
     return card;
+}
+
+bool ContactSidePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == attendanceCard_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openAttendance();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContactSidePanel::openAttendance()
+{
+    if (!contact_.id) return;
+    ContactWidgets::openRoute(this, QStringLiteral("/student_attendance"),
+                              {{QStringLiteral("contactId"), *contact_.id}, {QStringLiteral("contactName"), contact_.name}});
 }
 
 ContactSidePanel::Tile ContactSidePanel::figureTile(QWidget* parent, const QString& caption, char16_t glyph,

@@ -43,6 +43,8 @@ public:
     // The same contact with new values (a save), figures kept.
     void updateContact(const Contact& contact);
     void reloadFigures();
+    // The attendance card's tap: the contact's attendance history.
+    void openAttendance();
     void setView(View view);
     // The chat view: the title while it loads, then the conversation.
     void showChatLoading(const QString& title);
@@ -62,6 +64,9 @@ signals:
     void fullViewRequested();
     void chatRequested(const Contact& contact);
     void chatClosed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The details view is built once; a selection or its figures only set
@@ -104,6 +109,7 @@ private:
     bool loading_ = false;
     quint64 generation_ = 0;
     View view_ = View::details;
+    QPointer<QWidget> attendanceCard_;
     qint64 documentId_ = 0;  // the document the statement opened
     QString chatTitle_;
     std::optional<QString> conversationId_;

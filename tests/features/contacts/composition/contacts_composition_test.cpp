@@ -418,6 +418,12 @@ TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
     ASSERT_TRUE(scroll && scroll->widget());
     QCoreApplication::processEvents();
     EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    // A tap on the attendance card opens the contact's attendance history.
+    QWidget* below = root.currentPage();
+    auto* attendance = panel.findChild<QWidget*>(QStringLiteral("attendanceCard"));
+    ASSERT_TRUE(attendance);
+    QTest::mouseClick(attendance, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.currentPage() != below; }, 10000));
     panel.setView(ContactSidePanel::View::orders);
     SalesOrdersPage* embedded = panel.findChild<SalesOrdersPage*>();
     ASSERT_TRUE(embedded);
