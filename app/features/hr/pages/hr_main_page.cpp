@@ -237,7 +237,8 @@ void HrMainPage::refreshHeader()
         const auto& category = categories[i];
         QStringList first;
         for (size_t t = 0; t < category.items.size() && t < 3; ++t) first << category.items[t].label.in(l);
-        QString overview = first.join(QStringLiteral(", "));
+        QString overview = first.join(l.localeName() == QLatin1String("en") ? QStringLiteral(", ")
+                                                                            : QStringLiteral("\u060C "));
         if (category.items.size() > 3) overview += QStringLiteral("\u2026");
         card->setCategory(category.label.in(l), hrCategoryIcon(i), category.color, int(category.items.size()),
                           overview);
