@@ -175,6 +175,7 @@ QWidget* EventTypeDialog::buildRecurrencePanel()
     for (const auto& [frequency, label] : chips) {
         auto* chip = new QPushButton(label, recurrencePanel_);
         chip->setObjectName(QStringLiteral("frequency_") + recurrenceFrequencyName(frequency));
+        chip->setAutoDefault(false);
         const RecurrenceFrequency f = frequency;
         connect(chip, &QPushButton::clicked, this, [this, f] { chooseFrequency(f); });
         chips_.emplace_back(frequency, chip);
@@ -198,6 +199,7 @@ QWidget* EventTypeDialog::buildRecurrencePanel()
         auto* chip = new QPushButton(t.pick(names[day - 1][0], names[day - 1][1]), daysPanel_);
         chip->setObjectName(QStringLiteral("day_%1").arg(day));
         chip->setMinimumWidth(44);
+        chip->setAutoDefault(false);
         connect(chip, &QPushButton::clicked, this, [this, day] { toggleDay(day); });
         dayChips_.push_back(chip);
         dayRow->addWidget(chip);
@@ -304,11 +306,14 @@ void EventTypeDialog::redraw()
                                      (on ? a : colors.textStrong).name()));
     }
     const QColor recurring = accent(EventType::recurring);
+    // The text colour is set too: the application's button style writes white,
+    // which left the unchosen chips white on white.
     const auto chipCss = [&](bool on) {
         return QStringLiteral("QPushButton { padding: 6px 10px; border-radius: 14px; border: %1px solid %2; "
-                              "background: %3; }")
+                              "background: %3; color: %4; }")
             .arg(on ? 2 : 1)
-            .arg((on ? recurring : colors.border).name(), on ? tintCss(recurring, 0.15) : QStringLiteral("transparent"));
+            .arg((on ? recurring : colors.border).name(), on ? tintCss(recurring, 0.15) : colors.surfaceVariant.name(),
+                 (on ? recurring : colors.textStrong).name());
     };
     for (auto [frequency, chip] : chips_) chip->setStyleSheet(chipCss(frequency == frequency_));
     for (int day = 1; day <= 7; ++day) dayChips_[day - 1]->setStyleSheet(chipCss(weekdays_.count(day) > 0));

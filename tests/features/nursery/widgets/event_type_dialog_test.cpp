@@ -11,6 +11,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+
 namespace orvo::test {
 namespace {
 
@@ -71,6 +76,37 @@ TEST_F(EventTypeDialogTest, ANewWeeklyEventStartsOnItsFirstDayFromToday)
     EXPECT_EQ(page->recurrencePattern()->daysOfWeek, (std::vector<int>{1, 4}));
     EXPECT_EQ(page->typeBadge()->value(), QStringLiteral("Weekly · 2 days"));
     EXPECT_EQ(page->typeBadge()->toolTip(), QStringLiteral("Event Type: Weekly (2 days)"));
+}
+
+// The frequency and weekday chips are readable chosen or not: their labels
+// stand out from their own background (they were white on white until chosen).
+TEST_F(EventTypeDialogTest, ChipLabelsStandOutWhetherChosenOrNot)
+{
+    open(template_(EventType::oneTime));
+    auto* d = openDialog(QDate(2025, 3, 3));
+    press(d, QStringLiteral("typeOption_recurring"));
+    press(d, QStringLiteral("frequency_weekly"));
+    press(d, QStringLiteral("day_1"));
+    const auto contrasted = [](QWidget* chip) {
+        // Drawn over the dialog's white, as on screen.
+        QImage image(chip->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, chip->grab());
+        }
+        const QColor background = image.pixelColor(image.width() / 2, 3);
+        int strong = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 60) ++strong;
+        return strong;
+    };
+    for (const char* name : {"frequency_daily", "frequency_weekly", "day_1", "day_2", "day_4"}) {
+        auto* chip = d->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(chip) << name;
+        EXPECT_GT(contrasted(chip), 15) << name;
+    }
 }
 
 TEST_F(EventTypeDialogTest, MonthlyRulesAreStoredAsTheirKeys)
