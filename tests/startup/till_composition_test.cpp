@@ -289,6 +289,15 @@ TEST_F(TillCompositionTest, APurchaseCostSavedAtTheTillIsTheProductsCostAndASave
     EXPECT_DOUBLE_EQ(line->product.cost, 2.5);
     EXPECT_EQ(line->overridePrice, 2.5) << "the line keeps its cost";
 
+    // The line editor's own save stores the next cost.
+    sidebar.inputs().onChangeItemPrice(till->tabs().activeCart().front(), 3.0);
+    sidebar.toggleLine(till->tabs().activeCart().front());
+    auto* saveOne = sidebar.findChild<QToolButton*>(QStringLiteral("cartLineSaveCost"));
+    ASSERT_TRUE(saveOne);
+    ASSERT_TRUE(saveOne->isVisibleTo(&sidebar));
+    saveOne->click();
+    EXPECT_DOUBLE_EQ(db().products().findByKey(QString::fromLatin1(kTea))->cost, 3.0);
+
     // The product page saves a new name and price: the open line follows, its quantity and cost kept.
     Product renamed = tea(*till);
     renamed.name = QStringLiteral("Saffron Tea 250 g");
@@ -298,7 +307,7 @@ TEST_F(TillCompositionTest, APurchaseCostSavedAtTheTillIsTheProductsCostAndASave
         [&] { return till->tabs().activeCart().front()->product.name == QLatin1String("Saffron Tea 250 g"); }, 10000));
     EXPECT_DOUBLE_EQ(till->tabs().activeCart().front()->product.price, 5);
     EXPECT_EQ(till->tabs().activeCart().front()->quantity, 1);
-    EXPECT_EQ(till->tabs().activeCart().front()->overridePrice, 2.5);
+    EXPECT_EQ(till->tabs().activeCart().front()->overridePrice, 3.0);
 }
 
 TEST_F(TillCompositionTest, ProductDetailsOpenFromTheGridThroughTheRegistry)
