@@ -3,6 +3,7 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/scroll_content_swap.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -156,8 +157,8 @@ void StudentGroupPanel::rebuild()
     else if (data_.members.empty()) col->addWidget(groupText(contactText("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
     else for (const db::Student& s : data_.members) col->addWidget(memberRow(s, body));
     col->addStretch();
-    delete scroll_->takeWidget();
-    scroll_->setWidget(body);
+    // The old body goes once back in the event loop: a member row's own button may have asked for this.
+    swapScrollContent(scroll_, body);
 }
 
 QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)

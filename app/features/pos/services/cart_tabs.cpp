@@ -19,7 +19,8 @@ public:
     QtDebounceTimer()
     {
         timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        // The timer is this object's own: the connection goes with it.
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             if (onTimeout_) onTimeout_();
         });
     }

@@ -8,6 +8,7 @@
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/models/invoice.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/scroll_content_swap.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -245,8 +246,9 @@ void TablesManagementContent::rebuildBody()
         for (const db::Floor& floor : controller_->plan().floors) column->addWidget(buildFloorCard(floor));
     }
     column->addStretch();
-    // Swapped in place: the old body goes, the scroll position stays.
-    list_->setWidget(body);
+    // Swapped in place: the old body goes once back in the event loop (a
+    // floor card's own button may have asked for this), the scroll position stays.
+    swapScrollContent(list_, body);
 }
 
 QWidget* TablesManagementContent::buildEmptyState()

@@ -30,7 +30,7 @@ private:
 
 public:
     // Connected once; the call is read when the timer fires.
-    void connectTimer() { QObject::connect(&timer_, &QTimer::timeout, [this] { if (call_) call_(); }); }
+    void connectTimer() { QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { if (call_) call_(); }); }
 };
 
 using Kind = TableActionResult::Kind;
