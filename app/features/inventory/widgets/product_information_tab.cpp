@@ -7,6 +7,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/info_tile.h"
 #include "app/widgets/material_icons.h"
 
 #include <QComboBox>
@@ -28,13 +29,15 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     form->setContentsMargins(16, 16, 16, 16);
     form->setVerticalSpacing(10);
     ProductFormTexts& t = page_.state().texts_;
-    sku_ = addField(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), &t.sku);
-    qr_ = addField(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), &t.qr);
-    price_ = addField(QStringLiteral("product_price"), productText("Price", "السعر"), &t.price);
+    sku_ = addTile(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), 0xe8f3, &t.sku);
+    qr_ = addTile(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), 0xe3c2, &t.qr);
+    // A recurring product's price lives in its plans: its tile starts no editing.
+    price_ = addTile(QStringLiteral("product_price"), productText("Price", "السعر"), 0xe54e, &t.price,
+                     [this] { return !page_.state().isRecurring_; });
     buildTaxHint();
-    connect(price_, &QLineEdit::textEdited, this, [this] { refreshTaxHint(); });
+    connect(price_->controller(), &QLineEdit::textEdited, this, [this] { refreshTaxHint(); });
     buildRecurringBadge();
-    cost_ = addField(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), &t.cost);
+    cost_ = addTile(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), 0xe227, &t.cost);
     category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category);
     subcategory_ =
         addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"), &t.subcategory);
@@ -108,18 +111,26 @@ void ProductInformationTab::refreshTaxHint()
     taxHintIcon_->setPixmap(MaterialIcons::pixmap(TaxService::taxIncluded() ? 0xe88e : 0xe8b0, tone, 16));
 }
 
-QLineEdit* ProductInformationTab::addField(const QString& objectName, const QString& label, QString* target)
+InfoTile* ProductInformationTab::addTile(const QString& objectName, const QString& label, char16_t icon,
+                                        QString* target, std::function<bool()> tappable)
 {
-    auto* field = new QLineEdit(this);
+    InfoTile::Options options;
+    options.label = label;
+    options.icon = icon;
+    options.onTap = [this, tappable = std::move(tappable)] {
+        if (!page_.state().isEditing_ && (!tappable || tappable())) page_.enableEditing();
+    };
+    auto* tile = new InfoTile(std::move(options), this);
+    QLineEdit* field = tile->controller();
     field->setObjectName(objectName);
-    field->installEventFilter(this);
     connect(field, &QLineEdit::textEdited, this, [this, target](const QString& text) {
         *target = text;
         page_.textsEdited();
     });
+    // Enter leaves the field; no other field takes the keyboard.
     connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
-    static_cast<QFormLayout*>(layout())->addRow(label, field);
-    return field;
+    static_cast<QFormLayout*>(layout())->addRow(tile);
+    return tile;
 }
 
 QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QString& label, QString* target)
@@ -173,16 +184,16 @@ void ProductInformationTab::refresh()
 {
     const ProductDetailsState& s = page_.state();
     const bool editing = s.isEditing_;
-    auto set = [editing](QLineEdit* field, const QString& text) {
-        if (field->text() != text) field->setText(text);
-        field->setReadOnly(!editing);
+    auto set = [](InfoTile* tile, const QString& text, bool editable) {
+        tile->setValue(text);
+        if (tile->controller()->text() != text) tile->controller()->setText(text);
+        tile->setEditing(editable);
     };
-    set(sku_, s.texts_.sku);
-    set(qr_, s.texts_.qr);
-    set(price_, s.texts_.price);
-    set(cost_, s.texts_.cost);
+    set(sku_, s.texts_.sku, editing);
+    set(qr_, s.texts_.qr, editing);
     // A recurring price comes from its plans, not from this field.
-    price_->setReadOnly(!editing || s.isRecurring_);
+    set(price_, s.texts_.price, editing && !s.isRecurring_);
+    set(cost_, s.texts_.cost, editing);
     refreshTaxHint();
     static_cast<QFormLayout*>(layout())->setRowVisible(recurringRow_, s.isRecurring_);
     fill(category_, page_.categories(), s.texts_.category);

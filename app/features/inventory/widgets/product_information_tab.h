@@ -1,11 +1,12 @@
-// The product page's information tab: barcode, QR code, price, cost, category
-// and subcategory, each editable in edit mode and a tap into edit mode
-// otherwise. Writes the page's texts as they are typed. UI thread; owned by
-// the page's tab view.
+// The product page's information tab: barcode, QR code, price and cost as
+// info tiles (a tap starts editing and puts the keyboard in the tapped one),
+// category and subcategory as choices. Writes the page's texts as they are
+// typed. UI thread; owned by the page's tab view.
 #pragma once
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -15,6 +16,7 @@ class QToolButton;
 
 namespace orvo {
 
+class InfoTile;
 class ProductDetailsPage;
 
 class ProductInformationTab : public QWidget {
@@ -34,19 +36,21 @@ private:
     void buildRecurringBadge();
     void buildTaxHint();
     void refreshTaxHint();
-    QLineEdit* addField(const QString& objectName, const QString& label, QString* target);
+    // A tile whose editor carries `objectName`; `tappable` says whether a tap may start editing now.
+    InfoTile* addTile(const QString& objectName, const QString& label, char16_t icon, QString* target,
+                      std::function<bool()> tappable = {});
     QComboBox* addChoice(const QString& objectName, const QString& label, QString* target);
     void fill(QComboBox* box, const QStringList& choices, const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ProductDetailsPage& page_;
-    QLineEdit* sku_ = nullptr;
-    QLineEdit* qr_ = nullptr;
-    QLineEdit* price_ = nullptr;
+    InfoTile* sku_ = nullptr;
+    InfoTile* qr_ = nullptr;
+    InfoTile* price_ = nullptr;
     QWidget* taxHint_ = nullptr;
     QLabel* taxHintIcon_ = nullptr;
     QLabel* taxHintText_ = nullptr;
-    QLineEdit* cost_ = nullptr;
+    InfoTile* cost_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* subcategory_ = nullptr;
     QWidget* recurringRow_ = nullptr;

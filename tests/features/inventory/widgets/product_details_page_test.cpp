@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/widgets/info_tile.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -335,6 +337,48 @@ TEST_F(ProductPageTest, TheTaxHintUnderThePrice)
     type(*page, "product_price", QStringLiteral("20"));
     EXPECT_EQ(hint->text(), QStringLiteral("With 13% tax: $22.50")) << "follows the typed price";
     TaxService::updateTaxPercentage(0);
+}
+
+// The information tab's values are tiles: in view mode a tap on one starts
+// editing and gives that tile's field the keyboard; a recurring product's
+// price tile (its price lives in its plans) starts nothing.
+TEST_F(ProductPageTest, ATapOnAnInformationTileStartsEditingInThatTile)
+{
+    struct Case {
+        const char* tile;
+        bool recurring;
+        bool startsEditing;
+    };
+    const Case cases[] = {{"product_cost", false, true}, {"product_barcode", false, true},
+                          {"product_price", false, true}, {"product_price", true, false}};
+    const QString id = addProductRow(QStringLiteral("Kettle"), 12.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tile) + (c.recurring ? " (recurring)" : ""));
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        ASSERT_FALSE(page->state().isEditing_);
+        page->state().isRecurring_ = c.recurring;
+        auto* field = page->findChild<QLineEdit*>(QString::fromLatin1(c.tile));
+        ASSERT_TRUE(field);
+        auto* tile = qobject_cast<InfoTile*>(field->parentWidget());
+        for (QWidget* up = field->parentWidget(); !tile && up; up = up->parentWidget()) tile = qobject_cast<InfoTile*>(up);
+        ASSERT_TRUE(tile);
+        EXPECT_FALSE(tile->isEditing());
+        if (QLatin1String(c.tile) == QLatin1String("product_price")) {
+            EXPECT_EQ(tile->shownValue(), page->state().texts_.price);
+            EXPECT_TRUE(tile->shownValue().startsWith(QStringLiteral("12")));
+        }
+
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
+        if (!c.startsEditing) {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(page->state().isEditing_);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().isEditing_ && tile->isEditing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000)) << "the tapped tile takes the keyboard";
+    }
 }
 
 TEST_F(ProductPageTest, ASwitchNeverCarriesTheLastProductsValues)
