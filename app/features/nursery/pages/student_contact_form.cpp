@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/widgets/contact_search_dialog.h"
 
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
@@ -349,12 +350,12 @@ void StudentContactForm::refreshContactLink()
         auto* search = new QPushButton(QStringLiteral("Search & Select Contact"), link_);
         search->setObjectName(QStringLiteral("searchContact"));
         connect(search, &QPushButton::clicked, this, [this] {
-            std::optional<Contact> current;
-            auto* dialog = new CustomerSelectionDialog(contacts_, current, db_, this);
+            // The form's own search over its loaded contacts: it creates nothing.
+            auto* dialog = new ContactSearchDialog(contacts_, parentContactId_, this);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             connect(dialog, &QDialog::finished, this, [this, dialog] {
-                if (dialog->outcome() == CustomerSelectionDialog::Outcome::chosen) setParentContact(dialog->contact());
-                else if (dialog->outcome() == CustomerSelectionDialog::Outcome::noCustomer) setParentContact(std::nullopt);
+                if (dialog->outcome() == ContactSearchDialog::Outcome::chosen) setParentContact(dialog->contact());
+                else if (dialog->outcome() == ContactSearchDialog::Outcome::cleared) setParentContact(std::nullopt);
             });
             dialog->open();
         });

@@ -1,0 +1,94 @@
+// The enrolment form's contact search: in-memory matches on name, phone and
+// e-mail as typed, the count line, the current contact marked, and the three
+// answers (a contact, Clear Selection, nothing).
+#include "app/features/nursery/widgets/contact_search_dialog.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace orvo {
+namespace {
+
+Contact searchedContact(const char* id, const char* name, const char* phone, const char* email)
+{
+    Contact c;
+    c.id = QString::fromLatin1(id);
+    c.name = QString::fromUtf8(name);
+    if (*phone) c.phoneNumber = QString::fromLatin1(phone);
+    if (*email) c.email = QString::fromLatin1(email);
+    return c;
+}
+
+std::vector<Contact> searchedContacts()
+{
+    return {searchedContact("a", "Anna Haddad", "+961 3111222", "anna@mail.test"),
+            searchedContact("b", "Karim Anna", "", ""),
+            searchedContact("c", "Lea Nasr", "70123456", "LEA.NASR@Mail.test"),
+            searchedContact("d", "Joanna Fares", "", "jo@fares.test")};
+}
+
+TEST(ContactSearchDialog, FindsByNamePhoneOrEmailInTheGivenOrderAndCountsThem)
+{
+    struct Case {
+        const char* typed;
+        std::vector<const char*> ids;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"", {"a", "b", "c", "d"}, ""},
+        {"ANNA", {"a", "b", "d"}, "3 contacts found"},
+        {"anna", {"a", "b", "d"}, "3 contacts found"},
+        {" anna", {"b"}, "1 contact found"},
+        {"70123", {"c"}, "1 contact found"},
+        {"lea.nasr@", {"c"}, "1 contact found"},
+        {"zzz", {}, "0 contacts found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ContactSearchDialog dialog(searchedContacts(), std::nullopt);
+        dialog.setSearchText(QString::fromUtf8(c.typed));
+        QStringList ids;
+        for (const Contact& contact : dialog.shown()) ids << *contact.id;
+        QStringList wanted;
+        for (const char* id : c.ids) wanted << QString::fromLatin1(id);
+        EXPECT_EQ(ids, wanted);
+        EXPECT_EQ(dialog.countLabel()->isVisibleTo(&dialog), *c.typed != 0);
+        if (*c.typed) {
+            EXPECT_EQ(dialog.countLabel()->text().toStdString(), c.count);
+        }
+    }
+}
+
+TEST(ContactSearchDialog, AnswersAContactAClearOrNothing)
+{
+    {
+        ContactSearchDialog dialog(searchedContacts(), QStringLiteral("c"));
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("contactSearchList"));
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->item(2)->data(Qt::UserRole).toBool()) << "the current contact is marked";
+        EXPECT_FALSE(list->item(0)->data(Qt::UserRole).toBool());
+        dialog.setSearchText(QStringLiteral("karim"));
+        dialog.chooseRow(0);
+        EXPECT_EQ(dialog.outcome(), ContactSearchDialog::Outcome::chosen);
+        ASSERT_TRUE(dialog.contact());
+        EXPECT_EQ(dialog.contact()->id, QStringLiteral("b"));
+    }
+    {
+        ContactSearchDialog dialog(searchedContacts(), QStringLiteral("c"));
+        ASSERT_TRUE(dialog.clearSelectionButton());
+        dialog.clearSelectionButton()->click();
+        EXPECT_EQ(dialog.outcome(), ContactSearchDialog::Outcome::cleared);
+    }
+    {
+        ContactSearchDialog dialog(searchedContacts(), std::nullopt);
+        EXPECT_EQ(dialog.clearSelectionButton(), nullptr) << "nothing to clear";
+        dialog.reject();
+        EXPECT_EQ(dialog.outcome(), ContactSearchDialog::Outcome::dismissed);
+    }
+}
+
+}  // namespace
+}  // namespace orvo
