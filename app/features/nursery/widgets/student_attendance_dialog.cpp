@@ -100,7 +100,12 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("historyHeader"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("#historyHeader{background:%1;} #historyHeader QLabel{color:white;}")
+    // The header's own buttons are white on the band (the platform's dark arrows were lost on blue).
+    band->setStyleSheet(QStringLiteral("#historyHeader{background:%1;} #historyHeader QLabel{color:white;}"
+                                       " #historyHeader QToolButton{color:white; background:rgba(255,255,255,40);"
+                                       " border:1px solid rgba(255,255,255,90); border-radius:6px; padding:2px 8px;"
+                                       " font-size:16px; font-weight:bold;}"
+                                       " #historyHeader QToolButton:hover{background:rgba(255,255,255,80);}")
                             .arg(palette().color(QPalette::Highlight).name()));
     auto* row = new QHBoxLayout(band);
     auto* titles = new QVBoxLayout;
@@ -113,6 +118,7 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
     buildSwitcher(row);
     const auto arrow = [band, row](const QString& text, const QString& tip) {
         auto* b = new QToolButton(band);
+        b->setObjectName(QStringLiteral("header") + tip);
         b->setText(text);
         b->setToolTip(tip);
         row->addWidget(b);

@@ -182,6 +182,15 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     // Monday 17 and Wednesday 19 onwards are pending; the 10th is absent, not pending.
     EXPECT_EQ(c.pendingSessions().front().date, QDate(2031, 3, 17));
     test::grabToPng(d.get(), QStringLiteral("attendance_history_month"));
+    // The month arrows are white on the blue band, not the platform's dark arrows.
+    QStringList arrows;
+    for (auto* button : d->findChildren<QToolButton*>()) arrows << button->objectName() + QLatin1Char('=') + button->toolTip();
+    for (const char* arrow : {"headerPrevious", "headerNext", "headerClose"}) {
+        auto* button = d->findChild<QToolButton*>(QLatin1String(arrow));
+        ASSERT_TRUE(button) << arrow << " among " << arrows.join(QLatin1Char(' ')).toStdString();
+        button->ensurePolished();
+        EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(Qt::white)) << arrow;
+    }
 
     c.setView(CalendarView::year);
     settle(*d);
