@@ -1,10 +1,11 @@
-// An import while the inventory is open: the file is written on a worker's
-// connection, and the open list shows the imported products with their stock
+// An import while the inventory and the till are open: the file is written on
+// a worker's connection, and both show the imported products with their stock
 // without the user leaving the page.
 #include "app/data/app_database.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_page.h"
+#include "app/features/pos/widgets/till_page.h"
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/widgets/table_import_flow.h"
 #include "base/sqlite/connection.h"
@@ -53,6 +54,7 @@ protected:
     void TearDown() override
     {
         if (QWidget* report = shownInventoryImportDialog("importReportDialog")) report->close();
+        till_.reset();
         page_.reset();
         QThreadPool::globalInstance()->waitForDone();
         AppDatabase::closeDatabase();
@@ -62,6 +64,7 @@ protected:
     test::ScopedEnv local_{"LOCALAPPDATA", QFile::encodeName(dir_.filePath("local"))};
     QObject window_;
     std::unique_ptr<InventoryPage> page_;
+    std::unique_ptr<TillPage> till_;
 };
 
 TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStock)
@@ -72,6 +75,11 @@ TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStoc
     InventoryPage* page = page_.get();
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isLoadingProducts() && page->content(); }, 20000));
     ASSERT_TRUE(page->content()->filteredProducts().empty());
+    till_ = std::make_unique<TillPage>(AppDatabase::getInstance());
+    till_->resize(1000, 700);
+    till_->show();
+    TillPage* till = till_.get();
+    ASSERT_TRUE(QTest::qWaitFor([till] { return till->isLoaded(); }, 20000));
 
     QByteArray csv = "name,barcode,price,stockQty\n";  // the headers of an exported file
     for (int i = 1; i <= 100; ++i) csv += QStringLiteral("Item %1,%2,%3,%4\n").arg(i).arg(50000 + i).arg(i).arg(i * 2).toUtf8();
@@ -103,6 +111,16 @@ TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStoc
         << "shown: " << shown().size() << ", Item 100: " << shown()["Item 100"];
     const auto stock = shown();
     for (int i = 1; i <= 100; ++i) EXPECT_EQ(stock.at(QStringLiteral("Item %1").arg(i)), i * 2) << i;
+
+    // The open till sells from the imported catalogue with the same stock.
+    const auto sold = [till] {
+        std::map<QString, qint64> stock;
+        for (const Product& p : till->catalogue().products()) stock[p.name] = p.displayStockQuantity;
+        return stock;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sold().size() == 100 && sold()["Item 100"] == 200; }, 20000))
+        << "till: " << sold().size() << ", Item 100: " << sold()["Item 100"];
+    EXPECT_EQ(sold(), stock);
 }
 
 }  // namespace
