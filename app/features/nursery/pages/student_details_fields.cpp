@@ -100,13 +100,20 @@ private:
 };
 
 // A read-only value: a light primary tint with a value, grey for "-".
+// A light wash of a chip's tone as its background.
+QString tintOfTone(const QColor& tone)
+{
+    return QColor(tone.red(), tone.green(), tone.blue(), 30).name(QColor::HexArgb);
+}
+
 void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
 {
     const auto& colors = AppTheme::current().colors;
     const QColor tint = empty ? colors.surfaceVariant : filled.isValid() ? filled : colors.infoPale;
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 6px; padding: 8px; "
-                                         "text-align: left; }")
-                              .arg(tint.name()));
+    // The text colour is the page's own: the application's button style writes white (white on light blue).
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; "
+                                         "padding: 8px; text-align: left; }")
+                              .arg(tint.name(), (empty ? colors.textSecondary : colors.textStrong).name()));
     button->setCursor(Qt::PointingHandCursor);
 }
 
@@ -275,8 +282,9 @@ QWidget* StudentDetailsPage::buildProfileCard()
     auto* statusButton = new QPushButton(status.toUpper() + QStringLiteral(" ▾"), card);
     statusButton->setObjectName(QStringLiteral("statusBadge"));
     statusButton->setCursor(Qt::PointingHandCursor);
-    statusButton->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px; padding: 3px 12px;")
-                                    .arg(tone.name()));
+    statusButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
+                                               "border-radius: 12px; padding: 3px 12px; }")
+                                    .arg(tone.name(), tintOfTone(tone)));
     connect(statusButton, &QPushButton::clicked, this, &StudentDetailsPage::showStatusPicker);
     v->addWidget(statusButton, 0, Qt::AlignHCenter);
     auto* roles = new QHBoxLayout;
@@ -354,7 +362,9 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     });
     auto* unlink = new QPushButton(MaterialIcons::icon(0xe16f, theme.colors.error, 16), contactText("Unlink", "إلغاء الربط"), card);
     unlink->setObjectName(QStringLiteral("unlinkProfile"));
-    unlink->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.error.name()));
+    unlink->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
+                                         "border-radius: 6px; padding: 6px; }")
+                              .arg(theme.colors.error.name()));
     connect(unlink, &QPushButton::clicked, this, &StudentDetailsPage::unlinkCustomerProfile);
     buttons->addWidget(view, 1);
     buttons->addWidget(unlink, 1);

@@ -9,6 +9,8 @@
 #include "app/features/nursery/widgets/student_photo.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdlib>
 
 namespace orvo::test {
 namespace {
@@ -279,6 +284,45 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     EXPECT_EQ(reread(s.id).contactId, std::nullopt);
     EXPECT_TRUE(db->contacts().selectOne(QStringLiteral("WHERE id = ?"), {contactId}).has_value());
     EXPECT_NE(field<QPushButton>(QStringLiteral("createProfile")), nullptr);
+}
+
+// Under the application's own style sheet (white text on buttons) the value
+// buttons (Date of Birth, Class), the status badge and Unlink stay readable:
+// each label stands out from its own background.
+TEST_F(StudentDetailsPageTest, ValueButtonsReadUnderTheApplicationStyle)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    db->connection().execute("INSERT INTO student_groups (name) VALUES ('Sunflowers')");
+    const qint64 sunflowers = db->connection().lastInsertRowId();
+    NewStudent pupil = ann();
+    pupil.classGroupId = sunflowers;
+    const qint64 id = StudentProfileService(*db).createStudent(pupil);
+    const db::Student s = *db->students().selectOne(QStringLiteral("WHERE id = ?"), {id});
+    auto& p = open(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field<QPushButton>(QStringLiteral("classGroupView")) &&
+                                             field<QPushButton>(QStringLiteral("classGroupView"))->text() == QStringLiteral("Sunflowers"); }));
+    field<QPushButton>(QStringLiteral("createProfile"))->click();
+    const auto contrasted = [](QWidget* button) {
+        QImage image(button->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, button->grab());
+        }
+        const int background = qGray(image.pixel(4, image.height() / 2));
+        int strong = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (std::abs(qGray(image.pixel(x, y)) - background) > 70) ++strong;
+        return strong;
+    };
+    for (const char* name : {"dateOfBirth", "classGroupView", "statusBadge", "unlinkProfile"}) {
+        auto* button = field<QPushButton>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_GT(contrasted(button), 15) << name;
+    }
+    grab(&p, QStringLiteral("student_details_app_style"));
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(StudentDetailsPageTest, NotesOfTheStudentLeftNeverLandOnTheNextOne)
