@@ -2,15 +2,6 @@
 // the painted receipt preview, and Print & Complete to the committed
 // document (the sale stored, then its receipt made and handed to the
 // printing worker) against completing the same cart without printing.
-#include "app/core/service_locator.h"
-#include "app/core/sync_triggers.h"
-#include "app/core/user_session.h"
-#include "app/data/app_database.h"
-#include "app/data/data_service.h"
-#include "app/data/queries/stock_queries.h"
-#include "app/data/queries/warehouse_queries.h"
-#include "app/data/tables/app_database_base.h"
-#include "app/data/tables/catalogue_tables.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/checkout_receipt.h"
 #include "app/features/pos/services/draft_cart_service.h"
@@ -18,38 +9,24 @@
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/till_checkout.h"
-#include "app/services/money/money_settings_loader.h"
+#include "bench/till_bench_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <vector>
 
 using namespace orvo;
 
 namespace {
 
-constexpr int kLines = 30;
-
-class QuietSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
+using bench::awaitFuture;
+using bench::kTillLines;
 
 struct CheckoutFixture {
-    QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> db;
-    std::vector<Product> products;
-    QuietSync sync;
+    bench::SeededTill till{QStringLiteral("checkout_bench.db")};
     std::unique_ptr<DraftCartService> drafts;
     std::unique_ptr<CartTabs> tabs;
     std::unique_ptr<OrderCompletionService> completion;
@@ -57,58 +34,31 @@ struct CheckoutFixture {
 
     CheckoutFixture()
     {
-        db = AppDatabase::open(dir.filePath(QStringLiteral("checkout_bench.db")));
-        sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
-        UserSession::begin(QStringLiteral("bench"));
-        MoneySettingsLoader::load(*db);
-        const QString warehouseId = WarehouseQueries(*db).getDefaultWarehouse().id;
-        (void)DataService(*db).contacts().getOrCreateWalkInCustomer();
-        for (int i = 0; i < kLines; ++i) {
-            Product p;
-            p.id = QStringLiteral("p%1").arg(i);
-            p.name = QStringLiteral("Product %1").arg(i);
-            p.barcode = QStringLiteral("590%1").arg(i);
-            p.price = 1.5 + i;
-            p.cost = 1.0;
-            auto row = db::ProductsCompanion::insert(p.id, p.name, p.price, p.cost);
-            row.barcode = p.barcode;
-            db->products().insert(row);
-            StockQueries(*db).setDisplayStock(p.id, warehouseId, 1'000'000);
-            products.push_back(p);
-        }
-        drafts = std::make_unique<DraftCartService>(db->connection().path());
+        drafts = std::make_unique<DraftCartService>(till.db->connection().path());
         tabs = std::make_unique<CartTabs>(*drafts);
-        await(tabs->restoreDrafts({}, {}));
-        completion = std::make_unique<OrderCompletionService>(*db, *tabs);
+        awaitFuture(tabs->restoreDrafts({}, {}));
+        completion = std::make_unique<OrderCompletionService>(*till.db, *tabs);
         host.resize(1200, 800);
         host.show();
     }
     ~CheckoutFixture()
     {
-        await(drafts->whenIdle());
+        awaitFuture(drafts->whenIdle());
         completion.reset();
         tabs.reset();
         drafts.reset();
-        sl().resetForTesting();
-        UserSession::end();
-    }
-    template <typename T>
-    static void await(const QFuture<T>& future)
-    {
-        while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     CartTab fill()
     {
         if (!tabs->active()) tabs->createNewSession();
         const CartTab tab = tabs->active();
-        for (int i = 0; i < kLines; ++i) tab->cart.push_back(CartItem::make(products[i], 1 + i % 3));
+        for (int i = 0; i < kTillLines; ++i) tab->cart.push_back(CartItem::make(till.products[i], 1 + i % 3));
         return tab;
     }
     TillCheckout::Context context()
     {
         TillCheckout::Context c;
-        c.db = db.get();
+        c.db = till.db.get();
         c.tabs = tabs.get();
         c.completion = completion.get();
         return c;

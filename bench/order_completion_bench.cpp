@@ -2,28 +2,18 @@
 // document with its lines, stock moves and product figures, the tab closed)
 // against one bare SQLite transaction writing the same rows with statements
 // prepared once.
-#include "app/core/service_locator.h"
-#include "app/core/sync_triggers.h"
-#include "app/core/user_session.h"
-#include "app/data/app_database.h"
-#include "bench/bare_sqlite.h"
 #include "app/data/data_service.h"
-#include "app/data/queries/stock_queries.h"
-#include "app/data/queries/warehouse_queries.h"
-#include "app/data/tables/app_database_base.h"
-#include "app/data/tables/catalogue_tables.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
-#include "app/services/money/money_settings_loader.h"
+#include "bench/bare_sqlite.h"
+#include "bench/till_bench_fixture.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -31,68 +21,19 @@ using namespace orvo;
 
 namespace {
 
-constexpr int kLines = 30;
+using bench::awaitFuture;
+using bench::kTillLines;
 
-class NoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
+struct TillFixture : bench::SeededTill {
+    TillFixture() : SeededTill(QStringLiteral("app_bench.db")) {}
 };
-
-struct TillFixture {
-    QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> db;
-    std::vector<Product> products;
-    QString warehouseId;
-    NoSync sync;
-
-    TillFixture()
-    {
-        db = AppDatabase::open(dir.filePath(QStringLiteral("app_bench.db")));
-        sl().resetForTesting();
-        sl().registerInstanceRef<SyncTriggers>(&sync);
-        UserSession::begin(QStringLiteral("bench"));
-        MoneySettingsLoader::load(*db);
-        warehouseId = WarehouseQueries(*db).getDefaultWarehouse().id;
-        (void)DataService(*db).contacts().getOrCreateWalkInCustomer();
-        for (int i = 0; i < kLines; ++i) {
-            Product p;
-            p.id = QStringLiteral("p%1").arg(i);
-            p.name = QStringLiteral("Product %1").arg(i);
-            p.barcode = QStringLiteral("590%1").arg(i);
-            p.price = 1.5 + i;
-            p.cost = 1.0;
-            auto row = db::ProductsCompanion::insert(p.id, p.name, p.price, p.cost);
-            row.barcode = p.barcode;
-            db->products().insert(row);
-            StockQueries(*db).setDisplayStock(p.id, warehouseId, 1'000'000);
-            products.push_back(p);
-        }
-    }
-    ~TillFixture()
-    {
-        sl().resetForTesting();
-        UserSession::end();
-    }
-};
-
-// The tabs finish their futures on this thread: run its events until done.
-template <typename T>
-void await(const QFuture<T>& future)
-{
-    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 void BM_CompleteOrderOf30Lines(benchmark::State& state)
 {
     TillFixture f;
     DraftCartService drafts(f.db->connection().path());
     CartTabs tabs(drafts);
-    await(tabs.restoreDrafts({}, {}));
+    awaitFuture(tabs.restoreDrafts({}, {}));
     OrderCompletionService completion(*f.db, tabs);
     CompletionRequest request;
     request.orderNumber = QStringLiteral("001");
@@ -100,7 +41,7 @@ void BM_CompleteOrderOf30Lines(benchmark::State& state)
         state.PauseTiming();
         if (!tabs.active()) tabs.createNewSession();
         const CartTab tab = tabs.active();
-        for (int i = 0; i < kLines; ++i) tab->cart.push_back(CartItem::make(f.products[i], 1 + i % 3));
+        for (int i = 0; i < kTillLines; ++i) tab->cart.push_back(CartItem::make(f.products[i], 1 + i % 3));
         request.orderTime = QDateTime::currentDateTime();
         state.ResumeTiming();
         const CompletionResult result = completion.completeOrder(tab, request, {});
@@ -109,7 +50,7 @@ void BM_CompleteOrderOf30Lines(benchmark::State& state)
             break;
         }
     }
-    await(drafts.whenIdle());
+    awaitFuture(drafts.whenIdle());
 }
 
 using bench::exec;
@@ -162,7 +103,7 @@ void BM_BareSqliteOrderOf30Lines(benchmark::State& state)
         sqlite3_bind_int64(head, 8, now);
         step(head);
         const qint64 invoiceId = sqlite3_last_insert_rowid(db);
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < kTillLines; ++i) {
             const qint64 quantity = 1 + i % 3;
             const double price = f.products[i].price;
             sqlite3_bind_int64(line, 1, invoiceId);

@@ -1,0 +1,19 @@
+// Sync triggers that do nothing: the benchmarks measure the local work, and a
+// write's sync request would otherwise reach for a remote that is not there.
+#pragma once
+
+#include "app/core/sync_triggers.h"
+
+namespace orvo::bench {
+
+class QuietSyncTriggers : public SyncTriggers {
+public:
+    void triggerContactSync() override {}
+    void triggerProductSync() override {}
+    void triggerInvoiceSync() override {}
+    void triggerSettingsSync() override {}
+    void triggerWarehouseSync() override {}
+    void triggerRecurringPricesSync() override {}
+};
+
+}  // namespace orvo::bench
