@@ -8,6 +8,7 @@
 // three figure queries alone.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -41,20 +42,10 @@ constexpr int kPageDocuments = 50'000;
 constexpr int kPageLinesPerDocument = 4;
 constexpr int kPageFrames = 300;
 
-class ContactsBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 struct ContactsBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    ContactsBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
     std::vector<Contact> contacts;
 
     ContactsBenchFile()

@@ -6,6 +6,7 @@
 // grouped read alone, and one search keystroke over the loaded list.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -37,20 +38,10 @@ constexpr int kSearchProducts = 2'000;
 constexpr int kSearchCustomers = 1'000;
 constexpr const char* kSearchKinds[] = {"posOrder", "salesOrder", "deliveryOrder", "purchaseOrder", "quotation"};
 
-class ReturnSearchBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 struct ReturnSearchBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    ReturnSearchBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
 
     ReturnSearchBenchFile()
     {

@@ -7,6 +7,7 @@
 // names, a plain loop over the names, and the bare stock SQL.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -40,20 +41,10 @@ namespace {
 constexpr int kInventoryProducts = 20'000;
 constexpr int kFrames = 300;
 
-class InventoryBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 struct InventoryBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    InventoryBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
     std::vector<Product> products;
 
     InventoryBenchFile()

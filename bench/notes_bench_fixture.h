@@ -6,6 +6,7 @@
 
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "tests/pages/page_test_theme.h"
@@ -27,21 +28,11 @@ namespace orvo::bench {
 inline constexpr int kNotes = 50;
 inline constexpr qsizetype kAttachmentBytes = 4 * 1024 * 1024;
 
-class NotesBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 // A fresh business file opened with a signed-in user and no sync.
 struct NotesBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    NotesBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
 
     explicit NotesBenchFile(const QString& fileName)
     {

@@ -5,6 +5,7 @@
 // running the same statement over the same rows (the aim: at most twice that).
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/transaction.h"
@@ -29,20 +30,10 @@ constexpr int kContacts = 20'000;
 constexpr int kDocuments = 100'000;
 constexpr int kServices = 200;
 
-class RecurringBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 struct RecurringBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    RecurringBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
     sqlite3* bare = nullptr;
     QDateTime now = QDateTime::currentDateTime();
 

@@ -5,6 +5,7 @@
 // 16 ms), offscreen.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -37,20 +38,10 @@ constexpr int kContacts = 20'000;
 constexpr int kDocuments = 100'000;
 constexpr int kServices = 300;
 
-class PageBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 struct PageBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    PageBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
     sqlite3* bare = nullptr;
 
     PageBenchFile()

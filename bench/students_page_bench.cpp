@@ -17,6 +17,7 @@
 // iteration, the only one that meets a fresh process.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/student_list_model.h"
@@ -60,20 +61,10 @@ constexpr int kParents = 2'500;
 constexpr int kDocuments = 30'000;
 constexpr int kLinesPerDocument = 10;
 
-class StudentsBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 struct StudentsBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    StudentsBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
     std::vector<qint64> ids;
 
     [[nodiscard]] QString path() const { return dir.filePath(QStringLiteral("students_bench.db")); }

@@ -6,6 +6,7 @@
 // the changed cart.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
+#include "bench/quiet_sync_triggers.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/transaction.h"
@@ -41,16 +42,6 @@ constexpr int kTillProducts = 20'000;
 constexpr int kScrollFrames = 600;
 constexpr int kScanCodes = 25;
 
-class TillBenchNoSync : public SyncTriggers {
-public:
-    void triggerContactSync() override {}
-    void triggerProductSync() override {}
-    void triggerInvoiceSync() override {}
-    void triggerSettingsSync() override {}
-    void triggerWarehouseSync() override {}
-    void triggerRecurringPricesSync() override {}
-};
-
 QString tillBenchBarcode(int i)
 {
     return QStringLiteral("59%1").arg(i, 10, 10, QLatin1Char('0'));
@@ -60,7 +51,7 @@ QString tillBenchBarcode(int i)
 struct TillBenchFile {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    TillBenchNoSync sync;
+    bench::QuietSyncTriggers sync;
 
     TillBenchFile()
     {
