@@ -59,12 +59,14 @@ QString freshPath(const QString& name)
     return path;
 }
 
-void fillRemote()
+// The remote table holding `rows` expenses.
+void fillRemote(int rows = kRows)
 {
     account().reset();
     auto c = account().connect();
     test::execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
-                      "SELECT 'expense ' || g, 'monthly', 1, g, 'rent', now() FROM generate_series(1, 10000) g");
+                      "SELECT 'expense ' || g, 'monthly', 1, g, 'rent', now() FROM generate_series(1, " +
+                          std::to_string(rows) + ") g");
 }
 
 // A business file holding 10,000 expenses not yet pushed.
@@ -85,7 +87,7 @@ QString dirtyFile()
 
 void BM_PullEngine(benchmark::State& state)
 {
-    fillRemote();
+    fillRemote(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         const test::Device device(freshPath(QStringLiteral("pull.db")));
@@ -97,7 +99,7 @@ void BM_PullEngine(benchmark::State& state)
 
 void BM_PullBareCopy(benchmark::State& state)
 {
-    fillRemote();
+    fillRemote(int(state.range(0)));
     for (auto _ : state) {
         const QString path = freshPath(QStringLiteral("bare_pull.db"));
         sqlite3* db = nullptr;
@@ -233,8 +235,9 @@ void BM_UiThreadDuringSync(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PullEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PullBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 10,000 and 100,000 rows: a pull's cost should grow with the rows, no faster.
+BENCHMARK(BM_PullEngine)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PullBareCopy)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UiThreadDuringSync)->Unit(benchmark::kMillisecond)->Iterations(2);
