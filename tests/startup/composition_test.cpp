@@ -27,6 +27,7 @@
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
+#include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
@@ -45,26 +46,6 @@
 namespace orvo {
 namespace {
 
-// The composition is built once per process, as the program does.
-void composeOnce()
-{
-    if (Composition::isBuilt()) return;
-    static auto* auth = new AuthProvider;
-    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
-    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
-    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
-}
-
-// The pages start their loads on workers: those end, and their answers are
-// taken, before the pages go (an answer for a page already gone trips Qt's
-// own assertion in a debug build).
-void settleLoads()
-{
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 class CompositionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,7 +56,7 @@ protected:
         AppLogger::initialize();
         AppDatabase::reinitializeForUser(QStringLiteral("composer"));
         CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
-        composeOnce();
+        test::composeOnce();
         (void)db().products().insert(db::ProductsCompanion::insert(kProductId, QStringLiteral("Saffron Tea"), 4, 1));
         (void)db().contacts().insert(db::ContactsCompanion::insert(kContactId, QStringLiteral("Rana Haddad")));
     }
@@ -123,7 +104,7 @@ TEST_F(CompositionTest, EveryMainWindowKeyMakesItsPage)
         EXPECT_TRUE(made);
         if (made) made->setParent(&holder);
     }
-    settleLoads();
+    test::settleCompositionLoads();
 }
 
 // Each route with arguments naming the records of the fixture; the routes of
@@ -161,7 +142,7 @@ TEST_F(CompositionTest, EveryRouteMakesItsPage)
         EXPECT_EQ(page != nullptr, c.makesPage);
         if (page) page->setParent(&holder);
     }
-    settleLoads();
+    test::settleCompositionLoads();
     for (const Route& route : routes::all) EXPECT_TRUE(PageRegistry::has(route)) << route.path;
 }
 
@@ -198,7 +179,7 @@ TEST_F(CompositionTest, TheEventAttendanceRouteAnswersToItsHost)
     EXPECT_EQ(navigated, std::vector<qint64>{ids[1]});
     page->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
     EXPECT_EQ(closes, 1);
-    settleLoads();
+    test::settleCompositionLoads();
     c.execute("DELETE FROM attendance_events WHERE id IN (?, ?)", {ids[0], ids[1]});
 }
 
@@ -226,7 +207,7 @@ TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)
         EXPECT_TRUE(page) << type;
         if (page) page->setParent(&holder);
     }
-    settleLoads();
+    test::settleCompositionLoads();
 }
 
 // Drives the overlay that Ctrl+K opened, once its loop runs: types the name,
@@ -270,7 +251,7 @@ TEST_F(CompositionTest, CtrlKAProductsNameAndReturnOpenTheProductsDetails)
         [&] { return (details = qobject_cast<ProductDetailsPage*>(root.currentPage())) != nullptr; }, 60000));
     EXPECT_EQ(details->options().product.id, QLatin1String(kProductId));
     EXPECT_FALSE(details->options().startInEditMode);
-    settleLoads();
+    test::settleCompositionLoads();
 }
 
 TEST_F(CompositionTest, TheAssistantHomeIsReachedFromTheMainWindowAndLeadsBack)
@@ -292,7 +273,7 @@ TEST_F(CompositionTest, TheAssistantHomeIsReachedFromTheMainWindowAndLeadsBack)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (back = appHome.findChild<POSHomePage*>()) != nullptr && back->isVisibleTo(&appHome); }, 30000));
     EXPECT_EQ(back->controller()->currentPage(), QStringLiteral("sales"));
-    settleLoads();
+    test::settleCompositionLoads();
 }
 
 // Holds every worker of the shared pool until let go: a page's load queued
@@ -301,7 +282,7 @@ class HeldPool {
 public:
     HeldPool()
     {
-        settleLoads();
+        test::settleCompositionLoads();
         QThreadPool* pool = QThreadPool::globalInstance();
         // Bounded: a page that waits for a load on the UI thread (a few still do)
         // would otherwise never finish being made.
@@ -356,7 +337,7 @@ TEST_F(CompositionTest, APageClosedWhileItsLoadRunsIsLeftAlone)
         ASSERT_TRUE(page);
         closeWhileLoading(page->factory(home));
         held.release();
-        settleLoads();
+        test::settleCompositionLoads();
     }
     for (const auto& [route, arguments] : routed) {
         SCOPED_TRACE(route.path);
@@ -364,7 +345,7 @@ TEST_F(CompositionTest, APageClosedWhileItsLoadRunsIsLeftAlone)
         ASSERT_TRUE(held.holding());
         closeWhileLoading(PageRegistry::create(route, arguments));
         held.release();
-        settleLoads();
+        test::settleCompositionLoads();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 #include "base/sqlite/connection.h"
+#include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
@@ -35,15 +36,6 @@
 namespace orvo {
 namespace {
 
-void composePeopleOnce()
-{
-    if (Composition::isBuilt()) return;
-    static auto* auth = new AuthProvider;
-    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
-    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
-    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
-}
-
 class PeopleCompositionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,7 +46,7 @@ protected:
         AppLogger::initialize();
         // A user name that is an address is the sign-in e-mail as it stands.
         AppDatabase::reinitializeForUser(QStringLiteral("owner@example.com"));
-        composePeopleOnce();
+        test::composeOnce();
     }
     void TearDown() override
     {

@@ -37,6 +37,7 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
+#include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
@@ -56,22 +57,6 @@
 namespace orvo {
 namespace {
 
-void composeForTheTill()
-{
-    if (Composition::isBuilt()) return;
-    static auto* auth = new AuthProvider;
-    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
-    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
-    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
-}
-
-void settleTillLoads()
-{
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 QString tillSnack()
 {
     NotificationCard* card = EnhancedSnackBar::current();
@@ -89,7 +74,7 @@ protected:
         // As a sign-in opens the user's file: money and display settings read from it.
         reinitializeDatabaseForUser(QStringLiteral("cashier"));
         CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
-        composeForTheTill();
+        test::composeOnce();
         auto tea = db::ProductsCompanion::insert(kTea, QStringLiteral("Saffron Tea"), 4, 1);
         tea.stockQty = 10;
         tea.displayStockQty = 10;
@@ -105,7 +90,7 @@ protected:
     void TearDown() override
     {
         delete holder.release();
-        settleTillLoads();
+        test::settleCompositionLoads();
         AppDatabase::closeDatabase();
         MoneySettings::resetForTesting();
         AppLogger::resetForTesting();
@@ -319,7 +304,7 @@ TEST_F(TillCompositionTest, ProductDetailsOpenFromTheGridThroughTheRegistry)
     auto* details = qobject_cast<ProductDetailsPage*>(holder->currentPage());
     ASSERT_TRUE(details);
     EXPECT_EQ(details->options().product.id, QLatin1String(kTea));
-    settleTillLoads();
+    test::settleCompositionLoads();
 }
 
 TEST_F(TillCompositionTest, ATabWithLinesAsksBeforeItIsDiscarded)
@@ -376,7 +361,7 @@ TEST_F(TillCompositionTest, TheTablesViewOpensBesideTheGridOrAloneAndIsHiddenWit
     content.inputs().tables.view.onClose();
     EXPECT_EQ(content.tablesView(), nullptr);
     EXPECT_TRUE(content.productPane()->isVisibleTo(till));
-    settleTillLoads();
+    test::settleCompositionLoads();
 }
 
 TEST_F(TillCompositionTest, AnAddItemsEditOfATablesOrderKeepsTheTableAndStoredTabsCountOnTheTablesPage)
@@ -411,7 +396,7 @@ TEST_F(TillCompositionTest, AnAddItemsEditOfATablesOrderKeepsTheTableAndStoredTa
         till->addToCart(tea(*till));
     }
     holder.reset();
-    settleTillLoads();
+    test::settleCompositionLoads();
     EXPECT_EQ(TillTablesLink::storedTabCounts(db()).value(QStringLiteral("t1")), 2);
 }
 

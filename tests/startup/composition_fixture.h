@@ -1,0 +1,35 @@
+// What the offscreen composition tests share: the program's composition built
+// once per process, as AppMain builds it, and the wait for the pages' loads.
+#pragma once
+
+#include "app/l10n/locale_service.h"
+#include "app/providers/auth_provider.h"
+#include "app/services/layout/sidebar_settings_service.h"
+#include "app/startup/composition.h"
+#include "app/theme/theme_manager.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace orvo::test {
+
+inline void composeOnce()
+{
+    if (Composition::isBuilt()) return;
+    static auto* auth = new AuthProvider;
+    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
+    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
+    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
+}
+
+// The pages start their loads on workers: those end, and their answers are
+// taken, before the pages go (an answer for a page already gone trips Qt's
+// own assertion in a debug build).
+inline void settleCompositionLoads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace orvo::test
