@@ -4,20 +4,27 @@
 // tax row, then Print & Complete and the payment step confirmed. One
 // document is stored, and one job reaches the receipt queue of a private
 // CUPS server (tests/support/cups_queue.sh) holding the product, the total
-// and the number the document got.
+// and the number the document got. With the kitchen display switched on,
+// the kitchen display process (started as the till starts it, for the
+// signed-in user) has the sale on its board within a second, read from the
+// two processes' log timestamps.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -112,6 +119,26 @@ QString businessFile(const OrvoInstallation& installation)
     return {};
 }
 
+// The time stamp of the first console line holding `text`, or none.
+std::optional<QDateTime> loggedAt(const QStringList& lines, const QString& text)
+{
+    // A colour escape may come before the stamp.
+    static const QRegularExpression stamped(QStringLiteral("\\[(\\d{4}-\\d\\d-\\d\\dT[\\d:.]+)\\]"));
+    for (const QString& line : lines) {
+        if (!line.contains(text)) continue;
+        const QRegularExpressionMatch match = stamped.match(line);
+        if (!match.hasMatch()) continue;
+        const QString stamp = match.captured(1);
+        const qsizetype dot = stamp.indexOf(QLatin1Char('.'));
+        QDateTime at = QDateTime::fromString(stamp.left(dot), Qt::ISODate);
+        if (!at.isValid()) return std::nullopt;
+        // Milliseconds, then microseconds when the logger wrote them.
+        const QString fraction = dot < 0 ? QString() : (stamp.mid(dot + 1) + QStringLiteral("000000")).left(6);
+        return at.addMSecs(fraction.left(3).toInt()).addMSecs(fraction.mid(3).toInt() >= 500 ? 1 : 0);
+    }
+    return std::nullopt;
+}
+
 // The cart's order button: the lowest wide band of the window that the scan
 // filled (the button is drawn without a fill while the cart is empty).
 // Window coordinates of the place-order part, right of the quick-order square.
@@ -173,7 +200,7 @@ protected:
     QTemporaryDir shots_;
 };
 
-TEST_F(CheckoutJourney, AScannedSaleIsPrintedAndCompletedUnderItsStoredNumber)
+TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndReachesTheKitchen)
 {
     orvo::test::RemoteTestEnv cluster;
     ASSERT_TRUE(cluster.ready());
@@ -203,12 +230,14 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedAndCompletedUnderItsStoredNumber)
     }
     const QString file = businessFile(installation);
     ASSERT_FALSE(file.isEmpty()) << "no business file under " << installation.localAppData().toStdString();
-    // The shop: the till switched on, one product, prices with 10 % tax added.
+    // The shop: the till and the kitchen display switched on, one product, prices with 10 % tax added.
     const QString seeded = sqlite(file, QStringLiteral(
         "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) "
         "VALUES ('p-tea', '%1', 'Journey Tea', 4.5, 2.0, 50, 50);"
         "DELETE FROM schema_features WHERE feature_name = 'pos';"
         "INSERT INTO schema_features (feature_name, is_enabled) VALUES ('pos', 1);"
+        "DELETE FROM schema_features WHERE feature_name = 'kitchen_display';"
+        "INSERT INTO schema_features (feature_name, is_enabled) VALUES ('kitchen_display', 1);"
         "INSERT OR IGNORE INTO settings (id) VALUES (1);"
         "UPDATE settings SET company_name = 'Journey Shop', tax_percentage = 10, show_taxes = 1, tax_included = 0, "
         "require_pos_session_before_selling = 0;"
@@ -229,6 +258,14 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedAndCompletedUnderItsStoredNumber)
         ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
     }
     ASSERT_TRUE(run.waitForLine(QStringLiteral("[DraftCart] Successfully restored"), kHomeShown)) << run.output().toStdString();
+
+    // The kitchen display of the signed-in user ("app_<user>.db"), offscreen
+    // so it takes no focus from the till; its board is up and empty first.
+    const QString user = QFileInfo(file).completeBaseName().mid(4);
+    OrvoRun kitchen(installation, {QStringLiteral("0"), QStringLiteral("kitchen_display"), user},
+                    installation.environment());
+    ASSERT_TRUE(kitchen.waitForLine(QStringLiteral("Kitchen display installed 0 orders"), {}, 120000))
+        << kitchen.output().toStdString();
     const auto main = x_.findWindow(QStringLiteral("orvo"));
     ASSERT_TRUE(main.has_value());
     const auto frame = x_.windowGeometry(*main);
@@ -277,6 +314,17 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedAndCompletedUnderItsStoredNumber)
     keepScreen(x_, QStringLiteral("checkout_journey_payment"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(run.waitForLine(QStringLiteral("Order completed: POS Order #"), kHomeShown)) << run.output().right(4000).toStdString();
+    const QString id = sqlite(file, QStringLiteral("SELECT id FROM invoices"));
+    EXPECT_TRUE(run.output().contains(QStringLiteral("Order %1 marked for preparation").arg(id)))
+        << run.output().right(4000).toStdString();
+    const QString onBoard = QStringLiteral("Kitchen display installed 1 orders: %1:new").arg(id);
+    ASSERT_TRUE(kitchen.waitForLine(onBoard, {}, 60000)) << kitchen.output().right(4000).toStdString();
+    const auto completedAt = loggedAt(run.output().split(QLatin1Char('\n')), QStringLiteral("Order completed: POS Order #"));
+    const auto shownAt = loggedAt(kitchen.output().split(QLatin1Char('\n')), onBoard);
+    ASSERT_TRUE(completedAt && shownAt) << run.output().right(2000).toStdString();
+    const qint64 lagMs = completedAt->msecsTo(*shownAt);
+    std::printf("kitchen board shows the order %lld ms after the till completed it\n", static_cast<long long>(lagMs));
+    EXPECT_LE(lagMs, 1000) << "the order reached the kitchen board " << lagMs << " ms after completion";
 
     ASSERT_TRUE(waitUntil(run, [&] { return QFile::exists(printing.receipts()); }, 120000)) << "no print job";
     EXPECT_EQ(sqlite(file, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
@@ -290,6 +338,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedAndCompletedUnderItsStoredNumber)
     EXPECT_TRUE(printed.contains(number)) << number.toStdString() << "\n" << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Tax (10.0%)"))) << printed.toStdString();
     EXPECT_FALSE(run.output().contains(QStringLiteral("ERROR: AddressSanitizer")));
+    EXPECT_FALSE(kitchen.output().contains(QStringLiteral("ERROR: AddressSanitizer")));
 }
 
 }  // namespace
