@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -167,9 +168,22 @@ QString DownloadService::getUpdateDirectoryPath() { return UpdateSettings::defau
 
 QString DownloadService::updateDirectoryPath() const { return settings_.updateDir; }
 
+QString DownloadService::signatureNameFor(const QString& fileName) const
+{
+    return settings_.isLinuxPackage() ? fileName + QLatin1String(InstallerName::kSignatureSuffix) : QString();
+}
+
+bool DownloadService::isAcceptableName(const QString& fileName) const
+{
+    if (InstallerName::isAcceptable(fileName, settings_.packageExtension)) return true;
+    return settings_.isLinuxPackage() &&
+           InstallerName::isAcceptable(fileName,
+                                       settings_.packageExtension + QLatin1String(InstallerName::kSignatureSuffix));
+}
+
 std::optional<QString> DownloadService::filePathFor(const QString& fileName) const
 {
-    if (!InstallerName::isAcceptable(fileName)) return std::nullopt;
+    if (!isAcceptableName(fileName)) return std::nullopt;
     const QDir folder(settings_.updateDir);
     const QString path = folder.absoluteFilePath(fileName);
     if (QFileInfo(path).absolutePath() != folder.absolutePath()) return std::nullopt;
@@ -181,11 +195,37 @@ bool DownloadService::fileExistsInUpdateDir(const QString& fileName) const
     const auto path = filePathFor(fileName);
     if (!path) return false;
     const QFileInfo info(*path);
-    return info.isFile() && !info.isSymLink();
+    if (!info.isFile() || info.isSymLink()) return false;
+    // A Linux package counts as downloaded only with its signature beside it.
+    const QString signature = signatureNameFor(fileName);
+    if (signature.isEmpty()) return true;
+    const QFileInfo signatureInfo(path->chopped(fileName.size()) + signature);
+    return signatureInfo.isFile() && !signatureInfo.isSymLink();
 }
 
 void DownloadService::downloadFileWithProgress(const QString& fileName, Progress onProgress, IsCancelled isCancelled,
                                                QObject* context, std::function<void(bool)> done)
+{
+    QPointer<QObject> guard(context);
+    if (const QString signature = signatureNameFor(fileName); !signature.isEmpty()) {
+        // The package first, then its detached signature; a missing signature
+        // leaves neither file behind.
+        auto afterPackage = [this, fileName, signature, isCancelled, guard, done](bool ok) {
+            if (!ok) return done(false);
+            downloadOne(signature, nullptr, isCancelled, guard, [this, fileName, guard, done](bool signatureOk) {
+                if (!signatureOk) {
+                    if (const auto path = filePathFor(fileName)) QFile::remove(*path);
+                }
+                if (guard && done) done(signatureOk);
+            });
+        };
+        return downloadOne(fileName, std::move(onProgress), std::move(isCancelled), context, std::move(afterPackage));
+    }
+    downloadOne(fileName, std::move(onProgress), std::move(isCancelled), context, std::move(done));
+}
+
+void DownloadService::downloadOne(const QString& fileName, Progress onProgress, IsCancelled isCancelled,
+                                  QObject* context, std::function<void(bool)> done)
 {
     QPointer<QObject> guard(context);
     auto refuse = [this, guard, done](const QString& why) {
@@ -195,8 +235,10 @@ void DownloadService::downloadFileWithProgress(const QString& fileName, Progress
         });
     };
 
-    if (const auto reason = InstallerName::refusalReason(fileName))
-        return refuse(QStringLiteral("refused the name \"%1\": %2").arg(fileName, *reason));
+    if (!isAcceptableName(fileName))
+        return refuse(QStringLiteral("refused the name \"%1\": %2")
+                          .arg(fileName, InstallerName::refusalReason(fileName, settings_.packageExtension)
+                                             .value_or(QStringLiteral("not a plain name"))));
     const auto path = filePathFor(fileName);
     const QUrl url = settings_.fileUrl(fileName);
     if (!settings_.hasSite()) return refuse(settings_.siteProblem());

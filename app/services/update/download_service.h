@@ -47,11 +47,18 @@ public:
     // when given, is asked at every block and while the transfer stalls.
     // `done(true)` only when the whole file is stored. Callbacks run on this
     // object's thread while `context` lives; a refused name answers false
-    // without a request.
+    // without a request. A Linux package's detached signature (name + ".sig")
+    // is fetched after it; the call answers true only when both are stored.
     void downloadFileWithProgress(const QString& fileName, Progress onProgress, IsCancelled isCancelled,
                                   QObject* context, std::function<void(bool)> done);
 
 private:
+    // The detached signature's name of a Linux package; empty for the Windows installer.
+    [[nodiscard]] QString signatureNameFor(const QString& fileName) const;
+    [[nodiscard]] bool isAcceptableName(const QString& fileName) const;
+    void downloadOne(const QString& fileName, Progress onProgress, IsCancelled isCancelled, QObject* context,
+                     std::function<void(bool)> done);
+
     UpdateSettings settings_;
     QNetworkAccessManager* network_;
 };

@@ -36,10 +36,10 @@ InstallerLookup::InstallerLookup(UpdateSettings settings, QObject* parent)
 {
 }
 
-QStringList InstallerLookup::commonVersionPatterns()
+QStringList InstallerLookup::commonVersionPatterns(const QString& extension)
 {
-    return {QStringLiteral("orvo 1.0.5.msi"), QStringLiteral("orvo-1.0.5.msi"), QStringLiteral("orvo_1.0.5.msi"),
-            QStringLiteral("orvo1.0.5.msi")};
+    return {QStringLiteral("orvo 1.0.5") + extension, QStringLiteral("orvo-1.0.5") + extension,
+            QStringLiteral("orvo_1.0.5") + extension, QStringLiteral("orvo1.0.5") + extension};
 }
 
 QString InstallerLookup::newestOf(const QStringList& names)
@@ -71,12 +71,13 @@ void InstallerLookup::fetchLatestMsiFilename(QObject* context, NameCallback done
 void InstallerLookup::fetchListing(NameCallback done)
 {
     if (!settings_.hasSite()) {
-        printLine(QStringLiteral("Error fetching latest .msi filename: ") + settings_.siteProblem());
+        printLine(QStringLiteral("Error fetching latest %1 filename: ").arg(settings_.packageExtension) +
+                  settings_.siteProblem());
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }
     const QUrl page = settings_.downloadsUrl();
-    printLine(QStringLiteral("Fetching .msi files from: ") + page.toString(QUrl::StripTrailingSlash));
+    printLine(QStringLiteral("Fetching %1 files from: ").arg(settings_.packageExtension) + page.toString(QUrl::StripTrailingSlash));
     QNetworkReply* reply = send(QByteArrayLiteral("GET"), page, QByteArrayLiteral("text/html"), kListingTimeoutMs);
     // A page that grows past the limit is dropped rather than read into memory.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
@@ -87,14 +88,15 @@ void InstallerLookup::fetchListing(NameCallback done)
         QStringList names;
         const int status = statusOf(reply);
         if (status == 200 && reply->error() == QNetworkReply::NoError) {
-            names = InstallerName::extractMsiFilesFromHtml(QString::fromUtf8(reply->readAll()));
+            names = InstallerName::extractInstallerFilesFromHtml(QString::fromUtf8(reply->readAll()),
+                                                                settings_.packageExtension);
         } else if (status == 0 || status == 200) {
             // No answer at all, or a page that broke off: the fixed names are next.
             printLine(QStringLiteral("Could not parse directory listing: ") + reply->errorString());
         }
         if (!names.isEmpty()) {
             const QString latest = newestOf(names);
-            printLine(QStringLiteral("Found latest .msi file: ") + latest);
+            printLine(QStringLiteral("Found latest %1 file: ").arg(settings_.packageExtension) + latest);
             done(latest);
             return;
         }
@@ -104,9 +106,9 @@ void InstallerLookup::fetchListing(NameCallback done)
 
 void InstallerLookup::tryCommonVersionPatterns(int index, NameCallback done)
 {
-    const QStringList names = commonVersionPatterns();
+    const QStringList names = commonVersionPatterns(settings_.packageExtension);
     if (index >= names.size()) {
-        printLine(QStringLiteral("No .msi files found with common patterns"));
+        printLine(QStringLiteral("No %1 files found with common patterns").arg(settings_.packageExtension));
         done(std::nullopt);
         return;
     }

@@ -39,7 +39,7 @@ public:
     void testConnection(QObject* context, std::function<void(bool)> done);
 
     // Tried in this order when the listing names no installer.
-    [[nodiscard]] static QStringList commonVersionPatterns();
+    [[nodiscard]] static QStringList commonVersionPatterns(const QString& extension = QStringLiteral(".msi"));
     // The newest of `names` by the version in each name; the last listed of equals.
     [[nodiscard]] static QString newestOf(const QStringList& names);
 

@@ -8,7 +8,6 @@ namespace orvo {
 namespace {
 
 const QString kProductWord = QStringLiteral("orvo");
-const QString kExtension = QStringLiteral(".msi");
 
 // Path parts in either the name as listed or the name the server decodes.
 std::optional<QString> pathPartIn(const QString& text)
@@ -26,8 +25,13 @@ std::optional<QString> pathPartIn(const QString& text)
 
 QStringList InstallerName::extractMsiFilesFromHtml(const QString& html)
 {
-    static const QRegularExpression href(QStringLiteral(R"re(href="([^"]*\.msi)")re"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    return extractInstallerFilesFromHtml(html, QLatin1String(kMsi));
+}
+
+QStringList InstallerName::extractInstallerFilesFromHtml(const QString& html, const QString& extension)
+{
+    const QRegularExpression href(QStringLiteral(R"re(href="([^"]*%1)")re").arg(QRegularExpression::escape(extension)),
+                                  QRegularExpression::CaseInsensitiveOption);
     QStringList names;
     for (auto it = href.globalMatch(html); it.hasNext();) {
         const QString name = it.next().captured(1);
@@ -40,7 +44,7 @@ QString InstallerName::extractVersionFromFilename(const QString& name)
 {
     QString text = QUrl::fromPercentEncoding(name.toUtf8()).toLower();
     text.remove(kProductWord);
-    text.remove(kExtension);
+    if (text.endsWith(QLatin1String(kMsi)) || text.endsWith(QLatin1String(kDeb))) text.chop(4);
     text.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
     text = text.trimmed();
 
@@ -51,7 +55,7 @@ QString InstallerName::extractVersionFromFilename(const QString& name)
     return QStringLiteral("0.0.0");
 }
 
-std::optional<QString> InstallerName::refusalReason(const QString& name)
+std::optional<QString> InstallerName::refusalReason(const QString& name, const QString& extension)
 {
     if (name.isEmpty()) return QStringLiteral("the name is empty");
     if (name.size() > kMaxLength) return QStringLiteral("the name is too long");
@@ -62,8 +66,8 @@ std::optional<QString> InstallerName::refusalReason(const QString& name)
     static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9 ._%+()-]+$)"));
     if (!plain.match(name).hasMatch()) return QStringLiteral("it holds characters an installer name does not use");
     if (!decoded.toLower().contains(kProductWord)) return QStringLiteral("it does not name an orvo installer");
-    if (!decoded.endsWith(kExtension, Qt::CaseInsensitive) || decoded.size() == kExtension.size())
-        return QStringLiteral("it does not end in \".msi\"");
+    if (!decoded.endsWith(extension, Qt::CaseInsensitive) || decoded.size() == extension.size())
+        return QStringLiteral("it does not end in \"%1\"").arg(extension);
     if (decoded.startsWith(QLatin1Char('.')) || decoded.trimmed() != decoded)
         return QStringLiteral("it is not a plain file name");
     return std::nullopt;

@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
 
 namespace orvo {
 
@@ -75,8 +78,10 @@ void InstallerVerifier::verify(const QString& filePath, const QString& requiredV
     auto answer = [this, guard, filePath, done](Verdict verdict) {
         if (!verdict.accepted) {
             AppLogger::e(QStringLiteral("Refused the update file ") + filePath, verdict.error);
-            if (QFileInfo(filePath).isFile() && !QFile::remove(filePath))
-                AppLogger::e(QStringLiteral("Could not delete the refused update file ") + filePath);
+            for (const QString& path : {filePath, filePath + QLatin1String(InstallerName::kSignatureSuffix)}) {
+                if (QFileInfo(path).isFile() && !QFile::remove(path))
+                    AppLogger::e(QStringLiteral("Could not delete the refused update file ") + path);
+            }
         }
         QTimer::singleShot(0, this, [guard, done, verdict] {
             if (guard && done) done(verdict);
@@ -96,46 +101,106 @@ void InstallerVerifier::verify(const QString& filePath, const QString& requiredV
     if (!leafHash)
         return answer({false, QStringLiteral("no trusted installer signer is configured (UPDATE_SIGNER_CERT)")});
 
+    if (info.fileName().endsWith(QLatin1String(InstallerName::kDeb), Qt::CaseInsensitive)) {
+        checkPackageVersion(info.absoluteFilePath(), fileVersion, [this, path = info.absoluteFilePath(), hash = *leafHash,
+                                                                   answer](Verdict verdict) {
+            if (!verdict.accepted) return answer(verdict);
+            runDetachedSignatureCheck(path, hash, answer);
+        });
+        return;
+    }
     runSignatureCheck(info.absoluteFilePath(), *leafHash, std::move(answer));
 }
 
-void InstallerVerifier::runSignatureCheck(const QString& filePath, const QString& leafHash,
-                                          std::function<void(Verdict)> answer)
+void InstallerVerifier::runCheck(const QString& program, const QStringList& arguments,
+                                 std::function<void(std::optional<QByteArray>, QString)> finished)
 {
-    const QString program = resolveProgram(program_);
-    if (program.isEmpty()) {
-        return answer({false, QStringLiteral("the signature cannot be checked: %1 is not installed").arg(program_)});
-    }
+    const QString resolved = resolveProgram(program);
+    if (resolved.isEmpty()) return finished(std::nullopt, QStringLiteral("%1 is not installed").arg(program));
 
     auto* process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::MergedChannels);
     auto* timeout = new QTimer(process);
     timeout->setSingleShot(true);
     connect(timeout, &QTimer::timeout, process, [process] {
         process->setProperty("timedOut", true);
         process->kill();
     });
+    connect(process, &QProcess::finished, this, [process, finished](int exitCode, QProcess::ExitStatus status) {
+        process->deleteLater();
+        const QByteArray output = process->readAllStandardOutput();
+        if (status == QProcess::NormalExit && exitCode == 0) return finished(output, {});
+        if (process->property("timedOut").toBool()) return finished(std::nullopt, QStringLiteral("it did not finish in time"));
+        finished(std::nullopt, lastLines(output + process->readAllStandardError()));
+    });
+    connect(process, &QProcess::errorOccurred, this, [process, finished](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        process->deleteLater();
+        finished(std::nullopt, process->errorString());
+    });
+    // An argument list, never a command line: no shell reads the path.
+    process->start(resolved, arguments);
+    timeout->start(kVerifyTimeoutMs);
+}
 
+void InstallerVerifier::runSignatureCheck(const QString& filePath, const QString& leafHash,
+                                          std::function<void(Verdict)> answer)
+{
     // The first certificate must be the signer itself; the file anchors its chain.
     const QStringList arguments{QStringLiteral("verify"), QStringLiteral("-CAfile"), signerCertPath_,
                                 QStringLiteral("-require-leaf-hash"), QStringLiteral("sha256:") + leafHash,
                                 QStringLiteral("-in"), filePath};
-    connect(process, &QProcess::finished, this, [process, answer](int exitCode, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (status == QProcess::NormalExit && exitCode == 0) return answer({true, {}});
-        if (process->property("timedOut").toBool())
-            return answer({false, QStringLiteral("the signature check did not finish in time")});
-        AppLogger::e(QStringLiteral("Signature check of the update file failed"), lastLines(process->readAll()));
-        answer({false, QStringLiteral("the installer's signature is missing or does not verify against the "
-                                      "trusted signer")});
+    runCheck(program_, arguments, [this, answer](std::optional<QByteArray> output, const QString& problem) {
+        if (output) return answer({true, {}});
+        if (!resolveProgram(program_).isEmpty() || problem.isEmpty()) {
+            AppLogger::e(QStringLiteral("Signature check of the update file failed"), problem);
+            return answer({false, QStringLiteral("the installer's signature is missing or does not verify against the "
+                                                 "trusted signer")});
+        }
+        answer({false, QStringLiteral("the signature cannot be checked: ") + problem});
     });
-    connect(process, &QProcess::errorOccurred, this, [process, answer](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        process->deleteLater();
-        answer({false, QStringLiteral("the signature cannot be checked: ") + process->errorString()});
+}
+
+void InstallerVerifier::checkPackageVersion(const QString& filePath, const QString& releaseVersion,
+                                            std::function<void(Verdict)> answer)
+{
+    // The version the package itself declares, not the one in its name.
+    const QStringList arguments{QStringLiteral("-f"), filePath, QStringLiteral("Version")};
+    runCheck(dpkgDebProgram_, arguments, [releaseVersion, answer](std::optional<QByteArray> output,
+                                                                   const QString& problem) {
+        if (!output) return answer({false, QStringLiteral("the package's control data cannot be read: ") + problem});
+        const QString declared = QString::fromUtf8(*output).trimmed();
+        if (declared != releaseVersion) {
+            return answer({false, QStringLiteral("the package declares version \"%1\", not the release's %2")
+                                      .arg(declared, releaseVersion)});
+        }
+        answer({true, {}});
     });
-    process->start(program, arguments);
-    timeout->start(kVerifyTimeoutMs);
+}
+
+void InstallerVerifier::runDetachedSignatureCheck(const QString& filePath, const QString& leafHash,
+                                                  std::function<void(Verdict)> answer)
+{
+    const QString signature = filePath + QLatin1String(InstallerName::kSignatureSuffix);
+    if (!QFileInfo(signature).isFile() || QFileInfo(signature).isSymLink())
+        return answer({false, QStringLiteral("the package's signature file is missing")});
+    auto signers = std::make_shared<QTemporaryDir>();
+    if (!signers->isValid()) return answer({false, QStringLiteral("no temporary folder for the signature check")});
+    const QString signerOut = signers->filePath(QStringLiteral("signer.pem"));
+    const QStringList arguments{QStringLiteral("cms"),     QStringLiteral("-verify"), QStringLiteral("-binary"),
+                                QStringLiteral("-inform"), QStringLiteral("DER"),     QStringLiteral("-in"),
+                                signature,                 QStringLiteral("-content"), filePath,
+                                QStringLiteral("-CAfile"), signerCertPath_,           QStringLiteral("-purpose"),
+                                QStringLiteral("any"),     QStringLiteral("-signer"), signerOut,
+                                QStringLiteral("-out"),    QProcess::nullDevice()};
+    runCheck(opensslProgram_, arguments, [signers, signerOut, leafHash, answer](std::optional<QByteArray> output,
+                                                                                 const QString& problem) {
+        // The chain alone would let any signer the anchor's CA issued through:
+        // the one who signed must be the pinned signer itself.
+        if (output && leafCertificateHash(signerOut) == leafHash) return answer({true, {}});
+        if (!output) AppLogger::e(QStringLiteral("Signature check of the update file failed"), problem);
+        answer({false, QStringLiteral("the package's signature is missing or does not verify against the trusted "
+                                      "signer")});
+    });
 }
 
 }  // namespace orvo

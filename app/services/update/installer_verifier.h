@@ -1,12 +1,17 @@
 // Decides whether a downloaded installer may be used: the version in its name
-// is at least the required one, and its Authenticode signature verifies with
-// osslsigncode against the one trusted signer. A refused file is deleted.
-// osslsigncode runs as an asynchronous child process; the verifier lives on
-// the UI thread and answers there.
+// is at least the required one, and it is signed by the one trusted signer.
+// A Windows installer's Authenticode signature is checked with osslsigncode;
+// a Linux package (".deb") carries a detached CMS signature beside it
+// (name + ".sig", checked with openssl against the same pinned signer) and
+// must declare in its own control data (dpkg-deb) the version its name gives.
+// A refused file is deleted with its signature. The checks run as
+// asynchronous child processes; the verifier lives on the UI thread and
+// answers there.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -40,10 +45,20 @@ public:
     [[nodiscard]] static std::optional<QString> leafCertificateHash(const QString& certPath);
 
 private:
+    // Runs `program` with `arguments`; `finished` gets its standard output on
+    // exit code 0, else nothing and why.
+    void runCheck(const QString& program, const QStringList& arguments,
+                  std::function<void(std::optional<QByteArray>, QString)> finished);
     void runSignatureCheck(const QString& filePath, const QString& leafHash, std::function<void(Verdict)> answer);
+    void checkPackageVersion(const QString& filePath, const QString& releaseVersion,
+                             std::function<void(Verdict)> answer);
+    void runDetachedSignatureCheck(const QString& filePath, const QString& leafHash,
+                                   std::function<void(Verdict)> answer);
 
     QString signerCertPath_;
     QString program_ = QStringLiteral("osslsigncode");
+    QString dpkgDebProgram_ = QStringLiteral("dpkg-deb");
+    QString opensslProgram_ = QStringLiteral("openssl");
 };
 
 }  // namespace orvo

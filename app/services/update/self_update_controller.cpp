@@ -22,7 +22,7 @@ SelfUpdateController::SelfUpdateController(VersionMismatchException mismatch, Up
                                            QObject* parent)
     : QObject(parent), mismatch_(std::move(mismatch)), lookup_(new InstallerLookup(settings, this)),
       downloads_(new DownloadService(settings, this)), verifier_(new InstallerVerifier(settings.signerCertPath, this)),
-      reveal_(&platform::showInFileManager)
+      reveal_(&platform::showInFileManager), linuxPackage_(settings.isLinuxPackage())
 {
 }
 
@@ -71,7 +71,10 @@ void SelfUpdateController::initializeDownload()
     lookup_->fetchLatestMsiFilenameWithRetry(this, [this](std::optional<QString> name) {
         lookingUp_ = false;
         if (!name || name->isEmpty()) {
-            errorMessage_ = s(kLookupFailed);
+            // This platform installs the release's Linux package; a site that
+        // publishes only the Windows installer is told apart from one that
+        // publishes nothing.
+        errorMessage_ = linuxPackage_ ? s(kNoLinuxPackage) : s(kLookupFailed);
             emit stateChanged();
             return;
         }
@@ -184,6 +187,17 @@ void SelfUpdateController::finishInstall(const QString& path, bool accepted, con
         progress_ = 0;
         emit stateChanged();
         emit installFailed(message);
+        return;
+    }
+    if (linuxPackage_) {
+        const auto outcome = PackageInstaller::handOver(path, findInstaller_);
+        emit stateChanged();
+        if (!outcome.started) {
+            AppLogger::e(s(kInstallErrorPrefix) + outcome.text);
+            emit installFailed(s(kInstallErrorPrefix) + outcome.text);
+            return;
+        }
+        emit installLeftToUser(path, outcome.text);
         return;
     }
     const bool shown = reveal_ && reveal_(path);

@@ -1,12 +1,13 @@
 // What the version-mismatch screen shows and what its buttons do: the
 // installer look-up, the download with progress and cancel, and the install
-// step. Installing verifies the file (signature and version) and then shows it
-// in the file manager: starting a Windows installer is left to the user on
-// this platform. Lives on the UI thread, owned by the screen; answers that
-// arrive after it is gone are dropped.
+// step. Installing verifies the file (signature and version); a Linux package
+// (".deb") is then handed to the system's package installer, a Windows
+// installer is shown in the file manager. Lives on the UI thread, owned by the
+// screen; answers that arrive after it is gone are dropped.
 #pragma once
 
 #include "app/core/version_mismatch_exception.h"
+#include "app/services/update/package_installer.h"
 #include "app/services/update/update_settings.h"
 
 #include <QObject>
@@ -26,6 +27,9 @@ class SelfUpdateController : public QObject {
 public:
     // The screen's texts, as they stand.
     static constexpr char kLookupFailed[] = "Could not find the latest version file. Please try again later.";
+    static constexpr char kNoLinuxPackage[] =
+        "The update site offers no Linux package (.deb) of this release. Please try again later or ask your "
+        "administrator.";
     static constexpr char kNoFileName[] = "No filename available for download";
     static constexpr char kDownloadFailed[] = "Failed to download update. Please try again.";
     static constexpr char kDownloadErrorPrefix[] = "Error downloading update: ";
@@ -42,6 +46,9 @@ public:
     // Shows the verified installer to the user; platform::showInFileManager
     // unless a test hands in its own.
     void setFileRevealer(std::function<bool(const QString&)> reveal) { reveal_ = std::move(reveal); }
+    // How a verified Linux package finds its package installer (pkexec, else
+    // xdg-open); the executable search path unless a test hands in its own.
+    void setInstallerFinder(PackageInstaller::Finder find) { findInstaller_ = std::move(find); }
 
     [[nodiscard]] const VersionMismatchException& mismatch() const { return mismatch_; }
     [[nodiscard]] const std::optional<QString>& fileName() const { return fileName_; }
@@ -86,8 +93,9 @@ signals:
     void installStarted();
     // Close the dialog; show `message` ("Error installing update: ...") in a red snackbar.
     void installFailed(const QString& message);
-    // Close the dialog; the verified installer at `filePath` is shown in the
-    // file manager and `message` tells the user to run it.
+    // Close the dialog; the verified installer at `filePath` was handed to
+    // the package installer (a Linux package) or shown in the file manager,
+    // and `message` tells the user what happened and what is left to do.
     void installLeftToUser(const QString& filePath, const QString& message);
 
 private:
@@ -99,6 +107,8 @@ private:
     DownloadService* downloads_;
     InstallerVerifier* verifier_;
     std::function<bool(const QString&)> reveal_;
+    PackageInstaller::Finder findInstaller_ = &PackageInstaller::findOnPath;
+    bool linuxPackage_ = false;
 
     std::optional<QString> fileName_;
     bool downloading_ = false;

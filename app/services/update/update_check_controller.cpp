@@ -43,6 +43,7 @@ std::optional<QList<qulonglong>> versionParts(const QString& version)
 UpdateCheckController::UpdateCheckController(UpdateSettings settings, QString runningVersion, QObject* parent)
     : QObject(parent), lookup_(new InstallerLookup(settings, this)), downloads_(new DownloadService(settings, this)),
       verifier_(new InstallerVerifier(settings.signerCertPath, this)), reveal_(&platform::showInFileManager),
+      linuxPackage_(settings.isLinuxPackage()),
       runningVersion_(runningVersion.isEmpty() ? s(kFallbackVersion) : std::move(runningVersion))
 {
 }
@@ -236,6 +237,16 @@ void UpdateCheckController::finishInstall(const QString& path, bool accepted, co
         // that is gone.
         setStatus(s(kFailed));
         emit installFailed(s(arabicActive() ? kInstallErrorArabic : kInstallErrorEnglish) + error);
+        return;
+    }
+    if (linuxPackage_) {
+        const auto outcome = PackageInstaller::handOver(path, findInstaller_);
+        if (!outcome.started) {
+            AppLogger::e(QStringLiteral("Error installing update"), outcome.text);
+            emit installFailed(s(arabicActive() ? kInstallErrorArabic : kInstallErrorEnglish) + outcome.text);
+            return;
+        }
+        emit installLeftToUser(path, outcome.text);
         return;
     }
     const bool shown = reveal_ && reveal_(path);

@@ -7,6 +7,7 @@
 // are dropped. It holds state and says what to show; widgets show it.
 #pragma once
 
+#include "app/services/update/package_installer.h"
 #include "app/services/update/update_settings.h"
 
 #include <QObject>
@@ -63,6 +64,9 @@ public:
     // Shows the verified installer to the user; platform::showInFileManager
     // unless a test hands in its own.
     void setFileRevealer(std::function<bool(const QString&)> reveal) { reveal_ = std::move(reveal); }
+    // How a verified Linux package finds its package installer (pkexec, else
+    // xdg-open); the executable search path unless a test hands in its own.
+    void setInstallerFinder(PackageInstaller::Finder find) { findInstaller_ = std::move(find); }
 
     [[nodiscard]] const std::optional<QString>& status() const { return status_; }
     [[nodiscard]] State state() const { return stateOf(status_); }
@@ -99,8 +103,9 @@ signals:
     void installStarted();
     // Close the dialog; show `message` in a red snackbar.
     void installFailed(const QString& message);
-    // Close the dialog; the verified installer at `filePath` is shown in the
-    // file manager and `message` tells the user to run it.
+    // Close the dialog; the verified installer at `filePath` was handed to
+    // the package installer (a Linux package) or shown in the file manager,
+    // and `message` tells the user what happened and what is left to do.
     void installLeftToUser(const QString& filePath, const QString& message);
 
 private:
@@ -114,6 +119,8 @@ private:
     DownloadService* downloads_;
     InstallerVerifier* verifier_;
     std::function<bool(const QString&)> reveal_;
+    PackageInstaller::Finder findInstaller_ = &PackageInstaller::findOnPath;
+    bool linuxPackage_ = false;
     QString runningVersion_;
 
     std::optional<QString> status_;

@@ -48,7 +48,17 @@ UpdateSettings UpdateSettings::fromEnv(const EnvConfig& config)
         cert = QFileInfo(config.sourcePath()).dir().filePath(cert);
     settings.signerCertPath = cert;
     settings.updateDir = defaultUpdateDir();
+    settings.packageExtension = nativePackageExtension();
     return settings;
+}
+
+QString UpdateSettings::nativePackageExtension()
+{
+#ifdef Q_OS_LINUX
+    return QStringLiteral(".deb");
+#else
+    return QStringLiteral(".msi");
+#endif
 }
 
 QString UpdateSettings::defaultUpdateDir()

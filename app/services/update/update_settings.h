@@ -20,6 +20,12 @@ struct UpdateSettings {
     QString signerCertPath;
     // The folder installers are downloaded into.
     QString updateDir;
+    // The ending of the release file this platform installs: ".msi" (the
+    // Windows installer, checked by its Authenticode signature) or ".deb" (the
+    // Linux package, checked by its detached signature and its own control
+    // data, then handed to the system's package installer). fromEnv takes
+    // nativePackageExtension().
+    QString packageExtension = QStringLiteral(".msi");
     // Pauses of the look-up between its three tries.
     std::chrono::milliseconds firstRetryDelay{2000};
     std::chrono::milliseconds secondRetryDelay{4000};
@@ -32,6 +38,10 @@ struct UpdateSettings {
     // From the loaded environment file; a relative certificate path is read
     // beside that file. The update folder is defaultUpdateDir().
     [[nodiscard]] static UpdateSettings fromEnv(const EnvConfig& config);
+
+    // ".deb" on Linux, else ".msi".
+    [[nodiscard]] static QString nativePackageExtension();
+    [[nodiscard]] bool isLinuxPackage() const { return packageExtension == QLatin1String(".deb"); }
 
     // "update" under the program's local data folder, else beside the program.
     [[nodiscard]] static QString defaultUpdateDir();

@@ -113,6 +113,7 @@ SigningFixture make()
             return fixture;
         }
     }
+    fixture.folder = dir.path();
     fixture.trustedCert = dir.filePath(QStringLiteral("trusted-anchor.pem"));
     fixture.siblingCert = dir.filePath(QStringLiteral("sibling-anchor.pem"));
     fixture.otherCert = dir.filePath(QStringLiteral("other.pem"));

@@ -21,6 +21,9 @@ struct SigningFixture {
     QByteArray signedBySibling;
     QByteArray signedByOther;
     QString error;           // why the fixture could not be made; empty when it was
+    // The folder holding each signer's "<name>.pem" and "<name>.key"
+    // (trusted, sibling, other), for signatures made in a test.
+    QString folder;
 
     [[nodiscard]] static const SigningFixture& get();
     // A minimal valid 32-bit PE image (one section holding a single "ret").
