@@ -135,18 +135,18 @@ bool CheckoutPaymentDialog::confirm()
     const QString method = selectedMethod();
     const CheckoutPaymentAnswer answer = CheckoutPaymentRules::full(
         total_, method, CheckoutPaymentRules::isCash(method) ? tendered_->text() : QString());
-    if (!answer.payment) {
-        refusal_->setText(answer.refusal);
-        return false;
-    }
-    payment_ = answer.payment;
-    accept();
-    return true;
+    return settle(answer);
 }
 
 bool CheckoutPaymentDialog::confirmPartial(double amount, const QString& method)
 {
-    const CheckoutPaymentAnswer answer = CheckoutPaymentRules::partial(total_, amount, method);
+    return settle(CheckoutPaymentRules::partial(total_, amount, method));
+}
+
+// A refused answer shows its reason and keeps the dialog open; an accepted
+// one is kept and closes it.
+bool CheckoutPaymentDialog::settle(const CheckoutPaymentAnswer& answer)
+{
     if (!answer.payment) {
         refusal_->setText(answer.refusal);
         return false;

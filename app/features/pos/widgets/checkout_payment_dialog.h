@@ -43,6 +43,7 @@ private:
     void buildMethods(QWidget* box);
     void update();
     void openPartialPayment();
+    bool settle(const CheckoutPaymentAnswer& answer);
 
     double total_ = 0.0;
     QStringList methods_;
