@@ -26,26 +26,64 @@
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
 #include "tests/services/sync/sync_test_env.h"
+#include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QTest>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace orvo {
 namespace {
 
-void composeForSyncRefresh()
-{
-    if (Composition::isBuilt()) return;
-    static auto* auth = new AuthProvider;
-    static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
-    static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
-    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
-}
+// A signed-in account on the test cluster over its own business file, the
+// composition built once.
+class SyncRefresh : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(account.env().ready());
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
+        preferences = std::make_unique<test::TempPreferences>();
+        AppDatabase::reinitializeForUser(QStringLiteral("syncer"));
+        CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
+        test::composeOnce();
+    }
+    void TearDown() override
+    {
+        AppDatabase::closeDatabase();
+        MoneySettings::resetForTesting();
+    }
+
+    // The main window's home shown in `root`, or null.
+    static POSHomePage* showHome(Navigator& root, int width)
+    {
+        QWidget* home = PageRegistry::create(routes::home);
+        if (!home) return nullptr;
+        root.push(home);
+        root.resize(width, 900);
+        root.show();
+        if (!QTest::qWaitForWindowExposed(&root)) return nullptr;
+        return qobject_cast<POSHomePage*>(home);
+    }
+    // The sync worker stopped and the pages' loads ended before they go.
+    static void stopSync(AutoSyncService& sync)
+    {
+        sync.resetForTesting();
+        test::settleCompositionLoads();
+    }
+
+    test::SyncAccount account;  // signed in as "syncer" on the test cluster
+    QTemporaryDir dir;
+    std::unique_ptr<test::ScopedEnv> localData;
+    std::unique_ptr<test::TempPreferences> preferences;
+};
 
 bool inventoryLists(InventoryPage& page, const QString& id)
 {
@@ -55,26 +93,11 @@ bool inventoryLists(InventoryPage& page, const QString& id)
     return false;
 }
 
-TEST(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinOneRun)
+TEST_F(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinOneRun)
 {
-    test::SyncAccount account;  // signed in as "syncer" on the test cluster
-    ASSERT_TRUE(account.env().ready());
-    QTemporaryDir dir;
-    test::ScopedEnv localData("LOCALAPPDATA", dir.path().toUtf8());
-    test::TempPreferences preferences;
-    AppDatabase::reinitializeForUser(QStringLiteral("syncer"));
-    CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
-    composeForSyncRefresh();
-
     {
         Navigator root;
-        QWidget* home = PageRegistry::create(routes::home);
-        ASSERT_TRUE(home);
-        root.push(home);
-        root.resize(1600, 900);
-        root.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
-        auto* frame = qobject_cast<POSHomePage*>(home);
+        POSHomePage* frame = showHome(root, 1600);
         ASSERT_TRUE(frame);
         frame->controller()->navigate(QStringLiteral("pos"), HomeController::Source::drawer);
         frame->controller()->startSplit(Qt::Horizontal, QStringLiteral("inventory"));
@@ -109,28 +132,15 @@ TEST(SyncRefresh, AnOpenTillAndInventoryShowAProductPulledFromTheServerWithinOne
         EXPECT_EQ(root.findChild<TillPage*>(), till) << "the same page, not a rebuilt one";
         EXPECT_EQ(root.findChild<InventoryPage*>(), inventory);
         EXPECT_EQ(static_cast<int>(till->tabs().sessions().size()), tabsBefore) << "the till's tabs are kept";
-        sync.resetForTesting();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        stopSync(sync);
     }
-    AppDatabase::closeDatabase();
-    MoneySettings::resetForTesting();
 }
 
 // A waiter's table order taken on another device: the sync worker writes it
 // on its own connection, and the tables screen already open shows the table
 // occupied within a second of that write.
-TEST(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinASecond)
+TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinASecond)
 {
-    test::SyncAccount account;
-    ASSERT_TRUE(account.env().ready());
-    QTemporaryDir dir;
-    test::ScopedEnv localData("LOCALAPPDATA", dir.path().toUtf8());
-    test::TempPreferences preferences;
-    AppDatabase::reinitializeForUser(QStringLiteral("syncer"));
-    CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
-    composeForSyncRefresh();
     {
         auto module = db::SchemaFeaturesCompanion::insert(QStringLiteral("tables_management"));
         module.isEnabled = true;
@@ -145,13 +155,7 @@ TEST(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinASe
     const QString table = QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         Navigator root;
-        QWidget* home = PageRegistry::create(routes::home);
-        ASSERT_TRUE(home);
-        root.push(home);
-        root.resize(1400, 900);
-        root.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
-        auto* frame = qobject_cast<POSHomePage*>(home);
+        POSHomePage* frame = showHome(root, 1400);
         ASSERT_TRUE(frame);
         frame->controller()->navigate(QStringLiteral("tables"), HomeController::Source::drawer);
         TablesManagementContent* tables = nullptr;
@@ -191,13 +195,8 @@ TEST(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinASe
             << "the open tables screen did not show the order within a second";
         EXPECT_EQ(root.findChild<TablesManagementContent*>(), tables) << "the same screen, not a rebuilt one";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 120000));
-        sync.resetForTesting();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        stopSync(sync);
     }
-    AppDatabase::closeDatabase();
-    MoneySettings::resetForTesting();
 }
 
 }  // namespace
