@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(env.ready());
-        accountDb = env.newDatabaseName(QStringLiteral("acct"));
+        accountDb = env.newCurrentDatabase(QStringLiteral("acct"));
         env.addUser(QStringLiteral("real_amira"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), accountDb);
         connectivity.resetForTesting();
         connectivity.setSecureStore(&store);
@@ -314,7 +314,7 @@ TEST_F(AuthProviderTest, PasswordChangeReplacesTheStoredSecret)
 
 TEST_F(AuthProviderTest, AStoredSignInTheServerRefusesGoesToTheLoginPageAndClosesTheOfflineWindow)
 {
-    const QString omarDb = env.newDatabaseName(QStringLiteral("acct"));
+    const QString omarDb = env.newCurrentDatabase(QStringLiteral("acct"));
     env.addUser(QStringLiteral("real_omar"), orvo::PasswordHasher::hash(QStringLiteral("secret1")), omarDb);
     const auto onServer = [this](const char* sql, const QString& value) {
         auto connection = env.connectMain();

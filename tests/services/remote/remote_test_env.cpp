@@ -1,6 +1,7 @@
 #include "tests/services/remote/remote_test_env.h"
 
 #include "app/core/app_logger.h"
+#include "tests/services/remote/schema_template.h"
 
 #include <QFile>
 #include <QUuid>
@@ -69,6 +70,16 @@ QString RemoteTestEnv::newDatabaseName(const QString& stem)
 {
     const QString name = uniqueName(stem);
     databases_ << name;
+    return name;
+}
+
+QString RemoteTestEnv::newCurrentDatabase(const QString& stem)
+{
+    const QString name = newDatabaseName(stem);
+    // ORVO_TEST_SCHEMA_TEMPLATE=0 leaves the database to the first sign-in,
+    // to compare the two or to rule the template out.
+    if (qEnvironmentVariable("ORVO_TEST_SCHEMA_TEMPLATE") == QLatin1String("0")) return name;
+    SchemaTemplate::createDatabase(*server_, envText(), name);
     return name;
 }
 

@@ -39,6 +39,13 @@ public:
 
     // A unique database name, dropped at the end of the test.
     [[nodiscard]] QString newDatabaseName(const QString& stem = QStringLiteral("acct"));
+    // A unique database already at the current schema, exactly as a
+    // superuser's first sign-in to a new account leaves it (a copy of a
+    // template the real migrator made), dropped at the end of the test. For
+    // tests whose subject is not the making of the account database: a
+    // sign-in to it finds it made and up to date. ORVO_TEST_SCHEMA_TEMPLATE=0
+    // in the environment leaves it to the first sign-in to make instead.
+    [[nodiscard]] QString newCurrentDatabase(const QString& stem = QStringLiteral("acct"));
     // Drops `name` at the end of the test too.
     void registerDatabase(const QString& name) { databases_ << name; }
     // Creates an empty database of that name.

@@ -88,7 +88,7 @@ SyncAccount::SyncAccount() : env_(std::make_unique<RemoteTestEnv>())
 {
     if (!env_->ready()) return;
     const QString password = QStringLiteral("sync-secret-1");
-    database_ = env_->newDatabaseName(QStringLiteral("sync"));
+    database_ = env_->newCurrentDatabase(QStringLiteral("sync"));
     env_->addUser(QStringLiteral("real_syncer"), PasswordHasher::sha256Hex(password), database_);
     const AuthResult result = PostgresService::instance().authenticateUserWithDetails(QStringLiteral("syncer"), password);
     EXPECT_TRUE(result.success) << result.error.value_or(QString()).toStdString();

@@ -1,5 +1,5 @@
-// Fixtures of the sync engine tests: one account database made by a real
-// sign-in on the test cluster (shared by a suite), local business files as
+// Fixtures of the sync engine tests: one account database on the test
+// cluster, at the current schema and signed in to (shared by a suite), local business files as
 // devices of that account, each run on a worker thread with its own
 // database object, and the expenses table as a declared service.
 #pragma once
@@ -38,7 +38,7 @@ private:
 
 class SyncAccount {
 public:
-    SyncAccount();  // signs in; the account database is made by the remote layer
+    SyncAccount();  // signs in to an account database already at the current schema
     ~SyncAccount();
     [[nodiscard]] RemoteTestEnv& env() { return *env_; }
     [[nodiscard]] std::unique_ptr<pqxx::connection> connect() const { return env_->connect(database_); }
