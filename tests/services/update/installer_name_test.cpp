@@ -138,6 +138,8 @@ TEST(UpdateSettings, ReadsTheSiteAndSignerFromTheEnvironmentFile)
     EXPECT_TRUE(settings.hasSite());
     EXPECT_EQ(settings.signerCertPath, QDir(data.path()).filePath(QStringLiteral("signer.pem")));
     EXPECT_TRUE(settings.updateDir.endsWith(QStringLiteral("/update")));
+    // A deployment fetches the package this platform installs.
+    EXPECT_EQ(settings.packageExtension, orvo::UpdateSettings::nativePackageExtension());
 
     // The file cannot reach the tests' allowance: a plain-HTTP site on loopback stays refused.
     ASSERT_TRUE(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
