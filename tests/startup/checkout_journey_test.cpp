@@ -10,6 +10,7 @@
 // two processes' log timestamps.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
 
@@ -40,24 +41,10 @@ const QString kLoginShown = QStringLiteral("Login page shown");
 const QString kProgress = QStringLiteral("Showing start-up progress");
 const QString kBarcode = QStringLiteral("4006381333931");
 
-template <class Check>
-bool waitUntil(OrvoRun& run, Check done, int guardMs = 60000)
-{
-    QDeadlineTimer deadline(guardMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        run.pump(100);
-    }
-    return true;
-}
-
-void keepScreen(const XDisplay& x, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    x.grab(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
+using orvo::test::keepScreen;
+using orvo::test::pressKey;
+using orvo::test::typeKeys;
+using orvo::test::typeSignIn;
 
 // The private print server: its own folders, one queue writing jobs to a file.
 class PrintServer {
@@ -179,11 +166,8 @@ std::optional<QPoint> orderButton(const QImage& before, const QImage& after)
 
 class CheckoutJourney : public ::testing::Test {
 protected:
-    bool type(const QString& text, int delayMs = 40)
-    {
-        return x_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text}).has_value();
-    }
-    bool key(const QString& k) { return x_.xdotool({QStringLiteral("key"), k}).has_value(); }
+    bool type(const QString& text, int delayMs = 40) { return typeKeys(x_, text, delayMs); }
+    bool key(const QString& k) { return pressKey(x_, k); }
     bool focus(const QString& title)
     {
         const auto window = x_.findWindow(title);
@@ -223,8 +207,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
         OrvoRun first(installation, {}, env);
         ASSERT_TRUE(first.waitForLine(kLoginShown, kProgress)) << first.output().toStdString();
         ASSERT_TRUE(focus(QStringLiteral("orvo")));
-        ASSERT_TRUE(type(QStringLiteral("cashier")) && key(QStringLiteral("Return")));
-        ASSERT_TRUE(type(QStringLiteral("till-day-1")) && key(QStringLiteral("Return")));
+        ASSERT_TRUE(typeSignIn(x_, QStringLiteral("cashier"), QStringLiteral("till-day-1")));
         ASSERT_TRUE(first.waitForLine(kHomeShown, kLoginShown, 120000)) << first.output().toStdString();
         first.kill();
     }
@@ -246,15 +229,14 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
 
     // Second start: signed in again, the home opens on the till.
     OrvoRun run(installation, {}, env);
-    ASSERT_TRUE(waitUntil(run, [&] {
+    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
         const QString out = run.output();
         const qsizetype progress = out.lastIndexOf(kProgress);
         return out.contains(kHomeShown) || (progress >= 0 && out.indexOf(kLoginShown, progress) >= 0);
     }, 120000)) << run.output().toStdString();
     if (!run.output().contains(kHomeShown)) {
         ASSERT_TRUE(focus(QStringLiteral("orvo")));
-        ASSERT_TRUE(type(QStringLiteral("cashier")) && key(QStringLiteral("Return")));
-        ASSERT_TRUE(type(QStringLiteral("till-day-1")) && key(QStringLiteral("Return")));
+        ASSERT_TRUE(typeSignIn(x_, QStringLiteral("cashier"), QStringLiteral("till-day-1")));
         ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
     }
     ASSERT_TRUE(run.waitForLine(QStringLiteral("[DraftCart] Successfully restored"), kHomeShown)) << run.output().toStdString();
@@ -273,7 +255,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
     // The till painted and settled: two looks in a row see the same picture.
     QImage empty = window(*frame);
-    ASSERT_TRUE(waitUntil(run, [&] {
+    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
         const QImage again = window(*frame);
         const bool same = !again.isNull() && again == empty;
         empty = again;
@@ -286,7 +268,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     ASSERT_TRUE(run.waitForLine(QStringLiteral("[DraftCart] After filtering: 1 sessions"), kHomeShown))
         << "the scan put nothing in the cart\n" << run.output().right(4000).toStdString();
     std::optional<QPoint> button;
-    const bool lit = waitUntil(run, [&] { return (button = orderButton(empty, window(*frame))).has_value(); });
+    const bool lit = orvo::test::waitOnProgram(run, [&] { return (button = orderButton(empty, window(*frame))).has_value(); });
     keepScreen(x_, QStringLiteral("checkout_journey_scanned"));
     ASSERT_TRUE(lit) << "no order button lit up";
     const QPoint at = frame->topLeft() + *button;
@@ -299,7 +281,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     // The preview, as a PDF: the receipt the dialog shows, with its tax row.
     ASSERT_TRUE(key(QStringLiteral("ctrl+shift+p")));
     QString previewFile;
-    ASSERT_TRUE(waitUntil(run, [&] {
+    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
         const QStringList found = QDir(temp.path()).entryList({QStringLiteral("receipt_*.pdf")}, QDir::Files);
         if (!found.isEmpty()) previewFile = QDir(temp.path()).filePath(found.first());
         return !previewFile.isEmpty() && pdfText(previewFile).contains(QStringLiteral("Journey Tea"));
@@ -326,7 +308,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     std::printf("kitchen board shows the order %lld ms after the till completed it\n", static_cast<long long>(lagMs));
     EXPECT_LE(lagMs, 1000) << "the order reached the kitchen board " << lagMs << " ms after completion";
 
-    ASSERT_TRUE(waitUntil(run, [&] { return QFile::exists(printing.receipts()); }, 120000)) << "no print job";
+    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] { return QFile::exists(printing.receipts()); }, 120000)) << "no print job";
     EXPECT_EQ(sqlite(file, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
     const QString number = sqlite(file, QStringLiteral("SELECT order_number FROM invoices"));
     const QString method = sqlite(file, QStringLiteral("SELECT payment_method FROM invoices"));

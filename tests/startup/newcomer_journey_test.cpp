@@ -5,6 +5,7 @@
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/home_screen.h"
+#include "tests/startup/journey_steps.h"
 #include "tests/startup/x_display.h"
 
 #include <QDeadlineTimer>
@@ -26,38 +27,9 @@ const QString kProgress = QStringLiteral("Showing start-up progress");
 const QString kLoginShown = QStringLiteral("Login page shown");
 const QString kHomeShown = QStringLiteral("Showing main window");
 
-// Keys as a person types them into the focused window, a little apart.
-bool typeText(const XDisplay& x, const QString& text)
-{
-    return x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}).has_value();
-}
-
-bool press(const XDisplay& x, const QString& key)
-{
-    return x.xdotool({QStringLiteral("key"), key}).has_value();
-}
-
-// Looks at the screen until `done` holds or the guard time ends; between
-// looks it reads what the program writes, so its console never fills up.
-template <class Check>
-bool waitFor(OrvoRun& run, Check done, int guardMs = 60000)
-{
-    QDeadlineTimer deadline(guardMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        run.pump(100);
-    }
-    return true;
-}
-
-// Saves the screen under ORVO_SCREENSHOTS, when set, for a person to look at.
-void keepScreen(const XDisplay& x, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
-    if (folder.isEmpty()) return;
-    QDir().mkpath(folder);
-    x.grab(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
+using orvo::test::keepScreen;
+using orvo::test::typeSignIn;
+using orvo::test::waitOnProgram;
 
 TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
 {
@@ -87,10 +59,7 @@ TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
     keepScreen(x, QStringLiteral("journey_login"));
 
     // The name field has the focus; Enter moves on to the password.
-    ASSERT_TRUE(typeText(x, QStringLiteral("newcomer")));
-    ASSERT_TRUE(press(x, QStringLiteral("Return")));
-    ASSERT_TRUE(typeText(x, QStringLiteral("first-day-1")));
-    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+    ASSERT_TRUE(typeSignIn(x, QStringLiteral("newcomer"), QStringLiteral("first-day-1")));
 
     ASSERT_TRUE(run.waitForLine(kHomeShown, kLoginShown, 120000)) << run.output().toStdString();
     // The sign-in made the account's schema as the account's own role.
@@ -104,7 +73,7 @@ TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
     // The frame painted with the account's pages: a column of page icons down
     // the side navigation, under the user's avatar.
     std::optional<SideColumn> side;
-    ASSERT_TRUE(waitFor(run, [&] {
+    ASSERT_TRUE(waitOnProgram(run, [&] {
         side = orvo::test::sideColumn(x, *frame);
         return side && side->icons >= orvo::test::kFewestPages;
     })) << "icons seen: " << (side ? side->icons : -1);
@@ -122,10 +91,7 @@ TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
     // The login page found again takes the keyboard the same way. The closed
     // question took the X focus with it; a window manager would hand it back.
     ASSERT_TRUE(x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window}));
-    ASSERT_TRUE(typeText(x, QStringLiteral("newcomer")));
-    ASSERT_TRUE(press(x, QStringLiteral("Return")));
-    ASSERT_TRUE(typeText(x, QStringLiteral("first-day-1")));
-    ASSERT_TRUE(press(x, QStringLiteral("Return")));
+    ASSERT_TRUE(typeSignIn(x, QStringLiteral("newcomer"), QStringLiteral("first-day-1")));
     EXPECT_TRUE(run.waitForLineCount(kHomeShown, 2, 120000)) << run.output().toStdString();
 
     const QString everything = run.output() + installation.logFiles();

@@ -12,6 +12,7 @@
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/home_screen.h"
+#include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
 
@@ -138,11 +139,7 @@ public:
     [[nodiscard]] QString signInByTyping(qsizetype homesBefore)
     {
         if (const QString failed = attach(); !failed.isEmpty()) return failed;
-        for (const QString& text : {QStringLiteral("soaker"), kPassword}) {
-            if (!x_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}) ||
-                !x_.xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
-                return failure(QStringLiteral("typing failed"));
-        }
+        if (!orvo::test::typeSignIn(x_, QStringLiteral("soaker"), kPassword)) return failure(QStringLiteral("typing failed"));
         if (!run_->waitForLineCount(kHomeShown, homesBefore + 1, 120000)) return failure(QStringLiteral("no main window after signing in"));
         return {};
     }
@@ -202,12 +199,9 @@ public:
 private:
     void keepScreen(const QString& name) const
     {
-        const QString folder = qEnvironmentVariable("ORVO_SCREENSHOTS");
-        if (folder.isEmpty()) return;
-        QDir().mkpath(folder);
         QString file = name;
         file.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
-        x_.grab(QDir(folder).filePath(QStringLiteral("soak_") + file + QStringLiteral(".png")));
+        orvo::test::keepScreen(x_, QStringLiteral("soak_") + file);
     }
 
     const orvo::test::RemoteTestEnv& cluster_;
