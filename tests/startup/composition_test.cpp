@@ -24,6 +24,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/money/currency_service.h"
+#include "app/services/update/update_check_controller.h"
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
@@ -273,6 +274,21 @@ TEST_F(CompositionTest, TheAssistantHomeIsReachedFromTheMainWindowAndLeadsBack)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (back = appHome.findChild<POSHomePage*>()) != nullptr && back->isVisibleTo(&appHome); }, 30000));
     EXPECT_EQ(back->controller()->currentPage(), QStringLiteral("sales"));
+    test::settleCompositionLoads();
+}
+
+// The home frame's update check is the deployment's own: on Linux it installs
+// the release's Linux package, not the Windows installer.
+TEST_F(CompositionTest, TheHomeFramesUpdateCheckTakesThePlatformsPackage)
+{
+    MainAppHome appHome;
+    const auto* update = appHome.findChild<UpdateCheckController*>();
+    ASSERT_TRUE(update);
+#ifdef Q_OS_LINUX
+    EXPECT_TRUE(update->installsLinuxPackage());
+#else
+    EXPECT_FALSE(update->installsLinuxPackage());
+#endif
     test::settleCompositionLoads();
 }
 

@@ -78,6 +78,9 @@ public:
     // Whether a check (automatic or manual) is still under way.
     [[nodiscard]] bool checking() const { return checksRunning_ > 0; }
     [[nodiscard]] const QString& runningVersion() const { return runningVersion_; }
+    // Whether a verified update goes to the system's package installer (a
+    // Linux package) rather than to the file manager.
+    [[nodiscard]] bool installsLinuxPackage() const { return linuxPackage_; }
 
     // The automatic check when the home frame is created: not awaited, and a
     // site that does not answer changes nothing.
