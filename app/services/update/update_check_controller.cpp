@@ -107,7 +107,8 @@ void UpdateCheckController::fetchVersionContent(std::function<void()> done)
             return finish();
         }
         lookup_->fetchLatestMsiFilenameWithRetry(this, [this, finish](std::optional<QString> name) {
-            if (!name || name->trimmed().isEmpty()) return finish();
+            noPackageFound_ = !name || name->trimmed().isEmpty();
+            if (noPackageFound_) return finish();
             // Only a bare file name: it becomes a path in the update folder.
             if (name->contains(QLatin1Char('/')) || name->contains(QLatin1Char('\\')) ||
                 name->contains(QLatin1Char(':'))) {
@@ -202,7 +203,11 @@ void UpdateCheckController::manualCheck()
             --checksRunning_;
             // A check that ended before comparing (no installer name, the site
             // gone meanwhile) shows what was shown before it.
-            if (state() == State::checking) setStatus(before);
+            if (state() == State::checking) {
+                setStatus(before);
+                // Asked for, the check says why nothing came of it.
+                if (noPackageFound_ && linuxPackage_) emit notice(Notice::error, s(kNoLinuxPackage));
+            }
             if (state() == State::upToDate || state() == State::currentVersion)
                 emit notice(Notice::success, s(kLatestVersion));
         });

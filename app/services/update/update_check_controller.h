@@ -46,6 +46,7 @@ public:
     static constexpr char kDownloadFailedArabic[] = "فشل في تحميل التحديث";
     static constexpr char kInstallErrorEnglish[] = "Error installing update: ";
     static constexpr char kInstallErrorArabic[] = "خطأ في تثبيت التحديث: ";
+    static constexpr char kNoLinuxPackage[] = "The update site offers no Linux package (.deb) of this release";
     static constexpr char kFallbackVersion[] = "1.0.0";
     static constexpr int kNoticeMs = 4000;
     // Pause between showing the install dialog and checking the file.
@@ -132,6 +133,7 @@ private:
     double progress_ = 0;
     bool installing_ = false;
     int checksRunning_ = 0;
+    bool noPackageFound_ = false;  // the last look-up found no release file
 };
 
 }  // namespace orvo

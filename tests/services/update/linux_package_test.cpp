@@ -267,6 +267,20 @@ TEST_F(LinuxPackageTest, HomeFrameCheckDownloadsAndHandsOverTheNewerPackage)
     EXPECT_EQ(recordedArguments().value(3), pathOf(kPackage));
 }
 
+TEST_F(LinuxPackageTest, ManualCheckOnASiteWithoutALinuxPackageSaysSo)
+{
+    server.serve(QStringLiteral("/"), {200, "<html></html>"});
+    server.serveListing({QStringLiteral("orvo-1.2.0.msi")});
+    UpdateCheckController controller(linuxSettings(), QStringLiteral("1.0.9"));
+    QStringList notices;
+    QObject::connect(&controller, &UpdateCheckController::notice, &controller,
+                     [&notices](UpdateCheckController::Notice, const QString& text) { notices << text; });
+    controller.manualCheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.checking(); }, 20000));
+    EXPECT_EQ(notices, QStringList{s(UpdateCheckController::kNoLinuxPackage)});
+    EXPECT_EQ(controller.latestInstallerFileName(), std::nullopt);
+}
+
 TEST(PackageInstallerCommand, PkexecWithAptElseTheDesktopsInstallerElseNothing)
 {
     const QString path = QStringLiteral("/data/update/orvo_1.2.0_amd64.deb");
