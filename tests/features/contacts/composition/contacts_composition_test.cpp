@@ -186,6 +186,31 @@ protected:
         c.id = ContactDataService(db()).addContact(c);
         return c;
     }
+    // The other user's own chat client, signed in as Zaynab over `file`.
+    static bool startZaynabPeer(ChatPeerProcess& peer, const QString& file, QString* error)
+    {
+        return peer.start(QStringLiteral(ORVO_CHAT_USER_PEER),
+                          {world().server.url(), QString::fromLatin1(world().server.anonKey()), world().zaynab.email,
+                           world().zaynab.password, file},
+                          error);
+    }
+    // Types `text` into the conversation's composer and sends it with Return.
+    static void sendOnChat(ChatScreen& screen, const QString& text)
+    {
+        screen.composer().field().setPlainText(text);
+        QTest::keyClick(&screen.composer().field(), Qt::Key_Return);
+    }
+    // A stored product at `price` and a document line of `quantity` of it.
+    static InvoiceLine storedProductLine(const QString& productId, const QString& name, double price, int quantity)
+    {
+        (void)db().products().insert(db::ProductsCompanion::insert(productId, name, price, 1));
+        InvoiceLine line;
+        line.product.id = productId;
+        line.product.name = name;
+        line.quantity = quantity;
+        line.price = price;
+        return line;
+    }
     // The main window as the composition makes it, on the root navigator.
     POSHomePage* openHome(Navigator& root)
     {
@@ -243,11 +268,7 @@ TEST_F(ContactsCompositionTest, MessageOpensTheDirectConversationAndATextReaches
     const QString peerFile = peerFiles.filePath(QStringLiteral("zaynab.db"));
     ChatPeerProcess peer;
     QString error;
-    ASSERT_TRUE(peer.start(QStringLiteral(ORVO_CHAT_USER_PEER),
-                           {world().server.url(), QString::fromLatin1(world().server.anonKey()), world().zaynab.email,
-                            world().zaynab.password, peerFile},
-                           &error))
-        << error.toStdString();
+    ASSERT_TRUE(startZaynabPeer(peer, peerFile, &error)) << error.toStdString();
 
     // The contact naming her (the directory test may have stored it already).
     const QString username = ContactsWorld::username(world().zaynab);
@@ -266,8 +287,7 @@ TEST_F(ContactsCompositionTest, MessageOpensTheDirectConversationAndATextReaches
         << shownMessage().toStdString();
 
     const QString text = QStringLiteral("Your order is ready, Zaynab");
-    screen->composer().field().setPlainText(text);
-    QTest::keyClick(&screen->composer().field(), Qt::Key_Return);
+    sendOnChat(*screen, text);
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedTexts(peerFile, text) == 1; }, 120000));
 }
 
@@ -330,13 +350,8 @@ TEST_F(ContactsCompositionTest, DeletingAContactAsksOffersUndoAndLeavesTheActive
 TEST_F(ContactsCompositionTest, EditOnAQuotationRewritesItFromATillTab)
 {
     const QString productId = QStringLiteral("product-cardamom");
-    (void)db().products().insert(db::ProductsCompanion::insert(productId, QStringLiteral("Cardamom"), 5, 1));
+    const InvoiceLine line = storedProductLine(productId, QStringLiteral("Cardamom"), 5.0, 2);
     const Contact buyer = storedContact(QStringLiteral("Quote Buyer"));
-    InvoiceLine line;
-    line.product.id = productId;
-    line.product.name = QStringLiteral("Cardamom");
-    line.quantity = 2;
-    line.price = 5.0;
     const qint64 quoteId = DataService(db()).documents().addInvoice(QDateTime::currentDateTime(), buyer, {line},
                                                                     OrderType::quotation, PaymentStatus::unpaid, {});
     Navigator root;
@@ -375,14 +390,9 @@ TEST_F(ContactsCompositionTest, EditOnAQuotationRewritesItFromATillTab)
 TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
 {
     const QString productId = QStringLiteral("product-sumac");
-    (void)db().products().insert(db::ProductsCompanion::insert(productId, QStringLiteral("Sumac"), 3, 1));
+    const InvoiceLine line = storedProductLine(productId, QStringLiteral("Sumac"), 3.0, 1);
     const Contact buyer = storedContact(QStringLiteral("Orders Buyer"));
     const Contact other = storedContact(QStringLiteral("Someone Else"));
-    InvoiceLine line;
-    line.product.id = productId;
-    line.product.name = QStringLiteral("Sumac");
-    line.quantity = 1;
-    line.price = 3.0;
     const auto store = [&](const Contact& customer) {
         return DataService(db()).documents().addInvoice(QDateTime::currentDateTime(), customer, {line}, OrderType::salesOrder,
                                                         PaymentStatus::unpaid, {});
@@ -534,11 +544,7 @@ TEST_F(ContactsCompositionTest, MessageOnAStudentsParentOpensTheConversationThat
     const QString peerFile = peerFiles.filePath(QStringLiteral("zaynab-parent.db"));
     ChatPeerProcess peer;
     QString error;
-    ASSERT_TRUE(peer.start(QStringLiteral(ORVO_CHAT_USER_PEER),
-                           {world().server.url(), QString::fromLatin1(world().server.anonKey()), world().zaynab.email,
-                            world().zaynab.password, peerFile},
-                           &error))
-        << error.toStdString();
+    ASSERT_TRUE(startZaynabPeer(peer, peerFile, &error)) << error.toStdString();
     Contact parent;
     parent.name = QStringLiteral("Zaynab Parent");
     parent.username = ContactsWorld::username(world().zaynab);
@@ -554,8 +560,7 @@ TEST_F(ContactsCompositionTest, MessageOnAStudentsParentOpensTheConversationThat
     ASSERT_TRUE(QTest::qWaitFor([&] { return (screen = qobject_cast<ChatScreen*>(root.currentPage())) != nullptr; }, 60000))
         << shownMessage().toStdString();
     const QString text = QStringLiteral("Your child's class starts at nine");
-    screen->composer().field().setPlainText(text);
-    QTest::keyClick(&screen->composer().field(), Qt::Key_Return);
+    sendOnChat(*screen, text);
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedTexts(peerFile, text) == 1; }, 120000));
 }
 
