@@ -228,6 +228,15 @@ protected:
         const bool found = QTest::qWaitFor([&] { return (page = root.findChild<Page*>()) != nullptr && page->isVisible(); }, 30000);
         return found ? page : nullptr;
     }
+    // The main window on `root` moved by the rail to `key`, and the page shown there.
+    template <class Page>
+    Page* openOnRail(Navigator& root, const QString& key)
+    {
+        POSHomePage* home = openHome(root);
+        if (!home) return nullptr;
+        home->controller()->navigate(key, HomeController::Source::rail);
+        return shown<Page>(root);
+    }
 };
 
 TEST_F(ContactsCompositionTest, TwoLettersOfAUserNameOfferItAndOnlyKnownNamesSave)
@@ -276,10 +285,7 @@ TEST_F(ContactsCompositionTest, MessageOpensTheDirectConversationAndATextReaches
     const Contact contact = existing ? *ContactDataService(db()).loadContact(existing->text())
                                      : storedContact(QStringLiteral("Zaynab Chat"), username);
     Navigator root;
-    POSHomePage* home = openHome(root);
-    ASSERT_TRUE(home);
-    home->controller()->navigate(QStringLiteral("contacts"), HomeController::Source::rail);
-    ContactsPage* page = shown<ContactsPage>(root);
+    ContactsPage* page = openOnRail<ContactsPage>(root, QStringLiteral("contacts"));
     ASSERT_TRUE(page);
     page->startChatWithContact(contact);
     ChatScreen* screen = nullptr;
@@ -464,10 +470,7 @@ TEST_F(ContactsCompositionTest, AGroupsCreateEventLinksEveryMember)
         memberIds << *c.id;
     }
     Navigator root;
-    POSHomePage* home = openHome(root);
-    ASSERT_TRUE(home);
-    home->controller()->navigate(QStringLiteral("contacts"), HomeController::Source::rail);
-    ContactsPage* page = shown<ContactsPage>(root);
+    ContactsPage* page = openOnRail<ContactsPage>(root, QStringLiteral("contacts"));
     ASSERT_TRUE(page);
     page->showTab(1);
     GroupsTab* groups = page->groupsTab();
@@ -550,10 +553,7 @@ TEST_F(ContactsCompositionTest, MessageOnAStudentsParentOpensTheConversationThat
     parent.username = ContactsWorld::username(world().zaynab);
 
     Navigator root;
-    POSHomePage* home = openHome(root);
-    ASSERT_TRUE(home);
-    home->controller()->navigate(QStringLiteral("students"), HomeController::Source::rail);
-    StudentsPage* students = shown<StudentsPage>(root);
+    StudentsPage* students = openOnRail<StudentsPage>(root, QStringLiteral("students"));
     ASSERT_TRUE(students);
     students->startChatWithContact(parent);
     ChatScreen* screen = nullptr;
