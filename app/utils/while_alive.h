@@ -10,6 +10,8 @@
 // load is an ordinary thing. A watcher, a child of the context, hears the
 // finish once, on the context's thread, and goes with the context. A future
 // already finished goes on at once. Call it on the context's thread.
+// Chain `.then` before `.onFailed` on a value future: this Qt's failure
+// handler reads the result of a cancelled one (there is none) and crashes.
 #pragma once
 
 #include <QFuture>

@@ -163,11 +163,12 @@ void CashSessionController::print(CashSessionCloseDialog* dialog)
     try {
         const QByteArray pdf = PosSessionSummaryPdf::render(dialog->summary(), tillIsArabic());
         // The print dialog's answer may come after the till is gone: then nobody is told.
+        // The answer is dropped first: a failure handler straight on a value
+        // future reads its result even when the till went away (cancelled, no
+        // result), and this Qt then crashes.
         (void)whileAlive(this, printer_(pdf, QStringLiteral("session-summary-%1").arg(dialog->summary().session.id)))
-            .onFailed([failed](const std::exception& error) {
-                failed(QString::fromUtf8(error.what()));
-                return false;
-            });
+            .then([](bool) {})
+            .onFailed([failed](const std::exception& error) { failed(QString::fromUtf8(error.what())); });
     } catch (const std::exception& error) {
         failed(QString::fromUtf8(error.what()));
     }
