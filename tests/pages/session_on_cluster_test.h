@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(env.ready());
-        accountDb = env.newDatabaseName(QStringLiteral("acct"));
+        accountDb = env.newCurrentDatabase(QStringLiteral("acct"));
         env.addUser(QStringLiteral("real_amira"), PasswordHasher::hash(QStringLiteral("secret1")), accountDb);
         ConnectivityService::instance().resetForTesting();
         ConnectivityService::instance().setSecureStore(&store);

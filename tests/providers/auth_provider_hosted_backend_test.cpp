@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(env.ready());
-        accountDb = env.newDatabaseName(QStringLiteral("acct"));
+        accountDb = env.newCurrentDatabase(QStringLiteral("acct"));
         env.addUser(QStringLiteral("real_nadia"), orvo::PasswordHasher::hash(QStringLiteral("secret7")), accountDb);
         orvo::ConnectivityService::instance().resetForTesting();
         orvo::ConnectivityService::instance().setSecureStore(&store);
