@@ -19,18 +19,6 @@ std::optional<double> readAmount(const QString& text)
     return value;
 }
 
-// The money rule: the currency's step, then its decimals, halves away from zero.
-double rounded(const MoneySettings& money, double amount)
-{
-    const bool usd = money.mainCurrency == QLatin1String("USD");
-    const double step = usd ? money.usdRoundingIncrement : money.lbpRoundingIncrement;
-    const int decimals = usd ? money.usdDecimalPlaces : money.lbpDecimalPlaces;
-    double value = step > 0 ? std::round(amount / step) * step : amount;
-    const double scale = std::pow(10.0, decimals);
-    value = std::round(value * scale) / scale;
-    return value == 0.0 ? 0.0 : value;
-}
-
 }  // namespace
 
 bool CheckoutPaymentRules::takesPayment(OrderType type, bool editing, bool scheduling)
@@ -48,7 +36,7 @@ CheckoutPaymentAnswer CheckoutPaymentRules::full(double total, const QString& me
 {
     if (method.trimmed().isEmpty()) return {std::nullopt, QStringLiteral("Select a payment method")};
     if (method == QLatin1String(kPayLater)) return {payLater(), {}};
-    const double due = rounded(money, total);
+    const double due = money.round(total);
     CheckoutPayment p;
     p.method = method;
     p.amountPaid = due;
@@ -56,11 +44,11 @@ CheckoutPaymentAnswer CheckoutPaymentRules::full(double total, const QString& me
     if (isCash(method) && !tenderedText.trimmed().isEmpty()) {
         const std::optional<double> tendered = readAmount(tenderedText);
         if (!tendered || *tendered < 0) return {std::nullopt, QStringLiteral("Enter the amount received")};
-        if (rounded(money, *tendered) < due) {
+        if (money.round(*tendered) < due) {
             return {std::nullopt, QStringLiteral("The amount received is less than the total")};
         }
-        p.tendered = rounded(money, *tendered);
-        p.change = rounded(money, p.tendered - due);
+        p.tendered = money.round(*tendered);
+        p.change = money.round(p.tendered - due);
     }
     return {p, {}};
 }
@@ -68,8 +56,8 @@ CheckoutPaymentAnswer CheckoutPaymentRules::full(double total, const QString& me
 CheckoutPaymentAnswer CheckoutPaymentRules::partial(double total, double amount, const QString& method,
                                                     const MoneySettings& money)
 {
-    const double due = rounded(money, total);
-    const double paid = rounded(money, amount);
+    const double due = money.round(total);
+    const double paid = money.round(amount);
     if (!(paid > 0.0)) return {std::nullopt, QStringLiteral("Enter an amount above 0")};
     if (paid > due + 0.01) return {std::nullopt, QStringLiteral("The amount is more than the total")};
     if (method.trimmed().isEmpty() || method == QLatin1String(kPayLater)) {
