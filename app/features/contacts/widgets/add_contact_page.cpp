@@ -18,6 +18,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,6 +218,8 @@ QWidget* AddContactPage::buildBasicColumn()
     group_->addItem(QStringLiteral("No Group"));
     connect(group_, &QComboBox::activated, this, &AddContactPage::changed);
     v->addWidget(field(column, QStringLiteral("Group (Optional)"), group_));
+    v->addWidget(sectionHeader(column, 0xe80c, contactText("Linked Roles", "الأدوار المرتبطة")));
+    v->addWidget(buildRoleChoices(column));
     linkedRoles_ = new QWidget(column);
     new QVBoxLayout(linkedRoles_);
     linkedRoles_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -285,11 +288,29 @@ void AddContactPage::refreshPhoto()
     delete fresh;
 }
 
+// Whether the business sells to the contact, buys from it, or both: the
+// purchase side lists its vendors, the cards and searches name the roles.
+QWidget* AddContactPage::buildRoleChoices(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    customerRole_ = new QCheckBox(contactText("Customer", "عميل"), row);
+    customerRole_->setObjectName(QStringLiteral("customerRole"));
+    vendorRole_ = new QCheckBox(contactText("Vendor", "مورد"), row);
+    vendorRole_->setObjectName(QStringLiteral("vendorRole"));
+    for (QCheckBox* box : {customerRole_, vendorRole_}) {
+        connect(box, &QCheckBox::clicked, this, &AddContactPage::changed);
+        h->addWidget(box);
+    }
+    h->addStretch();
+    return row;
+}
+
 void AddContactPage::refreshLinkedRoles()
 {
     ContactWidgets::clearLayout(linkedRoles_);
     auto* v = static_cast<QVBoxLayout*>(linkedRoles_->layout());
-    v->addWidget(sectionHeader(linkedRoles_, 0xe80c, contactText("Linked Roles", "الأدوار المرتبطة")));
     const bool isNew = !editing_ || !editing_->id;
     student_ = nullptr;
     if (!isNew && linkedStudent_) {
@@ -341,6 +362,8 @@ void AddContactPage::fillFromContact(const Contact& c)
     const int typeIndex = type_->findData(c.type);
     type_->setCurrentIndex(typeIndex);
     businessTypeRow_->setVisible(c.type == QLatin1String("business"));
+    customerRole_->setChecked(c.isCustomer);
+    vendorRole_->setChecked(c.isVendor);
     if (c.phoneNumber && !c.phoneNumber->isEmpty()) {
         fullPhone_ = c.phoneNumber;
         QString compact = c.phoneNumber->trimmed();
@@ -433,8 +456,8 @@ Contact AddContactPage::buildContact() const
     const QVariant groupData = group_->currentData();
     if (groupData.isValid()) c.groupId = groupData.toLongLong();
     else if (group_->currentIndex() < 0 && editing_) c.groupId = editing_->groupId;
-    c.isCustomer = editing_ ? editing_->isCustomer : false;
-    c.isVendor = editing_ ? editing_->isVendor : false;
+    c.isCustomer = customerRole_->isChecked();
+    c.isVendor = vendorRole_->isChecked();
     return c;
 }
 

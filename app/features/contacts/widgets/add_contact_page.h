@@ -1,6 +1,7 @@
 // The full-page form that creates a contact or edits one: basic information
 // (name, user name from the remote directory for a new contact, phone with
-// its country, address, type, group, linked student), the Professional and
+// its country, address, type, group, its customer and vendor roles, linked
+// student), the Professional and
 // Address tabs, and the photo. An edited contact's stored phone number is
 // kept exactly until its digits or country change. A save refused by the
 // data service shows its message and keeps the form. UI thread; owned by
@@ -19,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +56,8 @@ public:
     QComboBox* typeCombo() const { return type_; }
     QComboBox* groupCombo() const { return group_; }
     QComboBox* studentCombo() const { return student_; }
+    QCheckBox* customerRole() const { return customerRole_; }
+    QCheckBox* vendorRole() const { return vendorRole_; }
 
     void saveContact();
     void handleBackPress();
@@ -67,7 +71,7 @@ private:
     QWidget* buildBasicColumn();
     QWidget* buildMiddlePanel();
     QWidget* buildPhotoPanel();
-    QWidget* buildLinkedRoles();
+    QWidget* buildRoleChoices(QWidget* parent);
     void refreshLinkedRoles();
     void refreshPhoto();
     void fillFromContact(const Contact& c);
@@ -114,6 +118,8 @@ private:
     QLineEdit* email_ = nullptr;
     QLineEdit* company_ = nullptr;
     QLineEdit* position_ = nullptr;
+    QCheckBox* customerRole_ = nullptr;
+    QCheckBox* vendorRole_ = nullptr;
     QWidget* linkedRoles_ = nullptr;
     QComboBox* student_ = nullptr;
     QLabel* photo_ = nullptr;

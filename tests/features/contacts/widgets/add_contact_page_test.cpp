@@ -17,6 +17,7 @@
 
 #include "base/sqlite/connection.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -186,6 +187,53 @@ TEST_F(AddContactPageTest, AUserNameNeedsTheDirectory)
     p.saveContact();
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }));
     EXPECT_EQ(result->username, QStringLiteral("rana_h"));
+}
+
+// The customer and vendor roles are chosen on the form: a new contact stores
+// what is ticked, an edit shows the stored roles, keeps them when untouched
+// and stores a change of them alone.
+TEST_F(AddContactPageTest, TheRolesTickedAreStoredAndAnEditKeepsThem)
+{
+    const auto roles = [&](const QString& id) {
+        const Contact c = *ds().contacts().loadContact(id);
+        return std::pair<bool, bool>{c.isCustomer, c.isVendor};
+    };
+    struct Case {
+        const char* name;
+        bool customer;
+        bool vendor;
+    };
+    for (const Case& c : {Case{"Role None", false, false}, Case{"Role Vendor", false, true},
+                          Case{"Role Both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        auto& f = open(std::nullopt);
+        EXPECT_FALSE(f.customerRole()->isChecked());
+        EXPECT_FALSE(f.vendorRole()->isChecked());
+        type(f.nameField(), QString::fromLatin1(c.name));
+        if (c.customer) f.customerRole()->click();
+        if (c.vendor) f.vendorRole()->click();
+        EXPECT_TRUE(f.hasUnsavedChanges() || (!c.customer && !c.vendor));
+        f.saveContact();
+        ASSERT_TRUE(result && result->id);
+        EXPECT_EQ(roles(*result->id), std::make_pair(c.customer, c.vendor));
+    }
+
+    Contact supplier = stored(QStringLiteral("Spice Supplier"), std::nullopt);
+    supplier.isVendor = true;
+    db->connection().execute("UPDATE contacts SET is_vendor = 1 WHERE id = ?", {*supplier.id});
+    auto& kept = open(supplier);
+    EXPECT_TRUE(kept.vendorRole()->isChecked());
+    EXPECT_FALSE(kept.customerRole()->isChecked());
+    type(kept.nameField(), QStringLiteral(" Co"));
+    kept.saveContact();
+    EXPECT_EQ(roles(*supplier.id), std::make_pair(false, true));
+
+    supplier = *ds().contacts().loadContact(*supplier.id);
+    auto& changed = open(supplier);
+    changed.customerRole()->click();
+    changed.vendorRole()->click();
+    changed.saveContact();
+    EXPECT_EQ(roles(*supplier.id), std::make_pair(true, false));
 }
 
 TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
