@@ -6,6 +6,7 @@
 // the side panel painted its figures, read from the file as the program reads
 // them. Baselines: a bare list view of the names, the filter alone, and the
 // three figure queries alone.
+#include "tests/support/unavailable_chat_road.h"
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
 #include "bench/quiet_sync_triggers.h"
@@ -114,7 +115,7 @@ ContactsBenchFile& contactsFile()
 
 std::unique_ptr<ContactsPage> shownPage(ContactsBenchFile& file, bool readFigures = true)
 {
-    ContactsPageOptions o;
+    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
     o.contacts = file.contacts;
     o.figures = [&file, readFigures](const QString& id, std::function<void(ContactFigures)> done) {
         done(readFigures ? file.figures(id) : ContactFigures{});

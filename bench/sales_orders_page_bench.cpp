@@ -71,7 +71,7 @@ SalesBenchData& data()
 
 std::unique_ptr<SalesOrdersPage> shownPage()
 {
-    SalesOrdersPageOptions options;
+    SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
     options.invoices = data().invoices;
     options.isEcommerceEnabled = [] { return true; };
     auto page = std::make_unique<SalesOrdersPage>(AppDatabase::getInstance(), std::move(options));
@@ -98,7 +98,7 @@ void BM_SalesFirstPaint(benchmark::State& state)
 {
     data();
     for (auto _ : state) {
-        SalesOrdersPageOptions options;
+        SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
         state.PauseTiming();
         options.invoices = data().invoices;  // the owner's list, handed over
         options.isEcommerceEnabled = [] { return true; };

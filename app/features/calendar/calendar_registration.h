@@ -3,16 +3,16 @@
 // and a task's details by route.
 #pragma once
 
-#include <QFuture>
+#include "app/utils/required.h"
 
-#include <functional>
+#include <QFuture>
 
 namespace orvo {
 
 struct CalendarPorts {
     // Reloads what depends on documents and stock once a scheduled order was
     // completed or cancelled (the till's stock).
-    std::function<QFuture<void>()> onOrdersChanged;
+    Required<QFuture<void>()> onOrdersChanged;
 };
 
 void registerCalendarPages(CalendarPorts ports);

@@ -74,7 +74,7 @@ void followContactsTable(AppDatabase& db, ContactsPage* page, const std::functio
 QWidget* makeContactsPage(const ContactPorts& ports)
 {
     AppDatabase& db = AppDatabase::getInstance();
-    ContactsPageOptions o;
+    ContactsPageOptions o{.chatRoad = ports.chatRoad};
     o.db = &db;
     o.contacts = liveContacts(db);
     auto page = std::make_shared<QPointer<ContactsPage>>();
@@ -92,14 +92,13 @@ QWidget* makeContactsPage(const ContactPorts& ports)
     o.onContactDeleted = [deletion](const Contact& c) {
         if (*deletion) (*deletion)->remove(c);
     };
-    o.chatRoad = ports.chatRoad;
     o.loadDeletedContacts = [] { return ContactDataService(AppDatabase::getInstance()).loadDeletedContacts(); };
     o.loadStudentIds = [] { return ContactRoleLinkingService(AppDatabase::getInstance()).contactIdsWithLinkedStudent(); };
     o.figures = [](const QString& id, std::function<void(ContactFigures)> done) {
         done(readFigures(AppDatabase::getInstance(), id));
     };
     *page = new ContactsPage(std::move(o));
-    *deletion = new ContactDeletion(db, {ContactPrompts::dialogs(), ports.forgetCustomer, reload}, *page);
+    *deletion = new ContactDeletion(db, {ContactPrompts::dialogs(), ports.forgetCustomer.function(), reload}, *page);
     followContactsTable(db, *page, reload);
     return *page;
 }

@@ -4,10 +4,9 @@
 // the form ("/add_contact", argument "contactId" to edit).
 #pragma once
 
-#include <QString>
+#include "app/utils/required.h"
 
-#include <functional>
-#include <memory>
+#include <QString>
 
 namespace orvo {
 
@@ -16,9 +15,9 @@ class ContactChatRoad;
 // What the contact pages need from other features.
 struct ContactPorts {
     // A contact's user name to an open conversation ("Message").
-    std::shared_ptr<ContactChatRoad> chatRoad;
+    RequiredShared<ContactChatRoad> chatRoad;
     // A deleted contact is no customer of the till's active cart tab any more.
-    std::function<void(const QString& contactId)> forgetCustomer;
+    Required<void(const QString& contactId)> forgetCustomer;
 };
 
 void registerContactPages(const ContactPorts& ports);

@@ -18,7 +18,7 @@ void registerDocumentPages(const DocumentPorts& ports)
         if (!invoice) return nullptr;
         InvoiceDetailsOptions options;
         options.invoice = std::move(*invoice);
-        options.onEditQuotation = ports.editQuotation;
+        options.onEditQuotation = ports.editQuotation.function();
         return new InvoiceDetailsPage(db, std::move(options));
     });
 }

@@ -3,7 +3,7 @@
 // "invoiceId"; alone on its route, without a list).
 #pragma once
 
-#include <functional>
+#include "app/utils/required.h"
 
 namespace orvo {
 
@@ -12,7 +12,7 @@ struct Invoice;
 // What the document pages need from other features.
 struct DocumentPorts {
     // "Edit Quotation": the till takes the quotation into a cart tab.
-    std::function<void(const Invoice&)> editQuotation;
+    Required<void(const Invoice&)> editQuotation;
 };
 
 void registerDocumentPages(const DocumentPorts& ports);

@@ -35,8 +35,7 @@ void registerNurseryPages(const NurseryPorts& ports)
         return new AttendanceEventsPage(AttendanceEventsPageOptions{});
     }});
     PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[ports](HomeController&) -> QWidget* {
-        StudentsPageOptions options;
-        options.chatRoad = ports.chatRoad;
+        StudentsPageOptions options{.chatRoad = ports.chatRoad};
         options.isMainUser = [] { return PostgresService::instance().isMainUser(); };
         return new StudentsPage(std::move(options));
     }});

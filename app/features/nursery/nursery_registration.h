@@ -3,7 +3,7 @@
 // navigator with the saved event's id.
 #pragma once
 
-#include <memory>
+#include "app/utils/required.h"
 
 namespace orvo {
 
@@ -12,7 +12,7 @@ class ContactChatRoad;
 // What the school pages need from other features.
 struct NurseryPorts {
     // A student's parent or guardian to an open conversation ("Message").
-    std::shared_ptr<ContactChatRoad> chatRoad;
+    RequiredShared<ContactChatRoad> chatRoad;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

@@ -26,11 +26,10 @@ std::vector<Invoice> loadDocuments(AppDatabase& db)
 QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
 {
     AppDatabase& db = AppDatabase::getInstance();
-    SalesOrdersPageOptions options;
+    SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation};
     options.invoices = loadDocuments(db);
     options.studentNames = SubscriptionStudentNames::load(db);
     options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
-    options.onEditQuotation = ports.editQuotation;
     // The owner's part: after each write, reload and hand the list back.
     auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
     options.onRefresh = [holder, &db] {
@@ -52,7 +51,7 @@ QLabel* centredText(const QString& text, const char* name)
 // One contact's documents, inside the contact's panel ("contactId"): the sales
 // list over exactly them, read again on each refresh; a message when there are
 // none or the read failed.
-QWidget* makeContactOrdersPage(const QVariantMap& arguments)
+QWidget* makeContactOrdersPage(const SalesOrdersPorts& ports, const QVariantMap& arguments)
 {
     const QString contactId = arguments.value(QStringLiteral("contactId")).toString();
     AppDatabase& db = AppDatabase::getInstance();
@@ -63,7 +62,7 @@ QWidget* makeContactOrdersPage(const QVariantMap& arguments)
         return centredText(QStringLiteral("Error loading orders"), "contactOrdersError");
     }
     if (documents.empty()) return centredText(QStringLiteral("No orders for this contact"), "contactOrdersEmpty");
-    SalesOrdersPageOptions options;
+    SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation};
     options.invoices = std::move(documents);
     options.studentNames = SubscriptionStudentNames::load(db);
     options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
@@ -83,7 +82,8 @@ void registerSalesOrdersPages(const SalesOrdersPorts& ports)
 {
     PageRegistry::registerLogicalPage(QStringLiteral("sales"),
                                       LogicalPage{[ports](HomeController&) { return makeSalesOrdersPage(ports); }});
-    PageRegistry::registerPage(routes::contactOrders, &makeContactOrdersPage);
+    PageRegistry::registerPage(routes::contactOrders,
+                               [ports](const QVariantMap& arguments) { return makeContactOrdersPage(ports, arguments); });
 }
 
 }  // namespace orvo

@@ -1,7 +1,7 @@
 // Registers the sales documents list as the main window's logical page "sales".
 #pragma once
 
-#include <functional>
+#include "app/utils/required.h"
 
 namespace orvo {
 
@@ -10,7 +10,7 @@ struct Invoice;
 // What the sales documents list needs from other features.
 struct SalesOrdersPorts {
     // "Edit" on an open quotation: the till takes it into a cart tab.
-    std::function<void(const Invoice&)> editQuotation;
+    Required<void(const Invoice&)> editQuotation;
 };
 
 void registerSalesOrdersPages(const SalesOrdersPorts& ports);

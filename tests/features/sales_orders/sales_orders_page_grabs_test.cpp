@@ -128,7 +128,7 @@ TEST_F(SalesOrdersPageGrabsTest, CardsTableGroupsPopupAndSelectionInBothLanguage
             const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(language), QLatin1String(look.name));
             QWidget window;
             window.resize(1100, 760);
-            SalesOrdersPageOptions options;
+            SalesOrdersPageOptions options{.onEditQuotation = [](const Invoice&) {}};
             options.invoices = samples();
             options.isEcommerceEnabled = [] { return true; };
             auto* page = new SalesOrdersPage(*db, std::move(options), &window);

@@ -6,6 +6,7 @@
 #include "tests/support/temp_env.h"
 #include "app/services/printing/file_opener.h"
 
+#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/features/pos/widgets/label_size_dialog.h"
@@ -64,7 +65,8 @@ protected:
     }
     std::unique_ptr<SalesOrdersPage> makePage(std::vector<Invoice> invoices, bool ecommerce = true)
     {
-        SalesOrdersPageOptions options;
+        SalesOrdersPageOptions options{
+            .onEditQuotation = [this](const Invoice& invoice) { edited.push_back(invoice.id.value_or(-1)); }};
         options.invoices = std::move(invoices);
         options.isEcommerceEnabled = [ecommerce] { return ecommerce; };
         options.onRefresh = [this] {
@@ -104,6 +106,7 @@ protected:
     QStringList asked;
     bool answer = true;
     int refreshes = 0;
+    std::vector<qint64> edited;
 };
 
 TEST_F(SalesOrdersPageTest, PagingShowsAHundredThenFiftyMoreAndResetsOnEveryChange)
@@ -224,6 +227,21 @@ TEST_F(SalesOrdersPageTest, QuotationsConfirmAndCancelWithTheirMessages)
     page->cancelQuotation(stored(q2));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND cancellation_reason = 'High Price'", {q2}), 1);
     EXPECT_EQ(lastMessage(), QStringLiteral("تم إلغاء عرض الأسعار #%1").arg(q2));
+}
+
+TEST_F(SalesOrdersPageTest, EditingAQuotationReachesTheEditorFromTheListAndFromItsDetails)
+{
+    const qint64 q = quotation();
+    page = makePage(load());
+    page->editQuotation(stored(q));
+    EXPECT_EQ(edited, (std::vector<qint64>{q}));
+    // The details opened from the list hand the same editor on, then close.
+    page->navigateToSalesOrder(q);
+    auto* details = qobject_cast<InvoiceDetailsPage*>(page->detailsPage());
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(details->editQuotationButton(), nullptr);
+    details->editQuotationButton()->click();
+    EXPECT_EQ(edited, (std::vector<qint64>{q, q}));
 }
 
 TEST_F(SalesOrdersPageTest, ReasonDialogKeepsOtherWithBlanksOpen)

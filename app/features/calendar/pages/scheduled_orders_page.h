@@ -11,6 +11,7 @@
 
 #include "app/features/calendar/pages/scheduled_order_card_delegate.h"
 #include "app/features/calendar/services/order_event.h"
+#include "app/utils/required.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -40,7 +41,7 @@ struct ScheduledOrdersPageOptions {
     // The open cash session, passed on to the documents it stores.
     std::optional<QString> openSessionId;
     // Reloads what depends on documents and stock; awaited after completing and cancelling.
-    std::function<QFuture<void>()> onOrdersChanged;
+    Required<QFuture<void>()> onOrdersChanged;
     // The questions the page asks; the program's dialogs when none.
     std::shared_ptr<ScheduledOrdersPrompts> prompts;
 };

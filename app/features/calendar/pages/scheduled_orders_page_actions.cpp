@@ -62,7 +62,7 @@ void ScheduledOrdersPage::afterChange(bool ordersChanged, std::function<void()> 
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(this, &ScheduledOrdersPage::loaded, this, [this, connection, ordersChanged, then] {
         disconnect(*connection);
-        if (ordersChanged && options_.onOrdersChanged) {
+        if (ordersChanged) {
             const QPointer<ScheduledOrdersPage> self(this);
             whileAlive(this, options_.onOrdersChanged()).then([self, then] {
                 if (self) then();

@@ -1,7 +1,5 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 
-#include "app/core/app_logger.h"
-
 namespace orvo {
 
 QString ContactChatRoad::authErrorMessage(std::optional<int> status, const QString& errorText)
@@ -15,15 +13,6 @@ QString ContactChatRoad::authErrorMessage(std::optional<int> status, const QStri
     }
     if (status == 429) return QStringLiteral("Too many login attempts. Please try again later.");
     return QStringLiteral("Authentication failed");
-}
-
-void UnavailableChatRoad::start(const QString&, std::function<void(ContactChatResult)> done)
-{
-    const QString error = QStringLiteral("the messaging backend client is not available");
-    AppLogger::e(QStringLiteral("Unexpected error in Supabase authentication"), error);
-    ContactChatResult result;
-    result.message = QStringLiteral("Unexpected error: ") + error;
-    done(std::move(result));
 }
 
 }  // namespace orvo

@@ -1,6 +1,6 @@
 // The road from a contact's user name to an open conversation, behind an
-// interface: the page asks the road and shows its answer. Without a backend
-// client the road answers the unexpected-error path at once. UI thread.
+// interface: the page asks the road and shows its answer. The composition
+// binds the program's road; a page cannot be made without one. UI thread.
 #pragma once
 
 #include <QString>
@@ -28,13 +28,6 @@ public:
 
     // The message for a sign-in the backend refused with `status`.
     [[nodiscard]] static QString authErrorMessage(std::optional<int> status, const QString& errorText);
-};
-
-// The road while the program has no backend client: the session cannot be
-// secured, which is the unexpected-error path ("Unexpected error: ...").
-class UnavailableChatRoad : public ContactChatRoad {
-public:
-    void start(const QString& username, std::function<void(ContactChatResult)> done) override;
 };
 
 }  // namespace orvo

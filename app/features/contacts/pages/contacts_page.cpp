@@ -45,7 +45,6 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
 {
     setObjectName(QStringLiteral("contactsPage"));
     if (!options_.clock) options_.clock = &steadyMs;
-    if (!options_.chatRoad) options_.chatRoad = std::make_shared<UnavailableChatRoad>();
     contacts_ = std::move(options_.contacts);
     model_ = new ContactListModel(this);
     model_->setSource(contacts_);

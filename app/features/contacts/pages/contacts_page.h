@@ -9,6 +9,7 @@
 #include "app/features/contacts/pages/contact_side_panel.h"
 #include "app/features/contacts/pages/groups_tab.h"
 #include "app/models/contact.h"
+#include "app/utils/required.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,7 +44,8 @@ struct ContactsPageOptions {
     std::function<std::vector<Contact>()> loadDeletedContacts;
     std::function<QSet<QString>()> loadStudentIds;
     ContactSidePanel::FiguresSource figures;
-    std::shared_ptr<ContactChatRoad> chatRoad;
+    // A contact's user name to an open conversation ("Message"); required.
+    RequiredShared<ContactChatRoad> chatRoad;
     // Milliseconds, for telling a double tap and throttling refreshes; a
     // steady clock unless given.
     std::function<qint64()> clock;

@@ -200,8 +200,9 @@ QWidget* InvoiceDetailsPage::buildAppBar()
             row->addWidget(button);
             return button;
         };
-        editButton_ = action(0xe3c9 /* edit */, QColor(0xFFFF9800), QStringLiteral("Edit Quotation"),
-                             &InvoiceDetailsPage::editQuotation);
+        if (options_.onEditQuotation)
+            editButton_ = action(0xe3c9 /* edit */, QColor(0xFFFF9800), QStringLiteral("Edit Quotation"),
+                                 &InvoiceDetailsPage::editQuotation);
         confirmButton_ = action(MaterialIcons::checkCircle, QColor(0xFF9C27B0), QStringLiteral("Confirm Quotation"),
                                 &InvoiceDetailsPage::confirmQuotation);
     }

@@ -35,6 +35,8 @@ struct SalesOrderPrintRequest;
 
 struct InvoiceDetailsOptions {
     Invoice invoice;
+    // Takes an open quotation into the till; without it the page offers no
+    // "Edit Quotation" (a purchase or a table's order is never one).
     std::function<void(const Invoice&)> onEditQuotation;
     std::optional<std::vector<Invoice>> invoices;
     std::optional<int> initialIndex;

@@ -105,7 +105,6 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), db_(options_.db ? *options_.db : AppDatabase::getInstance())
 {
     if (!options_.workerDatabase) options_.workerDatabase = &AppDatabase::openForWorker;
-    if (!options_.chatRoad) options_.chatRoad = std::make_shared<UnavailableChatRoad>();
     if (!options_.clock) {
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();

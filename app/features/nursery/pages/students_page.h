@@ -13,6 +13,7 @@
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/widgets/group_form_sheet.h"
 #include "app/models/contact.h"
+#include "app/utils/required.h"
 
 #include <QHash>
 #include <QMap>
@@ -47,7 +48,8 @@ struct StudentsPageOptions {
     AppDatabase* db = nullptr;
     // A worker's own database on the same file; the signed-in user's unless set.
     std::function<std::unique_ptr<AppDatabase>()> workerDatabase;
-    std::shared_ptr<ContactChatRoad> chatRoad;
+    // A parent's user name to an open conversation ("Message"); required.
+    RequiredShared<ContactChatRoad> chatRoad;
     // Milliseconds, for telling a double tap; a steady clock unless given.
     std::function<qint64()> clock;
     // Blocking answers, asked on a worker: the business's accounts and whether

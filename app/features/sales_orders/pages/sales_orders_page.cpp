@@ -581,7 +581,7 @@ void SalesOrdersPage::openDetails(const Invoice& invoice)
     if (details_) details_->deleteLater();
     InvoiceDetailsOptions options;
     options.invoice = invoice;
-    options.onEditQuotation = options_.onEditQuotation;
+    options.onEditQuotation = options_.onEditQuotation.function();
     options.invoices = proxy_->shownInvoices();
     int index = -1;
     for (int i = 0; i < int(options.invoices->size()); ++i) {

@@ -9,6 +9,7 @@
 
 #include "app/features/sales_orders/services/order_list_filter.h"
 #include "app/features/sales_orders/services/sales_order_offers.h"
+#include "app/utils/required.h"
 
 #include <QColor>
 #include <QHash>
@@ -44,7 +45,8 @@ struct SalesOrdersPageOptions {
     std::vector<Invoice> invoices;
     // The owner reloads its documents and calls setInvoices.
     std::function<void()> onRefresh;
-    std::function<void(const Invoice&)> onEditQuotation;
+    // "Edit" on an open quotation, here and on its details: required.
+    Required<void(const Invoice&)> onEditQuotation;
     std::function<bool()> isEcommerceEnabled;
     QHash<qint64, QString> studentNames;  // subscription id -> student name
 };

@@ -402,7 +402,7 @@ void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
 
 void SalesOrdersPage::editQuotation(const Invoice& invoice)
 {
-    if (options_.onEditQuotation) options_.onEditQuotation(invoice);
+    options_.onEditQuotation(invoice);
 }
 
 void SalesOrdersPage::navigateToSalesOrder(qint64 id)

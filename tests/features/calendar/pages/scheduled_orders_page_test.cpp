@@ -103,7 +103,10 @@ protected:
     }
     void open()
     {
-        ScheduledOrdersPageOptions options;
+        ScheduledOrdersPageOptions options{.onOrdersChanged = [this] {
+            ++ordersChanged;
+            return QtFuture::makeReadyFuture();
+        }};
         options.prompts = prompts;
         page = std::make_unique<ScheduledOrdersPage>(*db, options);
         page->resize(1280, 760);
@@ -143,6 +146,7 @@ protected:
     qint64 first = 0;
     std::shared_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<ScheduledOrdersPage> page;
+    int ordersChanged = 0;
 };
 
 TEST_F(ScheduledOrdersPageTest, ListPanelPopupAndMultiSelectInBothLanguages)
@@ -192,6 +196,8 @@ TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)
     EXPECT_TRUE(prompts->payLaterOffered) << "a sales order offers Pay Later";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000));
     EXPECT_EQ(documents(), 1);
+    // What depends on stock (the till) hears of the completion.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ordersChanged >= 1; }, 20000));
     reloadAndWait();
     page->completeOrder(listed(first));  // now completed: refused by the service
     EXPECT_EQ(documents(), 1);

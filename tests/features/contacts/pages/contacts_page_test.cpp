@@ -1,5 +1,6 @@
 // The contacts page offscreen: the filter, paging, keys, taps, header widths,
 // the side panel's figures and money, and where a chat starts.
+#include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
@@ -116,7 +117,7 @@ protected:
 
     std::unique_ptr<ContactsPage> makePage(std::vector<Contact> contacts)
     {
-        ContactsPageOptions o;
+        ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
         o.contacts = std::move(contacts);
         o.clock = [this] { return now; };
         o.figures = [this](const QString& id, std::function<void(ContactFigures)> done) {
@@ -136,7 +137,7 @@ TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
 {
     int refreshes = 0;
     int studentReads = 0;
-    ContactsPageOptions o;
+    ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
     o.contacts = many(3);
     o.clock = [this] { return now; };
     o.onRefresh = [&] { ++refreshes; };

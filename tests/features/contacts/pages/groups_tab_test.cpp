@@ -3,6 +3,7 @@
 // picker and removed with a confirmation, a deleted group's selection moving
 // on, the search, a member row opening the contact, and grabs in both
 // languages.
+#include "tests/support/unavailable_chat_road.h"
 #include "base/sqlite/connection.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/pages/groups_tab.h"
@@ -27,7 +28,7 @@ class GroupsTabTest : public DataServiceFixture {
 protected:
     std::unique_ptr<ContactsPage> makePage()
     {
-        ContactsPageOptions o;
+        ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
         o.db = db.get();
         o.figures = [](const QString&, std::function<void(ContactFigures)>) {};
         o.groups.confirm = [this](QWidget*, QString title, QString text, QString) {

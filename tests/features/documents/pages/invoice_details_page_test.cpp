@@ -134,7 +134,9 @@ TEST_F(InvoiceDetailsPageTest, ConfirmingAQuotationClosesThePageAndASecondConfir
 
     QWidget window;
     window.resize(900, 700);
-    auto* page = new InvoiceDetailsPage(*db, {.invoice = quotation}, &window);
+    std::vector<qint64> edited;
+    const auto editor = [&edited](const Invoice& invoice) { edited.push_back(invoice.id.value_or(-1)); };
+    auto* page = new InvoiceDetailsPage(*db, {.invoice = quotation, .onEditQuotation = editor}, &window);
     EXPECT_EQ(page->titleText(), QStringLiteral("Quotation #%1").arg(id));
     ASSERT_NE(page->confirmQuotationButton(), nullptr);
     ASSERT_NE(page->editQuotationButton(), nullptr);
@@ -146,8 +148,10 @@ TEST_F(InvoiceDetailsPageTest, ConfirmingAQuotationClosesThePageAndASecondConfir
     ASSERT_NE(EnhancedSnackBar::current(), nullptr);
     EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QStringLiteral("Quotation #%1 confirmed! Sales Order #").arg(id)));
 
-    // A page still showing the quotation as open: the service refuses, the page stays.
+    // A page still showing the quotation as open: the service refuses, the page
+    // stays. Made without an editor, it offers no edit.
     auto* stale = new InvoiceDetailsPage(*db, {.invoice = quotation}, &window);
+    EXPECT_EQ(stale->editQuotationButton(), nullptr);
     QSignalSpy staleFinished(stale, &InvoiceDetailsPage::finished);
     EXPECT_FALSE(stale->confirmQuotationNow());
     EXPECT_EQ(staleFinished.count(), 0);
@@ -156,7 +160,7 @@ TEST_F(InvoiceDetailsPageTest, ConfirmingAQuotationClosesThePageAndASecondConfir
               QStringLiteral("Error confirming quotation: Quotation #%1 has already been confirmed").arg(id));
 
     const Invoice confirmed = *DocumentReader(*db).loadInvoiceWithPayments(id);
-    const InvoiceDetailsPage done(*db, {.invoice = confirmed});
+    const InvoiceDetailsPage done(*db, {.invoice = confirmed, .onEditQuotation = editor});
     EXPECT_EQ(done.confirmQuotationButton(), nullptr);
     EXPECT_EQ(done.editQuotationButton(), nullptr);
 }

@@ -2,6 +2,7 @@
 // program shows it: Save, the back button, Escape and Alt+Left each leave it
 // by popping its route, a second form after a save saves again, and the
 // parent typed on the form becomes the pupils' linked contact.
+#include "tests/support/unavailable_chat_road.h"
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
@@ -28,7 +29,7 @@ protected:
         DataServiceFixture::SetUp();
         sl().registerInstanceRef<SyncTriggers>(&schoolTriggers);
         navigator = std::make_unique<Navigator>();
-        StudentsPageOptions o;
+        StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
         o.db = db.get();
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
         o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };

@@ -4,6 +4,7 @@
 // without a backend, and the Groups tab: counts, guarded delete, the class
 // form, moving students in and out of a class, the admin field and an event
 // for a class. Grabs of each view.
+#include "tests/support/unavailable_chat_road.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
@@ -81,7 +82,8 @@ protected:
         v.teacherName = std::move(teacher);
         return StudentGroupService(*db).createGroup(v);
     }
-    StudentsPage& open(StudentsPageOptions o = {}, int width = 1200)
+    [[nodiscard]] static StudentsPageOptions options() { return {.chatRoad = test::UnavailableChatRoad::make()}; }
+    StudentsPage& open(StudentsPageOptions o = options(), int width = 1200)
     {
         o.db = db.get();
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
@@ -442,7 +444,7 @@ TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPict
     // A name a deleted class still holds cannot be used again.
     const qint64 old = addClass(QStringLiteral("Tigers"));
     ASSERT_TRUE(StudentGroupService(*db).deleteGroup(old));
-    StudentsPageOptions o;
+    StudentsPageOptions o = options();
     o.groupForm = [](QWidget*, const std::optional<db::StudentGroup>&) {
         GroupFormResult r;
         r.values.name = QStringLiteral("Tigers");
@@ -474,7 +476,7 @@ TEST_F(StudentsPageScreenTest, MovingStudentsInAndOutOfAClassIsStampedAndSynced)
     EXPECT_EQ(dialog.chosen(), (std::vector<qint64>{owl}));
     EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Add 1 Student(s)"));
 
-    StudentsPageOptions o;
+    StudentsPageOptions o = options();
     o.pickStudents = [&](QWidget*, const std::vector<db::Student>&, const QString&) {
         return std::optional<std::vector<qint64>>(dialog.chosen());
     };
@@ -508,7 +510,7 @@ TEST_F(StudentsPageScreenTest, AdminFieldForSomeoneWhoIsNotTheMainUser)
     const qint64 plain = addClass(QStringLiteral("Bees"));
     const qint64 led = addClass(QStringLiteral("Owls"));
     db->connection().execute("UPDATE student_groups SET coach_user_id = '7' WHERE id = ?", {led});
-    StudentsPageOptions o;
+    StudentsPageOptions o = options();
     o.isMainUser = [] { return false; };
     open(std::move(o));
     page->showTab(1);
@@ -526,7 +528,7 @@ TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)
     v.name = QStringLiteral("Swimming");
     v.eventDate = QDateTime::currentDateTime();
     const qint64 event = AttendanceEventService(*db).createEvent(v);
-    StudentsPageOptions o;
+    StudentsPageOptions o = options();
     o.createEvent = [event](QWidget*, std::function<void(std::optional<qint64>)> done) { done(event); };
     open(std::move(o));
     page->showTab(1);
