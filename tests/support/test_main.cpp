@@ -1,13 +1,42 @@
 // gtest main for every test executable: a QApplication exists for all tests
 // (offscreen unless the environment names another platform).
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+namespace {
+
+constexpr char kTempRootVariable[] = "ORVO_TEST_TEMP_ROOT";
+
+// Every temporary folder of the run goes under one folder of this process,
+// removed when the run ends: a suite-wide fixture kept alive to the exit (its
+// folders are never destroyed), a child process killed by its test or a
+// program the test started all write under TMPDIR, which points there. A test
+// program started by a test keeps its parent's folder rather than nesting.
+std::unique_ptr<QTemporaryDir> makeTempRoot(const char* program)
+{
+    if (!qEnvironmentVariableIsEmpty(kTempRootVariable)) return nullptr;
+    auto root = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(
+        QFileInfo(QString::fromLocal8Bit(program)).fileName() + QStringLiteral("-XXXXXX")));
+    if (!root->isValid()) return nullptr;
+    qputenv("TMPDIR", QFile::encodeName(root->path()));
+    qputenv(kTempRootVariable, QFile::encodeName(root->path()));
+    return root;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before the application object: made first, removed last.
+    const std::unique_ptr<QTemporaryDir> tempRoot = makeTempRoot(argc > 0 ? argv[0] : "tests");
     QApplication app(argc, argv);
     // A test that starts this program again names its one test with a filter;
     // the shard it runs in must not shard that child away.
