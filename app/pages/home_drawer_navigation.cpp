@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/scroll_content_swap.h"
+#include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
 #include <QFrame>
@@ -110,7 +111,10 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
             [this](const QVariant& value) { setFixedWidth(value.toInt()); });
 
     connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });
-    connect(toggle_, &QPushButton::clicked, home_, &HomeController::toggleDrawer);
+    connect(toggle_, &QPushButton::clicked, home_, [this] {
+        const SenderGuard guard(toggle_, "drawer toggle");
+        home_->toggleDrawer();
+    });
     connect(home_, &HomeController::changed, this, [this] {
         if (home_->isDrawerExpanded() != expanded_) animateWidth();
         rebuild();
@@ -203,8 +207,10 @@ void HomeDrawerNavigation::rebuild()
             button->setIconSize(QSize(22, 22));
             button->setIcon(MaterialIcons::icon(HomeController::icon(key), selected ? primary : grey, 22));
             button->setProperty("selected", selected);
-            connect(button, &QAbstractButton::clicked, home_,
-                    [this, key] { home_->navigate(key, HomeController::Source::drawer); });
+            connect(button, &QAbstractButton::clicked, home_, [this, key, button] {
+                const SenderGuard guard(button, "drawer entry");
+                home_->navigate(key, HomeController::Source::drawer);
+            });
             column->addWidget(button, 0, wide_ ? Qt::Alignment() : Qt::AlignHCenter);
             listed_ << key;
         }

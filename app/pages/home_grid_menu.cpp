@@ -4,6 +4,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
 #include <QEvent>
@@ -131,7 +132,8 @@ void HomeGridMenuPanel::build()
             row->setMinimumHeight(44);
             row->setMinimumWidth(rowLayout->sizeHint().width() + 24);
             QPointer<HomeController> home = home_;
-            connect(row, &QPushButton::clicked, this, [this, home, key] {
+            connect(row, &QPushButton::clicked, this, [this, home, key, row] {
+                const SenderGuard guard(row, "grid menu item");
                 dismiss();
                 if (home) home->navigate(key, HomeController::Source::grid);
             });

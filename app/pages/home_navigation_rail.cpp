@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/scroll_content_swap.h"
+#include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
 #include <QLabel>
@@ -127,7 +128,10 @@ void HomeNavigationRail::rebuild()
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;
         const bool compact = compact_;
-        connect(button, &QToolButton::clicked, home_, [this, position, compact] { home_->tapRail(position, compact); });
+        connect(button, &QToolButton::clicked, home_, [this, position, compact, button] {
+            const SenderGuard guard(button, "rail entry");
+            home_->tapRail(position, compact);
+        });
         column->addWidget(button, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);

@@ -44,10 +44,12 @@ const QString kPassword = QStringLiteral("soak-day-1");
 
 const QString kPageMade = QStringLiteral("Main window page made: ");
 
-// What ends a soak: a sanitizer's report, our own crash report, or an entry
+// What ends a soak: a sanitizer's report, our own crash report, a widget
+// deleted inside its own signal (the test build also asserts), or an entry
 // that opened "Coming Soon" instead of its page.
 const QStringList kReports = {QStringLiteral("ERROR: AddressSanitizer"), QStringLiteral("runtime error:"),
                               QStringLiteral("ERROR: LeakSanitizer"), QStringLiteral("[FATAL] Fatal signal"),
+                              QStringLiteral("Widget deleted while delivering its own signal"),
                               QStringLiteral("Coming Soon shown")};
 
 // The middles of the separate marks down the side navigation's middle column

@@ -23,6 +23,7 @@
 #include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/sender_guard.h"
 #include "base/sqlite/connection.h"
 
 #include <QFutureWatcher>
@@ -295,7 +296,10 @@ void TillPage::rebuildTabChips()
                                 .arg(fill.name(QColor::HexArgb),
                                      active ? theme.scheme.primary.name() : theme.scheme.onSurface.name(),
                                      active ? QStringLiteral("600") : QStringLiteral("500"), outline));
-        connect(chip, &QPushButton::clicked, this, [this, i] { tabs_->setActiveIndex(i); });
+        connect(chip, &QPushButton::clicked, this, [this, i, chip] {
+            const SenderGuard guard(chip, "cart tab chip");
+            tabs_->setActiveIndex(i);
+        });
         tabChips_->addWidget(chip);
         if (sessions.size() > 1) {
             auto* close = new QToolButton(tabBar_);
@@ -303,7 +307,10 @@ void TillPage::rebuildTabChips()
             close->setFocusPolicy(Qt::NoFocus);
             close->setIcon(MaterialIcons::icon(MaterialIcons::close, theme.colors.textSecondary, 14));
             close->setToolTip(tab->isEditTab() ? pageText("Cancel edit", "إلغاء التعديل") : pageText("Delete", "حذف"));
-            connect(close, &QToolButton::clicked, this, [this, i] { closeTab(i); });
+            connect(close, &QToolButton::clicked, this, [this, i, close] {
+                const SenderGuard guard(close, "cart tab close");
+                closeTab(i);
+            });
             tabChips_->addWidget(close);
         }
     }

@@ -3,6 +3,7 @@
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,10 @@ QString SettingsCategoryCard::name() const
 
 void SettingsCategoryCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+        const SenderGuard guard(this, "settings category card");
+        onTap_();
+    }
 }
 
 SettingsResultCard::SettingsResultCard(const SearchableSettingItem& item, bool english, std::function<void()> onTap,
@@ -151,7 +155,10 @@ void SettingsResultCard::leaveEvent(QEvent*)
 
 void SettingsResultCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+        const SenderGuard guard(this, "settings search result");
+        onTap_();
+    }
 }
 
 }  // namespace orvo
