@@ -166,18 +166,18 @@ HttpAnswer StandinProcess::sendJson(const QByteArray& method, const QString& pat
     return send(method, path, body.toJson(QJsonDocument::Compact), token, headers);
 }
 
-StandinProcess::User StandinProcess::createUser(const QString& name)
+StandinProcess::User StandinProcess::createUser(const QString& name, const QString& company)
 {
     User user;
     user.email = name + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral("@orvo.test");
     user.password = QStringLiteral("pw-") + name + QStringLiteral("-123");
-    const HttpAnswer created = sendJson("POST", QStringLiteral("/auth/v1/admin/users"),
-                                        QJsonDocument(QJsonObject{{QStringLiteral("email"), user.email},
-                                                                  {QStringLiteral("password"), user.password},
-                                                                  {QStringLiteral("email_confirm"), true},
-                                                                  {QStringLiteral("user_metadata"),
-                                                                   QJsonObject{{QStringLiteral("username"), user.email.section(QLatin1Char('@'), 0, 0)}}}}),
-                                        serviceKey_);
+    QJsonObject account{{QStringLiteral("email"), user.email},
+                        {QStringLiteral("password"), user.password},
+                        {QStringLiteral("email_confirm"), true},
+                        {QStringLiteral("user_metadata"),
+                         QJsonObject{{QStringLiteral("username"), user.email.section(QLatin1Char('@'), 0, 0)}}}};
+    if (!company.isEmpty()) account.insert(QStringLiteral("app_metadata"), QJsonObject{{QStringLiteral("company_id"), company}});
+    const HttpAnswer created = sendJson("POST", QStringLiteral("/auth/v1/admin/users"), QJsonDocument(account), serviceKey_);
     user.id = created.json().object().value(QStringLiteral("id")).toString();
     const HttpAnswer session = sendJson("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
                                         QJsonDocument(QJsonObject{{QStringLiteral("email"), user.email},

@@ -63,8 +63,9 @@ public:
         QByteArray accessToken;
         QByteArray refreshToken;
     };
-    // Creates a user through the admin API with a unique e-mail and signs him in.
-    User createUser(const QString& name);
+    // Creates a user through the admin API with a unique e-mail and signs him in;
+    // with `company`, provisioned as that company's account (its app metadata).
+    User createUser(const QString& name, const QString& company = {});
 
 private:
     bool launch(const QStringList& arguments, QString* error);

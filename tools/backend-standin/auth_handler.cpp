@@ -259,16 +259,20 @@ HttpResponse AuthHandler::admin(const HttpRequest& request, const QString& rest,
     if (std::get<Identity>(who).role != QLatin1String("service_role"))
         return authError(403, QStringLiteral("not_admin"), QStringLiteral("User not allowed"));
     const QByteArray metadata = jsonBytes(body.value(QStringLiteral("user_metadata")).toObject());
+    // App metadata is the provisioning's: only this (service-key) road writes it.
+    const QByteArray appMetadata = jsonBytes(body.value(QStringLiteral("app_metadata")).toObject());
     const QByteArray password = body.value(QStringLiteral("password")).toString().toUtf8();
     if (rest.isEmpty() && request.method == "POST") {
         const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
         if (email.isEmpty() || password.size() < 6)
             return authError(422, QStringLiteral("validation_failed"), QStringLiteral("An e-mail and a password of at least 6 characters are required"));
         const PgResult created = context_.db->exec(
-            QByteArray("WITH u AS (INSERT INTO auth.users (email, encrypted_password, email_confirmed_at, raw_user_meta_data)"
-                       " VALUES ($1, crypt($2, gen_salt('bf')), CASE WHEN $3 THEN now() END, $4::jsonb) RETURNING *) SELECT ") +
+            QByteArray("WITH u AS (INSERT INTO auth.users (email, encrypted_password, email_confirmed_at, raw_user_meta_data,"
+                       " raw_app_meta_data) VALUES ($1, crypt($2, gen_salt('bf')), CASE WHEN $3 THEN now() END, $4::jsonb,"
+                       " '{\"provider\":\"email\",\"providers\":[\"email\"]}'::jsonb || $5::jsonb) RETURNING *) SELECT ") +
                 kUserJson + " FROM u",
-            {email.toUtf8(), password, body.value(QStringLiteral("email_confirm")).toBool() ? "true" : "false", metadata});
+            {email.toUtf8(), password, body.value(QStringLiteral("email_confirm")).toBool() ? "true" : "false", metadata,
+             appMetadata});
         if (!created.ok() && created.error->code == QLatin1String("23505"))
             return authError(422, QStringLiteral("email_exists"), QStringLiteral("A user with this email address has already been registered"));
         if (!created.ok()) return dbFailure(created);
@@ -283,8 +287,9 @@ HttpResponse AuthHandler::admin(const HttpRequest& request, const QString& rest,
         result = context_.db->exec(
             QByteArray("WITH u AS (UPDATE auth.users SET encrypted_password = CASE WHEN $2 = '' THEN encrypted_password"
                        " ELSE crypt($2, gen_salt('bf')) END, raw_user_meta_data = raw_user_meta_data || $3::jsonb,"
+                       " raw_app_meta_data = raw_app_meta_data || $4::jsonb,"
                        " updated_at = now() WHERE id::text = $1 RETURNING *) SELECT ") + kUserJson + " FROM u",
-            {id.toUtf8(), password, metadata});
+            {id.toUtf8(), password, metadata, appMetadata});
     } else if (request.method == "GET") {
         result = context_.db->exec(QByteArray("SELECT ") + kUserJson + " FROM auth.users u WHERE u.id::text = $1", {id.toUtf8()});
     } else if (request.method == "DELETE") {

@@ -9,8 +9,10 @@
 #   standin.sh ensure STATE_DIR BINARY PG_ENV    start one unless ORVO_TEST_STANDIN_ENV is set or one runs
 #   standin.sh release STATE_DIR                 stop it only when `ensure` started it
 #   standin.sh dev STATE_DIR BINARY PG_ENV       a lasting one (database orvo_backend, signing secret kept)
-#   standin.sh account STATE_DIR EMAIL USERNAME   make or update a confirmed account of the running one,
-#                                                the password read from standard input
+#   standin.sh account STATE_DIR EMAIL USERNAME [COMPANY]
+#                                                make or update a confirmed account of the running one,
+#                                                the password read from standard input; COMPANY (the
+#                                                business's account database) lets it publish for it
 set -euo pipefail
 
 cmd=${1:?command}
@@ -51,18 +53,22 @@ launch() {
   done
 }
 
-# account EMAIL USERNAME, password on standard input: made through the admin
-# API with the service-role key, or given the new password when it exists. Its
-# id is kept in STATE_DIR/accounts, as the admin API looks accounts up by id.
+# account EMAIL USERNAME [COMPANY], password on standard input: made through
+# the admin API with the service-role key, or given the new password when it
+# exists. Its id is kept in STATE_DIR/accounts, as the admin API looks accounts
+# up by id. COMPANY goes into the account's app metadata, which only the
+# service key writes: the backend's membership of that company follows it.
 account() {
-  local email=$1 username=$2 password
+  local email=$1 username=$2 company=${3:-} password
   IFS= read -r password
   running && [ -f "$state/env" ] || { echo "standin.sh: no stand-in runs in $state" >&2; exit 1; }
   mkdir -p "$state/accounts"
-  ACCOUNT_PASSWORD=$password STANDIN_ENV="$state/env" ACCOUNT_FILE="$state/accounts/$email" python3 - "$email" "$username" <<'PY'
+  ACCOUNT_PASSWORD=$password ACCOUNT_COMPANY=$company STANDIN_ENV="$state/env" ACCOUNT_FILE="$state/accounts/$email" python3 - "$email" "$username" <<'PY'
 import json, os, sys, urllib.error, urllib.request
 email, username = sys.argv[1], sys.argv[2]
 password = os.environ["ACCOUNT_PASSWORD"]
+company = os.environ.get("ACCOUNT_COMPANY", "")
+provisioned = {"app_metadata": {"company_id": company}} if company else {}
 env = dict(line.rstrip("\n").split("=", 1) for line in open(os.environ["STANDIN_ENV"]) if "=" in line)
 key = env["SUPABASE_SERVICE_ROLE_KEY"]
 opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))  # loopback, never a proxy
@@ -81,10 +87,10 @@ def call(method, path, body):
 id_file = os.environ["ACCOUNT_FILE"]
 status = 404
 if os.path.exists(id_file):
-    status, user = call("PUT", "/" + open(id_file).read().strip(), {"password": password})
+    status, user = call("PUT", "/" + open(id_file).read().strip(), dict({"password": password}, **provisioned))
 if status == 404:
-    status, user = call("POST", "", {"email": email, "password": password, "email_confirm": True,
-                                     "user_metadata": {"username": username}})
+    status, user = call("POST", "", dict({"email": email, "password": password, "email_confirm": True,
+                                          "user_metadata": {"username": username}}, **provisioned))
 if status != 200:
     sys.exit("standin.sh: account %s not made: %s" % (email, user.get("msg") or user.get("error_code") or status))
 with open(id_file, "w") as out:
@@ -120,6 +126,6 @@ case "$cmd" in
     [ -f "$state/jwt_secret" ] || (umask 077; openssl rand -hex 32 >"$state/jwt_secret")
     launch "${3:?binary}" "${4:?pg env}" orvo_backend --jwt-secret-file "$state/jwt_secret"
     ;;
-  account) account "${3:?email}" "${4:?user name}" ;;
-  *) echo "usage: $0 start|stop|ensure|release|dev|account STATE_DIR [BINARY PG_ENV | EMAIL USERNAME]" >&2; exit 2 ;;
+  account) account "${3:?email}" "${4:?user name}" "${5:-}" ;;
+  *) echo "usage: $0 start|stop|ensure|release|dev|account STATE_DIR [BINARY PG_ENV | EMAIL USERNAME [COMPANY]]" >&2; exit 2 ;;
 esac
