@@ -47,6 +47,7 @@
 #include "app/services/update/update_settings.h"
 #include "app/startup/till_composition.h"
 #include "app/startup/session_chat_road.h"
+#include "app/startup/till_purchase_order.h"
 #include "app/startup/till_quotation_editing.h"
 #include "app/startup/wheel_focus_filter.h"
 
@@ -161,7 +162,7 @@ void registerFeatures(const CompositionServices& services)
     registerTablesPages();
     registerKitchenDisplayPage();
     registerSalesOrdersPages({&editQuotationInTill});
-    registerPurchasePages();
+    registerPurchasePages({&startPurchaseOrderInTill});
     registerSyncScreens();
     setTableTransfer(std::make_shared<TableExportTransfer>());
     registerSettingsHub({services.auth, services.theme, services.sidebar});

@@ -19,11 +19,12 @@ std::vector<Invoice> loadDocuments(AppDatabase& db)
     return data.documentReader().loadInvoices(data.products().loadProducts());
 }
 
-QWidget* makePurchasePage(HomeController&)
+QWidget* makePurchasePage(const PurchasePorts& ports)
 {
     AppDatabase& db = AppDatabase::getInstance();
     PurchasePageOptions options;
     options.invoices = loadDocuments(db);
+    options.onStartPurchaseOrder = ports.startPurchaseOrder;
     // The owner's part: after each write, reload and hand the list back.
     auto holder = std::make_shared<QPointer<PurchasePage>>();
     options.onRefresh = [holder, &db] {
@@ -36,9 +37,10 @@ QWidget* makePurchasePage(HomeController&)
 
 }  // namespace
 
-void registerPurchasePages()
+void registerPurchasePages(const PurchasePorts& ports)
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("purchase"), LogicalPage{&makePurchasePage});
+    PageRegistry::registerLogicalPage(QStringLiteral("purchase"),
+                                      LogicalPage{[ports](HomeController&) { return makePurchasePage(ports); }});
 }
 
 }  // namespace orvo

@@ -1,8 +1,18 @@
 // Registers the purchase documents list as the main window's logical page "purchase".
 #pragma once
 
+#include "app/utils/required.h"
+
 namespace orvo {
 
-void registerPurchasePages();
+struct Contact;
+
+// What the purchase list needs from other features.
+struct PurchasePorts {
+    // "New Purchase Order" with its vendor chosen: the till opens a purchase order for it.
+    Required<void(const Contact&)> startPurchaseOrder;
+};
+
+void registerPurchasePages(const PurchasePorts& ports);
 
 }  // namespace orvo

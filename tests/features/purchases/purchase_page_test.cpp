@@ -6,7 +6,9 @@
 #include "tests/support/screenshot.h"
 
 #include "app/features/purchases/pages/purchase_page.h"
+#include "app/data/data_service/contact_data_service.h"
 #include "app/features/purchases/widgets/receive_products_dialog.h"
+#include "app/features/purchases/widgets/vendor_picker_dialog.h"
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/features/sales_orders/widgets/orders_filter_popup.h"
@@ -17,6 +19,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -432,6 +436,77 @@ void grabPage(QWidget* page, const QString& name, QWidget* popup = nullptr)
     label.setPixmap(shot);
     label.resize(shot.size());
     test::grabToPng(&label, name);
+}
+
+// "New Purchase Order" asks for the vendor among the live contacts, vendors
+// first and never the walk-in customer, and hands the chosen one on; a
+// cancelled choice starts nothing. A list that cannot start orders offers none.
+TEST_F(PurchasePageTest, ANewPurchaseOrderStartsFromTheVendorChosen)
+{
+    const auto stored = [&](const char* name, bool vendor, const char* phone = nullptr) {
+        Contact c;
+        c.name = QString::fromUtf8(name);
+        c.isVendor = vendor;
+        if (phone) c.phoneNumber = QString::fromLatin1(phone);
+        c.id = ContactDataService(*db).addContact(c);
+        return c;
+    };
+    (void)stored("Zahle Dairy", true);
+    (void)stored("Amal Customer", false, "+961 3111222");
+    (void)stored("Beirut Flour Mill", true);
+    (void)stored(" Walk-in Customer ", false);
+    const Contact gone = stored("Closed Vendor", true);
+    ContactDataService(*db).softDeleteContact(*gone.id);
+
+    const QStringList mine{"Zahle Dairy", "Amal Customer", "Beirut Flour Mill", " Walk-in Customer ", "Closed Vendor"};
+    page = makePage({});
+    EXPECT_FALSE(page->newOrderButton()->isVisibleTo(page.get()));
+
+    std::vector<Contact> started;
+    PurchasePageOptions options;
+    options.onStartPurchaseOrder = [&](const Contact& vendor) { started.push_back(vendor); };
+    page = std::make_unique<PurchasePage>(*db, std::move(options));
+    EXPECT_TRUE(page->newOrderButton()->isVisibleTo(page.get()));
+
+    struct Case {
+        const char* what;
+        QString search;
+        QStringList offered;  // in the list's order
+        int pick;             // -1 cancels
+    };
+    const std::vector<Case> cases{
+        {"everyone, vendors first", {}, {"Beirut Flour Mill", "Zahle Dairy", "Amal Customer"}, 1},
+        {"by name, any case", QStringLiteral("FLOUR"), {"Beirut Flour Mill"}, 0},
+        {"by phone", QStringLiteral("3111"), {"Amal Customer"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList listed;  // every row, the fixture's own contacts too
+        QStringList offered;  // the rows of this test's contacts
+        page->setDialogRunner([&](QDialog& dialog) {
+            auto* picker = qobject_cast<VendorPickerDialog*>(&dialog);
+            if (!picker) return int(QDialog::Rejected);
+            picker->searchField()->setText(c.search);
+            for (const Contact& v : VendorPickerDialog::candidates(ContactDataService(*db).loadContacts(), c.search)) {
+                listed << v.name;
+                if (mine.contains(v.name)) offered << v.name;
+            }
+            EXPECT_EQ(picker->list()->count(), listed.size());
+            if (c.pick < 0) return int(QDialog::Rejected);
+            picker->choose(c.pick);
+            return dialog.result();
+        });
+        const std::size_t before = started.size();
+        page->startPurchaseOrder();
+        EXPECT_EQ(offered, c.offered);
+        if (c.pick < 0) {
+            EXPECT_EQ(started.size(), before);
+        } else {
+            ASSERT_EQ(started.size(), before + 1);
+            EXPECT_EQ(started.back().name, listed[c.pick]);
+            EXPECT_TRUE(started.back().id.has_value());
+        }
+    }
 }
 
 TEST_F(PurchasePageTest, GrabsOfBothTabsBothViewsThePopupAndTheSelection)

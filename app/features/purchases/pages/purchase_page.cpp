@@ -122,6 +122,13 @@ QWidget* PurchasePage::buildHeader()
     });
     row->addWidget(selectAll_);
     row->addStretch();
+    newOrder_ = headerButton(header, 0xe145, t("New Purchase Order", "أمر شراء جديد"));
+    newOrder_->setObjectName(QStringLiteral("newPurchaseOrder"));
+    newOrder_->setText(newOrder_->toolTip());
+    newOrder_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newOrder_->setVisible(bool(options_.onStartPurchaseOrder));
+    connect(newOrder_, &QToolButton::clicked, this, &PurchasePage::startPurchaseOrder);
+    row->addWidget(newOrder_);
     search_ = new QLineEdit(header);
     search_->setFixedWidth(250);
     search_->setPlaceholderText(QStringLiteral("Search purchases..."));

@@ -2,13 +2,14 @@
 // the Purchase Orders and Purchase Returns tabs, search, the payment filter
 // and sort in the shared filter popup, cards offered 40 at first and 20 more
 // per step or the whole list as a table, a document's details over the list,
-// multi-select with bulk payment and receipt, and the actions on one
-// document through PurchaseOrderActions. Its owner hands it the documents
+// multi-select with bulk payment and receipt, the actions on one document
+// through PurchaseOrderActions, and a new purchase order from a chosen vendor. Its owner hands it the documents
 // and refills them after each write (onRefresh). UI thread; reads and writes
 // the business file it is given.
 #pragma once
 
 #include "app/features/sales_orders/services/order_list_filter.h"
+#include "app/models/contact.h"
 
 #include <QColor>
 #include <QPointer>
@@ -42,6 +43,8 @@ struct PurchasePageOptions {
     std::vector<Invoice> invoices;
     // The owner reloads its documents and calls setInvoices.
     std::function<void()> onRefresh;
+    // "New Purchase Order" with its chosen vendor; without it the page offers none.
+    std::function<void(const Contact&)> onStartPurchaseOrder;
 };
 
 // A question the page asks before a write.
@@ -104,6 +107,8 @@ public:
     void showReceiveProductsDialog(const Invoice& invoice);
     void bulkMarkAsPaid();
     void bulkReceiveProducts();
+    // "New Purchase Order": asks for the vendor, then hands the order on.
+    void startPurchaseOrder();
 
     // Seams for tests: the questions and dialogs the page shows.
     void setConfirmer(Confirmer confirmer) { confirmer_ = std::move(confirmer); }
@@ -117,6 +122,7 @@ public:
     [[nodiscard]] OrderCardDelegate* cardDelegate() const { return delegate_; }
     [[nodiscard]] OrdersFilterPopup* filterPopup() const;
     [[nodiscard]] QToolButton* filterButton() const { return filterButton_; }
+    [[nodiscard]] QToolButton* newOrderButton() const { return newOrder_; }
     [[nodiscard]] QWidget* detailsPage() const { return details_; }
     // The position the open details were given; -1 when the document is not listed.
     [[nodiscard]] int detailsIndex() const { return detailsIndex_; }
@@ -183,6 +189,7 @@ private:
     QLineEdit* search_ = nullptr;
     QToolButton* searchToggle_ = nullptr;
     QToolButton* filterButton_ = nullptr;
+    QToolButton* newOrder_ = nullptr;
     QToolButton* cardToggle_ = nullptr;
     QToolButton* tableToggle_ = nullptr;
     QWidget* tabRow_ = nullptr;

@@ -1,10 +1,12 @@
 // The selection, the bulk actions and the actions on one document.
 #include "app/features/purchases/pages/purchase_page.h"
 
+#include "app/data/data_service/contact_data_service.h"
 #include "app/features/pos/widgets/partial_payment_dialog.h"
 #include "app/features/purchases/services/purchase_offers.h"
 #include "app/features/purchases/services/purchase_order_actions.h"
 #include "app/features/purchases/widgets/receive_products_dialog.h"
+#include "app/features/purchases/widgets/vendor_picker_dialog.h"
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
@@ -61,6 +63,15 @@ bool PurchasePage::ask(const PurchaseQuestion& question)
     connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void PurchasePage::startPurchaseOrder()
+{
+    if (!options_.onStartPurchaseOrder) return;
+    VendorPickerDialog picker(ContactDataService(db_).loadContacts(), this);
+    QPointer<PurchasePage> self(this);
+    if (runDialog(picker) != QDialog::Accepted || !self || !picker.chosen()) return;
+    options_.onStartPurchaseOrder(*picker.chosen());
 }
 
 int PurchasePage::runDialog(QDialog& dialog)

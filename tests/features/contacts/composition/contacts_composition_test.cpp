@@ -3,7 +3,8 @@
 // stand-in and a second chat user in a process of its own: user names come
 // from the hosted directory, "Message" opens a direct conversation whose text
 // reaches the other user, a deletion asks, offers Undo and leaves the cart,
-// and "Edit" on a quotation rewrites it from a till tab.
+// "Edit" on a quotation rewrites it from a till tab, and a vendor made on the
+// contact form starts a purchase order from the purchase list.
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/data/app_database.h"
@@ -28,6 +29,8 @@
 #include "app/features/pos/pos_registration.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
+#include "app/features/purchases/pages/purchase_page.h"
+#include "app/features/purchases/widgets/vendor_picker_dialog.h"
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/l10n/locale_service.h"
@@ -54,6 +57,9 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -446,6 +452,68 @@ TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
     EXPECT_TRUE(listsOnlyMine(embedded));
     embedded->navigateToSalesOrder(mine);
     EXPECT_TRUE(QTest::qWaitFor([&] { return embedded->detailsPage() != nullptr; }, 10000));
+}
+
+// A supplier made on the contact form is stored as a vendor; the purchase
+// list's "New Purchase Order" offers it, and the till tab it opens stores a
+// purchase order from that vendor.
+TEST_F(ContactsCompositionTest, AVendorMadeOnTheFormStartsAPurchaseOrderFromThePurchaseList)
+{
+    const QString vendorName = QStringLiteral("Litani Spices");
+    {
+        std::unique_ptr<QWidget> made(PageRegistry::create(routes::addContact));
+        auto* form = qobject_cast<AddContactPage*>(made.get());
+        ASSERT_TRUE(form);
+        form->show();
+        form->nameField()->setText(vendorName);
+        form->vendorRole()->click();
+        form->saveContact();
+    }
+    const auto vendorId = db().connection().queryValue("SELECT id FROM contacts WHERE name = ? AND is_vendor = 1", {vendorName});
+    ASSERT_TRUE(vendorId) << shownMessage().toStdString();
+
+    Navigator root;
+    PurchasePage* purchases = openOnRail<PurchasePage>(root, QStringLiteral("purchase"));
+    ASSERT_TRUE(purchases);
+    ASSERT_TRUE(purchases->newOrderButton()->isVisible());
+    QStringList offered;
+    purchases->setDialogRunner([&](QDialog& dialog) {
+        auto* picker = qobject_cast<VendorPickerDialog*>(&dialog);
+        if (!picker) return int(QDialog::Rejected);
+        picker->searchField()->setText(QStringLiteral("litani"));
+        for (int i = 0; i < picker->list()->count(); ++i) offered << picker->list()->item(i)->text();
+        picker->choose(0);
+        return dialog.result();
+    });
+    purchases->newOrderButton()->click();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered.front().startsWith(vendorName)) << offered.front().toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return currentTill() && currentTill()->isLoaded(); }, 60000));
+    TillPage* till = currentTill();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CartTab tab = till->tabs().active();
+            return tab && tab->orderType == OrderType::purchaseOrder && tab->customer && tab->customer->id == vendorId->text();
+        },
+        30000));
+    Product saffron;
+    saffron.id = QStringLiteral("product-saffron");
+    saffron.name = QStringLiteral("Saffron");
+    saffron.price = 9;
+    saffron.cost = 6;
+    (void)db().products().insert(db::ProductsCompanion::insert(saffron.id, saffron.name, saffron.price, 1));
+    till->addToCart(saffron);
+    till->quickCheckout();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return db().connection()
+                       .queryValue("SELECT COUNT(*) FROM invoices WHERE order_type = 'purchaseOrder' AND customer_id = ?",
+                                   {vendorId->text()})
+                       ->integer() == 1;
+        },
+        30000))
+        << shownMessage().toStdString();
 }
 
 // The event editor somewhere under `root` (it declares no meta-object of its own).
