@@ -37,12 +37,28 @@ struct Subjects {
 NurseryPublisher::StepCount NurseryPublisher::publishEvents()
 {
     const QString key = QStringLiteral("supabase_nursery_attendance_events");
+    // An event's published row lists its pupils: a pupil added or taken off
+    // (its subject link, often on the attendance screen) publishes the event
+    // again though the event itself is unchanged; `changed_at` moves the
+    // watermark past that link so it goes out once.
+    const sql::SqlValue from = since(watermark(key));
     const auto rows = selectRows(db_.connection(),
-                                 "SELECT * FROM attendance_events WHERE (is_pushed_to_supabase = 0 OR updated_at > ?)"
-                                 " ORDER BY updated_at ASC LIMIT 1000",
-                                 {since(watermark(key))});
+                                 "SELECT e.*, max(e.updated_at, coalesce((SELECT max(l.updated_at) FROM event_subject_links l"
+                                 " WHERE l.event_id = e.id), e.updated_at)) AS changed_at FROM attendance_events e"
+                                 " WHERE (e.is_pushed_to_supabase = 0 OR e.updated_at > ? OR EXISTS (SELECT 1 FROM"
+                                 " event_subject_links l WHERE l.event_id = e.id AND l.updated_at > ?))"
+                                 " ORDER BY changed_at ASC LIMIT 1000",
+                                 {from, from});
     const StepCount count = publishRows("attendance_events", key, rows, QStringLiteral("Error pushing attendance event %1"),
-                                        [this](const QVariantMap& row, qint64 id) { return publishEvent(row, id); });
+                                        [this](const QVariantMap& row, qint64 id) {
+                                            if (publishEvent(row, id)) return true;
+                                            // Taken for its pupils only: it waits by its mark, as the watermark may pass it.
+                                            if (row.value(QStringLiteral("is_pushed_to_supabase")).toBool())
+                                                db_.connection().execute(
+                                                    "UPDATE attendance_events SET is_pushed_to_supabase = 0 WHERE id = ?",
+                                                    {sql::SqlValue(id)});
+                                            return false;
+                                        });
     AppLogger::i(QStringLiteral("Attendance events push complete: %1 processed, %2 skipped").arg(count.published).arg(count.skipped));
     return count;
 }

@@ -228,7 +228,9 @@ NurseryPublisher::StepCount NurseryPublisher::publishRows(const char* table, con
             }
             const QVariant updatedAt = row.value(QStringLiteral("updated_at"));
             markPublished(table, id, updatedAt);
-            newest = sync_values::maxDate(newest, sync_values::localDate(updatedAt));
+            // A row may have changed through another table too (an event's pupils).
+            const QVariant changedAt = row.contains(QStringLiteral("changed_at")) ? row.value(QStringLiteral("changed_at")) : updatedAt;
+            newest = sync_values::maxDate(newest, sync_values::localDate(changedAt));
             ++count.published;
         } catch (const SyncRunEnded&) {
             throw;

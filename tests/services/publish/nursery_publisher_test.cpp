@@ -461,6 +461,111 @@ TEST_F(NurseryPublisherTest, ARefusedPublicationIsParkedNotRetriedEveryRun)
     EXPECT_EQ(remoteRows(QStringLiteral("student_notes"), QStringLiteral("company_id=eq.gamma")).size(), 1);
 }
 
+// The company a user publishes for is the one the provisioning (the service
+// key's admin API) gave his account, followed as it moves; the user himself
+// can neither claim a membership nor change his company.
+TEST_F(NurseryPublisherTest, MembershipFollowsTheProvisionedCompanyOnly)
+{
+    const StandinProcess::User delta = server->createUser(QStringLiteral("delta"), QStringLiteral("delta"));
+    auto session = signIn(delta);
+    const qint64 student = addStudent(507);
+    local("INSERT INTO student_notes (remote_id, student_id, note, created_at, updated_at) VALUES (7301, ?, 'n', "
+          "1700000000, 1700000000)",
+          {sql::SqlValue(student)});
+    const auto published = [&](const QString& company) {
+        local("UPDATE student_notes SET is_pushed_to_supabase = 0");
+        int count = -1;
+        publishAs(*session, company, [&](NurseryPublisher& p, AppDatabase&) { count = p.publishNotes().published; });
+        return count;
+    };
+    const auto provision = [&](const QJsonValue& company) {
+        const HttpAnswer moved = server->sendJson(
+            "PUT", QStringLiteral("/auth/v1/admin/users/") + delta.id,
+            QJsonDocument(QJsonObject{{QStringLiteral("app_metadata"), QJsonObject{{QStringLiteral("company_id"), company}}}}),
+            server->serviceKey());
+        EXPECT_EQ(moved.status, 200) << moved.body.toStdString();
+    };
+    EXPECT_EQ(published(QStringLiteral("delta")), 1) << "made with its company";
+    EXPECT_EQ(published(QStringLiteral("acme")), 0);
+
+    // His own token: no membership row of his making, no company in his own metadata.
+    const HttpAnswer claimed = server->sendJson(
+        "POST", QStringLiteral("/rest/v1/company_members"),
+        QJsonDocument(QJsonObject{{QStringLiteral("user_id"), delta.id}, {QStringLiteral("company_id"), QStringLiteral("acme")}}),
+        session->accessToken(), {{"Content-Profile", "nursery"}});
+    EXPECT_GE(claimed.status, 400) << claimed.body.toStdString();
+    const HttpAnswer own = server->sendJson(
+        "PUT", QStringLiteral("/auth/v1/user"),
+        QJsonDocument(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("company_id"), QStringLiteral("acme")}}},
+                                  {QStringLiteral("app_metadata"), QJsonObject{{QStringLiteral("company_id"), QStringLiteral("acme")}}}}),
+        session->accessToken());
+    (void)own;
+    EXPECT_EQ(published(QStringLiteral("acme")), 0) << "a user's own claim is not believed";
+    EXPECT_EQ(published(QStringLiteral("delta")), 1);
+
+    struct Step {
+        const char* label;
+        QJsonValue company;
+        int delta, epsilon;
+    };
+    const std::vector<Step> steps = {
+        {"moved to epsilon", QStringLiteral("epsilon"), 0, 1},
+        {"a password change keeps it", QJsonValue(QStringLiteral("epsilon")), 0, 1},
+        {"taken out of every company", QJsonValue(QJsonValue::Null), 0, 0},
+        {"given back to delta", QStringLiteral("delta"), 1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        provision(step.company);
+        EXPECT_EQ(published(QStringLiteral("delta")), step.delta);
+        EXPECT_EQ(published(QStringLiteral("epsilon")), step.epsilon);
+    }
+}
+
+// What the attendance screens change of an event reaches its published row:
+// a pupil added to or taken off the event (its subject links) publishes the
+// event again with its new pupils, once.
+TEST_F(NurseryPublisherTest, AnEventIsPublishedAgainWhenItsPupilsChange)
+{
+    auto session = signIn(acme);
+    const qint64 lina = addStudent(601);
+    const qint64 omar = addStudent(602);
+    local("INSERT INTO attendance_events (remote_id, name, updated_at) VALUES (8501, 'Circle', 1700000000)");
+    const qint64 event = localInteger("SELECT max(id) FROM attendance_events");
+    const auto link = [&](qint64 student, qint64 at) {
+        local("INSERT INTO attendance_subjects (subject_type, student_id) VALUES ('student', ?)", {sql::SqlValue(student)});
+        local("INSERT INTO event_subject_links (event_id, subject_id, created_at, updated_at) VALUES (?, ?, ?, ?)",
+              {sql::SqlValue(event), sql::SqlValue(localInteger("SELECT max(id) FROM attendance_subjects")),
+               sql::SqlValue(at), sql::SqlValue(at)});
+    };
+    const auto students = [&] {
+        const QJsonArray rows = remoteRows(QStringLiteral("attendance_events"), QStringLiteral("external_event_id=eq.8501"));
+        return rows.isEmpty() ? QJsonArray{QStringLiteral("<none>")}
+                              : rows[0][QStringLiteral("student_external_ids")].toArray();
+    };
+    const auto publishedEvents = [&] {
+        int count = -1;
+        publishAs(*session, QStringLiteral("acme"), [&](NurseryPublisher& p, AppDatabase&) { count = p.publishEvents().published; });
+        return count;
+    };
+    link(lina, 1700000000);
+    EXPECT_EQ(publishedEvents(), 1);
+    EXPECT_EQ(students(), (QJsonArray{QStringLiteral("601")}));
+    EXPECT_EQ(publishedEvents(), 0) << "nothing changed";
+
+    link(omar, 1700000500);  // added on the attendance screen, the event itself untouched
+    EXPECT_EQ(publishedEvents(), 1);
+    EXPECT_EQ(students(), (QJsonArray{QStringLiteral("601"), QStringLiteral("602")}));
+    EXPECT_EQ(publishedEvents(), 0) << "published once, not on every run";
+
+    local("UPDATE event_subject_links SET deleted_at = 1700000900, updated_at = 1700000900 WHERE subject_id = "
+          "(SELECT id FROM attendance_subjects WHERE student_id = ?)",
+          {sql::SqlValue(lina)});
+    EXPECT_EQ(publishedEvents(), 1);
+    EXPECT_EQ(students(), (QJsonArray{QStringLiteral("602")}));
+    EXPECT_EQ(publishedEvents(), 0);
+}
+
 TEST_F(NurseryPublisherTest, TaskTargetsAndWaitingForRemoteIds)
 {
     auto session = signIn(acme);
