@@ -4,7 +4,6 @@
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
-#include "app/data/data_service/document_reader.h"
 #include "app/data/queries/invoice_queries.h"
 #include "app/data/queries/stock_queries.h"
 #include "base/sqlite/transaction.h"
@@ -140,52 +139,6 @@ void QuotationService::cancelQuotation(AppDatabase& db, qint64 quotationId, cons
                              sql::DateTime::currentDateTime(), quotationId});
     tx.commit();
     requestInvoiceSync(QStringLiteral("cancelled quotation"));
-}
-
-void QuotationService::updateQuotation(AppDatabase& db, qint64 invoiceId,
-                                       const std::vector<db::InvoiceLinesCompanion>& lines, const QString& customerId,
-                                       std::optional<double> orderDiscountPercent, double subtotal, double tax,
-                                       double total)
-{
-    sql::Transaction tx(db.connection());
-    const auto document = DocumentReader(db).loadInvoiceWithPayments(invoiceId);
-    if (!document) throw BusinessRuleError(QStringLiteral("Invoice not found: %1").arg(invoiceId));
-
-    // Every product is checked before anything is written.
-    std::vector<InvoiceLine> newLines;
-    for (const auto& record : lines) {
-        if (!record.productId.present() || !record.productId.value()) continue;
-        const QString& productId = *record.productId.value();
-        const auto found =
-            db.connection().queryValue("SELECT 1 FROM products WHERE id = ? AND deleted_at IS NULL", {productId});
-        if (!found) throw BusinessRuleError(QStringLiteral("Product not found: ") + productId);
-        InvoiceLine line;
-        line.product.id = productId;
-        line.quantity = record.quantity.present() ? record.quantity.value() : 0;
-        newLines.push_back(std::move(line));
-    }
-
-    const sql::DateTime now = sql::DateTime::currentDateTime();
-    db.connection().execute("UPDATE invoices SET customer_id = ?, subtotal = ?, tax = ?, total = ?, "
-                            "order_discount_percent = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
-                            {customerId, subtotal, tax, total, orderDiscountPercent, now, invoiceId});
-    // Old lines are marked deleted, not removed, so the deletion is pushed too.
-    db.connection().execute("UPDATE invoice_lines SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
-                            "WHERE invoice_id = ? AND deleted_at IS NULL",
-                            {now, now, invoiceId});
-    if (document->orderType != OrderType::quotation && document->warehouseId && !document->warehouseId->isEmpty()) {
-        StockQueries(db).applyLinesUpdated(document->lines, newLines, document->orderType, *document->warehouseId,
-                                           *document->warehouseId);
-    }
-    for (auto record : lines) {
-        record.id = sql::Value<qint64>::absent();
-        record.invoiceId = invoiceId;
-        record.updatedAt = now;
-        record.isPushed = false;
-        db.invoiceLines().insert(record);
-    }
-    tx.commit();
-    requestInvoiceSync(QStringLiteral("updated document"));
 }
 
 }  // namespace orvo

@@ -1,6 +1,8 @@
 // Quotations on a real business file: confirming into a sales order whole or
-// not at all, refusing a second confirmation, cancelling, and rewriting a
-// document with its stock difference only after every product was checked.
+// not at all, refusing a second confirmation, cancelling, and the till's
+// rewrite of an edited document: refused whole when a line fails its checks,
+// else its lines replaced with only the stock difference moved.
+#include "app/data/data_service/document_data_service.h"
 #include "app/data/data_service/document_reader.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
@@ -39,13 +41,6 @@ protected:
             return error.message();
         }
         return {};
-    }
-    db::InvoiceLinesCompanion record(const QString& productId, qint64 quantity)
-    {
-        auto row = db::InvoiceLinesCompanion::insert(0, quantity, 10.0, 0.0, 10.0 * double(quantity));
-        row.productId = std::optional<QString>(productId);
-        row.productName = std::optional<QString>(QStringLiteral("Tea"));
-        return row;
     }
     qint64 stock() const { return StockQueries(*db).getWarehouseStock(product, warehouse); }
     qint64 count(const char* sql) const { return scalar(sql); }
@@ -111,32 +106,47 @@ TEST_F(QuotationServiceTest, CancelOnlyAnOpenQuotation)
               QStringLiteral("Quotation with ID 999 not found"));
 }
 
-TEST_F(QuotationServiceTest, UpdateChecksProductsFirstAndMovesOnlyTheDifference)
+TEST_F(QuotationServiceTest, AnEditedDocumentIsRewrittenWholeAfterItsLineChecks)
 {
     const Invoice order = stored({line(product, 3, 10.0)}, OrderType::salesOrder);
     EXPECT_EQ(stock(), 17);
-    const auto liveLines = [&] {
-        return scalar("SELECT COALESCE(SUM(quantity), 0) FROM invoice_lines WHERE invoice_id = ? "
-                      "AND deleted_at IS NULL",
-                      {*order.id});
+    const auto liveQuantity = [&](qint64 id) {
+        return scalar("SELECT COALESCE(SUM(quantity), 0) FROM invoice_lines WHERE invoice_id = ? AND deleted_at IS NULL",
+                      {id});
     };
-    EXPECT_EQ(refusal([&] {
-                  QuotationService::updateQuotation(*db, *order.id, {record(product, 5), record("p-gone", 1)},
-                                                    *buyer.id, std::nullopt, 60, 0, 60);
-              }),
-              QStringLiteral("Product not found: p-gone"));
-    EXPECT_EQ(liveLines(), 3);
-    EXPECT_EQ(stock(), 17);
+    DocumentDataService documents(*db);
+    InvoiceLine unnamed = line(product, 1, 10.0);
+    unnamed.product.name = QStringLiteral("  ");
+    struct Refused {
+        const char* what;
+        std::vector<InvoiceLine> lines;
+        QString message;
+    };
+    const std::vector<Refused> refused{
+        {"a line without a product name", {line(product, 5, 10.0), unnamed},
+         QStringLiteral("Every line of a document needs a product name")},
+        {"a negative price", {line(product, 5, -1.0)}, QStringLiteral("The price of \"%1\" cannot be negative")},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        QString message = r.message;
+        if (message.contains(QLatin1String("%1"))) message = message.arg(r.lines.front().product.name);
+        EXPECT_EQ(refusal([&] { documents.updateInvoice(*order.id, buyer, r.lines, std::nullopt); }), message);
+        EXPECT_EQ(liveQuantity(*order.id), 3);
+        EXPECT_EQ(stock(), 17);
+    }
 
-    QuotationService::updateQuotation(*db, *order.id, {record(product, 5)}, *buyer.id, std::nullopt, 50, 0, 50);
-    EXPECT_EQ(liveLines(), 5);
+    documents.updateInvoice(*order.id, buyer, {line(product, 5, 10.0)}, std::nullopt);
+    EXPECT_EQ(liveQuantity(*order.id), 5);
     EXPECT_EQ(stock(), 15);
     EXPECT_EQ(scalar("SELECT is_pushed FROM invoices WHERE id = ?", {*order.id}), 0);
-    EXPECT_EQ(refusal([&] { QuotationService::updateQuotation(*db, 999, {}, *buyer.id, std::nullopt, 0, 0, 0); }),
+    EXPECT_EQ(refusal([&] { documents.updateInvoice(999, buyer, {line(product, 1, 10.0)}, std::nullopt); }),
               QStringLiteral("Invoice not found: 999"));
 
+    // A quotation moves no stock when it is rewritten.
     const Invoice quote = stored({line(product, 2, 10.0)}, OrderType::quotation);
-    QuotationService::updateQuotation(*db, *quote.id, {record(product, 9)}, *buyer.id, 5.0, 90, 0, 90);
+    documents.updateInvoice(*quote.id, buyer, {line(product, 9, 10.0)}, 5.0);
+    EXPECT_EQ(liveQuantity(*quote.id), 9);
     EXPECT_EQ(stock(), 15);
 }
 
