@@ -74,17 +74,47 @@ DocumentFigures DocumentFigures::ofStored(const Invoice& invoice)
 {
     const MoneySettings money = moneyOf(invoice);
     DocumentFigures f = of(invoice.lines, invoice.orderDiscountPercent, money);
-    // Only a rounding's worth apart: the same document stored unrounded. A
-    // total that is further off (a document made without one) is not followed.
+    (void)f.followStoredTotal(invoice.total, money);
+    return f;
+}
+
+bool DocumentFigures::followStoredTotal(double storedTotal, const MoneySettings& money)
+{
     const bool usd = money.mainCurrency == QLatin1String("USD");
     const double unit = std::max(usd ? money.usdRoundingIncrement : money.lbpRoundingIncrement,
                                  std::pow(10.0, -(usd ? money.usdDecimalPlaces : money.lbpDecimalPlaces)));
-    const double stored = money.round(invoice.total);
-    if (stored != f.total && std::abs(stored - f.total) <= unit * 1.5) {
-        f.total = stored;
-        if (!money.taxIncluded) f.tax = money.round(stored - f.net);
+    const double stored = money.round(storedTotal);
+    if (stored == total) return true;
+    // Only a rounding's worth apart: the same document stored unrounded. A
+    // total that is further off (a document made without one) is not followed.
+    if (std::abs(stored - total) > unit * 1.5) return false;
+    const double difference = money.round(stored - total);
+    total = stored;
+    DocumentLineFigures* largest = nullptr;
+    if (orderDiscount == 0.0) {
+        for (DocumentLineFigures& l : lines)
+            if (!largest || std::abs(l.amount) > std::abs(largest->amount)) largest = &l;
     }
-    return f;
+    if (!money.taxIncluded) {
+        tax = money.round(stored - net);
+        if (largest) {
+            largest->tax = money.round(largest->tax + difference);
+            largest->amount = money.round(largest->amount + difference);
+        }
+        return true;
+    }
+    // Prices include tax: the total is the net.
+    if (largest) {
+        largest->gross = money.round(largest->gross + difference);
+        largest->net = money.round(largest->net + difference);
+        largest->amount = largest->net;
+        subtotal = money.round(subtotal + difference);
+        afterItemDiscount = money.round(afterItemDiscount + difference);
+    } else {
+        orderDiscount = money.round(orderDiscount - difference);
+    }
+    net = stored;
+    return true;
 }
 
 }  // namespace orvo

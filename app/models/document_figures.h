@@ -46,10 +46,16 @@ struct DocumentFigures {
     [[nodiscard]] static DocumentFigures of(const std::vector<InvoiceLine>& lines,
                                             std::optional<double> orderDiscountPercent, const MoneySettings& money);
     // A stored document: its own currency, rate and tax, the session's rounding
-    // steps. A document written before amounts were rounded, whose stored
-    // total is a rounding away from its lines', shows its stored total
-    // rounded, with the tax making up the difference when prices exclude tax.
+    // steps, and its stored total as followStoredTotal takes it.
     [[nodiscard]] static DocumentFigures ofStored(const Invoice& invoice);
+    // A document written before amounts were rounded may hold a total a
+    // rounding away from its lines' (20.515 shows as 20.51 where the lines
+    // make 20.52). The stored total, rounded, is shown, and the difference
+    // goes where the rounding went, so what is shown still adds up: the tax
+    // when prices exclude it, else the net; and on the largest line as well
+    // when the lines add up to the total (no order discount). A total further
+    // off is not followed (answers false); nothing stored changes either way.
+    bool followStoredTotal(double storedTotal, const MoneySettings& money);
     // The money settings a stored document's amounts are in.
     [[nodiscard]] static MoneySettings moneyOf(const Invoice& invoice);
 };

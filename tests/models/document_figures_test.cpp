@@ -94,3 +94,69 @@ TEST(DocumentFiguresTest, AStoredDocumentShowsItsOwnTotal)
     legacy.total = 20.52;
     EXPECT_DOUBLE_EQ(DocumentFigures::ofStored(legacy).tax, 1.87);
 }
+
+// Documents stored before amounts were rounded, half a cent off what their
+// lines make now: what is shown adds up to the shown total, the stored total
+// rounded. The Amount column of the lines (with their taxes) adds up to it
+// when there is no order discount; subtotal less the discounts is the net;
+// the net and the tax added make the total.
+TEST(DocumentFiguresTest, AnUnroundedStoredDocumentStillAddsUp)
+{
+    const struct {
+        const char* name;
+        const char* currency;
+        bool taxIncluded;
+        std::vector<InvoiceLine> lines;
+        std::optional<double> orderDiscount;
+        double storedOffset;  // the stored total against what the lines make
+    } cases[] = {
+        {"USD, tax added, a line discount", "USD", false, {figuresLine(12.50, 1, 10), figuresLine(3.70, 2)}, {}, -0.006},
+        {"USD, tax added, a cent over", "USD", false, {figuresLine(4.99, 3), figuresLine(0.35, 1)}, {}, 0.01},
+        {"USD, tax included", "USD", true, {figuresLine(12.50, 1, 10), figuresLine(3.70, 2)}, {}, -0.01},
+        {"USD, tax added, an order discount", "USD", false, {figuresLine(50, 2, 10)}, 5.0, -0.01},
+        {"USD, tax included, an order discount", "USD", true, {figuresLine(50, 2, 10)}, 5.0, 0.01},
+        {"LBP, tax added", "LBP", false, {figuresLine(402750, 2), figuresLine(44750, 1)}, {}, -1000},
+    };
+    for (const auto& c : cases) {
+        const MoneySettings m = figuresMoney(c.currency, c.taxIncluded);
+        Invoice legacy;
+        legacy.lines = c.lines;
+        legacy.orderDiscountPercent = c.orderDiscount;
+        legacy.historicalMainCurrency = QString::fromLatin1(c.currency);
+        legacy.historicalExchangeRate = 89500;
+        legacy.historicalTaxPercentage = 10;
+        legacy.historicalTaxIncluded = c.taxIncluded;
+        const double made = DocumentFigures::of(c.lines, c.orderDiscount, m).total;
+        legacy.total = made + c.storedOffset;
+        const DocumentFigures f = DocumentFigures::ofStored(legacy);
+        EXPECT_DOUBLE_EQ(f.total, m.round(legacy.total)) << c.name;
+        EXPECT_NE(f.total, made) << c.name << ": the case is a rounding off";
+        double amounts = 0;
+        for (const DocumentLineFigures& line : f.lines) {
+            EXPECT_TRUE(onStep(m, line.amount) && onStep(m, line.tax)) << c.name;
+            amounts += line.amount;
+        }
+        if (!c.orderDiscount) {
+            EXPECT_DOUBLE_EQ(m.round(amounts), f.total) << c.name << ": the Amount column adds up";
+        }
+        EXPECT_DOUBLE_EQ(m.round(f.subtotal - f.itemDiscount - f.orderDiscount), f.net) << c.name;
+        EXPECT_DOUBLE_EQ(c.taxIncluded ? f.net : m.round(f.net + f.tax), f.total) << c.name;
+    }
+    // The sale of 20.515 itself: shown as its stored total rounded, and its
+    // lines' amounts add up to that.
+    Invoice sale;
+    sale.lines = {figuresLine(12.50, 1, 10), figuresLine(3.70, 2)};
+    sale.historicalTaxPercentage = 10;
+    sale.total = 20.515;
+    const DocumentFigures shown = DocumentFigures::ofStored(sale);
+    ASSERT_EQ(shown.lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(shown.total, MoneySettings{}.round(20.515));
+    EXPECT_DOUBLE_EQ(MoneySettings{}.round(shown.lines[0].amount + shown.lines[1].amount), shown.total);
+    EXPECT_DOUBLE_EQ(MoneySettings{}.round(shown.net + shown.tax), shown.total);
+    // Far off is no rounding: the lines' own total is shown, nothing follows it.
+    Invoice odd;
+    odd.lines = {figuresLine(12.50, 1, 10), figuresLine(3.70, 2)};
+    odd.historicalTaxPercentage = 10;
+    odd.total = 25;
+    EXPECT_DOUBLE_EQ(DocumentFigures::ofStored(odd).total, 20.52);
+}

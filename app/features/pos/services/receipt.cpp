@@ -31,7 +31,10 @@ ReceiptFigures ReceiptFigures::of(const Receipt& r)
     std::vector<InvoiceLine> lines;
     lines.reserve(r.items.size());
     for (const CartItem& item : r.items) lines.push_back(item.toInvoiceLine(type, m));
-    const DocumentFigures d = DocumentFigures::of(lines, r.orderDiscountPercent, m);
+    DocumentFigures d = DocumentFigures::of(lines, r.orderDiscountPercent, m);
+    // A stored document shows its own stored total, its lines following a
+    // rounding's difference (one stored before amounts were rounded).
+    const bool followed = r.documentTotal && d.followStoredTotal(*r.documentTotal, m);
 
     ReceiptFigures f;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -46,9 +49,8 @@ ReceiptFigures ReceiptFigures::of(const Receipt& r)
     f.net = d.net;
     f.tax = d.tax;
     f.totalShown = d.total;
-    // A stored document shows its own stored total; one stored before amounts
-    // were rounded may be a cent off its lines, which the tax then absorbs.
-    if (r.documentTotal && m.round(*r.documentTotal) != f.totalShown) {
+    // A total further off than a rounding is still the one printed.
+    if (r.documentTotal && !followed) {
         f.totalShown = m.round(*r.documentTotal);
         if (!m.taxIncluded) f.tax = m.round(f.totalShown - f.net);
     }
