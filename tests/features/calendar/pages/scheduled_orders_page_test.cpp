@@ -12,13 +12,23 @@
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/scheduled_order_completion_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace orvo {
 namespace {
@@ -184,6 +194,64 @@ TEST_F(ScheduledOrdersPageTest, ListPanelPopupAndMultiSelectInBothLanguages)
         grab(QStringLiteral("scheduled_orders_multiselect_") + language);
         page.reset();
     }
+}
+
+// WCAG's relative luminance and the contrast of two colours (1 to 21).
+double scheduledLuminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double scheduledContrast(QRgb a, QRgb b)
+{
+    const double la = scheduledLuminance(a), lb = scheduledLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Under the application's own style sheet (blue buttons, white text) the
+// grouping chip ("by date") is readable: its text stands out from its fill by
+// at least the 4.5 contrast asked of body text (blue text on the style's blue
+// button measured 1.05).
+TEST_F(ScheduledOrdersPageTest, TheGroupingChipsTextStandsOutFromItsFill)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    seed();
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::setActiveLocale(language);
+        open();
+        EXPECT_EQ(page->proxy().groupingKey(), QStringLiteral("date"));
+        QApplication::processEvents();
+        auto* chip = page->findChild<QPushButton*>(QStringLiteral("groupingChip"));
+        ASSERT_TRUE(chip);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chip->isVisible() && chip->width() > 40; }, 5000));
+        EXPECT_TRUE(chip->text().startsWith(language == QLatin1String("en") ? QStringLiteral("by date")
+                                                                            : QStringLiteral("حسب التاريخ")));
+        QImage image(chip->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, chip->grab());
+        }
+        // The fill is the colour most of the chip's middle row has; the text
+        // is the pixel of the text's band furthest from it.
+        QMap<QRgb, int> seen;
+        const int mid = image.height() / 2;
+        for (int x = 0; x < image.width(); ++x) ++seen[image.pixel(x, mid)];
+        QRgb fill = seen.firstKey();
+        for (auto it = seen.begin(); it != seen.end(); ++it)
+            if (it.value() > seen.value(fill)) fill = it.key();
+        double best = 1.0;
+        for (int y = mid - 4; y <= mid + 4; ++y)
+            for (int x = 14; x < image.width() - 14; ++x) best = std::max(best, scheduledContrast(fill, image.pixel(x, y)));
+        std::printf("grouping chip: fill %s, text contrast %.2f\n", qPrintable(QColor(fill).name()), best);
+        EXPECT_GE(best, 4.5) << "fill " << QColor(fill).name().toStdString();
+        page.reset();
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)
