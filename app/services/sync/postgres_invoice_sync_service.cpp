@@ -391,6 +391,9 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
                           QStringLiteral("original_invoice_id"), QStringLiteral("confirmed_sales_order_id")};
         const bool withSubscription = have.contains(QStringLiteral("invoices.subscription_id"));
         if (withSubscription) names << QStringLiteral("subscription_id");
+        // The till's number of the document, where the account's table has it.
+        const bool withNumber = have.contains(QStringLiteral("invoices.order_number"));
+        if (withNumber) names << QStringLiteral("order_number");
         names << ic::names(ic::invoiceColumns());
         QStringList updates;
         for (const QString& n : names.mid(1)) updates << n + QStringLiteral(" = EXCLUDED.") + n;
@@ -403,6 +406,7 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
             .bind(QStringLiteral("original_invoice_id"), *original)
             .bind(QStringLiteral("confirmed_sales_order_id"), *confirmed);
         if (withSubscription) upsert.bind(QStringLiteral("subscription_id"), *subscription);
+        if (withNumber) upsert.bind(QStringLiteral("order_number"), inv.value(QStringLiteral("order_number")));
         for (const ic::Column& col : ic::invoiceColumns())
             upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
         upsert.exec(tx);
@@ -419,6 +423,7 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     bool linesMarked = true;
     for (const SyncRow& l : lines) linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l) && linesMarked;
     if (linesMarked) push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
+    else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)

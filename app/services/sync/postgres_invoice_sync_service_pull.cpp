@@ -31,7 +31,7 @@ namespace ic = invoice_columns;
 constexpr int kInvoicePullPage = 500;
 
 // Layout of a pulled document row: id, customer_id, warehouse_id, original_invoice_id, updated_at, the shared
-// columns, then the change mark, confirmed_sales_order_id and subscription_id.
+// columns, then the change mark, confirmed_sales_order_id, subscription_id and order_number.
 constexpr int kInvoiceShared = 5;
 int invMarkColumn()
 {
@@ -57,10 +57,12 @@ const QSet<QString>& PostgresInvoiceSyncService::columns(pqxx::connection& remot
 QString PostgresInvoiceSyncService::invoiceSelect()
 {
     const bool subscription = columns_->contains(QStringLiteral("invoices.subscription_id"));
+    const bool number = columns_->contains(QStringLiteral("invoices.order_number"));
     return QStringLiteral("SELECT id, customer_id::text, warehouse_id::text, original_invoice_id, updated_at, %1, sync_xid, "
-                          "confirmed_sales_order_id, %2 FROM public.invoices\n")
+                          "confirmed_sales_order_id, %2, %3 FROM public.invoices\n")
         .arg(ic::names(ic::invoiceColumns()).join(QStringLiteral(", ")),
-             subscription ? QStringLiteral("subscription_id") : QStringLiteral("NULL::bigint"));
+             subscription ? QStringLiteral("subscription_id") : QStringLiteral("NULL::bigint"),
+             number ? QStringLiteral("order_number") : QStringLiteral("NULL::text"));
 }
 
 QString PostgresInvoiceSyncService::lineSelect()
@@ -185,7 +187,10 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     auto& c = db().connection();
     const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[4]));
     sql::Transaction transaction(c);
-    const auto local = c.query("SELECT id, updated_at, is_pushed FROM invoices WHERE remote_id = ? LIMIT 1",
+    // The document is stored whole, lines too: its unsent lines' stamps count as its own.
+    const auto local = c.query("SELECT id, max(coalesce(updated_at, 0), coalesce((SELECT max(l.updated_at) FROM invoice_lines l "
+                               "WHERE l.invoice_id = invoices.id AND l.is_pushed = 0), 0)), is_pushed FROM invoices "
+                               "WHERE remote_id = ? LIMIT 1",
                                {sql::SqlValue(remoteId)});
     if (!local.empty() && local.front().valueAt(2).integer() != 1) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
@@ -206,6 +211,11 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     for (size_t i = 0; i < ic::invoiceColumns().size(); ++i) {
         names << QString::fromLatin1(ic::invoiceColumns()[i].name);
         values.push_back(ic::toLocal(r[kInvoiceShared + int(i)], ic::invoiceColumns()[i]));
+    }
+    // A server without the column keeps the number this device holds.
+    if (columns_->contains(QStringLiteral("invoices.order_number"))) {
+        names << QStringLiteral("order_number");
+        values.push_back(r[mark + 3].is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(r[mark + 3].c_str())));
     }
     qint64 localId = 0;
     if (local.empty()) {

@@ -129,6 +129,27 @@ TEST_F(InvoiceSyncTest, ADocumentKeepsItsServerIdsReceiptsAndOptionsThroughEdits
     EXPECT_EQ(localText(b, "SELECT deleted_at IS NOT NULL FROM invoices"), QStringLiteral("1"));
 }
 
+// The number the till gave a sale goes up with it and is the same on the
+// other device; an edit there sends it back unchanged.
+TEST_F(InvoiceSyncTest, TheTillsNumberOfASaleIsTheSameOnTheOtherDevice)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    const qint64 id = addInvoice(a, "posOrder", {1});
+    localExec(a, "UPDATE invoices SET order_number = 'S01-004' WHERE id = ?", {sql::SqlValue(id)});
+    step(a);
+    EXPECT_EQ(remote("SELECT order_number FROM public.invoices"), QStringLiteral("S01-004"));
+    step(b);
+    EXPECT_EQ(localText(b, "SELECT order_number FROM invoices"), QStringLiteral("S01-004"));
+    localExec(b, "UPDATE invoices SET notes = 'seen', updated_at = ?, is_pushed = 0", {sql::SqlValue(nowSecs() + 60)});
+    step(b);
+    EXPECT_EQ(remote("SELECT order_number || ' ' || notes FROM public.invoices"), QStringLiteral("S01-004 seen"));
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT order_number || ' ' || notes FROM invoices"), QStringLiteral("S01-004 seen"));
+}
+
 // Local stamps are whole seconds, the server's have milliseconds: an edit made
 // in the second of the server's last stamp must not lose to that stamp's echo.
 TEST_F(InvoiceSyncTest, AnEditMadeInTheSecondOfTheServersLastStampIsKeptAndSent)

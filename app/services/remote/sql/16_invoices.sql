@@ -21,10 +21,13 @@ CREATE TABLE IF NOT EXISTS public.invoices (
   preparation_status TEXT,
   notes TEXT,
   scheduled_date TIMESTAMPTZ,
+  order_number TEXT,
   created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
   updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
   deleted_at TIMESTAMPTZ
 );
+-- The number the till gave the document ("007", "S01-004"); older tables lack it.
+ALTER TABLE public.invoices ADD COLUMN IF NOT EXISTS order_number TEXT;
 --@ constraint invoices fk_invoices_original_invoice FOREIGN KEY (original_invoice_id) REFERENCES public.invoices (id)
 --@ constraint invoices fk_invoices_customer FOREIGN KEY (customer_id) REFERENCES public.contacts (id) ON DELETE SET NULL
 --@ constraint invoices fk_invoices_warehouse FOREIGN KEY (warehouse_id) REFERENCES public.warehouses (id)
