@@ -6,6 +6,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/table_info.h"
 #include "base/sqlite/transaction.h"
+#include "app/services/sync/push_mark.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
@@ -319,10 +320,15 @@ void BaseSyncService::markPushed(const PushItem& item)
                                              .arg(config_->localTableName, sets, conditions.join(QStringLiteral(" AND ")))
                                              .toStdString());
     }
-    sql::Args args{sync_sql::localId(item.row.value(QStringLiteral("id")))};
+    const QVariant id = item.row.value(QStringLiteral("id"));
+    sql::Args args{sync_sql::localId(id)};
     args.reserve(names.size() + 1);
     for (const QString& n : names) args.push_back(sync_values::toLocal(item.row.value(n)));
-    db_.connection().execute(markSql_->second, args);
+    push_mark::beforeMark(db_.connection(), config_->localTableName, id);
+    // Refused: the row stays unsent, restamped so the server's copy of this push
+    // (restamped on its clock) never counts as newer than the edit.
+    if (db_.connection().execute(markSql_->second, args) == 0 && item.row.contains(QStringLiteral("updated_at")))
+        push_mark::keepUnsent(db_.connection(), config_->localTableName, id);
 }
 
 std::optional<QSet<QString>> BaseSyncService::_getDateColumnsFromSchema()

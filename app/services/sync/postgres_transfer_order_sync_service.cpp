@@ -281,7 +281,11 @@ bool PostgresTransferOrderSyncService::applyPulled(const pqxx::row& o, const pqx
     const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(o[14]));
     if (!remoteUpdated) throw std::runtime_error("remote transfer order without updated_at");
     sql::Transaction transaction(c);
-    const auto local = c.query("SELECT updated_at, is_pushed FROM transfer_orders WHERE id = ? LIMIT 1", {id});
+    // The order is stored whole, lines too: its unsent lines' stamps count as its own.
+    const auto local = c.query("SELECT max(coalesce(updated_at, 0), coalesce((SELECT max(l.updated_at) FROM transfer_order_lines l "
+                               "WHERE l.transfer_order_id = transfer_orders.id AND l.is_pushed = 0), 0)), is_pushed "
+                               "FROM transfer_orders WHERE id = ? LIMIT 1",
+                               {id});
     if (!local.empty()) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(0)));
         if (local.front().valueAt(1).integer() != 1 && sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
@@ -506,6 +510,7 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
         linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("transfer_order_lines"), line) && linesMarked;
     // A line edited meanwhile keeps its order unsent: only unsent orders are pushed.
     if (linesMarked) push_mark::markIfUnchanged(c, QStringLiteral("transfer_orders"), order);
+    else push_mark::keepUnsent(c, QStringLiteral("transfer_orders"), order.value(QStringLiteral("id")));
     local.commit();
     AppLogger::i(QStringLiteral("Pushed transfer order %1 to remote").arg(id));
     return true;

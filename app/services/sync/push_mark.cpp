@@ -66,6 +66,18 @@ bool markIfUnchanged(sql::Connection& connection, const QString& table, const sq
     return markIfUnchanged(connection, table, sync_sql::toSyncRow(sent));
 }
 
+void beforeMark(sql::Connection& connection, const QString& table, const QVariant& id)
+{
+    pmRunHook(connection, table, id);
+}
+
+void keepUnsent(sql::Connection& connection, const QString& table, const QVariant& id)
+{
+    connection.execute(QStringLiteral("UPDATE \"%1\" SET is_pushed = 0 WHERE id = ?").arg(table).toStdString(),
+                       {sync_sql::localId(id)});
+    pmStampAfterPush(connection, table, id);
+}
+
 void setBeforeMarkForTesting(BeforeMark hook)
 {
     QMutexLocker lock(&pmHookMutex);

@@ -25,6 +25,14 @@ bool markIfUnchanged(sql::Connection& connection, const QString& table, const Sy
                      const QStringList& ignored = {});
 bool markIfUnchanged(sql::Connection& connection, const QString& table, const sql::ResultRow& sent);
 
+// Keeps a parent row (a document whose line was edited during its push) unsent
+// and restamps it like a refused mark: the pull decides a document whole by
+// its own stamp, so the server's copy of this push must not count as newer.
+void keepUnsent(sql::Connection& connection, const QString& table, const QVariant& id);
+
+// Runs the test hook below for a mark written elsewhere (the declared tables' own statement).
+void beforeMark(sql::Connection& connection, const QString& table, const QVariant& id);
+
 // Called on the marking thread right before a mark is written: tests edit the
 // row there to land an edit between a push's read and its mark.
 using BeforeMark = std::function<void(sql::Connection&, const QString& table, const QVariant& id)>;

@@ -1,6 +1,9 @@
-// Every hand-written sync against an edit that lands between a push's read
-// of a row and its mark, in the same second (the stamp unchanged): the mark
-// must refuse, and the next run sends the edit and then marks the row.
+// Every hand-written sync (and the declared tables' mark, through contacts)
+// against an edit that lands between a push's read of a row and its mark,
+// keeping the row's stamp: the mark must refuse, and the next run sends the
+// edit and then marks the row. The rows are stamped a few seconds back, so the
+// server's copy of the push (restamped on its clock) is always newer than
+// the edit's stamp: an echo of the push must never win over the edit.
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/push_mark.h"
 #include "app/services/sync/sync_sql.h"
@@ -37,7 +40,8 @@ protected:
                              "public.schema_features, public.student_notes, public.students, public.student_groups CASCADE");
         account_->remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse_) + ", 'Main', 'M')");
         account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Box')");
-        account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
+        account_->remoteExec("INSERT INTO public.contacts (id, name, updated_at) VALUES (" + q(customer_) +
+                             ", 'Customer', now() - interval '1 minute')");
     }
     void TearDown() override { push_mark::setBeforeMarkForTesting({}); }
 
@@ -51,7 +55,7 @@ protected:
     // One unsent row of each kind, made as the pages make them.
     void addRows(const Device& d) const
     {
-        const sql::SqlValue at(nowSecs());
+        const sql::SqlValue at(nowSecs() - 5);
         d.run([&](AppDatabase& db) {
             auto& c = db.connection();
             c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, notes, "
@@ -93,6 +97,7 @@ protected:
             c.execute("INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) "
                       "VALUES ('same_second', 1, ?, 0)",
                       {at});
+            c.execute("UPDATE contacts SET name = 'Customer B', updated_at = ?, is_pushed = 0 WHERE id = ?", {at, customer_});
             c.execute("INSERT INTO student_groups (name, capacity, updated_at, is_pushed) VALUES ('Reds', 12, ?, 0)", {at});
             c.execute("INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, "
                       "emergency_contact_name, emergency_contact_phone, updated_at, is_pushed) "
@@ -132,11 +137,6 @@ void PrintTo(const SameSecondCase& c, std::ostream* out)
 TEST_P(SameSecondEditTest, AnEditBetweenThePushAndItsMarkReachesTheServerWithTheNextRun)
 {
     const SameSecondCase& param = GetParam();
-    // Open fault, seen in about one run of three: after the next run the server
-    // still holds the line's old text, though the line stayed unsent here.
-    if (QLatin1String(param.table) == QLatin1String("invoice_lines"))
-        GTEST_SKIP() << "known fault: a document line edited between its push and its mark "
-                        "sometimes does not reach the server with the next run";
     const Device d = account_->newDevice();
     prepare(d);
     addRows(d);
@@ -154,7 +154,7 @@ TEST_P(SameSecondEditTest, AnEditBetweenThePushAndItsMarkReachesTheServerWithThe
     EXPECT_EQ(localText(d, unsent).toStdString(), "0") << "the row is never marked once sent";
 }
 
-// Each edit keeps the row's stamp: it lands in the second of the read.
+// Each edit keeps the row's stamp, as one made between the push's read and its send would.
 INSTANTIATE_TEST_SUITE_P(
     EveryHandWrittenSync, SameSecondEditTest,
     ::testing::Values(
@@ -204,6 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
         SameSecondCase{"student", "students", "students",
                        "UPDATE students SET first_name = 'Samir', is_pushed = 0 WHERE id = ?",
                        "SELECT first_name FROM public.students", "Samir"},
+        SameSecondCase{"contact", "contacts", "contacts",
+                       "UPDATE contacts SET name = 'Customer C', is_pushed = 0 WHERE id = ?",
+                       "SELECT name FROM public.contacts", "Customer C"},
         SameSecondCase{"student_note", "student_notes", "student_notes",
                        "UPDATE student_notes SET note = 'edited', is_pushed = 0 WHERE id = ?",
                        "SELECT note FROM public.student_notes", "edited"}),
