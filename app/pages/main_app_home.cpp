@@ -1,5 +1,6 @@
 #include "app/pages/main_app_home.h"
 
+#include "app/core/app_logger.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
 
@@ -49,6 +50,7 @@ void MainAppHome::rebuild()
         };
         arguments.insert(QStringLiteral("onNavigateToApp"), QVariant::fromValue(back));
         page = PageRegistry::create(QLatin1String(kAssistantHome), arguments);
+        if (page) AppLogger::i(QStringLiteral("Assistant home shown"));
     } else {
         if (initialPageKey_) arguments.insert(QStringLiteral("initialPageKey"), *initialPageKey_);
         page = PageRegistry::create(QLatin1String(PageRegistry::kHome), arguments);

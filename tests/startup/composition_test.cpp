@@ -13,6 +13,15 @@
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "app/features/calendar/calendar_registration.h"
+#include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/contacts/contacts_registration.h"
+#include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/documents/documents_registration.h"
+#include "app/features/nursery/nursery_registration.h"
+#include "app/features/nursery/pages/students_page.h"
+#include "app/features/sales_orders/pages/sales_orders_page.h"
+#include "app/features/sales_orders/sales_orders_registration.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"
@@ -43,9 +52,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace orvo {
 namespace {
+
+// What a page or feature cannot do without has no default: leaving it out of
+// the registration or the page's options does not compile.
+static_assert(!std::is_default_constructible_v<SalesOrdersPorts>);
+static_assert(!std::is_default_constructible_v<DocumentPorts>);
+static_assert(!std::is_default_constructible_v<CalendarPorts>);
+static_assert(!std::is_default_constructible_v<ContactPorts>);
+static_assert(!std::is_default_constructible_v<NurseryPorts>);
+static_assert(!std::is_default_constructible_v<SalesOrdersPageOptions>);
+static_assert(!std::is_default_constructible_v<ScheduledOrdersPageOptions>);
+static_assert(!std::is_default_constructible_v<ContactsPageOptions>);
+static_assert(!std::is_default_constructible_v<StudentsPageOptions>);
 
 class CompositionTest : public ::testing::Test {
 protected:

@@ -1,9 +1,26 @@
 #include "app/features/assistant/pages/zibbo_page_navigator.h"
 
+#include "app/core/app_logger.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 
+#include <QStringList>
+
 namespace orvo {
+
+namespace {
+
+// "/product_details (productId=p1)": what the log says the assistant opened.
+QString described(const ZibboDestination& destination)
+{
+    QStringList arguments;
+    for (auto it = destination.arguments.cbegin(); it != destination.arguments.cend(); ++it)
+        arguments << it.key() + QLatin1Char('=') + it.value().toString();
+    if (arguments.isEmpty()) return destination.key;
+    return destination.key + QStringLiteral(" (") + arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+}  // namespace
 
 ZibboPageNavigator::ZibboPageNavigator(HomeController* home, Push push, Say say)
     : home_(home), push_(std::move(push)), say_(std::move(say))
@@ -17,7 +34,9 @@ void ZibboPageNavigator::open(const ZibboDestination& destination)
     };
     switch (destination.kind) {
     case ZibboDestination::Kind::logicalPage:
-        if (home_) home_->navigate(destination.key, HomeController::Source::drawer);
+        if (!home_) return;
+        home_->navigate(destination.key, HomeController::Source::drawer);
+        AppLogger::i(QStringLiteral("Assistant opened page ") + destination.key);
         return;
     case ZibboDestination::Kind::route: {
         QWidget* page = PageRegistry::create(destination.key, destination.arguments);
@@ -28,6 +47,7 @@ void ZibboPageNavigator::open(const ZibboDestination& destination)
         }
         if (push_) {
             push_(page);
+            AppLogger::i(QStringLiteral("Assistant opened ") + described(destination));
         } else {
             delete page;
         }

@@ -1,5 +1,6 @@
 #include "app/features/assistant/widgets/zibbo_overlay.h"
 
+#include "app/core/app_logger.h"
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_list_scroller.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
@@ -268,6 +269,7 @@ void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& respons
     time_->setHidden(response.elapsedMilliseconds <= 0);
     list_->scrollToTop();
     showState();
+    AppLogger::i(QStringLiteral("Assistant answer shown: %1 results").arg(model_->resultCount()));
 }
 
 void ZibboOverlay::receiveFailure(int queryNumber) {
