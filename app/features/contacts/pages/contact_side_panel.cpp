@@ -1,6 +1,7 @@
 #include "app/features/contacts/pages/contact_side_panel.h"
 
 #include "app/data/app_database.h"
+#include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
@@ -75,6 +76,7 @@ void ContactSidePanel::showContact(const Contact& contact)
     loading_ = true;
     rebuild();
     reloadFigures();
+    notes_->showContact(contact.id);
 }
 
 void ContactSidePanel::updateContact(const Contact& contact)
@@ -211,6 +213,9 @@ void ContactSidePanel::buildDetails()
     b->addWidget(infoRows(body));
     b->addWidget(attendanceCard(body));
     b->addWidget(figureRow(body));
+    notes_ = new ContactNotesSection(ContactPrompts::dialogs(), body);
+    connect(notes_, &ContactNotesSection::viewAllRequested, this, &ContactSidePanel::notesViewRequested);
+    b->addWidget(notes_);
     b->addStretch();
     v->addWidget(scroll, 1);
     details_ = page;

@@ -1,5 +1,6 @@
 // The side panel of the contacts page for the selected contact: its details
-// (profile, information rows, attendance, the three figures), or its orders,
+// (profile, information rows, attendance, the three figures, its newest
+// notes), or its orders,
 // statement or chat view. Figures are read for the contact's id and a late
 // answer for an earlier selection is dropped. UI thread; owned by the page.
 #pragma once
@@ -21,6 +22,8 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace orvo {
+
+class ContactNotesSection;
 
 struct ContactFigures {
     qint64 orderCount = 0;
@@ -54,6 +57,7 @@ public:
     [[nodiscard]] const Contact& contact() const { return contact_; }
     [[nodiscard]] bool figuresLoading() const { return loading_; }
     [[nodiscard]] const ContactFigures& figures() const { return figures_; }
+    [[nodiscard]] ContactNotesSection* notesSection() const { return notes_; }
 
     // Texts the figures show.
     [[nodiscard]] static QString balanceText(double balanceUsd);
@@ -62,6 +66,8 @@ public:
 signals:
     void closeRequested();
     void fullViewRequested();
+    // "View All" of the notes: the details page on its Notes tab.
+    void notesViewRequested();
     void chatRequested(const Contact& contact);
     void chatClosed();
 
@@ -125,6 +131,7 @@ private:
     QWidget* infoCard_ = nullptr;
     InfoRow username_, phone_, email_, address_, position_;
     QLabel* attendanceValue_ = nullptr;
+    ContactNotesSection* notes_ = nullptr;
     Tile orders_, tasks_, balance_;
     // What the kept widgets show, so an unchanged look is not set again.
     std::optional<bool> shownIndividual_;

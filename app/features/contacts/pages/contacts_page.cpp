@@ -230,6 +230,9 @@ QWidget* ContactsPage::buildContactsTab()
     connect(panel_, &ContactSidePanel::fullViewRequested, this, [this] {
         if (selected_) openFullDetails(*selected_);
     });
+    connect(panel_, &ContactSidePanel::notesViewRequested, this, [this] {
+        if (selected_) openFullDetails(*selected_, 2);  // the Notes tab
+    });
     connect(panel_, &ContactSidePanel::chatRequested, this, &ContactsPage::startChatWithContact);
     connect(panel_, &ContactSidePanel::chatClosed, this, [this] {
         ++chatGeneration_;
@@ -530,11 +533,12 @@ void ContactsPage::addContact()
     }
 }
 
-void ContactsPage::openFullDetails(const Contact& contact)
+void ContactsPage::openFullDetails(const Contact& contact, int initialTab)
 {
     if (!options_.db) return;
     ContactDetailsOptions o;
     o.contact = contact;
+    o.initialTabIndex = initialTab;
     o.contacts = contacts_;
     int index = -1;
     for (int i = 0; i < int(contacts_.size()); ++i)

@@ -101,7 +101,7 @@ private:
     void refreshHeader();
     void onCardAction(const Contact& contact, ContactCardDelegate::Action action);
     void navigate(int step);
-    void openFullDetails(const Contact& contact);
+    void openFullDetails(const Contact& contact, int initialTab = 0);
     void closeFullDetails();
     void editContact(const Contact& contact);
     void restoreContact(const Contact& contact);

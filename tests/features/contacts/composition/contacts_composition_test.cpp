@@ -3,8 +3,9 @@
 // stand-in and a second chat user in a process of its own: user names come
 // from the hosted directory, "Message" opens a direct conversation whose text
 // reaches the other user, a deletion asks, offers Undo and leaves the cart,
-// "Edit" on a quotation rewrites it from a till tab, and a vendor made on the
-// contact form starts a purchase order from the purchase list.
+// "Edit" on a quotation rewrites it from a till tab, a vendor made on the
+// contact form starts a purchase order from the purchase list, and the side
+// panel shows and adds a contact's notes.
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/data/app_database.h"
@@ -14,7 +15,10 @@
 #include "app/data/tables/catalogue_tables.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/widgets/composer.h"
+#include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contact_side_panel.h"
+#include "app/features/contacts/services/contact_notes_service.h"
+#include "app/features/contacts/widgets/student_note_dialog.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/pages/groups_tab.h"
@@ -65,10 +69,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -514,6 +520,89 @@ TEST_F(ContactsCompositionTest, AVendorMadeOnTheFormStartsAPurchaseOrderFromTheP
         },
         30000))
         << shownMessage().toStdString();
+}
+
+// The side panel's notes: the three newest of the selected contact with the
+// count and "View All (+n)" past three, "No notes yet" without any; "Add"
+// stores a note through the note editor with the signed-in user as its author,
+// and "View All" opens the contact's details on the Notes tab.
+TEST_F(ContactsCompositionTest, TheSidePanelShowsTheThreeNewestNotesAddsOneAndViewsAll)
+{
+    Navigator root;
+    ContactsPage* page = openOnRail<ContactsPage>(root, QStringLiteral("contacts"));
+    ASSERT_TRUE(page);
+    ContactNotesService notes(db());
+    const auto noted = [&](const char* name, int count) {
+        const Contact c = storedContact(QString::fromLatin1(name));
+        for (int i = 1; i <= count; ++i) {
+            (void)notes.addNote(*c.id, i == count ? std::nullopt : std::optional<QString>(QStringLiteral("clerk")),
+                                QStringLiteral("Note %1 of %2").arg(i).arg(QString::fromLatin1(name)));
+            // A minute apart and in the past, so the newest is known and one added now is newer.
+            db().connection().execute("UPDATE contact_notes SET created_at = created_at - ? WHERE id = "
+                                      "(SELECT MAX(id) FROM contact_notes)",
+                                      {(count - i + 1) * 60});
+        }
+        return c;
+    };
+    struct Case {
+        const char* name;
+        int notes;
+        int items;
+        QString viewAll;
+    };
+    const std::vector<Case> cases{{"Notes None", 0, 0, {}},
+                                  {"Notes Three", 3, 3, {}},
+                                  {"Notes Four", 4, 3, QStringLiteral("View All (+1)")},
+                                  {"Notes Five", 5, 3, QStringLiteral("View All (+2)")}};
+    ContactNotesSection* section = page->sidePanel()->notesSection();
+    ASSERT_TRUE(section);
+    Contact five;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Contact contact = noted(c.name, c.notes);
+        if (c.notes == 5) five = contact;
+        page->showContactDetails(contact);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !section->isLoading(); }, 10000));
+        EXPECT_EQ(section->shownItems(), c.items);
+        EXPECT_EQ(section->viewAllButton()->isVisibleTo(section), !c.viewAll.isEmpty());
+        EXPECT_EQ(section->viewAllButton()->text(), c.viewAll);
+        EXPECT_EQ(section->countBadge()->isVisibleTo(section), c.notes > 0);
+        if (c.notes == 0) {
+            EXPECT_TRUE(section->findChild<QLabel*>(QStringLiteral("notesEmpty")));
+            continue;
+        }
+        EXPECT_EQ(section->countBadge()->text(), QString::number(c.notes));
+        // Newest first; the newest has no author.
+        const auto texts = section->findChildren<QLabel*>(QStringLiteral("noteText"));
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.front()->text(), QStringLiteral("Note %1 of %2").arg(c.notes).arg(QString::fromLatin1(c.name)));
+        EXPECT_EQ(section->findChildren<QLabel*>(QStringLiteral("noteAuthor")).front()->text(), QStringLiteral("Unknown"));
+    }
+
+    // "Add" through the note editor.
+    section->addButton()->click();
+    StudentNoteDialog* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = root.findChild<StudentNoteDialog*>()) != nullptr && editor->isVisible(); }, 10000));
+    auto* field = editor->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(field);
+    field->setPlainText(QStringLiteral("Prefers delivery after five"));
+    editor->trySave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section->countBadge()->text() == QStringLiteral("6"); }, 10000));
+    EXPECT_EQ(section->viewAllButton()->text(), QStringLiteral("View All (+3)"));
+    EXPECT_TRUE(shownMessage().contains(QStringLiteral("Note added"))) << shownMessage().toStdString();
+    EXPECT_EQ(section->findChildren<QLabel*>(QStringLiteral("noteText")).front()->text(),
+              QStringLiteral("Prefers delivery after five"));
+    const auto author = db().connection().queryValue(
+        "SELECT created_by FROM contact_notes WHERE contact_id = ? AND note = 'Prefers delivery after five'", {*five.id});
+    ASSERT_TRUE(author);
+    EXPECT_EQ(author->isNull() ? std::optional<QString>() : std::optional<QString>(author->text()), AppDatabase::currentUsername());
+
+    section->viewAllButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->fullDetailsShown(); }, 10000));
+    auto* details = page->findChild<ContactDetailsPage*>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->tabs()->currentIndex(), 2);
+    EXPECT_EQ(details->tabs()->tabText(2), QStringLiteral("Notes"));
 }
 
 // The event editor somewhere under `root` (it declares no meta-object of its own).
