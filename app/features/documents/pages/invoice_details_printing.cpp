@@ -119,7 +119,7 @@ QToolButton* InvoiceDetailsPage::buildPrintButton(QWidget* bar)
 
 void InvoiceDetailsPage::printReceipt()
 {
-    const qint64 id = current_.id.value_or(0);
+    const QString id = current_.number();  // the number the receipt carries
     const auto fail = [](QPointer<InvoiceDetailsPage> page, const QString& error) {
         if (page) EnhancedSnackBar::showError(page->window(), QStringLiteral("Error printing receipt: ") + error);
     };
@@ -157,7 +157,7 @@ void InvoiceDetailsPage::printA4SalesOrder()
 
 void InvoiceDetailsPage::printA4With(const Invoice& invoice, const SalesOrderPrintOptions& options)
 {
-    const qint64 id = invoice.id.value_or(0);
+    const QString id = invoice.number();  // the number the form carries
     const auto fail = [](QPointer<InvoiceDetailsPage> page, const QString& error) {
         if (page) EnhancedSnackBar::showError(page->window(), QStringLiteral("Error printing A4 sales order: ") + error);
     };

@@ -200,7 +200,7 @@ QVariant OrdersProxyModel::data(const QModelIndex& index, int role) const
     const Invoice* invoice = invoiceAt(index.row());
     if (!invoice || role != Qt::DisplayRole) return {};
     switch (index.column()) {
-    case RefColumn: return QStringLiteral("order/%1").arg(invoice->id.value_or(0));
+    case RefColumn: return QStringLiteral("order/") + invoice->number();  // the number the card and prints show
     case TypeColumn: return OrdersTableRules::typeLabel(invoice->orderType);
     case DateColumn: return OrdersTableRules::dateText(*invoice);
     case CustomerColumn: return OrdersTableRules::customerText(*invoice);

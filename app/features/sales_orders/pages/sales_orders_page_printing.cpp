@@ -59,7 +59,8 @@ DeliveryLabelRequest labelRequestFor(const Invoice& invoice, const QVariantMap& 
 
 void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
 {
-    const qint64 id = invoice.id.value_or(0);
+    // The number the receipt and the form carry, as the list shows it.
+    const QString id = invoice.number();
     const QPointer<SalesOrdersPage> self(this);
     const bool english = isEnglish();
     const auto say = [self](const QString& text, const QColor& color) {
@@ -95,7 +96,7 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
         break;
     case PrintAction::saveReceiptPdf:
         // Written on a worker; the saver tells the user and opens the file and its folder.
-        (void)ReceiptPdfSaver::save(this, InvoiceDetailsPage::receiptFor(invoice, settings), QString::number(id));
+        (void)ReceiptPdfSaver::save(this, InvoiceDetailsPage::receiptFor(invoice, settings), id);
         break;
     case PrintAction::printA4:
     case PrintAction::saveA4Pdf: {
