@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/hr_category_card.h"
 
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMenu>
@@ -103,6 +104,7 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
 {
     const QPalette& pal = palette();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool active = current_ || open_;
     auto place = [&](QRect box) {  // mirrors a left-to-right box
         if (rtl) box.moveLeft(r.right() - box.right() + r.left());
         return box;
@@ -137,7 +139,8 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
     const QString shownName = nameMetrics.elidedText(label_, Qt::ElideRight, nameWidth);
     const QRect nameBox = place(QRect(x, r.top() + 12, nameMetrics.horizontalAdvance(shownName), nameMetrics.height()));
     p.setFont(name);
-    p.setPen((current_ || hovered_ || open_) ? pal.color(QPalette::Text) : pal.color(QPalette::PlaceholderText));
+    // The name reads on every card; only the current one is bold and coloured around it.
+    p.setPen(pal.color(QPalette::Text));
     p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, shownName);
 
     // The number of tabs in a small pill after the name.
@@ -146,11 +149,11 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
     p.setBrush(tint);
     p.drawRoundedRect(pill, 8, 8);
     p.setFont(small);
-    p.setPen(tone);
+    p.setPen(readableTone(tone, toneOver(tint, pal.color(active ? QPalette::Base : QPalette::Window))));
     p.drawText(pill, Qt::AlignCenter, count);
 
     const QString line = smallMetrics.elidedText(description(), Qt::ElideRight, textRight - x);
-    p.setPen(pal.color(QPalette::PlaceholderText));
+    p.setPen(readableTone(pal.color(QPalette::PlaceholderText), pal.color(active ? QPalette::Base : QPalette::Window)));
     p.drawText(place(QRect(x, nameBox.bottom() + 3, textRight - x, smallMetrics.height())),
                (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
 

@@ -3,6 +3,7 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_layout_cache.h"
@@ -152,6 +153,21 @@ QColor StudentCardDelegate::statusColor(const QString& status)
     return QColor(0xE0, 0xE0, 0xE0);
 }
 
+QColor StudentCardDelegate::statusTextColor(const QString& status, const QColor& cardFill)
+{
+    // The status's own hue, dark enough to read on its wash over the card
+    // (a selected card is blue: the plain green was lost on it).
+    const QColor tone = statusColor(status);
+    const QColor card = toneOver(cardFill, AppTheme::current().scheme.surface);
+    return readableTone(tone, toneOver(cardTint(tone, 0.1), card));
+}
+
+QColor StudentCardDelegate::cardFill(bool selected)
+{
+    const auto& scheme = AppTheme::current().scheme;
+    return selected ? cardTint(scheme.primary, 0.08) : scheme.surface;
+}
+
 QSize StudentCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     if (index.data(StudentListModel::progressRole).toBool()) return {200, 48};
@@ -187,7 +203,7 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     PaintCache& cache = cacheFor(p->font());
     const bool rtl = direction == Qt::RightToLeft;
     const bool deleted = s.deletedAt.has_value();
-    QColor fill = selected ? cardTint(scheme.primary, 0.08) : scheme.surface;
+    QColor fill = cardFill(selected);
     if (deleted) fill = cardTint(scheme.onSurface, 0.05);
     cache.frames.paint(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, fill,
                        selected ? cardTint(scheme.primary, 0.5) : cardTint(scheme.onSurface, 0.12), selected ? 1.5 : 1.0);
@@ -241,8 +257,11 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
         x += rtl ? -(w + 4) : w + 4;
     };
     const QColor status = statusColor(s.status);
-    place(s.status.toUpper(), status, cardTint(status, 0.1));
-    if (deleted) place(QStringLiteral("DELETED"), QColor(0xC6, 0x28, 0x28), cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1));
+    place(s.status.toUpper(), statusTextColor(s.status, fill), cardTint(status, 0.1));
+    if (deleted)
+        place(QStringLiteral("DELETED"), readableTone(QColor(0xC6, 0x28, 0x28),
+                                                         toneOver(cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1), toneOver(fill, scheme.surface))),
+              cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1));
     if (s.contactId && !s.contactId->isEmpty()) {
         // Linked to a contact: a face, drawn from the icon font (the UI font has no such glyph).
         const int size = 13;

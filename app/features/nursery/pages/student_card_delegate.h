@@ -37,6 +37,10 @@ public:
     [[nodiscard]] static QString initials(const db::Student& student);
     // The status colour: active green, inactive amber, graduated blue, else grey.
     [[nodiscard]] static QColor statusColor(const QString& status);
+    // The status chip's text on a card of `cardFill`: the status's hue, readable on its wash.
+    [[nodiscard]] static QColor statusTextColor(const QString& status, const QColor& cardFill);
+    // A card's own fill, selected or not (translucent over the list).
+    [[nodiscard]] static QColor cardFill(bool selected);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -11,6 +11,7 @@
 #include "app/features/nursery/widgets/student_status_sheet.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -284,7 +285,8 @@ QWidget* StudentDetailsPage::buildProfileCard()
     statusButton->setCursor(Qt::PointingHandCursor);
     statusButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
                                                "border-radius: 12px; padding: 3px 12px; }")
-                                    .arg(tone.name(), tintOfTone(tone)));
+                                    .arg(readableTone(tone, toneOver(QColor(tintOfTone(tone)), theme.scheme.surface)).name(),
+                                         tintOfTone(tone)));
     connect(statusButton, &QPushButton::clicked, this, &StudentDetailsPage::showStatusPicker);
     v->addWidget(statusButton, 0, Qt::AlignHCenter);
     auto* roles = new QHBoxLayout;
@@ -696,7 +698,9 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
         QFrame* f = ContactWidgets::card(box, name, accent);
         auto* v = new QVBoxLayout(f);
         auto* t = new QLabel(title, f);
-        t->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;").arg(accent.name()));
+        // The card's accent, dark enough to read (amber and yellow were lost on white).
+        t->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;")
+                             .arg(readableTone(accent, theme.scheme.surface).name()));
         auto* val = new QLabel(value, f);
         val->setObjectName(name + QStringLiteral("Value"));
         val->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; border: none;"));

@@ -2,6 +2,7 @@
 
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -151,7 +152,8 @@ QWidget* SubjectAttendanceCard::buildBadge()
     auto* letter = new QLabel(statusLetter(data_.record), badge);
     letter->setObjectName(QStringLiteral("statusLetter"));
     letter->setAlignment(Qt::AlignCenter);
-    TextLook::apply(letter, 12, QFont::Bold, color);
+    // The status's hue, dark enough to read on its own wash over the card.
+    TextLook::apply(letter, 12, QFont::Bold, readableTone(color, toneOver(QColor(tintOf(color, 38)), AppTheme::current().scheme.surface)));
     column->addWidget(icon);
     column->addWidget(letter);
     return badge;

@@ -1,0 +1,167 @@
+// The school and people screens as the program composes them, in English and
+// in Arabic (right to left), under the application's own style sheet, over a
+// business file with a class, pupils, an event and an employee: every label
+// and button text a screen shows stands out from what is behind it and is not
+// cut. ORVO_SCREENSHOTS keeps each screen as a picture.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/nursery/pages/student_card_delegate.h"
+#include "app/features/nursery/pages/students_page.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/startup/composition.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
+#include "app/theme/theme_style_sheet.h"
+#include "base/sqlite/connection.h"
+#include "tests/startup/composition_fixture.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvo {
+namespace {
+
+class SchoolScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        AppDatabase::reinitializeForUser(QStringLiteral("head@example.com"));
+        test::composeOnce();
+        seed();
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    }
+    void TearDown() override
+    {
+        test::settleCompositionLoads();
+        qApp->setStyleSheet(QString());
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        AppDatabase::closeDatabase();
+        AppLogger::resetForTesting();
+        localData.reset();
+    }
+    static void seed()
+    {
+        // The event is on today, so its attendance can be taken (not a greyed day).
+        const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
+        AppDatabase::getInstance().connection().execute(
+            "INSERT INTO attendance_events (name, event_type, start_time, end_time, event_date, updated_at) VALUES"
+            " ('Morning circle', 'one_time', ?, ?, ?, 1)",
+            {sql::SqlValue(today + 8 * 3600), sql::SqlValue(today + 10 * 3600), sql::SqlValue(today)});
+        AppDatabase::getInstance().connection().exec(
+            "INSERT INTO student_groups (name) VALUES ('Sunflowers');"
+            "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone,"
+            " emergency_contact_name, emergency_contact_phone, class_group_id, status) VALUES"
+            " ('Lina', 'Khoury', 1500000000, 'Rania Khoury', '+96170111222', 'Sami', '+96170333444', 1, 'active'),"
+            " ('Omar', 'Haddad', 1510000000, 'Nadia Haddad', '+96170555666', 'Ali', '+96170777888', 1, 'inactive'),"
+            " ('Maya', 'Saad', 1520000000, 'Karim Saad', '+96170999000', 'Hiba', '+96170121212', 1, 'graduated');"
+            "INSERT INTO attendance_subjects (subject_type, student_id) VALUES ('individual', 1), ('individual', 2);"
+            "INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 1), (1, 2);"
+            "INSERT INTO employees (id, first_name, last_name, email, updated_at) VALUES"
+            " ('e1', 'Hala', 'Nasser', 'hala@example.com', 1)");
+    }
+
+    // `make` builds the screen; it is shown, settled, grabbed as `name` in
+    // each language, and what does not read is returned per language.
+    QStringList check(const QString& name, const std::function<QWidget*()>& make,
+                      const std::function<void(QWidget&)>& prepare = {})
+    {
+        QStringList all;
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            std::unique_ptr<QWidget> screen(make());
+            if (!screen) {
+                all << name + QStringLiteral(": not made");
+                continue;
+            }
+            screen->resize(1280, 800);
+            screen->show();
+            if (!QTest::qWaitForWindowExposed(screen.get())) all << name + QStringLiteral(": never shown");
+            test::settleCompositionLoads();
+            if (prepare) prepare(*screen);
+            test::settleCompositionLoads();
+            QTest::qWait(0);
+            const QString shot = name + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en"));
+            test::grabToPng(screen.get(), shot);
+            for (const QString& finding : test::unreadableTexts(screen.get())) all << shot + QStringLiteral(": ") + finding;
+            test::settleCompositionLoads();
+        }
+        return all;
+    }
+    static QWidget* logical(const QString& key)
+    {
+        static HomeController home(&Composition::readHomeFeatureFlags);
+        const auto page = PageRegistry::logicalPage(key);
+        return page ? page->factory(home) : nullptr;
+    }
+
+    QTemporaryDir dir;
+    test::TempPreferences preferences;
+    std::unique_ptr<test::ScopedEnv> localData;
+};
+
+TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
+{
+    QStringList findings;
+    findings << check(QStringLiteral("school_students"), [] { return logical(QStringLiteral("students")); });
+    findings << check(QStringLiteral("school_student_selected"), [] { return logical(QStringLiteral("students")); },
+                      [](QWidget& screen) {
+                          auto* page = qobject_cast<StudentsPage*>(&screen);
+                          if (page) page->selectStudent(1);
+                      });
+    findings << check(QStringLiteral("school_student_details"),
+                      [] { return PageRegistry::create(QStringLiteral("/student_details"), {{QStringLiteral("studentId"), 1}}); });
+    findings << check(QStringLiteral("school_attendance_events"), [] { return logical(QStringLiteral("attendance")); });
+    findings << check(QStringLiteral("school_event_attendance"),
+                      [] { return PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}); });
+    findings << check(QStringLiteral("school_people"), [] { return logical(QStringLiteral("hr")); });
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The student list's status chip, painted by its card delegate (no widget
+// to look at): each status's text against its wash on a plain and on a
+// selected (blue) card, in the light and the dark theme.
+TEST(SchoolStatusChip, EveryStatusReadsOnPlainAndSelectedCards)
+{
+    for (const AppThemeOption theme : {AppThemeOption::lightOceanBlue, AppThemeOption::dark}) {
+        AppTheme::setCurrent(AppTheme::forOption(theme));
+        for (const char* status : {"active", "inactive", "graduated", "withdrawn"}) {
+            for (const bool selected : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 card, theme %3").arg(QLatin1String(status), selected ? "selected" : "plain")
+                                 .arg(int(theme)).toStdString());
+                const QColor tone = StudentCardDelegate::statusColor(QLatin1String(status));
+                QColor wash = tone;
+                wash.setAlphaF(0.1f);
+                const QColor card = toneOver(StudentCardDelegate::cardFill(selected), AppTheme::current().scheme.surface);
+                const QColor text = StudentCardDelegate::statusTextColor(QLatin1String(status), StudentCardDelegate::cardFill(selected));
+                EXPECT_GE(test::contrastRatio(text.rgb(), toneOver(wash, card).rgb()), 4.5) << text.name().toStdString();
+                if (tone.hsvHue() >= 0 && text.hsvHue() >= 0) {
+                    const int apart = std::abs(text.hsvHue() - tone.hsvHue());
+                    EXPECT_LT(std::min(apart, 360 - apart), 20) << "the status keeps its hue";
+                }
+            }
+        }
+    }
+    AppTheme::setCurrent(AppTheme::forOption(AppThemeOption::lightOceanBlue));
+}
+
+}  // namespace
+}  // namespace orvo
