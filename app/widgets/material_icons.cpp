@@ -36,6 +36,17 @@ bool MaterialIcons::ensureLoaded(const QString& dataDir)
 
 QPixmap MaterialIcons::pixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio)
 {
+    // Rows paint their icons on every repaint: each one is drawn once.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(codePoint)).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+    if (const auto it = drawn.constFind(key); it != drawn.cend()) return *it;
+    QPixmap pm = drawPixmap(codePoint, color, size, devicePixelRatio);
+    if (ensureLoaded()) drawn.insert(key, pm);
+    return pm;
+}
+
+QPixmap MaterialIcons::drawPixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio)
+{
     QPixmap pm(QSize(size, size) * devicePixelRatio);
     pm.setDevicePixelRatio(devicePixelRatio);
     pm.fill(Qt::transparent);
@@ -70,9 +81,16 @@ const QPixmap& MaterialIcons::cachedPixmap(char16_t codePoint, const QColor& col
 
 QIcon MaterialIcons::icon(char16_t codePoint, const QColor& color, int size)
 {
+    // Pages ask again on every redraw: each glyph, colour and size is drawn once.
+    static QHash<quint64, QIcon> cache;
+    const quint64 key = (quint64(codePoint) << 48) ^ (quint64(quint16(size)) << 32) ^ quint64(color.rgba());
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it;
     QIcon icon;
     icon.addPixmap(pixmap(codePoint, color, size, 1.0));
     icon.addPixmap(pixmap(codePoint, color, size, 2.0));
+    // An icon drawn before the font loaded is not kept.
+    if (ensureLoaded()) cache.insert(key, icon);
     return icon;
 }
 

@@ -37,11 +37,15 @@ public:
 
     // Loads the glyphs (the system's file, else data/fonts); true when usable.
     static bool ensureLoaded(const QString& dataDir = {});
+    // Drawn once per glyph, colour, size and ratio, then kept. UI thread only.
     [[nodiscard]] static QPixmap pixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio = 1.0);
     [[nodiscard]] static QIcon icon(char16_t codePoint, const QColor& color, int size = 24);
     // The pixmap at the screen's pixel ratio, drawn once and kept, for views
     // that paint icons every frame. UI thread only.
     [[nodiscard]] static const QPixmap& cachedPixmap(char16_t codePoint, const QColor& color, int size);
+
+private:
+    [[nodiscard]] static QPixmap drawPixmap(char16_t codePoint, const QColor& color, int size, qreal devicePixelRatio);
 };
 
 }  // namespace orvo

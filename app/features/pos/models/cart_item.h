@@ -51,6 +51,9 @@ public:
     std::optional<QString> notes;
     std::vector<SelectedAttributeOption> selectedAttributes;
 
+    // Every field alike (not the same line: lines have identity).
+    bool operator==(const CartItem&) const = default;
+
     // The hand-set price, else the product's price converted: the price
     // before options and discount.
     [[nodiscard]] double basePrice(const MoneySettings& money) const;

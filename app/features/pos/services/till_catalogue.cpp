@@ -64,6 +64,7 @@ void TillCatalogue::selectCategory(const QString& entry)
         selectedCategory_ = entry;
     }
     filtered_.reset();
+    categories_.reset();
 }
 
 void TillCatalogue::setSearchQuery(const QString& query)
@@ -82,6 +83,7 @@ void TillCatalogue::setWarehouseStock(QHash<QString, qint64> stock)
 void TillCatalogue::invalidate()
 {
     filtered_.reset();
+    categories_.reset();
     barcodeIndex_.reset();
     idIndex_.reset();
 }
@@ -125,6 +127,7 @@ ProductList TillCatalogue::filteredProducts() const
 
 QStringList TillCatalogue::categories() const
 {
+    if (categories_) return *categories_;
     QSet<QString> names;
     for (const Product& product : products_) {
         if (product.isRecurring) continue;
@@ -136,20 +139,26 @@ QStringList TillCatalogue::categories() const
     }
     QStringList entries{QString::fromLatin1(kAll)};
     if (parentCategory_) entries << *parentCategory_;
-    return entries + sortedDistinct(std::move(names));
+    categories_ = entries + sortedDistinct(std::move(names));
+    return *categories_;
+}
+
+void TillCatalogue::prepareLookups() const
+{
+    if (barcodeIndex_) return;
+    barcodeIndex_.emplace();
+    barcodeIndex_->reserve(static_cast<qsizetype>(products_.size()));
+    for (int i = 0; i < static_cast<int>(products_.size()); ++i) {
+        const Product& product = products_[static_cast<size_t>(i)];
+        if (product.isRecurring || !product.barcode || product.barcode->isEmpty()) continue;
+        // The first in catalogue order wins.
+        if (!barcodeIndex_->contains(*product.barcode)) barcodeIndex_->insert(*product.barcode, i);
+    }
 }
 
 std::optional<Product> TillCatalogue::findByBarcode(const QString& code) const
 {
-    if (!barcodeIndex_) {
-        barcodeIndex_.emplace();
-        for (int i = 0; i < static_cast<int>(products_.size()); ++i) {
-            const Product& product = products_[static_cast<size_t>(i)];
-            if (product.isRecurring || !product.barcode || product.barcode->isEmpty()) continue;
-            // The first in catalogue order wins.
-            if (!barcodeIndex_->contains(*product.barcode)) barcodeIndex_->insert(*product.barcode, i);
-        }
-    }
+    prepareLookups();
     const auto found = barcodeIndex_->constFind(code);
     if (found == barcodeIndex_->cend()) return std::nullopt;
     return withStock(products_[static_cast<size_t>(*found)]);

@@ -67,6 +67,9 @@ public:
     // the basket, not what the screen shows); recurring products are sold by
     // subscription and never found. The stock overlay is applied.
     [[nodiscard]] std::optional<Product> findByBarcode(const QString& code) const;
+    // Builds the look-ups a scan uses ahead of the first scan (the till asks
+    // in an idle turn after a load, so no scan waits for them).
+    void prepareLookups() const;
 
     // The walk-in system contact: name trimmed, lower-cased, "walk-in customer"
     // or "walk in customer".
@@ -92,6 +95,8 @@ private:
     QString searchQuery_;
     QHash<QString, qint64> stock_;
     mutable ProductList filtered_;
+    // The chips of the current list and drill-down; a cart change asks again.
+    mutable std::optional<QStringList> categories_;
     mutable std::optional<QHash<QString, int>> barcodeIndex_;
     mutable std::optional<QHash<QString, int>> idIndex_;
 };

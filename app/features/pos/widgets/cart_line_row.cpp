@@ -76,9 +76,16 @@ QSize CartLineRow::sizeHint() const
 void CartLineRow::setLine(CartLine line, CartLineRowLook look, CartLineRowActions actions)
 {
     const bool newProduct = !line_ || line_->product.id != line->product.id;
+    const bool sameLook = look.orderType == look_.orderType && look.editState == look_.editState &&
+                          look.editingDocument == look_.editingDocument && look.expanded == look_.expanded &&
+                          look.slim == look_.slim && look.arabic == look_.arabic && look.money == look_.money;
+    const bool unchanged = !newProduct && sameLook && painted_ && *painted_ == *line;
     line_ = std::move(line);
     look_ = std::move(look);
     actions_ = std::move(actions);
+    if (unchanged) return;
+    painted_ = *line_;
+    drawn_ = {};
     if (newProduct) {
         image_ = {};
         if (line_->product.image && !line_->product.image->isEmpty()) image_.loadFromData(*line_->product.image);
@@ -157,7 +164,36 @@ QRect CartLineRow::partRect(Part part) const
 void CartLineRow::paintEvent(QPaintEvent*)
 {
     if (!line_) return;
-    QPainter p(this);
+    QPainter out(this);
+    // Hovered or swiped rows change with the pointer: those are drawn directly.
+    if (hovered_ || swipe_ > 0) {
+        paintRow(out);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.size() != size() * ratio || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = QPixmap(size() * ratio);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter p(&drawn_);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        paintRow(p);
+    }
+    out.drawPixmap(0, 0, drawn_);
+}
+
+void CartLineRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::PaletteChange || type == QEvent::FontChange || type == QEvent::LayoutDirectionChange ||
+        type == QEvent::StyleChange || type == QEvent::LocaleChange)
+        drawn_ = {};
+}
+
+void CartLineRow::paintRow(QPainter& p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r = rect().adjusted(0, 0, 0, look_.slim ? 0 : -8);
     const int radius = isCompact(width()) ? 12 : 16;

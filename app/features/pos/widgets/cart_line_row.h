@@ -61,6 +61,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -68,6 +69,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void paintRow(QPainter& p);
     void paintStandard(QPainter& p, const QRect& r);
     void paintSlim(QPainter& p, const QRect& r);
     [[nodiscard]] QColor tint() const;
@@ -77,6 +79,8 @@ private:
 
     CartLine line_;
     CartLineRowLook look_;
+    // What the row last painted: a redraw of the cart repaints only the rows that changed.
+    std::optional<CartItem> painted_;
     CartLineRowActions actions_;
     bool hovered_ = false;
     QPoint pressAt_;
@@ -85,6 +89,9 @@ private:
     double swipe_ = 0.0;  // 0..1 toward the start edge
     QTimer longPress_;
     QPixmap image_;
+    // The row at rest as last drawn: scrolling and redraws of the cart blit it
+    // instead of shaping its texts again. Dropped when the row changes.
+    QPixmap drawn_;
     QRect chipRect_;  // where the discount chip was drawn
 };
 

@@ -57,7 +57,21 @@ void CartOrderActions::setInputs(CartOrderActionsInputs inputs)
     // pick not yet handed back is kept.
     if (inputs.scheduledTime != inputs_.scheduledTime) localTime_ = inputs.scheduledTime;
     inputs_ = std::move(inputs);
+    // A scan redraws the sidebar: the buttons stay unless what they show changed
+    // (a set time's chip tells the time left, so it is always made afresh).
+    if (!isTimeActive() && shownState() == shown_) return;
     rebuild();
+}
+
+QString CartOrderActions::shownState() const
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(int(inputs_.compact))
+        .arg(isDiscountActive() ? QString::number(std::trunc(*inputs_.orderDiscountPercent), 'f', 0) : QString())
+        .arg(isTimeActive() ? localTime_->toString(Qt::ISODateWithMs) : QString())
+        .arg(isNoteActive() ? *inputs_.orderNote : QString())
+        .arg(int(menuOpen_))
+        .arg(window() ? quintptr(window()) : 0);
 }
 
 bool CartOrderActions::isDiscountActive() const
@@ -151,6 +165,7 @@ void CartOrderActions::rebuild()
     }
     if (activeCount() == 3) menuOpen_ = false;
     rebuildMenu();
+    shown_ = shownState();
 }
 
 void CartOrderActions::rebuildMenu()

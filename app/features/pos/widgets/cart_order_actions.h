@@ -73,6 +73,8 @@ signals:
 private:
     void rebuild();
     void rebuildMenu();
+    // What the row of buttons shows; a redraw that changes none of it keeps the buttons.
+    [[nodiscard]] QString shownState() const;
     [[nodiscard]] QToolButton* roundButton(const QString& name, char16_t icon, const QString& caption);
     void applyDiscount(std::optional<double> percent);
     void confirmRemoveTime();
@@ -81,6 +83,7 @@ private:
     CartOrderActionsInputs inputs_;
     std::optional<QDateTime> localTime_;
     bool menuOpen_ = false;
+    QString shown_;
     QHBoxLayout* row_ = nullptr;
     QPointer<QWidget> menu_;
 };

@@ -34,6 +34,12 @@ namespace orvo {
 
 namespace {
 
+// Setting a style sheet polishes the widget again even when it is the same text.
+void setSidebarStyle(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 constexpr char16_t kSidebarPersonAddIcon = 0xe7fe;
 constexpr char16_t kSidebarPersonIcon = 0xe7fd;
 constexpr char16_t kSidebarDropIcon = 0xe5c5;
@@ -265,12 +271,12 @@ void CartSidebar::refreshHeader()
     if (inputs_.customer) {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
         customer_->setText(compact ? QString() : customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, 160));
-        customer_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
+        setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
                                                 " padding: 4px 8px; font-weight: 600; }"));
     } else {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
         customer_->setText(compact ? QString() : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
-        customer_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
+        setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
                                                 " padding: 4px 8px; color: palette(mid); }"));
     }
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -283,7 +289,7 @@ void CartSidebar::refreshHeader()
         const QString text = typeLabel + QStringLiteral(" #") + QString::number(*inputs_.editingInvoiceId);
         badge_->setText(compact ? QStringLiteral("✎") : QStringLiteral("✎ ") + text);
         badge_->setToolTip(text);
-        badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1.5px solid %2; border-radius: 10px;"
+        setSidebarStyle(badge_, QStringLiteral("QLabel { background: %1; border: 1.5px solid %2; border-radius: 10px;"
                                              " padding: 4px 8px; font-weight: 600; }")
                                   .arg(QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 38).name(QColor::HexArgb),
                                        QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 128).name(QColor::HexArgb)));

@@ -29,6 +29,12 @@ namespace orvo {
 
 namespace {
 
+// Setting a style sheet polishes the widget again even when it is the same text.
+void setContentStyle(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 bool contentInEnglish()
 {
     return AppLocalizations::of().localeName() == QLatin1String("en");
@@ -362,7 +368,7 @@ void POSContent::updateCartButton()
 {
     const ThemeData& theme = AppTheme::current();
     cartButton_->setText(cartButtonText(inputs_.cart));
-    cartButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 24px; "
+    setContentStyle(cartButton_, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 24px; "
                                               "padding: 0 24px; font-weight: 600; border: none; }")
                                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     cartButton_->adjustSize();
@@ -448,7 +454,7 @@ void POSContent::updateTablesView(bool remake)
     tablesButton_->setVisible(tables.showButton);
     tablesButton_->setIcon(MaterialIcons::icon(0xea61 /* table_restaurant */,
                                                tables.open ? theme.scheme.onPrimary : theme.colors.textSecondary, 20));
-    tablesButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 18px; border: none; }")
+    setContentStyle(tablesButton_, QStringLiteral("QToolButton { background: %1; border-radius: 18px; border: none; }")
                                      .arg(tables.open ? theme.scheme.primary.name() : theme.colors.border.name()));
     const bool wanted = tables.open && tables.make;
     if (tablesView_ && (!wanted || remake)) {

@@ -2,6 +2,7 @@
 
 #include "app/services/money/currency_service.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,11 +46,21 @@ void ProductGridModel::setCart(const CartLines& cart)
     if (hasCartCache_ && hash == cartHash_) return;
     QHash<QString, int> quantities;
     for (const CartLine& line : cart) quantities[productKey(line->product)] += line->quantity;
+    // Only the cards whose figure changed repaint: a scan touches one product, not the grid.
+    QSet<QString> changed;
+    for (auto it = quantities.cbegin(); it != quantities.cend(); ++it)
+        if (cartQuantities_.value(it.key(), 0) != it.value()) changed.insert(it.key());
+    for (auto it = cartQuantities_.cbegin(); it != cartQuantities_.cend(); ++it)
+        if (!quantities.contains(it.key())) changed.insert(it.key());
     cartQuantities_ = std::move(quantities);
     cartHash_ = hash;
     hasCartCache_ = true;
-    const int rows = rowCount();
-    if (rows > 0) emit dataChanged(index(0), index(rows - 1), {CartQuantityRole});
+    if (changed.isEmpty()) return;
+    const int shown = std::min(displayed_, productCount());
+    for (int row = 0; row < shown; ++row) {
+        if (!changed.contains(productKey((*products_)[static_cast<size_t>(row)]))) continue;
+        emit dataChanged(index(row), index(row), {CartQuantityRole});
+    }
 }
 
 int ProductGridModel::cartQuantity(const Product& product) const

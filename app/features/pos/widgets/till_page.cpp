@@ -149,6 +149,7 @@ void TillPage::reloadProducts()
         reloadingProducts_ = false;
         try {
             catalogue_.setProducts(watcher->result());
+            prepareScanLookups();
             followSavedProducts();
         } catch (const std::exception& error) {
             // The grid keeps what it showed.
@@ -185,6 +186,7 @@ void TillPage::loadCatalogue()
                                                   QString::fromUtf8(error.what()));
         }
         catalogue_.setProducts(std::move(products));
+        prepareScanLookups();
         try {
             contacts_ = DataService(db_).contacts().loadContacts();
         } catch (const std::exception& error) {
@@ -461,6 +463,12 @@ void TillPage::selectCustomer()
         }
         page->refresh();
     });
+}
+
+void TillPage::prepareScanLookups()
+{
+    // In an idle turn after the load: the first scan finds its index built.
+    QTimer::singleShot(0, this, [this] { catalogue_.prepareLookups(); });
 }
 
 void TillPage::refresh()
