@@ -2,7 +2,7 @@
 // on a real (virtual) X display, a product scanned by a keyboard wedge, the
 // checkout opened from the cart's order button, its PDF preview read for the
 // tax row, then Print & Complete and the payment step confirmed. One
-// document is stored, and one job reaches the receipt queue of a private
+// document is stored, and exactly one job reaches the receipt queue of a private
 // CUPS server (tests/support/cups_queue.sh) holding the product, the total
 // and the number the document got. With the kitchen display switched on,
 // the kitchen display process (started as the till starts it, for the
@@ -72,6 +72,26 @@ public:
     {
         return QDir(vars_.value(QStringLiteral("ORVO_TEST_CUPS_OUT"), dir_.filePath(QStringLiteral("out"))))
             .filePath(QStringLiteral("orvo_receipts.prn"));
+    }
+    // Every job the receipt queue wrote, one file each.
+    [[nodiscard]] QStringList receiptJobs() const
+    {
+        const QDir jobs(receipts() + QStringLiteral(".jobs"));
+        QStringList out;
+        for (const QString& name : jobs.entryList({QStringLiteral("*.prn")}, QDir::Files, QDir::Name))
+            out << jobs.filePath(name);
+        return out;
+    }
+    // No job waits or prints on the server: every job sent so far is written.
+    [[nodiscard]] bool idle() const
+    {
+        QProcess lpstat;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        addTo(env);
+        lpstat.setProcessEnvironment(env);
+        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o")});
+        return lpstat.waitForFinished(30000) && lpstat.exitCode() == 0 &&
+               lpstat.readAllStandardOutput().trimmed().isEmpty();
     }
 
 private:
@@ -308,13 +328,17 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     std::printf("kitchen board shows the order %lld ms after the till completed it\n", static_cast<long long>(lagMs));
     EXPECT_LE(lagMs, 1000) << "the order reached the kitchen board " << lagMs << " ms after completion";
 
-    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] { return QFile::exists(printing.receipts()); }, 120000)) << "no print job";
+    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] { return !printing.receiptJobs().isEmpty(); }, 120000))
+        << "no print job";
+    ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
+    EXPECT_EQ(printing.receiptJobs().size(), 1)
+        << "one print job for one sale: " << printing.receiptJobs().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(sqlite(file, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
     const QString number = sqlite(file, QStringLiteral("SELECT order_number FROM invoices"));
     const QString method = sqlite(file, QStringLiteral("SELECT payment_method FROM invoices"));
     EXPECT_EQ(method, QStringLiteral("Cash"));
     ASSERT_FALSE(number.isEmpty());
-    const QString printed = pdfText(printing.receipts());
+    const QString printed = pdfText(printing.receiptJobs().value(0));
     EXPECT_TRUE(printed.contains(QStringLiteral("Journey Tea"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("$4.95"))) << "4.50 with 10 % tax\n" << printed.toStdString();
     EXPECT_TRUE(printed.contains(number)) << number.toStdString() << "\n" << printed.toStdString();

@@ -4,6 +4,8 @@
 # cupsd. Two raw queues write what they print to files:
 #   orvo_receipts   the server's default, accepting jobs  -> STATE_DIR/out/orvo_receipts.prn
 #   orvo_rejecting  not accepting jobs                    -> STATE_DIR/out/orvo_rejecting.prn
+# The .prn file holds the last job; each job is also kept on its own as
+# <queue>.prn.jobs/<job id>.prn, so a test can count the jobs a queue took.
 # Clients find the server through STATE_DIR/env (CUPS_SERVER=127.0.0.1:<port>).
 #
 #   cups_queue.sh start STATE_DIR    start a server, write STATE_DIR/env
@@ -43,7 +45,11 @@ write_config() {
 umask 022
 if [ $# -eq 0 ]; then echo 'direct orvofile "Unknown" "Orvo test file"'; exit 0; fi
 out=${DEVICE_URI#orvofile:}
+jobs="$out.jobs"
+mkdir -p "$jobs"
 if [ $# -ge 6 ]; then cat "$6" >"$out.part"; else cat >"$out.part"; fi
+cp "$out.part" "$jobs/$1.part"
+mv "$jobs/$1.part" "$jobs/$1.prn"
 mv "$out.part" "$out"
 BACKEND
   chmod 755 "$state/bin" "$state/bin/backend" "$state/bin/backend/orvofile"
