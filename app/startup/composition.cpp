@@ -151,7 +151,7 @@ void registerFeatures(const CompositionServices& services)
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
     registerRecurringFeature();
-    registerCalendarPages({&reloadTillAfterScheduledOrders});
+    registerCalendarPages({&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders});
     registerHrPages();
     registerWarehousePages();
     registerTransferPages();

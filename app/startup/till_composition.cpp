@@ -1,10 +1,12 @@
 #include "app/startup/till_composition.h"
 
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/settings_data_service.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
@@ -80,6 +82,21 @@ TillSettings TillComposition::readSettings()
     settings.allowUnreferencedReturns =
         settings.enablePosReturns && pos.value(QStringLiteral("allowUnreferencedReturns"), false).toBool();
     return settings;
+}
+
+std::optional<QString> TillComposition::openCashSessionId()
+{
+    if (!AppDatabase::hasInstance()) return std::nullopt;
+    std::optional<QString> user;
+    if (const auto session = UserSession::current(); session && !session->username().isEmpty()) user = session->username();
+    try {
+        const CashSessionService::State state = CashSessionService(AppDatabase::getInstance()).loadState(user);
+        if (!state.openSession) return std::nullopt;
+        return state.openSession->id;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading the open cash session"), error);
+        return std::nullopt;
+    }
 }
 
 TillPagePorts TillComposition::ports()

@@ -7,6 +7,10 @@
 
 #include "app/features/pos/widgets/till_page_ports.h"
 
+#include <QString>
+
+#include <optional>
+
 namespace orvo {
 
 class TillComposition {
@@ -14,6 +18,9 @@ public:
     [[nodiscard]] static TillPagePorts ports();
     // The till's settings read now for the signed-in user; all off without one.
     [[nodiscard]] static TillSettings readSettings();
+    // The signed-in user's open cash session, as the till finds it (none
+    // while the business does not sell in sessions, or none is open).
+    [[nodiscard]] static std::optional<QString> openCashSessionId();
 };
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 // product details, purchase costs and the embedded tables view are reached
 // from it; a product saved elsewhere reaches its open lines.
 #include "app/core/app_logger.h"
+#include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/product_data_service.h"
 #include "app/data/tables/catalogue_tables.h"
@@ -14,6 +15,7 @@
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/pos_content.h"
@@ -32,6 +34,7 @@
 #include "app/services/money/pos_display_settings.h"
 #include "app/services/startup/injection_container.h"
 #include "app/startup/composition.h"
+#include "app/startup/till_composition.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
@@ -177,6 +180,24 @@ TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
         EXPECT_EQ(sidebarOf(*till).inputs().enablePosReturns, c.expected.enablePosReturns);
         EXPECT_EQ(bool(sidebarOf(*till).inputs().onOpenReturnFromPos), c.expected.enablePosReturns);
     }
+}
+
+// The scheduled orders page stores a completed order as a sale of the cash
+// session the composition reads: the signed-in user's open one, while the
+// business sells in sessions.
+TEST_F(TillCompositionTest, TheOpenCashSessionIsTheSignedInUsersWhileSalesNeedOne)
+{
+    const auto rule = [](bool on) {
+        db().connection().execute("UPDATE settings SET require_pos_session_before_selling = ?", {on});
+    };
+    rule(true);
+    EXPECT_EQ(TillComposition::openCashSessionId(), std::nullopt) << "none open yet";
+    const auto user = UserSession::current();
+    const std::optional<QString> name = user ? std::optional<QString>(user->username()) : std::nullopt;
+    const db::PosSession opened = CashSessionService(db()).openSession(name, 50.0);
+    EXPECT_EQ(TillComposition::openCashSessionId(), std::optional<QString>(opened.id));
+    rule(false);
+    EXPECT_EQ(TillComposition::openCashSessionId(), std::nullopt) << "sales need no session";
 }
 
 TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitchenOrderWaitsOnTheBoard)

@@ -14,7 +14,7 @@ void registerCalendarPages(CalendarPorts ports)
 {
     // Made when the page is first shown, after sign-in: the user's file is open.
     PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[ports](HomeController&) -> QWidget* {
-        ScheduledOrdersPageOptions options{.onOrdersChanged = ports.onOrdersChanged};
+        ScheduledOrdersPageOptions options{.openSessionId = ports.openSessionId, .onOrdersChanged = ports.onOrdersChanged};
         return new ScheduledOrdersPage(AppDatabase::getInstance(), std::move(options));
     }});
     PageRegistry::registerLogicalPage(QStringLiteral("calendar"), LogicalPage{[](HomeController&) -> QWidget* {

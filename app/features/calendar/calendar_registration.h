@@ -6,10 +6,16 @@
 #include "app/utils/required.h"
 
 #include <QFuture>
+#include <QString>
+
+#include <optional>
 
 namespace orvo {
 
 struct CalendarPorts {
+    // The id of the open cash session, none when none is open: a completed
+    // scheduled order is a sale of that session.
+    Required<std::optional<QString>()> openSessionId;
     // Reloads what depends on documents and stock once a scheduled order was
     // completed or cancelled (the till's stock).
     Required<QFuture<void>()> onOrdersChanged;

@@ -38,8 +38,9 @@ class ScheduledOrderDetailsPanel;
 class ScheduledOrdersPrompts;
 
 struct ScheduledOrdersPageOptions {
-    // The open cash session, passed on to the documents it stores.
-    std::optional<QString> openSessionId;
+    // The open cash session, read at each completion and passed on to the
+    // documents it stores (none when no session is open).
+    Required<std::optional<QString>()> openSessionId;
     // Reloads what depends on documents and stock; awaited after completing and cancelling.
     Required<QFuture<void>()> onOrdersChanged;
     // The questions the page asks; the program's dialogs when none.

@@ -133,7 +133,7 @@ void ScheduledOrdersPage::completeOrder(const OrderEvent& order)
             ScheduledOrderCompletionService::Completed completed;
             try {
                 completed = ScheduledOrderCompletionService(db_).complete(order.id.toLongLong(), method,
-                                                                         options_.openSessionId);
+                                                                         options_.openSessionId());
             } catch (const std::exception& error) {
                 return fail(QString::fromUtf8(error.what()));
             }
@@ -318,7 +318,7 @@ void ScheduledOrdersPage::bulkComplete()
         runBulk(QStringLiteral("completing"), orders,
                 [this](const OrderEvent& o) {
                     (void)ScheduledOrderCompletionService(db_).complete(o.id.toLongLong(), QStringLiteral("cash"),
-                                                                        options_.openSessionId);
+                                                                        options_.openSessionId());
                 },
                 true,
                 [this](int n) {

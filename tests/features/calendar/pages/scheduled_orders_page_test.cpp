@@ -113,10 +113,11 @@ protected:
     }
     void open()
     {
-        ScheduledOrdersPageOptions options{.onOrdersChanged = [this] {
-            ++ordersChanged;
-            return QtFuture::makeReadyFuture();
-        }};
+        ScheduledOrdersPageOptions options{.openSessionId = [this] { return openSession; },
+                                           .onOrdersChanged = [this] {
+                                               ++ordersChanged;
+                                               return QtFuture::makeReadyFuture();
+                                           }};
         options.prompts = prompts;
         page = std::make_unique<ScheduledOrdersPage>(*db, options);
         page->resize(1280, 760);
@@ -157,6 +158,7 @@ protected:
     std::shared_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<ScheduledOrdersPage> page;
     int ordersChanged = 0;
+    std::optional<QString> openSession;
 };
 
 TEST_F(ScheduledOrdersPageTest, ListPanelPopupAndMultiSelectInBothLanguages)
@@ -270,6 +272,19 @@ TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)
     page->completeOrder(listed(first));  // now completed: refused by the service
     EXPECT_EQ(documents(), 1);
     EXPECT_TRUE(listed(first).isCompleted);
+}
+
+TEST_F(ScheduledOrdersPageTest, ACompletionIsASaleOfTheCashSessionOpenWhenItIsMade)
+{
+    seed();
+    open();
+    // Opened after the page was made: the completion still finds it.
+    db->connection().execute("INSERT INTO pos_sessions (id, opened_at, opening_balance) VALUES (?, ?, 0)",
+                             {QStringLiteral("s-day"), sql::DateTime::currentDateTime()});
+    openSession = QStringLiteral("s-day");
+    page->completeOrder(listed(first));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documents() == 1 && !page->isLoading(); }, 20000));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE pos_session_id = ?", {QStringLiteral("s-day")}), 1);
 }
 
 TEST_F(ScheduledOrdersPageTest, BulkCompletionAsksAboutActionableOrdersAndNamesFailures)
