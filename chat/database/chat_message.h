@@ -52,6 +52,8 @@ struct ChatMessage {
     std::optional<double> downloadProgress;
     std::optional<sql::DateTime> downloadStartedAt;
     std::optional<QString> systemMessageType;
+    // Stored as given; none: "delivered" (a message received here).
+    std::optional<QString> status;
 
     struct EditMetadata {
         std::optional<sql::DateTime> editedAt;

@@ -95,7 +95,8 @@ MessagesCompanion DatabaseService::rowOf(const ChatMessage& m, qint64 sequenceNu
                                          const std::optional<sql::DateTime>& serverTime)
 {
     MessagesCompanion row =
-        MessagesCompanion::insert(m.id, m.conversationId, m.senderId, m.messageType.name(), QStringLiteral("delivered"),
+        MessagesCompanion::insert(m.id, m.conversationId, m.senderId, m.messageType.name(),
+                                  m.status.value_or(QStringLiteral("delivered")),
                                   m.reactions.value_or(QStringLiteral("{}")),
                                   MessagePreviewTexts::mentionsJsonFromContent(m.content), QStringLiteral("[]"));
     row.content = std::optional<QString>(m.content);

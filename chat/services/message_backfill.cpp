@@ -9,6 +9,7 @@
 #include "chat/services/message_status.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/message_updates.h"
+#include "chat/services/own_history_restore.h"
 #include "chat/services/status_continuation.h"
 #include "chat/services/sync_coordinator.h"
 #include "chat/utils/logger.h"
@@ -84,7 +85,13 @@ struct MessageBackfill::Run {
     QFuture<void> membership;  // the chats from membership, started with the run
 };
 
-MessageBackfill::MessageBackfill(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {}
+MessageBackfill::MessageBackfill(Parts parts, QObject* parent)
+    : QObject(parent),
+      parts_(std::move(parts)),
+      ownHistory_(std::make_unique<OwnHistoryRestore>(
+          OwnHistoryRestore::Parts{parts_.database, parts_.kinds, parts_.userId, parts_.ports}, this))
+{
+}
 
 MessageBackfill::~MessageBackfill() = default;
 
@@ -158,6 +165,8 @@ QFuture<bool> MessageBackfill::startRun()
             Logger::info(QStringLiteral("🆕 FIRST LOGIN: Saved login timestamp, syncing from NOW onwards"));
         } else {
             Logger::info(QStringLiteral("📱 REINSTALL: Syncing from first login time: ") + first);
+            // The page brings the others' rows; the user's own come after the run.
+            OwnHistoryRestore::schedule(me, first);
         }
         run->cursor.time = first;
     } else {
@@ -647,7 +656,10 @@ void MessageBackfill::complete(const RunPtr& run)
     run->finished = true;
     run->promise->addResult(true);
     run->promise->finish();
-    whenDone(retried, this, [this](QFuture<void>) { runEnded(); });
+    whenDone(retried, this, [this](QFuture<void>) {
+        // Own rows go in beside the receive path, never through it: the next run waits for them too.
+        whenDone(ownHistory_->restore(), this, [this](QFuture<void>) { runEnded(); });
+    });
 }
 
 void MessageBackfill::failRun(const RunPtr& run, const QString& error)

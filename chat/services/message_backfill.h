@@ -17,7 +17,9 @@
 // A row failing in three runs is logged, recorded in the
 // preference "sync_skipped_rows_<user id>" and passed; those rows are tried
 // again at most every 10 minutes after a run, and one that failed six more
-// times is stored as a message this device could not load. Runs only through the
+// times is stored as a message this device could not load. A run without a
+// cursor after an earlier login here (the chat file wiped at sign-out) has
+// the user's own messages restored after it (OwnHistoryRestore). Runs only through the
 // sync coordinator. One run at a time: a run asked while one (or its retry of
 // skipped rows) goes on starts once that ended, one for all who asked
 // meanwhile; two at once shared the receive path's one batch, and the rows the
@@ -48,6 +50,7 @@ struct Message;
 class IncomingMessageHandler;
 class MessageStatusManager;
 class MessageUpdates;
+class OwnHistoryRestore;
 
 class MessageBackfill : public QObject {
     Q_OBJECT
@@ -137,6 +140,7 @@ private:
     bool running_ = false;
     std::shared_ptr<QPromise<bool>> queued_;  // the run asked while one went on
     std::unique_ptr<StatusTimer> guard_;      // ends a run that never answers
+    std::unique_ptr<OwnHistoryRestore> ownHistory_;
 };
 
 }  // namespace orvo::chat

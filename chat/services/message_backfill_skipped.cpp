@@ -10,6 +10,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/services/incoming_message_handler.h"
 #include "chat/services/message_sequence.h"
+#include "chat/services/own_history_restore.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
@@ -45,7 +46,8 @@ void MessageBackfill::forgetProgress(const QString& userId)
     QMutexLocker guard(&MessageSequence::preferencesLock());
     QSettings preferences;
     for (const QString& key : {BackfillCursor::preferenceKey(userId), unacknowledgedFromKey(userId),
-                               rowFailuresKey(userId), skippedRowsKey(userId), skippedRetriesKey(userId)})
+                               rowFailuresKey(userId), skippedRowsKey(userId), skippedRetriesKey(userId),
+                               OwnHistoryRestore::progressKey(userId)})
         preferences.remove(key);
 }
 

@@ -7,6 +7,7 @@
 #include "chat/services/message_backfill.h"
 #include "chat/services/message_catchup.h"
 #include "chat/services/message_service.h"
+#include "chat/services/own_history_restore.h"
 #include "chat/services/status_receipts.h"
 #include "chat/services/sync_coordinator.h"
 #include "tests/chat/services/receive_standin_fixture.h"
@@ -388,6 +389,64 @@ TEST_F(CatchupStandin, ASignOutAndSignInBringsTheHistoryBack)
     ASSERT_TRUE(waitStored(sealed));
     EXPECT_EQ(stored(sealed)->content, std::optional(chat::DatabaseService::encryptedPlaceholder));
         EXPECT_TRUE(chatRow(conversation).has_value()) << "the direct chat is listed again";
+}
+
+// The backfill reads only the others' rows; B's own come back by their own
+// restore after a sign-in: with the server's status, counting as unread
+// nothing, in the conversation's order. One sealed under the device key the
+// sign-out removed says it cannot be opened here; one sealed under the new
+// key opens (its secret is the other member's, never B's with itself). A
+// restore cut short goes on where it stood.
+TEST_F(CatchupStandin, ASignOutAndSignInBringsOwnMessagesBackToo)
+{
+    const QString conversation = direct();
+    const QString mine = send(plainRow(b.id, conversation, {{"content", "mine first"}, {"status", "read"}}));
+    QTest::qWait(5);
+    const QString theirs = send(plainRow(a->id(), conversation, {{"content", "theirs"}}));
+    ASSERT_TRUE(waitStored(theirs));
+    QTest::qWait(5);
+    QJsonObject oldKey = sealedText(*a, conversation, QStringLiteral("under the old key"));
+    oldKey.insert(QStringLiteral("sender_id"), b.id);
+    const QString sealedOld = send(oldKey);
+    QTest::qWait(5);
+    const QString later = send(plainRow(b.id, conversation, {{"content", "mine later"}, {"status", "delivered"}}));
+    QTest::qWait(300);
+    EXPECT_FALSE(stored(mine).has_value()) << "own rows never take the receive path";
+
+    auto disposed = facade->dispose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
+    facade.reset();
+    startB();
+    const QString progress = chat::OwnHistoryRestore::progressKey(b.id);
+    ASSERT_TRUE(runSync());
+    ASSERT_TRUE(waitStored(later, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preference(progress).isEmpty(); }, 30000)) << "the restore is done";
+    EXPECT_EQ(listed(conversation), (QStringList{mine, theirs, sealedOld, later}));
+    EXPECT_EQ(stored(mine)->content, std::optional(QStringLiteral("mine first")));
+    EXPECT_EQ(stored(mine)->status, QStringLiteral("read"));
+    EXPECT_EQ(stored(later)->status, QStringLiteral("delivered"));
+    EXPECT_EQ(stored(sealedOld)->content, std::optional(chat::MessageBackfill::kUnreadableText));
+    EXPECT_EQ(unread(conversation), 1) << "own messages count as unread nothing";
+    EXPECT_EQ(notificationsFor(mine), 0);
+    EXPECT_EQ(serverStatus(later), QStringLiteral("delivered")) << "own rows are never acknowledged";
+
+    // Sealed by A for B's new key, in a conversation made since: opened with A's half.
+    std::optional<chat::CryptoOutcome<bool>> refreshed;
+    QObject context;
+    a->device.service->checkAndRefreshPublicKeyIfChanged(b.id, &context, [&](const auto& o) { refreshed = o; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.has_value(); }, 15000));
+    const QString fresh = direct();
+    QJsonObject newKey = sealedText(*a, fresh, QStringLiteral("under the new key"));
+    newKey.insert(QStringLiteral("sender_id"), b.id);
+    const QString sealedNew = send(newKey);
+    // As a process ended before this page was stored would have left it.
+    QSettings().setValue(progress, serverCreatedAt(later) + QLatin1Char('|') + later);
+    ASSERT_TRUE(runSync());
+    ASSERT_TRUE(waitStored(sealedNew, 30000));
+    EXPECT_EQ(stored(sealedNew)->content, std::optional(QStringLiteral("under the new key")));
+    EXPECT_EQ(stored(sealedNew)->status, QStringLiteral("sent"));
+    EXPECT_EQ(storedCount(conversation), 4) << "the restore went on where it stood";
+    EXPECT_TRUE(preference(progress).isEmpty());
 }
 
 TEST_F(CatchupStandin, ATextReEncryptedAsEditedWhileBIsAwayShowsTheNewText)
