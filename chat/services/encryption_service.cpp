@@ -540,9 +540,13 @@ void EncryptionService::withSecretRetry(const QString& ownId, const QString& pee
 {
     const auto retry = [this, ownId, peerId, conversationId, warning, finalError, step, done](const QString&) {
         Logger::warning(warning);
-        const auto fail = [finalError, done](const QString& error) {
-            Logger::error(finalError, error);
-            done(CryptoOutcome<QByteArray>::failure(finalError + QStringLiteral(": ") + error));
+        // Sealed before the peer's key changed: one of their earlier keys opens it.
+        const auto fail = [this, ownId, peerId, step, finalError, done](const QString& error) {
+            openWithEarlierPeerKeys(ownId, peerId, step, [finalError, done, error](std::optional<QByteArray> opened) {
+                if (opened) return done(CryptoOutcome<QByteArray>::success(*opened));
+                Logger::error(finalError, error);
+                done(CryptoOutcome<QByteArray>::failure(finalError + QStringLiteral(": ") + error));
+            });
         };
         dropSecret(conversationId, peerId, [this, ownId, peerId, conversationId, step, done, fail] {
             forceRefreshPublicKey(peerId, [this, ownId, peerId, conversationId, step, done,

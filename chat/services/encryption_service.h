@@ -126,6 +126,10 @@ private:
     // the secret and fetching the peer's key again when it fails.
     void withSecretRetry(const QString& ownId, const QString& peerId, const QString& conversationId,
                          const QString& warning, const QString& finalError, Step step, Answer<QByteArray> done);
+    // The peer's earlier (no longer active) keys tried in turn with `step`;
+    // none when none of them opens it.
+    void openWithEarlierPeerKeys(const QString& ownId, const QString& peerId, Step step,
+                                 std::function<void(std::optional<QByteArray>)> done);
     void runWorker(std::function<QVariantMap()> work, std::function<void(const QVariantMap&)> done);
     template <class T>
     static void deliver(QObject* context, const Answer<T>& done, const CryptoOutcome<T>& outcome)

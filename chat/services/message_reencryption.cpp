@@ -106,10 +106,15 @@ void MessageReencryption::_autoResendAfterDecryptFailure(const QString& messageI
             Logger::error(QStringLiteral("🔁 AUTO-RESEND: unexpected error for %1: %2").arg(messageId, QString::fromUtf8(error.what())));
             return settle();
         }
-        if (!local || local->status != QLatin1String("decryption_failed")) return settle();
-        Logger::info(QStringLiteral("🔁 AUTO-RESEND: starting attempt %1/3 for %2 (%3)").arg(attempt).arg(messageId, local->type));
+        if (local && local->status != QLatin1String("decryption_failed")) return settle();
+        // Not in this file, or held only locked: the server row itself is opened here.
+        const bool fromServer = !local || (isTextKind(local->type) && !isReadablePlaintext(local->content.value_or(QString())));
+        Logger::info(QStringLiteral("🔁 AUTO-RESEND: starting attempt %1/3 for %2 (%3)")
+                         .arg(attempt)
+                         .arg(messageId, local ? local->type : QStringLiteral("not in this file")));
         QFuture<bool> done;
-        if (isTextKind(local->type)) done = reencryptTextMessageInPlaceAfterDecryptFailure(messageId);
+        if (fromServer) done = reencryptTextFromServerRow(messageId);
+        else if (isTextKind(local->type)) done = reencryptTextMessageInPlaceAfterDecryptFailure(messageId);
         else if (isMediaKind(local->type)) done = reencryptMediaMessageInPlaceAfterDecryptFailure(messageId);
         else {
             Logger::info(QStringLiteral("🔁 AUTO-RESEND: skipping unsupported type %1 for %2").arg(local->type, messageId));

@@ -66,6 +66,9 @@ public:
     [[nodiscard]] QFuture<bool> reencryptTextMessageInPlaceAfterDecryptFailure(const QString& messageId);
     // True when the object was uploaded over and the row rewritten.
     [[nodiscard]] QFuture<bool> reencryptMediaMessageInPlaceAfterDecryptFailure(const QString& messageId);
+    // An own direct text this file does not hold: its server row opened here
+    // and sealed again for the recipient's current key. True when rewritten.
+    [[nodiscard]] QFuture<bool> reencryptTextFromServerRow(const QString& messageId);
 
     [[nodiscard]] static bool isTextKind(const QString& type);
     [[nodiscard]] static bool isMediaKind(const QString& type);

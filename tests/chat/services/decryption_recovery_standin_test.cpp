@@ -4,6 +4,8 @@
 // reporting as their clients do. B re-encrypts in place, a peer then reads the
 // text or the file, and B's statuses step back only from "decryption_failed"
 // to "sent".
+#include "chat/services/database_service.h"
+#include "chat/services/encryption_service.h"
 #include "tests/chat/services/recovery_standin_fixture.h"
 
 namespace orvo::test {
@@ -159,6 +161,49 @@ TEST_F(DecryptionRecoveryStandin, AReplyIsResentWithItsLinkAndItsPreview)
     EXPECT_EQ(*reply.value, preview);
     EXPECT_EQ(stored(id)->replyPreview, preview);
     EXPECT_EQ(stored(id)->status, QStringLiteral("sent"));
+}
+
+// A signed out and in (a new key) and could not open B's texts sealed for
+// its earlier key; B's file no longer holds them (its own sign-out, or a new
+// device) or holds one only locked. B opens each server row with A's earlier
+// key (B's own key is the same) and seals it again for A's new one, which A
+// then reads; a row no key here opens stays as it was.
+TEST_F(DecryptionRecoveryStandin, TextsThisFileDoesNotHoldAreResealedFromTheirRowsForThePeersNewKey)
+{
+    const QString talk = direct();
+    const QString gone = sendAsB(QStringLiteral("sent before the wipe"), talk);
+    const QString locked = sendAsB(QStringLiteral("kept only locked"), talk);
+    ASSERT_TRUE(waitServerStatus(locked, QStringLiteral("sent")));
+    database->run([&](chat::ChatDatabaseBase& db) {
+        (void)db.messages().deleteWhere(QStringLiteral("\"id\" IN (?, ?)"), {gone, locked});
+    }).waitForFinished();
+    storeOwn(locked, talk, QStringLiteral("text"), chat::DatabaseService::encryptedPlaceholder);
+    ASSERT_FALSE(stored(gone).has_value());
+
+    const auto cleared = await<bool>([&](QObject* c, auto d) { chat::EncryptionService::clearKeys(&a->device.keys, a->device.names(), c, d); });
+    ASSERT_TRUE(cleared.ok()) << cleared.error.toStdString();
+    a->device.restart();
+    ASSERT_TRUE(a->device.generate());
+    for (const QString& id : {gone, locked}) {
+        EXPECT_FALSE(peerReads(*a, serverRow(id)).ok()) << "sealed for A's earlier key";
+        report(*a, id, QStringLiteral("decryption_failed"));
+        ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id)) << id.toStdString();
+    }
+    const QJsonObject rewritten = serverRow(gone);
+    EXPECT_EQ(rewritten.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+    const auto read = peerReads(*a, rewritten);
+    EXPECT_EQ(read.value, std::optional(QStringLiteral("sent before the wipe"))) << read.error.toStdString();
+    EXPECT_EQ(peerReads(*a, serverRow(locked)).value, std::optional(QStringLiteral("kept only locked")));
+
+    // Sealed by someone else's secret: B cannot open it, the row stays.
+    const QString foreign = receiveId();
+    QJsonObject row = sealedText(*c, talk, QStringLiteral("not B's"));
+    row.insert(QStringLiteral("id"), foreign);
+    row.insert(QStringLiteral("sender_id"), b.id);
+    row.insert(QStringLiteral("status"), QStringLiteral("decryption_failed"));
+    send(row);
+    EXPECT_FALSE(settle(reencryption().reencryptTextFromServerRow(foreign)));
+    EXPECT_EQ(serverRow(foreign).value(QStringLiteral("encrypted_content")), row.value(QStringLiteral("encrypted_content")));
 }
 
 TEST_F(DecryptionRecoveryStandin, WhatCannotBeReencryptedLeavesTheServerUntouched)

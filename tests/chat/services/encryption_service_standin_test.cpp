@@ -104,6 +104,39 @@ TEST_F(EncryptionServiceStandinTest, PeerResetIsSeenByAVersionCheck)
     EXPECT_EQ(unchanged.value, false);
 }
 
+// Texts B sealed before he signed out and in (a new key) still open at A once
+// A knows B's new key: A's key is the same, and B's earlier key is kept on the
+// server. The conversation goes on under the new key; a text sealed for
+// someone else opens under none of B's keys.
+TEST_F(EncryptionServiceStandinTest, TextsSealedBeforeThePeersNewKeyStillOpen)
+{
+    ASSERT_TRUE(a->generate());
+    ASSERT_TRUE(b->generate());
+    const EncryptedData before = b->encrypt(QStringLiteral("sent from the earlier key"), *a, conversation);
+    const EncryptedData second = b->encrypt(QStringLiteral("a second one"), *a, conversation);
+    const auto cleared = await<bool>([&](QObject* c, auto d) { chat::EncryptionService::clearKeys(&b->keys, b->names(), c, d); });
+    ASSERT_TRUE(cleared.ok()) << cleared.error.toStdString();
+    b->restart();
+    ASSERT_TRUE(b->generate());
+    for (const bool restartA : {false, true}) {
+        SCOPED_TRACE(restartA ? "A restarted" : "A keeps its cache");
+        if (restartA) a->restart();
+        (void)await<bool>([&](QObject* c, auto d) { a->service->checkAndRefreshPublicKeyIfChanged(b->user.id, c, d); });
+        const auto opened = a->decrypt(before, *b, conversation);
+        EXPECT_EQ(opened.value, QStringLiteral("sent from the earlier key")) << opened.error.toStdString();
+        EXPECT_EQ(a->decrypt(second, *b, conversation).value, QStringLiteral("a second one"));
+        chat::LogStore::flush();
+        const auto next = b->decrypt(a->encrypt(QStringLiteral("after"), *b, conversation), *a, conversation);
+        EXPECT_EQ(next.value, QStringLiteral("after")) << "the conversation stays under B's new key";
+    }
+    auto carol = std::make_unique<Device>(*server, server->createUser(QStringLiteral("carol")));
+    ASSERT_TRUE(carol->generate());
+    const QString other = directConversation(*carol, *b);
+    const auto refused = a->decrypt(carol->encrypt(QStringLiteral("not for A"), *b, other), *b, conversation);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("Decryption still failed after key refresh"))) << refused.error.toStdString();
+}
+
 TEST_F(EncryptionServiceStandinTest, RefusedPublicationIsDoneAtTheNextStart)
 {
     a->network.refuseKeyWrites = 1;
