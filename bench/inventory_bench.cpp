@@ -189,6 +189,26 @@ void BM_BareListOfNames(benchmark::State& state)
     }
 }
 
+// A bare list view's first paint: the names' model and the view built, shown
+// and painted, as the inventory's first paint is timed. Argument 1: with
+// uniform item sizes (one size hint instead of one per name).
+void BM_BareListFirstPaint(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    for (auto _ : state) {
+        QStringList names;
+        for (const Product& p : file.products) names << p.name;
+        QStringListModel model(names);
+        QListView view;
+        view.setUniformItemSizes(state.range(0) != 0);
+        view.resize(1200, 800);
+        view.setModel(&model);
+        view.show();
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+    }
+}
+
 void BM_PlainLoopOverNames(benchmark::State& state)
 {
     InventoryBenchFile& file = benchFile();
@@ -217,6 +237,7 @@ BENCHMARK(BM_InventorySearchKeystroke)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_InventoryStockMap)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_InventoryServicePlans)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareListOfNames)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_BareListFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainLoopOverNames)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BareStockSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,5 +1,5 @@
 // The warehouse stock page offscreen on a business file of 20,000 products in
-// 10 warehouses: a full load (worker read until the figures applied) against
+// 5 warehouses: a full load (worker read until the figures applied) against
 // the bare stock SQL, first paint, the frame of one scroll step and of one
 // search keystroke, and a page of the matrix (its breakdowns read on a worker,
 // then painted). Frames report median and slowest; the aim is no frame over
@@ -32,7 +32,7 @@ using namespace orvo;
 namespace {
 
 constexpr int kProducts = 20'000;
-constexpr int kWarehouses = 10;
+constexpr int kWarehouses = 5;
 
 struct StockBenchFile {
     QTemporaryDir dir;

@@ -134,6 +134,36 @@ TEST(InventoryModelTest, GridColumnsAndPaging)
     EXPECT_EQ(model.rowCount(), 100);
 }
 
+// A listing is rows of the owner's list: the shown rows are copies with the
+// stock laid over, in the listing's order, and the rest follow as they show.
+TEST(InventoryModelTest, AListingShowsItsRowsWithTheStockLaidOver)
+{
+    std::vector<Product> all;
+    for (int i = 0; i < 160; ++i) all.push_back(item(QString::number(i), ""));
+    std::vector<int> rows;
+    for (int i = 159; i >= 0; i -= 2) rows.push_back(i);  // 80 of them, last first
+    InventoryProductModel model;
+    model.setListing(&all, rows, {{QStringLiteral("159"), 7}});
+    ASSERT_EQ(model.rowCount(), 80);
+    EXPECT_EQ(model.productAt(0)->id, "159");
+    EXPECT_EQ(model.productAt(0)->displayStockQuantity, 7);
+    EXPECT_EQ(model.productAt(1)->id, "157");
+    EXPECT_EQ(model.productAt(1)->stockQuantity, 0) << "absent from the map: none";
+    EXPECT_EQ(model.products().size(), 80u);
+    EXPECT_EQ(model.products().back().id, "1");
+    EXPECT_EQ(all[159].displayStockQuantity, item("159", "").displayStockQuantity) << "the owner's list is not touched";
+
+    rows.clear();
+    for (int i = 0; i < 160; ++i) rows.push_back(i);
+    model.setListing(&all, rows, {});
+    EXPECT_EQ(model.rowCount(), 100);
+    model.fetchMore({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoadingMore(); }, 5000));
+    ASSERT_EQ(model.rowCount(), 150);
+    EXPECT_EQ(model.productAt(149)->id, "149");
+    EXPECT_EQ(model.productAt(150), nullptr);
+}
+
 class InventoryStockTest : public DataServiceFixture {};
 
 TEST_F(InventoryStockTest, DefaultAllAndChosenWarehouseWithPackages)

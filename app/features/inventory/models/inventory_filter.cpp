@@ -43,10 +43,10 @@ bool InventoryFilter::matches(const Product& product) const
             return false;
         }
     }
-    if (!searchQuery.isEmpty()) {
-        const QString query = searchQuery.toLower();
-        if (!product.name.toLower().contains(query) && !textOf(product.barcode).toLower().contains(query)) return false;
-    }
+    // Compared without case, in place: no lower-cased copy of 20,000 names per keystroke.
+    if (!searchQuery.isEmpty() && !product.name.contains(searchQuery, Qt::CaseInsensitive) &&
+        !(product.barcode && product.barcode->contains(searchQuery, Qt::CaseInsensitive)))
+        return false;
     if (hasPriceFilter() && (product.price < rangeStart || product.price > rangeEnd)) return false;
     if (selectedType && product.type != *selectedType) return false;
     return true;
@@ -55,10 +55,10 @@ bool InventoryFilter::matches(const Product& product) const
 std::vector<Product> InventoryFilter::apply(const std::vector<Product>& active, const std::vector<Product>& archived,
                                             const QHash<QString, qint64>& stock) const
 {
-    const std::vector<Product>& start = showArchived ? archived : active;
+    const std::vector<Product>& start = startList(active, archived);
     std::vector<Product> result;
-    for (const Product& product : start) {
-        if (!matches(product)) continue;
+    for (const int row : matchingRows(start)) {
+        const Product& product = start[static_cast<size_t>(row)];
         result.push_back(product);
         if (!stock.isEmpty()) {
             const qint64 figure = stock.value(product.id, 0);
@@ -67,6 +67,15 @@ std::vector<Product> InventoryFilter::apply(const std::vector<Product>& active, 
         }
     }
     return result;
+}
+
+std::vector<int> InventoryFilter::matchingRows(const std::vector<Product>& start) const
+{
+    std::vector<int> rows;
+    rows.reserve(start.size());
+    for (size_t i = 0; i < start.size(); ++i)
+        if (matches(start[i])) rows.push_back(static_cast<int>(i));
+    return rows;
 }
 
 QStringList inventoryCategoryNames(const std::vector<Product>& products)

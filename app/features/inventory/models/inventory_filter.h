@@ -45,6 +45,13 @@ struct InventoryFilter {
     // `stock` each gets the map's figure (0 when absent) as both stocks.
     [[nodiscard]] std::vector<Product> apply(const std::vector<Product>& active, const std::vector<Product>& archived,
                                              const QHash<QString, qint64>& stock) const;
+    // The list `apply` starts from, and the positions in it of the listed products.
+    [[nodiscard]] const std::vector<Product>& startList(const std::vector<Product>& active,
+                                                        const std::vector<Product>& archived) const
+    {
+        return showArchived ? archived : active;
+    }
+    [[nodiscard]] std::vector<int> matchingRows(const std::vector<Product>& start) const;
     [[nodiscard]] bool matches(const Product& product) const;
 
     // "All", then the sorted categories of `active`; drilled in: "All", the

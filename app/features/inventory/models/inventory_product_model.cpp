@@ -27,8 +27,31 @@ InventoryProductModel::InventoryProductModel(QObject* parent) : QAbstractListMod
 void InventoryProductModel::setProducts(std::vector<Product> products)
 {
     beginResetModel();
-    const bool sameLength = products.size() == products_.size();
-    products_ = std::move(products);
+    const bool sameLength = products.size() == rows_.size();
+    owned_ = std::move(products);
+    source_ = &owned_;
+    rows_.resize(owned_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = static_cast<int>(i);
+    stock_.clear();
+    startListing(sameLength);
+    endResetModel();
+}
+
+void InventoryProductModel::setListing(const std::vector<Product>* source, std::vector<int> rows,
+                                       QHash<QString, qint64> stock)
+{
+    beginResetModel();
+    const bool sameLength = rows.size() == rows_.size();
+    if (source != &owned_) owned_.clear();
+    source_ = source;
+    rows_ = std::move(rows);
+    stock_ = std::move(stock);
+    startListing(sameLength);
+    endResetModel();
+}
+
+void InventoryProductModel::startListing(bool sameLength)
+{
     if (!sameLength || displayed_ == 0) {
         displayed_ = std::min<int>(kFirstCount, productCount());
         // A pending step belongs to the old list.
@@ -36,9 +59,36 @@ void InventoryProductModel::setProducts(std::vector<Product> products)
         loading_ = false;
     }
     displayed_ = std::min(std::max(displayed_, std::min<int>(kFirstCount, productCount())), productCount());
+    shown_.clear();
+    shown_.reserve(rows_.size());
+    showUpTo(displayed_);
     priceTexts_.clear();
     costTexts_.clear();
-    endResetModel();
+}
+
+Product InventoryProductModel::listed(int row) const
+{
+    Product product = (*source_)[static_cast<size_t>(rows_[static_cast<size_t>(row)])];
+    if (!stock_.isEmpty()) {
+        const qint64 figure = stock_.value(product.id, 0);
+        product.stockQuantity = figure;
+        product.displayStockQuantity = figure;
+    }
+    return product;
+}
+
+void InventoryProductModel::showUpTo(int count)
+{
+    for (int row = static_cast<int>(shown_.size()); row < count; ++row) shown_.push_back(listed(row));
+}
+
+std::vector<Product> InventoryProductModel::products() const
+{
+    std::vector<Product> all;
+    all.reserve(rows_.size());
+    for (int row = 0; row < productCount(); ++row)
+        all.push_back(row < static_cast<int>(shown_.size()) ? shown_[static_cast<size_t>(row)] : listed(row));
+    return all;
 }
 
 void InventoryProductModel::setSelection(bool multiSelect, QSet<QString> selected)
@@ -62,7 +112,7 @@ const ServicePlanSummary* InventoryProductModel::planOf(const QString& productId
 
 const Product* InventoryProductModel::productAt(int row) const
 {
-    return row >= 0 && row < displayed_ ? &products_[static_cast<size_t>(row)] : nullptr;
+    return row >= 0 && row < displayed_ ? &shown_[static_cast<size_t>(row)] : nullptr;
 }
 
 int InventoryProductModel::rowCount(const QModelIndex& parent) const
@@ -117,6 +167,7 @@ void InventoryProductModel::fetchMore(const QModelIndex& parent)
         const int next = std::min(displayed_ + kStep, productCount());
         if (next > displayed_) {
             beginInsertRows({}, displayed_, next - 1);
+            showUpTo(next);
             displayed_ = next;
             endInsertRows();
         }

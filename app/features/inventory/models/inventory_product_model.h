@@ -2,7 +2,10 @@
 // the listed products (100 at first, 50 more per fetch, shown 100 ms later
 // with a spinner item meanwhile), with the selection marks, each service's
 // first price plan and the texts the painted cards reuse. A list of another
-// length starts again at 100. UI thread; owned by the inventory content.
+// length starts again at 100. The listed products are rows of the owner's
+// list: only those shown are copied (with the stock figures laid over), so a
+// keystroke over 20,000 products copies a hundred. UI thread; owned by the
+// inventory content.
 #pragma once
 
 #include "app/models/product.h"
@@ -51,7 +54,12 @@ public:
     explicit InventoryProductModel(QObject* parent = nullptr);
 
     void setProducts(std::vector<Product> products);
-    [[nodiscard]] const std::vector<Product>& products() const { return products_; }
+    // The listed products: `rows` of `source`, which the owner keeps alive and
+    // unchanged until the next listing; with a non-empty `stock` each shows
+    // the map's figure (0 when absent) as both stocks.
+    void setListing(const std::vector<Product>* source, std::vector<int> rows, QHash<QString, qint64> stock);
+    // Every listed product, copied: for callers that need the whole list.
+    [[nodiscard]] std::vector<Product> products() const;
     void setSelection(bool multiSelect, QSet<QString> selected);
     [[nodiscard]] bool isMultiSelect() const { return multiSelect_; }
     void setServicePlans(QHash<QString, ServicePlanSummary> plans);
@@ -59,7 +67,7 @@ public:
 
     [[nodiscard]] int displayedCount() const { return displayed_; }
     [[nodiscard]] int remaining() const { return std::max(0, productCount() - displayed_); }
-    [[nodiscard]] int productCount() const { return static_cast<int>(products_.size()); }
+    [[nodiscard]] int productCount() const { return static_cast<int>(rows_.size()); }
     [[nodiscard]] bool isLoadingMore() const { return loading_; }
     [[nodiscard]] const Product* productAt(int row) const;
 
@@ -74,8 +82,18 @@ signals:
 
 private:
     [[nodiscard]] const QString& cachedText(QHash<QString, QString>& cache, const QString& id, double usd) const;
+    void startListing(bool sameLength);
+    [[nodiscard]] Product listed(int row) const;
+    // Copies the listed products up to `count` into shown_.
+    void showUpTo(int count);
 
-    std::vector<Product> products_;
+    std::vector<Product> owned_;
+    const std::vector<Product>* source_ = &owned_;
+    std::vector<int> rows_;
+    QHash<QString, qint64> stock_;
+    // The copies of the rows shown; reserved for the whole listing so that a
+    // pointer handed out stays valid until the next listing.
+    std::vector<Product> shown_;
     int displayed_ = 0;
     bool loading_ = false;
     bool multiSelect_ = false;

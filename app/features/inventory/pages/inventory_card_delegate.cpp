@@ -5,8 +5,10 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 namespace orvo {
 
@@ -34,15 +36,35 @@ QColor typeColor(ProductType type)
     }
 }
 
-void drawIcon(QPainter* p, char16_t code, const QColor& color, const QRectF& box)
+// Laid-out texts of the cards and rows, kept while they show: a repaint or a
+// scroll step draws them again without eliding, wrapping and shaping them.
+struct LaidText {
+    QStaticText text;
+    QSizeF size;
+};
+
+LaidText& laidText(const QFont& font, const QString& text, double width, int maxLines, Qt::Alignment align)
 {
-    QFont font(QString::fromLatin1(MaterialIcons::kFamily));
-    font.setPixelSize(static_cast<int>(std::min(box.width(), box.height())));
-    p->save();
-    p->setFont(font);
-    p->setPen(color);
-    p->drawText(box, Qt::AlignCenter, QString(QChar(code)));
-    p->restore();
+    static QCache<QString, LaidText> cache(6000);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|").arg(font.pixelSize()).arg(font.weight()).arg(width, 0, 'f', 1)
+                            .arg(maxLines).arg(int(align)) + text;
+    if (LaidText* found = cache.object(key)) return *found;
+    auto* laid = new LaidText;
+    QTextOption option(align & Qt::AlignHorizontal_Mask);
+    if (maxLines <= 1) {
+        laid->text.setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        option.setWrapMode(QTextOption::NoWrap);
+    } else {
+        laid->text.setText(text);
+        laid->text.setTextWidth(width);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+    laid->text.setTextFormat(Qt::PlainText);
+    laid->text.setTextOption(option);
+    laid->text.prepare(QTransform(), font);
+    laid->size = laid->text.size();
+    cache.insert(key, laid);
+    return *cache.object(key);
 }
 
 void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor& color, int size, int weight,
@@ -51,18 +73,37 @@ void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor&
     QFont font = p->font();
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
+    const LaidText& laid = laidText(font, text, box.width(), maxLines, align);
     p->save();
     p->setFont(font);
     p->setPen(color);
-    const QFontMetricsF metrics(font);
     if (maxLines <= 1) {
-        p->drawText(box, align | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, box.width()));
+        double x = box.left();
+        if (align & Qt::AlignRight) x = box.right() - laid.size.width();
+        else if (align & Qt::AlignHCenter) x = box.center().x() - laid.size.width() / 2;
+        p->drawStaticText(QPointF(x, box.center().y() - laid.size.height() / 2), laid.text);
     } else {
+        // Centred on the box, at most `maxLines` lines of it shown.
+        const double lines = QFontMetricsF(font).lineSpacing() * maxLines;
         QRectF bounded = box;
-        bounded.setHeight(std::min(box.height(), metrics.lineSpacing() * maxLines));
-        bounded.moveCenter(QPointF(box.center().x(), box.center().y()));
-        p->drawText(bounded, align | Qt::AlignVCenter | Qt::TextWordWrap, text);
+        bounded.setHeight(std::min(box.height(), lines));
+        bounded.moveCenter(box.center());
+        if (laid.size.height() > bounded.height()) p->setClipRect(bounded, Qt::IntersectClip);
+        p->drawStaticText(QPointF(bounded.left(), bounded.center().y() - laid.size.height() / 2), laid.text);
     }
+    p->restore();
+}
+
+void drawIcon(QPainter* p, char16_t code, const QColor& color, const QRectF& box)
+{
+    QFont font(QString::fromLatin1(MaterialIcons::kFamily));
+    font.setPixelSize(static_cast<int>(std::min(box.width(), box.height())));
+    // Never elided: the glyph is as wide as the box.
+    const LaidText& laid = laidText(font, QString(QChar(code)), 10000, 1, Qt::AlignLeft);
+    p->save();
+    p->setFont(font);
+    p->setPen(color);
+    p->drawStaticText(box.center() - QPointF(laid.size.width() / 2, laid.size.height() / 2), laid.text);
     p->restore();
 }
 

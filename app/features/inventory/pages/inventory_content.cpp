@@ -106,7 +106,7 @@ InventoryContent::InventoryContent(AppDatabase& db, ProductImageCache* images, I
     AppLogger::i(QStringLiteral("Inventory: _initWarehouseStock called, warehouse feature enabled: %1")
                      .arg(warehouseEnabled_ ? QStringLiteral("true") : QStringLiteral("false")));
     reloadWarehouseStock();
-    loadDeletedProducts();
+    loadDeletedProductsOnWorker();
     refresh();
 }
 
@@ -233,14 +233,35 @@ bool InventoryContent::wedgeActive() const
 void InventoryContent::setProducts(std::vector<Product> products)
 {
     products_ = std::move(products);
+    chipNames_.reset();
     PriceRange::update(filter_, products_, !filter_.priceRangeInitialized);
-    try {
-        // One query for every service's first plan and plan count.
-        model_->setServicePlans(InventoryStockService(db_).loadServicePlans());
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Inventory: Error loading price plans"), error);
-    }
     refresh();
+    reloadServicePlans();
+}
+
+void InventoryContent::reloadServicePlans()
+{
+    // One query for every service's first plan and plan count, on a worker:
+    // the cards show the plans once read, the newest load's only.
+    const quint64 generation = ++planGeneration_;
+    ++pendingLoads_;
+    const QString path = db_.connection().path();
+    auto* watcher = new QFutureWatcher<QHash<QString, ServicePlanSummary>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        --pendingLoads_;
+        try {
+            if (generation == planGeneration_) model_->setServicePlans(watcher->result());
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Inventory: Error loading price plans"), error);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([path] {
+        const auto db = AppDatabase::open(path);
+        auto plans = InventoryStockService(*db).loadServicePlans();
+        db->connection().close();
+        return plans;
+    }));
 }
 
 std::vector<Product> InventoryContent::filteredProducts() const { return filter_.apply(products_, deleted_, stock_); }
@@ -283,6 +304,8 @@ void InventoryContent::applyStock(QHash<QString, qint64> stock, quint64 generati
 
 void InventoryContent::loadDeletedProducts()
 {
+    // A read on a worker still on its way is older than this one.
+    ++deletedGeneration_;
     try {
         deleted_ = DataService(db_).products().loadDeletedProducts();
     } catch (const std::exception& error) {
@@ -291,12 +314,36 @@ void InventoryContent::loadDeletedProducts()
     refresh();
 }
 
+void InventoryContent::loadDeletedProductsOnWorker()
+{
+    // At the start the archived list is not shown: it is read beside the first paint.
+    const quint64 generation = ++deletedGeneration_;
+    ++pendingLoads_;
+    const QString path = db_.connection().path();
+    auto* watcher = new QFutureWatcher<std::vector<Product>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        --pendingLoads_;
+        if (generation != deletedGeneration_) return;
+        try {
+            deleted_ = watcher->result();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading archived products"), error);
+        }
+        if (filter_.showArchived) refresh();
+    });
+    watcher->setFuture(QtConcurrent::run([path] {
+        const auto db = AppDatabase::open(path);
+        auto deleted = DataService(*db).products().loadDeletedProducts();
+        db->connection().close();
+        return deleted;
+    }));
+}
+
 void InventoryContent::refresh()
 {
-    std::vector<Product> shown = filteredProducts();
-    QSet<QString> listed;
-    for (const Product& p : shown) listed.insert(p.id);
-    model_->setProducts(std::move(shown));
+    const std::vector<Product>& start = filter_.startList(products_, deleted_);
+    model_->setListing(&start, filter_.matchingRows(start), stock_);
     model_->setSelection(multiSelect_, selected_);
     grid_->setColumns(columns_, multiSelect_);
     refreshHeader();
@@ -347,7 +394,13 @@ void InventoryContent::refreshHeader()
 
 void InventoryContent::rebuildChips()
 {
-    const QStringList names = filter_.categories(products_);
+    // The names change with the list or the drill-down, not with a keystroke.
+    const std::optional<QString> drilled = filter_.selectedParentCategory;
+    if (!chipNames_ || chipNamesFor_ != drilled) {
+        chipNames_ = filter_.categories(products_);
+        chipNamesFor_ = drilled;
+    }
+    const QStringList& names = *chipNames_;
     QStringList key = names;
     key << filter_.selectedCategory;
     if (key == shownChips_) return;

@@ -60,6 +60,7 @@ public:
     [[nodiscard]] std::vector<Product> filteredProducts() const;
     [[nodiscard]] InventoryFilter& filter() { return filter_; }
     [[nodiscard]] const QHash<QString, qint64>& stockMap() const { return stock_; }
+    // Stock and price plan loads still on their workers.
     [[nodiscard]] int pendingStockLoads() const { return pendingLoads_; }
     [[nodiscard]] InventoryProductModel* model() const { return model_; }
     [[nodiscard]] InventoryGridView* grid() const { return grid_; }
@@ -95,6 +96,8 @@ private:
     void refreshHeader();
     void rebuildChips();
     void applyStock(QHash<QString, qint64> stock, quint64 generation);
+    void reloadServicePlans();
+    void loadDeletedProductsOnWorker();
     void openFilterPopup();
     void tap(int row);
     [[nodiscard]] std::vector<Product> selectedProducts() const;
@@ -109,6 +112,8 @@ private:
     InventoryFilter filter_;
     QHash<QString, qint64> stock_;
     quint64 stockGeneration_ = 0;
+    quint64 planGeneration_ = 0;
+    quint64 deletedGeneration_ = 0;
     int pendingLoads_ = 0;
     std::optional<QString> selectedWarehouseId_;
     bool warehouseEnabled_ = false;
@@ -136,6 +141,9 @@ private:
     QToolButton* bulkArchive_ = nullptr;
     QToolButton* bulkCategory_ = nullptr;
     QStringList shownChips_;
+    // The chip names of products_ for the drilled-in category they were made for.
+    std::optional<QStringList> chipNames_;
+    std::optional<QString> chipNamesFor_;
 };
 
 }  // namespace orvo

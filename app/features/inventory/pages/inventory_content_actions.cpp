@@ -157,11 +157,8 @@ void InventoryContent::tap(int row)
         toggleProductSelection(product->id);
         return;
     }
-    const auto shown = model_->products();
-    int index = -1;
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i].id == product->id) index = static_cast<int>(i);
-    if (inputs_.onOpenProductDetails) inputs_.onOpenProductDetails(*product, index, false);
+    // The row is the product's place in the listed products.
+    if (inputs_.onOpenProductDetails) inputs_.onOpenProductDetails(*product, row, false);
 }
 
 void InventoryContent::enterMultiSelectMode(const std::optional<QString>& productId)

@@ -240,6 +240,9 @@ void InventoryGridView::setMode(InventoryViewMode mode)
 
 void InventoryGridView::setColumns(const QSet<ListViewColumn>& columns, bool multiSelect)
 {
+    // Every refresh hands the columns again: the menu is made afresh only when they change.
+    if (columnsSet_ && columns == columns_ && multiSelect == multiSelect_) return;
+    columnsSet_ = true;
     columns_ = columns;
     multiSelect_ = multiSelect;
     delegate_->setColumns(columns);

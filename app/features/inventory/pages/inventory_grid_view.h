@@ -82,6 +82,7 @@ private:
     QPushButton* loadMore_;
     QSet<ListViewColumn> columns_;
     bool multiSelect_ = false;
+    bool columnsSet_ = false;
 };
 
 }  // namespace orvo
