@@ -48,4 +48,42 @@ TEST(TempRootTest, AFolderATestProgramNeverRemovesIsGoneWhenItEnds)
     EXPECT_EQ(QDir(outer.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
+// A program that died keeps its root; the next test program to start removes
+// it, and leaves the root of one still running.
+TEST(TempRootTest, ARootOfAProgramThatDiedIsRemovedByTheNextAndALiveOneKept)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable)) return;  // the next program: it has started
+    QTemporaryDir outer;
+    ASSERT_TRUE(outer.isValid());
+    const auto root = [&](const QString& name, qint64 owner) {
+        const QString path = QDir(outer.path()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/inner")));
+        QFile file(QDir(path).filePath(QStringLiteral(".test-root-owner")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(owner));
+        return path;
+    };
+    // Above the largest process id Linux hands out.
+    const QString dead = root(QStringLiteral("tests_gone-AbCdEf"), 4194305);
+    const QString live = root(QStringLiteral("tests_live-GhIjKl"), QCoreApplication::applicationPid());
+    const QString other = QDir(outer.path()).filePath(QStringLiteral("someone-MnOpQr"));
+    ASSERT_TRUE(QDir().mkpath(other));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ORVO_TEST_TEMP_ROOT"));
+    env.insert(QStringLiteral("TMPDIR"), outer.path());
+    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=TempRootTest.ARootOfAProgramThatDiedIsRemovedByTheNextAndALiveOneKept")});
+    ASSERT_TRUE(next.waitForFinished(120000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+#ifdef Q_OS_LINUX
+    EXPECT_FALSE(QFileInfo::exists(dead));
+#endif
+    EXPECT_TRUE(QFileInfo::exists(live + QStringLiteral("/inner")));
+    EXPECT_TRUE(QFileInfo::exists(other)) << "a folder that is no test program's root stays";
+}
+
 }  // namespace

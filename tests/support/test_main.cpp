@@ -13,18 +13,44 @@
 namespace {
 
 constexpr char kTempRootVariable[] = "ORVO_TEST_TEMP_ROOT";
+// In each root: the process id of the program it belongs to.
+constexpr char kOwnerFile[] = ".test-root-owner";
+
+// Roots of test programs that never got to remove their own (a crash, a kill
+// at a time-out): the program a root names is gone. A live one is kept.
+void removeAbandonedRoots(const QDir& temp)
+{
+#ifdef Q_OS_LINUX
+    for (const QFileInfo& entry : temp.entryInfoList({QStringLiteral("*-??????")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile owner(QDir(entry.filePath()).filePath(QLatin1String(kOwnerFile)));
+        if (!owner.open(QIODevice::ReadOnly)) continue;
+        bool ok = false;
+        const qint64 pid = owner.readAll().trimmed().toLongLong(&ok);
+        owner.close();
+        if (!ok || pid <= 0 || QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) continue;
+        QDir(entry.filePath()).removeRecursively();
+    }
+#else
+    Q_UNUSED(temp);
+#endif
+}
 
 // Every temporary folder of the run goes under one folder of this process,
 // removed when the run ends: a suite-wide fixture kept alive to the exit (its
 // folders are never destroyed), a child process killed by its test or a
 // program the test started all write under TMPDIR, which points there. A test
 // program started by a test keeps its parent's folder rather than nesting.
+// The roots of programs that died before removing theirs go first.
 std::unique_ptr<QTemporaryDir> makeTempRoot(const char* program)
 {
     if (!qEnvironmentVariableIsEmpty(kTempRootVariable)) return nullptr;
-    auto root = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(
-        QFileInfo(QString::fromLocal8Bit(program)).fileName() + QStringLiteral("-XXXXXX")));
+    const QDir temp(QDir::tempPath());
+    removeAbandonedRoots(temp);
+    auto root = std::make_unique<QTemporaryDir>(
+        temp.filePath(QFileInfo(QString::fromLocal8Bit(program)).fileName() + QStringLiteral("-XXXXXX")));
     if (!root->isValid()) return nullptr;
+    QFile owner(root->filePath(QLatin1String(kOwnerFile)));
+    if (owner.open(QIODevice::WriteOnly)) owner.write(QByteArray::number(QCoreApplication::applicationPid()));
     qputenv("TMPDIR", QFile::encodeName(root->path()));
     qputenv(kTempRootVariable, QFile::encodeName(root->path()));
     return root;
