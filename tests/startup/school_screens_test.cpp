@@ -22,6 +22,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +135,36 @@ TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
                       [] { return PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}); });
     findings << check(QStringLiteral("school_people"), [] { return logical(QStringLiteral("hr")); });
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// On the Arabic page a pupil's Latin name sits by its status badge (the
+// card's right), not across the card by the buttons.
+TEST_F(SchoolScreens, APupilsNameLeadsFromTheBadgeOnTheArabicAttendancePage)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    std::unique_ptr<QWidget> page(PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}));
+    ASSERT_TRUE(page);
+    page->resize(1280, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QList<QLabel*> names;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        test::settleCompositionLoads();
+        names = page->findChildren<QLabel*>(QStringLiteral("subjectName"));
+        return names.size() == 2;
+    }, 30000));
+    for (QLabel* name : names) {
+        SCOPED_TRACE(name->text().toStdString());
+        const QImage image = name->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = image.pixel(image.width() - 1, 0);
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (test::contrastRatio(image.pixel(x, y), background) > 3) right = std::max(right, x);
+        ASSERT_GE(right, 0) << "nothing drawn";
+        EXPECT_GT(right, image.width() - 12) << "the name ends at " << right << " of " << image.width();
+    }
 }
 
 // The student list's status chip, painted by its card delegate (no widget

@@ -176,13 +176,19 @@ QWidget* SubjectAttendanceCard::buildNames()
     } else if (s.type == SubjectType::individual && s.individualContact && !s.studentId && data_.info.studentOfContact) {
         line = pick("Student: ", "الطالب: ") + *data_.info.studentOfContact;
     }
+    // A label aligns by its text's own direction: a Latin name on an Arabic
+    // page went to the far side, by the buttons, away from its badge.
+    const Qt::Alignment leading =
+        Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     auto* name = new QLabel(title, box);
     name->setObjectName(QStringLiteral("subjectName"));
+    name->setAlignment(leading);
     TextLook::apply(name, 14, QFont::DemiBold, colors.textStrong);
     column->addWidget(name);
     if (!line.isEmpty()) {
         auto* sub = new QLabel(line, box);
         sub->setObjectName(QStringLiteral("subjectLine"));
+        sub->setAlignment(leading);
         TextLook::apply(sub, 11, QFont::Normal, colors.textSecondary);
         column->addWidget(sub);
     }
