@@ -1,6 +1,7 @@
 // The steps the journey tests take on a real X display: keys typed as a
 // person types them, the sign-in by keyboard, waiting on the program while
-// its console is read, and the screen kept for a person to look at.
+// its console is read, the screen kept for a person to look at, and the
+// business file and the till's order button the sale journeys look for.
 #pragma once
 
 #include "tests/startup/orvo_process.h"
@@ -8,7 +9,14 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
 #include <QString>
+
+#include <algorithm>
+#include <optional>
 
 namespace orvo::test {
 
@@ -51,6 +59,68 @@ inline void keepScreen(const XDisplay& x, const QString& name)
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     x.grab(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// What the sqlite3 shell answers to `sql` on `file` (waiting on a busy file),
+// or "<failed: ...>".
+inline QString sqliteAnswer(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-cmd"),
+                                        QStringLiteral(".timeout 10000"), file, sql});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The business file a sign-in made under the installation's local data.
+inline QString signedInBusinessFile(const OrvoInstallation& installation)
+{
+    QDirIterator it(installation.localAppData(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!sqliteAnswer(path, QStringLiteral("SELECT COUNT(*) FROM products")).startsWith(QLatin1Char('<'))) return path;
+    }
+    return {};
+}
+
+// The till's order button once a scan filled the cart: the lowest wide band
+// of the window that changed (the button has no fill while the cart is
+// empty). Window coordinates of its place-order part, right of the
+// quick-order square.
+inline std::optional<QPoint> cartOrderButton(const QImage& before, const QImage& after)
+{
+    const int left = 60;  // right of the side navigation
+    int bottom = -1;
+    int top = -1;
+    int bandLeft = after.width();
+    int bandRight = 0;
+    for (int y = after.height() - 1; y >= 0; --y) {
+        int changed = 0;
+        int first = -1;
+        int last = -1;
+        for (int x = left; x < after.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y)) continue;
+            ++changed;
+            if (first < 0) first = x;
+            last = x;
+        }
+        const bool wide = changed > (after.width() - left) / 8;
+        if (wide && bottom < 0) bottom = y;
+        if (wide) {
+            top = y;
+            bandLeft = std::min(bandLeft, first);
+            bandRight = std::max(bandRight, last);
+        } else if (bottom >= 0 && bottom - top >= 24) {
+            break;
+        } else if (bottom >= 0) {
+            bottom = top = -1;
+            bandLeft = after.width();
+            bandRight = 0;
+        }
+    }
+    if (bottom < 0 || bottom - top < 24) return std::nullopt;
+    return QPoint(bandRight - (bandRight - bandLeft) / 4, (top + bottom) / 2);
 }
 
 }  // namespace orvo::test

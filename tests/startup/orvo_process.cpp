@@ -175,4 +175,12 @@ int OrvoRun::waitForExit(int guardMs)
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
+QString OrvoRun::endState()
+{
+    if (process_.state() != QProcess::NotRunning) return {};
+    // A crashed process's code is the signal that ended it.
+    return (process_.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code %1") : QStringLiteral("signal %1"))
+        .arg(process_.exitCode());
+}
+
 }  // namespace orvo::test

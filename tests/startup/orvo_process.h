@@ -52,6 +52,8 @@ public:
     // Waits for the process to end; its exit code, or -1.
     int waitForExit(int guardMs = 60000);
     void kill();
+    // How the process ended ("exit code 0", "signal 13"), or empty while it runs.
+    [[nodiscard]] QString endState();
 
     [[nodiscard]] qint64 processId() const { return process_.processId(); }
     [[nodiscard]] QString output();

@@ -1,14 +1,16 @@
 // A working day in the real program of the test build (AddressSanitizer and
 // UndefinedBehaviorSanitizer), driven on a real X display as a person drives
 // it: sign in by typing, every entry of the side navigation clicked in turn
-// (the rail and the drawer), the first sync of the account running meanwhile,
-// sign out and in again, a restart that finds the session again. Any
-// sanitizer report, fatal signal or exit fails it, and so does a main window
-// that stops answering (a watchdog: a second start must be handed over to the
-// running one, which only its event loop can do). ORVO_SOAK_ROUNDS sets how
-// many rounds run (scripts/soak runs many before a release; one here), and
-// ORVO_SOAK_IDLE=1 leaves the program alone after each new sign-in until its
-// periodic sync has run again.
+// (the drawer and the rail), the first sync of the account running
+// meanwhile, sign out and in again, a sale at the till (a product scanned,
+// checked out and paid), the kitchen display opened and closed, and a
+// restart that finds the session again. Any sanitizer report, fatal signal, widget deleted inside its own
+// signal or exit fails it, and so does a main window that stops answering (a
+// watchdog: a second start must be handed over to the running one, which only
+// its event loop can do). ORVO_SOAK_ROUNDS sets how many rounds run, the
+// drawer and the rail in turn (scripts/soak runs many before a release;
+// one here), and ORVO_SOAK_IDLE=1 leaves the program alone after each new
+// sign-in until its periodic sync has run again.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/home_screen.h"
@@ -18,11 +20,13 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -43,6 +47,9 @@ const QString kPeriodicSync = QStringLiteral("Periodic sync timer triggered");
 const QString kPassword = QStringLiteral("soak-day-1");
 
 const QString kPageMade = QStringLiteral("Main window page made: ");
+const QString kSoakBarcode = QStringLiteral("4006381333948");
+const QString kOrderCompleted = QStringLiteral("Order completed: POS Order #");
+const QString kBoardUp = QStringLiteral("Kitchen display installed");
 
 // What ends a soak: a sanitizer's report, our own crash report, a widget
 // deleted inside its own signal (the test build also asserts), or an entry
@@ -113,7 +120,9 @@ public:
     {
         keepScreen(what);
         const QString report = trouble();
-        return what + QLatin1Char('\n') + (report.isEmpty() ? run_->output().right(6000) : report);
+        const QString ended = run_->endState();
+        return what + (ended.isEmpty() ? QString() : QStringLiteral(" (the program ended: ") + ended + QLatin1Char(')')) +
+               QLatin1Char('\n') + (report.isEmpty() ? run_->output().right(6000) : report);
     }
 
     // The watchdog: a second start of the program is handed over to the
@@ -174,6 +183,87 @@ public:
         return {};
     }
 
+    // While signed out: the shop's product in the business file the first
+    // sign-in made, and a till that sells without a cash session.
+    [[nodiscard]] QString stockTheShop()
+    {
+        if (file_.isEmpty()) file_ = orvo::test::signedInBusinessFile(installation_);
+        if (file_.isEmpty()) return QStringLiteral("no business file under ") + installation_.localAppData();
+        const QString stocked = orvo::test::sqliteAnswer(file_, QStringLiteral(
+            "INSERT OR IGNORE INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) "
+            "VALUES ('p-soak', '%1', 'Soak Coffee', 3.5, 1.0, 1000, 1000);"
+            "INSERT OR IGNORE INTO settings (id) VALUES (1);"
+            "UPDATE settings SET require_pos_session_before_selling = 0;"
+            "SELECT COUNT(*) FROM products WHERE id = 'p-soak';").arg(kSoakBarcode));
+        if (stocked != QLatin1String("1")) return QStringLiteral("the product was not stored: ") + stocked;
+        return {};
+    }
+
+    // On the till the sign-in opened: the product scanned, the order button,
+    // the checkout completed with Enter and the payment step confirmed; one
+    // more document is stored.
+    [[nodiscard]] QString sellAtTheTill()
+    {
+        const auto frame = x_.windowGeometry(window_);
+        if (!frame) return failure(QStringLiteral("no window geometry"));
+        if (!run_->waitForLine(QStringLiteral("[DraftCart] Successfully restored"), kHomeShown, 60000))
+            return failure(QStringLiteral("the till never restored its carts"));
+        const QString sold = orvo::test::sqliteAnswer(file_, QStringLiteral("SELECT COUNT(*) FROM invoices"));
+        // The till painted and settled: two looks in a row see the same picture.
+        QImage empty = picture(*frame);
+        if (!orvo::test::waitOnProgram(*run_, [&] {
+                const QImage again = picture(*frame);
+                const bool same = !again.isNull() && again == empty;
+                empty = again;
+                return same;
+            }))
+            return failure(QStringLiteral("the till never settled"));
+        if (!focus(window_)) return failure(QStringLiteral("no focus for the scan"));
+        // A scanner types fast and ends with Enter.
+        if (!orvo::test::typeKeys(x_, kSoakBarcode, 5) || !orvo::test::pressKey(x_, QStringLiteral("Return")))
+            return failure(QStringLiteral("the scan could not be typed"));
+        std::optional<QPoint> button;
+        if (!orvo::test::waitOnProgram(*run_, [&] { return (button = orvo::test::cartOrderButton(empty, picture(*frame))).has_value(); }))
+            return failure(QStringLiteral("the scan lit no order button"));
+        const qsizetype asked = count(QStringLiteral("Checkout asked for"));
+        if (!click(frame->topLeft() + *button)) return failure(QStringLiteral("a click failed"));
+        if (!run_->waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1, 60000))
+            return failure(QStringLiteral("the order button opened no checkout"));
+        const qsizetype completed = count(kOrderCompleted);
+        for (const QString& dialog : {QStringLiteral("Order Checkout"), QStringLiteral("Payment")}) {
+            const auto shown = waitForWindow(dialog);
+            if (!shown || !focus(*shown)) return failure(QStringLiteral("no ") + dialog + QStringLiteral(" window"));
+            keepScreen(QStringLiteral("sale ") + dialog);
+            if (!orvo::test::pressKey(x_, QStringLiteral("Return"))) return failure(QStringLiteral("Enter could not be pressed"));
+        }
+        if (!run_->waitForLineCount(kOrderCompleted, completed + 1, 60000)) return failure(QStringLiteral("the sale did not complete"));
+        const QString now = orvo::test::sqliteAnswer(file_, QStringLiteral("SELECT COUNT(*) FROM invoices"));
+        if (now.toInt() != sold.toInt() + 1) return failure(QStringLiteral("documents stored: %1 before, %2 after").arg(sold, now));
+        ++sales_;
+        if (!focus(window_)) return failure(QStringLiteral("no focus back on the main window"));
+        return {};
+    }
+
+    // The signed-in user's kitchen display, started as the program starts it,
+    // its board up, then told to close as the program tells it (SIGTERM).
+    [[nodiscard]] QString openAndCloseKitchenDisplay()
+    {
+        const QString user = QFileInfo(file_).completeBaseName().mid(4);
+        OrvoRun kitchen(installation_, {QStringLiteral("0"), QStringLiteral("kitchen_display"), user}, environment_);
+        const bool up = kitchen.waitForLine(kBoardUp, {}, 120000);
+        const QString seen = kitchen.output();
+        for (const QString& report : kReports)
+            if (seen.contains(report)) return QStringLiteral("the kitchen display reported: ") + report + QLatin1Char('\n') + seen.right(8000);
+        if (!up) return QStringLiteral("the kitchen display showed no board\n") + seen.right(6000);
+        ::kill(pid_t(kitchen.processId()), SIGTERM);
+        if (kitchen.waitForExit(30000) == -1 && kitchen.processId() > 0)
+            return QStringLiteral("the kitchen display did not close\n") + kitchen.output().right(6000);
+        for (const QString& report : kReports)
+            if (kitchen.output().contains(report)) return QStringLiteral("the kitchen display reported on closing: ") + report;
+        ++kitchens_;
+        return {};
+    }
+
     [[nodiscard]] QString signOut()
     {
         const auto frame = x_.windowGeometry(window_);
@@ -188,6 +278,8 @@ public:
 
     [[nodiscard]] OrvoRun& run() { return *run_; }
     [[nodiscard]] int clicks() const { return clicks_; }
+    [[nodiscard]] int sales() const { return sales_; }
+    [[nodiscard]] int kitchens() const { return kitchens_; }
     [[nodiscard]] qsizetype count(const QString& line) { return run_->lines().filter(line).size(); }
     // The pages the entries opened, by key and class, as the program logged them.
     [[nodiscard]] QStringList pagesMade()
@@ -199,6 +291,30 @@ public:
     }
 
 private:
+    [[nodiscard]] bool click(const QPoint& at) const
+    {
+        return x_.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+    }
+    [[nodiscard]] bool focus(const QString& window) const
+    {
+        return x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).has_value();
+    }
+    [[nodiscard]] std::optional<QString> waitForWindow(const QString& title)
+    {
+        std::optional<QString> found;
+        (void)orvo::test::waitOnProgram(*run_, [&] { return (found = x_.findWindow(title, 1000)).has_value(); });
+        return found;
+    }
+    [[nodiscard]] QImage picture(const QRect& frame) const
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("screen.png"));
+        if (!x_.grab(path)) return {};
+        return QImage(path).copy(frame).convertToFormat(QImage::Format_RGB32);
+    }
+
     void keepScreen(const QString& name) const
     {
         QString file = name;
@@ -213,7 +329,10 @@ private:
     std::unique_ptr<OrvoRun> run_;
     QString window_;
     qsizetype pings_ = 0;
+    QString file_;
     int clicks_ = 0;
+    int sales_ = 0;
+    int kitchens_ = 0;
 };
 
 TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
@@ -229,28 +348,36 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
     const int rounds = std::max(1, qEnvironmentVariableIntValue("ORVO_SOAK_ROUNDS"));
     // The long soak also leaves the program alone after each new sign-in until its periodic sync ran again.
     const bool idle = qEnvironmentVariableIntValue("ORVO_SOAK_IDLE") > 0;
+    // The rounds take the side navigations in turn (their sign-out goes
+    // through the side column's avatar).
     const QStringList styles = {QStringLiteral("drawer"), QStringLiteral("rail")};
     const char* restoredText = "";
+    // Finds the session again after a restart; without a desktop keyring the
+    // stored sign-in may not be kept: then the name is typed again.
+    const auto restart = [&](const QString& style) -> QString {
+        day.start(style);
+        QDeadlineTimer guard(120000);
+        while (!day.run().waitForLine(kHomeShown, {}, 200) &&
+               !day.run().waitForLine(kLoginShown, QStringLiteral("Showing start-up progress"), 200))
+            if (guard.hasExpired()) return day.failure(QStringLiteral("the restart showed nothing"));
+        const bool restored = day.count(kHomeShown) > 0;
+        restoredText = restored ? "restored by the restart" : "typed again after the restart";
+        return restored ? day.attach() : day.signInByTyping(0);
+    };
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
+        const QString style = styles.at(round % styles.size());
         // The first start asks for the name and password; every later one is a
         // restart that finds the session again.
-        day.start(styles.at(round % styles.size()));
         if (round == 0) {
+            day.start(style);
             // The login page painted after the stored sign-in was looked for
             // (what is typed into the one painted before it is lost).
             ASSERT_TRUE(day.run().waitForLine(kLoginShown, QStringLiteral("Showing start-up progress"), 120000)) << day.failure(QStringLiteral("no login page")).toStdString();
             const QString failed = day.signInByTyping(0);
             ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         } else {
-            // Without a desktop keyring the stored sign-in may not be kept: then the name is typed again.
-            QDeadlineTimer guard(120000);
-            while (!day.run().waitForLine(kHomeShown, {}, 200) &&
-                   !day.run().waitForLine(kLoginShown, QStringLiteral("Showing start-up progress"), 200))
-                ASSERT_FALSE(guard.hasExpired()) << day.failure(QStringLiteral("the restart showed nothing")).toStdString();
-            const bool restored = day.count(kHomeShown) > 0;
-            restoredText = restored ? "restored by the restart" : "typed again after the restart";
-            const QString failed = restored ? day.attach() : day.signInByTyping(0);
+            const QString failed = restart(style);
             ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         }
         for (const char* step : {"first pass", "second pass"}) {
@@ -263,12 +390,20 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
         EXPECT_GE(made.size(), orvo::test::kFewestPages) << made.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(day.run().waitForLine(kSyncDone, {}, 120000)) << day.failure(QStringLiteral("no sync ran")).toStdString();
 
-        // Out and in again, then through the pages once more after the new sign-in's sync.
+        // Out and in again (the shop stocked meanwhile), a sale at the till the
+        // sign-in opens, the kitchen display opened and closed, then through
+        // the pages once more after the new sign-in's sync.
         const QString notOut = day.signOut();
         ASSERT_TRUE(notOut.isEmpty()) << notOut.toStdString();
+        const QString notStocked = day.stockTheShop();
+        ASSERT_TRUE(notStocked.isEmpty()) << notStocked.toStdString();
         const qsizetype homes = day.count(kHomeShown);
         const QString notIn = day.signInByTyping(homes);
         ASSERT_TRUE(notIn.isEmpty()) << notIn.toStdString();
+        const QString notSold = day.sellAtTheTill();
+        ASSERT_TRUE(notSold.isEmpty()) << notSold.toStdString();
+        const QString noKitchen = day.openAndCloseKitchenDisplay();
+        ASSERT_TRUE(noKitchen.isEmpty()) << noKitchen.toStdString();
         const QString failed = day.clickEveryEntry();
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         if (idle) {
@@ -282,13 +417,26 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
         ASSERT_TRUE(day.answers()) << day.failure(QStringLiteral("the window stopped answering")).toStdString();
         const QString report = day.trouble();
         ASSERT_TRUE(report.isEmpty()) << report.toStdString();
-        std::printf("soak round %d of %d passed: %s, %d entries clicked so far, %lld syncs, session %s\n", round + 1,
-                    rounds, qPrintable(styles.at(round % styles.size())), day.clicks(),
+        std::printf("soak round %d of %d passed: %s, %d entries clicked so far, %d sales, %d kitchen displays, "
+                    "%lld syncs, session %s\n",
+                    round + 1, rounds, qPrintable(style), day.clicks(), day.sales(), day.kitchens(),
                     static_cast<long long>(day.count(kSyncDone)), round == 0 ? "signed in by typing" : restoredText);
         std::fflush(stdout);
         // The restart of the next round comes after an unannounced end, as a power cut would.
         day.run().kill();
     }
+    // Last, a restart after that end: the session found again and every
+    // entry once more.
+    const QString notRestarted = restart(styles.at(rounds % styles.size()));
+    ASSERT_TRUE(notRestarted.isEmpty()) << notRestarted.toStdString();
+    const QString failed = day.clickEveryEntry();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(day.answers()) << day.failure(QStringLiteral("the window stopped answering")).toStdString();
+    const QString report = day.trouble();
+    ASSERT_TRUE(report.isEmpty()) << report.toStdString();
+    std::printf("soak restart passed: %d entries clicked in all, session %s\n", day.clicks(), restoredText);
+    std::fflush(stdout);
+    day.run().kill();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,10 @@ SettingsOptionTile::SettingsOptionTile(const QString& label, char16_t icon, bool
 
 void SettingsOptionTile::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+        const SenderGuard guard(this, "settings option tile");
+        onTap_();
+    }
 }
 
 }  // namespace orvo
