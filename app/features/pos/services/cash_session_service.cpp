@@ -34,6 +34,11 @@ CashSessionSummary CashSessionSummary::of(const db::PosSession& session, std::ve
     return s;
 }
 
+double CashSessionSummary::notPaidInCash() const
+{
+    return MoneySettings::current().round(totalSales - cashSales);
+}
+
 std::optional<double> CashSessionSummary::discrepancy(double actual, double expected)
 {
     const MoneySettings money = MoneySettings::current();

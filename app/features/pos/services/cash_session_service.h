@@ -45,6 +45,11 @@ struct CashSessionSummary {
                                                qint64 ordersCount, double returnsTotal, qint64 returnsCount,
                                                std::optional<double> cashSales = std::nullopt,
                                                double laterCashPayments = 0.0);
+    // What of the session's sales never entered the drawer (card and other
+    // methods, unpaid parts): shown beside "Total sales" so the rows add up
+    // to the expected balance.
+    [[nodiscard]] double notPaidInCash() const;
+
     // The counted balance less the expected one, to the currency's unit;
     // none when they agree once rounded.
     [[nodiscard]] static std::optional<double> discrepancy(double actual, double expected);

@@ -41,6 +41,15 @@ std::vector<PosSessionSummaryPdf::Line> PosSessionSummaryPdf::lines(const CashSe
                    false, 8});
     out.push_back({row(summaryText(arabic, "Total sales", "إجمالي المبيعات"), money(s.totalSales)), 10, false, 0});
     out.push_back({row(summaryText(arabic, "Orders", "الطلبات"), QString::number(s.ordersCount)), 10, false, 0});
+    if (s.notPaidInCash() > 0) {
+        out.push_back({row(summaryText(arabic, "Sales not paid in cash", "مبيعات غير مدفوعة نقدًا"), money(s.notPaidInCash())),
+                       10, false, 0});
+    }
+    if (s.laterCashPayments > 0) {
+        out.push_back({row(summaryText(arabic, "Cash paid on earlier orders", "دفعات نقدية لطلبات سابقة"),
+                           money(s.laterCashPayments)),
+                       10, false, 0});
+    }
     if (s.cashIn > 0) out.push_back({row(summaryText(arabic, "Cash In", "إيداع نقدي"), money(s.cashIn)), 10, false, 0});
     if (s.cashOut > 0) {
         out.push_back({row(summaryText(arabic, "Cash Out", "صرف نقدي"), money(s.cashOut)), 10, false, 0});

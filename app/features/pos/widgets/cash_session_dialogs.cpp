@@ -134,6 +134,14 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     addInfoRow(column, tillText("Opening balance", "الرصيد الافتتاحي"), money(s.session.openingBalance));
     addInfoRow(column, tillText("Total sales", "إجمالي المبيعات"), money(s.totalSales));
     addInfoRow(column, tillText("Orders", "الطلبات"), QString::number(s.ordersCount));
+    if (s.notPaidInCash() > 0) {
+        addInfoRow(column, tillText("Sales not paid in cash", "مبيعات غير مدفوعة نقدًا"),
+                   QStringLiteral("-") + money(s.notPaidInCash()), false, theme.colors.error);
+    }
+    if (s.laterCashPayments > 0) {
+        addInfoRow(column, tillText("Cash paid on earlier orders", "دفعات نقدية لطلبات سابقة"),
+                   QStringLiteral("+") + money(s.laterCashPayments), false, theme.colors.success);
+    }
     if (s.returnsTotal > 0) {
         addInfoRow(column, QStringLiteral("%1 (%2)").arg(tillText("Returns", "مرتجعات")).arg(s.returnsCount),
                    QStringLiteral("-") + money(s.returnsTotal), false, theme.colors.error);

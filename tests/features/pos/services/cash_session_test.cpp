@@ -133,6 +133,12 @@ TEST_F(CashSessionTest, TheDrawerExpectsTheCashTakenToTheCent)
     EXPECT_DOUBLE_EQ(s.cashSales, 20.52 + 5.00);
     EXPECT_DOUBLE_EQ(s.laterCashPayments, 20.00) << "a payment is stored rounded; the card part stays out";
     EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 100 + 5 + 20.52 + 5 + 20);
+    // The closing dialog's rows add up to what it expects: the card sale and
+    // the unpaid rest are taken off the total, the later cash is added.
+    EXPECT_DOUBLE_EQ(s.notPaidInCash(), orvo::MoneySettings::current().round(s.totalSales - 25.52));
+    EXPECT_DOUBLE_EQ(orvo::MoneySettings::current().round(s.session.openingBalance + s.cashIn - s.cashOut + s.totalSales -
+                                                          s.notPaidInCash() + s.laterCashPayments - s.returnsTotal),
+                     s.expectedClosingBalance);
     const QString prefilled = CashSessionService::plainAmount(s.expectedClosingBalance);
     EXPECT_EQ(prefilled, QStringLiteral("150.52"));
     EXPECT_FALSE(CashSessionSummary::discrepancy(CashSessionService::parseAmount(prefilled, 0), s.expectedClosingBalance));
@@ -196,6 +202,15 @@ TEST_F(CashSessionTest, PrintedSummaryIsOneRollPage80MillimetresWide)
     EXPECT_TRUE(lines[5].bold);
     EXPECT_EQ(lines.back().pointSize, 9);
     EXPECT_EQ(PosSessionSummaryPdf::lines(s, true).front().text, QString::fromUtf8("ملخص الجلسة"));
+    // With card sales and cash paid on an earlier order, both show, so the
+    // printed rows add up to the expected balance.
+    QStringList mixed;
+    for (const auto& line : PosSessionSummaryPdf::lines(CashSessionSummary::of(session, {in}, 50, 3, 0, 0, 30.0, 4.5), false))
+        mixed << line.text;
+    EXPECT_EQ(mixed, (QStringList{"Session Summary", "Opening balance: $100.00", "Total sales: $50.00", "Orders: 3",
+                                  "Sales not paid in cash: $20.00", "Cash paid on earlier orders: $4.50",
+                                  "Cash In: $20.00", "Expected closing balance: $154.50",
+                                  "Session open since 01:07 PM"}));
 
     for (bool arabic : {false, true}) {
         const QByteArray pdf = PosSessionSummaryPdf::render(s, arabic);
