@@ -67,6 +67,12 @@ LaidText& laidText(const QFont& font, const QString& text, double width, int max
     return *cache.object(key);
 }
 
+// The advance of a line of text, from the same cache.
+double textWidth(const QFont& font, const QString& text)
+{
+    return laidText(font, text, 10000, 1, Qt::AlignLeft).size.width();
+}
+
 void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor& color, int size, int weight,
               Qt::Alignment align, int maxLines = 1)
 {
@@ -325,7 +331,7 @@ void InventoryCardDelegate::paintCardPanel(QPainter* p, const QRectF& card, cons
     QFont font = p->font();
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
-    const double w = std::min(card.width() - 20, QFontMetricsF(font).horizontalAdvance(text) + 16);
+    const double w = std::min(card.width() - 20, textWidth(font, text) + 16);
     const QRectF badge(card.left() + 10, badgeTop + 4, w, 24);
     p->setPen(Qt::NoPen);
     p->setBrush(tint);
@@ -404,7 +410,7 @@ void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QMode
                 const QString text = index.data(InventoryProductModel::StockTextRole).toString();
                 QFont font = p->font();
                 font.setPixelSize(13);
-                const double tw = QFontMetricsF(font).horizontalAdvance(text);
+                const double tw = textWidth(font, text);
                 p->setPen(Qt::NoPen);
                 p->setBrush(colour);
                 p->drawEllipse(QPointF(box.right() - tw - 10, box.center().y()), 4, 4);
