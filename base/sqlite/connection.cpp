@@ -2,6 +2,8 @@
 
 #include "base/sqlite/sql_error.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace orvo::sql {
@@ -38,6 +41,24 @@ void keepToOwner(const QByteArray& file)
     }
 }
 }  // namespace
+
+// The count of this process's writers waiting for a file's write lock, one
+// per file, shared by every connection of it.
+std::shared_ptr<std::atomic<int>> waitingWritersOf(const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty()) return nullptr;
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<std::atomic<int>>> counts;
+    std::lock_guard lock(mutex);
+    auto& slot = counts[file];
+    auto count = slot.lock();
+    if (!count) {
+        count = std::make_shared<std::atomic<int>>(0);
+        slot = count;
+    }
+    return count;
+}
 
 // Listeners of one connection; shared so that subscriptions may outlive it.
 class ChangeNotifier {
@@ -148,6 +169,7 @@ void Connection::openNow()
     }
     db_ = db;
     owner_ = std::this_thread::get_id();
+    waitingWriters_ = waitingWritersOf(path_);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_update_hook(db_, &Connection::onUpdate, this);
     sqlite3_rollback_hook(db_, &Connection::onRollback, this);
@@ -202,6 +224,8 @@ void Connection::close()
     byKey_.clear();
     pending_.clear();
     lastChanged_.clear();
+    endBusyWait();
+    waitingWriters_.reset();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -257,6 +281,7 @@ void Connection::exec(std::string_view sql)
     const std::string text(sql);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
+    endBusyWait();
     sqlite3_free(error);
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(db)) discardChanges();
@@ -356,10 +381,41 @@ int Connection::onBusy(void* self, int attempt)
     const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
-    if (attempt == 0) c->busySinceNs_ = now;
-    if (now - c->busySinceNs_ >= qint64(c->options_.busyTimeoutMs) * 1'000'000) return 0;
+    if (attempt == 0) {
+        c->busySinceNs_ = now;
+        if (c->waitingWriters_ && !c->countedAsWaiting_) {
+            c->countedAsWaiting_ = true;
+            c->waitingWriters_->fetch_add(1);
+        }
+    }
+    if (now - c->busySinceNs_ >= qint64(c->options_.busyTimeoutMs) * 1'000'000) {
+        c->endBusyWait();
+        return 0;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(attempt < 20 ? 100 : 500));
     return 1;
+}
+
+void Connection::endBusyWait()
+{
+    if (!countedAsWaiting_) return;
+    countedAsWaiting_ = false;
+    if (waitingWriters_) waitingWriters_->fetch_sub(1);
+}
+
+void Connection::setYieldsToWaitingWriters(bool yields, std::chrono::milliseconds bound)
+{
+    yieldBound_ = yields ? bound : std::chrono::milliseconds(0);
+}
+
+void Connection::letWaitingWritersIn()
+{
+    if (!waitingWriters_ || yieldBound_.count() <= 0 || countedAsWaiting_) return;
+    if (waitingWriters_->load() <= 0) return;
+    // The waiter tries every few hundred microseconds; it is done waiting once its statement ran.
+    const auto deadline = std::chrono::steady_clock::now() + yieldBound_;
+    while (waitingWriters_->load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 void Connection::onRollback(void* self)

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +112,18 @@ public:
     // For writes SQLite does not report row by row (e.g. a schema change).
     void markChanged(const QString& table);
 
+    // A background writer (a sync run, an import) of short transactions lets a
+    // writer of this process that waits for the same file's write lock in
+    // before each transaction it begins, for at most `bound` each time; without
+    // this it takes the lock again microseconds after each commit, and the
+    // waiter (the UI thread) polls past the gap for as long as it keeps writing.
+    void setYieldsToWaitingWriters(bool yields, std::chrono::milliseconds bound = std::chrono::milliseconds(50));
+    [[nodiscard]] bool yieldsToWaitingWriters() const { return yieldBound_.count() > 0; }
+    // Waits (bounded) while another connection of this process waits for this file's write lock.
+    void letWaitingWritersIn();
+    // How many connections of this process wait for this file's write lock now.
+    [[nodiscard]] int waitingWriters() const { return waitingWriters_ ? waitingWriters_->load() : 0; }
+
     [[nodiscard]] QString errorMessage() const;
     [[noreturn]] void throwError(int rc, std::string_view sql) const;
 
@@ -134,6 +148,7 @@ private:
     static void onUpdate(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
     static void onRollback(void* self);
     static int onBusy(void* self, int attempt);
+    void endBusyWait();
     void noteChange(const char* table);
     void publishChanges();
     void discardChanges();
@@ -149,6 +164,10 @@ private:
     std::string lastChanged_;
     int savepointCounter_ = 0;
     qint64 busySinceNs_ = 0;
+    // Writers of this process waiting for the file's write lock (shared by its connections).
+    std::shared_ptr<std::atomic<int>> waitingWriters_;
+    bool countedAsWaiting_ = false;
+    std::chrono::milliseconds yieldBound_{0};
 };
 
 }  // namespace orvo::sql

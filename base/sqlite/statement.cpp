@@ -68,6 +68,7 @@ void Statement::bindAll(const Args& args, int firstIndex)
 bool Statement::step()
 {
     const int rc = sqlite3_step(stmt_);
+    connection_->endBusyWait();
     if (rc == SQLITE_ROW) return true;
     sqlite3* db = sqlite3_db_handle(stmt_);
     if (rc == SQLITE_DONE) {

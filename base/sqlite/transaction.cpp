@@ -23,6 +23,7 @@ Transaction::Transaction(Connection& connection, Mode mode) : connection_(connec
         connection_.exec("SAVEPOINT " + savepoint_);
         return;
     }
+    connection_.letWaitingWritersIn();
     static const char* const begin[] = {"BEGIN DEFERRED", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"};
     connection_.exec(begin[int(mode)]);
 }

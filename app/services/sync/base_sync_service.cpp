@@ -147,6 +147,13 @@ void BaseSyncService::pull()
         const sync_sql::RelaxedSync relaxed(db_.connection());
         // Rows parked by earlier runs first: this run's own are tried by the next.
         retryParked(*remote);
+        pullingIntoEmpty_ = !db_.connection()
+                                 .queryValue("SELECT 1 FROM " + config_->localTableName.toStdString() + " LIMIT 1")
+                                 .has_value();
+        const struct EmptyEnds {
+            bool& flag;
+            ~EmptyEnds() { flag = false; }
+        } emptyEnds{pullingIntoEmpty_};
         pullPages(*remote, cursor);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
@@ -333,7 +340,7 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& valu
     // the server's clock; they are whole seconds.
     const QVariant id = chosen.value(QStringLiteral("id"));
     const auto remoteDate = sync_values::parseRemoteDate(chosen.value(QStringLiteral("updated_at")));
-    const auto localDate = getLocalUpdatedAt(id);
+    const auto localDate = pullingIntoEmpty_ ? std::nullopt : getLocalUpdatedAt(id);
     if (remoteDate && sync_values::unsentLocalEditWins(localDate, remoteDate) && !isLocalRowPushed(id))
         return ApplyOutcome::skipped;
     applyMappedRow(chosen);

@@ -45,9 +45,9 @@ class BaseSyncService : public QObject {
 public:
     using ServiceResolver = std::function<BaseSyncService*(const QString& entityKey)>;
 
-    // Rows per pull page and per push batch.
+    // Rows per pull page and per push batch (one upsert of a text array per column).
     static constexpr int kPullPageSize = 1000;
-    static constexpr int kPushBatchSize = 200;
+    static constexpr int kPushBatchSize = 400;
     // Rows per local transaction of a pull.
     static constexpr int kLocalBatchSize = 200;
     // A local transaction of a run commits once it has been open this long.
@@ -148,6 +148,7 @@ private:
 
     void pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows);
     void sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch);
+    void sendArrays(pqxx::connection& remote, const std::vector<PushItem>& batch);
     void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
     void markPushed(const PushItem& item);
     [[nodiscard]] PushStatement statementFor(const SyncRow& row);
@@ -173,6 +174,9 @@ private:
     // Rows the last pull stored as pushed, with the stamp stored: the push
     // that follows leaves them alone while they are unchanged.
     QHash<QString, qint64> pulledStamps_;
+    // The pages of a pull into a table that held no row when it began: no local
+    // edit can be there to keep, so a received row is not looked up first.
+    bool pullingIntoEmpty_ = false;
 };
 
 }  // namespace orvo

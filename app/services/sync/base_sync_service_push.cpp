@@ -208,12 +208,11 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
-void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch)
+void BaseSyncService::sendArrays(pqxx::connection& remote, const std::vector<PushItem>& batch)
 {
     // One upsert for the batch: a text array per column, unnested into rows
     // (text converts to each column's type on assignment).
     const PushSql& p = pushSql();
-    if (p.batchSql.isEmpty()) describeRemoteColumns(remote);
     const int width = int(p.remoteNames.size());
     std::vector<std::vector<std::optional<std::string>>> columns(width);
     for (auto& column : columns) column.reserve(batch.size());
@@ -222,10 +221,18 @@ void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>&
     sync_sql::RemoteParams params;
     params.reserve(width);
     for (const auto& column : columns) params.emplace_back(textArray(column));
+    pqxx::work tx(remote);
+    sync_sql::exec(tx, p.batchSql, params);
+    tx.commit();
+}
+
+void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch)
+{
+    // One upsert for the batch, the same as each row would get; a refused
+    // batch goes row by row, where the table's hook sets a refused row aside.
+    if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     try {
-        pqxx::work tx(remote);
-        sync_sql::exec(tx, p.batchSql, params);
-        tx.commit();
+        sendArrays(remote, batch);
     } catch (const std::exception& error) {
         if (connectionLost(remote)) throw;
         AppLogger::w(QStringLiteral("Batch push of %1 failed, sending its rows one by one: %2")

@@ -1,5 +1,8 @@
 #include "app/services/sync/sync_run.h"
 
+#include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
+
 namespace orvo {
 
 namespace {
@@ -10,10 +13,15 @@ SyncRun::SyncRun(AppDatabase* db, std::function<void()> stillCurrent)
     : db_(db), stillCurrent_(std::move(stillCurrent)), previous_(currentRun)
 {
     currentRun = this;
+    if (db_) {
+        yieldedBefore_ = db_->connection().yieldsToWaitingWriters();
+        db_->connection().setYieldsToWaitingWriters(true);
+    }
 }
 
 SyncRun::~SyncRun()
 {
+    if (db_) db_->connection().setYieldsToWaitingWriters(yieldedBefore_);
     currentRun = previous_;
 }
 

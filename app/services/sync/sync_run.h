@@ -28,6 +28,8 @@ public:
 class SyncRun {
 public:
     // `db` may be null (nobody signed in); `stillCurrent` throws SyncRunEnded when the run must stop.
+    // While the run lives, its local connection lets a waiting writer (the UI thread) in between
+    // its short write transactions.
     SyncRun(AppDatabase* db, std::function<void()> stillCurrent);
     ~SyncRun();
     SyncRun(const SyncRun&) = delete;
@@ -61,6 +63,7 @@ private:
     std::shared_ptr<pqxx::connection> remote_;
     std::function<void()> stillCurrent_;
     SyncRun* previous_;
+    bool yieldedBefore_ = false;  // the local connection's own setting, given back at the end
     std::mutex trackedMutex_;
     std::vector<std::weak_ptr<pqxx::connection>> tracked_;
 };

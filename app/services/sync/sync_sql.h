@@ -53,6 +53,7 @@ inline sql::SqlValue localId(const QVariant& id)
 // What a run writes locally can always be had again (received rows with
 // their cursor are pulled again, a lost mark re-sends an upsert), so its
 // commits need not wait for the disk; WAL keeps the file consistent either way.
+// Its short transactions let a waiting writer (the UI thread) in between them.
 class RelaxedSync {
 public:
     explicit RelaxedSync(sql::Connection& connection) : connection_(connection)
@@ -60,9 +61,12 @@ public:
         const auto mode = connection_.queryValue("PRAGMA synchronous");
         previous_ = mode ? mode->integer() : 2;
         connection_.exec("PRAGMA synchronous = NORMAL");
+        yieldedBefore_ = connection_.yieldsToWaitingWriters();
+        connection_.setYieldsToWaitingWriters(true);
     }
     ~RelaxedSync()
     {
+        connection_.setYieldsToWaitingWriters(yieldedBefore_);
         try {
             connection_.exec("PRAGMA synchronous = " + std::to_string(previous_));
         } catch (const std::exception& error) {
@@ -75,6 +79,7 @@ public:
 private:
     sql::Connection& connection_;
     qint64 previous_;
+    bool yieldedBefore_ = false;
 };
 
 

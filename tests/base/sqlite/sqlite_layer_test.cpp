@@ -104,6 +104,37 @@ TEST(SqliteConnection, AWriterWaitsForTheLockUpToItsTimeout)
     longer.join();
 }
 
+// A background writer of short transactions takes the lock again microseconds
+// after each commit: without letting the waiting writer in first, the waiter
+// (the UI thread) polls past every gap for as long as the writer keeps going.
+TEST(SqliteConnection, ABackgroundWriterLetsAWaitingWriterInBeforeItsNextTransaction)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("turns.db"));
+    Connection background(path);
+    background.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, who TEXT)");
+    background.setYieldsToWaitingWriters(true, std::chrono::seconds(60));
+    auto first = std::make_unique<Transaction>(background);
+    background.execute("INSERT INTO t (who) VALUES ('background')");
+    std::thread waiter([path] {
+        ConnectionOptions patient;
+        patient.busyTimeoutMs = 60000;
+        Connection foreground(path, patient);
+        foreground.execute("INSERT INTO t (who) VALUES ('foreground')");
+    });
+    for (int i = 0; i < 60000 && background.waitingWriters() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(background.waitingWriters(), 1) << "the other writer never waited for the lock";
+    first->commit();
+    first.reset();
+    Transaction next(background);
+    EXPECT_EQ(background.queryValue("SELECT count(*) FROM t WHERE who = 'foreground'")->integer(), 1)
+        << "the background writer took the lock again before the waiting writer";
+    EXPECT_EQ(background.waitingWriters(), 0);
+    next.commit();
+    waiter.join();
+}
+
 TEST(SqliteConnection, SetupRunsWithForeignKeysOffAndAFailureIsRetried)
 {
     QTemporaryDir dir;
