@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QDate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +166,36 @@ TEST_F(SchoolScreens, APupilsNameLeadsFromTheBadgeOnTheArabicAttendancePage)
         ASSERT_GE(right, 0) << "nothing drawn";
         EXPECT_GT(right, image.width() - 12) << "the name ends at " << right << " of " << image.width();
     }
+}
+
+// The people dashboard's employee row on an Arabic page: the job line sits
+// under the name, by the avatar (the card's right), not mirrored away.
+TEST_F(SchoolScreens, AnEmployeesJobLineStaysUnderTheNameOnTheArabicPeoplePage)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    std::unique_ptr<QWidget> page(logical(QStringLiteral("hr")));
+    ASSERT_TRUE(page);
+    page->resize(1280, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QListView* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        test::settleCompositionLoads();
+        for (QListView* view : page->findChildren<QListView*>())
+            if (view->isVisible() && view->model() && view->model()->rowCount() == 1) list = view;
+        return list != nullptr;
+    }, 30000));
+    const QRect card = list->visualRect(list->model()->index(0, 0));
+    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = image.pixel(card.center().x(), card.center().y());  // between the columns
+    // The job line's band, below the name and the centred department text.
+    int inked = 0;
+    for (int y = card.center().y() + 10; y < card.center().y() + 22; ++y)
+        for (int x = card.center().x(); x < card.right() - 60; ++x)
+            if (test::contrastRatio(image.pixel(x, y), background) > 2) ++inked;
+    EXPECT_GT(inked, 10) << "no job line under the name on the card's right half; card " << card.x() << "," << card.y()
+                         << " " << card.width() << "x" << card.height() << " in " << image.width() << "x" << image.height();
 }
 
 // The student list's status chip, painted by its card delegate (no widget

@@ -114,7 +114,8 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     QFont base = option.font;
     p->setFont(base);
     p->setPen(option.palette.color(QPalette::Text));
-    p->drawText(departmentBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    // Absolute: a painter mirrors a plain left or right on a right-to-left page.
+    p->drawText(departmentBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                 QFontMetrics(base).elidedText(facts.departmentName, Qt::ElideRight, departmentWidth));
     const QString status = StatusBadgeWidget::displayText(e.employmentStatus);
     paintBadge(p, rtl ? statusBox.right() : statusBox.left(), cy, status, StatusBadgeWidget::textColor(e.employmentStatus),
@@ -146,7 +147,7 @@ void EmployeeListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QRect typeBox(rtl ? textEnd : textStart, cy + 2, textWidth, 20);
     // The job title typed for the person, else the kind of employment.
     const QString kind = !facts.jobTitle.isEmpty() ? facts.jobTitle : e.employmentType.value_or(QStringLiteral("Employee"));
-    p->drawText(typeBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), kind);
+    p->drawText(typeBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft), kind);
     p->restore();
 }
 
