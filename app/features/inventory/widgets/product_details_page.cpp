@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -82,6 +83,24 @@ ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions op
 
 ProductDetailsPage::~ProductDetailsPage() = default;
 
+namespace {
+
+// A tab taller than the window scrolls: without this the page's minimum height
+// is the tallest tab's, and a window held below it squeezes the tiles until their
+// labels are cut and their values gone.
+QScrollArea* scrollingProductTab(QWidget* tab)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(tab->objectName() + QStringLiteral("_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(tab);
+    return scroll;
+}
+
+}  // namespace
+
 void ProductDetailsPage::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
@@ -98,15 +117,15 @@ void ProductDetailsPage::buildLayout()
     tabs_->setObjectName(QStringLiteral("product_tabs"));
     informationTab_ = new ProductInformationTab(*this);
     organisationTab_ = new ProductOrganisationTab(*this);
-    tabs_->addTab(informationTab_, productText("Product Information", "معلومات المنتج"));
-    tabs_->addTab(organisationTab_, productText("Organization && Details", "التنظيم والتفاصيل"));
+    tabs_->addTab(scrollingProductTab(informationTab_), productText("Product Information", "معلومات المنتج"));
+    tabs_->addTab(scrollingProductTab(organisationTab_), productText("Organization && Details", "التنظيم والتفاصيل"));
     if (options_.packagingEnabled) {
         packagingTab_ = new ProductPackagingTab(*this);
-        tabs_->addTab(packagingTab_, productText("Packaging", "التغليف"));
+        tabs_->addTab(scrollingProductTab(packagingTab_), productText("Packaging", "التغليف"));
     }
     if (options_.attributesEnabled) {
         attributesTab_ = new ProductAttributesTab(*this);
-        tabs_->addTab(attributesTab_, productText("Product attributes", "خصائص المنتج"));
+        tabs_->addTab(scrollingProductTab(attributesTab_), productText("Product attributes", "خصائص المنتج"));
     }
     card->addWidget(tabs_, 1);
     main->addLayout(card, 1);

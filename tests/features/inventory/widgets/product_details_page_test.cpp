@@ -483,3 +483,57 @@ TEST_F(ProductPageTest, SaveRefusesWhatTheStoreWouldRefuse)
 }
 
 }  // namespace
+
+// A window shorter than the information tab (a laptop screen) scrolls the tab:
+// every tile keeps its full height, its label whole and the stored product's
+// value shown, in view mode and while editing.
+TEST_F(ProductPageTest, InformationTilesKeepTheirLabelsAndValuesInAShortWindow)
+{
+    const QString id = addProductRow(QStringLiteral("Kettle"), 12.0, QStringLiteral("4006381333931"));
+    db->connection().execute("UPDATE products SET qr_code = 'QR-KETTLE' WHERE id = ?", {id});
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    page->resize(1000, 560);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->height() == 560; }, 5000))
+        << "the page's minimum height follows its tallest tab";
+    struct Case {
+        const char* field;
+        const char* label;
+        QString value;
+    };
+    const Case cases[] = {{"product_barcode", "Barcode", QStringLiteral("4006381333931")},
+                          {"product_qr", "QR Code", QStringLiteral("QR-KETTLE")},
+                          {"product_price", "Price", page->state().texts_.price},
+                          {"product_cost", "Cost", page->state().texts_.cost}};
+    EXPECT_TRUE(page->state().texts_.price.startsWith(QStringLiteral("12")));
+    EXPECT_TRUE(page->state().texts_.cost.startsWith(QStringLiteral("6")));
+    for (const bool editing : {false, true}) {
+        if (editing) page->enableEditing();
+        QCoreApplication::processEvents();
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_information_short_%1").arg(editing));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (editing ? " (editing)" : ""));
+            auto* field = page->findChild<QLineEdit*>(QString::fromLatin1(c.field));
+            ASSERT_TRUE(field);
+            InfoTile* tile = nullptr;
+            for (QWidget* up = field->parentWidget(); !tile && up; up = up->parentWidget())
+                tile = qobject_cast<InfoTile*>(up);
+            ASSERT_TRUE(tile);
+            EXPECT_GE(tile->height(), tile->minimumSizeHint().height());
+            auto* label = tile->findChild<QLabel*>(QStringLiteral("infoTileLabel"));
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.label));
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_GE(label->height(), label->sizeHint().height());
+            QWidget* shown = editing ? static_cast<QWidget*>(field)
+                                     : tile->findChild<QLabel*>(QStringLiteral("infoTileValue"));
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(shown->isVisibleTo(page.get()));
+            EXPECT_GE(shown->height(), shown->sizeHint().height());
+            EXPECT_EQ(tile->shownValue(), c.value);
+            if (editing) EXPECT_EQ(field->text(), c.value);
+            else EXPECT_EQ(qobject_cast<QLabel*>(shown)->text(), c.value);
+        }
+    }
+}
