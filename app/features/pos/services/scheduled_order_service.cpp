@@ -81,9 +81,10 @@ std::optional<ScheduledOrderService::Scheduled> ScheduledOrderService::scheduleT
 }
 
 ScheduledOrderService::Completed ScheduledOrderService::complete(qint64 id,
-                                                                 const std::optional<QString>& paymentMethod)
+                                                                 const std::optional<QString>& paymentMethod,
+                                                                 const std::optional<QString>& posSessionId)
 {
-    const auto shared = ScheduledOrderCompletionService(db_).complete(id, paymentMethod);
+    const auto shared = ScheduledOrderCompletionService(db_).complete(id, paymentMethod, posSessionId);
     return Completed{shared.invoiceId, shared.orderNumber, shared.type, shared.stock};
 }
 

@@ -61,8 +61,10 @@ public:
     // from its title for older orders), "Pay Later" (any case) storing it
     // unpaid without method, any other method paid in full. Throws
     // BusinessRuleError "Cannot complete order with no items", or when the
-    // order is gone or no longer pending; nothing is stored then.
-    Completed complete(qint64 id, const std::optional<QString>& paymentMethod);
+    // order is gone or no longer pending; nothing is stored then. The
+    // document joins cash session `posSessionId` when one is open.
+    Completed complete(qint64 id, const std::optional<QString>& paymentMethod,
+                       const std::optional<QString>& posSessionId);
 
     // Marks pending order `id` cancelled; the reason joins its history.
     // Throws when the order is gone or no longer pending.

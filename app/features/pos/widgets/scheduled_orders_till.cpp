@@ -44,8 +44,9 @@ QString failureText(const std::exception& error)
 
 }  // namespace
 
-ScheduledOrdersTill::ScheduledOrdersTill(AppDatabase& db, CartTabs& tabs, QWidget* page)
-    : QObject(page), db_(db), tabs_(tabs), service_(db, tabs), page_(page)
+ScheduledOrdersTill::ScheduledOrdersTill(AppDatabase& db, CartTabs& tabs, QWidget* page,
+                                         Required<std::optional<QString>()> openSessionId)
+    : QObject(page), db_(db), tabs_(tabs), service_(db, tabs), openSessionId_(std::move(openSessionId)), page_(page)
 {
 }
 
@@ -151,7 +152,7 @@ void ScheduledOrdersTill::finishCompletion(const OrderEvent& order, const QStrin
         bool ok = false;
         const qint64 id = order.id.toLongLong(&ok);
         if (!ok) throw BusinessRuleError(QStringLiteral("Scheduled order not found: ") + order.id);
-        const ScheduledOrderService::Completed done = service_.complete(id, method);
+        const ScheduledOrderService::Completed done = service_.complete(id, method, openSessionId_());
         emit documentStored(done);
         load();
         if (page_) {

@@ -9,6 +9,7 @@
 
 #include "app/features/calendar/services/scheduled_orders_grouped.h"
 #include "app/features/pos/services/scheduled_order_service.h"
+#include "app/utils/required.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,8 +27,10 @@ class CartTabs;
 class ScheduledOrdersTill : public QObject {
     Q_OBJECT
 public:
-    // `page`: where dialogs and snackbars open.
-    ScheduledOrdersTill(AppDatabase& db, CartTabs& tabs, QWidget* page);
+    // `page`: where dialogs and snackbars open. `openSessionId`: the till's
+    // open cash session at the moment of a completion, which the document joins.
+    ScheduledOrdersTill(AppDatabase& db, CartTabs& tabs, QWidget* page,
+                        Required<std::optional<QString>()> openSessionId);
 
     [[nodiscard]] const ScheduledOrdersGrouped& orders() const { return orders_; }
     [[nodiscard]] bool isLoading() const { return loading_; }
@@ -58,6 +61,7 @@ private:
     AppDatabase& db_;
     CartTabs& tabs_;
     ScheduledOrderService service_;
+    Required<std::optional<QString>()> openSessionId_;
     QPointer<QWidget> page_;
     ScheduledOrdersGrouped orders_;
     bool loading_ = false;

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/till_page.h"
 
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/services/order_stock_update_service.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/scheduled_orders_panel.h"
@@ -13,7 +14,11 @@ namespace orvo {
 
 void TillPage::buildScheduled()
 {
-    scheduled_ = new ScheduledOrdersTill(db_, *tabs_, this);
+    // A completed order is a sale of the session the till sells in, as its checkout's are.
+    scheduled_ = new ScheduledOrdersTill(db_, *tabs_, this, [this]() -> std::optional<QString> {
+        if (cash_ && cash_->openSession()) return cash_->openSession()->id;
+        return std::nullopt;
+    });
     scheduledPanel_ = new ScheduledOrdersPanel(content_);
     content_->setScheduledPanel(scheduledPanel_);
     connect(scheduled_, &ScheduledOrdersTill::changed, this, &TillPage::refreshScheduled);

@@ -136,7 +136,7 @@ TEST_F(ScheduledOrderServiceTest, SchedulingATabStoresOneOrderAndEmptiesTheTabIt
 TEST_F(ScheduledOrderServiceTest, PayLaterStoresAnUnpaidDocumentWithTheProductsAndTheirStock)
 {
     const qint64 id = schedule(OrderType::salesOrder);
-    const auto done = service->complete(id, QStringLiteral("pay later"));
+    const auto done = service->complete(id, QStringLiteral("pay later"), std::nullopt);
 
     const auto invoice = *db->invoices().findByKey(done.invoiceId);
     EXPECT_EQ(done.type, OrderType::salesOrder);
@@ -159,14 +159,14 @@ TEST_F(ScheduledOrderServiceTest, PayLaterStoresAnUnpaidDocumentWithTheProductsA
     EXPECT_EQ(order.paymentStatus, QStringLiteral("unpaid"));
     EXPECT_TRUE(order.description.contains(QStringLiteral("] Completed\n")));
     // Completed once: a second completion stores nothing.
-    EXPECT_THROW((void)service->complete(id, QStringLiteral("Cash")), BusinessRuleError);
+    EXPECT_THROW((void)service->complete(id, QStringLiteral("Cash"), std::nullopt), BusinessRuleError);
     EXPECT_EQ(documents(), 1);
 }
 
 TEST_F(ScheduledOrderServiceTest, APaidOrderStoresItsTotalAsPaidUnderItsOwnNumber)
 {
     const qint64 id = schedule(OrderType::posOrder);
-    const auto done = service->complete(id, QStringLiteral("Cash"));
+    const auto done = service->complete(id, QStringLiteral("Cash"), std::nullopt);
     const auto invoice = *db->invoices().findByKey(done.invoiceId);
     EXPECT_EQ(invoice.paymentStatus, QStringLiteral("paid"));
     EXPECT_EQ(invoice.paymentMethod, QStringLiteral("Cash"));
@@ -185,14 +185,14 @@ TEST_F(ScheduledOrderServiceTest, AnLbpBusinessPricesProductsInLbpAndPurchasesAt
     // Kept in USD: the till's 1,254,000 LBP (806,000 + 448,000, each line rounded to 1,000).
     EXPECT_DOUBLE_EQ(CalendarService(*db).getOrderEvent(sale)->total, 1254000.0 / 89500)
         << "the order's total is kept in USD";
-    const auto sold = service->complete(sale, QStringLiteral("Cash"));
+    const auto sold = service->complete(sale, QStringLiteral("Cash"), std::nullopt);
     auto lines = linesOf(sold.invoiceId);
     EXPECT_DOUBLE_EQ(lines[0].price, 4.5 * 89500);
     EXPECT_DOUBLE_EQ(lines[0].cost, 2.25) << "the cost stays in USD";
     EXPECT_EQ(lines[0].historicalMainCurrency, QStringLiteral("LBP"));
 
     const qint64 purchase = schedule(OrderType::purchaseOrder);
-    const auto bought = service->complete(purchase, QStringLiteral("Cash"));
+    const auto bought = service->complete(purchase, QStringLiteral("Cash"), std::nullopt);
     lines = linesOf(bought.invoiceId);
     EXPECT_DOUBLE_EQ(lines[0].price, 2.25 * 89500) << "bought at cost, not at the sale price";
     EXPECT_DOUBLE_EQ(lines[1].price, 2.5 * 89500);
@@ -208,7 +208,7 @@ TEST_F(ScheduledOrderServiceTest, AHandSetPriceIsKeptThroughAChangeOfCurrency)
     tab->customer = rana;
     const auto stored = service->scheduleTab(tab, QStringLiteral("001"), tomorrow);
     lbp();
-    const auto done = service->complete(stored->id, QStringLiteral("Cash"));
+    const auto done = service->complete(stored->id, QStringLiteral("Cash"), std::nullopt);
     EXPECT_DOUBLE_EQ(linesOf(done.invoiceId)[0].price, 4.0 * 89500);
 }
 
@@ -217,12 +217,12 @@ TEST_F(ScheduledOrderServiceTest, AFailedStepStoresNothingAndTheOrderStaysPendin
     const qint64 id = schedule(OrderType::posOrder);
     db->connection().exec("CREATE TEMP TRIGGER refuse_mark BEFORE UPDATE OF is_completed ON order_events "
                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    EXPECT_ANY_THROW((void)service->complete(id, QStringLiteral("Cash")));
+    EXPECT_ANY_THROW((void)service->complete(id, QStringLiteral("Cash"), std::nullopt));
     EXPECT_EQ(documents(), 0);
     EXPECT_EQ(stockOf(tea), 10);
     EXPECT_TRUE(CalendarService(*db).getOrderEvent(id)->isPending());
     db->connection().exec("DROP TRIGGER refuse_mark");
-    EXPECT_NO_THROW((void)service->complete(id, QStringLiteral("Cash")));
+    EXPECT_NO_THROW((void)service->complete(id, QStringLiteral("Cash"), std::nullopt));
     EXPECT_EQ(documents(), 1);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ScheduledOrderServiceTest, AnOrderWithoutItemsOrNoLongerPendingIsRefused)
                                                 sql::DateTime::currentDateTime(), 0.0, QStringLiteral("[]"));
     const qint64 empty = PlanningQueries(*db).addOrderEvent(row);
     try {
-        (void)service->complete(empty, QStringLiteral("Cash"));
+        (void)service->complete(empty, QStringLiteral("Cash"), std::nullopt);
         ADD_FAILURE() << "completed an order without items";
     } catch (const BusinessRuleError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Cannot complete order with no items"));
@@ -244,7 +244,7 @@ TEST_F(ScheduledOrderServiceTest, AnOrderWithoutItemsOrNoLongerPendingIsRefused)
     service->cancel(id, QString());
     EXPECT_TRUE(CalendarService(*db).getOrderEvent(id)->isCancelled);
     EXPECT_EQ(documents(), 0) << "cancelling stores no document";
-    EXPECT_THROW((void)service->complete(id, QStringLiteral("Cash")), BusinessRuleError);
+    EXPECT_THROW((void)service->complete(id, QStringLiteral("Cash"), std::nullopt), BusinessRuleError);
     EXPECT_THROW(service->cancel(id, QString()), BusinessRuleError);
     EXPECT_THROW(service->cancel(id + 100, QString()), BusinessRuleError);
     EXPECT_EQ(documents(), 0);
@@ -261,7 +261,7 @@ TEST_F(ScheduledOrderServiceTest, OlderRowsCompleteByBarcodeOrAtTheirStoredPrice
                        R"({"productName":"cake","quantity":2,"unitPrice":4.0,"productBarcode":""}])"));
     row.customerName = std::optional<QString>(QStringLiteral("Sara"));
     const qint64 id = PlanningQueries(*db).addOrderEvent(row);
-    const auto done = service->complete(id, QStringLiteral("Cash"));
+    const auto done = service->complete(id, QStringLiteral("Cash"), std::nullopt);
     const auto lines = linesOf(done.invoiceId);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].productId, tea.id);
@@ -280,7 +280,7 @@ TEST_F(ScheduledOrderServiceTest, TheStoredTypeWinsOverATitleNamingAnother)
     Contact shop = customer(QStringLiteral("Sales Order Supplies"));
     const qint64 id = schedule(OrderType::purchaseOrder, shop);
     EXPECT_TRUE(CalendarService(*db).getOrderEvent(id)->title.startsWith(QStringLiteral("Purchase Order #")));
-    const auto done = service->complete(id, QStringLiteral("Cash"));
+    const auto done = service->complete(id, QStringLiteral("Cash"), std::nullopt);
     EXPECT_EQ(done.type, OrderType::purchaseOrder);
     EXPECT_EQ(db->invoices().findByKey(done.invoiceId)->orderType, QStringLiteral("purchaseOrder"));
     EXPECT_EQ(stockOf(tea), 10) << "not sold";

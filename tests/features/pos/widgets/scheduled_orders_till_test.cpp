@@ -249,6 +249,49 @@ TEST_F(ScheduledTillTest, CompletingWithPayLaterStoresAnUnpaidDocumentWithItsSto
     EXPECT_FALSE(page->scheduledPanel()->badge()->isVisible());
 }
 
+// An order completed from the till's panel is a sale of the cash session the
+// till sells in, as its checkout's are; without an open session it joins none.
+TEST_F(ScheduledTillTest, AnOrderCompletedFromThePanelJoinsTheOpenCashSession)
+{
+    // Without a session first: the one opened for the second case stays open.
+    for (const bool inSession : {false, true}) {
+        SCOPED_TRACE(inSession ? "inside a cash session" : "no cash session");
+        page.reset();
+        db->connection().execute("DELETE FROM invoice_lines");
+        db->connection().execute("DELETE FROM invoices");
+        std::optional<QString> session;
+        if (inSession) {
+            db::SettingsCompanion settings;
+            settings.id = 1;
+            settings.requirePosSessionBeforeSelling = true;
+            SettingsQueries(*db).upsertSettings(settings);
+            session = CashSessionService(*db).openSession(QStringLiteral("test"), 0).id;
+        }
+        page = std::make_unique<TillPage>(*db);
+        page->resize(1200, 760);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return page->isLoaded() && page->cashSessions().openSession().has_value() == inSession; }, 30000));
+        fillTab();
+        page->scheduledOrders().scheduleActive(QStringLiteral("001"), QDateTime(QDate::currentDate().addDays(1),
+                                                                                 QTime(18, 30)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->scheduledOrders().orders().totalCount() == 1; }, 30000));
+
+        ScheduledOrderCard* card = expandFirstCard();
+        ASSERT_NE(card, nullptr);
+        card->findChild<QToolButton*>(QStringLiteral("scheduledComplete"))->click();
+        auto* methods = waitForDialog<PaymentMethodDialog>();
+        ASSERT_NE(methods, nullptr);
+        methods->findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"))->click();
+        auto* confirm = waitForDialog<ScheduledOrderCompleteDialog>();
+        ASSERT_NE(confirm, nullptr);
+        confirm->findChild<QPushButton*>(QStringLiteral("scheduledCompleteConfirm"))->click();
+
+        ASSERT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 1);
+        EXPECT_EQ(db->invoices().select().front().posSessionId, session);
+    }
+}
+
 TEST_F(ScheduledTillTest, CancellingMarksTheOrderCancelledAndDismissingChangesNothing)
 {
     fillTab();
