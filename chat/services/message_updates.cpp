@@ -235,7 +235,15 @@ void MessageUpdates::refreshWithLocal(const QJsonObject& row, const Message& loc
     whenDone(_decryptTextFromServerMessageRow(row), this, [this, row, local, promise](QFuture<std::optional<QString>> read) {
         try {
             const std::optional<QString> text = read.result();
-            if (!text || text->startsWith(kUpdateLockPrefix)) return updateGive(promise, false);
+            if (!text || text->startsWith(kUpdateLockPrefix)) {
+                // The sender sealed it again and it still does not open here (sealed, say,
+                // for the key this device had before its current one was published): the
+                // sender hears so and tries again, up to its limit; else it stayed locked.
+                if (local.senderId != userId_ && local.status == QLatin1String("decryption_failed") &&
+                    updateText(row, "status") == QLatin1String("sent"))
+                    reportStillLocked(updateText(row, "id"), updateEpoch(row).has_value());
+                return updateGive(promise, false);
+            }
             const std::optional<QVariantMap> metadata = metadataWithFallback(row);
             if (!metadata || metadata->value(QStringLiteral("iv")).toString().isEmpty()) return updateGive(promise, false);
             refreshApply(row, local, *text, promise);
@@ -297,6 +305,17 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
     };
     if (!kinds_) return decryptReply(epoch.has_value());
     kinds_->_isGroupConversation(updateText(row, "conversation_id"), decryptReply);
+}
+
+void MessageUpdates::reportStillLocked(const QString& id, bool group)
+{
+    if (!ports_.sendStatuses) return;
+    Logger::warning(QStringLiteral("🔐 TEXT REWRAP: %1 still does not open here — asking the sender again").arg(id));
+    const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), id}, {QStringLiteral("status"), QStringLiteral("decryption_failed")}}};
+    ports_.sendStatuses(payload, group ? QSet<QString>{id} : QSet<QString>{}, this, [id](const QJsonObject& answer) {
+        if (answer.value(QStringLiteral("success")) != QJsonValue(true))
+            Logger::warning(QStringLiteral("🔐 TEXT REWRAP: failure report not sent for ") + id);
+    });
 }
 
 void MessageUpdates::acknowledgeHealed(const QString& id, bool group)

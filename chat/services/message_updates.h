@@ -68,6 +68,8 @@ private:
                       std::shared_ptr<QPromise<bool>> promise);
     // The delivery receipt of a received message readable after its sender's rewrap.
     void acknowledgeHealed(const QString& id, bool group);
+    // A received message its sender's rewrap left locked here: reported again.
+    void reportStillLocked(const QString& id, bool group);
     void rewrapWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<void>> promise);
     [[nodiscard]] bool signedInAndReady() const;
     // The row's id, now in the in-flight set; none when it may not run now.

@@ -133,6 +133,37 @@ TEST_F(PeerSideRecoveryStandin, BShowsTheLockedTextReportsAndThenShowsTheRewrite
     EXPECT_TRUE(StatusHistory::stepsBack(*ada->user.database).isEmpty());
 }
 
+// A sender's rewrite that still does not open here (sealed, say, for a key of
+// B's not yet published when the sender looked) is reported again, so the
+// sender tries once more; before, the text stayed locked while the sender
+// waited for a "delivered" that never came.
+TEST_F(PeerSideRecoveryStandin, ARewriteThatStillDoesNotOpenIsReportedAgain)
+{
+    const QString talk = direct();
+    QJsonObject row = sealedText(*c, talk, QStringLiteral("sealed with a secret B cannot agree"));
+    row.insert(QStringLiteral("sender_id"), a->id());
+    const QString id = send(row);
+    ASSERT_TRUE(waitStored(id));
+    EXPECT_EQ(stored(id)->content, kLockedText);
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("decryption_failed")));
+
+    const QJsonObject again = sealedText(*c, talk, QStringLiteral("still not for B"));
+    patch(QStringLiteral("messages?id=eq.") + id, {{"encrypted_content", again.value(QStringLiteral("encrypted_content"))},
+                                                   {"encryption_metadata", again.value(QStringLiteral("encryption_metadata"))},
+                                                   {"status", "sent"}});
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("decryption_failed")));
+    EXPECT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: %1 still does not open here").arg(id)));
+    EXPECT_EQ(stored(id)->content, kLockedText);
+
+    // A rewrite that opens heals it as before.
+    const QJsonObject good = sealedText(*a, talk, QStringLiteral("readable now"));
+    patch(QStringLiteral("messages?id=eq.") + id, {{"encrypted_content", good.value(QStringLiteral("encrypted_content"))},
+                                                   {"encryption_metadata", good.value(QStringLiteral("encryption_metadata"))},
+                                                   {"status", "sent"}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == QStringLiteral("readable now"); }, 30000));
+    EXPECT_TRUE(waitServerStatus(id, QStringLiteral("delivered")));
+}
+
 TEST_F(PeerSideRecoveryStandin, APictureCCannotOpenIsUploadedOverWhileBsDownloadIsHeld)
 {
     const QString team = conversation(true, {QJsonObject{{"user_id", ada->id()}, {"role", "admin"}}, QJsonObject{{"user_id", a->id()}},
