@@ -317,7 +317,7 @@ private:
 
     void keepScreen(const QString& name) const
     {
-        QString file = name;
+        QString file = name.toLower();
         file.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
         orvo::test::keepScreen(x_, QStringLiteral("soak_") + file);
     }
