@@ -11,9 +11,14 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/expenses/expense_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -196,4 +201,37 @@ TEST_F(ExpenseCreationDialogTest, ArabicGrab)
 }
 
 }  // namespace
+}  // namespace orvo
+namespace orvo {
+
+// Under the program's theme the close button's × stands out from the ground
+// behind it, in the header's foreground colour (as the title), in both languages.
+TEST_F(ExpenseCreationDialogTest, TheCloseButtonReadsOnTheHeader)
+{
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    test::applyTheme();
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        open();
+        auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeDialog"));
+        ASSERT_NE(close, nullptr);
+        const QImage image = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect area(close->mapTo(dialog.get(), QPoint(0, 0)), close->size());
+        // Ground behind the ×, beside it inside the button: the header's, not a raised button's fill.
+        const QRgb ground = image.pixel(area.center() + QPoint(-14, 0));
+        EXPECT_EQ(ground, image.pixel(area.topLeft() + QPoint(-2, area.height() / 2)))
+            << "the close button paints no fill of its own";
+        EXPECT_GE(test::textContrast(image, QRect(area.center() - QPoint(14, 14), QSize(29, 29))), 4.5);
+        const QColor ink = close->parentWidget()->palette().color(QPalette::WindowText);
+        EXPECT_GE(test::contrastRatio(ink.rgb(), ground), 4.5);
+        test::grabToPng(dialog.get(), QStringLiteral("expense_dialog_close_%1").arg(QLatin1String(locale)));
+        dialog.reset();
+    }
+    // The other tests here run on the look they started with.
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+}
+
 }  // namespace orvo

@@ -133,7 +133,10 @@ QWidget* ExpenseCreationDialog::buildHeader()
     row->addLayout(texts, 1);
     auto* close = new QPushButton(header);
     close->setObjectName(QStringLiteral("closeDialog"));
-    close->setIcon(MaterialIcons::icon(0xe5cd, palette().color(QPalette::Text), 20));
+    // An icon button on the header's ground (not the raised, primary-coloured
+    // default), its × in the header's own foreground, as the title is.
+    close->setProperty("variant", QStringLiteral("text"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, header->palette().color(QPalette::WindowText), 20));
     close->setFlat(true);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
