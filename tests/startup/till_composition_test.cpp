@@ -37,6 +37,7 @@
 #include "app/startup/till_composition.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/info_tile.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
@@ -45,6 +46,7 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -325,6 +327,27 @@ TEST_F(TillCompositionTest, ProductDetailsOpenFromTheGridThroughTheRegistry)
     auto* details = qobject_cast<ProductDetailsPage*>(holder->currentPage());
     ASSERT_TRUE(details);
     EXPECT_EQ(details->options().product.id, QLatin1String(kTea));
+    test::settleCompositionLoads();
+}
+
+// On a screen shorter than the information tab the program's product page
+// scrolls the tab: the price tile keeps its height and shows the stored price.
+TEST_F(TillCompositionTest, ProductDetailsInAShortWindowShowTheStoredPrice)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->content()->inputs().onEditProduct(tea(*till));
+    auto* details = qobject_cast<ProductDetailsPage*>(holder->currentPage());
+    ASSERT_TRUE(details);
+    holder->resize(1000, 560);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder->height() == 560 && details->height() <= 560; }, 5000));
+    auto* price = details->findChild<QLineEdit*>(QStringLiteral("product_price"));
+    ASSERT_TRUE(price);
+    InfoTile* tile = nullptr;
+    for (QWidget* up = price->parentWidget(); !tile && up; up = up->parentWidget()) tile = qobject_cast<InfoTile*>(up);
+    ASSERT_TRUE(tile);
+    EXPECT_GE(tile->height(), tile->minimumSizeHint().height());
+    EXPECT_TRUE(tile->shownValue().startsWith(QLatin1Char('4'))) << tile->shownValue().toStdString();
     test::settleCompositionLoads();
 }
 
