@@ -7,6 +7,8 @@
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/students_page.h"
+#include "app/features/nursery/widgets/student_panel_summary.h"
+#include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
@@ -53,8 +55,7 @@ protected:
     {
         test::settleCompositionLoads();
         qApp->setStyleSheet(QString());
-        LocaleService::instance().setLocale(QStringLiteral("en"), false);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
+        useLanguage(false);
         AppDatabase::closeDatabase();
         AppLogger::resetForTesting();
         localData.reset();
@@ -80,15 +81,26 @@ protected:
             " ('e1', 'Hala', 'Nasser', 'hala@example.com', 1)");
     }
 
+    // As the program switches language: the service, the active texts and
+    // the layout direction together.
+    static void useLanguage(bool arabic)
+    {
+        const QString code = arabic ? QStringLiteral("ar") : QStringLiteral("en");
+        LocaleService::instance().setLocale(code, false);
+        AppLocalizations::setActiveLocale(code);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
     // `make` builds the screen; it is shown, settled, grabbed as `name` in
     // each language, and what does not read is returned per language.
+    // `inspect` adds what else the screen must show in that language.
+    using Inspect = std::function<QStringList(QWidget&, bool arabic)>;
     QStringList check(const QString& name, const std::function<QWidget*()>& make,
-                      const std::function<void(QWidget&)>& prepare = {})
+                      const std::function<void(QWidget&)>& prepare = {}, const Inspect& inspect = {})
     {
         QStringList all;
         for (const bool arabic : {false, true}) {
-            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
-            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            useLanguage(arabic);
             std::unique_ptr<QWidget> screen(make());
             if (!screen) {
                 all << name + QStringLiteral(": not made");
@@ -104,6 +116,8 @@ protected:
             const QString shot = name + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en"));
             test::grabToPng(screen.get(), shot);
             for (const QString& finding : test::unreadableTexts(screen.get())) all << shot + QStringLiteral(": ") + finding;
+            if (inspect)
+                for (const QString& finding : inspect(*screen, arabic)) all << shot + QStringLiteral(": ") + finding;
             test::settleCompositionLoads();
         }
         return all;
@@ -120,6 +134,52 @@ protected:
     std::unique_ptr<test::ScopedEnv> localData;
 };
 
+// The attendance page's own words are Arabic on the Arabic page, the event
+// type reads as a name (not its stored identifier), and the month arrows
+// stand out from the calendar's header.
+QStringList eventPanelReads(QWidget& screen, bool arabic)
+{
+    QStringList findings;
+    if (arabic) {
+        for (QLabel* label : screen.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&screen)) continue;
+            for (const char* english : {"Time", "Event Date", "Check-out", "No parent linked"})
+                if (label->text() == QLatin1String(english)) findings << QStringLiteral("'%1' left in English").arg(label->text());
+        }
+    }
+    auto* type = screen.findChild<QLabel*>(QStringLiteral("panelEventType"));
+    const QString typeName = arabic ? QStringLiteral("لمرة واحدة") : QStringLiteral("One-time");
+    if (!type || type->text() != typeName)
+        findings << QStringLiteral("event type shown as '%1', not '%2'").arg(type ? type->text() : QStringLiteral("nothing"), typeName);
+    const QImage image = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const char* arrow : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+        auto* button = screen.findChild<QWidget*>(QLatin1String(arrow));
+        if (!button || !button->isVisibleTo(&screen)) {
+            findings << QStringLiteral("%1 not shown").arg(QLatin1String(arrow));
+            continue;
+        }
+        const qreal scale = image.devicePixelRatio();
+        const QRect area(button->mapTo(&screen, QPoint(0, 0)) * scale, button->size() * scale);
+        const double contrast = test::inkContrast(image, area);
+        if (contrast < 3) findings << QStringLiteral("%1: contrast %2").arg(QLatin1String(arrow)).arg(contrast, 0, 'f', 2);
+    }
+    return findings;
+}
+
+// Lina's parent is typed on her record and linked to no contact: the only
+// parent she has is her primary one.
+QStringList typedParentIsPrimary(QWidget& screen, bool)
+{
+    const auto* summary = screen.findChild<StudentPanelSummary*>();
+    if (!summary) return {QStringLiteral("no student summary")};
+    const QStringList texts = summary->texts();
+    QStringList findings;
+    if (!texts.contains(QStringLiteral("Primary Parent/Guardian")) || texts.contains(QStringLiteral("Secondary Parent/Guardian")))
+        findings << QStringLiteral("the only parent is not the primary one: ") + texts.join(QStringLiteral(" | "));
+    if (!texts.contains(QStringLiteral("Rania Khoury"))) findings << QStringLiteral("the typed parent's name is missing");
+    return findings;
+}
+
 TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
 {
     QStringList findings;
@@ -128,12 +188,14 @@ TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
                       [](QWidget& screen) {
                           auto* page = qobject_cast<StudentsPage*>(&screen);
                           if (page) page->selectStudent(1);
-                      });
+                      },
+                      &typedParentIsPrimary);
     findings << check(QStringLiteral("school_student_details"),
                       [] { return PageRegistry::create(QStringLiteral("/student_details"), {{QStringLiteral("studentId"), 1}}); });
     findings << check(QStringLiteral("school_attendance_events"), [] { return logical(QStringLiteral("attendance")); });
     findings << check(QStringLiteral("school_event_attendance"),
-                      [] { return PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}); });
+                      [] { return PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}); },
+                      {}, &eventPanelReads);
     findings << check(QStringLiteral("school_people"), [] { return logical(QStringLiteral("hr")); });
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
@@ -142,8 +204,7 @@ TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
 // card's right), not across the card by the buttons.
 TEST_F(SchoolScreens, APupilsNameLeadsFromTheBadgeOnTheArabicAttendancePage)
 {
-    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    useLanguage(true);
     std::unique_ptr<QWidget> page(PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}));
     ASSERT_TRUE(page);
     page->resize(1280, 800);
@@ -172,8 +233,7 @@ TEST_F(SchoolScreens, APupilsNameLeadsFromTheBadgeOnTheArabicAttendancePage)
 // under the name, by the avatar (the card's right), not mirrored away.
 TEST_F(SchoolScreens, AnEmployeesJobLineStaysUnderTheNameOnTheArabicPeoplePage)
 {
-    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    useLanguage(true);
     std::unique_ptr<QWidget> page(logical(QStringLiteral("hr")));
     ASSERT_TRUE(page);
     page->resize(1280, 800);

@@ -58,6 +58,31 @@ namespace orvo::test {
     return contrasts[2];
 }
 
+// How an icon in `area` stands out: the contrast that a quarter of its
+// drawn pixels (those apart from the area's most frequent colour, its
+// background) reach against that background. Smoothed edges do not pull a
+// thin glyph down; an icon drawn mostly in a tone near its background does
+// not read, even with a light detail inside it. 1 when nothing is drawn.
+[[nodiscard]] inline double inkContrast(const QImage& image, const QRect& area)
+{
+    const QRect inside = area.intersected(image.rect());
+    if (inside.isEmpty()) return 1;
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) { return l.second < r.second; })->first;
+    std::vector<double> ink;
+    for (const auto& [colour, count] : counts) {
+        const double ratio = contrastRatio(colour, background);
+        if (ratio >= 1.2) ink.insert(ink.end(), count, ratio);
+    }
+    if (ink.empty()) return 1;
+    const auto quarter = ink.begin() + static_cast<std::ptrdiff_t>(ink.size() / 4);
+    std::nth_element(ink.begin(), quarter, ink.end(), std::greater<>());
+    return *quarter;
+}
+
 [[nodiscard]] inline QString shownText(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {

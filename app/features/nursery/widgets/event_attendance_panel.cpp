@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +19,9 @@
 namespace orvo {
 
 namespace {
+
+constexpr char16_t kChevronLeft = 0xe5cb;
+constexpr char16_t kChevronRight = 0xe5cc;
 
 QString english(const QDateTime& moment, const char* pattern)
 {
@@ -62,6 +67,29 @@ EventMonthCalendar::EventMonthCalendar(Marked marked, QWidget* parent, QDate tod
         view->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
     }
+    paintArrows();
+}
+
+void EventMonthCalendar::paintArrows()
+{
+    const QColor foreground = AppTheme::current().scheme.onPrimary;
+    const bool rtl = isRightToLeft();
+    const auto paint = [&](const char* name, char16_t glyph) {
+        if (auto* button = findChild<QToolButton*>(QLatin1String(name))) {
+            button->setIcon(MaterialIcons::icon(glyph, foreground, 24));
+            button->setIconSize(QSize(24, 24));
+        }
+    };
+    paint("qt_calendar_prevmonth", rtl ? kChevronRight : kChevronLeft);
+    paint("qt_calendar_nextmonth", rtl ? kChevronLeft : kChevronRight);
+}
+
+bool EventMonthCalendar::event(QEvent* event)
+{
+    const bool handled = QCalendarWidget::event(event);
+    // The widget puts its stock arrows back when the direction changes.
+    if (event->type() == QEvent::LayoutDirectionChange) paintArrows();
+    return handled;
 }
 
 bool EventMonthCalendar::eventFilter(QObject* watched, QEvent* event)
@@ -142,6 +170,16 @@ QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::opt
     return {};
 }
 
+QString eventTypeLabel(EventType type, bool isEnglish)
+{
+    switch (type) {
+    case EventType::oneTime: return pickText(isEnglish, "One-time", "لمرة واحدة");
+    case EventType::recurring: return pickText(isEnglish, "Recurring", "متكرر");
+    case EventType::scheduledInterval: return QStringLiteral("Scheduled Interval");
+    }
+    return eventTypeName(type);
+}
+
 void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent& event, bool isEnglish)
 {
     auto* name = new QLabel(event.name, owner);
@@ -149,9 +187,12 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     name->setWordWrap(true);
     TextLook::apply(name, 16, QFont::Bold, appColors().textStrong);
     column->addWidget(name);
-    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
+    auto* type = new QLabel(eventTypeLabel(event.eventType, isEnglish), owner);
     type->setObjectName(QStringLiteral("panelEventType"));
-    column->addWidget(type);
+    const QColor primary = AppTheme::current().scheme.primary;
+    type->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
+                            .arg(tintOf(primary, 30), primary.name()));
+    column->addWidget(type, 0, Qt::AlignLeading);
     if (event.description && !event.description->isEmpty())
         addRow(column, owner, pickText(isEnglish, "Description", "الوصف"), *event.description, "rowDescription");
     if (event.eventType == EventType::recurring && event.recurrencePattern)

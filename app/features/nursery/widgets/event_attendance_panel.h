@@ -28,14 +28,22 @@ public:
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // The month arrows as chevrons in the header's foreground colour (the
+    // stock arrows are green on the primary-coloured header).
+    void paintArrows();
+
     Marked marked_;
     QDate today_;
     QPoint pointer_{-1, -1};
     mutable QDate hovered_;
 };
 
+// The event type's readable name for the panel's chip: "One-time",
+// "Recurring", "Scheduled Interval".
+[[nodiscard]] QString eventTypeLabel(EventType type, bool english);
 // "Daily", the weekday names in stored order, "Monthly (22nd)", "Custom...".
 [[nodiscard]] QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::optional<QDateTime>& start,
                                               bool english);

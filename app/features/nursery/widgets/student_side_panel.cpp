@@ -112,13 +112,14 @@ StudentPanelSummary::Parent primaryParent(const Contact& contact)
 }
 
 // The parent typed on the record, with the call button when there is a phone.
-StudentPanelSummary::Parent secondaryParent(const db::Student& s)
+// Without a linked contact it is the pupil's only parent, so the primary one.
+StudentPanelSummary::Parent typedParent(const db::Student& s, bool onlyParent)
 {
     StudentPanelSummary::Parent secondary;
-    secondary.initial = initialOf(s.parentName, QStringLiteral("S"));
+    secondary.initial = initialOf(s.parentName, onlyParent ? QStringLiteral("?") : QStringLiteral("S"));
     secondary.name = s.parentName;
     if (!s.parentPhone.isEmpty()) secondary.phone = formatPhoneWithFlag(s.parentPhone);
-    secondary.caption = QStringLiteral("Secondary Parent/Guardian");
+    secondary.caption = onlyParent ? QStringLiteral("Primary Parent/Guardian") : QStringLiteral("Secondary Parent/Guardian");
     secondary.button = !s.parentPhone.isEmpty();
     secondary.icon = 0xe0b0;  // call
     secondary.buttonTip = QStringLiteral("Call");
@@ -334,7 +335,8 @@ void StudentSidePanel::updateDetails()
     // The typed parent made into the linked contact is that contact: not shown twice.
     const bool sameAsPrimary = data_.linkedContact && data_.linkedContact->name == s.parentName.trimmed() &&
                                data_.linkedContact->phoneNumber.value_or(QString()) == s.parentPhone;
-    if ((!s.parentName.isEmpty() || !s.parentPhone.isEmpty()) && !sameAsPrimary) c.secondary = secondaryParent(s);
+    if ((!s.parentName.isEmpty() || !s.parentPhone.isEmpty()) && !sameAsPrimary)
+        c.secondary = typedParent(s, !data_.linkedContact);
     c.attendanceCaption = contactText("Attendance", "الحضور");
     c.attendanceValue = attendanceText(data_.attendance, data_.attendanceLoading);
     if (hasBalance(s)) c.balanceCaption = contactText("Balance", "الرصيد");
