@@ -100,30 +100,11 @@ private:
     bool ok_ = false;
 };
 
-QString sqlite(const QString& file, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-noheader"), file, sql});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 QString pdfText(const QString& file)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     return p.waitForFinished(60000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
-}
-
-// The signed-in user's business file under the installation's local data.
-QString businessFile(const OrvoInstallation& installation)
-{
-    QDirIterator it(installation.localAppData(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!sqlite(path, QStringLiteral("SELECT COUNT(*) FROM products")).startsWith(QLatin1Char('<'))) return path;
-    }
-    return {};
 }
 
 // The time stamp of the first console line holding `text`, or none.
@@ -144,44 +125,6 @@ std::optional<QDateTime> loggedAt(const QStringList& lines, const QString& text)
         return at.addMSecs(fraction.left(3).toInt()).addMSecs(fraction.mid(3).toInt() >= 500 ? 1 : 0);
     }
     return std::nullopt;
-}
-
-// The cart's order button: the lowest wide band of the window that the scan
-// filled (the button is drawn without a fill while the cart is empty).
-// Window coordinates of the place-order part, right of the quick-order square.
-std::optional<QPoint> orderButton(const QImage& before, const QImage& after)
-{
-    const int left = 60;  // right of the side navigation
-    int bottom = -1;
-    int top = -1;
-    int bandLeft = after.width();
-    int bandRight = 0;
-    for (int y = after.height() - 1; y >= 0; --y) {
-        int changed = 0;
-        int first = -1;
-        int last = -1;
-        for (int x = left; x < after.width(); ++x) {
-            if (before.pixel(x, y) == after.pixel(x, y)) continue;
-            ++changed;
-            if (first < 0) first = x;
-            last = x;
-        }
-        const bool wide = changed > (after.width() - left) / 8;
-        if (wide && bottom < 0) bottom = y;
-        if (wide) {
-            top = y;
-            bandLeft = std::min(bandLeft, first);
-            bandRight = std::max(bandRight, last);
-        } else if (bottom >= 0 && bottom - top >= 24) {
-            break;
-        } else if (bottom >= 0) {
-            bottom = top = -1;
-            bandLeft = after.width();
-            bandRight = 0;
-        }
-    }
-    if (bottom < 0 || bottom - top < 24) return std::nullopt;
-    return QPoint(bandRight - (bandRight - bandLeft) / 4, (top + bottom) / 2);
 }
 
 class CheckoutJourney : public ::testing::Test {
@@ -231,10 +174,10 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
         ASSERT_TRUE(first.waitForLine(kHomeShown, kLoginShown, 120000)) << first.output().toStdString();
         first.kill();
     }
-    const QString file = businessFile(installation);
+    const QString file = orvo::test::signedInBusinessFile(installation);
     ASSERT_FALSE(file.isEmpty()) << "no business file under " << installation.localAppData().toStdString();
     // The shop: the till and the kitchen display switched on, one product, prices with 10 % tax added.
-    const QString seeded = sqlite(file, QStringLiteral(
+    const QString seeded = orvo::test::sqliteAnswer(file, QStringLiteral(
         "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) "
         "VALUES ('p-tea', '%1', 'Journey Tea', 4.5, 2.0, 50, 50);"
         "DELETE FROM schema_features WHERE feature_name = 'pos';"
@@ -288,7 +231,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     ASSERT_TRUE(run.waitForLine(QStringLiteral("[DraftCart] After filtering: 1 sessions"), kHomeShown))
         << "the scan put nothing in the cart\n" << run.output().right(4000).toStdString();
     std::optional<QPoint> button;
-    const bool lit = orvo::test::waitOnProgram(run, [&] { return (button = orderButton(empty, window(*frame))).has_value(); });
+    const bool lit = orvo::test::waitOnProgram(run, [&] { return (button = orvo::test::cartOrderButton(empty, window(*frame))).has_value(); });
     keepScreen(x_, QStringLiteral("checkout_journey_scanned"));
     ASSERT_TRUE(lit) << "no order button lit up";
     const QPoint at = frame->topLeft() + *button;
@@ -316,7 +259,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     keepScreen(x_, QStringLiteral("checkout_journey_payment"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(run.waitForLine(QStringLiteral("Order completed: POS Order #"), kHomeShown)) << run.output().right(4000).toStdString();
-    const QString id = sqlite(file, QStringLiteral("SELECT id FROM invoices"));
+    const QString id = orvo::test::sqliteAnswer(file, QStringLiteral("SELECT id FROM invoices"));
     EXPECT_TRUE(run.output().contains(QStringLiteral("Order %1 marked for preparation").arg(id)))
         << run.output().right(4000).toStdString();
     const QString onBoard = QStringLiteral("Kitchen display installed 1 orders: %1:new").arg(id);
@@ -333,9 +276,9 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
     EXPECT_EQ(printing.receiptJobs().size(), 1)
         << "one print job for one sale: " << printing.receiptJobs().join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(sqlite(file, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
-    const QString number = sqlite(file, QStringLiteral("SELECT order_number FROM invoices"));
-    const QString method = sqlite(file, QStringLiteral("SELECT payment_method FROM invoices"));
+    EXPECT_EQ(orvo::test::sqliteAnswer(file, QStringLiteral("SELECT COUNT(*) FROM invoices")), QStringLiteral("1"));
+    const QString number = orvo::test::sqliteAnswer(file, QStringLiteral("SELECT order_number FROM invoices"));
+    const QString method = orvo::test::sqliteAnswer(file, QStringLiteral("SELECT payment_method FROM invoices"));
     EXPECT_EQ(method, QStringLiteral("Cash"));
     ASSERT_FALSE(number.isEmpty());
     const QString printed = pdfText(printing.receiptJobs().value(0));
