@@ -147,6 +147,27 @@ QStringList eventPanelReads(QWidget& screen, bool arabic)
                 if (label->text() == QLatin1String(english)) findings << QStringLiteral("'%1' left in English").arg(label->text());
         }
     }
+    // The event name and Latin values start at the page's leading side, under their labels.
+    for (const char* row : {"panelEventName", "rowTime", "rowEventDate", "rowCreated"}) {
+        auto* value = screen.findChild<QLabel*>(QLatin1String(row));
+        if (!value) {
+            findings << QStringLiteral("%1 not shown").arg(QLatin1String(row));
+            continue;
+        }
+        const QImage drawn = value->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = drawn.pixel(arabic ? 0 : drawn.width() - 1, 0);
+        int first = drawn.width(), last = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (test::contrastRatio(drawn.pixel(x, y), background) > 3) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        const bool leading = arabic ? last > drawn.width() - 12 : first < 12;
+        if (last < 0 || !leading)
+            findings << QStringLiteral("%1 drawn from %2 to %3 of %4, away from its label")
+                            .arg(QLatin1String(row)).arg(first).arg(last).arg(drawn.width());
+    }
     auto* type = screen.findChild<QLabel*>(QStringLiteral("panelEventType"));
     const QString typeName = arabic ? QStringLiteral("لمرة واحدة") : QStringLiteral("One-time");
     if (!type || type->text() != typeName)

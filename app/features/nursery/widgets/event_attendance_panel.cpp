@@ -41,6 +41,10 @@ void addRow(QVBoxLayout* column, QWidget* owner, const QString& label, const QSt
     auto* v = new QLabel(value, owner);
     v->setObjectName(QLatin1String(name));
     v->setWordWrap(true);
+    // A label aligns by its text's own direction: a Latin date on an Arabic
+    // page went to the far side, away from its label.
+    v->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
+                    (owner->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     TextLook::apply(v, 13, QFont::DemiBold, colors.textStrong);
     column->addWidget(l);
     column->addWidget(v);
@@ -185,6 +189,8 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     auto* name = new QLabel(event.name, owner);
     name->setObjectName(QStringLiteral("panelEventName"));
     name->setWordWrap(true);
+    name->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
+                       (owner->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     TextLook::apply(name, 16, QFont::Bold, appColors().textStrong);
     column->addWidget(name);
     auto* type = new QLabel(eventTypeLabel(event.eventType, isEnglish), owner);
