@@ -174,16 +174,6 @@ QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::opt
     return {};
 }
 
-QString eventTypeLabel(EventType type, bool isEnglish)
-{
-    switch (type) {
-    case EventType::oneTime: return pickText(isEnglish, "One-time", "لمرة واحدة");
-    case EventType::recurring: return pickText(isEnglish, "Recurring", "متكرر");
-    case EventType::scheduledInterval: return QStringLiteral("Scheduled Interval");
-    }
-    return eventTypeName(type);
-}
-
 void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent& event, bool isEnglish)
 {
     auto* name = new QLabel(event.name, owner);
@@ -193,7 +183,7 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
                        (owner->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     TextLook::apply(name, 16, QFont::Bold, appColors().textStrong);
     column->addWidget(name);
-    auto* type = new QLabel(eventTypeLabel(event.eventType, isEnglish), owner);
+    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
     type->setObjectName(QStringLiteral("panelEventType"));
     const QColor primary = AppTheme::current().scheme.primary;
     type->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")

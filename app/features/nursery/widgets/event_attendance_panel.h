@@ -41,9 +41,6 @@ private:
     mutable QDate hovered_;
 };
 
-// The event type's readable name for the panel's chip: "One-time",
-// "Recurring", "Scheduled Interval".
-[[nodiscard]] QString eventTypeLabel(EventType type, bool english);
 // "Daily", the weekday names in stored order, "Monthly (22nd)", "Custom...".
 [[nodiscard]] QString formatRecurrencePattern(const RecurrencePattern& pattern, const std::optional<QDateTime>& start,
                                               bool english);
