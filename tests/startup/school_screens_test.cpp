@@ -143,7 +143,7 @@ QStringList eventPanelReads(QWidget& screen, bool arabic)
     if (arabic) {
         for (QLabel* label : screen.findChildren<QLabel*>()) {
             if (!label->isVisibleTo(&screen)) continue;
-            for (const char* english : {"Time", "Event Date", "Check-out", "No parent linked"})
+            for (const char* english : {"Time", "Event Date", "Checkout Required", "No parent linked"})
                 if (label->text() == QLatin1String(english)) findings << QStringLiteral("'%1' left in English").arg(label->text());
         }
     }

@@ -215,10 +215,8 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
            event.capacity ? QString::number(*event.capacity) + pickText(isEnglish, " attendees", " حضور")
                           : pickText(isEnglish, "Unlimited", "غير محدود"),
            "rowCapacity");
-    // Check-out is offered on every event; the flag only says whether it is expected.
-    addRow(column, owner, pickText(isEnglish, "Check-out", "تسجيل الخروج"),
-           event.requiresCheckout ? pickText(isEnglish, "Required", "مطلوب") : pickText(isEnglish, "Optional", "اختياري"),
-           "rowCheckout");
+    addRow(column, owner, pickText(isEnglish, "Checkout Required", "يتطلب تسجيل الخروج"),
+           event.requiresCheckout ? pickText(isEnglish, "Yes", "نعم") : pickText(isEnglish, "No", "لا"), "rowCheckout");
     addRow(column, owner, pickText(isEnglish, "Created", "تم الإنشاء"), english(event.createdAt, "MMM d, yyyy HH:mm"),
            "rowCreated");
 }
