@@ -38,7 +38,25 @@ open_path_for_postgres() {
   while [ "$dir" != "/" ]; do chmod o+x "$dir"; dir=$(dirname "$dir"); done
 }
 
-# Makes a cluster in $1 that will listen on port $2 and writes STATE_DIR/env.
+# The password's SCRAM secret with few iterations: each client connection
+# derives its key with as many rounds as the stored secret names, and at
+# PostgreSQL's 4096 that was about half the processor time of a sanitised
+# sync test, which connects for every pull. Only for throw-away test clusters
+# (loopback, a random password, removed at stop); the lasting one keeps 4096.
+scram_secret() {
+  python3 - "$1" <<'PY'
+import base64, hashlib, hmac, os, sys
+password, iterations, salt = sys.argv[1].encode(), 16, os.urandom(16)
+salted = hashlib.pbkdf2_hmac("sha256", password, salt, iterations)
+client = hmac.new(salted, b"Client Key", hashlib.sha256).digest()
+server = hmac.new(salted, b"Server Key", hashlib.sha256).digest()
+b64 = lambda b: base64.b64encode(b).decode()
+print(f"SCRAM-SHA-256${iterations}:{b64(salt)}${b64(hashlib.sha256(client).digest())}:{b64(server)}")
+PY
+}
+
+# Makes a cluster in $1 that will listen on port $2 and writes STATE_DIR/env;
+# with a third argument "fast", the password's secret has few iterations.
 create() {
   local data=$1 port=$2 password
   mkdir -p "$data/db" "$data/tls" "$data/run"
@@ -47,7 +65,11 @@ create() {
     -addext "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1" \
     -keyout "$data/tls/server.key" -out "$data/tls/server.crt" >/dev/null 2>&1
   chmod 600 "$data/tls/server.key"
-  printf '%s\n' "$password" >"$data/pwfile"
+  if [ "${3:-}" = fast ]; then
+    scram_secret "$password" >"$data/pwfile"
+  else
+    printf '%s\n' "$password" >"$data/pwfile"
+  fi
   chmod 600 "$data/pwfile"
   if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$data"; fi
 
@@ -105,7 +127,7 @@ start() {
   local data
   data=$(mktemp -d /tmp/orvo-pg.XXXXXX)
   chmod 755 "$data"
-  create "$data" "$(free_port)"
+  create "$data" "$(free_port)" fast
   launch_on_free_port "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
 }
 

@@ -5,7 +5,10 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace orvo {
@@ -23,14 +26,81 @@ bool equalConstantTime(const QByteArray& a, const QByteArray& b)
     return CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
+// PBKDF2-HMAC-SHA256 on the digest's own state: the keyed inner and outer
+// states are made once and copied for each round. OpenSSL 3's generic path
+// makes and frees three digest contexts a round, 600,000 rounds a hash, which
+// cost a sanitised sign-in test seconds per hash in its allocator.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+class HmacSha256 {
+public:
+    explicit HmacSha256(const QByteArray& key)
+    {
+        unsigned char block[SHA256_CBLOCK] = {};
+        const auto* bytes = reinterpret_cast<const unsigned char*>(key.constData());
+        if (key.size() > SHA256_CBLOCK)
+            SHA256(bytes, static_cast<size_t>(key.size()), block);
+        else if (!key.isEmpty())
+            std::memcpy(block, bytes, static_cast<size_t>(key.size()));
+        unsigned char pad[SHA256_CBLOCK];
+        for (int i = 0; i < SHA256_CBLOCK; ++i) pad[i] = static_cast<unsigned char>(block[i] ^ 0x36);
+        SHA256_Init(&inner_);
+        SHA256_Update(&inner_, pad, sizeof pad);
+        for (int i = 0; i < SHA256_CBLOCK; ++i) pad[i] = static_cast<unsigned char>(block[i] ^ 0x5c);
+        SHA256_Init(&outer_);
+        SHA256_Update(&outer_, pad, sizeof pad);
+        OPENSSL_cleanse(block, sizeof block);
+        OPENSSL_cleanse(pad, sizeof pad);
+    }
+    ~HmacSha256()
+    {
+        OPENSSL_cleanse(&inner_, sizeof inner_);
+        OPENSSL_cleanse(&outer_, sizeof outer_);
+    }
+    HmacSha256(const HmacSha256&) = delete;
+    HmacSha256& operator=(const HmacSha256&) = delete;
+
+    // out = HMAC(key, a || b)
+    void mac(const unsigned char* a, size_t aSize, const unsigned char* b, size_t bSize,
+             unsigned char out[SHA256_DIGEST_LENGTH]) const
+    {
+        SHA256_CTX ctx = inner_;
+        SHA256_Update(&ctx, a, aSize);
+        if (bSize > 0) SHA256_Update(&ctx, b, bSize);
+        SHA256_Final(out, &ctx);
+        ctx = outer_;
+        SHA256_Update(&ctx, out, SHA256_DIGEST_LENGTH);
+        SHA256_Final(out, &ctx);
+        OPENSSL_cleanse(&ctx, sizeof ctx);
+    }
+
+private:
+    SHA256_CTX inner_;
+    SHA256_CTX outer_;
+};
+#pragma GCC diagnostic pop
+
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
+    if (iterations < 1 || length < 1) throw std::runtime_error("PBKDF2 failed");
+    const HmacSha256 hmac(password);
+    const auto* saltBytes = reinterpret_cast<const unsigned char*>(salt.constData());
     QByteArray out(length, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha256(), length,
-                                     reinterpret_cast<unsigned char*>(out.data()));
-    if (ok != 1) throw std::runtime_error("PBKDF2 failed");
+    unsigned char u[SHA256_DIGEST_LENGTH];
+    unsigned char t[SHA256_DIGEST_LENGTH];
+    for (int offset = 0, block = 1; offset < length; offset += SHA256_DIGEST_LENGTH, ++block) {
+        const unsigned char index[4] = {static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+                                        static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+        hmac.mac(saltBytes, static_cast<size_t>(salt.size()), index, sizeof index, u);
+        std::memcpy(t, u, sizeof t);
+        for (int round = 1; round < iterations; ++round) {
+            hmac.mac(u, sizeof u, nullptr, 0, u);
+            for (size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
+        }
+        std::memcpy(out.data() + offset, t, static_cast<size_t>(std::min(SHA256_DIGEST_LENGTH, length - offset)));
+    }
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
     return out;
 }
 

@@ -42,6 +42,45 @@ TEST(PasswordHasher, VerifiesBothFormsAndNothingElse)
     for (const Case& c : cases) EXPECT_EQ(PasswordHasher::verify(c.password, c.stored), c.matches) << c.name;
 }
 
+// Published PBKDF2-HMAC-SHA256 values, and the edges of the derivation: a key
+// longer than the digest's block, an empty password, a hash of two blocks.
+TEST(PasswordHasher, SlowFormDerivesTheStandardPbkdf2Sha256)
+{
+    struct Case {
+        QByteArray password;
+        QByteArray salt;
+        int iterations;
+        const char* derivedHex;
+    };
+    const Case cases[] = {
+        {"password", "salt", 1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
+        {QByteArray(100, 'k'), "salt", 1000,
+         "d89a1db51dac010ecb9e641c6c0e01b06f4e3b9743f8c37c94636cf75aff2dfb"
+         "9b13acdd8ec351b95348e3d66792f3f30c6ca98557656056fedfd0b3d1433f36"},
+        {QByteArray(), "salt", 1000, "94fb56af3ea22e5d3ed1b054085b136c"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray expected = QByteArray::fromHex(c.derivedHex);
+        const QString password = QString::fromLatin1(c.password);
+        if (expected.size() == PasswordHasher::kHashBytes) {
+            EXPECT_EQ(PasswordHasher::hash(password, c.salt, c.iterations),
+                      QStringLiteral("pbkdf2_sha256$%1$%2$%3")
+                          .arg(c.iterations)
+                          .arg(QString::fromLatin1(c.salt.toBase64()), QString::fromLatin1(expected.toBase64())))
+                << c.derivedHex;
+        }
+        if (c.iterations < 1000) continue;
+        const PasswordHasher::ProofParameters parameters{QStringLiteral("pbkdf2_sha256"), c.iterations,
+                                                         QString::fromLatin1(c.salt.toBase64()),
+                                                         static_cast<int>(expected.size())};
+        EXPECT_EQ(PasswordHasher::proof(password, parameters), QString::fromLatin1(expected.toBase64())) << c.derivedHex;
+    }
+}
+
 TEST(PasswordHasher, NewHashesAreSaltedSlowAndSelfDescribing)
 {
     const QString a = PasswordHasher::hash(QStringLiteral("pw"));

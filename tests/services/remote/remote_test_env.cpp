@@ -3,7 +3,10 @@
 #include "app/core/app_logger.h"
 #include "tests/services/remote/schema_template.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,33 @@ namespace {
 QString uniqueName(const QString& stem)
 {
     return QStringLiteral("t_%1_%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+// A role's password stored as a SCRAM secret of few iterations: a client
+// derives its key with as many rounds as the secret names, and at the
+// server's 4096 that was most of a sanitised test's connecting. The test
+// roles' passwords are random and live only as long as their test.
+std::string fastScramSecret(const QString& password)
+{
+    constexpr int iterations = 16;
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    const QByteArray key = password.toUtf8();
+    const auto hmac = [&](const QByteArray& secret, const QByteArray& data) {
+        return QMessageAuthenticationCode::hash(data, secret, QCryptographicHash::Sha256);
+    };
+    // PBKDF2 of one block: the digest is as long as the derived key.
+    QByteArray u = hmac(key, salt + QByteArray::fromHex("00000001"));
+    QByteArray salted = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = hmac(key, u);
+        for (qsizetype b = 0; b < salted.size(); ++b) salted[b] = char(salted[b] ^ u[b]);
+    }
+    const QByteArray clientKey = hmac(salted, QByteArrayLiteral("Client Key"));
+    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+    const QByteArray serverKey = hmac(salted, QByteArrayLiteral("Server Key"));
+    return "SCRAM-SHA-256$" + std::to_string(iterations) + ":" + salt.toBase64().toStdString() + "$" +
+           storedKey.toBase64().toStdString() + ":" + serverKey.toBase64().toStdString();
 }
 
 }  // namespace
@@ -132,7 +162,7 @@ QString RemoteTestEnv::newRole(const QString& password)
     auto admin = connect(QStringLiteral("postgres"));
     pqxx::nontransaction tx(*admin);
     tx.exec0("CREATE ROLE " + tx.quote_name(role.toStdString()) + " LOGIN PASSWORD " +
-             tx.quote(password.toStdString()));
+             tx.quote(fastScramSecret(password)));
     roles_ << role;
     return role;
 }
@@ -143,7 +173,7 @@ RemoteTestEnv::Role RemoteTestEnv::newLoginRole()
     auto admin = connect(QStringLiteral("postgres"));
     pqxx::nontransaction tx(*admin);
     tx.exec0("CREATE ROLE " + tx.quote_name(role.name.toStdString()) + " LOGIN PASSWORD " +
-             tx.quote(role.password.toStdString()) + " IN ROLE orvo_sign_in");
+             tx.quote(fastScramSecret(role.password)) + " IN ROLE orvo_sign_in");
     roles_ << role.name;
     return role;
 }
@@ -155,7 +185,7 @@ RemoteTestEnv::Role RemoteTestEnv::provisionAccount(const QString& dbName)
     {
         auto admin = connect(QStringLiteral("postgres"));
         pqxx::nontransaction tx(*admin);
-        tx.exec0("CREATE ROLE " + tx.quote_name(roleName) + " LOGIN PASSWORD " + tx.quote(role.password.toStdString()) +
+        tx.exec0("CREATE ROLE " + tx.quote_name(roleName) + " LOGIN PASSWORD " + tx.quote(fastScramSecret(role.password)) +
                  " IN ROLE orvo_account");
         roles_ << role.name;
         tx.exec0("CREATE DATABASE " + tx.quote_name(dbName.toStdString()) + " OWNER " + tx.quote_name(roleName));
