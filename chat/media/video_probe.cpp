@@ -1,150 +1,8 @@
 #include "chat/media/video_probe.h"
 
-#include <QElapsedTimer>
-#include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
-
-#include <algorithm>
-#include <memory>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "chat/media_module/media_module.h"
 
 namespace orvo::chat {
-
-namespace {
-
-// Containers a sent video comes in; playlists and concatenations are left out.
-constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi";
-
-struct Deadline {
-    explicit Deadline(std::chrono::milliseconds timeout) : ms(timeout.count()) { clock.start(); }
-    QElapsedTimer clock;
-    qint64 ms = 0;
-    [[nodiscard]] bool passed() const { return clock.elapsed() > ms; }
-};
-
-int interrupted(void* opaque) { return static_cast<Deadline*>(opaque)->passed() ? 1 : 0; }
-
-QString avText(int code)
-{
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return QString::fromUtf8(buffer);
-}
-
-struct Input {
-    AVFormatContext* context = nullptr;
-    ~Input() { avformat_close_input(&context); }
-};
-
-struct Decoder {
-    AVCodecContext* context = nullptr;
-    ~Decoder() { avcodec_free_context(&context); }
-};
-
-struct Packet {
-    AVPacket* packet = av_packet_alloc();
-    ~Packet() { av_packet_free(&packet); }
-};
-
-struct Frame {
-    AVFrame* frame = av_frame_alloc();
-    ~Frame() { av_frame_free(&frame); }
-};
-
-// Opens `path` and finds its video stream; its index, or -1 with `error`.
-int openVideo(Input& input, const QString& path, Deadline& deadline, QString* error)
-{
-    av_log_set_level(AV_LOG_QUIET);
-    input.context = avformat_alloc_context();
-    if (!input.context) return *error = QStringLiteral("Out of memory"), -1;
-    input.context->interrupt_callback = {&interrupted, &deadline};
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray name = QByteArray("file:") + path.toUtf8();
-    const int opened = avformat_open_input(&input.context, name.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        *error = deadline.passed() ? QStringLiteral("Timed out reading the video") : QStringLiteral("Not a video file: ") + avText(opened);
-        return -1;
-    }
-    if (const int found = avformat_find_stream_info(input.context, nullptr); found < 0) {
-        *error = deadline.passed() ? QStringLiteral("Timed out reading the video") : QStringLiteral("Unreadable video: ") + avText(found);
-        return -1;
-    }
-    const int stream = av_find_best_stream(input.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream < 0) return *error = QStringLiteral("No video stream in the file"), -1;
-    const AVCodecParameters* parameters = input.context->streams[stream]->codecpar;
-    if (parameters->width <= 0 || parameters->height <= 0 || parameters->width > VideoProbe::kMaxSide ||
-        parameters->height > VideoProbe::kMaxSide) {
-        *error = QStringLiteral("Video frame size %1 x %2 is not allowed").arg(parameters->width).arg(parameters->height);
-        return -1;
-    }
-    return stream;
-}
-
-// The first frame of the stream, decoded; false with `error`.
-bool firstFrame(Input& input, int stream, Deadline& deadline, Frame& frame, QString* error)
-{
-    const AVCodecParameters* parameters = input.context->streams[stream]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec) return *error = QStringLiteral("No decoder for the video"), false;
-    Decoder decoder;
-    decoder.context = avcodec_alloc_context3(codec);
-    if (!decoder.context || avcodec_parameters_to_context(decoder.context, parameters) < 0)
-        return *error = QStringLiteral("Cannot set up the video decoder"), false;
-    decoder.context->thread_count = 1;
-    if (const int opened = avcodec_open2(decoder.context, codec, nullptr); opened < 0)
-        return *error = QStringLiteral("Cannot open the video decoder: ") + avText(opened), false;
-    Packet packet;
-    bool draining = false;
-    while (!deadline.passed()) {
-        if (!draining) {
-            const int read = av_read_frame(input.context, packet.packet);
-            if (read < 0) {
-                draining = true;
-                avcodec_send_packet(decoder.context, nullptr);
-            } else {
-                const bool ours = packet.packet->stream_index == stream;
-                if (ours) avcodec_send_packet(decoder.context, packet.packet);
-                av_packet_unref(packet.packet);
-                if (!ours) continue;
-            }
-        }
-        const int got = avcodec_receive_frame(decoder.context, frame.frame);
-        if (got == 0) return true;
-        if (got == AVERROR_EOF) break;
-        if (got != AVERROR(EAGAIN)) return *error = QStringLiteral("Cannot decode the video: ") + avText(got), false;
-        if (draining) break;
-    }
-    *error = deadline.passed() ? QStringLiteral("Timed out reading the video") : QStringLiteral("No decodable frame in the video");
-    return false;
-}
-
-QImage toImage(const AVFrame& frame, int size)
-{
-    const double scale = std::min(1.0, double(size) / std::max(frame.width, frame.height));
-    const int width = std::max(1, int(frame.width * scale + 0.5));
-    const int height = std::max(1, int(frame.height * scale + 0.5));
-    SwsContext* scaler = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), width, height,
-                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler) return {};
-    QImage image(width, height, QImage::Format_RGB888);
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
-    sws_freeContext(scaler);
-    return image;
-}
-
-}  // namespace
 
 VideoDimensions VideoDimensions::of(int width, int height)
 {
@@ -164,32 +22,20 @@ QJsonObject VideoDimensions::toJson() const
 std::optional<VideoDimensions> VideoProbe::dimensions(const QString& path, QString* error,
                                                       std::chrono::milliseconds timeout)
 {
-    Deadline deadline(timeout);
-    Input input;
-    const int stream = openVideo(input, path, deadline, error);
-    if (stream < 0) return std::nullopt;
-    const AVCodecParameters* parameters = input.context->streams[stream]->codecpar;
-    return VideoDimensions::of(parameters->width, parameters->height);
+    const media::LoadedMediaModule& module = media::mediaModule();
+    if (!module.api) return *error = QStringLiteral("Videos cannot be read: ") + module.error, std::nullopt;
+    int width = 0;
+    int height = 0;
+    if (!module.api->videoSize(path, kMaxSide, timeout.count(), &width, &height, error)) return std::nullopt;
+    return VideoDimensions::of(width, height);
 }
 
 bool VideoProbe::thumbnail(const QString& path, const QString& output, int size, int quality, QString* error,
                            std::chrono::milliseconds timeout)
 {
-    Deadline deadline(timeout);
-    Input input;
-    const int stream = openVideo(input, path, deadline, error);
-    if (stream < 0) return false;
-    Frame frame;
-    if (!frame.frame || !firstFrame(input, stream, deadline, frame, error)) return false;
-    const QImage image = toImage(*frame.frame, size);
-    if (image.isNull()) return *error = QStringLiteral("Cannot convert the video frame"), false;
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) return *error = QStringLiteral("Cannot write ") + output, false;
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(image)) return *error = QStringLiteral("Cannot write the thumbnail: ") + writer.errorString(), false;
-    if (!file.commit()) return *error = QStringLiteral("Cannot write ") + output, false;
-    return true;
+    const media::LoadedMediaModule& module = media::mediaModule();
+    if (!module.api) return *error = QStringLiteral("Videos cannot be read: ") + module.error, false;
+    return module.api->videoThumbnail(path, output, size, quality, kMaxSide, timeout.count(), error);
 }
 
 }  // namespace orvo::chat

@@ -1,5 +1,5 @@
 // Reads a local video with libavformat and libavcodec (the libraries libmpv
-// plays with): its picture size, and a JPEG still of its first frame. A
+// plays with, in the media module): its picture size, and a JPEG still of its first frame. A
 // received file is hostile, so only the usual video containers are opened,
 // only as local files (no playlist reaches another file or the network), and
 // every step gives up at a deadline. Blocking: call off the UI thread.

@@ -1,11 +1,11 @@
 #include "chat/voice/mpv_audio_player.h"
 
+#include "chat/media_module/media_module.h"
+#include "chat/utils/logger.h"
 #include "chat/voice/mpv_locked_down.h"
 
 #include <QMetaObject>
 #include <QThreadPool>
-
-#include <mpv/client.h>
 
 #include <cmath>
 
@@ -25,38 +25,57 @@ std::optional<qint64> msOf(const mpv_event_property& property)
 
 }  // namespace
 
-MpvAudioPlayer::MpvAudioPlayer(const QString& audioOutput, QObject* parent) : AudioPlayer(parent)
+MpvAudioPlayer::MpvAudioPlayer(const QString& audioOutput, QObject* parent)
+    : MpvAudioPlayer(media::mediaModule(), audioOutput, parent)
 {
-    mpv_handle* mpv = mpv_create();
-    if (!mpv) return;
-    lockDownMpv(mpv);
-    const auto set = [mpv](const char* name, const char* value) { mpv_set_option_string(mpv, name, value); };
+}
+
+MpvAudioPlayer::MpvAudioPlayer(const media::LoadedMediaModule& module, const QString& audioOutput, QObject* parent)
+    : AudioPlayer(parent)
+{
+    const auto notAvailable = [this](const QString& why) {
+        unavailable_ = QStringLiteral("Voice playback is not available: ") + why;
+        Logger::error(unavailable_);
+    };
+    if (!module.api) {
+        notAvailable(module.error);
+        return;
+    }
+    api_ = &module.api->mpv;
+    mpv_handle* mpv = api_->create();
+    if (!mpv) {
+        notAvailable(QStringLiteral("the audio engine did not start"));
+        return;
+    }
+    lockDownMpv(*api_, mpv);
+    const auto set = [this, mpv](const char* name, const char* value) { api_->setOptionString(mpv, name, value); };
     set("vid", "no");
     set("audio-display", "no");
     set("idle", "yes");
     set("pause", "yes");
     set("keep-open", "no");
     if (!audioOutput.isEmpty()) set("ao", audioOutput.toUtf8().constData());
-    if (mpv_initialize(mpv) < 0) {
-        mpv_terminate_destroy(mpv);
+    if (const int code = api_->initialize(mpv); code < 0) {
+        api_->terminateDestroy(mpv);
+        notAvailable(QString::fromUtf8(api_->errorString(code)));
         return;
     }
     mpv_ = mpv;
-    mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv_, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(mpv_, &MpvAudioPlayer::wakeup, this);
+    api_->observeProperty(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    api_->observeProperty(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    api_->observeProperty(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+    api_->observeProperty(mpv_, kPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    api_->setWakeupCallback(mpv_, &MpvAudioPlayer::wakeup, this);
 }
 
 MpvAudioPlayer::~MpvAudioPlayer()
 {
     if (!mpv_) return;
     // After this returns no mpv thread calls wakeup(); posted drains die with us.
-    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    api_->setWakeupCallback(mpv_, nullptr, nullptr);
     // Closing the audio output can take a while: not on the UI thread.
     mpv_handle* mpv = mpv_;
-    QThreadPool::globalInstance()->start([mpv] { mpv_terminate_destroy(mpv); });
+    QThreadPool::globalInstance()->start([destroy = api_->terminateDestroy, mpv] { destroy(mpv); });
 }
 
 void MpvAudioPlayer::wakeup(void* self)
@@ -68,7 +87,7 @@ void MpvAudioPlayer::wakeup(void* self)
 void MpvAudioPlayer::drainEvents()
 {
     while (mpv_) {
-        const mpv_event* event = mpv_wait_event(mpv_, 0);
+        const mpv_event* event = api_->waitEvent(mpv_, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) return;
         handle(*event);
     }
@@ -83,7 +102,7 @@ void MpvAudioPlayer::handle(const mpv_event& event)
     case MPV_EVENT_FILE_LOADED: {
         double seconds = 0;
         std::optional<qint64> duration;
-        if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0 && std::isfinite(seconds) && seconds > 0)
+        if (api_->getProperty(mpv_, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0 && std::isfinite(seconds) && seconds > 0)
             duration = static_cast<qint64>(std::llround(seconds * 1000.0));
         setState(!paused_, AudioProcessingState::ready);
         finishLoad({true, duration, {}});
@@ -93,7 +112,7 @@ void MpvAudioPlayer::handle(const mpv_event& event)
         onEndFile(event);
         break;
     case MPV_EVENT_COMMAND_REPLY:
-        if (event.error < 0) finishLoad({false, std::nullopt, QString::fromUtf8(mpv_error_string(event.error))});
+        if (event.error < 0) finishLoad({false, std::nullopt, QString::fromUtf8(api_->errorString(event.error))});
         break;
     default:
         break;
@@ -133,7 +152,7 @@ void MpvAudioPlayer::onEndFile(const mpv_event& event)
 {
     const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
     if (end.reason == MPV_END_FILE_REASON_ERROR) {
-        const QString error = QString::fromUtf8(mpv_error_string(end.error));
+        const QString error = QString::fromUtf8(api_->errorString(end.error));
         if (pendingLoad_) return finishLoad({false, std::nullopt, error});
         setState(false, AudioProcessingState::idle);
         emit playbackFailed(error);
@@ -163,40 +182,40 @@ void MpvAudioPlayer::setState(bool playing, AudioProcessingState state)
 
 void MpvAudioPlayer::load(const QString& path, LoadDone done)
 {
-    if (!mpv_) return done({false, std::nullopt, QStringLiteral("audio engine unavailable")});
+    if (!mpv_) return done({false, std::nullopt, unavailable_});
     pendingLoad_ = std::move(done);
     setState(false, AudioProcessingState::loading);
     const QByteArray file = mpvLocalFile(path);
     const char* command[] = {"loadfile", file.constData(), nullptr};
-    if (const int code = mpv_command_async(mpv_, 0, command); code < 0)
-        finishLoad({false, std::nullopt, QString::fromUtf8(mpv_error_string(code))});
+    if (const int code = api_->commandAsync(mpv_, 0, command); code < 0)
+        finishLoad({false, std::nullopt, QString::fromUtf8(api_->errorString(code))});
 }
 
 std::optional<QString> MpvAudioPlayer::failure(int code, const char* what) const
 {
     if (code >= 0) return std::nullopt;
-    return QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(mpv_error_string(code)));
+    return QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(api_->errorString(code)));
 }
 
 std::optional<QString> MpvAudioPlayer::setFlag(const char* name, bool on)
 {
-    if (!mpv_) return QStringLiteral("audio engine unavailable");
+    if (!mpv_) return unavailable_;
     int flag = on ? 1 : 0;
-    return failure(mpv_set_property(mpv_, name, MPV_FORMAT_FLAG, &flag), name);
+    return failure(api_->setProperty(mpv_, name, MPV_FORMAT_FLAG, &flag), name);
 }
 
 std::optional<QString> MpvAudioPlayer::setSpeed(double speed)
 {
-    if (!mpv_) return QStringLiteral("audio engine unavailable");
-    return failure(mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &speed), "speed");
+    if (!mpv_) return unavailable_;
+    return failure(api_->setProperty(mpv_, "speed", MPV_FORMAT_DOUBLE, &speed), "speed");
 }
 
 std::optional<QString> MpvAudioPlayer::seek(qint64 positionMs)
 {
-    if (!mpv_) return QStringLiteral("audio engine unavailable");
+    if (!mpv_) return unavailable_;
     const QByteArray seconds = QByteArray::number(static_cast<double>(positionMs) / 1000.0, 'f', 3);
     const char* command[] = {"seek", seconds.constData(), "absolute", nullptr};
-    return failure(mpv_command(mpv_, command), "seek");
+    return failure(api_->command(mpv_, command), "seek");
 }
 
 std::optional<QString> MpvAudioPlayer::play() { return setFlag("pause", false); }
@@ -207,7 +226,7 @@ std::optional<QString> MpvAudioPlayer::stop()
 {
     if (!mpv_) return std::nullopt;
     const char* command[] = {"stop", nullptr};
-    return failure(mpv_command(mpv_, command), "stop");
+    return failure(api_->command(mpv_, command), "stop");
 }
 
 }  // namespace orvo::chat

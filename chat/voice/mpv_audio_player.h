@@ -1,13 +1,18 @@
-// The audio player over libmpv: one mpv core per note, no video, no
-// configuration files or scripts. mpv wakes this object from its own threads;
-// the events are drained on the object's thread (the UI thread), so every feed
-// arrives there.
+// The audio player over libmpv (in the media module, loaded by the first
+// player): one mpv core per note, no video, no configuration files or scripts.
+// mpv wakes this object from its own threads; the events are drained on the
+// object's thread (the UI thread), so every feed arrives there.
 #pragma once
 
 #include "chat/voice/audio_player.h"
 
 struct mpv_handle;
 struct mpv_event;
+
+namespace orvo::media {
+struct LoadedMediaModule;
+struct MpvCalls;
+}  // namespace orvo::media
 
 namespace orvo::chat {
 
@@ -16,10 +21,15 @@ class MpvAudioPlayer final : public AudioPlayer {
 public:
     // `audioOutput` is mpv's "ao" option ("null" in tests); empty: mpv's choice.
     explicit MpvAudioPlayer(const QString& audioOutput = {}, QObject* parent = nullptr);
+    // Over `module` instead of the process's media module.
+    MpvAudioPlayer(const media::LoadedMediaModule& module, const QString& audioOutput, QObject* parent = nullptr);
     ~MpvAudioPlayer() override;
 
-    // Whether the core started; a player without one fails every operation.
+    // Whether the core started; a player without one fails every operation
+    // with unavailable()'s text.
     [[nodiscard]] bool valid() const { return mpv_ != nullptr; }
+    // "Voice playback is not available: <why>" for a player without a core.
+    [[nodiscard]] QString unavailable() const { return unavailable_; }
 
     void load(const QString& path, LoadDone done) override;
     [[nodiscard]] std::optional<QString> setSpeed(double speed) override;
@@ -42,7 +52,9 @@ private:
     [[nodiscard]] std::optional<QString> setFlag(const char* name, bool on);
     [[nodiscard]] std::optional<QString> failure(int code, const char* what) const;
 
+    const media::MpvCalls* api_ = nullptr;
     mpv_handle* mpv_ = nullptr;
+    QString unavailable_;
     LoadDone pendingLoad_;
     bool paused_ = true;
     bool playing_ = false;

@@ -7,13 +7,13 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <mpv/client.h>
+#include "chat/media_module/media_module_api.h"
 
 namespace orvo::chat {
 
-inline void lockDownMpv(mpv_handle* mpv)
+inline void lockDownMpv(const media::MpvCalls& api, mpv_handle* mpv)
 {
-    const auto set = [mpv](const char* name, const char* value) { mpv_set_option_string(mpv, name, value); };
+    const auto set = [&api, mpv](const char* name, const char* value) { api.setOptionString(mpv, name, value); };
     set("config", "no");
     set("load-scripts", "no");
     set("ytdl", "no");

@@ -1,7 +1,7 @@
 // Turns a recorded voice note (16-bit PCM WAV, as the recorder writes it)
 // into what is sent: AAC in an M4A container, the format peers expect of a
 // note labelled "audio/m4a". libavcodec's own AAC encoder, libavformat's
-// M4A muxer. Blocking and self-contained: called on a worker thread.
+// M4A muxer, in the media module. Blocking: called on a worker thread.
 #pragma once
 
 #include <QString>

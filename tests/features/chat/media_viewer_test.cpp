@@ -8,6 +8,7 @@
 #include "app/features/chat/widgets/media_bubble_files.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "chat/media_module/media_module.h"
 
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_media_services.h"
@@ -345,6 +346,27 @@ TEST(MpvVideoBackendTest, PlaysALocalClipByItsPath)
     QSignalSpy missingFailed(missing.get(), &VideoPlayerBackend::failed);
     missing->open(dir.filePath(QStringLiteral("gone.mp4")));
     EXPECT_TRUE(missingFailed.wait(10000));
+}
+
+// Without the media module the player says why in its view, and nothing
+// crashes: what a damaged installation shows instead of the clip.
+TEST(MpvVideoBackendTest, WithoutTheMediaModuleTheViewSaysWhy)
+{
+    const orvo::media::LoadedMediaModule absent{nullptr, QStringLiteral("the media module is missing (looked for /x)")};
+    VideoPlayerView view(QStringLiteral("/nowhere/clip.mp4"),
+                         [&absent](QWidget* surface) { return makeMpvVideoBackend(absent, surface, QStringLiteral("null")); });
+    QSignalSpy failed(&view, &VideoPlayerView::loadFailed);
+    view.show();
+    ASSERT_TRUE(failed.wait(10000));
+    const QString why = QStringLiteral("Video playback is not available: the media module is missing (looked for /x)");
+    EXPECT_EQ(failed.at(0).at(0).toString(), why);
+    EXPECT_EQ(view.statusText(), QStringLiteral("Failed to load video: ") + why);
+    EXPECT_FALSE(view.isReady());
+    // The controls do nothing harmful on a player without an engine.
+    view.backend()->setPaused(true);
+    view.backend()->seekBy(2);
+    view.backend()->setVolume(50);
+    EXPECT_EQ(view.backend()->duration(), 0);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ class QLabel;
 class QSlider;
 class QToolButton;
 
+namespace orvo::media {
+struct LoadedMediaModule;
+}  // namespace orvo::media
+
 namespace orvo {
 
 class VideoPlayerBackend : public QObject {
@@ -45,8 +49,12 @@ signals:
 
 // The program's backend: libmpv drawing into `surface`'s native window, no
 // configuration files, scripts, network or playlists of the file's own.
-// `videoOutput` is mpv's "vo" ("null" in tests); empty: mpv's choice.
+// `videoOutput` is mpv's "vo" ("null" in tests); empty: mpv's choice. Without
+// the media module every open() fails with "Video playback is not available: <why>".
 [[nodiscard]] std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(QWidget* surface, const QString& videoOutput = {});
+// The same over `module` instead of the process's media module.
+[[nodiscard]] std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(const media::LoadedMediaModule& module,
+                                                                      QWidget* surface, const QString& videoOutput);
 
 using VideoBackendFactory = std::function<std::unique_ptr<VideoPlayerBackend>(QWidget* surface)>;
 

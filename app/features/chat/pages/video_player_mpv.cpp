@@ -1,14 +1,13 @@
-// The video player's libmpv backend: one core per opened file, drawing into
-// the surface's native window. mpv wakes this object from its own threads;
-// events are drained on the UI thread.
+// The video player's libmpv backend (in the media module, loaded by the first
+// player): one core per opened file, drawing into the surface's native window.
+// mpv wakes this object from its own threads; events are drained on the UI thread.
 #include "app/features/chat/pages/video_player.h"
 
+#include "chat/media_module/media_module.h"
 #include "chat/utils/logger.h"
 #include "chat/voice/mpv_locked_down.h"
 
 #include <QMetaObject>
-
-#include <mpv/client.h>
 
 #include <cmath>
 #include <string_view>
@@ -21,12 +20,20 @@ enum VideoObserved : uint64_t { kVideoTime = 1, kVideoDuration, kVideoPause, kVi
 
 class MpvVideoBackend final : public VideoPlayerBackend {
 public:
-    MpvVideoBackend(QWidget* surface, const QString& videoOutput)
+    MpvVideoBackend(const media::LoadedMediaModule& module, QWidget* surface, const QString& videoOutput)
     {
-        mpv_handle* mpv = mpv_create();
-        if (!mpv) return;
-        chat::lockDownMpv(mpv);
-        const auto set = [mpv](const char* name, const char* value) { mpv_set_option_string(mpv, name, value); };
+        if (!module.api) {
+            notAvailable(module.error);
+            return;
+        }
+        api_ = &module.api->mpv;
+        mpv_handle* mpv = api_->create();
+        if (!mpv) {
+            notAvailable(QStringLiteral("the video engine did not start"));
+            return;
+        }
+        chat::lockDownMpv(*api_, mpv);
+        const auto set = [this, mpv](const char* name, const char* value) { api_->setOptionString(mpv, name, value); };
         set("osc", "no");
         set("input-vo-keyboard", "no");
         set("keep-open", "yes");
@@ -45,34 +52,35 @@ public:
             const QByteArray wid = QByteArray::number(qulonglong(surface->winId()));
             set("wid", wid.constData());
         }
-        if (mpv_initialize(mpv) < 0) {
-            mpv_terminate_destroy(mpv);
+        if (const int code = api_->initialize(mpv); code < 0) {
+            api_->terminateDestroy(mpv);
+            notAvailable(QString::fromUtf8(api_->errorString(code)));
             return;
         }
         mpv_ = mpv;
-        mpv_observe_property(mpv_, kVideoTime, "time-pos", MPV_FORMAT_DOUBLE);
-        mpv_observe_property(mpv_, kVideoDuration, "duration", MPV_FORMAT_DOUBLE);
-        mpv_observe_property(mpv_, kVideoPause, "pause", MPV_FORMAT_FLAG);
-        mpv_observe_property(mpv_, kVideoVolume, "volume", MPV_FORMAT_DOUBLE);
+        api_->observeProperty(mpv_, kVideoTime, "time-pos", MPV_FORMAT_DOUBLE);
+        api_->observeProperty(mpv_, kVideoDuration, "duration", MPV_FORMAT_DOUBLE);
+        api_->observeProperty(mpv_, kVideoPause, "pause", MPV_FORMAT_FLAG);
+        api_->observeProperty(mpv_, kVideoVolume, "volume", MPV_FORMAT_DOUBLE);
         // Which output mpv chose and whether it drew into the surface: in the log.
-        mpv_request_log_messages(mpv_, "info");
-        mpv_set_wakeup_callback(mpv_, &MpvVideoBackend::wakeup, this);
+        api_->requestLogMessages(mpv_, "info");
+        api_->setWakeupCallback(mpv_, &MpvVideoBackend::wakeup, this);
     }
     ~MpvVideoBackend() override
     {
         if (!mpv_) return;
-        mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+        api_->setWakeupCallback(mpv_, nullptr, nullptr);
         // Synchronously: the video output draws into a window that goes next.
-        mpv_terminate_destroy(mpv_);
+        api_->terminateDestroy(mpv_);
     }
 
     void open(const QString& path) override
     {
-        if (!mpv_) return fail(QStringLiteral("video engine unavailable"));
+        if (!mpv_) return fail(unavailable_);
         toldPlaying_ = false;
         const QByteArray file = chat::mpvLocalFile(path);
         const char* command[] = {"loadfile", file.constData(), nullptr};
-        if (const int code = mpv_command_async(mpv_, 0, command); code < 0) fail(QString::fromUtf8(mpv_error_string(code)));
+        if (const int code = api_->commandAsync(mpv_, 0, command); code < 0) fail(QString::fromUtf8(api_->errorString(code)));
     }
     void setPaused(bool paused) override { setFlag("pause", paused); }
     bool paused() const override { return paused_; }
@@ -82,7 +90,7 @@ public:
     {
         if (!mpv_) return;
         double v = volume;
-        mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &v);
+        api_->setProperty(mpv_, "volume", MPV_FORMAT_DOUBLE, &v);
     }
     int volume() const override { return volume_; }
     double position() const override { return position_; }
@@ -97,7 +105,7 @@ private:
     void drain()
     {
         while (mpv_) {
-            const mpv_event* event = mpv_wait_event(mpv_, 0);
+            const mpv_event* event = api_->waitEvent(mpv_, 0);
             if (!event || event->event_id == MPV_EVENT_NONE) break;
             handle(*event);
         }
@@ -114,7 +122,7 @@ private:
             emit started();
         } else if (event.event_id == MPV_EVENT_END_FILE) {
             const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
-            if (end.reason == MPV_END_FILE_REASON_ERROR) fail(QString::fromUtf8(mpv_error_string(end.error)));
+            if (end.reason == MPV_END_FILE_REASON_ERROR) fail(QString::fromUtf8(api_->errorString(end.error)));
         } else if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
             const auto& p = *static_cast<const mpv_event_property*>(event.data);
             if (!p.data) return;
@@ -145,17 +153,24 @@ private:
     {
         if (!mpv_) return;
         int flag = on ? 1 : 0;
-        mpv_set_property(mpv_, name, MPV_FORMAT_FLAG, &flag);
+        api_->setProperty(mpv_, name, MPV_FORMAT_FLAG, &flag);
     }
     void seek(double seconds, const char* mode)
     {
         if (!mpv_) return;
         const QByteArray amount = QByteArray::number(seconds);
         const char* command[] = {"seek", amount.constData(), mode, nullptr};
-        mpv_command_async(mpv_, 0, command);
+        api_->commandAsync(mpv_, 0, command);
+    }
+    void notAvailable(const QString& why)
+    {
+        unavailable_ = QStringLiteral("Video playback is not available: ") + why;
+        chat::Logger::error(unavailable_);
     }
 
+    const media::MpvCalls* api_ = nullptr;
     mpv_handle* mpv_ = nullptr;
+    QString unavailable_;
     bool paused_ = false;
     double position_ = 0;
     bool toldPlaying_ = false;
@@ -167,7 +182,13 @@ private:
 
 std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(QWidget* surface, const QString& videoOutput)
 {
-    return std::make_unique<MpvVideoBackend>(surface, videoOutput);
+    return std::make_unique<MpvVideoBackend>(media::mediaModule(), surface, videoOutput);
+}
+
+std::unique_ptr<VideoPlayerBackend> makeMpvVideoBackend(const media::LoadedMediaModule& module, QWidget* surface,
+                                                        const QString& videoOutput)
+{
+    return std::make_unique<MpvVideoBackend>(module, surface, videoOutput);
 }
 
 }  // namespace orvo
