@@ -60,6 +60,10 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     wrapper.resize(1280, 720);
     wrapper.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wrapper));
+    // As a user does, sign in on the login page once the wrapper's own start
+    // check (after its first frame) is over; a sign-in running beside it
+    // found the check's progress screen instead of the frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wrapper.hasChecked() && !auth.isLoading(); }, 30000));
     ASSERT_TRUE(login(auth));
     ASSERT_EQ(wrapper.currentScreen(), AuthWrapper::Screen::home);
     QPointer<POSHomePage> home = wrapper.currentWidget()->findChild<POSHomePage*>();
