@@ -285,6 +285,99 @@ TEST_F(SalesReportServiceTest, ADrillDownOverTheReportsOwnDocumentsAgreesWithTha
     EXPECT_DOUBLE_EQ(fresh[0].value, 75);
 }
 
+TEST_F(SalesReportServiceTest, DocumentsComeInIdOrderWithTheirOwnLinesWhateverTheirDates)
+{
+    // Later ids carry earlier dates, so a read by date comes out of id order.
+    std::vector<qint64> ids;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("Item %1").arg(i);
+        ids.push_back(addDocument({.date = at(5, 20 - i), .total = 10.0 * (i + 1)},
+                                  {{.name = name + QStringLiteral(" a"), .quantity = i + 1, .price = 10},
+                                   {.name = name + QStringLiteral(" b"), .quantity = 1, .price = 0}}));
+    }
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    ASSERT_NE(data.documents, nullptr);
+    ASSERT_EQ(data.documents->size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const ReportDocument& d = (*data.documents)[std::size_t(i)];
+        EXPECT_EQ(d.id, ids[std::size_t(i)]);
+        EXPECT_EQ(d.day, QDate(2025, 5, 20 - i));
+        ASSERT_EQ(d.lines.size(), 2u) << "document " << i;
+        EXPECT_EQ(d.lines[0].productName, QStringLiteral("Item %1 a").arg(i));
+        EXPECT_EQ(d.lines[0].quantity, i + 1);
+        EXPECT_EQ(d.lines[1].productName, QStringLiteral("Item %1 b").arg(i));
+    }
+}
+
+TEST_F(SalesReportServiceTest, ALineTakesWhatItLacksFromItsLiveCatalogueProduct)
+{
+    addProduct(QStringLiteral("p-tea"), QStringLiteral("Tea (catalogue)"), QStringLiteral("Drinks"), 3);
+    addProduct(QStringLiteral("p-gone"), QStringLiteral("Gone"), QStringLiteral("Old"), 9);
+    exec("UPDATE products SET deleted_at = 1 WHERE id = 'p-gone'");
+    const qint64 id = addDocument({.total = 50});
+    struct Case {
+        std::optional<QString> productId;
+        std::optional<QString> ownName;
+        double ownCost;
+        QString name;
+        std::optional<QString> category;
+        double cost;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("p-tea"), QStringLiteral("Tea"), 0, QStringLiteral("Tea"), QStringLiteral("Drinks"), 3},
+        {QStringLiteral("p-tea"), std::nullopt, 2, QStringLiteral("Tea (catalogue)"), QStringLiteral("Drinks"), 2},
+        {QStringLiteral("p-gone"), std::nullopt, 0, QStringLiteral("Unknown Product"), std::nullopt, 0},
+        {QStringLiteral("p-none"), QStringLiteral("Loose"), 0, QStringLiteral("Loose"), std::nullopt, 0},
+        {std::nullopt, std::nullopt, 4, QStringLiteral("Unknown Product"), std::nullopt, 4},
+    };
+    exec("PRAGMA foreign_keys = OFF");  // a line may name a product this file never had
+    for (const Case& c : cases) {
+        exec("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, line_total,"
+             " cost) VALUES (?, ?, ?, 1, 10, 0, 10, ?)",
+             {id, c.productId, c.ownName, c.ownCost});
+    }
+    exec("PRAGMA foreign_keys = ON");
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    ASSERT_NE(data.documents, nullptr);
+    ASSERT_EQ(data.documents->size(), 1u);
+    const auto& lines = data.documents->front().lines;
+    ASSERT_EQ(lines.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(lines[i].productId, cases[i].productId.value_or(QString())) << "line " << i;
+        EXPECT_EQ(lines[i].productName, cases[i].name) << "line " << i;
+        EXPECT_EQ(lines[i].category, cases[i].category) << "line " << i;
+        EXPECT_DOUBLE_EQ(lines[i].unitCostUsd, cases[i].cost) << "line " << i;
+    }
+}
+
+TEST_F(SalesReportServiceTest, ADrillDownReadAfreshTakesTheWholeOfItsDayMonthOrYear)
+{
+    for (const QDateTime& when : {at(4, 30, 23, 59, 59), at(5, 1, 0), at(5, 31, 23, 59, 59), at(6, 1, 0)})
+        addDocument({.date = when, .total = 10});
+    SalesReportFilters spring;
+    spring.startDate = at(4, 1, 0);
+    spring.endDate = at(6, 30);
+    const auto data = answer(SalesReportService::getAllReportData(spring));
+    struct Case {
+        ReportPeriod period;
+        QString label;
+        std::size_t orders;
+    };
+    for (const Case& c : {Case{ReportPeriod::monthly, QStringLiteral("2025-05"), 2},
+                          Case{ReportPeriod::monthly, QStringLiteral("2025-05-31"), 1},
+                          Case{ReportPeriod::daily, QStringLiteral("2025-04-30"), 1},
+                          Case{ReportPeriod::yearly, QStringLiteral("2025"), 4},
+                          Case{ReportPeriod::weekly, QStringLiteral("2025-W21"), 2}}) {
+        const auto filters = spring.copyWith(std::nullopt, std::nullopt, std::nullopt, c.period);
+        const auto fresh = answer(SalesReportService::getNestedBreakdown(filters, ReportGroupBy::date, c.label,
+                                                                         ReportGroupBy::order));
+        const auto kept = answer(SalesReportService::getNestedBreakdown(data.documents, filters, ReportGroupBy::date,
+                                                                        c.label, ReportGroupBy::order));
+        EXPECT_EQ(fresh.size(), c.orders) << c.label.toStdString();
+        EXPECT_EQ(fresh, kept) << c.label.toStdString();
+    }
+}
+
 TEST_F(SalesReportServiceTest, AnEmptyRangeIsNoDataAndAFailedReadIsAnError)
 {
     testing::internal::CaptureStdout();

@@ -231,6 +231,23 @@ bool ReportGrouping::matches(const ReportDocument& d, ReportGroupBy groupBy, con
     return match.hasMatch() && match.captured(1) == QString::number(d.id);
 }
 
+std::optional<std::pair<QDate, QDate>> ReportGrouping::daysOf(const QString& value, ReportPeriod period)
+{
+    // A label matches by its period's key or by a day's key (matches); a
+    // parsed date whose key gives the label back stands for all it matches.
+    const QDate day = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+    if (day.isValid() && dateKey(day, ReportPeriod::daily) == value) return std::pair{day, day};
+    if (period == ReportPeriod::monthly) {
+        const QDate first = QDate::fromString(value, QStringLiteral("yyyy-MM"));
+        if (first.isValid() && dateKey(first, period) == value) return std::pair{first, first.addMonths(1).addDays(-1)};
+    }
+    if (period == ReportPeriod::yearly) {
+        const QDate first = QDate::fromString(value, QStringLiteral("yyyy"));
+        if (first.isValid() && dateKey(first, period) == value) return std::pair{first, QDate(first.year(), 12, 31)};
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Sub-groups keyed by label, each counting its distinct documents.

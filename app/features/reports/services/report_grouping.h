@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -37,6 +39,10 @@ public:
     // product and category, whether any of its lines has.
     [[nodiscard]] static bool matches(const ReportDocument& document, ReportGroupBy groupBy, const QString& value,
                                       ReportPeriod period);
+    // The first and last local day of the documents a date label of `period`
+    // can match, when it names a day, or a month or year of its period; none
+    // for a week's label or any other text.
+    [[nodiscard]] static std::optional<std::pair<QDate, QDate>> daysOf(const QString& value, ReportPeriod period);
     // The sub-groups by `secondary` of the documents that satisfy every
     // condition of `path` (outer levels first, the opened group last).
     [[nodiscard]] static std::vector<NestedBreakdownItem> nestedBreakdown(

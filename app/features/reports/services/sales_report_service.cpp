@@ -8,6 +8,7 @@
 #include "app/features/reports/services/sales_figures.h"
 
 #include <QElapsedTimer>
+#include <QTime>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -139,6 +140,23 @@ AllReportData allReportData(AppDatabase& db, const SalesReportFilters& filters)
     return data;
 }
 
+// The filters' range cut to the days the path's date labels stand for: a
+// drill-down read afresh need not read the rest of the report's range.
+SalesReportFilters narrowedTo(const SalesReportFilters& filters, const std::vector<ParentFilter>& path)
+{
+    SalesReportFilters narrowed = filters;
+    for (const auto& condition : path) {
+        if (condition.groupBy != ReportGroupBy::date) continue;
+        const auto days = ReportGrouping::daysOf(condition.value, filters.period);
+        if (!days) continue;
+        const QDateTime first(days->first, QTime(0, 0));
+        if (!narrowed.startDate || *narrowed.startDate < first) narrowed.startDate = first;
+        if (!narrowed.endDate || narrowed.endDate->toLocalTime().date() > days->second)
+            narrowed.endDate = QDateTime(days->second, QTime(0, 0));
+    }
+    return narrowed;
+}
+
 PurchaseReportData purchaseReportData(AppDatabase& db, const SalesReportFilters& filters)
 {
     QElapsedTimer clock;
@@ -191,7 +209,8 @@ QFuture<ReportOutcome<std::vector<NestedBreakdownItem>>> SalesReportService::get
     path.push_back(ParentFilter{primary, primaryValue});
     return runOnWorker<std::vector<NestedBreakdownItem>>(
         QStringLiteral("Error getting nested breakdown"), [filters, path, secondary](AppDatabase& db) {
-            return ReportGrouping::nestedBreakdown(selectSalesDocuments(db, filters), filters, path, secondary);
+            return ReportGrouping::nestedBreakdown(selectSalesDocuments(db, narrowedTo(filters, path)), filters, path,
+                                                   secondary);
         });
 }
 
