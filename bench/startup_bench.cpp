@@ -1,7 +1,10 @@
 // Start-up to the first painted login route of `orvo`, against a bare Qt
 // window program started the same way (a new process, until the line that
-// says it painted). Runs under an X server: `xvfb-run -a bench/startup_bench`
-// (the offscreen platform does not paint the first frame the same way).
+// says it painted), and what each process holds at that moment: resident
+// memory ("rss_mb"), the part of it that is mapped files ("file_mb") and the
+// shared libraries mapped ("libraries"). Runs under an X server:
+// `xvfb-run -a bench/startup_bench` (the offscreen platform does not paint the
+// first frame the same way).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,13 +12,49 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
 
-// Starts `program` and waits for a console line containing `marker`;
-// the elapsed seconds, or a negative value when it never came.
-double timeToLine(const QString& program, const QProcessEnvironment& env, const QByteArray& marker)
+struct AtFirstPaint {
+    double seconds = -1;  // negative: the line never came
+    double rssMb = 0;
+    double fileMb = 0;
+    double libraries = 0;
+};
+
+// Rss and Anonymous of /proc/<pid>/smaps_rollup, and the distinct shared
+// libraries in /proc/<pid>/maps.
+void readMemory(qint64 pid, AtFirstPaint& at)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    double rssKb = 0;
+    double anonKb = 0;
+    if (rollup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 2) continue;
+            if (fields[0] == "Rss:") rssKb = fields[1].toDouble();
+            if (fields[0] == "Anonymous:") anonKb = fields[1].toDouble();
+        }
+    }
+    at.rssMb = rssKb / 1024.0;
+    at.fileMb = (rssKb - anonKb) / 1024.0;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QSet<QByteArray> libraries;
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const qsizetype slash = line.indexOf('/');
+            if (slash >= 0 && line.indexOf(".so", slash) >= 0) libraries.insert(line.mid(slash));
+        }
+    }
+    at.libraries = double(libraries.size());
+}
+
+// Starts `program` and waits for a console line containing `marker`: the
+// elapsed seconds and the process's memory then.
+AtFirstPaint timeToLine(const QString& program, const QProcessEnvironment& env, const QByteArray& marker)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -23,18 +62,19 @@ double timeToLine(const QString& program, const QProcessEnvironment& env, const 
     timer.start();
     process.start(program, {});
     QByteArray seen;
-    double elapsed = -1;
+    AtFirstPaint at;
     while (process.waitForReadyRead(30000) || process.state() == QProcess::Running) {
         seen += process.readAllStandardOutput();
         if (seen.contains(marker)) {
-            elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            at.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            readMemory(process.processId(), at);
             break;
         }
         if (timer.elapsed() > 60000) break;
     }
     process.kill();
     process.waitForFinished(10000);
-    return elapsed;
+    return at;
 }
 
 QProcessEnvironment environment(const QTemporaryDir& dir)
@@ -53,12 +93,15 @@ void run(benchmark::State& state, const QString& program, const QProcessEnvironm
         return;
     }
     for (auto _ : state) {
-        const double seconds = timeToLine(program, env, marker);
-        if (seconds < 0) {
+        const AtFirstPaint at = timeToLine(program, env, marker);
+        if (at.seconds < 0) {
             state.SkipWithError("the program never reported its first paint");
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(at.seconds);
+        state.counters["rss_mb"] = at.rssMb;
+        state.counters["file_mb"] = at.fileMb;
+        state.counters["libraries"] = at.libraries;
     }
 }
 

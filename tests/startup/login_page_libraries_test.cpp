@@ -1,0 +1,49 @@
+// The real program at its login page holds none of the media stack: libmpv
+// and the ffmpeg libraries come with the media module, the first time a voice
+// note or a video is played, recorded or read.
+#include "tests/services/remote/unreachable_port.h"
+#include "tests/startup/orvo_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+using orvo::test::OrvoInstallation;
+using orvo::test::OrvoRun;
+
+// The file names of the shared objects `pid` has mapped.
+QSet<QString> mappedLibraries(qint64 pid)
+{
+    QSet<QString> names;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && line.indexOf(".so", slash) >= 0)
+            names.insert(QFileInfo(QString::fromLocal8Bit(line.mid(slash).trimmed())).fileName());
+    }
+    return names;
+}
+
+TEST(LoginPageLibraries, NoMediaLibraryIsMappedAtTheLoginPage)
+{
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), "DB_HOST=127.0.0.1\nDB_PORT=" +
+                                                           QByteArray::number(orvo::test::unreachablePort()) +
+                                                           "\nDB_NAME=orvo\n");
+    OrvoRun run(installation);
+    ASSERT_TRUE(run.waitForLine(QStringLiteral("Showing login page"))) << run.output().toStdString();
+    const QSet<QString> mapped = mappedLibraries(run.processId());
+    ASSERT_TRUE(mapped.contains(QStringLiteral("app.so"))) << "the maps were read";
+    const QStringList media = {QStringLiteral("libmpv."),    QStringLiteral("libavcodec."), QStringLiteral("libavformat."),
+                               QStringLiteral("libavutil."), QStringLiteral("libswscale."), QStringLiteral("orvo_media.so")};
+    for (const QString& name : mapped) {
+        for (const QString& prefix : media) EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
+    }
+}
+
+}  // namespace
