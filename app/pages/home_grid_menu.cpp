@@ -1,5 +1,6 @@
 #include "app/pages/home_grid_menu.h"
 
+#include "app/core/app_logger.h"
 #include "app/pages/home_controller.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
@@ -205,6 +206,8 @@ void HomeGridMenuButton::openMenu()
     if (!isVisible() || !window()) return;
     if (panel_) panel_->dismiss();
     panel_ = new HomeGridMenuPanel(home_, window(), headerBar_);
+    // Journeys on the real program read what the panel lists, in its order.
+    AppLogger::i(QStringLiteral("Grid menu opened: ") + panel_->listedKeys().join(QStringLiteral(", ")));
 }
 
 }  // namespace orvo

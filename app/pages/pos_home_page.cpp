@@ -148,6 +148,7 @@ void POSHomePage::rebuildSidebar()
         *old = nullptr;
     }
     content_->setGridStyle(style == SidebarStyle::grid);
+    AppLogger::i(QStringLiteral("Main window navigation: ") + sidebarStyleName(style));
     if (style == SidebarStyle::grid) return;
     if (style == SidebarStyle::rail) {
         auto* rail = new HomeNavigationRail(home_, username(), services_.version, update_, this);

@@ -1,21 +1,24 @@
 // A working day in the real program of the test build (AddressSanitizer and
 // UndefinedBehaviorSanitizer), driven on a real X display as a person drives
-// it: sign in by typing, every entry of the side navigation clicked in turn
-// (the drawer and the rail), the first sync of the account running
-// meanwhile, sign out and in again, a sale at the till (a product scanned,
-// checked out and paid), the kitchen display opened and closed, and a
-// restart that finds the session again. Any sanitizer report, fatal signal, widget deleted inside its own
-// signal or exit fails it, and so does a main window that stops answering (a
-// watchdog: a second start must be handed over to the running one, which only
-// its event loop can do). ORVO_SOAK_ROUNDS sets how many rounds run, the
-// drawer and the rail in turn (scripts/soak runs many before a release;
-// one here), and ORVO_SOAK_IDLE=1 leaves the program alone after each new
+// it: sign in by typing; every entry of the drawer, the rail and the grid
+// menu opened in turn, the navigation style changed on the settings page in
+// between; the first sync of the account running meanwhile; sign out and in
+// again, a sale at the till (a product scanned, checked out and paid), the
+// kitchen display opened and closed, and a restart that finds the session
+// again in the style the settings page chose. Any sanitizer report, fatal
+// signal, widget deleted inside its own signal or exit fails it, and so does
+// a main window that stops answering (a watchdog: a second start must be
+// handed over to the running one, which only its event loop can do).
+// ORVO_SOAK_ROUNDS sets how many rounds run (scripts/soak runs many before a
+// release; one here), each starting in the side navigation the round before
+// chose, and ORVO_SOAK_IDLE=1 leaves the program alone after each new
 // sign-in until its periodic sync has run again.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/home_screen.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
+#include "tests/startup/soak_screen.h"
 #include "tests/startup/x_display.h"
 
 #include <QDeadlineTimer>
@@ -28,6 +31,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +54,11 @@ const QString kPageMade = QStringLiteral("Main window page made: ");
 const QString kSoakBarcode = QStringLiteral("4006381333948");
 const QString kOrderCompleted = QStringLiteral("Order completed: POS Order #");
 const QString kBoardUp = QStringLiteral("Kitchen display installed");
+const QString kNavigation = QStringLiteral("Main window navigation: ");
+const QString kGridOpened = QStringLiteral("Grid menu opened: ");
+const QString kSettingsMade = QStringLiteral("Main window page made: settings (");
+// The navigation styles in the order of the settings page's tiles.
+const QStringList kStyles = {QStringLiteral("rail"), QStringLiteral("drawer"), QStringLiteral("grid")};
 
 // What ends a soak: a sanitizer's report, our own crash report, a widget
 // deleted inside its own signal (the test build also asserts), or an entry
@@ -58,35 +67,6 @@ const QStringList kReports = {QStringLiteral("ERROR: AddressSanitizer"), QString
                               QStringLiteral("ERROR: LeakSanitizer"), QStringLiteral("[FATAL] Fatal signal"),
                               QStringLiteral("Widget deleted while delivering its own signal"),
                               QStringLiteral("Coming Soon shown")};
-
-// The middles of the separate marks down the side navigation's middle column
-// (window coordinates), top to bottom: the avatar first, then the entries.
-QList<QPoint> sideMarks(const XDisplay& x, const QRect& frame)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("screen.png"));
-    if (!x.grab(path)) return {};
-    const QImage window = QImage(path).copy(frame);
-    if (window.isNull()) return {};
-    const QRgb background = window.pixel(window.width() / 2, window.height() - 4);
-    const int column = 28;
-    QList<QPoint> marks;
-    int start = -1;
-    int last = -10;
-    for (int y = 0; y < window.height(); ++y) {
-        bool ink = false;
-        for (int dx = -6; dx <= 6 && !ink; ++dx)
-            ink = std::abs(qGray(window.pixel(column + dx, y)) - qGray(background)) > 60;
-        if (!ink) continue;
-        if (y > last + 2) {
-            if (start >= 0) marks << QPoint(column, (start + last) / 2);
-            start = y;
-        }
-        last = y;
-    }
-    if (start >= 0) marks << QPoint(column, (start + last) / 2);
-    return marks;
-}
 
 class SoakDay {
 public:
@@ -100,10 +80,10 @@ public:
         return {};
     }
 
-    // Starts the program with `style` as the stored navigation style.
-    void start(const QString& style)
+    // Starts the program, with `style` stored as the navigation style when given.
+    void start(const QString& style = {})
     {
-        installation_.storePreference(QStringLiteral("sidebar_style"), style);
+        if (!style.isEmpty()) installation_.storePreference(QStringLiteral("sidebar_style"), style);
         pings_ = 0;
         run_ = std::make_unique<OrvoRun>(installation_, QStringList{}, environment_);
     }
@@ -164,7 +144,7 @@ public:
         if (!frame) return failure(QStringLiteral("no window geometry"));
         QDeadlineTimer painted(60000);
         QList<QPoint> marks;
-        while ((marks = sideMarks(x_, *frame)).size() <= orvo::test::kFewestPages) {
+        while ((marks = orvo::test::sideMarks(picture(*frame))).size() <= orvo::test::kFewestPages) {
             if (painted.hasExpired()) return failure(QStringLiteral("the side navigation never painted"));
             run_->pump(200);
         }
@@ -178,9 +158,72 @@ public:
             if (!answers()) return failure(QStringLiteral("the window stopped answering after entry %1").arg(i));
             if (const QString report = trouble(); !report.isEmpty()) return report;
             keepScreen(QStringLiteral("entry %1 of %2").arg(i).arg(clicks_));
-            marks = sideMarks(x_, *frame);
+            marks = orvo::test::sideMarks(picture(*frame));
         }
         return {};
+    }
+
+    // Every entry of the grid menu, top to bottom, each opened from the menu
+    // over the page the one before opened: the header's menu button, the
+    // panel painted with as many entries as the program listed, the entry
+    // clicked; the page it names is made (the current one only closes the
+    // panel) and the window still answers.
+    [[nodiscard]] QString openEveryGridEntry()
+    {
+        const auto frame = x_.windowGeometry(window_);
+        if (!frame) return failure(QStringLiteral("no window geometry"));
+        for (int i = 0;; ++i) {
+            QStringList keys;
+            QList<QPoint> entries;
+            if (const QString failed = openGridMenu(*frame, keys, entries); !failed.isEmpty()) return failed;
+            if (i == keys.size()) return closeGridMenu(*frame);
+            const QString key = keys.at(i);
+            const bool current = key == currentPage();
+            const qsizetype made = count(kPageMade + key + QStringLiteral(" ("));
+            if (!click(frame->topLeft() + entries.at(i))) return failure(QStringLiteral("a click failed"));
+            ++clicks_;
+            if (!current && !run_->waitForLineCount(kPageMade + key + QStringLiteral(" ("), made + 1, 60000))
+                return failure(QStringLiteral("the grid menu's entry %1 (%2) opened no page of its own").arg(i + 1).arg(key));
+            if (!orvo::test::waitOnProgram(*run_, [&] { return orvo::test::gridMenuEntries(picture(*frame)).isEmpty(); }))
+                return failure(QStringLiteral("the grid menu stayed open after its entry %1 (%2)").arg(i + 1).arg(key));
+            if (!answers()) return failure(QStringLiteral("the window stopped answering after grid entry %1 (%2)").arg(i + 1).arg(key));
+            if (const QString report = trouble(); !report.isEmpty()) return report;
+            keepScreen(QStringLiteral("grid %1 %2 of %3").arg(key).arg(i + 1).arg(clicks_));
+        }
+    }
+
+    // On the settings page, as a person changes it: the page opened (the grid
+    // menu's Settings entry, else the profile menu's All Settings), the
+    // navigation style's tile for `style` clicked; the main window rebuilds
+    // its navigation in that style.
+    [[nodiscard]] QString chooseStyleInSettings(const QString& style)
+    {
+        const qsizetype index = kStyles.indexOf(style);
+        const auto frame = x_.windowGeometry(window_);
+        if (!frame || index < 0) return failure(QStringLiteral("no window geometry"));
+        if (const QString failed = openSettings(*frame); !failed.isEmpty()) return failed;
+        QList<QPoint> tiles;
+        if (!orvo::test::waitOnProgram(*run_, [&] { return (tiles = orvo::test::navigationStyleTiles(picture(*frame))).size() == 3; }))
+            return failure(QStringLiteral("the settings page showed no navigation style tiles"));
+        keepScreen(QStringLiteral("settings before ") + style);
+        const QString line = kNavigation + style;
+        const qsizetype rebuilt = count(line);
+        if (!click(frame->topLeft() + tiles.at(index))) return failure(QStringLiteral("a click failed"));
+        if (!run_->waitForLineCount(line, rebuilt + 1, 60000))
+            return failure(QStringLiteral("the main window did not take the navigation style ") + style);
+        if (navigation() != style) return failure(QStringLiteral("the main window's navigation is ") + navigation());
+        if (!answers()) return failure(QStringLiteral("the window stopped answering after choosing ") + style);
+        if (const QString report = trouble(); !report.isEmpty()) return report;
+        keepScreen(QStringLiteral("settings after ") + style);
+        ++styleChanges_;
+        return {};
+    }
+
+    // The navigation style the main window last built, from its log.
+    [[nodiscard]] QString navigation()
+    {
+        const QStringList built = run_->lines().filter(kNavigation);
+        return built.isEmpty() ? QString() : built.last().mid(built.last().indexOf(kNavigation) + kNavigation.size()).trimmed();
     }
 
     // While signed out: the shop's product in the business file the first
@@ -280,6 +323,7 @@ public:
     [[nodiscard]] int clicks() const { return clicks_; }
     [[nodiscard]] int sales() const { return sales_; }
     [[nodiscard]] int kitchens() const { return kitchens_; }
+    [[nodiscard]] int styleChanges() const { return styleChanges_; }
     [[nodiscard]] qsizetype count(const QString& line) { return run_->lines().filter(line).size(); }
     // The pages the entries opened, by key and class, as the program logged them.
     [[nodiscard]] QStringList pagesMade()
@@ -291,6 +335,68 @@ public:
     }
 
 private:
+    // The page the main window made last, by key.
+    [[nodiscard]] QString currentPage()
+    {
+        const QStringList made = run_->lines().filter(kPageMade);
+        if (made.isEmpty()) return {};
+        const QString line = made.last().mid(made.last().indexOf(kPageMade) + kPageMade.size());
+        return line.left(line.indexOf(QStringLiteral(" (")));
+    }
+
+    // Opens the grid menu by its header button: `keys` as the program listed
+    // them, `entries` where they are painted.
+    [[nodiscard]] QString openGridMenu(const QRect& frame, QStringList& keys, QList<QPoint>& entries)
+    {
+        const QList<QPoint> marks = orvo::test::sideMarks(picture(frame));
+        if (marks.isEmpty() || marks.first().y() > 40) return failure(QStringLiteral("no grid menu button in the header"));
+        const qsizetype opened = count(kGridOpened);
+        if (!click(frame.topLeft() + marks.first())) return failure(QStringLiteral("a click failed"));
+        if (!run_->waitForLineCount(kGridOpened, opened + 1, 60000)) return failure(QStringLiteral("the grid menu did not open"));
+        const QString listed = run_->lines().filter(kGridOpened).last();
+        keys = listed.mid(listed.indexOf(kGridOpened) + kGridOpened.size()).trimmed().split(QStringLiteral(", "));
+        if (keys.size() < orvo::test::kFewestPages) return failure(QStringLiteral("the grid menu listed ") + keys.join(QLatin1Char(' ')));
+        // Painted: as many entries as listed (the panel fits the window).
+        if (!orvo::test::waitOnProgram(*run_, [&] { return (entries = orvo::test::gridMenuEntries(picture(frame))).size() == keys.size(); }))
+            return failure(QStringLiteral("the grid menu painted %1 of its %2 entries").arg(entries.size()).arg(keys.size()));
+        return {};
+    }
+
+    // A click on the backdrop, right of the panel, closes it without a choice.
+    [[nodiscard]] QString closeGridMenu(const QRect& frame)
+    {
+        const qsizetype made = count(kPageMade);
+        if (!click(frame.topLeft() + QPoint(frame.width() - 200, frame.height() - 200))) return failure(QStringLiteral("a click failed"));
+        if (!orvo::test::waitOnProgram(*run_, [&] { return orvo::test::gridMenuEntries(picture(frame)).isEmpty(); }))
+            return failure(QStringLiteral("the grid menu's backdrop did not close it"));
+        if (count(kPageMade) != made) return failure(QStringLiteral("the grid menu's backdrop opened a page"));
+        return {};
+    }
+
+    [[nodiscard]] QString openSettings(const QRect& frame)
+    {
+        if (currentPage() == QLatin1String("settings")) return {};
+        const qsizetype made = count(kSettingsMade);
+        if (navigation() == QLatin1String("grid")) {
+            QStringList keys;
+            QList<QPoint> entries;
+            if (const QString failed = openGridMenu(frame, keys, entries); !failed.isEmpty()) return failed;
+            const qsizetype at = keys.indexOf(QStringLiteral("settings"));
+            if (at < 0) return failure(QStringLiteral("no Settings in the grid menu"));
+            if (!click(frame.topLeft() + entries.at(at))) return failure(QStringLiteral("a click failed"));
+        } else {
+            const auto side = orvo::test::sideColumn(x_, frame);
+            if (!side || !click(frame.topLeft() + side->avatar)) return failure(QStringLiteral("no avatar to click"));
+            if (!orvo::test::waitOnProgram(*run_, [&] { return x_.visibleWindows(QStringLiteral("orvo")) >= 2; }))
+                return failure(QStringLiteral("no profile menu"));
+            // From the end: Logout, Check for Update, All Settings.
+            for (const char* key : {"Up", "Up", "Up", "Return"})
+                if (!orvo::test::pressKey(x_, QString::fromLatin1(key))) return failure(QStringLiteral("the menu did not take the keys"));
+        }
+        if (!run_->waitForLineCount(kSettingsMade, made + 1, 60000)) return failure(QStringLiteral("the settings page did not open"));
+        return {};
+    }
+
     [[nodiscard]] bool click(const QPoint& at) const
     {
         return x_.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -333,6 +439,7 @@ private:
     int clicks_ = 0;
     int sales_ = 0;
     int kitchens_ = 0;
+    int styleChanges_ = 0;
 };
 
 TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
@@ -348,25 +455,38 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
     const int rounds = std::max(1, qEnvironmentVariableIntValue("ORVO_SOAK_ROUNDS"));
     // The long soak also leaves the program alone after each new sign-in until its periodic sync ran again.
     const bool idle = qEnvironmentVariableIntValue("ORVO_SOAK_IDLE") > 0;
-    // The rounds take the side navigations in turn (their sign-out goes
-    // through the side column's avatar).
-    const QStringList styles = {QStringLiteral("drawer"), QStringLiteral("rail")};
+    // A round starts in one side navigation and changes it on the settings
+    // page: to the other side navigation, to the grid menu, and back to that
+    // other one, where the next round starts (the sign-out goes through the
+    // side column's avatar).
+    const QStringList sides = {QStringLiteral("drawer"), QStringLiteral("rail")};
     const char* restoredText = "";
-    // Finds the session again after a restart; without a desktop keyring the
-    // stored sign-in may not be kept: then the name is typed again.
+    // Finds the session again after a restart, in the navigation style the
+    // settings page stored; without a desktop keyring the stored sign-in may
+    // not be kept: then the name is typed again.
     const auto restart = [&](const QString& style) -> QString {
-        day.start(style);
+        day.start();
         QDeadlineTimer guard(120000);
         while (!day.run().waitForLine(kHomeShown, {}, 200) &&
                !day.run().waitForLine(kLoginShown, QStringLiteral("Showing start-up progress"), 200))
             if (guard.hasExpired()) return day.failure(QStringLiteral("the restart showed nothing"));
         const bool restored = day.count(kHomeShown) > 0;
         restoredText = restored ? "restored by the restart" : "typed again after the restart";
-        return restored ? day.attach() : day.signInByTyping(0);
+        const QString failed = restored ? day.attach() : day.signInByTyping(0);
+        if (failed.isEmpty() && day.navigation() != style)
+            return day.failure(QStringLiteral("the restart's navigation is '%1', not the %2 chosen in the settings").arg(day.navigation(), style));
+        return failed;
+    };
+    const auto step = [&](const char* name, const std::function<QString()>& run) {
+        SCOPED_TRACE(name);
+        const QString failed = run();
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+        return failed.isEmpty();
     };
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        const QString style = styles.at(round % styles.size());
+        const QString style = sides.at(round % sides.size());
+        const QString other = sides.at((round + 1) % sides.size());
         // The first start asks for the name and password; every later one is a
         // restart that finds the session again.
         if (round == 0) {
@@ -380,11 +500,14 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
             const QString failed = restart(style);
             ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         }
-        for (const char* step : {"first pass", "second pass"}) {
-            SCOPED_TRACE(step);
-            const QString failed = day.clickEveryEntry();
-            ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-        }
+        // Every page from each other in the three navigations, the style
+        // changed on the settings page in between.
+        if (!step("first side pass", [&] { return day.clickEveryEntry(); })) return;
+        if (!step("settings: the other side navigation", [&] { return day.chooseStyleInSettings(other); })) return;
+        if (!step("second side pass", [&] { return day.clickEveryEntry(); })) return;
+        if (!step("settings: the grid menu", [&] { return day.chooseStyleInSettings(QStringLiteral("grid")); })) return;
+        if (!step("grid menu pass", [&] { return day.openEveryGridEntry(); })) return;
+        if (!step("settings: back to a side navigation", [&] { return day.chooseStyleInSettings(other); })) return;
         // Each entry opened a page of its own (never Coming Soon: that is a report above).
         const QStringList made = day.pagesMade();
         EXPECT_GE(made.size(), orvo::test::kFewestPages) << made.join(QLatin1Char('\n')).toStdString();
@@ -393,19 +516,13 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
         // Out and in again (the shop stocked meanwhile), a sale at the till the
         // sign-in opens, the kitchen display opened and closed, then through
         // the pages once more after the new sign-in's sync.
-        const QString notOut = day.signOut();
-        ASSERT_TRUE(notOut.isEmpty()) << notOut.toStdString();
-        const QString notStocked = day.stockTheShop();
-        ASSERT_TRUE(notStocked.isEmpty()) << notStocked.toStdString();
+        if (!step("sign-out", [&] { return day.signOut(); })) return;
+        if (!step("stocking", [&] { return day.stockTheShop(); })) return;
         const qsizetype homes = day.count(kHomeShown);
-        const QString notIn = day.signInByTyping(homes);
-        ASSERT_TRUE(notIn.isEmpty()) << notIn.toStdString();
-        const QString notSold = day.sellAtTheTill();
-        ASSERT_TRUE(notSold.isEmpty()) << notSold.toStdString();
-        const QString noKitchen = day.openAndCloseKitchenDisplay();
-        ASSERT_TRUE(noKitchen.isEmpty()) << noKitchen.toStdString();
-        const QString failed = day.clickEveryEntry();
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        if (!step("sign-in", [&] { return day.signInByTyping(homes); })) return;
+        if (!step("sale", [&] { return day.sellAtTheTill(); })) return;
+        if (!step("kitchen display", [&] { return day.openAndCloseKitchenDisplay(); })) return;
+        if (!step("side pass after the sign-in", [&] { return day.clickEveryEntry(); })) return;
         if (idle) {
             // Left alone until the periodic sync has run once more after the new sign-in.
             const qsizetype ticks = day.count(kPeriodicSync);
@@ -417,17 +534,18 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
         ASSERT_TRUE(day.answers()) << day.failure(QStringLiteral("the window stopped answering")).toStdString();
         const QString report = day.trouble();
         ASSERT_TRUE(report.isEmpty()) << report.toStdString();
-        std::printf("soak round %d of %d passed: %s, %d entries clicked so far, %d sales, %d kitchen displays, "
-                    "%lld syncs, session %s\n",
-                    round + 1, rounds, qPrintable(style), day.clicks(), day.sales(), day.kitchens(),
-                    static_cast<long long>(day.count(kSyncDone)), round == 0 ? "signed in by typing" : restoredText);
+        std::printf("soak round %d of %d passed: %s, %s, grid and %s, %d entries clicked so far, %d style changes, "
+                    "%d sales, %d kitchen displays, %lld syncs, session %s\n",
+                    round + 1, rounds, qPrintable(style), qPrintable(other), qPrintable(other), day.clicks(),
+                    day.styleChanges(), day.sales(), day.kitchens(), static_cast<long long>(day.count(kSyncDone)),
+                    round == 0 ? "signed in by typing" : restoredText);
         std::fflush(stdout);
         // The restart of the next round comes after an unannounced end, as a power cut would.
         day.run().kill();
     }
-    // Last, a restart after that end: the session found again and every
-    // entry once more.
-    const QString notRestarted = restart(styles.at(rounds % styles.size()));
+    // Last, a restart after that end: the session found again in the style
+    // the settings page chose last, and every entry once more.
+    const QString notRestarted = restart(sides.at(rounds % sides.size()));
     ASSERT_TRUE(notRestarted.isEmpty()) << notRestarted.toStdString();
     const QString failed = day.clickEveryEntry();
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
