@@ -5,6 +5,7 @@
 #include "app/services/backend/hosted_backend.h"
 #include "app/utils/while_alive.h"
 #include "chat/avatars/avatar_sync_service.h"
+#include "chat/crypto/chat_key_names.h"
 #include "chat/notifications/chat_notification_service.h"
 #include "chat/notifications/unread_badge.h"
 #include "chat/services/chat_session.h"
@@ -105,9 +106,35 @@ void ChatStartup::startAfterSignIn()
         AppLogger::i(QStringLiteral("Messaging: no backend session or chat file - chat not started"));
         return;
     }
-    if (messaging_) return;
+    if (messaging_ || startState_ == StartState::starting) return;
     if (retry_) retry_->stop();
     setStartState(StartState::starting);
+    // The device key is read before anything starts: a keyring that cannot
+    // be read says nothing of the key in it, and a chat running without it
+    // would take every text it receives for unreadable. Tried again later.
+    backend::TokenStore* keys = hosted.keyStore();
+    if (!keys) return startMessaging();
+    const int round = ++startRound_;
+    QPointer<ChatStartup> self(this);
+    keys->load(chat::ChatKeyNames::privateKey(session->userId()), [self, round](std::optional<QString>, const QString& error) {
+        if (!self || round != self->startRound_ || self->startState_ != StartState::starting) return;
+        if (error.isEmpty()) return self->startMessaging();
+        AppLogger::w(QStringLiteral("Messaging: the chat's keys cannot be read: ") + error);
+        ++self->failedStarts_;
+        self->scheduleRetry();
+        self->setStartState(StartState::failed, QStringLiteral("the keyring could not be read (%1)").arg(error));
+    });
+}
+
+void ChatStartup::startMessaging()
+{
+    HostedBackend& hosted = HostedBackend::instance();
+    backend::BackendSession* session = hosted.session();
+    const auto database = HostedBackend::chatDatabase();
+    if (!session || !session->isSignedIn() || !database) {
+        setStartState(StartState::idle);
+        return;
+    }
     const EnvConfig env = EnvConfig::current();
     chat::MessagingEnvironment environment{envValue(env, "SUPABASE_URL"), envValue(env, "SUPABASE_ANON_KEY")};
     const QString salt = env.value(QStringLiteral("CHAT_GROUP_KEY_SALT"));
@@ -195,6 +222,7 @@ void ChatStartup::reportOff(const QString& why)
 
 void ChatStartup::disposeOnLogout()
 {
+    ++startRound_;
     if (retry_) retry_->stop();
     failedStarts_ = 0;
     if (startState_ != StartState::idle) setStartState(StartState::idle);

@@ -85,12 +85,16 @@ private:
 
     void setStartState(StartState state, const QString& error = {});
     void scheduleRetry();
+    // The start once the device key was read (or nothing holds keys).
+    void startMessaging();
 
     QFuture<void> lastDispose_ = QtFuture::makeReadyFuture();
     StartState startState_ = StartState::idle;
     QString startError_;
     int retryInSeconds_ = 0;
     int failedStarts_ = 0;
+    // Bumped by each start and logout: a key read answering late is dropped.
+    int startRound_ = 0;
     QTimer* retry_ = nullptr;
     std::unique_ptr<chat::OrvoMessagingService> messaging_;
     chat::MessagingServiceRegistry registry_;

@@ -4,7 +4,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -60,6 +64,7 @@ void KeychainSecureStore::probe(std::function<void(bool)> done)
 
 void KeychainSecureStore::readSecret(const QString& key, BackendCallback done)
 {
+    QPointer<KeychainSecureStore> self(this);
     runJob(new QKeychain::ReadPasswordJob(service_), key,
            [](QKeychain::Job& job) {
                if (job.error() == QKeychain::NoError)
@@ -67,7 +72,37 @@ void KeychainSecureStore::readSecret(const QString& key, BackendCallback done)
                if (job.error() == QKeychain::EntryNotFound) return SecretResult::notFound();
                return SecretResult::failure(describe(job));
            },
-           std::move(done));
+           [self, key, done = std::move(done)](SecretResult result) {
+               if (result.status != SecretStatus::notFound || !self) return done(std::move(result));
+               self->checkNotLocked(key, done);
+           });
+}
+
+// An entry in a locked keyring whose unlock prompt nobody answers reads as
+// "not found"; a caller would then take a stored key for a missing one and
+// make a new one. The service's search lists locked entries without a prompt.
+void KeychainSecureStore::checkNotLocked(const QString& key, BackendCallback done)
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        return true;
+    }();
+    (void)registered;
+    QDBusMessage call = QDBusMessage::createMethodCall(kSecretsName, kSecretsPath,
+                                                       QStringLiteral("org.freedesktop.Secret.Service"),
+                                                       QStringLiteral("SearchItems"));
+    call << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("user"), key}, {QStringLiteral("server"), service_}});
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kProbeTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+        if (reply.isError())
+            return done(SecretResult::failure(QStringLiteral("The keyring could not be searched: ") + reply.error().message()));
+        if (!reply.argumentAt<1>().isEmpty())
+            return done(SecretResult::failure(QStringLiteral("The keyring is locked")));
+        done(SecretResult::notFound());
+    });
 }
 
 void KeychainSecureStore::writeSecret(const QString& key, const QString& secret, BackendCallback done)

@@ -37,6 +37,8 @@ private:
     using Interpret = std::function<SecretResult(QKeychain::Job&)>;
 
     void runJob(QKeychain::Job* job, const QString& key, Interpret interpret, BackendCallback done);
+    // A "not found" answered again as a failure when a locked entry matches.
+    void checkNotLocked(const QString& key, BackendCallback done);
 
     QString service_;
 };

@@ -6,6 +6,7 @@
 // never touches the keyring of the person running it.
 #include "app/services/credentials/keychain_secure_store.h"
 #include "tests/services/credentials/secure_store_contract.h"
+#include "tests/support/keyring_control.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -92,6 +93,28 @@ TEST(KeychainStore, EntriesOfAnotherServiceStayApart)
     ASSERT_TRUE(writeNow(first, kPasswordKey, QStringLiteral("mine")).ok());
     EXPECT_EQ(readNow(second, kPasswordKey).status, SecretStatus::notFound);
     EXPECT_EQ(readNow(first, kPasswordKey).value, QStringLiteral("mine"));
+}
+
+// A locked keyring whose unlock prompt nobody can answer: its entry reads as
+// a failure, never as missing (a caller would make a new key over it), while
+// a key it does not hold still reads as missing; unlocked, the entry reads.
+TEST(KeychainStore, AnEntryOfALockedKeyringReadsAsAFailureNotAsMissing)
+{
+    if (const std::string why = keyringSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    KeychainSecureStore store(uniqueService());
+    ASSERT_TRUE(writeNow(store, kPasswordKey, QStringLiteral("kept")).ok());
+    KeyringControl keyring(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_EQ(keyring.lock(), QString());
+    ASSERT_TRUE(keyring.locked());
+
+    const SecretResult locked = readNow(store, kPasswordKey);
+    const SecretResult absent = readNow(store, QStringLiteral("never.stored"));
+    const QString unlocked = keyring.unlock(QByteArrayLiteral("orvo-test"));
+    EXPECT_EQ(locked.status, SecretStatus::failed);
+    EXPECT_EQ(locked.error, QStringLiteral("The keyring is locked"));
+    EXPECT_EQ(absent.status, SecretStatus::notFound);
+    ASSERT_EQ(unlocked, QString());
+    EXPECT_EQ(readNow(store, kPasswordKey).value, QStringLiteral("kept"));
 }
 
 TEST(LockedKeyring, WritesFailAndNothingIsStoredInTheClear)

@@ -1,7 +1,9 @@
 #include "app/features/chat/pages/messages_page_host.h"
 
 #include "app/services/backend/chat_startup.h"
+#include "chat/utils/logger.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -17,6 +19,7 @@ MessagesPageHost::MessagesPageHost(std::function<QWidget*()> build, QWidget* par
     status_->setObjectName(QStringLiteral("messagesPageStatus"));
     status_->setAlignment(Qt::AlignCenter);
     status_->setWordWrap(true);
+    status_->installEventFilter(this);
     layout_->addWidget(status_);
     connect(&ChatStartup::instance(), &ChatStartup::startStateChanged, this, &MessagesPageHost::follow);
     follow();
@@ -28,31 +31,39 @@ void MessagesPageHost::follow()
 {
     if (page_) return;
     const ChatStartup& startup = ChatStartup::instance();
-    switch (startup.startState()) {
-    case ChatStartup::StartState::running:
-        if ((page_ = build_())) {
-            delete std::exchange(status_, nullptr);
-            layout_->addWidget(page_);
-            emit pageReady(page_);
-            return;
-        }
-        status_->setText(QString::fromUtf8(kStartingText));
-        return;
-    case ChatStartup::StartState::starting:
-        status_->setText(QString::fromUtf8(kStartingText));
-        return;
-    case ChatStartup::StartState::failed:
-        status_->setText(QStringLiteral("The chat could not start: %1\nTrying again in %2 s.")
-                             .arg(startup.startError())
-                             .arg(startup.retryInSeconds()));
-        return;
-    case ChatStartup::StartState::off:
-        status_->setText(QStringLiteral("The chat is off: %1\nSign out and sign in again to start it.").arg(startup.startError()));
-        return;
-    case ChatStartup::StartState::idle:
-        status_->setText(QString::fromUtf8(kSignedOutText));
+    if (startup.startState() == ChatStartup::StartState::running && (page_ = build_())) {
+        delete std::exchange(status_, nullptr);
+        layout_->addWidget(page_);
+        emit pageReady(page_);
         return;
     }
+    status_->setText(statusFor(startup));
+}
+
+// What the page shows the user goes to the log as it is painted: why the chat was off.
+bool MessagesPageHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == status_ && event->type() == QEvent::Paint && status_->text() != paintedText_) {
+        paintedText_ = status_->text();
+        chat::Logger::info(QStringLiteral("Messages page says: ") + QString(paintedText_).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString MessagesPageHost::statusFor(const ChatStartup& startup)
+{
+    switch (startup.startState()) {
+    case ChatStartup::StartState::running:
+    case ChatStartup::StartState::starting:
+        return QString::fromUtf8(kStartingText);
+    case ChatStartup::StartState::failed:
+        return QStringLiteral("The chat is off: %1\nTrying again in %2 s.").arg(startup.startError()).arg(startup.retryInSeconds());
+    case ChatStartup::StartState::off:
+        return QStringLiteral("The chat is off: %1\nSign out and sign in again to start it.").arg(startup.startError());
+    case ChatStartup::StartState::idle:
+        break;
+    }
+    return QString::fromUtf8(kSignedOutText);
 }
 
 }  // namespace orvo

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class ChatStartup;
+
 class MessagesPageHost : public QWidget {
     Q_OBJECT
 public:
@@ -29,13 +31,18 @@ public:
 signals:
     void pageReady(QWidget* page);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void follow();
+    [[nodiscard]] static QString statusFor(const ChatStartup& startup);
 
     std::function<QWidget*()> build_;
     QVBoxLayout* layout_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* page_ = nullptr;
+    QString paintedText_;
 };
 
 }  // namespace orvo
