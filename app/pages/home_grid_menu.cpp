@@ -201,6 +201,11 @@ HomeGridMenuButton::HomeGridMenuButton(HomeController* home, QWidget* headerBar,
     connect(this, &QToolButton::clicked, this, &HomeGridMenuButton::openMenu);
 }
 
+HomeGridMenuButton::~HomeGridMenuButton()
+{
+    if (panel_) panel_->dismiss();
+}
+
 void HomeGridMenuButton::openMenu()
 {
     if (!isVisible() || !window()) return;

@@ -47,6 +47,9 @@ class HomeGridMenuButton : public QToolButton {
     Q_OBJECT
 public:
     HomeGridMenuButton(HomeController* home, QWidget* headerBar, QWidget* parent = nullptr);
+    // The open panel belongs to the window: it goes with the button (a
+    // sign-out while it is open), not with the window.
+    ~HomeGridMenuButton() override;
 
     void openMenu();
     [[nodiscard]] HomeGridMenuPanel* openPanel() const { return panel_; }

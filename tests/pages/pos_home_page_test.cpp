@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -476,6 +478,15 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(layer->width() - 20, layer->height() - 20));
     EXPECT_TRUE(QTest::qWaitFor([&] { return layer.isNull(); }, 30000));
     EXPECT_EQ(state()->currentPage(), QStringLiteral("pos"));
+    // The menu is the window's, not the page's: a home page that goes while it
+    // is open (a sign-out) takes it along instead of leaving the dimmed layer
+    // over the next page.
+    home->gridMenuButton()->click();
+    layer = home->gridMenuButton()->openPanel();
+    ASSERT_TRUE(layer);
+    delete std::exchange(home, nullptr);
+    EXPECT_TRUE(layer.isNull() || !layer->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer.isNull(); }, 30000));
     delete window;
 
     open(SidebarStyle::drawer, {1280, 720});
