@@ -6,6 +6,7 @@
 #include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/database_service.h"
 #include "chat/services/media_auto_download_prefs.h"
+#include "chat/services/message_backfill.h"
 #include "chat/services/message_preview_texts.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/notification_texts.h"
@@ -252,15 +253,17 @@ void IncomingMessageHandler::decryptBody(const JobPtr& job, int attempt)
                            store_->enqueueFailedReactionIngest(job->id);
                            return finish(job);
                        }
-                       _reportDecryptionFailure(job->id);
                        if (job->row.epoch)
                            _logGroupMembershipSnapshotOnDecryptFailure(job->row.conversationId, *job->row.epoch, job->id);
                        if (!ports_.keepUndecryptable) {
+                           _reportDecryptionFailure(job->id);
                            Logger::info(QStringLiteral("Skipping local save for decryption-failed message: %1...").arg(firstEight(job->id)));
                            return finish(job);
                        }
-                       job->content = kLockedPlaceholder;
                        job->locked = true;
+                       // Its sender already answered it cannot seal it again: nothing to wait or ask for.
+                       job->refused = job->row.resealRefused();
+                       job->content = job->refused ? MessageBackfill::kUnreadableText : kLockedPlaceholder;
                        afterDecryption(job);
                    });
 }
@@ -407,50 +410,12 @@ void IncomingMessageHandler::_ensureSenderProfile(const JobPtr& job)
 void IncomingMessageHandler::insert(const JobPtr& job)
 {
     const IncomingMessageRow& row = job->row;
-    const QJsonObject& raw = row.raw;
-    const bool media = IncomingMessageRow::isMediaKind(row.kind);
-    const bool timed = row.kind == QLatin1String("voice") || row.kind == QLatin1String("audio") ||
-                       row.kind == QLatin1String("video");
-    const bool voice = row.kind == QLatin1String("voice") || row.kind == QLatin1String("audio");
-    const bool video = row.kind == QLatin1String("video");
-    ChatMessage m;
+    ChatMessage m = row.toChatMessage(job->createdAt);
     m.id = job->id;
-    m.conversationId = row.conversationId;
-    m.senderId = row.senderId;
     m.content = job->content;
     m.messageType = job->type;
-    m.createdAt = job->createdAt.toLocal();
-    m.updatedAt = m.createdAt;
-    if (media && !row.storagePath().isEmpty()) m.mediaPath = row.storagePath();
-    if (media) m.mediaSize = integerOf(raw.value(QStringLiteral("media_size")));
-    if (timed) m.mediaDuration = integerOf(raw.value(QStringLiteral("media_duration")));
-    if (voice) m.waveformData = textOrNone(raw, "waveform_data");
     if (row.kind == QLatin1String("document")) m.originalFilename = job->filename;
-    if (video) {
-        m.thumbnailPath = textOrNone(raw, "thumbnail_path");
-        m.videoDimensions = textOrNone(raw, "video_dimensions");
-    }
-    m.replyToMessageId = textOrNone(raw, "reply_to_message_id");
     m.replyPreview = job->replyPreview;
-    // Only the keys the forward and edit readers look at: the whole row would cost more than the rest here.
-    QVariantMap rawMap;
-    for (const char* key : {"is_forwarded", "forward_count", "forwarded_from", "is_edited", "edited_at"})
-        if (const QJsonValue value = raw.value(QLatin1String(key)); !value.isUndefined()) rawMap.insert(QLatin1String(key), value.toVariant());
-    const ChatMessage::ForwardMetadata forward = ChatMessage::forwardMetadataFromServerMap(rawMap);
-    m.isForwarded = forward.isForwarded;
-    m.forwardedFrom = forward.forwardedFrom;
-    m.forwardCount = forward.forwardCount;
-    const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(rawMap);
-    m.isEdited = edit.isEdited;
-    m.editedAt = edit.editedAt;
-    m.isAnnouncement = raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
-    const QJsonValue reactions = raw.value(QStringLiteral("reactions"));
-    m.reactions = reactions.isObject()   ? QString::fromUtf8(QJsonDocument(reactions.toObject()).toJson(QJsonDocument::Compact))
-                  : reactions.isString() ? reactions.toString()
-                                         : QStringLiteral("{}");
-    m.isEncrypted = row.isEncrypted;
-    if (!row.ciphertext.isEmpty()) m.encryptedContent = row.ciphertext;
-    m.encryptionMetadata = row.metadata;
     if (row.isSystem()) {
         const QJsonObject body = QJsonDocument::fromJson(job->content.toUtf8()).object();
         if (body.value(QStringLiteral("k")).isString()) m.systemMessageType = body.value(QStringLiteral("k")).toString();
@@ -485,8 +450,13 @@ void IncomingMessageHandler::afterInsert(const JobPtr& job)
     // A locked message is never acknowledged "delivered": its sender would
     // take that for a success and never re-encrypt it. The local status is
     // the sticky "decryption_failed", so no later reconciliation sends it either.
-    await(store_->updateMessageStatus(job->id, QStringLiteral("decryption_failed")), job,
-          [this, job] { notifyAndAcknowledge(job); });
+    // The failure is reported only now: the sender's rewrite answering it
+    // comes as an update of this row, which must be here to take it (a row
+    // parked in a backfill page until its end missed a quick answer for good).
+    await(store_->updateMessageStatus(job->id, QStringLiteral("decryption_failed")), job, [this, job] {
+        if (!job->refused) _reportDecryptionFailure(job->id);
+        notifyAndAcknowledge(job);
+    });
 }
 
 QStringList IncomingMessageHandler::notificationNameIds(const JobPtr& job)

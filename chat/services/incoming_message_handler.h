@@ -177,6 +177,7 @@ struct IncomingMessageHandler::Job {
     IncomingMessageRow row;
     QString content;
     bool locked = false;
+    bool refused = false;  // locked, and its sender said it cannot seal it again
     std::optional<QString> replyPreview;
     std::optional<QString> filename;
     sql::DateTime createdAt;

@@ -1,6 +1,7 @@
 #include "chat/services/incoming_message_row.h"
 
 #include "chat/crypto/crypto_primitives.h"
+#include "chat/database/chat_message.h"
 
 #include <QJsonDocument>
 
@@ -59,6 +60,14 @@ std::optional<QString> IncomingMessageRow::textOrNone(const QJsonObject& row, co
     const QJsonValue value = row.value(QLatin1String(key));
     if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
     return value.toString();
+}
+
+const QString IncomingMessageRow::kResealRefused = QStringLiteral("resealRefused");
+
+bool IncomingMessageRow::refusedIn(const QJsonObject& row)
+{
+    const std::optional<QVariantMap> metadata = metadataOf(row.value(QStringLiteral("encryption_metadata")));
+    return metadata && metadata->value(kResealRefused).typeId() == QMetaType::Bool && metadata->value(kResealRefused).toBool();
 }
 
 std::optional<QVariantMap> IncomingMessageRow::metadataOf(const QJsonValue& value)
@@ -160,6 +169,51 @@ MessageType IncomingMessageRow::messageTypeOf(const QString& kind)
     if (kind == QLatin1String("audio")) return MessageType::voice;
     static const QStringList named{"system", "voice", "image", "video", "document", "sticker", "gif", "contact"};
     return named.contains(kind) ? MessageType::fromString(kind) : MessageType(MessageType::text);
+}
+
+ChatMessage IncomingMessageRow::toChatMessage(const sql::DateTime& created) const
+{
+    ChatMessage m;
+    m.id = id;
+    m.conversationId = conversationId;
+    m.senderId = senderId;
+    m.content = content;
+    m.messageType = messageTypeOf(kind);
+    m.createdAt = created.toLocal();
+    m.updatedAt = m.createdAt;
+    const bool media = isMediaKind(kind);
+    const bool voice = kind == QLatin1String("voice") || kind == QLatin1String("audio");
+    const bool video = kind == QLatin1String("video");
+    if (media && !storagePath().isEmpty()) m.mediaPath = storagePath();
+    if (media) m.mediaSize = integerOf(raw.value(QStringLiteral("media_size")));
+    if (voice || video) m.mediaDuration = integerOf(raw.value(QStringLiteral("media_duration")));
+    if (voice) m.waveformData = textOrNone(raw, "waveform_data");
+    if (kind == QLatin1String("document")) m.originalFilename = textOrNone(raw, "original_filename");
+    if (video) {
+        m.thumbnailPath = textOrNone(raw, "thumbnail_path");
+        m.videoDimensions = textOrNone(raw, "video_dimensions");
+    }
+    m.replyToMessageId = textOrNone(raw, "reply_to_message_id");
+    // Only the keys the forward and edit readers look at: the whole row would cost more than the rest here.
+    QVariantMap marks;
+    for (const char* key : {"is_forwarded", "forward_count", "forwarded_from", "is_edited", "edited_at"})
+        if (const QJsonValue value = raw.value(QLatin1String(key)); !value.isUndefined()) marks.insert(QLatin1String(key), value.toVariant());
+    const ChatMessage::ForwardMetadata forward = ChatMessage::forwardMetadataFromServerMap(marks);
+    m.isForwarded = forward.isForwarded;
+    m.forwardedFrom = forward.forwardedFrom;
+    m.forwardCount = forward.forwardCount;
+    const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(marks);
+    m.isEdited = edit.isEdited;
+    m.editedAt = edit.editedAt;
+    m.isAnnouncement = raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
+    const QJsonValue reactions = raw.value(QStringLiteral("reactions"));
+    m.reactions = reactions.isObject()   ? QString::fromUtf8(QJsonDocument(reactions.toObject()).toJson(QJsonDocument::Compact))
+                  : reactions.isString() ? reactions.toString()
+                                         : QStringLiteral("{}");
+    m.isEncrypted = isEncrypted;
+    if (!ciphertext.isEmpty()) m.encryptedContent = ciphertext;
+    m.encryptionMetadata = metadata;
+    return m;
 }
 
 std::optional<QString> MessageServiceHelpers::_mediaStorageBucketPath(const QString& messageId,

@@ -16,7 +16,13 @@
 
 #include <optional>
 
+namespace orvo::sql {
+class DateTime;
+}  // namespace orvo::sql
+
 namespace orvo::chat {
+
+struct ChatMessage;
 
 struct IncomingMessageRow {
     QString id;
@@ -49,6 +55,12 @@ struct IncomingMessageRow {
     // A document's name sealed as "<ciphertext>:<iv>:<tag>"; none when it is not in that form.
     [[nodiscard]] std::optional<EncryptedData> sealedFilename() const;
     [[nodiscard]] std::optional<EncryptedData> replyPreview() const;
+    // Its sender answered a failure report that it cannot seal it again (the
+    // keys it was sealed between are gone, or its attempts are spent): the
+    // metadata's "resealRefused" is true. A later rewrite drops the mark.
+    [[nodiscard]] bool resealRefused() const { return refusedIn(raw); }
+    [[nodiscard]] static bool refusedIn(const QJsonObject& row);
+    static const QString kResealRefused;
     // The created time, leniently; none when it does not parse.
     [[nodiscard]] std::optional<QDateTime> createdAtUtc() const;
 
@@ -61,6 +73,13 @@ struct IncomingMessageRow {
     [[nodiscard]] static std::optional<QString> textOrNone(const QJsonObject& row, const char* key);
     // A JSON object, or a text holding one; none otherwise.
     [[nodiscard]] static std::optional<QVariantMap> metadataOf(const QJsonValue& value);
+
+    // The local message this row stands for, as both the receive path and the
+    // restore of own history store it: ids, kind and media fields, the reply
+    // id, forward and edit marks, the announcement flag, reactions and seal,
+    // the content and a document's name as the row holds them (still sealed).
+    // The caller puts in what it opened, the status and the download state.
+    [[nodiscard]] ChatMessage toChatMessage(const sql::DateTime& created) const;
 };
 
 // Shared helpers of the message service's senders and receivers.

@@ -618,8 +618,14 @@ void MessageBackfill::applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QS
         if (server == MessageStatus::delivered)
             time = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(row.value(QStringLiteral("delivered_at")));
         whenDone(parts_.statuses.updateMessageStatus(id, server, StatusUpdateSource::sync, false, time), this,
-                 [this, run, rows, local, index](QFuture<bool>) {
+                 [this, run, rows, local, index, id, server](QFuture<bool>) {
                      ++run->statuses;
+                     // As the receipt and the reconciliation do: a failure heard only here
+                     // (the channel was down when it was reported) is sealed again too.
+                     if (server == MessageStatus::decryptionFailed && parts_.ports.autoResendAfterDecryptFailure)
+                         parts_.ports.autoResendAfterDecryptFailure(id);
+                     if (server != MessageStatus::decryptionFailed && parts_.ports.autoResendSettled)
+                         parts_.ports.autoResendSettled(id);
                      applyStatuses(run, rows, local, index + 1);
                  });
     };

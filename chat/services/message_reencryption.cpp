@@ -8,6 +8,7 @@
 #include "chat/services/database_service.h"
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_key_service.h"
+#include "chat/services/message_backfill.h"
 #include "chat/services/message_patches.h"
 #include "chat/services/message_reencryption_job.h"
 #include "chat/services/outgoing_text.h"
@@ -79,7 +80,10 @@ bool MessageReencryption::isMediaKind(const QString& type)
 bool MessageReencryption::isReadablePlaintext(const QString& content)
 {
     const QString text = content.trimmed();
-    return !text.isEmpty() && text != kLocked && !text.startsWith(QStringLiteral("\U0001F510"));
+    // This device's note for a row it could not open is no plaintext either:
+    // sealed again, it would reach the recipient as the message.
+    return !text.isEmpty() && text != kLocked && !text.startsWith(QStringLiteral("\U0001F510")) &&
+           text != MessageBackfill::kUnreadableText;
 }
 
 void MessageReencryption::_autoResendAfterDecryptFailure(const QString& messageId)
@@ -88,6 +92,8 @@ void MessageReencryption::_autoResendAfterDecryptFailure(const QString& messageI
     const int made = _autoResendAttempts.value(messageId);
     if (made >= kMaxAttempts) {
         Logger::info(QStringLiteral("🔁 AUTO-RESEND: %1 hit max attempts (3), waiting for manual resend").arg(messageId));
+        // Else the recipient shows it as waiting for keys for ever.
+        refuseReseal(messageId);
         return;
     }
     const int attempt = made + 1;
@@ -276,6 +282,8 @@ void MessageReencryption::writeTextRow(const JobPtr& job, const QJsonObject& val
             }
             parts_.database.notifyTablesChanged();
             Logger::info(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + job->id);
+            // The rewrite dropped any refusal mark: a later failure may be answered again.
+            refused_.remove(job->id);
             emit rewrapped(job->id);
             finish(job, true);
         });

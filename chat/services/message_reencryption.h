@@ -69,10 +69,16 @@ public:
     // An own direct text this file does not hold: its server row opened here
     // and sealed again for the recipient's current key. True when rewritten.
     [[nodiscard]] QFuture<bool> reencryptTextFromServerRow(const QString& messageId);
+    // Tells the recipient this side cannot seal the text again (the keys it
+    // was sealed between are gone, or the attempts are spent): the server
+    // row's metadata gains the refusal mark, its ciphertext stays. Only an
+    // own text row still "decryption_failed" is marked; once per message.
+    void refuseReseal(const QString& messageId);
 
     [[nodiscard]] static bool isTextKind(const QString& type);
     [[nodiscard]] static bool isMediaKind(const QString& type);
-    // A local text that is the locked placeholder (or any "🔐" line) is no plaintext.
+    // A local text that is the locked placeholder (or any "🔐" line), or this
+    // device's note that it could not load the row, is no plaintext.
     [[nodiscard]] static bool isReadablePlaintext(const QString& content);
 
 signals:
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<DatabaseService> data_;
     QHash<QString, int> _autoResendAttempts;
     QSet<QString> _autoResendInFlight;
+    QSet<QString> refused_;
 };
 
 }  // namespace orvo::chat

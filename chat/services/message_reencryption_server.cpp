@@ -15,6 +15,7 @@
 #include "chat/utils/logger.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <chrono>
 
@@ -66,6 +67,8 @@ QFuture<bool> MessageReencryption::reencryptTextFromServerRow(const QString& mes
                 if (!opened.ok() || !isReadablePlaintext(*opened.value)) {
                     Logger::warning(QStringLiteral("🔐 TEXT REWRAP: %1 is not in this file and its row does not open here: %2")
                                         .arg(job->id, opened.error));
+                    // Only a key that opened nothing is final; a key that could not be fetched is not.
+                    if (opened.ok() || opened.error.contains(QLatin1String("authentication tag mismatch"))) refuseReseal(job->id);
                     return finish(job, false);
                 }
                 Logger::info(QStringLiteral("🔐 TEXT REWRAP: %1 opened from its server row").arg(job->id));
@@ -75,6 +78,46 @@ QFuture<bool> MessageReencryption::reencryptTextFromServerRow(const QString& mes
         });
     });
     return future;
+}
+
+void MessageReencryption::refuseReseal(const QString& messageId)
+{
+    if (parts_.userId.isEmpty() || messageId.isEmpty() || refused_.contains(messageId)) return;
+    refused_.insert(messageId);
+    const auto read = backend::RestQuery::from(QStringLiteral("messages"))
+                          .select(QStringLiteral("id, type, message_type, status, encryption_metadata"))
+                          .eq(QStringLiteral("id"), messageId)
+                          .eq(QStringLiteral("sender_id"), parts_.userId)
+                          .limit(1);
+    parts_.queries.query(QStringLiteral("rewrap_read_own_row"), parts_.rest, read, kUpdateAttempts,
+                         std::chrono::milliseconds(kUpdateTimeoutMs), this, [this, messageId](const backend::QueryResult& result) {
+        const QJsonArray rows = result.data.toArray();
+        if (!result.success || rows.isEmpty()) return (void)refused_.remove(messageId);
+        const QJsonObject row = rows.first().toObject();
+        const QString kind = row.value(QStringLiteral("type")).isString() ? row.value(QStringLiteral("type")).toString()
+                                                                          : row.value(QStringLiteral("message_type")).toString();
+        std::optional<QVariantMap> metadata = IncomingMessageRow::metadataOf(row.value(QStringLiteral("encryption_metadata")));
+        if (!isTextKind(kind.isEmpty() ? QStringLiteral("text") : kind) || !metadata ||
+            row.value(QStringLiteral("status")).toString() != MessageStatus::decryptionFailed)
+            return;
+        metadata->insert(IncomingMessageRow::kResealRefused, true);
+        // A rewrite that came in between is left alone: the status must still be the failure.
+        const auto mark = backend::RestQuery::from(QStringLiteral("messages"))
+                              .update(QJsonDocument(QJsonObject{{"encryption_metadata", QJsonObject::fromVariantMap(*metadata)}}),
+                                      backend::Returning::representation)
+                              .eq(QStringLiteral("id"), messageId)
+                              .eq(QStringLiteral("sender_id"), parts_.userId)
+                              .eq(QStringLiteral("status"), MessageStatus::decryptionFailed)
+                              .select(QStringLiteral("id"));
+        parts_.queries.query(QStringLiteral("rewrap_refused"), parts_.rest, mark, kUpdateAttempts,
+                             std::chrono::milliseconds(kUpdateTimeoutMs), this, [this, messageId](const backend::QueryResult& marked) {
+            if (!marked.success) {
+                refused_.remove(messageId);
+                return Logger::warning(QStringLiteral("🔐 TEXT REWRAP: refusal not written for %1: %2").arg(messageId, marked.error));
+            }
+            Logger::info(QStringLiteral("🔐 TEXT REWRAP: %1 cannot be sealed again here — the recipient is told").arg(messageId));
+        });
+    });
 }
 
 }  // namespace orvo::chat

@@ -134,6 +134,10 @@ void MessageUpdates::_routeMessagesTablePostgresUpdate(const backend::PostgresCh
     if (own && !status.isEmpty() && status != updateText(old, "status") && onOwnStatusChange) onOwnStatusChange(row);
     if (row.contains(QStringLiteral("is_announcement"))) (void)_maybeApplyAnnouncementFlagChangeFromServer(row);
     if (own) return;
+    if (encrypted && IncomingMessageRow::refusedIn(row) && !IncomingMessageRow::refusedIn(old)) {
+        (void)_maybeApplyResealRefusalFromServer(row);
+        return;
+    }
     if (encrypted && !cipher.isEmpty() && cipher != updateText(old, "encrypted_content") &&
         (kind == QLatin1String("text") || kind == QLatin1String("gif"))) {
         // Only texts are re-encrypted in place; a GIF ends here unchanged.
@@ -600,6 +604,11 @@ void MessageUpdates::mergeRetryDecryption(const std::shared_ptr<Merge>& merge)
     whenDone(_decryptTextFromServerMessageRow(merge->row), this, [this, merge, finish](QFuture<std::optional<QString>> read) {
         try {
             const std::optional<QString> text = read.result();
+            if (!updateReadable(text) && IncomingMessageRow::refusedIn(merge->row))
+                return markNotLoadable(merge->local, [merge, finish](bool marked) {
+                    merge->changed = merge->changed || marked;
+                    finish();
+                });
             if (!updateReadable(text)) return finish();
             whenDone(MessagePatches(database_).updateMessagePlaintextAfterDecryption(merge->local.id, *text), this,
                      [merge, finish](QFuture<void> written) {

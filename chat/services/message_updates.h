@@ -49,6 +49,9 @@ public:
     [[nodiscard]] QFuture<void> _maybeApplyMediaMessageRewrapFromServer(const QJsonObject& row);
     [[nodiscard]] QFuture<void> _maybeApplyPlaintextMessageEditFromServer(const QJsonObject& row);
     [[nodiscard]] QFuture<void> _maybeApplyAnnouncementFlagChangeFromServer(const QJsonObject& row);
+    // A peer's text its sender cannot seal again: the locked copy says it
+    // cannot be loaded here, and is no longer tried or reported.
+    [[nodiscard]] QFuture<void> _maybeApplyResealRefusalFromServer(const QJsonObject& row);
     // The decrypted text, or none after three failed attempts.
     [[nodiscard]] QFuture<std::optional<QString>> _decryptTextFromServerMessageRow(const QJsonObject& row);
 
@@ -75,6 +78,9 @@ private:
     // The row's id, now in the in-flight set; none when it may not run now.
     [[nodiscard]] std::optional<QString> claim(const QJsonObject& row);
     void notifyChanged();
+    // A received message still locked here (the placeholder or nothing) is
+    // given the not-loadable text; `done` hears whether it was.
+    void markNotLoadable(const Message& local, std::function<void(bool)> done);
 
     ChatDatabase& database_;
     QString userId_;

@@ -12,7 +12,6 @@
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
-#include <QJsonDocument>
 #include <QPromise>
 #include <QSettings>
 
@@ -39,49 +38,10 @@ std::optional<sql::DateTime> ownRowInstant(const QString& text)
 // The local message of an own server row, its texts still as sealed.
 ChatMessage ownMessageOf(const IncomingMessageRow& row, const sql::DateTime& created)
 {
-    const QJsonObject& raw = row.raw;
-    ChatMessage m;
-    m.id = row.id;
-    m.conversationId = row.conversationId;
-    m.senderId = row.senderId;
-    m.content = row.content;
-    m.messageType = IncomingMessageRow::messageTypeOf(row.kind);
-    m.createdAt = created.toLocal();
-    m.updatedAt = m.createdAt;
-    const bool media = IncomingMessageRow::isMediaKind(row.kind);
-    if (media && !row.storagePath().isEmpty()) {
-        m.mediaPath = row.storagePath();
-        // Fetched when opened, as a received one waiting for its download.
-        m.downloadStatus = DownloadStatus::pending;
-    }
-    if (media) m.mediaSize = IncomingMessageRow::integerOf(raw.value(QStringLiteral("media_size")));
-    if (row.kind == QLatin1String("voice") || row.kind == QLatin1String("audio") || row.kind == QLatin1String("video"))
-        m.mediaDuration = IncomingMessageRow::integerOf(raw.value(QStringLiteral("media_duration")));
-    if (row.kind == QLatin1String("voice") || row.kind == QLatin1String("audio"))
-        m.waveformData = IncomingMessageRow::textOrNone(raw, "waveform_data");
-    if (row.kind == QLatin1String("document")) m.originalFilename = IncomingMessageRow::textOrNone(raw, "original_filename");
-    if (row.kind == QLatin1String("video")) {
-        m.thumbnailPath = IncomingMessageRow::textOrNone(raw, "thumbnail_path");
-        m.videoDimensions = IncomingMessageRow::textOrNone(raw, "video_dimensions");
-    }
-    m.replyToMessageId = IncomingMessageRow::textOrNone(raw, "reply_to_message_id");
-    const QVariantMap map = raw.toVariantMap();
-    const ChatMessage::ForwardMetadata forward = ChatMessage::forwardMetadataFromServerMap(map);
-    m.isForwarded = forward.isForwarded;
-    m.forwardedFrom = forward.forwardedFrom;
-    m.forwardCount = forward.forwardCount;
-    const ChatMessage::EditMetadata edit = ChatMessage::editMetadataFromServerMap(map);
-    m.isEdited = edit.isEdited;
-    m.editedAt = edit.editedAt;
-    m.isAnnouncement = raw.value(QStringLiteral("is_announcement")) == QJsonValue(true);
-    const QJsonValue reactions = raw.value(QStringLiteral("reactions"));
-    m.reactions = reactions.isObject()   ? QString::fromUtf8(QJsonDocument(reactions.toObject()).toJson(QJsonDocument::Compact))
-                  : reactions.isString() ? reactions.toString()
-                                         : QStringLiteral("{}");
-    m.isEncrypted = row.isEncrypted;
-    if (!row.ciphertext.isEmpty()) m.encryptedContent = row.ciphertext;
-    m.encryptionMetadata = row.metadata;
-    const QString status = ownRowText(raw, "status");
+    ChatMessage m = row.toChatMessage(created);
+    // Fetched when opened, as a received one waiting for its download.
+    if (m.mediaPath) m.downloadStatus = DownloadStatus::pending;
+    const QString status = ownRowText(row.raw, "status");
     m.status = status.isEmpty() ? MessageStatus::sent : status;
     return m;
 }

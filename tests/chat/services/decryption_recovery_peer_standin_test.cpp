@@ -10,6 +10,7 @@
 #include "chat/services/chat_current_user.h"
 #include "chat/services/conversation_kinds.h"
 #include "chat/services/delivery_acknowledgment_service.h"
+#include "chat/services/message_backfill.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/status_receipts.h"
 #include "chat/services/status_retry_queue_service.h"
@@ -164,6 +165,49 @@ TEST_F(PeerSideRecoveryStandin, ARewriteThatStillDoesNotOpenIsReportedAgain)
     EXPECT_TRUE(waitServerStatus(id, QStringLiteral("delivered")));
 }
 
+// A text its sender answers it cannot seal again (the mark on its row) stops
+// waiting for keys here and says it could not be loaded; a rewrite the sender
+// makes later still opens it. A row that comes already marked is stored so,
+// and not reported.
+TEST_F(PeerSideRecoveryStandin, ATextItsSenderCannotSealAgainSaysItCouldNotBeLoaded)
+{
+    const QString talk = conversation(false, {QJsonObject{{"user_id", ada->id()}}, QJsonObject{{"user_id", b.id}}});
+    ada->user.keys.entries.insert(chat::ChatKeyNames::sharedSecret(talk),
+                                  chat::CryptoPrimitives::toBase64(chat::CryptoPrimitives::randomBytes(32).toByteArray()));
+    chat::TextSendRequest request;
+    request.providedMessageId = receiveId();
+    ASSERT_TRUE(ada->user.send(QStringLiteral("ping"), talk, request));
+    const QString id = *request.providedMessageId;
+    ASSERT_TRUE(waitStored(id));
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("decryption_failed")));
+    const QJsonValue cipher = serverRow(id).value(QStringLiteral("encrypted_content"));
+
+    ada->recovery->refuseReseal(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == chat::MessageBackfill::kUnreadableText; }, 30000))
+        << stored(id)->content.value_or(QString()).toStdString();
+    EXPECT_EQ(serverRow(id).value(QStringLiteral("encrypted_content")), cipher);
+    EXPECT_EQ(stored(id)->status, QStringLiteral("decryption_failed"));
+
+    ada->reconcile();
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == QStringLiteral("ping"); }, 30000));
+    EXPECT_TRUE(waitServerStatus(id, QStringLiteral("delivered")));
+
+    // Marked before it got here.
+    QJsonObject row = sealedText(*c, talk, QStringLiteral("sealed between keys that are gone"));
+    row.insert(QStringLiteral("sender_id"), ada->id());
+    QJsonObject metadata = row.value(QStringLiteral("encryption_metadata")).toObject();
+    metadata.insert(QStringLiteral("resealRefused"), true);
+    row.insert(QStringLiteral("encryption_metadata"), metadata);
+    const QString marked = send(row);
+    ASSERT_TRUE(waitStored(marked));
+    EXPECT_EQ(stored(marked)->content, std::optional(chat::MessageBackfill::kUnreadableText));
+    // A text after it is delivered; the marked one was never reported.
+    const QString next = send(plainRow(ada->id(), talk, {{"content", "next"}}));
+    ASSERT_TRUE(waitServerStatus(next, QStringLiteral("delivered")));
+    EXPECT_EQ(serverStatus(marked), QStringLiteral("sent"));
+}
+
 TEST_F(PeerSideRecoveryStandin, APictureCCannotOpenIsUploadedOverWhileBsDownloadIsHeld)
 {
     const QString team = conversation(true, {QJsonObject{{"user_id", ada->id()}, {"role", "admin"}}, QJsonObject{{"user_id", a->id()}},
@@ -206,6 +250,67 @@ TEST_F(PeerSideRecoveryStandin, APictureCCannotOpenIsUploadedOverWhileBsDownload
     EXPECT_EQ(atB.readAll(), picture);
     EXPECT_EQ(ada->status(id), QStringLiteral("sent"));
     EXPECT_TRUE(StatusHistory::stepsBack(*ada->user.database).isEmpty());
+}
+
+// B's failure reports, each with whether B's file held the locked row, with
+// its sticky status, when the report went out.
+class ReportOrderRecoveryStandin : public PeerSideRecoveryStandin {
+protected:
+    void adjustSetup(chat::ChatSessionSetup& setup) override
+    {
+        const auto inner = setup.adjustIncoming;
+        setup.adjustIncoming = [this, inner](chat::IncomingMessagePorts& ports) {
+            if (inner) inner(ports);
+            const chat::StatusBatchSender send = ports.sendStatuses;
+            ports.sendStatuses = [this, send](const QJsonArray& payload, const std::optional<QSet<QString>>& groups,
+                                              QObject* context, chat::StatusBatchAnswer done) {
+                for (const QJsonValue& entry : payload) {
+                    const QJsonObject update = entry.toObject();
+                    if (update.value(QStringLiteral("status")) != QJsonValue(QStringLiteral("decryption_failed"))) continue;
+                    const QString id = update.value(QStringLiteral("message_id")).toString();
+                    auto held = database->run([id](chat::ChatDatabaseBase& db) {
+                        return !db.messages().select(QStringLiteral("WHERE \"id\" = ? AND \"status\" = 'decryption_failed'"), {id}).empty();
+                    });
+                    held.waitForFinished();
+                    QMutexLocker lock(&reportsLock);
+                    heldWhenReported.insert(id, held.result());
+                }
+                send(payload, groups, context, std::move(done));
+            };
+        };
+    }
+    std::optional<bool> held(const QString& id)
+    {
+        QMutexLocker lock(&reportsLock);
+        return heldWhenReported.contains(id) ? std::optional(heldWhenReported.value(id)) : std::nullopt;
+    }
+    QMutex reportsLock;
+    QHash<QString, bool> heldWhenReported;
+};
+
+// A locked text of a backfill page is reported only once it is stored: a
+// sender that seals it again at once finds the row here to take the rewrite
+// (the page kept its rows until its end, and an answer in between was lost,
+// the text locked for good).
+TEST_F(ReportOrderRecoveryStandin, ALockedTextOfABackfillPageIsReportedOnceStoredAndItsRewriteOpensHere)
+{
+    const QString talk = conversation(false, {QJsonObject{{"user_id", ada->id()}}, QJsonObject{{"user_id", b.id}}});
+    ada->user.keys.entries.insert(chat::ChatKeyNames::sharedSecret(talk),
+                                  chat::CryptoPrimitives::toBase64(chat::CryptoPrimitives::randomBytes(32).toByteArray()));
+    proxy->refuse();
+    chat::TextSendRequest request;
+    request.providedMessageId = receiveId();
+    ASSERT_TRUE(ada->user.send(QStringLiteral("sent while you were away"), talk, request));
+    const QString id = *request.providedMessageId;
+    ASSERT_TRUE(proxy->allow());
+    ASSERT_TRUE(waitStored(id));
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("decryption_failed")));
+    EXPECT_EQ(held(id), std::optional(true));
+    EXPECT_EQ(stored(id)->content, kLockedText);
+
+    ada->reconcile();
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == QStringLiteral("sent while you were away"); }, 30000));
 }
 
 }  // namespace

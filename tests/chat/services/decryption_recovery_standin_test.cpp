@@ -17,7 +17,15 @@ QStringList recoveryIds(QStringList ids)
     return ids;
 }
 
-using DecryptionRecoveryStandin = RecoveryStandin;
+class DecryptionRecoveryStandin : public RecoveryStandin {
+protected:
+    // The sender's answer that it cannot seal the row again.
+    bool refused(const QString& id)
+    {
+        return serverRow(id).value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("resealRefused")) ==
+               QJsonValue(true);
+    }
+};
 
 TEST_F(DecryptionRecoveryStandin, ADirectTextSealedWithAWrongSecretHealsInPlaceAndEndsDelivered)
 {
@@ -71,6 +79,43 @@ TEST_F(DecryptionRecoveryStandin, AFourthFailureAfterThreeAttemptsWaitsForTheMan
     ASSERT_TRUE(waitLogged(QStringLiteral("🔁 AUTO-RESEND: %1 hit max attempts (3), waiting for manual resend").arg(id)));
     EXPECT_EQ(logged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id), 3);
     EXPECT_EQ(stored(id)->status, QStringLiteral("decryption_failed"));
+    // The recipient hears it is spent, and stops waiting for keys; the ciphertext stays.
+    const QJsonValue cipher = serverRow(id).value(QStringLiteral("encrypted_content"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused(id); }, 20000));
+    EXPECT_EQ(serverRow(id).value(QStringLiteral("encrypted_content")), cipher);
+    EXPECT_EQ(serverRow(id).value(QStringLiteral("status")).toString(), QStringLiteral("decryption_failed"));
+    EXPECT_TRUE(wrongSteps().isEmpty()) << wrongSteps().join(u',').toStdString();
+}
+
+// B's reconciliation waits long here, so only the backfill hears what B missed.
+class BackfillRecoveryStandin : public DecryptionRecoveryStandin {
+protected:
+    void adjustSetup(chat::ChatSessionSetup& setup) override { setup.timings.reconciliationMs = 600000; }
+};
+
+// A failure reported while B was offline is heard first by the backfill the
+// rebuilt channel runs (the reconciliation would then find the status already
+// stored and start nothing): that road seals the text again too, and its
+// attempt counts among the same three.
+TEST_F(BackfillRecoveryStandin, AFailureHeardFirstByTheBackfillIsSealedAgain)
+{
+    const QString talk = direct();
+    const QString id = sendAsB(QStringLiteral("while you were away"), talk);
+    ASSERT_TRUE(waitServerStatus(id, QStringLiteral("sent")));
+    const QJsonObject first = serverRow(id);
+    proxy->refuse();
+    report(*a, id, QStringLiteral("decryption_failed"));
+    ASSERT_TRUE(proxy->allow());
+
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔑 SYNC: Recipient could not decrypt message ") + id, 1, 60000));
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id));
+    EXPECT_EQ(logged(QStringLiteral("📝 RECONCILIATION: Updating ") + id), 0);
+    const QJsonObject rewritten = serverRow(id);
+    EXPECT_EQ(rewritten.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+    EXPECT_NE(rewritten.value(QStringLiteral("encrypted_content")), first.value(QStringLiteral("encrypted_content")));
+    EXPECT_EQ(peerReads(*a, rewritten).value, std::optional(QStringLiteral("while you were away")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->status == QStringLiteral("sent"); }, 10000));
+    EXPECT_EQ(reencryption().attempts(id), 1);
     EXPECT_TRUE(wrongSteps().isEmpty()) << wrongSteps().join(u',').toStdString();
 }
 
@@ -204,6 +249,11 @@ TEST_F(DecryptionRecoveryStandin, TextsThisFileDoesNotHoldAreResealedFromTheirRo
     send(row);
     EXPECT_FALSE(settle(reencryption().reencryptTextFromServerRow(foreign)));
     EXPECT_EQ(serverRow(foreign).value(QStringLiteral("encrypted_content")), row.value(QStringLiteral("encrypted_content")));
+    // The recipient is told it cannot be sealed again, its ciphertext kept.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused(foreign); }, 20000));
+    EXPECT_EQ(serverRow(foreign).value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("iv")),
+              row.value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("iv")));
+    EXPECT_FALSE(refused(gone));
 }
 
 TEST_F(DecryptionRecoveryStandin, WhatCannotBeReencryptedLeavesTheServerUntouched)
