@@ -6,6 +6,7 @@
 #include "base/sqlite/sql_error.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/pull_page_reader.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
@@ -31,12 +32,6 @@ using sync_sql::exec;
 struct BaseSyncService::PullProgress {
     qint64 xmin = 0;
     std::optional<PullCursor> afterLast;
-};
-
-struct BaseSyncService::PageRow {
-    QVariantList values;
-    qint64 mark = 0;
-    QString id;
 };
 
 QString toString(PushErrorAction action)
@@ -164,63 +159,35 @@ void BaseSyncService::pull()
 
 void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<PullCursor>& start)
 {
-    // One snapshot for every page of the run; its xmin bounds what the cursor
-    // may pass. It comes with each page (the same in all of them), so a quiet
-    // table costs one statement.
-    pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote);
-    const int width = int(config_->columns.size());
-    std::optional<std::pair<qint64, QString>> position;
-    if (start && start->afterId) position = std::make_pair(start->mark, *start->afterId);
+    PullPageReader::Query query;
+    query.selectColumns = getSelectColumns();
+    query.remoteTable = config_->remoteTable;
+    query.width = int(config_->columns.size());
+    query.pageSize = kPullPageSize;
+    if (start && start->afterId)
+        query.after = std::make_pair(start->mark, *start->afterId);
+    else if (start)
+        query.openAt = start->mark;
     PullProgress progress;
     progress.afterLast = start;
     int pages = 0;
-    for (;;) {
-        QString where;
-        sync_sql::RemoteParams params;
-        if (position) {
-            // A row comparison: the (sync_xid, id) index serves it as one range.
-            where = QStringLiteral("WHERE (sync_xid, %1.id) > ($1::bigint, $2)")
-                        .arg(config_->remoteTable);
-            params = {std::to_string(position->first), position->second.toStdString()};
-        } else if (start) {
-            where = QStringLiteral("WHERE sync_xid >= $1::bigint");
-            params = {std::to_string(start->mark)};
-        }
-        // Keys in the id's own order (numbers as numbers), matching the condition above.
-        const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key, "
-                                           "pg_snapshot_xmin(pg_current_snapshot())::text::bigint AS sync_snapshot_xmin "
-                                           "FROM %2 %3 ORDER BY sync_xid, %2.id LIMIT %4")
-                                .arg(getSelectColumns(), config_->remoteTable, where)
-                                .arg(kPullPageSize);
-        const pqxx::result result = exec(tx, sql, params);
-        if (result.empty()) {
-            if (pages == 0) AppLogger::i(QStringLiteral("No remote records to pull"));
-            break;
-        }
-        AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(result.size()));
+    // The next page is read while this one is written.
+    PullPageReader reader(remote, std::move(query));
+    while (auto page = reader.next()) {
+        AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(page->rows.size()));
         // The first page's xmin holds for the whole run: a transaction running
         // then may commit rows below a later page's marks, which that later
         // page's own xmin would let the cursor pass.
-        if (pages == 0) progress.xmin = result[0][width + 2].as<long long>();
-        std::vector<PageRow> page;
-        page.reserve(result.size());
-        for (const auto& row : result) {
-            PageRow p;
-            for (int i = 0; i < width; ++i) p.values << sync_values::fromRemote(row[i]);
-            p.mark = row[width].as<long long>();
-            p.id = QString::fromUtf8(row[width + 1].c_str());
-            page.push_back(std::move(p));
-        }
-        const bool last = int(result.size()) < kPullPageSize;
-        applyPage(page, progress, last);
-        position = std::make_pair(page.back().mark, page.back().id);
+        if (pages == 0) progress.xmin = page->snapshotXmin;
+        applyPage(page->rows, progress, page->last);
         ++pages;
         checkpoint(Checkpoint::pullPageCommitted, pages, remote);
-        if (last) break;
+        if (page->last) break;
     }
+    if (pages == 0) AppLogger::i(QStringLiteral("No remote records to pull"));
 }
 
-void BaseSyncService::applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last)
+void BaseSyncService::applyPage(const std::vector<PulledRow>& page, PullProgress& progress, bool last)
 {
     // Short local transactions (a few milliseconds or 200 rows), each with the
     // cursor covering it, so a write on the UI thread never waits long behind a page.
@@ -232,7 +199,7 @@ void BaseSyncService::applyPage(const std::vector<PageRow>& page, PullProgress& 
         const std::size_t first = next;
         const std::size_t end = std::min(page.size(), next + kLocalBatchSize);
         for (; next < end && (next == first || held.elapsed() < kLocalBatchMs); ++next) {
-            const PageRow& row = page[next];
+            const PulledRow& row = page[next];
             // A row that cannot be stored is parked with its reason and tried
             // again on a schedule; the cursor moves on past it.
             if (const auto refused = applyOrReason(row.values)) ParkedRows(db_.connection()).park(entityName_, row.id, *refused);

@@ -39,15 +39,16 @@ namespace sql {
 class ChangeSubscription;
 }
 struct PullCursor;
+struct PulledRow;
 
 class BaseSyncService : public QObject {
     Q_OBJECT
 public:
     using ServiceResolver = std::function<BaseSyncService*(const QString& entityKey)>;
 
-    // Rows per pull page and per push batch (one upsert of a text array per column).
+    // Rows per pull page and per push batch (one COPY and upsert).
     static constexpr int kPullPageSize = 1000;
-    static constexpr int kPushBatchSize = 400;
+    static constexpr int kPushBatchSize = 2000;
     // Rows per local transaction of a pull.
     static constexpr int kLocalBatchSize = 200;
     // A local transaction of a run commits once it has been open this long.
@@ -107,7 +108,6 @@ protected:
     [[nodiscard]] AppDatabase& db() const { return db_; }
 
 private:
-    struct PageRow;
     struct PullProgress;
     struct PushItem;
     struct UpsertSql {
@@ -130,7 +130,7 @@ private:
     void guardThread() const;
     void pullPages(pqxx::connection& remote, const std::optional<PullCursor>& start);
     // Applies one page in one local transaction together with the cursor covering it.
-    void applyPage(const std::vector<PageRow>& page, PullProgress& progress, bool last);
+    void applyPage(const std::vector<PulledRow>& page, PullProgress& progress, bool last);
     enum class ApplyOutcome { stored, skipped, heldBack };
     ApplyOutcome applyRow(const QVariantList& values, std::optional<QDateTime>* changeDate);
     // Stores a pulled row; the reason it could not, or nullopt when it was stored or skipped.
@@ -148,7 +148,7 @@ private:
 
     void pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows);
     void sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch);
-    void sendArrays(pqxx::connection& remote, const std::vector<PushItem>& batch);
+    void sendUpsert(pqxx::connection& remote, const std::vector<PushItem>& batch);
     void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
     void markPushed(const PushItem& item);
     [[nodiscard]] PushStatement statementFor(const SyncRow& row);

@@ -6,6 +6,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/table_info.h"
 #include "base/sqlite/transaction.h"
+#include "app/services/sync/push_copy.h"
 #include "app/services/sync/push_mark.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
@@ -208,21 +209,33 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
-void BaseSyncService::sendArrays(pqxx::connection& remote, const std::vector<PushItem>& batch)
+void BaseSyncService::sendUpsert(pqxx::connection& remote, const std::vector<PushItem>& batch)
 {
-    // One upsert for the batch: a text array per column, unnested into rows
-    // (text converts to each column's type on assignment).
+    // One upsert for the batch: its rows COPYed into a temporary table (or,
+    // for a table too wide for that, a text array per column unnested into
+    // rows); text converts to each column's type on the server.
     const PushSql& p = pushSql();
     const int width = int(p.remoteNames.size());
-    std::vector<std::vector<std::optional<std::string>>> columns(width);
-    for (auto& column : columns) column.reserve(batch.size());
-    for (const PushItem& item : batch)
-        for (int i = 0; i < width; ++i) columns[i].push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
-    sync_sql::RemoteParams params;
-    params.reserve(width);
-    for (const auto& column : columns) params.emplace_back(textArray(column));
     pqxx::work tx(remote);
-    sync_sql::exec(tx, p.batchSql, params);
+    if (width <= push_copy::kMaxColumns) {
+        std::vector<push_copy::TextRow> rows;
+        rows.reserve(batch.size());
+        for (const PushItem& item : batch) {
+            push_copy::TextRow& row = rows.emplace_back();
+            row.reserve(std::size_t(width));
+            for (int i = 0; i < width; ++i) row.push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
+        }
+        push_copy::upsert(tx, config_->remoteTable, p.remoteNames, p.assignments, rows);
+    } else {
+        std::vector<std::vector<std::optional<std::string>>> columns(width);
+        for (auto& column : columns) column.reserve(batch.size());
+        for (const PushItem& item : batch)
+            for (int i = 0; i < width; ++i) columns[i].push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
+        sync_sql::RemoteParams params;
+        params.reserve(width);
+        for (const auto& column : columns) params.emplace_back(textArray(column));
+        sync_sql::exec(tx, p.batchSql, params);
+    }
     tx.commit();
 }
 
@@ -232,7 +245,7 @@ void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>&
     // batch goes row by row, where the table's hook sets a refused row aside.
     if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     try {
-        sendArrays(remote, batch);
+        sendUpsert(remote, batch);
     } catch (const std::exception& error) {
         if (connectionLost(remote)) throw;
         AppLogger::w(QStringLiteral("Batch push of %1 failed, sending its rows one by one: %2")

@@ -4,6 +4,7 @@
 
 #include "app/core/env_config.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
 #include "tests/services/sync/sync_test_env.h"
@@ -22,15 +23,15 @@ namespace {
 
 class Cut : public BaseSyncService {
 public:
-    Cut(AppDatabase& db, std::function<void()> atFourHundred)
-        : BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()), cut_(std::move(atFourHundred))
+    Cut(AppDatabase& db, std::function<void()> afterFirstBatch)
+        : BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()), cut_(std::move(afterFirstBatch))
     {
     }
 
 protected:
     void checkpoint(Checkpoint point, int count, pqxx::connection&) override
     {
-        if (point == Checkpoint::pushBatchMarked && count == 400) cut_();
+        if (point == Checkpoint::pushBatchMarked && count == kPushBatchSize) cut_();
     }
 
 private:
@@ -63,30 +64,35 @@ TEST(BaseSyncServiceOutageTest, ServerStoppedMidPushKeepsWholeBatchesAndTheNextR
 
     QTemporaryDir files;
     const Device a(files.filePath(QStringLiteral("a.db")));
+    // Two and a half batches: the server stops after the first.
+    constexpr int batch = BaseSyncService::kPushBatchSize;
+    constexpr int rows = batch * 5 / 2;
     a.run([](AppDatabase& db) {
-        for (int i = 0; i < 1000; ++i)
+        sql::Transaction t(db.connection());
+        for (int i = 0; i < rows; ++i)
             db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
                                     "color, updated_at, is_pushed) VALUES (?, 'p', 'd', 1, 'c', 1, 1, 1700000000, 0)",
                                     {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        t.commit();
     });
     LogCapture log;
     bool stopped = false;
     EXPECT_ANY_THROW(a.run([&](AppDatabase& db) { Cut(db, [&] { stopped = cluster.stop(QStringLiteral("immediate")); }).push(); }));
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(log.text().contains(QStringLiteral("expenses push failed")));
-    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 400);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), batch);
 
     ASSERT_TRUE(cluster.start());
     {
         pqxx::connection account(cluster.connectionString(QStringLiteral("outage_db")));
-        EXPECT_EQ(pqxx::nontransaction(account).exec1("SELECT count(*) FROM public.expenses")[0].as<int>(), 400);
+        EXPECT_EQ(pqxx::nontransaction(account).exec1("SELECT count(*) FROM public.expenses")[0].as<int>(), batch);
     }
     a.sync();
     pqxx::connection account(cluster.connectionString(QStringLiteral("outage_db")));
     pqxx::nontransaction tx(account);
-    EXPECT_EQ(tx.exec1("SELECT count(*) FROM public.expenses")[0].as<int>(), 1000);
-    EXPECT_EQ(tx.exec1("SELECT count(DISTINCT id) FROM public.expenses")[0].as<int>(), 1000);
-    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 1000);
+    EXPECT_EQ(tx.exec1("SELECT count(*) FROM public.expenses")[0].as<int>(), rows);
+    EXPECT_EQ(tx.exec1("SELECT count(DISTINCT id) FROM public.expenses")[0].as<int>(), rows);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), rows);
     PostgresService::instance().logout();
     EnvConfig::setCurrent(previous);
 }

@@ -1,6 +1,7 @@
 #include "app/services/sync/base_sync_service.h"
 
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/watermark_store.h"
 #include "tests/services/sync/sync_test_env.h"
@@ -217,32 +218,42 @@ TEST_F(BaseSyncServiceTest, BackendKilledAfterPageThreeKeepsWholePagesAndTheNext
         });
         service.pull();
     }));
-    EXPECT_EQ(b.count(), 3 * BaseSyncService::kPullPageSize);
+    // Whole pages only: the three written before the cut, and the page read
+    // ahead of it when that had arrived before the cut.
+    const long long kept = b.count();
+    EXPECT_EQ(kept % BaseSyncService::kPullPageSize, 0);
+    EXPECT_GE(kept, 3 * BaseSyncService::kPullPageSize);
+    EXPECT_LE(kept, 4 * BaseSyncService::kPullPageSize);
     b.sync();
     EXPECT_EQ(b.count(), 4500);
     EXPECT_EQ(localRows(b).count(QLatin1Char(',')) + 1, 4500);
 }
 
-TEST_F(BaseSyncServiceTest, BackendKilledAfterFourHundredPushesMarksOnlyWhatTheServerHas)
+TEST_F(BaseSyncServiceTest, BackendKilledAfterTheFirstPushBatchMarksOnlyWhatTheServerHas)
 {
+    // Two and a half batches: the cut lands after the first.
+    constexpr int batch = BaseSyncService::kPushBatchSize;
+    constexpr int rows = batch * 5 / 2;
     const Device a = account_->newDevice();
     a.run([&](AppDatabase& db) {
-        for (int i = 0; i < 1000; ++i)
+        sql::Transaction t(db.connection());
+        for (int i = 0; i < rows; ++i)
             db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, "
                                     "expense_date_time, color, updated_at, is_pushed) VALUES (?, 'p', 'd', 1, 'c', 1, 1, ?, 0)",
                                     {newId(), sql::SqlValue(now())});
+        t.commit();
     });
     EXPECT_ANY_THROW(a.run([&](AppDatabase& db) {
         FaultyService service(db, [&](FaultyService::Checkpoint point, int count, pqxx::connection& remote) {
-            if (point == FaultyService::Checkpoint::pushBatchMarked && count == 400) terminate(remote.backendpid());
+            if (point == FaultyService::Checkpoint::pushBatchMarked && count == batch) terminate(remote.backendpid());
         });
         service.push();
     }));
-    EXPECT_EQ(remoteCount(), 400);
-    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 400);
+    EXPECT_EQ(remoteCount(), batch);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), batch);
     a.sync();
-    EXPECT_EQ(remoteCount(), 1000);
-    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), 1000);
+    EXPECT_EQ(remoteCount(), rows);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), rows);
     EXPECT_EQ(localRows(a), remoteRows(*account_).replace(QRegularExpression(QStringLiteral("\\|-")), QStringLiteral("|-")));
 }
 
@@ -320,6 +331,49 @@ TEST_F(BaseSyncServiceTest, PushErrorHookDecidesRowTwoOfThree)
         EXPECT_EQ(watermark.has_value(), k.watermarkMoves);
     }
     execute(*c, "ALTER TABLE public.expenses DROP CONSTRAINT sync_test_no_bad");
+}
+
+// A batch goes up as one COPY: its text must arrive exactly (tabs, line
+// breaks, backslashes, a literal \N, empty against NULL), and a value the
+// server's column refuses fails the COPY, not the run: the other rows arrive
+// and the refused one reaches the hook and stays unsent.
+TEST_F(BaseSyncServiceTest, CopiedBatchKeepsTextExactlyAndARefusedValueGoesToTheHook)
+{
+    const QString tricky = QStringLiteral("tab\there, line\nbreak, back\\slash \\N, \"quoted\", caf\u00e9");
+    const QString first = QStringLiteral("00000000-0000-4000-8000-0000000000a1");
+    const QString last = QStringLiteral("00000000-0000-4000-8000-0000000000a3");
+    const Device a = account_->newDevice();
+    a.run([&](AppDatabase& db) {
+        const auto put = [&](const QString& id, const QString& title, const sql::SqlValue& notes) {
+            db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, "
+                                    "color, notes, updated_at, is_pushed) VALUES (?, ?, 'd', 2.5, 'c', 1700000000, 1, ?, ?, 0)",
+                                    {id, title, notes, sql::SqlValue(now())});
+        };
+        put(first, tricky, sql::SqlValue(QString()));
+        put(QStringLiteral("not-a-uuid"), QStringLiteral("refused"), sql::SqlValue());
+        put(last, QStringLiteral("plain"), sql::SqlValue());
+    });
+    QStringList handed;
+    a.run([&](AppDatabase& db) {
+        SyncTableConfig config = expensesConfig();
+        config.onPushRecordError = [&](pqxx::connection&, const SyncRow& row, const std::exception&, const QString&) {
+            handed << row.value(QStringLiteral("id")).toString();
+            return std::optional<PushErrorAction>(PushErrorAction::skip);
+        };
+        BaseSyncService(db, QStringLiteral("expenses"), config).push();
+    });
+    EXPECT_EQ(handed, QStringList{QStringLiteral("not-a-uuid")});
+    auto c = account_->connect();
+    pqxx::nontransaction tx(*c);
+    const pqxx::result rows = tx.exec("SELECT id::text, title, notes IS NULL, coalesce(notes, '') FROM public.expenses ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(QString::fromUtf8(rows[0][0].c_str()), first);
+    EXPECT_EQ(QString::fromUtf8(rows[0][1].c_str()), tricky);
+    EXPECT_FALSE(rows[0][2].as<bool>());  // empty, not NULL
+    EXPECT_EQ(QString::fromUtf8(rows[1][1].c_str()), QStringLiteral("plain"));
+    EXPECT_TRUE(rows[1][2].as<bool>());
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 1);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0 AND id = 'not-a-uuid'")), 1);
 }
 
 TEST_F(BaseSyncServiceTest, IntegerStampsAboveOneHundredBillionAreMilliseconds)
