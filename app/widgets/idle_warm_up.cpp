@@ -1,6 +1,8 @@
 #include "app/widgets/idle_warm_up.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -9,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -34,11 +37,51 @@ WarmQueue& warmQueue()
 
 void scheduleWarmTurn(int delayMs);
 
+// No step runs while a shown window waits for its first frame: the steps
+// queued at start (the chat's fonts, the colour emoji) would otherwise hold
+// up the login page's first paint.
+class FirstPaintGate final : public QObject {
+public:
+    // Whether the turns must wait; if so, the first paint schedules the next.
+    [[nodiscard]] bool holds()
+    {
+        if (painted_) return false;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); })) return false;
+        if (!watching_) {
+            watching_ = true;
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            scheduleWarmTurn(0);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool painted_ = false;
+    bool watching_ = false;
+};
+
+FirstPaintGate& firstPaintGate()
+{
+    static auto* gate = new FirstPaintGate;  // lives as long as the process's turns
+    return *gate;
+}
+
 void runWarmTurn()
 {
     WarmQueue& q = warmQueue();
     q.turnQueued = false;
-    if (q.steps.empty()) return;
+    if (q.steps.empty() || firstPaintGate().holds()) return;
     if (!q.steps.front()()) {
         scheduleWarmTurn(kRetryMs);
         return;

@@ -2,14 +2,48 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 using orvo::IdleWarmUp;
+
+class WarmUpPaintProbe : public QWidget {
+public:
+    explicit WarmUpPaintProbe(std::vector<QString>& order) : order_(order) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { order_.push_back(QStringLiteral("paint")); }
+
+private:
+    std::vector<QString>& order_;
+};
+
+// First in this file: the process has painted nothing yet. A step queued
+// while a shown window waits for its first frame runs after that frame (the
+// chat's warm-up queued at start must not hold up the login page's first paint).
+TEST(IdleWarmUpTest, AShownWindowIsPaintedBeforeAnyStepRuns)
+{
+    std::vector<QString> order;
+    WarmUpPaintProbe window(order);
+    window.resize(200, 100);
+    window.show();
+    IdleWarmUp::add(QStringLiteral("test_after_first_paint"), [&] {
+        return std::vector<IdleWarmUp::Step>{[&] {
+            order.push_back(QStringLiteral("step"));
+            return true;
+        }};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 10000));
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), QStringLiteral("paint"));
+    EXPECT_NE(std::find(order.begin(), order.end(), QStringLiteral("step")), order.end());
+}
 
 // Steps run one a turn, in order, once per name; a waiting step runs again
 // until it is through, and the steps behind it wait for it.
