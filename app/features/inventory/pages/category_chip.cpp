@@ -3,6 +3,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QCache>
 #include <QHash>
 #include <QPainter>
 
@@ -28,12 +29,48 @@ CategoryChip::CategoryChip(const QString& label, bool isSelected, char16_t icon,
     setObjectName(QStringLiteral("categoryChip"));
 }
 
-QSize CategoryChip::sizeHint() const
+QFont CategoryChip::labelFont() const
 {
     QFont f = font();
     f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
-    return QSize(QFontMetrics(f).horizontalAdvance(text()) + 14 + 18 + 6 + 14, 34);
+    f.setWeight(selected_ ? QFont::DemiBold : QFont::Medium);
+    return f;
+}
+
+void CategoryChip::layOutLabel() const
+{
+    const QFont f = labelFont();
+    if (labelWidth_ >= 0 && laidFor_ == text() && laidFont_ == f) return;
+    laidFor_ = text();
+    laidFont_ = f;
+    // The bar makes its chips afresh on each drill-down: a label is shaped
+    // once per text and font, not once per chip.
+    struct Laid {
+        int width;
+        QStaticText label;
+    };
+    static QCache<QString, Laid> laid(512);
+    const QString key = f.key() + QLatin1Char('|') + laidFor_;
+    if (const Laid* found = laid.object(key)) {
+        labelWidth_ = found->width;
+        label_ = found->label;
+        return;
+    }
+    // The chip is as wide as its label in the regular weight, selected or not.
+    QFont regular = f;
+    regular.setWeight(QFont::Medium);
+    labelWidth_ = QFontMetrics(regular).horizontalAdvance(laidFor_);
+    label_.setText(laidFor_);
+    label_.setTextFormat(Qt::PlainText);
+    label_.setTextOption(QTextOption(Qt::AlignLeft));
+    label_.prepare(QTransform(), f);
+    laid.insert(key, new Laid{labelWidth_, label_});
+}
+
+QSize CategoryChip::sizeHint() const
+{
+    layOutLabel();
+    return QSize(labelWidth_ + 14 + 18 + 6 + 14, 34);
 }
 
 void CategoryChip::paintEvent(QPaintEvent*)
@@ -50,13 +87,16 @@ void CategoryChip::paintEvent(QPaintEvent*)
     const QRectF iconBox(rtl ? width() - 14 - 18 : 14, (height() - 18) / 2.0, 18, 18);
     p.drawPixmap(iconBox.toRect(), MaterialIcons::pixmap(icon_, selected_ ? ink : QColor(0x75, 0x75, 0x75), 18,
                                                          devicePixelRatioF()));
-    QFont f = font();
-    f.setPixelSize(13);
-    f.setWeight(selected_ ? QFont::DemiBold : QFont::Medium);
-    p.setFont(f);
+    layOutLabel();
+    p.setFont(laidFont_);
     p.setPen(ink);
     const QRectF textBox = rtl ? QRectF(14, 0, width() - 14 - 38, height()) : QRectF(38, 0, width() - 38 - 14, height());
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    const QSizeF size = label_.size();
+    const double x = rtl ? textBox.right() - size.width() : textBox.left();
+    p.save();
+    p.setClipRect(textBox, Qt::IntersectClip);
+    p.drawStaticText(QPointF(x, textBox.center().y() - size.height() / 2), label_);
+    p.restore();
 }
 
 }  // namespace orvo

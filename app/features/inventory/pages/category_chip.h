@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QStaticText>
 
 namespace orvo {
 
@@ -21,8 +23,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] QFont labelFont() const;
+    // The label laid out once for its text and font: the chip bar asks each
+    // chip's size several times per layout pass and paints them all at once.
+    void layOutLabel() const;
+
     bool selected_;
     char16_t icon_;
+    mutable QString laidFor_;
+    mutable QFont laidFont_;
+    mutable QStaticText label_;
+    mutable int labelWidth_ = -1;
 };
 
 // The Material code point of an icon name used by the inventory ("apps", "restaurant" ...).

@@ -17,6 +17,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -158,7 +159,15 @@ void InventoryContent::buildHeader()
     tools->addWidget(priceChip_);
     search_ = new QLineEdit(tools_);
     search_->setObjectName(QStringLiteral("inventorySearch"));
-    search_->setClearButtonEnabled(true);
+    // Our own clear button from the icon font: the style's stock one is read
+    // from an image file through a plug-in on the page's first showing.
+    QAction* clear = search_->addAction(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 18),
+                                        QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("inventorySearchClear"));
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
+    connect(search_, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
     search_->setFrame(false);
     search_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 4px; }"));
     search_->addAction(MaterialIcons::icon(0xe8b6, AppTheme::current().colors.textSecondary, 18),

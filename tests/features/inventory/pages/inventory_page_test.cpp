@@ -18,6 +18,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QFrame>
@@ -193,6 +194,26 @@ TEST_F(InventoryPageTest, ScansTypedFastThroughTheKeyChain)
     auto* barcode = page->detailsPage()->findChild<QLineEdit*>("product_barcode");
     ASSERT_TRUE(barcode);
     EXPECT_EQ(barcode->text(), "XYZ999");
+}
+
+TEST_F(InventoryPageTest, SearchClearButtonShowsWithTextAndClearsTheSearch)
+{
+    addProductRow("Cola", 1);
+    addProductRow("Lemon", 1);
+    open();
+    auto* search = page->findChild<QLineEdit*>("inventorySearch");
+    ASSERT_TRUE(search);
+    auto* clear = search->findChild<QAction*>("inventorySearchClear");
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->isVisible());
+    search->setText(QStringLiteral("col"));
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_EQ(content().model()->productCount(), 1);
+    clear->trigger();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(content().filter().searchQuery.isEmpty());
+    EXPECT_EQ(content().model()->productCount(), 2);
+    EXPECT_FALSE(clear->isVisible());
 }
 
 TEST_F(InventoryPageTest, BulkArchiveCountsAndReportsRefusals)
