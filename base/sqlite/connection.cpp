@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -20,6 +21,9 @@ namespace orvo::sql {
 
 namespace {
 constexpr std::size_t kMaxCachedTexts = 512;
+
+// SQLite's own threshold for copying the write-ahead log back into the file.
+constexpr int kCheckpointPages = 1000;
 
 // A database file, and the -wal and -shm files SQLite makes with its mode, is
 // the owner's only: a new one is made at 0600 before SQLite opens it, an
@@ -42,22 +46,40 @@ void keepToOwner(const QByteArray& file)
 }
 }  // namespace
 
-// The count of this process's writers waiting for a file's write lock, one
-// per file, shared by every connection of it.
-std::shared_ptr<std::atomic<int>> waitingWritersOf(const QString& path)
+// What the connections of this process to one file share about its write
+// lock: who waits for it, who writes in the background, and a signal when a
+// connection lets it go, so that a waiter wakes then instead of on its next poll.
+struct FileTurns {
+    std::atomic<int> waitingWriters{0};
+    std::atomic<int> backgroundWriters{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t releases = 0;  // guarded by mutex
+
+    void notify(const std::function<void()>& change)
+    {
+        {
+            std::lock_guard lock(mutex);
+            change();
+        }
+        changed.notify_all();
+    }
+};
+
+std::shared_ptr<FileTurns> turnsOf(const QString& path)
 {
     const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty()) return nullptr;
     static std::mutex mutex;
-    static std::map<QString, std::weak_ptr<std::atomic<int>>> counts;
+    static std::map<QString, std::weak_ptr<FileTurns>> files;
     std::lock_guard lock(mutex);
-    auto& slot = counts[file];
-    auto count = slot.lock();
-    if (!count) {
-        count = std::make_shared<std::atomic<int>>(0);
-        slot = count;
+    auto& slot = files[file];
+    auto turns = slot.lock();
+    if (!turns) {
+        turns = std::make_shared<FileTurns>();
+        slot = turns;
     }
-    return count;
+    return turns;
 }
 
 // Listeners of one connection; shared so that subscriptions may outlive it.
@@ -169,7 +191,8 @@ void Connection::openNow()
     }
     db_ = db;
     owner_ = std::this_thread::get_id();
-    waitingWriters_ = waitingWritersOf(path_);
+    turns_ = turnsOf(path_);
+    countAsBackground(yieldsToWaitingWriters());
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_update_hook(db_, &Connection::onUpdate, this);
     sqlite3_rollback_hook(db_, &Connection::onRollback, this);
@@ -184,6 +207,7 @@ void Connection::openNow()
 void Connection::configure()
 {
     sqlite3_busy_handler(db_, &Connection::onBusy, this);
+    sqlite3_wal_hook(db_, &Connection::onWalCommit, this);
     static const char* const syncPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
                                               "PRAGMA synchronous = FULL"};
     exec(syncPragmas[int(options_.synchronous)]);
@@ -225,7 +249,8 @@ void Connection::close()
     pending_.clear();
     lastChanged_.clear();
     endBusyWait();
-    waitingWriters_.reset();
+    countAsBackground(false);
+    turns_.reset();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -283,11 +308,13 @@ void Connection::exec(std::string_view sql)
     const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
     endBusyWait();
     sqlite3_free(error);
+    const bool ended = sqlite3_get_autocommit(db) != 0;
+    if (ended) noteLockReleased();
     if (rc != SQLITE_OK) {
-        if (sqlite3_get_autocommit(db)) discardChanges();
+        if (ended) discardChanges();
         throwError(rc, sql);
     }
-    if (sqlite3_get_autocommit(db)) publishChanges();
+    if (ended) publishChanges();
 }
 
 int Connection::execute(std::string_view sql, const Args& args)
@@ -376,46 +403,99 @@ int Connection::onBusy(void* self, int attempt)
 {
     // SQLite's own handler sleeps up to 100 ms between tries, long enough for a
     // writer of short transactions in another process to take the lock again
-    // and again. Trying every few hundred microseconds keeps the wait short.
+    // and again. Trying every few hundred microseconds keeps the wait short,
+    // and a connection of this process letting the lock go wakes us at once.
     auto* c = static_cast<Connection*>(self);
     const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
     if (attempt == 0) {
         c->busySinceNs_ = now;
-        if (c->waitingWriters_ && !c->countedAsWaiting_) {
+        if (c->turns_ && !c->countedAsWaiting_) {
             c->countedAsWaiting_ = true;
-            c->waitingWriters_->fetch_add(1);
+            c->turns_->waitingWriters.fetch_add(1);
+            std::lock_guard lock(c->turns_->mutex);
+            c->seenReleases_ = c->turns_->releases;
         }
     }
     if (now - c->busySinceNs_ >= qint64(c->options_.busyTimeoutMs) * 1'000'000) {
         c->endBusyWait();
         return 0;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(attempt < 20 ? 100 : 500));
+    const auto poll = std::chrono::microseconds(attempt < 20 ? 100 : 500);
+    if (!c->turns_) {
+        std::this_thread::sleep_for(poll);
+        return 1;
+    }
+    FileTurns& turns = *c->turns_;
+    std::unique_lock lock(turns.mutex);
+    turns.changed.wait_for(lock, poll, [&] { return turns.releases != c->seenReleases_; });
+    c->seenReleases_ = turns.releases;
     return 1;
+}
+
+int Connection::onWalCommit(void* self, sqlite3*, const char*, int pages)
+{
+    // Called after a commit, the write lock already let go.
+    auto* c = static_cast<Connection*>(self);
+    if (!c->yieldsToWaitingWriters() && c->backgroundWriters() > 0) return SQLITE_OK;
+    if (pages >= kCheckpointPages) c->checkpointPassive();
+    return SQLITE_OK;
+}
+
+void Connection::checkpointPassive()
+{
+    // Passive: copies what no reader still needs and never waits for a lock, so writers go on meanwhile.
+    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void Connection::endBusyWait()
 {
     if (!countedAsWaiting_) return;
     countedAsWaiting_ = false;
-    if (waitingWriters_) waitingWriters_->fetch_sub(1);
+    if (turns_) turns_->notify([this] { turns_->waitingWriters.fetch_sub(1); });
+}
+
+void Connection::noteLockReleased()
+{
+    if (!turns_ || turns_->waitingWriters.load(std::memory_order_relaxed) == 0) return;
+    turns_->notify([this] { ++turns_->releases; });
+}
+
+int Connection::waitingWriters() const
+{
+    return turns_ ? turns_->waitingWriters.load() : 0;
+}
+
+int Connection::backgroundWriters() const
+{
+    return turns_ ? turns_->backgroundWriters.load() : 0;
+}
+
+void Connection::countAsBackground(bool counted)
+{
+    if (counted == countedAsBackground_ || !turns_) return;
+    countedAsBackground_ = counted;
+    turns_->backgroundWriters.fetch_add(counted ? 1 : -1);
 }
 
 void Connection::setYieldsToWaitingWriters(bool yields, std::chrono::milliseconds bound)
 {
+    const bool was = yieldsToWaitingWriters();
     yieldBound_ = yields ? bound : std::chrono::milliseconds(0);
+    countAsBackground(yieldsToWaitingWriters());
+    // What it wrote is copied back now, on its thread, not by the next commit of the UI thread.
+    if (was && !yieldsToWaitingWriters() && db_ && owner_ == std::this_thread::get_id() && sqlite3_get_autocommit(db_))
+        checkpointPassive();
 }
 
 void Connection::letWaitingWritersIn()
 {
-    if (!waitingWriters_ || yieldBound_.count() <= 0 || countedAsWaiting_) return;
-    if (waitingWriters_->load() <= 0) return;
-    // The waiter tries every few hundred microseconds; it is done waiting once its statement ran.
-    const auto deadline = std::chrono::steady_clock::now() + yieldBound_;
-    while (waitingWriters_->load() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    if (!turns_ || yieldBound_.count() <= 0 || countedAsWaiting_) return;
+    if (turns_->waitingWriters.load() <= 0) return;
+    // The waiter is done waiting once its statement ran; it says so when it is.
+    std::unique_lock lock(turns_->mutex);
+    turns_->changed.wait_for(lock, yieldBound_, [this] { return turns_->waitingWriters.load() <= 0; });
 }
 
 void Connection::onRollback(void* self)

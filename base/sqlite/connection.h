@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ struct sqlite3;
 namespace orvo::sql {
 
 class ChangeNotifier;
+struct FileTurns;
 
 enum class Synchronous { off, normal, full };
 
@@ -117,12 +119,19 @@ public:
     // before each transaction it begins, for at most `bound` each time; without
     // this it takes the lock again microseconds after each commit, and the
     // waiter (the UI thread) polls past the gap for as long as it keeps writing.
+    // While one works on a file, it also copies the write-ahead log back into
+    // the file (the checkpoint) for every connection of this process, between
+    // its transactions, and once more when it stops: the other connections'
+    // commits (the UI thread's) never do that work while it runs.
     void setYieldsToWaitingWriters(bool yields, std::chrono::milliseconds bound = std::chrono::milliseconds(50));
     [[nodiscard]] bool yieldsToWaitingWriters() const { return yieldBound_.count() > 0; }
-    // Waits (bounded) while another connection of this process waits for this file's write lock.
+    // Waits (bounded) while another connection of this process waits for this
+    // file's write lock; wakes as soon as that writer got its turn.
     void letWaitingWritersIn();
     // How many connections of this process wait for this file's write lock now.
-    [[nodiscard]] int waitingWriters() const { return waitingWriters_ ? waitingWriters_->load() : 0; }
+    [[nodiscard]] int waitingWriters() const;
+    // How many connections of this process work on this file as background writers now.
+    [[nodiscard]] int backgroundWriters() const;
 
     [[nodiscard]] QString errorMessage() const;
     [[noreturn]] void throwError(int rc, std::string_view sql) const;
@@ -148,7 +157,11 @@ private:
     static void onUpdate(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
     static void onRollback(void* self);
     static int onBusy(void* self, int attempt);
+    static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
     void endBusyWait();
+    void noteLockReleased();
+    void countAsBackground(bool counted);
+    void checkpointPassive();
     void noteChange(const char* table);
     void publishChanges();
     void discardChanges();
@@ -164,9 +177,11 @@ private:
     std::string lastChanged_;
     int savepointCounter_ = 0;
     qint64 busySinceNs_ = 0;
-    // Writers of this process waiting for the file's write lock (shared by its connections).
-    std::shared_ptr<std::atomic<int>> waitingWriters_;
+    // Who of this process waits for or writes in the background to the file (shared by its connections).
+    std::shared_ptr<FileTurns> turns_;
     bool countedAsWaiting_ = false;
+    bool countedAsBackground_ = false;
+    std::uint64_t seenReleases_ = 0;
     std::chrono::milliseconds yieldBound_{0};
 };
 

@@ -71,12 +71,14 @@ bool Statement::step()
     connection_->endBusyWait();
     if (rc == SQLITE_ROW) return true;
     sqlite3* db = sqlite3_db_handle(stmt_);
+    const bool ended = sqlite3_get_autocommit(db) != 0;
+    if (ended && !sqlite3_stmt_readonly(stmt_)) connection_->noteLockReleased();
     if (rc == SQLITE_DONE) {
-        if (sqlite3_get_autocommit(db)) connection_->publishChanges();
+        if (ended) connection_->publishChanges();
         return false;
     }
     // A failed statement outside a transaction changed nothing.
-    if (sqlite3_get_autocommit(db)) connection_->discardChanges();
+    if (ended) connection_->discardChanges();
     const int code = rc;
     sqlite3_reset(stmt_);
     connection_->throwError(code, sqlite3_sql(stmt_));

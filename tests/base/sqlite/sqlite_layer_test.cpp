@@ -135,6 +135,33 @@ TEST(SqliteConnection, ABackgroundWriterLetsAWaitingWriterInBeforeItsNextTransac
     waiter.join();
 }
 
+TEST(SqliteConnection, ABackgroundWriterCopiesTheLogBackForTheOtherConnectionsOfItsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.db"));
+    Connection background(path);
+    background.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, data BLOB)");
+    Connection foreground(path);
+    constexpr qint64 kWritten = 300 * 16000;  // past the log's copy-back threshold
+    const auto bigWrite = [](Connection& c) {
+        Transaction t(c);
+        for (int i = 0; i < 300; ++i) c.execute("INSERT INTO t (data) VALUES (zeroblob(16000))");
+        t.commit();
+    };
+    const auto fileSize = [&] { return QFileInfo(path).size(); };
+
+    bigWrite(foreground);
+    const qint64 copied = fileSize();
+    ASSERT_GE(copied, kWritten) << "with no background writer, the committing connection copies the log back";
+    background.setYieldsToWaitingWriters(true);
+    EXPECT_EQ(foreground.backgroundWriters(), 1);
+    bigWrite(foreground);
+    EXPECT_EQ(fileSize(), copied) << "the foreground commit left the copy to the background writer";
+    background.setYieldsToWaitingWriters(false);
+    EXPECT_EQ(foreground.backgroundWriters(), 0);
+    EXPECT_GE(fileSize(), copied + kWritten) << "the background writer copies the log back when it stops";
+}
+
 TEST(SqliteConnection, SetupRunsWithForeignKeysOffAndAFailureIsRetried)
 {
     QTemporaryDir dir;
