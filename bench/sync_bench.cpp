@@ -1,7 +1,10 @@
 // The sync engine against the bare work it stands on, on the test cluster:
-// a pull of 10,000 remote expenses into a new business file against COPY TO
-// STDOUT into a bare SQLite transaction; a push of 10,000 unpushed rows
-// against a bare SQLite read sent by COPY FROM STDIN; and the UI thread
+// a pull of 10,000 (and 100,000) remote expenses into a new business file
+// against COPY TO STDOUT into a bare SQLite transaction writing ten columns
+// without an index (and, for comparison, the business file's table shape
+// with its six secondary indexes); a push of
+// 10,000 unpushed rows against a bare SQLite read sent by COPY FROM STDIN
+// (which marks nothing sent); and the UI thread
 // while both run on a worker: the longest gap of a 1 ms timer and the
 // slowest of the product edits it makes every 20 ms on the same file.
 #include "app/data/app_database.h"
@@ -97,18 +100,45 @@ void BM_PullEngine(benchmark::State& state)
     }
 }
 
-void BM_PullBareCopy(benchmark::State& state)
+// The expenses table as a business file has it (its columns and its six
+// secondary indexes), read once from a new file: the bare pull writes into
+// the same shape the engine does.
+const std::vector<std::string>& businessExpensesShape()
+{
+    static const std::vector<std::string> ddl = [] {
+        std::vector<std::string> out;
+        test::Device(freshPath(QStringLiteral("shape.db"))).run([&](AppDatabase& db) {
+            for (const auto& row : db.connection().query("SELECT sql FROM sqlite_master WHERE tbl_name = 'expenses' "
+                                                         "AND sql IS NOT NULL ORDER BY type DESC"))
+                out.push_back(row.valueAt(0).text().toStdString());
+        });
+        return out;
+    }();
+    return ddl;
+}
+
+// COPY TO STDOUT into one bare SQLite transaction; `sameShape` writes into the
+// business file's table shape, else into a table of the ten columns alone.
+void pullBare(benchmark::State& state, bool sameShape)
 {
     fillRemote(int(state.range(0)));
+    if (sameShape) (void)businessExpensesShape();  // read before the clock runs
     for (auto _ : state) {
         const QString path = freshPath(QStringLiteral("bare_pull.db"));
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
         bench::exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
-        bench::exec(db, "CREATE TABLE expenses (id TEXT PRIMARY KEY, title TEXT, description TEXT, amount REAL, "
-                        "category TEXT, expense_date_time TEXT, color INTEGER, notes TEXT, updated_at TEXT, deleted_at TEXT)");
+        if (sameShape) {
+            for (const std::string& statement : businessExpensesShape()) bench::exec(db, statement.c_str());
+        } else {
+            bench::exec(db, "CREATE TABLE expenses (id TEXT PRIMARY KEY, title TEXT, description TEXT, amount REAL, "
+                            "category TEXT, expense_date_time TEXT, color INTEGER, notes TEXT, updated_at TEXT, "
+                            "deleted_at TEXT)");
+        }
         bench::exec(db, "BEGIN");
-        sqlite3_stmt* insert = bench::prepare(db, "INSERT INTO expenses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sqlite3_stmt* insert = bench::prepare(db, "INSERT INTO expenses (id, title, description, amount, category, "
+                                                  "expense_date_time, color, notes, updated_at, deleted_at) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         auto remote = account().connect();
         pqxx::work tx(*remote);
         pqxx::stream_from copy(tx, "expenses", std::vector<std::string>{"id", "title", "description", "amount", "category",
@@ -134,6 +164,16 @@ void BM_PullBareCopy(benchmark::State& state)
         bench::exec(db, "COMMIT");
         sqlite3_close(db);
     }
+}
+
+void BM_PullBareCopy(benchmark::State& state)
+{
+    pullBare(state, false);
+}
+
+void BM_PullBareCopySameShape(benchmark::State& state)
+{
+    pullBare(state, true);
 }
 
 void BM_PushEngine(benchmark::State& state)
@@ -238,6 +278,8 @@ void BM_UiThreadDuringSync(benchmark::State& state)
 // 10,000 and 100,000 rows: a pull's cost should grow with the rows, no faster.
 BENCHMARK(BM_PullEngine)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PullBareCopy)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The bare pull into the business file's table shape, with its indexes: what the engine's writes cost bare.
+BENCHMARK(BM_PullBareCopySameShape)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UiThreadDuringSync)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -272,6 +272,8 @@ std::optional<QDateTime> BaseSyncService::_applyRemoteRow(const QVariantList& va
 BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& values,
                                                         std::optional<QDateTime>* changeDate)
 {
+    if (!config_->mapRemoteRow && (!config_->base64Columns || config_->base64Columns->isEmpty()))
+        return applyPlainRow(values, changeDate);
     SyncRow row;
     for (int i = 0; i < config_->columns.size(); ++i) {
         const SyncColumn& column = config_->columns[i];
@@ -311,6 +313,59 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& valu
     if (remoteDate && sync_values::unsentLocalEditWins(localDate, remoteDate) && !isLocalRowPushed(id))
         return ApplyOutcome::skipped;
     applyMappedRow(chosen);
+    return ApplyOutcome::stored;
+}
+
+const BaseSyncService::PlainColumns& BaseSyncService::plainColumns()
+{
+    if (plain_) return *plain_;
+    PlainColumns p;
+    const auto last = [this](const QString& local) {
+        int at = -1;
+        for (int i = 0; i < config_->columns.size(); ++i)
+            if (config_->columns[i].local == local) at = i;
+        return at;
+    };
+    p.id = last(QStringLiteral("id"));
+    p.updatedAt = last(QStringLiteral("updated_at"));
+    p.deletedAt = last(QStringLiteral("deleted_at"));
+    for (const QString& n : upsertSql().names) p.argument.push_back(last(n));
+    plain_ = std::move(p);
+    return *plain_;
+}
+
+BaseSyncService::ApplyOutcome BaseSyncService::applyPlainRow(const QVariantList& values,
+                                                             std::optional<QDateTime>* changeDate)
+{
+    // A row stored as received: its values go to the statement by position,
+    // without the name-keyed row the mapped path builds (most of a pulled
+    // row's cost before its write).
+    const PlainColumns& at = plainColumns();
+    static const QVariant none;
+    const auto value = [&](int i) -> const QVariant& { return i >= 0 && i < values.size() ? values[i] : none; };
+    const auto remoteDate = sync_values::parseRemoteDate(value(at.updatedAt));
+    if (changeDate) *changeDate = sync_values::maxDate(remoteDate, sync_values::parseRemoteDate(value(at.deletedAt)));
+    const QVariant& id = value(at.id);
+    // See applyRow: an unsent local edit at least as new as the server's row stays.
+    const auto localDate = pullingIntoEmpty_ ? std::nullopt : getLocalUpdatedAt(id);
+    if (remoteDate && sync_values::unsentLocalEditWins(localDate, remoteDate) && !isLocalRowPushed(id))
+        return ApplyOutcome::skipped;
+    sql::Args args;
+    args.reserve(at.argument.size());
+    for (const int i : at.argument) args.push_back(sync_values::toLocal(value(i)));
+    try {
+        db_.connection().execute(upsertSql().upsert, args);
+    } catch (const sql::SqlError&) {
+        // The rare refusals (a clash on another unique key) take the named path.
+        SyncRow row;
+        for (int i = 0; i < config_->columns.size(); ++i) row.insert(config_->columns[i].local, value(i));
+        applyMappedRow(row);
+        return ApplyOutcome::stored;
+    }
+    if (upsertSql().mark) {
+        const sql::SqlValue stamp = sync_values::toLocal(value(at.updatedAt));
+        if (stamp.type() == sql::SqlValue::Type::integer) pulledStamps_.insert(id.toString(), stamp.integer());
+    }
     return ApplyOutcome::stored;
 }
 

@@ -133,6 +133,15 @@ private:
     void applyPage(const std::vector<PulledRow>& page, PullProgress& progress, bool last);
     enum class ApplyOutcome { stored, skipped, heldBack };
     ApplyOutcome applyRow(const QVariantList& values, std::optional<QDateTime>* changeDate);
+    // Where a plain row's (no mapping, no decoding) id, stamps and statement arguments are in its values.
+    struct PlainColumns {
+        int id = -1;
+        int updatedAt = -1;
+        int deletedAt = -1;
+        std::vector<int> argument;  // per upsert column; -1 binds NULL
+    };
+    [[nodiscard]] const PlainColumns& plainColumns();
+    ApplyOutcome applyPlainRow(const QVariantList& values, std::optional<QDateTime>* changeDate);
     // Stores a pulled row; the reason it could not, or nullopt when it was stored or skipped.
     [[nodiscard]] std::optional<QString> applyOrReason(const QVariantList& values);
     // Parked rows of this table whose try is due, read again from the server and applied.
@@ -169,6 +178,7 @@ private:
     std::optional<QStringList> localColumns_;
     std::unique_ptr<sql::ChangeSubscription> changes_;
     std::optional<UpsertSql> upsert_;
+    std::optional<PlainColumns> plain_;
     std::optional<PushSql> pushSql_;
     std::optional<std::pair<QStringList, std::string>> markSql_;
     // Rows the last pull stored as pushed, with the stamp stored: the push
