@@ -269,8 +269,18 @@ void BM_BareSqliteSameAggregations(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ReportServiceYearMonthly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareSqliteSameAggregations)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One run each lasts about a second, so the figures are the median of five:
+// a single run's ratio swung by a third on a shared machine.
+BENCHMARK(BM_ReportServiceYearMonthly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareSqliteSameAggregations)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
