@@ -362,6 +362,20 @@ QFuture<QStringList> DatabaseService::getRecentReceivedTextMessageIds(const QStr
         });
 }
 
+QFuture<QHash<QString, QString>> DatabaseService::getLockedReceivedTextCiphers(const QString& userId)
+{
+    return readOrLog<QHash<QString, QString>>(
+        database_, QStringLiteral("Error querying locked received texts: "), [userId](ChatDatabaseBase& db) {
+            QHash<QString, QString> ciphers;
+            for (const Message& m : db.messages().select(
+                     QStringLiteral("WHERE \"type\" = 'text' AND \"is_deleted\" = 0 AND \"is_encrypted\" = 1 AND \"sender_id\" != ? "
+                                    "AND \"status\" = 'decryption_failed' AND (\"content\" IS NULL OR \"content\" = '' OR \"content\" = ?)"),
+                     {userId, encryptedPlaceholder}))
+                ciphers.insert(m.id, m.encryptedContent.value_or(QString()));
+            return ciphers;
+        });
+}
+
 QFuture<std::vector<Message>> DatabaseService::findStaleEncryptedMessagesForRetry(const QString& conversationId)
 {
     return readOrLog<std::vector<Message>>(

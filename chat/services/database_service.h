@@ -16,6 +16,7 @@
 #include "chat/services/conversation_requests.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -187,6 +188,9 @@ public:
     [[nodiscard]] QFuture<std::vector<Message>> getSentMessagesNeedingStatusUpdate(const QString& userId);
     // Others' text messages of the last 3 days, newest first, at most 300; empty on failure.
     [[nodiscard]] QFuture<QStringList> getRecentReceivedTextMessageIds(const QString& userId);
+    // Others' texts stored locked here ("decryption_failed", the placeholder
+    // or nothing), by id with the ciphertext they hold; empty on failure.
+    [[nodiscard]] QFuture<QHash<QString, QString>> getLockedReceivedTextCiphers(const QString& userId);
     // Encrypted messages still without readable content, newest first, at most 40; empty on failure.
     [[nodiscard]] QFuture<std::vector<Message>> findStaleEncryptedMessagesForRetry(const QString& conversationId);
     // Starred messages of the conversation, oldest first, again after every change of messages.

@@ -5,6 +5,7 @@
 #include "chat/services/conversation_kinds.h"
 #include "chat/services/database_service.h"
 #include "chat/services/incoming_message_handler.h"
+#include "chat/services/incoming_message_row.h"
 #include "chat/services/message_sequence.h"
 #include "chat/services/message_status.h"
 #include "chat/services/message_status_manager.h"
@@ -83,6 +84,7 @@ struct MessageBackfill::Run {
     bool pumping = false;  // nextRow's loop is running
     bool again = false;    // a row asked for the next one from inside it
     QFuture<void> membership;  // the chats from membership, started with the run
+    QHash<QString, QString> locked;  // received texts locked here, with the ciphertext they hold
 };
 
 MessageBackfill::MessageBackfill(Parts parts, QObject* parent)
@@ -495,8 +497,17 @@ void MessageBackfill::editCatchup(const RunPtr& run)
         for (const QJsonValue& row : std::as_const(run->page)) fresh.insert(backfillText(row.toObject(), "id"));
         ids.removeIf([&fresh](const QString& id) { return fresh.contains(id); });
         if (ids.isEmpty() || !parts_.ports.query) return tailDone(run);
-        Logger::info(QStringLiteral("✏️ PART 1b: edit catch-up — re-checking %1 recent received text messages for edits").arg(ids.size()));
-        editSlices(run, ids);
+        // A sender's rewrite of a text locked here, or its answer that it cannot seal
+        // it again, is merged too: its update came while this device was away.
+        DatabaseService locked(parts_.database, [] { return std::optional<QString>(); });
+        whenDone(locked.getLockedReceivedTextCiphers(parts_.userId), this, [this, run, ids](QFuture<QHash<QString, QString>> read) {
+            try {
+                run->locked = read.result();
+            } catch (const std::exception&) {
+            }
+            Logger::info(QStringLiteral("✏️ PART 1b: edit catch-up — re-checking %1 recent received text messages for edits").arg(ids.size()));
+            editSlices(run, ids);
+        });
     });
 }
 
@@ -519,10 +530,16 @@ void MessageBackfill::editSlices(const RunPtr& run, const QStringList& ids)
 
 void MessageBackfill::editRows(const RunPtr& run, const std::shared_ptr<QJsonArray>& rows, int index, int applied)
 {
-    // Only edited rows are merged; the others are passed here.
-    while (index < rows->size() && (backfillText(rows->at(index).toObject(), "id").isEmpty() ||
-                                    rows->at(index).toObject().value(QStringLiteral("is_edited")) != QJsonValue(true)))
-        ++index;
+    // Only edited rows are merged, and locked ones the sender wrote again or refused; the others are passed here.
+    const auto wanted = [&run](const QJsonObject& row) {
+        const QString id = backfillText(row, "id");
+        if (id.isEmpty()) return false;
+        if (row.value(QStringLiteral("is_edited")) == QJsonValue(true)) return true;
+        const auto locked = run->locked.constFind(id);
+        return locked != run->locked.constEnd() &&
+               (backfillText(row, "encrypted_content") != *locked || IncomingMessageRow::refusedIn(row));
+    };
+    while (index < rows->size() && !wanted(rows->at(index).toObject())) ++index;
     if (index >= rows->size()) {
         if (applied > 0) Logger::info(QStringLiteral("✏️ PART 1b: applied %1 edit(s) from catch-up").arg(applied));
         return tailDone(run);

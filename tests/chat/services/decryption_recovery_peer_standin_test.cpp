@@ -208,6 +208,43 @@ TEST_F(PeerSideRecoveryStandin, ATextItsSenderCannotSealAgainSaysItCouldNotBeLoa
     EXPECT_EQ(serverStatus(marked), QStringLiteral("sent"));
 }
 
+// The sender's rewrite of a text locked here, and its refusal of another,
+// both made while B was offline: the backfill after B is back merges them
+// (the updates that said so went by), one readable, one not loadable.
+TEST_F(PeerSideRecoveryStandin, RewritesAndRefusalsMadeWhileBWasAwayReachItsLockedTexts)
+{
+    const QString talk = direct();
+    QStringList ids;
+    // Fetched by a backfill, whose cursor then stands past them.
+    proxy->refuse();
+    for (const QString& text : {QStringLiteral("rewritten later"), QStringLiteral("refused later")}) {
+        QJsonObject row = sealedText(*c, talk, text);
+        row.insert(QStringLiteral("sender_id"), a->id());
+        ids << send(row);
+    }
+    ASSERT_TRUE(proxy->allow());
+    for (const QString& id : ids) {
+        ASSERT_TRUE(waitStored(id));
+        ASSERT_TRUE(waitServerStatus(id, QStringLiteral("decryption_failed")));
+    }
+    ASSERT_TRUE(waitLogged(QStringLiteral("📌 Cursor advanced to: ")));
+    proxy->refuse();
+    const QJsonObject good = sealedText(*a, talk, QStringLiteral("readable now"));
+    patch(QStringLiteral("messages?id=eq.") + ids[0], {{"encrypted_content", good.value(QStringLiteral("encrypted_content"))},
+                                                       {"encryption_metadata", good.value(QStringLiteral("encryption_metadata"))},
+                                                       {"status", "sent"}});
+    QJsonObject metadata = serverRow(ids[1]).value(QStringLiteral("encryption_metadata")).toObject();
+    metadata.insert(QStringLiteral("resealRefused"), true);
+    patch(QStringLiteral("messages?id=eq.") + ids[1], {{"encryption_metadata", metadata}});
+    ASSERT_TRUE(proxy->allow());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(ids[0])->content == QStringLiteral("readable now"); }, 60000))
+        << stored(ids[0])->content.value_or(QString()).toStdString();
+    EXPECT_TRUE(waitServerStatus(ids[0], QStringLiteral("delivered")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(ids[1])->content == chat::MessageBackfill::kUnreadableText; }, 60000))
+        << stored(ids[1])->content.value_or(QString()).toStdString();
+}
+
 TEST_F(PeerSideRecoveryStandin, APictureCCannotOpenIsUploadedOverWhileBsDownloadIsHeld)
 {
     const QString team = conversation(true, {QJsonObject{{"user_id", ada->id()}, {"role", "admin"}}, QJsonObject{{"user_id", a->id()}},
