@@ -2,7 +2,8 @@
 // services with price plans, 1,000 packages), offscreen: first paint (view
 // built with the list until the grid painted), the frame of one scroll step
 // in the grid and in the list (median and slowest over many frames, the aim
-// being none over 16 ms), one search keystroke (filter, model, repaint), and
+// being none over 16 ms; the switch to the mode and its first paint apart,
+// as switch_ms), one search keystroke (filter, model, repaint), and
 // the stock map with package figures. Baselines: a bare list view of the
 // names, a plain loop over the names, and the bare stock SQL.
 #include "app/core/service_locator.h"
@@ -119,8 +120,15 @@ void scrollFrames(benchmark::State& state, InventoryViewMode mode)
 {
     InventoryBenchFile& file = benchFile();
     ShownContent shown(file);
-    shown.content->setViewMode(mode);
     QListView* view = shown.content->grid()->view();
+    // The switch to the mode and its first paint (header, layout, the first
+    // rows shaped) is a click of its own, timed apart from the scroll frames.
+    QElapsedTimer switchTimer;
+    switchTimer.start();
+    shown.content->setViewMode(mode);
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    const double switchMs = switchTimer.nsecsElapsed() / 1e6;
     QScrollBar* bar = view->verticalScrollBar();
     std::vector<double> frames;
     for (auto _ : state) {
@@ -138,6 +146,7 @@ void scrollFrames(benchmark::State& state, InventoryViewMode mode)
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["slowest_ms"] = frames.back();
+    state.counters["switch_ms"] = switchMs;
 }
 
 void BM_InventoryScrollGrid(benchmark::State& state) { scrollFrames(state, InventoryViewMode::grid); }
