@@ -24,6 +24,20 @@ QString ownFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
+// What records without the module: nothing, saying why.
+class UnavailableMicrophone final : public chat::MicrophoneRecorder {
+public:
+    explicit UnavailableMicrophone(QString why) : why_(std::move(why)) {}
+    // Not known without the module: start() tells the user why it cannot record.
+    bool hasInputDevice() override { return true; }
+    std::optional<QString> start(const QString&, const chat::RecordingSettings&) override { return why_; }
+    std::optional<double> levelDbfs() override { return std::nullopt; }
+    std::optional<QString> stop() override { return std::nullopt; }
+
+private:
+    QString why_;
+};
+
 LoadedMediaModule locateMediaModule()
 {
     const QStringList candidates = mediaModuleCandidates();
@@ -74,6 +88,14 @@ const LoadedMediaModule& mediaModule()
         return found;
     }();
     return loaded;
+}
+
+std::unique_ptr<chat::MicrophoneRecorder> makeMicrophoneRecorder(const LoadedMediaModule& module)
+{
+    if (module.api) return std::unique_ptr<chat::MicrophoneRecorder>(module.api->makeMicrophoneRecorder());
+    const QString why = QStringLiteral("Voice recording is not available: ") + module.error;
+    chat::Logger::error(why);
+    return std::make_unique<UnavailableMicrophone>(why);
 }
 
 }  // namespace orvo::media

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace orvo::media {
 
 struct LoadedMediaModule {
@@ -24,5 +26,9 @@ struct LoadedMediaModule {
 
 // Where mediaModule() looks, first found wins.
 [[nodiscard]] QStringList mediaModuleCandidates();
+
+// The module's microphone (Qt Multimedia); without the module, one whose
+// start() answers "Voice recording is not available: <why>".
+[[nodiscard]] std::unique_ptr<chat::MicrophoneRecorder> makeMicrophoneRecorder(const LoadedMediaModule& module = mediaModule());
 
 }  // namespace orvo::media

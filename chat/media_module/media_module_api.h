@@ -1,20 +1,27 @@
 // What the media module (data/orvo_media.so) gives the program: the libmpv
-// calls its players make, the voice note encoder and the video reader. Only
-// the module links libmpv and the ffmpeg libraries, and it is loaded the first
-// time one of them is used, so a start that never plays, records or receives a
-// video maps none of them. Both sides are built from this header in one tree.
+// calls its players make, the voice note encoder, the video reader, the
+// microphone and the camera. Only the module links libmpv, the ffmpeg
+// libraries and Qt Multimedia, and it is loaded the first time one of them is
+// used, so a start that never plays, records or receives media maps none of them. Both sides are built from this header in one tree.
 #pragma once
+
+#include "chat/voice/microphone_recorder.h"
 
 #include <QString>
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 
 #include <mpv/client.h>
+
+class QDialog;
+class QWidget;
 
 namespace orvo::media {
 
 // Bumped whenever the table below changes; a module of another build is refused.
-inline constexpr int kMediaModuleAbi = 1;
+inline constexpr int kMediaModuleAbi = 2;
 
 // libmpv's calls, as the module links them.
 struct MpvCalls {
@@ -47,6 +54,14 @@ struct MediaModuleApi {
     // (through a temporary name); false with `error`.
     bool (*videoThumbnail)(const QString& path, const QString& output, int size, int quality, int maxSide,
                            qint64 timeoutMs, QString* error) = nullptr;
+    // Qt Multimedia's parts: the microphone (the caller owns it), whether
+    // there is a camera, and the camera's capture dialog (it deletes itself
+    // when closed; `done` hears the file or none, `log` what the camera did).
+    chat::MicrophoneRecorder* (*makeMicrophoneRecorder)() = nullptr;
+    bool (*hasCamera)() = nullptr;
+    QDialog* (*makeCameraCapture)(bool video, std::function<void(const std::optional<QString>&)> done,
+                                  std::function<void(bool warning, const QString& line)> log,
+                                  QWidget* parent) = nullptr;
 };
 
 }  // namespace orvo::media

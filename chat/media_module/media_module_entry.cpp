@@ -1,9 +1,22 @@
 // The media module's entry: the table of what it gives the program.
+#include "app/features/chat/pages/camera_capture_dialog.h"
 #include "chat/media_module/media_module_api.h"
 #include "chat/media_module/video_reader.h"
 #include "chat/media_module/voice_note_aac.h"
+#include "chat/voice/qt_microphone_recorder.h"
 
 namespace {
+
+orvo::chat::MicrophoneRecorder* makeModuleMicrophone() { return new orvo::chat::QtMicrophoneRecorder; }
+
+bool moduleHasCamera() { return orvo::CameraCaptureDialog::hasCamera(); }
+
+QDialog* makeModuleCameraCapture(bool video, std::function<void(const std::optional<QString>&)> done,
+                                 std::function<void(bool, const QString&)> log, QWidget* parent)
+{
+    using Mode = orvo::CameraCaptureDialog::Mode;
+    return new orvo::CameraCaptureDialog(video ? Mode::video : Mode::photo, std::move(done), std::move(log), parent);
+}
 
 orvo::media::MediaModuleApi makeMediaModuleApi()
 {
@@ -15,6 +28,9 @@ orvo::media::MediaModuleApi makeMediaModuleApi()
     api.encodeVoiceNote = &orvo::media::encodeVoiceNoteAac;
     api.videoSize = &orvo::media::readVideoSize;
     api.videoThumbnail = &orvo::media::writeVideoThumbnail;
+    api.makeMicrophoneRecorder = &makeModuleMicrophone;
+    api.hasCamera = &moduleHasCamera;
+    api.makeCameraCapture = &makeModuleCameraCapture;
     return api;
 }
 

@@ -1,9 +1,9 @@
 #include "chat/voice/voice_recording_service.h"
 
+#include "chat/media_module/media_module.h"
 #include "chat/services/status_clock.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
-#include "chat/voice/qt_microphone_recorder.h"
 #include "chat/voice/voice_note_encoder.h"
 #include "chat/voice/voice_recording_active.h"
 
@@ -65,7 +65,7 @@ double VoiceRecordingService::levelDisplayValue(double L)
 VoiceRecordingService::VoiceRecordingService(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies))
 {
-    if (!deps_.recorder) deps_.recorder = std::make_unique<QtMicrophoneRecorder>();
+    if (!deps_.recorder) deps_.recorder = media::makeMicrophoneRecorder();
     if (!deps_.active) deps_.active = &VoiceRecordingActive::instance();
 }
 

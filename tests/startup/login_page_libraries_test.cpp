@@ -1,6 +1,6 @@
-// The real program at its login page holds none of the media stack: libmpv
-// and the ffmpeg libraries come with the media module, the first time a voice
-// note or a video is played, recorded or read.
+// The real program at its login page holds none of the media stack: libmpv,
+// the ffmpeg libraries and Qt Multimedia come with the media module, the first
+// time a voice note or a video is played, recorded or read or the camera opens.
 #include "tests/services/remote/unreachable_port.h"
 #include "tests/startup/orvo_process.h"
 
@@ -40,7 +40,8 @@ TEST(LoginPageLibraries, NoMediaLibraryIsMappedAtTheLoginPage)
     const QSet<QString> mapped = mappedLibraries(run.processId());
     ASSERT_TRUE(mapped.contains(QStringLiteral("app.so"))) << "the maps were read";
     const QStringList media = {QStringLiteral("libmpv."),    QStringLiteral("libavcodec."), QStringLiteral("libavformat."),
-                               QStringLiteral("libavutil."), QStringLiteral("libswscale."), QStringLiteral("orvo_media.so")};
+                               QStringLiteral("libavutil."), QStringLiteral("libswscale."), QStringLiteral("orvo_media.so"),
+                               QStringLiteral("libQt6Multimedia."), QStringLiteral("libpulse.")};
     for (const QString& name : mapped) {
         for (const QString& prefix : media) EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
     }

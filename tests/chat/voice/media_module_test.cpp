@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -87,6 +88,22 @@ TEST(MediaModule, AVoicePlayerWithoutItSaysWhyOnEveryCall)
     EXPECT_EQ(player.seek(1000), why);
     EXPECT_FALSE(player.stop().has_value()) << "stopping what never played is no failure";
     EXPECT_FALSE(player.playing());
+}
+
+TEST(MediaModule, TheMicrophoneWithoutItSaysWhyAndTheOneWithItIsReal)
+{
+    const LoadedMediaModule absent{nullptr, QStringLiteral("the media module is missing (looked for /x/orvo_media.so)")};
+    const std::unique_ptr<orvo::chat::MicrophoneRecorder> none = orvo::media::makeMicrophoneRecorder(absent);
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("note.wav"));
+    EXPECT_EQ(none->start(wav, {}), QStringLiteral("Voice recording is not available: ") + absent.error);
+    EXPECT_FALSE(none->levelDbfs().has_value());
+    EXPECT_FALSE(none->stop().has_value());
+    EXPECT_FALSE(QFile::exists(wav));
+    // The module's own: stopping before a start records nothing.
+    const std::unique_ptr<orvo::chat::MicrophoneRecorder> real = orvo::media::makeMicrophoneRecorder();
+    ASSERT_NE(real, nullptr);
+    EXPECT_FALSE(real->stop().has_value());
 }
 
 }  // namespace

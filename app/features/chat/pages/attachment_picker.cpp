@@ -1,11 +1,11 @@
 #include "app/features/chat/pages/attachment_picker.h"
 
-#include "app/features/chat/pages/camera_capture_dialog.h"
 #include "app/features/chat/pages/attachment_sheet.h"
 #include "app/features/chat/pages/document_preview.h"
 #include "app/features/chat/pages/media_preview_screen.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
+#include "chat/media_module/media_module.h"
 #include "chat/utils/logger.h"
 
 #include <QDialog>
@@ -172,18 +172,32 @@ void AttachmentPicker::showCameraScreen()
     emit cameraDialogOpened(dialog);
 }
 
-bool AttachmentPicker::canCapture() { return CameraCaptureDialog::hasCamera(); }
+// The camera lives in the media module; without it there is none to capture from.
+bool AttachmentPicker::canCapture()
+{
+    const media::LoadedMediaModule& module = media::mediaModule();
+    return module.api && module.api->hasCamera();
+}
 
 void AttachmentPicker::openCameraCapture(bool video)
 {
     if (!composerShown()) return;
+    const media::LoadedMediaModule& module = media::mediaModule();
+    if (!module.api) {
+        const QString why = QStringLiteral("The camera is not available: ") + module.error;
+        chat::Logger::error(why);
+        EnhancedSnackBar::showError(host(), why);
+        return;
+    }
     QPointer<AttachmentPicker> self(this);
-    auto* dialog = new CameraCaptureDialog(video ? CameraCaptureDialog::Mode::video : CameraCaptureDialog::Mode::photo,
-                                           [self, video](const std::optional<QString>& path) {
-                                               if (!self || !path) return;
-                                               self->navigateToMediaPreview({MediaPreviewItem{*path, video}});
-                                           },
-                                           host());
+    QDialog* dialog = module.api->makeCameraCapture(
+        video,
+        [self, video](const std::optional<QString>& path) {
+            if (!self || !path) return;
+            self->navigateToMediaPreview({MediaPreviewItem{*path, video}});
+        },
+        [](bool warning, const QString& line) { warning ? chat::Logger::warning(line) : chat::Logger::info(line); },
+        host());
     dialog->open();
     emit cameraCaptureOpened(dialog);
 }

@@ -1,7 +1,5 @@
 #include "app/features/chat/pages/camera_capture_dialog.h"
 
-#include "chat/utils/logger.h"
-
 #include <QCamera>
 #include <QDateTime>
 #include <QDir>
@@ -30,9 +28,10 @@ constexpr QSize kViewSize(480, 360);
 
 bool CameraCaptureDialog::hasCamera() { return !QMediaDevices::videoInputs().isEmpty(); }
 
-CameraCaptureDialog::CameraCaptureDialog(Mode mode, Done done, QWidget* parent)
-    : QDialog(parent), mode_(mode), done_(std::move(done))
+CameraCaptureDialog::CameraCaptureDialog(Mode mode, Done done, Log log, QWidget* parent)
+    : QDialog(parent), mode_(mode), done_(std::move(done)), log_(std::move(log))
 {
+    if (!log_) log_ = [](bool, const QString&) {};
     setObjectName(QStringLiteral("cameraCaptureDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(mode == Mode::photo ? QStringLiteral("Take photo") : QStringLiteral("Record video"));
@@ -104,7 +103,7 @@ void CameraCaptureDialog::buildCamera()
             finish(path);
         });
     }
-    Logger::info(QStringLiteral("Camera: starting %1").arg(device.description()));
+    log_(false, QStringLiteral("Camera: starting %1").arg(device.description()));
     camera_->start();
 }
 
@@ -115,7 +114,7 @@ void CameraCaptureDialog::showFrame(const QVideoFrame& frame)
     view_->setPixmap(QPixmap::fromImage(image.scaled(kViewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     if (std::exchange(shown_, true)) return;
     capture_->setEnabled(true);
-    Logger::info(QStringLiteral("Camera: first frame shown (%1x%2)").arg(image.width()).arg(image.height()));
+    log_(false, QStringLiteral("Camera: first frame shown (%1x%2)").arg(image.width()).arg(image.height()));
     emit ready();
 }
 
@@ -148,7 +147,7 @@ void CameraCaptureDialog::capture()
 
 void CameraCaptureDialog::fail(const QString& why)
 {
-    Logger::warning(QStringLiteral("Camera: ") + why);
+    log_(true, QStringLiteral("Camera: ") + why);
     if (status_) status_->setText(why.isEmpty() ? QStringLiteral("The camera failed.") : why);
     if (capture_) capture_->setEnabled(false);
 }

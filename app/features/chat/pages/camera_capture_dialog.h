@@ -2,8 +2,9 @@
 // QCamera in a capture session, its frames shown in the dialog), a photo
 // saved by QImageCapture as JPEG or a clip recorded by QMediaRecorder as
 // MP4, into the program's temporary folder. `done` hears the file once, or
-// none when cancelled or failed (the dialog says why first). UI thread; the
-// dialog deletes itself when closed.
+// none when cancelled or failed (the dialog says why first); `log` hears what
+// the camera did (warning: true for failures). UI thread; the dialog deletes
+// itself when closed. Built into the media module with Qt Multimedia.
 #pragma once
 
 #include <QDialog>
@@ -29,11 +30,12 @@ class CameraCaptureDialog : public QDialog {
 public:
     enum class Mode { photo, video };
     using Done = std::function<void(const std::optional<QString>& path)>;
+    using Log = std::function<void(bool warning, const QString& line)>;
 
     // Whether this machine has a video input to capture from.
     [[nodiscard]] static bool hasCamera();
 
-    CameraCaptureDialog(Mode mode, Done done, QWidget* parent = nullptr);
+    CameraCaptureDialog(Mode mode, Done done, Log log, QWidget* parent = nullptr);
     ~CameraCaptureDialog() override;
 
     [[nodiscard]] Mode mode() const { return mode_; }
@@ -54,6 +56,7 @@ private:
 
     Mode mode_;
     Done done_;
+    Log log_;
     QLabel* view_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* capture_ = nullptr;
