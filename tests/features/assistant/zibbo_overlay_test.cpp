@@ -176,6 +176,36 @@ TEST_F(ZibboOverlayTest, EnterChoosesTheHighlightedAnswerOnce) {
     EXPECT_EQ(std::get<ZibboActionResult>(*overlay->chosen()).action.id, "c");
 }
 
+// Enter pressed before the answer to the typed text: the answer shown (to an
+// earlier text, or none) is not chosen; the one to the field's text is, once.
+TEST_F(ZibboOverlayTest, EnterBeforeTheAnswerChoosesFromTheAnswerToTheTypedText) {
+    answer("ab", threeActions());
+    key(Qt::Key_Down);  // "b" highlighted in the earlier answer
+    QTest::keyClicks(field(), "c");
+    key(Qt::Key_Return);  // the pause has not passed
+    ASSERT_EQ(searched.size(), 2U);
+    EXPECT_EQ(searched[1], "abc");
+    EXPECT_FALSE(overlay->chosen().has_value());
+    overlay->receiveResponse(2, threeActions());
+    ASSERT_TRUE(overlay->chosen().has_value());
+    EXPECT_EQ(std::get<ZibboActionResult>(*overlay->chosen()).action.id, "a");
+    EXPECT_EQ(overlay->result(), QDialog::Accepted);
+}
+
+TEST_F(ZibboOverlayTest, TypingOrAFailureAfterAnEarlyEnterTakesItBack) {
+    QTest::keyClicks(field(), "ab");
+    key(Qt::Key_Return);
+    QTest::keyClicks(field(), "c");  // still asking
+    overlay->receiveResponse(1, threeActions());
+    EXPECT_FALSE(overlay->chosen().has_value());
+
+    key(Qt::Key_Return);
+    overlay->receiveFailure(2);
+    overlay->receiveResponse(2, threeActions());  // late, after the failure: shown, not chosen
+    EXPECT_FALSE(overlay->chosen().has_value());
+    EXPECT_TRUE(overlay->isVisible());
+}
+
 TEST_F(ZibboOverlayTest, FooterTimeAndPanelWidth) {
     answer("ab", threeActions());
     EXPECT_EQ(overlay->footerTimeText(), "");

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace orvo {
 namespace {
@@ -114,6 +115,7 @@ void ZibboOverlay::reset(Searcher searcher) {
     pendingText_.clear();
     awaited_ = -1;  // an answer still in flight belongs to the last opening
     loading_ = false;
+    chooseOnAnswer_ = false;
     chosen_.reset();
     setResult(0);
     bar_->field()->clear();
@@ -137,7 +139,7 @@ void ZibboOverlay::buildPanel() {
     bar_ = new ZibboSearchBar({QStringLiteral("Search, calculate, or ask..."), true, false, false, true}, panel_);
     bar_->field()->installEventFilter(this);
     connect(bar_, &ZibboSearchBar::changed, this, &ZibboOverlay::onQueryChanged);
-    connect(bar_, &ZibboSearchBar::submitted, this, [this] { chooseHighlighted(); });
+    connect(bar_, &ZibboSearchBar::submitted, this, [this] { chooseForEnter(); });
     connect(bar_, &ZibboSearchBar::escapePressed, this, &QDialog::reject);
 
     states_ = new QStackedWidget(panel_);
@@ -236,6 +238,8 @@ bool ZibboOverlay::showsNoResults() const { return states_->currentIndex() == no
 QString ZibboOverlay::footerTimeText() const { return time_->isHidden() ? QString() : time_->text(); }
 
 void ZibboOverlay::onQueryChanged(const QString& text) {
+    // Typing after Enter takes the Enter back: the user is still asking.
+    chooseOnAnswer_ = false;
     pendingText_ = text;
     debounce_.start();
 }
@@ -270,11 +274,13 @@ void ZibboOverlay::receiveResponse(int queryNumber, const ZibboResponse& respons
     list_->scrollToTop();
     showState();
     AppLogger::i(QStringLiteral("Assistant answer shown: %1 results").arg(model_->resultCount()));
+    if (std::exchange(chooseOnAnswer_, false)) chooseHighlighted();
 }
 
 void ZibboOverlay::receiveFailure(int queryNumber) {
     if (queryNumber != awaited_) return;
     loading_ = false;
+    chooseOnAnswer_ = false;
     showState();
 }
 
@@ -389,7 +395,7 @@ bool ZibboOverlay::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!key->isAutoRepeat()) chooseHighlighted();
+        if (!key->isAutoRepeat()) chooseForEnter();
         return true;
     default:
         return QDialog::eventFilter(watched, event);
@@ -401,6 +407,20 @@ void ZibboOverlay::moveSelection(int step) {
     if (n == 0) return;
     model_->setSelectedIndex((model_->selectedIndex() + step + n) % n);
     ZibboListScroller::scrollToCentre(list_, model_->rowOfFlatIndex(model_->selectedIndex()));
+}
+
+void ZibboOverlay::chooseForEnter() {
+    // Enter right after typing: the answers shown are for an earlier text, so
+    // choose from the answer to what the field says now, once it arrives.
+    if (debounce_.isActive()) {
+        debounce_.stop();
+        search(pendingText_);
+    }
+    if (loading_) {
+        chooseOnAnswer_ = true;
+        return;
+    }
+    chooseHighlighted();
 }
 
 void ZibboOverlay::chooseHighlighted() {

@@ -89,6 +89,7 @@ private:
     void onQueryChanged(const QString& text);
     void search(const QString& text);
     void moveSelection(int step);
+    void chooseForEnter();
     void chooseHighlighted();
     void choose(int flatIndex);
     void showState();
@@ -109,6 +110,8 @@ private:
     QString pendingText_;
     int awaited_ = -1;
     bool loading_ = false;
+    // Enter was pressed while the answer to the field's text was still due.
+    bool chooseOnAnswer_ = false;
     std::optional<ZibboResult> chosen_;
     QImage card_;
     // The window as it was when the overlay opened, already dimmed.
