@@ -179,6 +179,12 @@ void Connection::checkThread() const
 
 void Connection::openNow()
 {
+    // SQLite's memory statistics take one process-wide lock on every
+    // allocation, so readers on workers and the UI thread queue behind each
+    // other; nothing here reads them. Set before SQLite first initialises
+    // (refused harmlessly if something else initialised it first).
+    static std::once_flag noMemoryStatistics;
+    std::call_once(noMemoryStatistics, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     sqlite3* db = nullptr;
     const QByteArray file = path_.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
