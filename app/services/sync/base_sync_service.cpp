@@ -198,7 +198,10 @@ void BaseSyncService::applyPage(const std::vector<PulledRow>& page, PullProgress
         sql::Transaction transaction(db_.connection());
         const std::size_t first = next;
         const std::size_t end = std::min(page.size(), next + kLocalBatchSize);
-        for (; next < end && (next == first || held.elapsed() < kLocalBatchMs); ++next) {
+        // A writer of this process waiting for the file (the UI thread) ends
+        // the batch at once: it waits one row, not the rest of the batch.
+        for (; next < end && (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
+             ++next) {
             const PulledRow& row = page[next];
             // A row that cannot be stored is parked with its reason and tried
             // again on a schedule; the cursor moves on past it.

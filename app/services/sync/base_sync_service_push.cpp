@@ -260,7 +260,9 @@ void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>&
         held.start();
         sql::Transaction marks(db_.connection());
         const std::size_t first = next;
-        for (; next < batch.size() && (next == first || held.elapsed() < kLocalBatchMs); ++next) {
+        for (; next < batch.size() &&
+               (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
+             ++next) {
             const PushItem& item = batch[next];
             if (config_->afterPush)
                 config_->afterPush(*item.statement.pushId);
