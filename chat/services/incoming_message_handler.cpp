@@ -30,16 +30,7 @@ QString firstEight(const QString& id) { return id.left(8); }
 std::optional<qint64> integerOf(const QJsonValue& value) { return IncomingMessageRow::integerOf(value); }
 std::optional<QString> textOrNone(const QJsonObject& row, const char* key) { return IncomingMessageRow::textOrNone(row, key); }
 
-// The server's time texts (with an offset, often microseconds) as instants.
-std::optional<sql::DateTime> instantOf(const QString& text)
-{
-    bool ok = false;
-    const sql::DateTime parsed = sql::DateTime::fromIsoString(text.trimmed(), &ok);
-    if (ok) return parsed.toUtc();
-    const auto lenient = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(QJsonValue(text));
-    if (!lenient) return std::nullopt;
-    return sql::DateTime::fromQDateTime(*lenient).toUtc();
-}
+std::optional<sql::DateTime> instantOf(const QString& text) { return IncomingMessageRow::instantOf(text); }
 
 QString senderNameOf(const std::optional<User>& user)
 {

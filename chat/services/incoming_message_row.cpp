@@ -158,6 +158,16 @@ std::optional<EncryptedData> IncomingMessageRow::replyPreview() const
 
 std::optional<QDateTime> IncomingMessageRow::createdAtUtc() const { return lenientTime(createdAtText); }
 
+std::optional<sql::DateTime> IncomingMessageRow::instantOf(const QString& text)
+{
+    bool ok = false;
+    const sql::DateTime parsed = sql::DateTime::fromIsoString(text.trimmed(), &ok);
+    if (ok) return parsed.toUtc();
+    const auto lenient = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(QJsonValue(text));
+    if (!lenient) return std::nullopt;
+    return sql::DateTime::fromQDateTime(*lenient).toUtc();
+}
+
 bool IncomingMessageRow::isMediaKind(const QString& kind)
 {
     static const QStringList kinds{"voice", "audio", "image", "video", "document", "sticker"};

@@ -63,6 +63,8 @@ struct IncomingMessageRow {
     static const QString kResealRefused;
     // The created time, leniently; none when it does not parse.
     [[nodiscard]] std::optional<QDateTime> createdAtUtc() const;
+    // The server's time texts (with an offset, often microseconds) as instants.
+    [[nodiscard]] static std::optional<sql::DateTime> instantOf(const QString& text);
 
     // "voice", "audio", "image", "video", "document", "sticker" ("gif" is none).
     [[nodiscard]] static bool isMediaKind(const QString& kind);

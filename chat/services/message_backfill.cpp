@@ -187,15 +187,20 @@ QFuture<bool> MessageBackfill::startRun()
     return future;
 }
 
+backend::RestFilter MessageBackfill::rowsAfter(const BackfillCursor& c)
+{
+    using backend::RestFilter;
+    if (!c.id) return RestFilter::gt(QStringLiteral("created_at"), c.time);
+    return RestFilter::anyOf({RestFilter::gt(QStringLiteral("created_at"), c.time),
+                              RestFilter::allOf({RestFilter::eq(QStringLiteral("created_at"), c.time),
+                                                 RestFilter::gt(QStringLiteral("id"), *c.id)})});
+}
+
 void MessageBackfill::readPage(const RunPtr& run)
 {
     using backend::RestFilter;
     const QString me = parts_.userId;
-    const BackfillCursor& c = run->cursor;
-    const RestFilter after = c.id ? RestFilter::anyOf({RestFilter::gt(QStringLiteral("created_at"), c.time),
-                                                        RestFilter::allOf({RestFilter::eq(QStringLiteral("created_at"), c.time),
-                                                                           RestFilter::gt(QStringLiteral("id"), *c.id)})})
-                                  : RestFilter::gt(QStringLiteral("created_at"), c.time);
+    const RestFilter after = rowsAfter(run->cursor);
     const auto query = backend::RestQuery::from(QStringLiteral("messages"))
                            .select()
                            // The server shows only rows of the user's conversations; own rows are never ingested.

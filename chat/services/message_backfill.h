@@ -97,6 +97,8 @@ public:
     // The user's backfill progress forgotten (at sign-out, with the chat
     // file's rows): the next sign-in reads again from the first login.
     static void forgetProgress(const QString& userId);
+    // The rows after a cursor in the server's (created_at, id) order.
+    [[nodiscard]] static backend::RestFilter rowsAfter(const BackfillCursor& cursor);
 
 private:
     struct Run;

@@ -25,16 +25,6 @@ QString ownRowText(const QJsonObject& row, const char* key)
     return value.isString() ? value.toString() : QString();
 }
 
-std::optional<sql::DateTime> ownRowInstant(const QString& text)
-{
-    bool ok = false;
-    const sql::DateTime parsed = sql::DateTime::fromIsoString(text.trimmed(), &ok);
-    if (ok) return parsed.toUtc();
-    const auto lenient = MessageServiceHelpers::_parsePostgresTimestamptzForStorage(QJsonValue(text));
-    if (!lenient) return std::nullopt;
-    return sql::DateTime::fromQDateTime(*lenient).toUtc();
-}
-
 // The local message of an own server row, its texts still as sealed.
 ChatMessage ownMessageOf(const IncomingMessageRow& row, const sql::DateTime& created)
 {
@@ -101,11 +91,7 @@ QFuture<void> OwnHistoryRestore::restore()
 void OwnHistoryRestore::readPage(const PassPtr& pass)
 {
     using backend::RestFilter;
-    const BackfillCursor& c = pass->cursor;
-    const RestFilter after = c.id ? RestFilter::anyOf({RestFilter::gt(QStringLiteral("created_at"), c.time),
-                                                        RestFilter::allOf({RestFilter::eq(QStringLiteral("created_at"), c.time),
-                                                                           RestFilter::gt(QStringLiteral("id"), *c.id)})})
-                                  : RestFilter::gt(QStringLiteral("created_at"), c.time);
+    const RestFilter after = MessageBackfill::rowsAfter(pass->cursor);
     const auto query = backend::RestQuery::from(QStringLiteral("messages"))
                            .select()
                            .eq(QStringLiteral("sender_id"), parts_.userId)
@@ -158,7 +144,7 @@ void OwnHistoryRestore::openRow(const PassPtr& pass, int index)
 void OwnHistoryRestore::openWith(const PassPtr& pass, int index, const std::optional<QString>& peer)
 {
     const IncomingMessageRow& row = pass->rows.at(index);
-    const std::optional<sql::DateTime> created = ownRowInstant(row.createdAtText);
+    const std::optional<sql::DateTime> created = IncomingMessageRow::instantOf(row.createdAtText);
     if (!created) return openRow(pass, index + 1);
     auto message = std::make_shared<ChatMessage>(ownMessageOf(row, *created));
     const auto stored = [this, pass, index, message, created] {
