@@ -9,6 +9,7 @@
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/startup/after_first_paint.h"
 #include "app/startup/app_shutdown.h"
 #include "app/startup/composition.h"
 #include "app/features/core/feature_manager.h"
@@ -153,8 +154,9 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
         bringToFront(window);
     });
     host->setShutdownHook([] { AppShutdown::run(AutoSyncService::instance(), &AppDatabase::closeDatabase); });
-    // Not awaited: the first screens come up meanwhile.
-    QTimer::singleShot(0, qApp, [] { (new BackgroundServices(qApp))->start(); });
+    // Not awaited, and only once the login page is on screen: connectivity
+    // loads Qt's network plug-ins, and nothing of it is needed for the first frame.
+    runAfterFirstPaint(window, [] { (new BackgroundServices(qApp))->start(); });
     return host::EntryAnswer::runLoop();
 }
 

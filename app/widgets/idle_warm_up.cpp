@@ -157,9 +157,11 @@ IdleWarmUp::Step IdleWarmUp::drawText(const QFont& font, const QString& text)
 
 IdleWarmUp::Step IdleWarmUp::afterImagePlugins(std::function<void()> run)
 {
-    const auto loaded = imagePluginsLoaded();
-    return [loaded, run = std::move(run)] {
-        if (!loaded->load()) return false;
+    // The plug-ins are asked for by the step's first turn, after the first
+    // paint: asked for when queued, a score of libraries loaded beside the
+    // login page's start and stayed resident at its first frame.
+    return [run = std::move(run)] {
+        if (!imagePluginsLoaded()->load()) return false;
         run();
         return true;
     };

@@ -27,7 +27,8 @@ public:
     // such as the colour emoji one, takes the two in turns of their own.
     [[nodiscard]] static Step layOutText(const QFont& font, const QString& text);
     [[nodiscard]] static Step drawText(const QFont& font, const QString& text);
-    // A step that waits for the image plugins, loaded on a worker, then runs.
+    // A step that waits for the image plugins, loaded on a worker from its
+    // first turn (after the first paint), then runs.
     [[nodiscard]] static Step afterImagePlugins(std::function<void()> run);
 };
 

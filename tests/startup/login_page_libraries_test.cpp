@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 using orvo::test::OrvoInstallation;
@@ -45,6 +47,26 @@ TEST(LoginPageLibraries, NoMediaLibraryIsMappedAtTheLoginPage)
     for (const QString& name : mapped) {
         for (const QString& prefix : media) EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
     }
+}
+
+// The background start (connectivity with Qt's network plug-ins, sync, the
+// hosted backend) comes after the login page's first frame, not before it.
+TEST(LoginPageLibraries, TheBackgroundStartComesAfterTheLoginPagesFirstFrame)
+{
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), "DB_HOST=127.0.0.1\nDB_PORT=" +
+                                                           QByteArray::number(orvo::test::unreachablePort()) +
+                                                           "\nDB_NAME=orvo\n");
+    OrvoRun run(installation);
+    const QString shown = QStringLiteral("Login page shown");
+    const QString background = QStringLiteral("No user signed in yet");
+    ASSERT_TRUE(run.waitForLine(shown)) << run.output().toStdString();
+    ASSERT_TRUE(run.waitForLine(background)) << run.output().toStdString();
+    const QStringList lines = run.lines();
+    const auto at = [&lines](const QString& text) {
+        return std::find_if(lines.begin(), lines.end(), [&text](const QString& line) { return line.contains(text); });
+    };
+    EXPECT_LT(at(shown) - lines.begin(), at(background) - lines.begin()) << run.output().toStdString();
 }
 
 }  // namespace
