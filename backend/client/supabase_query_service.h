@@ -70,6 +70,9 @@ public:
     void setRetryDelays(int baseMs, int maxMs);
 
     [[nodiscard]] bool circuitIsOpen();
+    // A request sent outside this road got the host's answer: a host success,
+    // so an open circuit closes instead of refusing calls to a host that is back.
+    void noteHostAnswered() { recordHostSuccess(); }
     [[nodiscard]] int consecutiveHostFailures() const { return hostFailures_; }
 
 private:

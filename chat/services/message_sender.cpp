@@ -25,6 +25,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <utility>
 
 namespace orvo::chat {
 
@@ -72,6 +73,7 @@ struct MessageSender::Send {
     bool isGroup = false;
     std::optional<QString> recipient;
     Sealed sealed;
+    bool insertedAgain = false;  // once after the open circuit refused an insert to a host that answers
     QPromise<bool> promise;
 };
 
@@ -390,10 +392,18 @@ void MessageSender::recoverAmbiguousInsert(const SendPtr& send, const QString& e
 {
     probeMessageOnServer(*parts_.rest, this, send->id, parts_.probeTimeoutMs, [this, send, error, offline](std::optional<QString> status, QString probeError) {
         const QString& id = send->id;
+        // The probe reached the host: the circuit opened while it was away has nothing left to guard.
+        if (probeError.isEmpty()) parts_.queries->noteHostAnswered();
         if (status) {
             Logger::info(QStringLiteral("Insert error was ambiguous — %1 is on the server (status=%2); treating send as "
                                         "successful: %3").arg(id, *status, error));
             return setStatus(send, *status, [this, send] { finish(send, true); });
+        }
+        const bool refusedByCircuit = error.contains(QLatin1String(backend::SupabaseQueryService::kCircuitOpenError));
+        if (probeError.isEmpty() && refusedByCircuit && !std::exchange(send->insertedAgain, true)) {
+            // The insert never left: the backend is back, so the text goes now, not at the outbox's next pass.
+            Logger::info(QStringLiteral("Insert of %1 was refused by the open circuit, the server answers: sending it again").arg(id));
+            return insertRemote(send);
         }
         if (!probeError.isEmpty() || offline) {
             // Only the backend was out of reach: the outbox sends it again.

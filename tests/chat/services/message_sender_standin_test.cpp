@@ -362,6 +362,37 @@ TEST_F(MessageSenderStandinTest, ANewTextGoesOutAfterTheOlderOnesStillWaiting)
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
 }
 
+// The backend comes back while the circuit opened by the outage still
+// refuses calls: the probe after a refused insert reaches the server, so the
+// text goes out at once (and the waiting ones before it), not at the
+// outbox's next pass. While the host is still away a refused text waits.
+TEST_F(MessageSenderStandinTest, BackBeforeTheCircuitClosesATextGoesOutAtOnce)
+{
+    ASSERT_TRUE(a->send(QStringLiteral("online first"), conversation));
+    a->network.down = true;
+    QStringList ids;
+    for (const QString& text : {QStringLiteral("offline 1"), QStringLiteral("offline 2"), QStringLiteral("still away")}) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(text, conversation, request)) << text.toStdString();
+        EXPECT_EQ(a->local(*request.providedMessageId)->status, QStringLiteral("sending")) << text.toStdString();
+        ids << *request.providedMessageId;
+    }
+    ASSERT_TRUE(a->queries->circuitIsOpen());
+    a->network.down = false;
+    chat::TextSendRequest fresh;
+    fresh.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(a->send(QStringLiteral("typed once back"), conversation, fresh));
+    ids << *fresh.providedMessageId;
+    EXPECT_FALSE(a->queries->circuitIsOpen());
+    const QJsonArray rows = serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation);
+    QStringList order;
+    for (const QJsonValue& row : rows) order << row[QStringLiteral("id")].toString();
+    ASSERT_EQ(order.size(), 5);
+    EXPECT_EQ(order.mid(1), ids);
+    for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+}
+
 // Texts sent one right after another, each before the last is on the
 // server: each new one finds the older ones "sending" as it is stored, and
 // the older ones that went out meanwhile are not sent again.
