@@ -1,6 +1,7 @@
 // The real program at its login page holds none of the media stack: libmpv,
 // the ffmpeg libraries and Qt Multimedia come with the media module, the first
-// time a voice note or a video is played, recorded or read or the camera opens.
+// time a voice note or a video is played, recorded or read or the camera opens;
+// libcups and Qt Print Support with the printing module, at the first print.
 #include "tests/services/remote/unreachable_port.h"
 #include "tests/startup/orvo_process.h"
 
@@ -43,7 +44,10 @@ TEST(LoginPageLibraries, NoMediaLibraryIsMappedAtTheLoginPage)
     ASSERT_TRUE(mapped.contains(QStringLiteral("app.so"))) << "the maps were read";
     const QStringList media = {QStringLiteral("libmpv."),    QStringLiteral("libavcodec."), QStringLiteral("libavformat."),
                                QStringLiteral("libavutil."), QStringLiteral("libswscale."), QStringLiteral("orvo_media.so"),
-                               QStringLiteral("libQt6Multimedia."), QStringLiteral("libpulse.")};
+                               QStringLiteral("libQt6Multimedia."), QStringLiteral("libpulse."),
+                               // Printing comes with its own module, the first time something prints.
+                               QStringLiteral("libcups."), QStringLiteral("libQt6PrintSupport."),
+                               QStringLiteral("orvo_printing.so")};
     for (const QString& name : mapped) {
         for (const QString& prefix : media) EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
     }

@@ -1,11 +1,11 @@
 #include "app/features/pos/pos_registration.h"
 
 #include "app/data/app_database.h"
-#include "app/features/pos/widgets/print_dialog_runner.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
+#include "app/services/printing/printing_module.h"
 
 #include <QPointer>
 
@@ -45,7 +45,7 @@ void registerPosPages(TillPagePorts ports)
 {
     registeredPorts() = std::move(ports);
     // Receipts, documents, labels and tickets reach the system print dialog through it.
-    PrintDialogRunner::install();
+    printing::installSystemPrintDialog();
     // Made when the page is first shown, after sign-in: the user's file is open.
     PageRegistry::registerLogicalPage(QStringLiteral("pos"), LogicalPage{[](HomeController& home) -> QWidget* {
         auto* till = new TillPage(AppDatabase::getInstance(), registeredPorts());

@@ -59,7 +59,13 @@ QFuture<bool> PdfPrintDialog::print(const QByteArray& pdf, const QString& jobNam
     if (!handler) {
         return QtFuture::makeExceptionalFuture<bool>(PrintFailure(QStringLiteral("No print dialog is available")));
     }
-    const std::optional<Choice> choice = handler(jobName, pageSize);
+    std::optional<Choice> choice;
+    try {
+        choice = handler(jobName, pageSize);
+    } catch (const std::exception& error) {
+        // The dialog could not be shown (the printing module is missing).
+        return QtFuture::makeExceptionalFuture<bool>(PrintFailure(QString::fromUtf8(error.what())));
+    }
     if (!choice) return QtFuture::makeReadyFuture(false);
     return QtConcurrent::run([choice = *choice, pdf, jobName] {
         try {

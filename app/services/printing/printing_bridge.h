@@ -1,5 +1,5 @@
 // The printers CUPS offers and direct printing of PDF bytes to one of them
-// (libcups). A printer's URL is its CUPS printer URI, stable across calls.
+// (libcups, in the printing module loaded at first use). A printer's URL is its CUPS printer URI, stable across calls.
 // The CUPS server is the system's, or the one CUPS_SERVER names. Blocking
 // calls: run them on a worker (printAsync and listAsync do).
 #pragma once

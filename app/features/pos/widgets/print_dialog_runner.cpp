@@ -53,28 +53,6 @@ QString PrintDialogRunner::sidesFor(QPrinter::DuplexMode duplex)
     return {};
 }
 
-void PrintDialogRunner::install()
-{
-    PdfPrintDialog::setHandler([](const QString& jobName, const QSizeF& pageSize) { return choose(jobName, pageSize); });
-}
-
-bool PrintDialogRunner::run(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
-    printer.setPageLayout(documentLayout(pageSize));
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(jobName);
-    const bool accepted = printDialogAnswer() ? printDialogAnswer()(dialog, printer) : dialog.exec() == QDialog::Accepted;
-    if (!accepted) return false;
-    // The document keeps its own page, whatever paper the dialog offered.
-    printer.setFullPage(true);
-    printer.setPageLayout(documentLayout(pageSize));
-    PdfDocument::paintOn(printer, paint);
-    return true;
-}
-
 std::optional<PdfPrintDialog::Choice> PrintDialogRunner::choose(const QString& jobName, const QSizeF& pageSize)
 {
     QPrinter printer(QPrinter::HighResolution);

@@ -1,11 +1,10 @@
-// Prints a document on a printer the user picks in the system print dialog,
-// painted at the document's own page size whatever the dialog chose.
-// install() makes it the dialog finished documents (receipts with no printer
-// listed, A4, labels, tickets) are printed through.
-// UI thread.
+// The system print dialog (Qt Print Support): where the user sends a finished
+// document, at the document's own page size whatever the dialog chose. Built
+// into the printing module (data/orvo_printing.so), which the program's
+// dialog handler calls (printing::installSystemPrintDialog); install() makes
+// it the handler directly, for tests that link it. UI thread.
 #pragma once
 
-#include "app/services/printing/pdf_document.h"
 #include "app/services/printing/pdf_print_dialog.h"
 
 #include <QPrinter>
@@ -23,9 +22,7 @@ public:
     // Tests: answers the dialog instead of the user (true = print).
     using Answer = std::function<bool(QPrintDialog& dialog, QPrinter& printer)>;
 
-    static void install();
-    // False when the user cancelled.
-    static bool run(const QString& jobName, const QSizeF& pageSize, const PdfDocument::Paint& paint);
+    static void install() { PdfPrintDialog::setHandler(&PrintDialogRunner::choose); }
     // Where the user chose to send a finished PDF; nullopt when cancelled.
     static std::optional<PdfPrintDialog::Choice> choose(const QString& jobName, const QSizeF& pageSize);
     // Where the dialog's answer sends a job: the queue with the copies, page

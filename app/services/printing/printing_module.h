@@ -1,0 +1,41 @@
+// Finds and loads the printing module on first use. Its home is beside the
+// application module (data/ beside `orvo`); programs run from the build tree
+// (tests, benchmarks) find it in the tree's data/ folder. It stays loaded for
+// the process's life. Without it every print and listing fails with
+// "Printing is not available: <why>", logged; nothing crashes. Any thread.
+#pragma once
+
+#include "app/services/printing/printing_module_api.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orvo::printing {
+
+struct LoadedPrintingModule {
+    const PrintingModuleApi* api = nullptr;  // null: not loaded, `error` says why
+    QString error;
+};
+
+// The process's module, loaded by the first call.
+[[nodiscard]] const LoadedPrintingModule& printingModule();
+
+// Loads the module at `file` (not cached); what printingModule() does with the file it finds.
+[[nodiscard]] LoadedPrintingModule openPrintingModule(const QString& file);
+
+// Where printingModule() looks, first found wins.
+[[nodiscard]] QStringList printingModuleCandidates();
+
+// What PrintingBridge and the print dialog do, through `module`; each throws
+// PrintError, "Printing is not available: <why>" without the module.
+[[nodiscard]] std::vector<SystemPrinter> listPrintersWith(const LoadedPrintingModule& module);
+void printPdfWith(const LoadedPrintingModule& module, const QString& url, const QByteArray& pdf,
+                  const QString& jobName, const PrintJobOptions& options);
+[[nodiscard]] std::optional<PdfPrintDialog::Choice> choosePrintTargetWith(const LoadedPrintingModule& module,
+                                                                          const QString& jobName,
+                                                                          const QSizeF& pageSize);
+
+// Makes the module's system print dialog the one finished documents are printed through.
+void installSystemPrintDialog();
+
+}  // namespace orvo::printing
