@@ -155,9 +155,19 @@ private:
     [[nodiscard]] bool isUnchangedPull(const SyncRow& row) const;
     void notePulled(const SyncRow& row);
 
+    struct PushBatch;
     void pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows);
-    void sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch);
-    void sendUpsert(pqxx::connection& remote, const std::vector<PushItem>& batch);
+    // The next batch of `rows` from `first` (moved past it) with its statements built; null after the last.
+    [[nodiscard]] std::unique_ptr<PushBatch> takeBatch(const std::vector<SyncRow>& rows, std::size_t& first,
+                                                       std::size_t size);
+    // Starts sending a batchable batch on its own thread (left uncommitted).
+    void startSend(pqxx::connection& remote, PushBatch& batch);
+    // Commits and marks `batch` (or sends it row by row when refused), starting `next` once `batch` is committed.
+    void finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next);
+    // True when the batch was sent and committed; false when refused (rolled back).
+    [[nodiscard]] bool commitSent(pqxx::connection& remote, PushBatch& batch);
+    void markBatch(const std::vector<PushItem>& batch);
+    void sendUpsert(pqxx::transaction_base& tx, const PushBatch& batch);
     void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
     void markPushed(const PushItem& item);
     [[nodiscard]] PushStatement statementFor(const SyncRow& row);

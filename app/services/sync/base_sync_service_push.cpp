@@ -8,6 +8,7 @@
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/push_copy.h"
 #include "app/services/sync/push_mark.h"
+#include "app/services/sync/push_sender.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/watermark_store.h"
@@ -147,34 +148,122 @@ bool BaseSyncService::isUnchangedPull(const SyncRow& row) const
     return updated.type() == sql::SqlValue::Type::integer && updated.integer() == *stamp;
 }
 
+struct BaseSyncService::PushBatch {
+    std::vector<PushItem> items;
+    bool batchable = false;
+    // Last: stopped (joined, its transaction rolled back unless committed) before the items it reads go.
+    std::unique_ptr<PushSender> sender;
+};
+
 void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows)
 {
     // Parameters of one statement stay under the server's limit of 65535.
     const int width = std::max(1, int(config_->columns.size()));
-    const int batchSize = std::max(1, std::min(kPushBatchSize, 60000 / width));
+    const std::size_t batchSize = std::size_t(std::max(1, std::min(kPushBatchSize, 60000 / width)));
+    // While a batch is on its way the next one is built and, once it is
+    // committed, marked; the next is committed only after that. A table with
+    // references builds each batch after the one before is marked, as a
+    // reference may push a row of that batch (on a connection of its own,
+    // which would wait for the batch's open transaction).
+    const bool buildAhead = config_->foreignKeys.empty();
+    std::size_t first = 0;
     int done = 0;
-    for (std::size_t first = 0; first < rows.size(); first += batchSize) {
-        std::vector<PushItem> batch;
-        bool batchable = !config_->buildPushSql;
-        for (std::size_t i = first; i < std::min(rows.size(), first + batchSize); ++i) {
-            PushItem item{rows[i], {}, false};
-            if (batchable) {
-                try {
-                    item.statement = statementFor(item.row);
-                    item.built = true;
-                    batchable = !item.statement.sql.isEmpty() && item.statement.pushId.has_value();
-                } catch (const std::exception&) {
-                    batchable = false;  // the row-by-row pass hands the failure to the hook
-                }
-            }
-            batch.push_back(std::move(item));
-        }
-        if (batchable)
-            sendBatch(remote, batch);
-        else
-            sendRowByRow(remote, batch);
-        done += int(batch.size());
+    std::unique_ptr<PushBatch> current = takeBatch(rows, first, batchSize);
+    if (current) startSend(remote, *current);
+    while (current) {
+        std::unique_ptr<PushBatch> next = buildAhead ? takeBatch(rows, first, batchSize) : nullptr;
+        finishBatch(remote, *current, next.get());
+        done += int(current->items.size());
         checkpoint(Checkpoint::pushBatchMarked, done, remote);
+        if (!buildAhead) {
+            next = takeBatch(rows, first, batchSize);
+            if (next) startSend(remote, *next);
+        }
+        current = std::move(next);
+    }
+}
+
+std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std::vector<SyncRow>& rows,
+                                                                       std::size_t& first, std::size_t size)
+{
+    if (first >= rows.size()) return nullptr;
+    auto batch = std::make_unique<PushBatch>();
+    batch->batchable = !config_->buildPushSql;
+    const std::size_t end = std::min(rows.size(), first + size);
+    batch->items.reserve(end - first);
+    for (; first < end; ++first) {
+        PushItem item{rows[first], {}, false};
+        if (batch->batchable) {
+            try {
+                item.statement = statementFor(item.row);
+                item.built = true;
+                batch->batchable = !item.statement.sql.isEmpty() && item.statement.pushId.has_value();
+            } catch (const std::exception&) {
+                batch->batchable = false;  // the row-by-row pass hands the failure to the hook
+            }
+        }
+        batch->items.push_back(std::move(item));
+    }
+    return batch;
+}
+
+void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
+{
+    if (!batch.batchable) return;
+    if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
+    // The sender is owned by the batch, which pushRows owns: it ends before this service.
+    const PushBatch& sent = batch;
+    batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::transaction_base& tx) { sendUpsert(tx, sent); });
+}
+
+void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next)
+{
+    // A refused batch goes row by row, where the table's hook sets a refused row aside.
+    if (!batch.sender || !commitSent(remote, batch)) {
+        sendRowByRow(remote, batch.items);
+        if (next) startSend(remote, *next);
+        return;
+    }
+    checkpoint(Checkpoint::pushBatchSent, int(batch.items.size()), remote);
+    if (next) startSend(remote, *next);
+    markBatch(batch.items);
+    AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.items.size()).arg(entityName_));
+}
+
+bool BaseSyncService::commitSent(pqxx::connection& remote, PushBatch& batch)
+{
+    try {
+        batch.sender->wait();
+        batch.sender->commit();
+        batch.sender.reset();
+        return true;
+    } catch (const std::exception& error) {
+        batch.sender.reset();
+        if (connectionLost(remote)) throw;
+        AppLogger::w(QStringLiteral("Batch push of %1 failed, sending its rows one by one: %2")
+                         .arg(entityName_, QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+void BaseSyncService::markBatch(const std::vector<PushItem>& batch)
+{
+    // Marks commit in short transactions too (each mark stands alone).
+    for (std::size_t next = 0; next < batch.size();) {
+        QElapsedTimer held;
+        held.start();
+        sql::Transaction marks(db_.connection());
+        const std::size_t first = next;
+        for (; next < batch.size() &&
+               (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
+             ++next) {
+            const PushItem& item = batch[next];
+            if (config_->afterPush)
+                config_->afterPush(*item.statement.pushId);
+            else
+                markPushed(item);
+        }
+        marks.commit();
     }
 }
 
@@ -209,69 +298,31 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
-void BaseSyncService::sendUpsert(pqxx::connection& remote, const std::vector<PushItem>& batch)
+void BaseSyncService::sendUpsert(pqxx::transaction_base& tx, const PushBatch& batch)
 {
     // One upsert for the batch: its rows COPYed into a temporary table (or,
     // for a table too wide for that, a text array per column unnested into
-    // rows); text converts to each column's type on the server.
-    const PushSql& p = pushSql();
+    // rows); text converts to each column's type on the server. Runs on the
+    // batch's sender thread: it only reads the batch and the built statements.
+    const PushSql& p = *pushSql_;
     const int width = int(p.remoteNames.size());
-    pqxx::work tx(remote);
     if (width <= push_copy::kMaxColumns) {
-        std::vector<push_copy::TextRow> rows;
-        rows.reserve(batch.size());
-        for (const PushItem& item : batch) {
-            push_copy::TextRow& row = rows.emplace_back();
-            row.reserve(std::size_t(width));
-            for (int i = 0; i < width; ++i) row.push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
-        }
-        push_copy::upsert(tx, config_->remoteTable, p.remoteNames, p.assignments, rows);
-    } else {
-        std::vector<std::vector<std::optional<std::string>>> columns(width);
-        for (auto& column : columns) column.reserve(batch.size());
-        for (const PushItem& item : batch)
-            for (int i = 0; i < width; ++i) columns[i].push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
-        sync_sql::RemoteParams params;
-        params.reserve(width);
-        for (const auto& column : columns) params.emplace_back(textArray(column));
-        sync_sql::exec(tx, p.batchSql, params);
-    }
-    tx.commit();
-}
-
-void BaseSyncService::sendBatch(pqxx::connection& remote, std::vector<PushItem>& batch)
-{
-    // One upsert for the batch, the same as each row would get; a refused
-    // batch goes row by row, where the table's hook sets a refused row aside.
-    if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
-    try {
-        sendUpsert(remote, batch);
-    } catch (const std::exception& error) {
-        if (connectionLost(remote)) throw;
-        AppLogger::w(QStringLiteral("Batch push of %1 failed, sending its rows one by one: %2")
-                         .arg(entityName_, QString::fromUtf8(error.what())));
-        sendRowByRow(remote, batch);
+        // Each row is made text as it is written, while the server reads the rows before it.
+        push_copy::upsert(tx, config_->remoteTable, p.remoteNames, p.assignments, batch.items.size(),
+                          [&batch, width](std::size_t index, push_copy::TextRow& row) {
+                              const QVariantList& params = batch.items[index].statement.params;
+                              for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));
+                          });
         return;
     }
-    checkpoint(Checkpoint::pushBatchSent, int(batch.size()), remote);
-    // Marks commit in short transactions too (each mark stands alone).
-    for (std::size_t next = 0; next < batch.size();) {
-        QElapsedTimer held;
-        held.start();
-        sql::Transaction marks(db_.connection());
-        const std::size_t first = next;
-        for (; next < batch.size() &&
-               (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
-             ++next) {
-            const PushItem& item = batch[next];
-            if (config_->afterPush)
-                config_->afterPush(*item.statement.pushId);
-            else
-                markPushed(item);
-        }
-        marks.commit();
-    }
-    AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.size()).arg(entityName_));
+    std::vector<std::vector<std::optional<std::string>>> columns(width);
+    for (auto& column : columns) column.reserve(batch.items.size());
+    for (const PushItem& item : batch.items)
+        for (int i = 0; i < width; ++i) columns[i].push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
+    sync_sql::RemoteParams params;
+    params.reserve(width);
+    for (const auto& column : columns) params.emplace_back(textArray(column));
+    sync_sql::exec(tx, p.batchSql, params);
 }
 
 void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch)

@@ -58,7 +58,7 @@ constexpr auto kRowWriters = rowWriters(std::make_index_sequence<kMaxColumns>{})
 }  // namespace
 
 void upsert(pqxx::transaction_base& tx, const QString& remoteTable, const QStringList& columns,
-            const QString& assignments, const std::vector<TextRow>& rows)
+            const QString& assignments, std::size_t rowCount, const RowSource& source)
 {
     const int width = int(columns.size());
     if (width < 1 || width > kMaxColumns) throw std::invalid_argument("push_copy: unsupported row width");
@@ -72,8 +72,9 @@ void upsert(pqxx::transaction_base& tx, const QString& remoteTable, const QStrin
     {
         pqxx::stream_to copy(tx, "sync_push_batch", names);
         const RowWriter write = kRowWriters[std::size_t(width - 1)];
-        for (const TextRow& row : rows) {
-            if (int(row.size()) != width) throw std::invalid_argument("push_copy: a row of another width");
+        TextRow row(static_cast<std::size_t>(width));
+        for (std::size_t i = 0; i < rowCount; ++i) {
+            source(i, row);
             write(copy, row);
         }
         copy.complete();

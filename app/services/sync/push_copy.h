@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +24,13 @@ inline constexpr int kMaxColumns = 64;
 // One row's values in `columns` order, as the server's text input reads them; nullopt is NULL.
 using TextRow = std::vector<std::optional<std::string>>;
 
-// Upserts `rows` into `remoteTable` keyed by id; `assignments` is the
-// ON CONFLICT update list ("title = excluded.title, ...").
+// Fills `row` (one entry per column) with the values of row `index` of a batch.
+using RowSource = std::function<void(std::size_t index, TextRow& row)>;
+
+// Upserts `rowCount` rows taken from `source`, in order, into `remoteTable`
+// keyed by id; `assignments` is the ON CONFLICT update list ("title =
+// excluded.title, ..."). Each row is taken as it is written to the stream.
 void upsert(pqxx::transaction_base& tx, const QString& remoteTable, const QStringList& columns,
-            const QString& assignments, const std::vector<TextRow>& rows);
+            const QString& assignments, std::size_t rowCount, const RowSource& source);
 
 }  // namespace orvo::push_copy

@@ -7,6 +7,7 @@
 #include <pqxx/binarystring>
 #include <pqxx/field>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -223,7 +224,7 @@ std::optional<std::string> toRemoteParam(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     switch (value.typeId()) {
-    case QMetaType::QDateTime: return watermarkText(value.toDateTime()).toStdString();
+    case QMetaType::QDateTime: return watermarkChars(value.toDateTime());
     case QMetaType::Bool: return std::string(value.toBool() ? "true" : "false");
     case QMetaType::Double:
     case QMetaType::Float: return QString::number(value.toDouble(), 'g', 17).toStdString();
@@ -232,16 +233,21 @@ std::optional<std::string> toRemoteParam(const QVariant& value)
     }
 }
 
-QString watermarkText(const QDateTime& value)
+std::string watermarkChars(const QDateTime& value)
 {
     // Formatted by hand: it runs for every pushed stamp.
     const QDateTime utc = value.toUTC();
     const QDate d = utc.date();
     const QTime t = utc.time();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year(), d.month(), d.day(), t.hour(),
-                  t.minute(), t.second(), t.msec());
-    return QString::fromLatin1(text);
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year(), d.month(),
+                                     d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    return std::string(text, std::size_t(std::clamp(length, 0, int(sizeof text) - 1)));
+}
+
+QString watermarkText(const QDateTime& value)
+{
+    return QString::fromStdString(watermarkChars(value));
 }
 
 std::optional<QDateTime> parseWatermark(const QString& text, QString* error)

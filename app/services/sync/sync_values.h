@@ -62,6 +62,8 @@ void noteServerClock(qint64 serverNowMs);
 
 // "2024-05-01T10:00:00.123Z": UTC with milliseconds.
 [[nodiscard]] QString watermarkText(const QDateTime& value);
+// The same text as watermarkText, for the wire.
+[[nodiscard]] std::string watermarkChars(const QDateTime& value);
 // A stored watermark text; nullopt with `error` set when it does not parse.
 [[nodiscard]] std::optional<QDateTime> parseWatermark(const QString& text, QString* error = nullptr);
 

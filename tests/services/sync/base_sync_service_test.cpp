@@ -48,8 +48,8 @@ QString localRows(const Device& device)
 class FaultyService : public BaseSyncService {
 public:
     using Fault = std::function<void(Checkpoint, int, pqxx::connection&)>;
-    FaultyService(AppDatabase& db, Fault fault)
-        : BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()), fault_(std::move(fault))
+    FaultyService(AppDatabase& db, Fault fault, SyncTableConfig config = expensesConfig())
+        : BaseSyncService(db, QStringLiteral("expenses"), std::move(config)), fault_(std::move(fault))
     {
     }
     using BaseSyncService::Checkpoint;
@@ -255,6 +255,71 @@ TEST_F(BaseSyncServiceTest, BackendKilledAfterTheFirstPushBatchMarksOnlyWhatTheS
     EXPECT_EQ(remoteCount(), rows);
     EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), rows);
     EXPECT_EQ(localRows(a), remoteRows(*account_).replace(QRegularExpression(QStringLiteral("\\|-")), QStringLiteral("|-")));
+}
+
+TEST_F(BaseSyncServiceTest, AFailureWhileTheNextBatchIsOnItsWayLosesNoRowAndLeavesNothingUnmarkedOnTheServer)
+{
+    // Two batches: the second is on its way while the first is marked.
+    constexpr int batch = BaseSyncService::kPushBatchSize;
+    constexpr int rows = batch + 10;
+    struct Case {
+        const char* name;
+        bool refusedRowLast;      // the last row (second batch) holds an id the server refuses
+        bool runEndsAtFirstMark;  // the run fails once the first batch is marked
+        long long remoteAfterRun;
+        QStringList handed;
+    };
+    const Case cases[] = {
+        {"refused row in the batch sent during the marks", true, false, rows - 1, {QStringLiteral("not-a-uuid")}},
+        {"run ended while the second batch is on its way", false, true, batch, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account_->reset();
+        const Device a = account_->newDevice();
+        a.run([&](AppDatabase& db) {
+            sql::Transaction t(db.connection());
+            for (int i = 0; i < rows; ++i) {
+                const QString id = c.refusedRowLast && i == rows - 1 ? QStringLiteral("not-a-uuid") : newId();
+                db.connection().execute("INSERT INTO expenses (id, title, description, amount, category, "
+                                        "expense_date_time, color, updated_at, is_pushed) VALUES (?, 'p', 'd', 1, 'c', 1, 1, ?, 0)",
+                                        {id, sql::SqlValue(now())});
+            }
+            t.commit();
+        });
+        QStringList handed;
+        SyncTableConfig config = expensesConfig();
+        config.onPushRecordError = [&](pqxx::connection&, const SyncRow& row, const std::exception&, const QString&) {
+            handed << row.value(QStringLiteral("id")).toString();
+            return std::optional<PushErrorAction>(PushErrorAction::skip);
+        };
+        bool failed = false;
+        try {
+            a.run([&](AppDatabase& db) {
+                FaultyService service(
+                    db,
+                    [&](FaultyService::Checkpoint point, int count, pqxx::connection&) {
+                        if (c.runEndsAtFirstMark && point == FaultyService::Checkpoint::pushBatchMarked && count == batch)
+                            throw std::runtime_error("run ended");
+                    },
+                    config);
+                service.push();
+            });
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.runEndsAtFirstMark);
+        EXPECT_EQ(handed, c.handed);
+        EXPECT_EQ(remoteCount(), c.remoteAfterRun);
+        EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), c.remoteAfterRun);  // marked is exactly what the server has
+        if (c.refusedRowLast) {
+            EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0 AND id = 'not-a-uuid'")), 1);
+            continue;
+        }
+        a.sync();
+        EXPECT_EQ(remoteCount(), rows);
+        EXPECT_EQ(a.count(QStringLiteral("is_pushed = 1")), rows);
+    }
 }
 
 TEST_F(BaseSyncServiceTest, LostAcknowledgementAndEditAfterTheReadAreSentAgainWithoutDuplicates)
