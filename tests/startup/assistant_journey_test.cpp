@@ -28,6 +28,7 @@ const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kLoginShown = QStringLiteral("Login page shown");
 const QString kProgress = QStringLiteral("Showing start-up progress");
 const QString kOverlayOpened = QStringLiteral("Opening Zibbo search overlay");
+const QString kOverlayActive = QStringLiteral("Zibbo search overlay active");
 const QString kAnswered = QStringLiteral("Assistant answer shown: ");
 const QString kUser = QStringLiteral("clerk");
 const QString kPassword = QStringLiteral("ask-day-1");
@@ -116,9 +117,10 @@ protected:
     // Ctrl+K, `text` typed in one burst (one search), its answer awaited, Return.
     [[nodiscard]] QString askAndChoose(OrvoRun& run, const QString& text)
     {
-        const qsizetype opened = run.output().count(kOverlayOpened);
+        const qsizetype active = run.output().count(kOverlayActive);
         if (!orvo::test::pressKey(x_, QStringLiteral("ctrl+k"))) return QStringLiteral("no key");
-        if (!run.waitForLineCount(kOverlayOpened, opened + 1)) return QStringLiteral("Ctrl+K opened no overlay\n") + run.output().right(4000);
+        // Typed before the overlay is the active window, keys go to the window under it.
+        if (!run.waitForLineCount(kOverlayActive, active + 1)) return QStringLiteral("Ctrl+K opened no active overlay\n") + run.output().right(4000);
         const qsizetype answers = run.output().count(kAnswered);
         if (!orvo::test::typeKeys(x_, text, 5)) return QStringLiteral("typing failed");
         if (!run.waitForLineCount(kAnswered, answers + 1)) return QStringLiteral("no answer shown\n") + run.output().right(4000);

@@ -328,6 +328,14 @@ void ZibboOverlay::showEvent(QShowEvent* event) {
     bar_->field()->setFocus(Qt::OtherFocusReason);
 }
 
+// Keys reach the search field only once the window system has made this
+// window the active one, which can come well after the show under load.
+void ZibboOverlay::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        AppLogger::i(QStringLiteral("Zibbo search overlay active"));
+}
+
 void ZibboOverlay::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     place();
