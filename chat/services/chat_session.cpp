@@ -411,6 +411,9 @@ void ChatSession::startService()
         connect(service_, &MessageService::subscribed, service_, [this] {
             QMetaObject::invokeMethod(this, [this] {
                 if (ended_) return;
+                // The backend answered the join: a circuit opened while it was
+                // away would refuse the catch-up that the join starts.
+                if (queries_) queries_->noteHostAnswered();
                 // The user's id is recorded once the channel is live: its
                 // settings write syncs the disk, which would slow the join.
                 if (++timesSubscribed_ == 1) storeSignedInUser();

@@ -180,7 +180,15 @@ void MessageService::openChannel(int generation, bool rebuilt)
                 hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
             requestBackfill("⚠️ Backfill after rebuild failed: ");
         }
-        if (!rebuilt) runAfterJoin();
+        if (rebuilt) return;
+        // The first channel went live only after the start's catch-up ran (the
+        // backend was away then): rows stored before this join come now, not at
+        // the next periodic run.
+        if (status == backend::ChannelStatus::subscribed && firstCatchUpRan_ && !afterJoin_) {
+            if (hooks_.catchUpMissedPeerRekeySignals) hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
+            requestBackfill("⚠️ Backfill after a late join failed: ");
+        }
+        runAfterJoin();
     });
 }
 
@@ -233,6 +241,7 @@ void MessageService::runAfterJoin()
 {
     if (!afterJoin_ || disposed_) return;
     afterJoin_.reset();
+    firstCatchUpRan_ = true;
     if (hooks_.catchUpMissedPeerRekeySignals) hooks_.catchUpMissedPeerRekeySignals(settings_.userId);
     runInitialBackfill();
 }

@@ -150,6 +150,7 @@ private:
     static constexpr qint64 kFirstCatchUpDeadlineMs = 10000;
     // A rebuild's rekey catch-up waits for a rebuilt channel's join answer.
     bool rekeyAfterRebuild_ = false;
+    bool firstCatchUpRan_ = false;  // the start's catch-up went out (at the join or at its deadline)
     QSet<QString> _processingMessageIds;
     QHash<QString, QString> _messageStatusCache;
     int periodicSyncRuns_ = 0;

@@ -2,6 +2,7 @@
 // again (same port, database and signing secret): what A's client sent
 // before, while it was gone (from its outbox) and after all reach B once, in
 // A's order. The stand-in has a suite of its own, so no other test sees it go.
+// Beside it, B's chat started while the backend was away.
 #include "tests/chat/services/receive_standin_fixture.h"
 #include "tests/chat/services/sending_user_fixture.h"
 
@@ -57,6 +58,28 @@ TEST_F(CatchupRestartStandin, MessagesBeforeDuringAndAfterAServerRestartAllArriv
     for (const chat::Message& m : read.result()) shown.prepend(m.content.value_or(QString()));
     EXPECT_EQ(shown, texts(QStringLiteral("before")) + texts(QStringLiteral("during")) + texts(QStringLiteral("after")));
     for (const QJsonValue& row : onServer) EXPECT_EQ(notificationsFor(row.toObject().value("id").toString()), 1);
+}
+
+// B's chat starts while the backend is out of reach: the start's catch-up
+// goes out and fails, and its first channel joins only once the backend is
+// back. A row stored before that join still comes at once (the periodic run
+// is an hour away here), not only when the periodic run comes round.
+class LateJoinStandin : public ReceiveStandin {
+protected:
+    LateJoinStandin() { startOffline = true; }
+    void adjustSetup(chat::ChatSessionSetup& setup) override { setup.timings.periodicSyncMs = 3'600'000; }
+};
+
+TEST_F(LateJoinStandin, ARowStoredBeforeTheFirstJoinOfALateChannelArrivesOnceTheBackendIsBack)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return logged(QStringLiteral("Initial backfill sync returned false")) >= 1; }, 60000));
+    const QString talk = direct();
+    const QString id = send(plainRow(a->id(), talk, {{"content", "while you were away"}}));
+    ASSERT_TRUE(proxy->allow());
+    ASSERT_TRUE(QTest::qWaitFor([] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= 1; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedCount(talk) == 1; }, 60000));
+    EXPECT_EQ(stored(id) ? stored(id)->content : std::nullopt, std::optional(QStringLiteral("while you were away")));
+    EXPECT_EQ(notificationsFor(id), 1);
 }
 
 }  // namespace

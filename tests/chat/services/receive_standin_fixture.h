@@ -126,6 +126,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 15000));
         ASSERT_FALSE(answer->has_value());
         database = std::make_shared<chat::ChatDatabase>(dir.filePath(QStringLiteral("orvo_chat.db")));
+        // Signed in, then offline: B's chat starts with the backend out of reach.
+        if (startOffline) proxy->refuse();
         startB();
     }
     // One backfill through the coordinator, waited for.
@@ -152,6 +154,8 @@ protected:
         chat::OrvoChat::resetForTests();
     }
 
+    // Set by a suite whose B starts while the backend is out of reach.
+    bool startOffline = false;
     // Suites that plug real services in instead of the fakes, or change B's session setup.
     virtual void adjustSetup(chat::ChatSessionSetup&) {}
 
@@ -213,6 +217,7 @@ protected:
             *session, chat::MessagingEnvironment{proxy->url(), QString::fromUtf8(server->anonKey())}, setup);
         auto started = facade->initialize();
         ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }, 60000));
+        if (proxy->isRefusing()) return;  // nothing to join yet
         ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) >= 1; }, 30000));
         // The first backfill runs once the join answered; suites write their
         // local rows after it, so its membership pass does not meet them.
