@@ -3,7 +3,8 @@
 // built with the list until the grid painted), the frame of one scroll step
 // in the grid and in the list (median and slowest over many frames, the aim
 // being none over 16 ms; the switch to the mode and its first paint apart,
-// as switch_ms), one search keystroke (filter, model, repaint), and
+// as switch_ms, once the loads on workers have landed, their slowest turn as
+// loads_landed_ms), one search keystroke (filter, model, repaint), and
 // the stock map with package figures. Baselines: a bare list view of the
 // names, a plain loop over the names, and the bare stock SQL.
 #include "app/core/service_locator.h"
@@ -20,6 +21,7 @@
 #include "app/features/inventory/pages/inventory_grid_view.h"
 #include "app/features/inventory/services/inventory_stock_service.h"
 #include "app/features/pos/widgets/product_image_cache.h"
+#include "app/widgets/idle_warm_up.h"
 #include "app/services/money/money_settings_loader.h"
 #include "tests/pages/page_test_theme.h"
 
@@ -99,6 +101,21 @@ struct ShownContent {
         content->show();
         QCoreApplication::processEvents();
     }
+    // Turns the loop until the loads on workers (stock, price plans, archived
+    // list) have landed and the idle turns' warm-up is done; the slowest of
+    // those turns, painted, in ms.
+    double settle()
+    {
+        double slowest = 0;
+        while (content->pendingStockLoads() > 0 || !IdleWarmUp::isDone()) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            content->grid()->view()->viewport()->repaint();
+            slowest = std::max(slowest, turn.nsecsElapsed() / 1e6);
+        }
+        return slowest;
+    }
 };
 
 void paintNow(QWidget* widget) { widget->repaint(); }
@@ -120,6 +137,7 @@ void scrollFrames(benchmark::State& state, InventoryViewMode mode)
 {
     InventoryBenchFile& file = benchFile();
     ShownContent shown(file);
+    const double landedMs = shown.settle();
     QListView* view = shown.content->grid()->view();
     // The switch to the mode and its first paint (header, layout, the first
     // rows shaped) is a click of its own, timed apart from the scroll frames.
@@ -147,15 +165,49 @@ void scrollFrames(benchmark::State& state, InventoryViewMode mode)
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["slowest_ms"] = frames.back();
     state.counters["switch_ms"] = switchMs;
+    state.counters["loads_landed_ms"] = landedMs;
 }
 
 void BM_InventoryScrollGrid(benchmark::State& state) { scrollFrames(state, InventoryViewMode::grid); }
 void BM_InventoryScrollList(benchmark::State& state) { scrollFrames(state, InventoryViewMode::list); }
 
+// The click into a mode on a freshly shown grid, to the painted view: the
+// first switch of a page, each time on a new page (its build untimed).
+void BM_InventorySwitchMode(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    const auto mode = state.range(0) != 0 ? InventoryViewMode::list : InventoryViewMode::grid;
+    std::vector<double> switches;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownContent shown(file);
+        (void)shown.settle();
+        // A list switch starts from the grid; a grid switch from the list, itself shown and painted.
+        shown.content->setViewMode(mode == InventoryViewMode::list ? InventoryViewMode::grid : InventoryViewMode::list);
+        QCoreApplication::processEvents();
+        shown.content->grid()->view()->viewport()->repaint();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        shown.content->setViewMode(mode);
+        QCoreApplication::processEvents();
+        shown.content->grid()->view()->viewport()->repaint();
+        switches.push_back(timer.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        shown.content.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    std::sort(switches.begin(), switches.end());
+    state.counters["median_ms"] = switches[switches.size() / 2];
+    state.counters["slowest_ms"] = switches.back();
+}
+
 void BM_InventorySearchKeystroke(benchmark::State& state)
 {
     InventoryBenchFile& file = benchFile();
     ShownContent shown(file);
+    (void)shown.settle();
     bool flip = false;
     for (auto _ : state) {
         shown.content->setSearchQuery(flip ? QStringLiteral("product 1") : QStringLiteral("product 12"));
@@ -242,6 +294,8 @@ void BM_BareStockSql(benchmark::State& state)
 BENCHMARK(BM_InventoryFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InventoryScrollGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryScrollList)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: into the grid, 1: into the list.
+BENCHMARK(BM_InventorySwitchMode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_InventorySearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_InventoryStockMap)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_InventoryServicePlans)->Unit(benchmark::kMillisecond)->Iterations(10);

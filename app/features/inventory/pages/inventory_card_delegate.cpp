@@ -6,9 +6,14 @@
 #include "app/widgets/material_icons.h"
 
 #include <QCache>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QStaticText>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -111,6 +116,56 @@ void drawIcon(QPainter* p, char16_t code, const QColor& color, const QRectF& box
     p->setPen(color);
     p->drawStaticText(box.center() - QPointF(laid.size.width() / 2, laid.size.height() / 2), laid.text);
     p->restore();
+}
+
+// A card's frame: its rounded face, the type bar along its bottom and its
+// border, as one picture per look (size, colours, border width), so a scroll
+// step blits it instead of clipping, filling and stroking a rounded path per card.
+struct CardLook {
+    double side;
+    QColor face, bar, border;
+    double borderWidth;
+};
+
+QPixmap cardFrame(const CardLook& look, double dpr)
+{
+    static QHash<QString, QPixmap> frames;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6").arg(look.side, 0, 'f', 2).arg(dpr).arg(look.face.rgba())
+                            .arg(look.bar.rgba()).arg(look.border.rgba()).arg(look.borderWidth);
+    if (const auto found = frames.constFind(key); found != frames.cend()) return *found;
+    // A window resized step by step makes a look per width: keep only the recent ones.
+    if (frames.size() >= 64) frames.clear();
+    const int pixels = static_cast<int>(std::ceil(look.side * dpr));
+    QPixmap frame(pixels, pixels);
+    frame.setDevicePixelRatio(dpr);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(0, 0, look.side, look.side);
+    QPainterPath clip;
+    clip.addRoundedRect(card, 12, 12);
+    p.setClipPath(clip);
+    p.fillRect(card, look.face);
+    p.fillRect(QRectF(card.left(), card.bottom() - 3, card.width(), 3), look.bar);
+    p.setClipping(false);
+    p.setPen(QPen(look.border, look.borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.end();
+    frames.insert(key, frame);
+    return frame;
+}
+
+// Drawn in bands of 64 lines: Qt's raster engine hands a blend of 96 lines or
+// more to its thread pool and waits for it, which on a busy machine costs frames.
+void drawInBands(QPainter* p, const QPointF& at, const QPixmap& pixmap)
+{
+    constexpr int kBand = 64;
+    const double dpr = pixmap.devicePixelRatio();
+    for (int top = 0; top < pixmap.height(); top += kBand) {
+        const int lines = std::min(kBand, pixmap.height() - top);
+        p->drawPixmap(QPointF(at.x(), at.y() + top / dpr), pixmap, QRectF(0, top, pixmap.width(), lines));
+    }
 }
 
 }  // namespace
@@ -228,12 +283,34 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
     const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
     const bool selected = index.data(InventoryProductModel::SelectedRole).toBool();
     const bool hovered = hoveredRow_ == index.row() && !restoreHovered_;
+    QColor border = theme.colors.border;
+    double width = 1;
+    if (selected) {
+        border = theme.scheme.primary;
+        width = 1.5;
+    } else if (archived) {
+        border = theme.colors.warning;
+        if (!hovered) border.setAlpha(90);
+        width = hovered ? 1.5 : 1;
+    } else if (hovered) {
+        border = theme.scheme.primary;
+        width = 1.5;
+    }
+    const QPixmap image = images_ ? images_->image(product.id, product.image) : QPixmap();
+    if (image.isNull() && !archived) {
+        // Most cards: the frame blitted, the face's texts and badges over it.
+        const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        drawInBands(p, card.topLeft(), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
+                                                  border, width}, dpr));
+        paintCardFace(p, card, index, product, width);
+        if (isMultiSelect(index)) paintMark(p, card.topLeft() + QPointF(18, 18), selected);
+        return;
+    }
     QPainterPath clip;
     clip.addRoundedRect(card, 12, 12);
     p->save();
     p->setClipPath(clip);
     if (archived) p->setOpacity(0.6);
-    const QPixmap image = images_ ? images_->image(product.id, product.image) : QPixmap();
     paintCardPanel(p, card, index, product, !image.isNull());
     if (!image.isNull()) {
         // Cover: scaled to fill, cropped.
@@ -283,19 +360,6 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         }
     }
     if (isMultiSelect(index)) paintMark(p, card.topLeft() + QPointF(18, 18), selected);
-    QColor border = theme.colors.border;
-    double width = 1;
-    if (selected) {
-        border = theme.scheme.primary;
-        width = 1.5;
-    } else if (archived) {
-        border = theme.colors.warning;
-        if (!hovered) border.setAlpha(90);
-        width = hovered ? 1.5 : 1;
-    } else if (hovered) {
-        border = theme.scheme.primary;
-        width = 1.5;
-    }
     p->setPen(QPen(border, width));
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -304,9 +368,14 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
 void InventoryCardDelegate::paintCardPanel(QPainter* p, const QRectF& card, const QModelIndex& index,
                                            const Product& product, bool hasImage) const
 {
+    p->fillRect(card, AppTheme::current().colors.surfaceVariant);
+    if (!hasImage) paintCardFace(p, card, index, product, 0);
+}
+
+void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const QModelIndex& index,
+                                          const Product& product, double borderWidth) const
+{
     const ThemeData& theme = AppTheme::current();
-    p->fillRect(card, theme.colors.surfaceVariant);
-    if (hasImage) return;
     const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
     const bool showsStock = !archived && product.type != ProductType::service;
     const double badgeTop = card.bottom() - 34 - (archived ? 30 : 0);
@@ -314,7 +383,8 @@ void InventoryCardDelegate::paintCardPanel(QPainter* p, const QRectF& card, cons
     drawText(p, QRectF(card.left() + 10, card.top() + 30, card.width() - 20, stripTop - card.top() - 34), product.name,
              theme.scheme.onSurface, 14, QFont::DemiBold, Qt::AlignHCenter, 3);
     if (showsStock) {
-        const QRectF strip(card.left(), stripTop, card.width(), 24);
+        // Inside the border, which is drawn before the face when the frame is blitted.
+        const QRectF strip(card.left() + borderWidth, stripTop, card.width() - 2 * borderWidth, 24);
         p->fillRect(strip, theme.scheme.onSurface);
         const QString stock = QStringLiteral("Stock: ") + index.data(InventoryProductModel::StockTextRole).toString();
         drawIcon(p, 0xe1a1, theme.scheme.surface, QRectF(strip.left() + 8, strip.top() + 4, 16, 16));

@@ -58,6 +58,10 @@ private:
     void paintCard(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product) const;
     void paintCardPanel(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product,
                         bool hasImage) const;
+    // The name, stock strip and price badge of a card without a picture; the
+    // strip stays inside a border of `borderWidth`.
+    void paintCardFace(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product,
+                       double borderWidth) const;
     void paintRow(QPainter* p, const QRectF& row, const QModelIndex& index, const Product& product, bool rtl) const;
     void paintMark(QPainter* p, const QPointF& centre, bool selected) const;
 

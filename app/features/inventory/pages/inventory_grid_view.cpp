@@ -2,6 +2,7 @@
 
 #include "app/features/inventory/models/inventory_product_model.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/idle_warm_up.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMenu>
@@ -229,6 +230,30 @@ InventoryGridView::InventoryGridView(InventoryProductModel* model, ProductImageC
     connect(model, &InventoryProductModel::loadingChanged, this, &InventoryGridView::updateLoadMore);
     connect(model, &QAbstractItemModel::modelReset, this, &InventoryGridView::updateLoadMore);
     buildColumnMenu();
+    warmUpListFonts(font());
+}
+
+void InventoryGridView::warmUpListFonts(const QFont& base)
+{
+    // The list's faces are opened and their glyphs drawn in idle turns while
+    // the grid shows: the first switch into the list cost 17-25 ms without.
+    IdleWarmUp::add(QStringLiteral("inventory list fonts"), [base] {
+        const auto sized = [&base](int pixels, QFont::Weight weight) {
+            QFont font = base;
+            font.setPixelSize(pixels);
+            font.setWeight(weight);
+            return font;
+        };
+        QFont icons(QString::fromLatin1(MaterialIcons::kFamily));
+        icons.setPixelSize(20);
+        return std::vector<IdleWarmUp::Step>{
+            IdleWarmUp::drawText(sized(14, QFont::Medium), QStringLiteral("Product 0123456789 of the shelf")),
+            IdleWarmUp::drawText(sized(13, QFont::Normal), QStringLiteral("Category Subcategory Physical Service -")),
+            IdleWarmUp::drawText(sized(13, QFont::DemiBold), QStringLiteral("$0123456789.,-")),
+            IdleWarmUp::drawText(sized(12, QFont::DemiBold), QStringLiteral("Product Category Type Barcode Price Cost Stock")),
+            IdleWarmUp::drawText(icons, QString(QChar(0xe3f4))),
+        };
+    });
 }
 
 void InventoryGridView::setMode(InventoryViewMode mode)

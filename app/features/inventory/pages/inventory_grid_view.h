@@ -73,6 +73,7 @@ signals:
 private:
     void updateLoadMore();
     void buildColumnMenu();
+    static void warmUpListFonts(const QFont& base);
 
     InventoryProductModel* model_;
     InventoryCardDelegate* delegate_;

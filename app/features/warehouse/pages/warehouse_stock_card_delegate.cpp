@@ -87,12 +87,9 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
     const AppColors& c = appColors();
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect card = option.rect.adjusted(0, 0, 0, -kGap);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     // The view is transparent; cards are drawn on the application's base colour.
-    painter->fillPath(path, QGuiApplication::palette().base());
-    painter->setPen(QPen(c.border, 1));
-    painter->drawPath(path);
+    frames_.paint(painter, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10,
+                  QGuiApplication::palette().color(QPalette::Base), c.border);
 
     // Picture, 56 x 56, rounded on the leading side.
     const QRect pic = mirrored(QRect(card.left() + 8, card.top() + (card.height() - 56) / 2, 56, 56), card, rtl);
@@ -155,9 +152,7 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
 
     for (int slot = 0; slot < buttons; ++slot) {
         const QRect b = buttonRect(card, slot, rtl);
-        painter->setPen(QPen(c.border, 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(b, 8, 8);
+        frames_.paint(painter, QRectF(b), 8, Qt::transparent, c.border);
         painter->drawPixmap(b.center() - QPoint(9, 9), MaterialIcons::pixmap(slot == 0 ? kEdit : kSwap, c.textSecondary, 18));
     }
 }

@@ -4,6 +4,8 @@
 // loading-more row. Mirrors in right-to-left layouts. UI thread.
 #pragma once
 
+#include "app/widgets/card_frame_cache.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -41,6 +43,8 @@ private:
     std::function<QString(double)> money_;
     bool arabic_ = false;
     bool quickTransferShown_ = false;
+    // The cards' and buttons' rounded outlines, drawn once per look.
+    mutable CardFrameCache frames_;
 };
 
 }  // namespace orvo

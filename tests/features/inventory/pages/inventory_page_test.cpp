@@ -2,6 +2,7 @@
 // scans through the key chain, bulk archive and its refused writes, restore
 // failures, overlapping stock loads, and the image cache behind the cards.
 #include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/pages/inventory_card_delegate.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_grid_view.h"
 #include "app/features/inventory/pages/inventory_page.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -347,6 +349,57 @@ TEST(ProductImageCacheTest, RecordBytesWinEvictionAndBadBytes)
     huge.save(&buffer, "PNG");
     EXPECT_TRUE(ProductImageCache::decode(hugeBytes).isNull());
     EXPECT_LE(ProductImageCache::decode(pngBytes(Qt::red, 1024)).width(), ProductImageCache::kSide);
+}
+
+// Cards without a picture are blitted from frames kept per look: each card
+// must still show its own type bar and border, whatever was painted before it.
+TEST(InventoryCardLookTest, EachCardShowsItsOwnTypeBarAndBorderWhateverWasPaintedBefore)
+{
+    applyTheme();
+    const ThemeData& theme = AppTheme::current();
+    std::vector<Product> products(3);
+    const ProductType types[] = {ProductType::product, ProductType::service, ProductType::consumable};
+    for (int i = 0; i < 3; ++i) {
+        products[size_t(i)].id = QStringLiteral("p%1").arg(i);
+        products[size_t(i)].name = QStringLiteral("Card %1").arg(i);
+        products[size_t(i)].type = types[i];
+    }
+    InventoryProductModel model;
+    model.setProducts(products);
+    InventoryCardDelegate delegate(nullptr);
+    delegate.setCellWidth(150);
+    struct Case {
+        int row;
+        bool hovered;
+        QColor bar, border;
+    };
+    const Case cases[] = {
+        {0, false, theme.colors.info, theme.colors.border},
+        {1, false, theme.colors.accentPurple, theme.colors.border},
+        {1, true, theme.colors.accentPurple, theme.scheme.primary},
+        {2, false, theme.colors.warning, theme.colors.border},
+        {0, true, theme.colors.info, theme.scheme.primary},
+        {0, false, theme.colors.info, theme.colors.border},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << (c.hovered ? " hovered" : ""));
+        QImage image(170, 170, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        delegate.setHover(c.hovered ? c.row : -1, false);
+        {
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(10, 10, 160, 160);
+            delegate.paint(&painter, option, model.index(c.row));
+        }
+        const int left = 10, top = 10, bottom = 10 + 150;
+        EXPECT_EQ(image.pixelColor(left, top + 75), c.border);           // the left edge, half way down
+        EXPECT_EQ(image.pixelColor(left + 75, bottom - 3), c.bar);       // the type bar above the bottom edge
+        EXPECT_EQ(image.pixelColor(left + 75, bottom - 1), c.border);    // the bottom edge over the bar
+        EXPECT_EQ(image.pixelColor(left + 4, top + 20), theme.colors.surfaceVariant);
+        EXPECT_EQ(image.pixelColor(left + 1, top + 1), QColor(Qt::white));  // outside the rounded corner
+        EXPECT_EQ(image.pixelColor(left + 160 - 5, top + 75), QColor(Qt::white));  // beside the card, in the gap
+    }
 }
 
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
