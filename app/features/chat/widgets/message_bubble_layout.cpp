@@ -197,18 +197,30 @@ void paintWarmScrollBar()
 
 void MessageBubbleLayout::warmUp()
 {
-    (void)QtConcurrent::run([] {
-        (void)QDateTime::currentDateTime().offsetFromUtc();
-        for (const double pixels : {textPixels, emojiPixels})
-            layOutAndDraw(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
-        (void)linkPattern().match(QStringLiteral("x.com"));
-    });
-    if (!QCoreApplication::instance()) return;
+    const auto warmOnWorker = [] {
+        (void)QtConcurrent::run([] {
+            (void)QDateTime::currentDateTime().offsetFromUtc();
+            for (const double pixels : {textPixels, emojiPixels})
+                layOutAndDraw(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
+            (void)linkPattern().match(QStringLiteral("x.com"));
+        });
+    };
+    if (!QCoreApplication::instance()) {
+        warmOnWorker();
+        return;
+    }
     // Qt keeps font engines per thread, so the worker's warm-up leaves the UI
     // thread's own to load: one font a turn, each a millisecond or few; then
-    // one row kind a turn, then the list's scroll bar.
-    IdleWarmUp::add(QStringLiteral("conversation_bubbles"), [] {
+    // one row kind a turn, then the list's scroll bar. The worker starts with
+    // the first turn, after the first paint: started at registration, it held
+    // the font database's lock while the login page matched its fonts, and
+    // the colour emoji font stayed resident at the login page's first frame.
+    IdleWarmUp::add(QStringLiteral("conversation_bubbles"), [warmOnWorker] {
         std::vector<IdleWarmUp::Step> steps;
+        steps.push_back([warmOnWorker] {
+            warmOnWorker();
+            return true;
+        });
         for (const WarmFont& f : kUiThreadFonts)
             steps.push_back(IdleWarmUp::drawText(font(f.pixels, f.weight, f.italic), QString::fromUtf8(f.sample)));
         for (std::size_t i = 0; i < std::size(kUiThreadRows); ++i) {
