@@ -307,7 +307,7 @@ void EncryptionService::getUserPrivateKey(const QString& userId, Answer<CryptoPr
 {
     using Outcome = CryptoOutcome<CryptoPrimitives::PrivateKey>;
     readStore(ChatKeyNames::privateKey(userId), [userId, done](std::optional<QString> value, const QString& error) {
-        if (!error.isEmpty()) return done(Outcome::failure(error));
+        if (!error.isEmpty()) return done(Outcome::failure(QLatin1String(kKeysUnreadable) + error));
         if (!value || value->isEmpty() || *value == QLatin1String(kPlaceholder))
             return done(Outcome::failure(
                 QStringLiteral("Private key not found for user %1. Call generateUserKeys() first.").arg(userId)));

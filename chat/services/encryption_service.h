@@ -46,6 +46,11 @@ public:
     template <class T>
     using Answer = std::function<void(const CryptoOutcome<T>&)>;
     static constexpr const char* kPlaceholder = "ECDH_NOT_SUPPORTED_ON_DEVICE";
+    // The start of the failure text when the device key could not be read
+    // from the store (a locked keyring): nothing is wrong with the key, later
+    // reads may work.
+    static constexpr const char* kKeysUnreadable = "The chat's keys cannot be read: ";
+    [[nodiscard]] static bool isKeysUnreadable(const QString& error) { return error.startsWith(QLatin1String(kKeysUnreadable)); }
 
     // `store` is the OS credential store; without one every key operation
     // fails with a clear error and nothing is kept anywhere else. `keyNames`

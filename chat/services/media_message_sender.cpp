@@ -308,6 +308,10 @@ void MediaMessageSender::afterEncryption(const SendPtr& send, const OutgoingMedi
             Logger::warning(QStringLiteral("🌐 %1 send deferred (offline): %2 — keeping message %3 as `sending` for "
                                            "auto-retry on reconnect").arg(send->word(), outcome.error, send->id));
             return yield(false);
+        case SealFailure::keysUnreadable:
+            Logger::error(QStringLiteral("%1 message %2 kept as `sending` until the keys can be read: %3")
+                              .arg(send->word(), send->id, outcome.error));
+            return yield(false);
         default:
             Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: %2").arg(send->word(), outcome.error));
             return fail();

@@ -332,6 +332,10 @@ void MessageSender::sealFailed(const SendPtr& send, const SealOutcome& outcome)
             Logger::warning(QStringLiteral("Encryption deferred (offline) - keeping message ") + send->id +
                             QStringLiteral(" as `sending` for the outbox: ") + error);
         return finish(send, false);
+    case SealFailure::keysUnreadable:
+        // Never a new key pair over the stored one: the outbox tries again until the store answers.
+        Logger::error(QStringLiteral("Message ") + send->id + QStringLiteral(" kept as `sending` until the keys can be read: ") + error);
+        return finish(send, false);
     case SealFailure::none:
     case SealFailure::other:
         break;

@@ -24,6 +24,7 @@ constexpr int kSealTagBytes = 16;
 
 OutgoingMediaFile::Outcome failedWith(const QString& error)
 {
+    if (EncryptionService::isKeysUnreadable(error)) return {std::nullopt, SealFailure::keysUnreadable, error};
     const bool unreachable =
         TransientNetworkException::isTransientText(error) || TransientNetworkException::isOfflineLikeError(error);
     return {std::nullopt, unreachable ? SealFailure::unreachable : SealFailure::other, error};

@@ -12,6 +12,7 @@ namespace {
 
 SealOutcome failed(const QString& error)
 {
+    if (EncryptionService::isKeysUnreadable(error)) return {std::nullopt, SealFailure::keysUnreadable, error};
     const bool unreachable =
         TransientNetworkException::isTransientText(error) || TransientNetworkException::isOfflineLikeError(error);
     return {std::nullopt, unreachable ? SealFailure::unreachable : SealFailure::other, error};

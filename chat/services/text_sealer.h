@@ -24,7 +24,9 @@ struct SealedTexts {
     std::optional<int> epoch;          // group conversations only
 };
 
-enum class SealFailure { none, noDeviceKeys, noRecipient, unreachable, other };
+// `keysUnreadable`: the device key could not be read (a locked keyring); the
+// message waits as the unreachable one does.
+enum class SealFailure { none, noDeviceKeys, noRecipient, unreachable, keysUnreadable, other };
 
 struct SealOutcome {
     std::optional<SealedTexts> sealed;

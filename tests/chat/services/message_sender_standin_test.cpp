@@ -393,6 +393,36 @@ TEST_F(MessageSenderStandinTest, BackBeforeTheCircuitClosesATextGoesOutAtOnce)
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
 }
 
+// The keyring is locked while the chat runs and a text opens a conversation
+// whose secret this run has not derived yet: the send says why it waits and
+// keeps the text "sending" (not "failed"), the stored device key stays as it
+// is, and once the keyring answers again the outbox sends it.
+TEST_F(MessageSenderStandinTest, WithTheKeyringLockedATextWaitsAndGoesOnceItCanBeRead)
+{
+    const QMap<QString, QString> keysBefore = a->keys.entries;
+    a->keys.failLoads = 1000;
+    chat::TextSendRequest request;
+    request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = *request.providedMessageId;
+    EXPECT_FALSE(a->send(QStringLiteral("sent while locked"), conversation, request));
+    EXPECT_EQ(a->local(id)->status, QStringLiteral("sending"));
+    EXPECT_EQ(rowsOf(id).size(), 0);
+    EXPECT_TRUE(chat::DiagnosticLogBuffer::lines().join(QLatin1Char('\n')).contains(
+        QStringLiteral("kept as `sending` until the keys can be read: The chat's keys cannot be read: keyring locked")));
+    settled(a->outbox->resendPending());
+    EXPECT_EQ(a->local(id)->status, QStringLiteral("sending"));
+
+    a->keys.failLoads = 0;
+    settled(a->outbox->resendPending());
+    EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
+    const QJsonArray rows = rowsOf(id);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(opened(rows[0].toObject(), QStringLiteral("encrypted_content"), QStringLiteral("encryption_metadata")),
+              QStringLiteral("sent while locked"));
+    // Only the conversation's secret was added; the device key is the one stored before.
+    for (auto it = keysBefore.cbegin(); it != keysBefore.cend(); ++it) EXPECT_EQ(a->keys.entries.value(it.key()), it.value());
+}
+
 // Texts sent one right after another, each before the last is on the
 // server: each new one finds the older ones "sending" as it is stored, and
 // the older ones that went out meanwhile are not sent again.
