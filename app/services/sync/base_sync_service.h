@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <pqxx/connection>
+#include <pqxx/transaction>
 #include <pqxx/transaction_base>
 
 namespace orvo {
@@ -167,7 +168,7 @@ private:
     // True when the batch was sent and committed; false when refused (rolled back).
     [[nodiscard]] bool commitSent(pqxx::connection& remote, PushBatch& batch);
     void markBatch(const std::vector<PushItem>& batch);
-    void sendUpsert(pqxx::transaction_base& tx, const PushBatch& batch);
+    void sendUpsert(pqxx::work& tx, const PushBatch& batch);
     void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
     void markPushed(const PushItem& item);
     [[nodiscard]] PushStatement statementFor(const SyncRow& row);

@@ -213,7 +213,7 @@ void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
     if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     // The sender is owned by the batch, which pushRows owns: it ends before this service.
     const PushBatch& sent = batch;
-    batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::transaction_base& tx) { sendUpsert(tx, sent); });
+    batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
 }
 
 void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next)
@@ -298,7 +298,7 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
-void BaseSyncService::sendUpsert(pqxx::transaction_base& tx, const PushBatch& batch)
+void BaseSyncService::sendUpsert(pqxx::work& tx, const PushBatch& batch)
 {
     // One upsert for the batch: its rows COPYed into a temporary table (or,
     // for a table too wide for that, a text array per column unnested into
@@ -307,8 +307,14 @@ void BaseSyncService::sendUpsert(pqxx::transaction_base& tx, const PushBatch& ba
     const PushSql& p = *pushSql_;
     const int width = int(p.remoteNames.size());
     if (width <= push_copy::kMaxColumns) {
+        const int idAt = int(p.remoteNames.indexOf(QStringLiteral("id")));
+        std::vector<std::optional<std::string>> ids;
+        if (idAt >= 0) {
+            ids.reserve(batch.items.size());
+            for (const PushItem& item : batch.items) ids.push_back(sync_values::toRemoteParam(item.statement.params.value(idAt)));
+        }
         // Each row is made text as it is written, while the server reads the rows before it.
-        push_copy::upsert(tx, config_->remoteTable, p.remoteNames, p.assignments, batch.items.size(),
+        push_copy::upsert(tx, config_->remoteTable, p.remoteNames, p.assignments, ids, batch.items.size(),
                           [&batch, width](std::size_t index, push_copy::TextRow& row) {
                               const QVariantList& params = batch.items[index].statement.params;
                               for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));

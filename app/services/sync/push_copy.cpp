@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include <pqxx/except>
 #include <pqxx/stream_to>
+#include <pqxx/subtransaction>
 
 namespace orvo::push_copy {
 namespace {
@@ -55,30 +57,73 @@ constexpr std::array<RowWriter, sizeof...(I)> rowWriters(std::index_sequence<I..
 
 constexpr auto kRowWriters = rowWriters(std::make_index_sequence<kMaxColumns>{});
 
+// Streams the rows into `table`, each made text as it is written.
+void writeRows(pqxx::transaction_base& tx, const std::string& table, const std::vector<std::string>& names,
+               std::size_t rowCount, const RowSource& source)
+{
+    pqxx::stream_to copy(tx, table, names);
+    const RowWriter write = kRowWriters[names.size() - 1];
+    TextRow row(names.size());
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        source(i, row);
+        write(copy, row);
+    }
+    copy.complete();
+}
+
+// One array literal of the ids: {"a","b"}.
+std::string idArray(const std::vector<std::optional<std::string>>& ids)
+{
+    std::string out = "{";
+    for (const auto& id : ids) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (const char c : *id) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + '}';
+}
+
+// True when the batch went straight into `table`: none of its ids was there.
+bool insertedAsNew(pqxx::dbtransaction& tx, const std::string& table, const std::vector<std::string>& names,
+                   const std::vector<std::optional<std::string>>& ids, std::size_t rowCount, const RowSource& source)
+{
+    if (ids.size() != rowCount || rowCount == 0) return false;
+    for (const auto& id : ids)
+        if (!id) return false;
+    try {
+        pqxx::subtransaction direct(tx, "sync_push_new");
+        // The array's type is the id column's, as the comparison infers it.
+        if (!direct.exec_params("SELECT 1 FROM " + table + " WHERE id = ANY($1) LIMIT 1", idArray(ids)).empty())
+            return false;
+        writeRows(direct, table, names, rowCount, source);
+        direct.commit();
+        return true;
+    } catch (const pqxx::sql_error&) {
+        return false;  // rolled back to the savepoint; the upsert decides
+    }
+}
+
 }  // namespace
 
-void upsert(pqxx::transaction_base& tx, const QString& remoteTable, const QStringList& columns,
-            const QString& assignments, std::size_t rowCount, const RowSource& source)
+void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
+            const QString& assignments, const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
+            const RowSource& source)
 {
     const int width = int(columns.size());
     if (width < 1 || width > kMaxColumns) throw std::invalid_argument("push_copy: unsupported row width");
     const std::string list = columns.join(QStringLiteral(", ")).toStdString();
     const std::string table = remoteTable.toStdString();
-    // Dropped with the transaction, whichever way it ends.
-    tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + " FROM " + table + " WITH NO DATA");
     std::vector<std::string> names;
     names.reserve(columns.size());
     for (const QString& c : columns) names.push_back(c.toStdString());
-    {
-        pqxx::stream_to copy(tx, "sync_push_batch", names);
-        const RowWriter write = kRowWriters[std::size_t(width - 1)];
-        TextRow row(static_cast<std::size_t>(width));
-        for (std::size_t i = 0; i < rowCount; ++i) {
-            source(i, row);
-            write(copy, row);
-        }
-        copy.complete();
-    }
+    if (insertedAsNew(tx, table, names, ids, rowCount, source)) return;
+    // Dropped with the transaction, whichever way it ends.
+    tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + " FROM " + table + " WITH NO DATA");
+    writeRows(tx, "sync_push_batch", names, rowCount, source);
     tx.exec0("INSERT INTO " + table + " (" + list + ") SELECT " + list + " FROM sync_push_batch ON CONFLICT (id) DO UPDATE SET " +
              assignments.toStdString());
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <pqxx/transaction_base>
+#include <pqxx/dbtransaction>
 
 namespace orvo::push_copy {
 
@@ -30,7 +30,12 @@ using RowSource = std::function<void(std::size_t index, TextRow& row)>;
 // Upserts `rowCount` rows taken from `source`, in order, into `remoteTable`
 // keyed by id; `assignments` is the ON CONFLICT update list ("title =
 // excluded.title, ..."). Each row is taken as it is written to the stream.
-void upsert(pqxx::transaction_base& tx, const QString& remoteTable, const QStringList& columns,
-            const QString& assignments, std::size_t rowCount, const RowSource& source);
+// A batch whose `ids` (the rows' id texts, in order) the table holds none of
+// is COPYed straight into it, inside a savepoint; should that fail (a row
+// written meanwhile, a table that takes no COPY, a refused value), the batch
+// goes through the temporary table and the upsert.
+void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
+            const QString& assignments, const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
+            const RowSource& source);
 
 }  // namespace orvo::push_copy

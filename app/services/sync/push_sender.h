@@ -19,7 +19,7 @@ namespace orvo {
 
 class PushSender {
 public:
-    using Send = std::function<void(pqxx::transaction_base&)>;
+    using Send = std::function<void(pqxx::work&)>;
 
     PushSender(pqxx::connection& remote, Send send);
     // Waits for the thread; a transaction not committed is rolled back.

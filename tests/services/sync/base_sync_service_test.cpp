@@ -322,6 +322,32 @@ TEST_F(BaseSyncServiceTest, AFailureWhileTheNextBatchIsOnItsWayLosesNoRowAndLeav
     }
 }
 
+TEST_F(BaseSyncServiceTest, ABatchTheTableCannotTakeByCopyGoesThroughTheUpsertWhole)
+{
+    // A table that refuses COPY into itself (as row security does for a role
+    // it applies to): a batch of new rows takes the upsert, still as one
+    // transaction (one change mark), not row by row.
+    auto c = account_->connect();
+    execute(*c, "CREATE FUNCTION public.sync_test_no_copy() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF current_query() ILIKE 'COPY%' THEN RAISE EXCEPTION 'no COPY here'; END IF; RETURN NULL; END $$; "
+                "CREATE TRIGGER sync_test_no_copy BEFORE INSERT ON public.expenses FOR EACH STATEMENT "
+                "EXECUTE FUNCTION public.sync_test_no_copy()");
+    struct Restore {
+        SyncAccount& account;
+        ~Restore()
+        {
+            execute(*account.connect(), "DROP TRIGGER sync_test_no_copy ON public.expenses; "
+                                        "DROP FUNCTION public.sync_test_no_copy()");
+        }
+    } restore{*account_};
+    const Device a = account_->newDevice();
+    for (int i = 0; i < 3; ++i) a.putExpense(newId(), QStringLiteral("new %1").arg(i), now());
+    a.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).push(); });
+    EXPECT_EQ(remoteCount(), 3);
+    EXPECT_EQ(queryNumber(*c, "SELECT count(DISTINCT sync_xid) FROM public.expenses"), 1);
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
+}
+
 TEST_F(BaseSyncServiceTest, LostAcknowledgementAndEditAfterTheReadAreSentAgainWithoutDuplicates)
 {
     const Device a = account_->newDevice();
