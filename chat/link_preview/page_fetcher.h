@@ -1,5 +1,5 @@
-// One bounded HTTP(S) GET of a link preview, over libcurl, on the calling
-// (worker) thread. Every connection, the first and each redirect's, is
+// One bounded HTTP(S) GET of a link preview, over libcurl (in the link preview
+// module, loaded at first use), on the calling (worker) thread. Every connection, the first and each redirect's, is
 // checked against the address policy with the address actually used, so
 // neither a name that resolves to a local address nor a redirect reaches one.
 // Redirects are followed here, hop by hop: http and https only, no user
@@ -65,7 +65,12 @@ class PageFetcher {
 public:
     [[nodiscard]] static FetchResult fetch(const QUrl& url, const FetchLimits& limits, const FetchSettings& settings);
     // http or https, a host, no user info.
-    [[nodiscard]] static bool isFetchable(const QUrl& url);
+    [[nodiscard]] static bool isFetchable(const QUrl& url)
+    {
+        const QString scheme = url.scheme().toLower();
+        return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+               !url.host().isEmpty() && url.userInfo().isEmpty();
+    }
 };
 
 }  // namespace orvo::chat

@@ -1,8 +1,7 @@
 #include "chat/link_preview/page_metadata_parser.h"
 
+#include "chat/link_preview/link_preview_module.h"
 #include "chat/link_preview/page_fetcher.h"
-
-#include <gumbo.h>
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -112,113 +111,6 @@ std::optional<QStringConverter::Encoding> byteOrderMarkOf(const QByteArray& html
     return std::nullopt;
 }
 
-struct Found {
-    std::optional<QString> title;
-    std::optional<QString> ogTitle;
-    std::optional<QString> ogDescription;
-    std::optional<QString> description;
-    std::optional<QString> ogImage;
-    [[nodiscard]] bool any() const { return title || ogTitle || ogDescription || description || ogImage; }
-};
-
-QString textOf(const GumboNode* node)
-{
-    QString text;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(children.data[i]);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA)
-            text += QString::fromUtf8(child->v.text.text);
-    }
-    return text;
-}
-
-void keepFirst(std::optional<QString>& slot, const char* value)
-{
-    if (!slot)
-        slot = QString::fromUtf8(value);
-}
-
-void readMeta(const GumboElement& element, Found& found)
-{
-    const GumboAttribute* content = gumbo_get_attribute(&element.attributes, "content");
-    if (!content)
-        return;
-    const GumboAttribute* property = gumbo_get_attribute(&element.attributes, "property");
-    const GumboAttribute* name = gumbo_get_attribute(&element.attributes, "name");
-    for (const GumboAttribute* key : {property, name}) {
-        if (!key)
-            continue;
-        const QString k = QString::fromUtf8(key->value).trimmed().toLower();
-        if (k == QLatin1String("og:title"))
-            keepFirst(found.ogTitle, content->value);
-        else if (k == QLatin1String("og:description"))
-            keepFirst(found.ogDescription, content->value);
-        else if (k == QLatin1String("og:image") || k == QLatin1String("og:image:url"))
-            keepFirst(found.ogImage, content->value);
-        else if (k == QLatin1String("description") && key == name)
-            keepFirst(found.description, content->value);
-    }
-}
-
-bool isInert(GumboTag tag)
-{
-    switch (tag) {
-    case GUMBO_TAG_SCRIPT:
-    case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_NOSCRIPT:
-    case GUMBO_TAG_TEMPLATE:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_FRAMESET:
-    case GUMBO_TAG_NOFRAMES:
-    case GUMBO_TAG_NOEMBED:
-    case GUMBO_TAG_OBJECT:
-    case GUMBO_TAG_TEXTAREA:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Iterative, so a deeply nested page cannot exhaust the worker's stack here.
-Found walk(const GumboNode* root)
-{
-    Found found;
-    std::vector<const GumboNode*> stack{root};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (node->type != GUMBO_NODE_ELEMENT)
-            continue;
-        const GumboElement& element = node->v.element;
-        // Titles of SVG or MathML pieces are not the page's.
-        if (element.tag_namespace != GUMBO_NAMESPACE_HTML || isInert(element.tag))
-            continue;
-        if (element.tag == GUMBO_TAG_TITLE) {
-            if (!found.title)
-                found.title = textOf(node);
-            continue;
-        }
-        if (element.tag == GUMBO_TAG_META) {
-            readMeta(element, found);
-            continue;
-        }
-        for (unsigned i = element.children.length; i > 0; --i)
-            stack.push_back(static_cast<const GumboNode*>(element.children.data[i - 1]));
-    }
-    return found;
-}
-
-Found parsedHtml(const QByteArray& utf8)
-{
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    const auto destroy = [&options](GumboOutput* output) { gumbo_destroy_output(&options, output); };
-    const std::unique_ptr<GumboOutput, decltype(destroy)> output(
-        gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size())), destroy);
-    return output ? walk(output->root) : Found{};
-}
-
 // Where the first "<body" tag starts, or -1.
 qsizetype bodyStartIn(const QByteArray& html)
 {
@@ -312,9 +204,10 @@ PageMetadata PageMetadataParser::parse(const QByteArray& html, const QByteArray&
     // Preview texts sit in the head: parse that alone first (a fraction of
     // the page's time), the whole page only when the head has none.
     const qsizetype body = bodyStartIn(utf8);
-    Found found = parsedHtml(body < 0 ? utf8 : utf8.left(body));
+    const LoadedLinkPreviewModule& module = linkPreviewModule();
+    PageHeadTexts found = readPageHeadWith(module, body < 0 ? utf8 : utf8.left(body));
     if (body >= 0 && !found.any())
-        found = parsedHtml(utf8);
+        found = readPageHeadWith(module, utf8);
     PageMetadata metadata;
     metadata.title = firstNonEmpty(found.ogTitle, found.title, kMaxTitle);
     metadata.description = firstNonEmpty(found.ogDescription, found.description, kMaxDescription);

@@ -47,7 +47,10 @@ TEST(LoginPageLibraries, NoMediaLibraryIsMappedAtTheLoginPage)
                                QStringLiteral("libQt6Multimedia."), QStringLiteral("libpulse."),
                                // Printing comes with its own module, the first time something prints.
                                QStringLiteral("libcups."), QStringLiteral("libQt6PrintSupport."),
-                               QStringLiteral("orvo_printing.so")};
+                               QStringLiteral("orvo_printing.so"),
+                               // libcurl and gumbo with the link preview module, at the first fetch.
+                               QStringLiteral("libcurl."), QStringLiteral("libgumbo."),
+                               QStringLiteral("orvo_link_preview.so")};
     for (const QString& name : mapped) {
         for (const QString& prefix : media) EXPECT_FALSE(name.startsWith(prefix)) << name.toStdString();
     }
