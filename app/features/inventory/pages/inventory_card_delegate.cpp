@@ -156,18 +156,6 @@ QPixmap cardFrame(const CardLook& look, double dpr)
     return frame;
 }
 
-// Drawn in bands of 64 lines: Qt's raster engine hands a blend of 96 lines or
-// more to its thread pool and waits for it, which on a busy machine costs frames.
-void drawInBands(QPainter* p, const QPointF& at, const QPixmap& pixmap)
-{
-    constexpr int kBand = 64;
-    const double dpr = pixmap.devicePixelRatio();
-    for (int top = 0; top < pixmap.height(); top += kBand) {
-        const int lines = std::min(kBand, pixmap.height() - top);
-        p->drawPixmap(QPointF(at.x(), at.y() + top / dpr), pixmap, QRectF(0, top, pixmap.width(), lines));
-    }
-}
-
 }  // namespace
 
 const std::vector<std::pair<ListViewColumn, QString>>& listViewColumns()
@@ -300,8 +288,8 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
     if (image.isNull() && !archived) {
         // Most cards: the frame blitted, the face's texts and badges over it.
         const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-        drawInBands(p, card.topLeft(), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
-                                                  border, width}, dpr));
+        p->drawPixmap(card.topLeft(), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
+                                                 border, width}, dpr));
         paintCardFace(p, card, index, product, width);
         if (isMultiSelect(index)) paintMark(p, card.topLeft() + QPointF(18, 18), selected);
         return;

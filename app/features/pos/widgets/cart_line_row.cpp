@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/cart_line_row.h"
 
 #include "app/services/money/currency_service.h"
+#include "app/widgets/card_frame_cache.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEnterEvent>
@@ -13,6 +14,14 @@
 namespace orvo {
 
 namespace {
+
+// The rows' translucent placeholder and quantity chips, drawn once per look
+// for every row of the till (UI thread).
+CardFrameCache& cartRowFrames()
+{
+    static CardFrameCache frames;
+    return frames;
+}
 
 constexpr char16_t kRowAddIcon = 0xe145;
 constexpr char16_t kRowRemoveIcon = 0xe15b;
@@ -239,7 +248,8 @@ void CartLineRow::paintStandard(QPainter& p, const QRect& r)
             p.drawPixmap(img, scaled, QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
             p.restore();
         } else {
-            p.fillPath(clip, withAlpha(pal.color(QPalette::Highlight), 0.12));
+            // Blitted: Qt hands a translucent antialiased fill of this size to its thread pool and waits.
+            cartRowFrames().paint(&p, QRectF(img), 10, withAlpha(pal.color(QPalette::Highlight), 0.12), Qt::transparent);
             QFont f = p.font();
             f.setPixelSize(18);
             f.setWeight(QFont::DemiBold);
@@ -373,14 +383,10 @@ void CartLineRow::paintStandard(QPainter& p, const QRect& r)
         const int icon = compact ? 16 : 18;
         const QRect plus = partRect(Part::plus);
         const QRect minus = partRect(Part::minus);
-        QPainterPath pc;
-        pc.addEllipse(QRectF(plus));
-        p.fillPath(pc, withAlpha(pal.color(QPalette::Highlight), 0.12));
+        cartRowFrames().paint(&p, QRectF(plus), plus.width() / 2.0, withAlpha(pal.color(QPalette::Highlight), 0.12), Qt::transparent);
         p.drawPixmap(plus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
                      MaterialIcons::pixmap(kRowAddIcon, pal.color(QPalette::Highlight), icon, devicePixelRatioF()));
-        QPainterPath mc;
-        mc.addEllipse(QRectF(minus));
-        p.fillPath(mc, withAlpha(pal.color(QPalette::Mid), 0.18));
+        cartRowFrames().paint(&p, QRectF(minus), minus.width() / 2.0, withAlpha(pal.color(QPalette::Mid), 0.18), Qt::transparent);
         p.drawPixmap(minus.center() - QPoint(icon / 2, icon / 2) + QPoint(1, 1),
                      MaterialIcons::pixmap(kRowRemoveIcon, pal.color(QPalette::Mid).darker(150), icon, devicePixelRatioF()));
     }

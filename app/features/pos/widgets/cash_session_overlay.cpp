@@ -10,9 +10,12 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -119,10 +122,16 @@ bool CashSessionOverlay::isSettled() const
     return fade_->state() == QAbstractAnimation::Stopped;
 }
 
-void CashSessionOverlay::paintEvent(QPaintEvent*)
+void CashSessionOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 178));  // 70 % black
+    // 70 % black, in bands: Qt's raster engine hands a translucent fill of
+    // 96 lines or more to its thread pool and waits for it, every repaint of
+    // the till beneath.
+    constexpr int kBand = 64;
+    const QRect dirty = event->rect();
+    for (int top = dirty.top(); top <= dirty.bottom(); top += kBand)
+        painter.fillRect(QRect(dirty.left(), top, dirty.width(), std::min(kBand, dirty.bottom() + 1 - top)), QColor(0, 0, 0, 178));
 }
 
 void CashSessionOverlay::showEvent(QShowEvent* event)

@@ -132,9 +132,8 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
     const QColor tone = stockColour(stock);
     auto box = [&](const QRect& r, const QString& value, const QString& label) {
         const QRect shown = mirrored(r, card, rtl);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(tinted(tone, 0.12));
-        painter->drawRoundedRect(shown, 8, 8);
+        // A translucent antialiased fill of this size is handed to Qt's thread pool and waited for; a blit is not.
+        frames_.paint(painter, QRectF(shown), 8, tinted(tone, 0.12), Qt::transparent);
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);

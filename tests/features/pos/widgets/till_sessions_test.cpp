@@ -23,6 +23,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,6 +276,24 @@ TEST_F(TillTablesTest, WithTheModuleOffNothingIsWritten)
     page->tables().occupyRestored({QStringLiteral("b")});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE status <> 'available'"), 0);
     EXPECT_EQ(page->tables().refreshCounter(), 0);
+}
+
+// The cover is filled in bands of lines: whatever its height, every line of
+// it dims what it covers alike, none left out and none filled twice.
+TEST(CashSessionOverlayLookTest, EveryLineDimsAlikeWhateverTheHeight)
+{
+    for (const int height : {1, 63, 64, 65, 300}) {
+        SCOPED_TRACE(height);
+        CashSessionOverlay overlay([] {});
+        overlay.resize(90, height);
+        QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        overlay.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QColor first = image.pixelColor(0, 0);
+        EXPECT_NEAR(first.red(), 77, 2);  // 70 % black over white
+        for (int y = 0; y < height; ++y)
+            for (const int x : {0, 45, 89}) ASSERT_EQ(image.pixelColor(x, y), first) << "at " << x << "," << y;
+    }
 }
 
 }  // namespace
