@@ -446,7 +446,8 @@ TEST_F(CatchupStandin, ASignOutAndSignInBringsOwnMessagesBackToo)
     EXPECT_EQ(stored(sealedNew)->content, std::optional(QStringLiteral("under the new key")));
     EXPECT_EQ(stored(sealedNew)->status, QStringLiteral("sent"));
     EXPECT_EQ(storedCount(conversation), 4) << "the restore went on where it stood";
-    EXPECT_TRUE(preference(progress).isEmpty());
+    // The restore clears its mark after storing its last page.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preference(progress).isEmpty(); }, 30000)) << "the restore is done";
 }
 
 TEST_F(CatchupStandin, ATextReEncryptedAsEditedWhileBIsAwayShowsTheNewText)
