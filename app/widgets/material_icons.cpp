@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <memory>
+
 namespace orvo {
 
 namespace {
@@ -15,6 +17,25 @@ namespace {
 QRawFont& glyphs()
 {
     static QRawFont font;
+    return font;
+}
+
+// The font file mapped rather than read: only the pages of the glyphs drawn
+// become resident (reading it held 340 KB from the login page on). The map
+// lives as long as the process, as the font reads from it.
+QRawFont mappedIconFont(const QString& path, int pixelSize)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly) || file->size() <= 0) return {};
+    uchar* data = file->map(0, file->size());
+    if (!data) return {};
+    QRawFont font(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(file->size())), pixelSize);
+    if (!font.isValid()) return {};
+    // Never unmapped, not even by static destruction: the font outlives it
+    // (held here, so no leak is reported).
+    static QFile* kept = nullptr;
+    if (!kept) kept = file.get();
+    (void)file.release();
     return font;
 }
 
@@ -28,7 +49,7 @@ bool MaterialIcons::ensureLoaded(const QString& dataDir)
     if (!dataDir.isEmpty()) candidates << QDir(dataDir).filePath(QStringLiteral("fonts/MaterialIcons-Regular.ttf"));
     for (const QString& path : candidates) {
         if (!QFile::exists(path)) continue;
-        glyphs() = QRawFont(path, 24);
+        glyphs() = mappedIconFont(path, 24);
         if (glyphs().isValid()) return true;
     }
     return false;
