@@ -1,7 +1,7 @@
-// Finds and loads the link preview module on first use. Its home is beside
-// the application module (data/ beside `orvo`); programs run from the build
-// tree (tests, benchmarks) find it in the tree's data/ folder. It stays loaded
-// for the process's life. Without it a fetch fails as a network error and a
+// Finds and loads the link preview module on first use (base/module_loader):
+// beside the application module (data/ beside `orvo`), or the build tree's
+// data/ for programs run from the tree. It stays loaded for the process's
+// life: fetches on workers may still run its code. Without it a fetch fails as a network error and a
 // page reads as one without preview texts, the reason logged once ("Link
 // previews are not available: <why>"); nothing crashes. Any thread.
 #pragma once
@@ -20,12 +20,6 @@ struct LoadedLinkPreviewModule {
 
 // The process's module, loaded by the first call.
 [[nodiscard]] const LoadedLinkPreviewModule& linkPreviewModule();
-
-// Loads the module at `file` (not cached); what linkPreviewModule() does with the file it finds.
-[[nodiscard]] LoadedLinkPreviewModule openLinkPreviewModule(const QString& file);
-
-// Where linkPreviewModule() looks, first found wins.
-[[nodiscard]] QStringList linkPreviewModuleCandidates();
 
 // PageFetcher::fetch and the parser's read, through `module`.
 [[nodiscard]] FetchResult fetchWith(const LoadedLinkPreviewModule& module, const QUrl& url, const FetchLimits& limits,

@@ -1,7 +1,7 @@
-// Finds and loads the media module on first use. Its home is beside the
-// application module (data/ beside `orvo`); programs run from the build tree
-// (tests, benchmarks) find it in the tree's data/ folder. It stays loaded for
-// the process's life. Any thread.
+// Finds and loads the media module on first use (base/module_loader): beside
+// the application module (data/ beside `orvo`), or the build tree's data/ for
+// programs run from the tree. It stays loaded for the process's life: players
+// and encoders run its code. Any thread.
 #pragma once
 
 #include "chat/media_module/media_module_api.h"
@@ -19,13 +19,6 @@ struct LoadedMediaModule {
 
 // The process's module, loaded by the first call.
 [[nodiscard]] const LoadedMediaModule& mediaModule();
-
-// Loads the module at `file` (not cached); what mediaModule() does with the
-// file it finds.
-[[nodiscard]] LoadedMediaModule openMediaModule(const QString& file);
-
-// Where mediaModule() looks, first found wins.
-[[nodiscard]] QStringList mediaModuleCandidates();
 
 // The module's microphone (Qt Multimedia); without the module, one whose
 // start() answers "Voice recording is not available: <why>".

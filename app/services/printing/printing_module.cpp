@@ -1,38 +1,14 @@
 #include "app/services/printing/printing_module.h"
 
 #include "app/core/app_logger.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-
-#include <dlfcn.h>
+#include "base/module_loader/module_loader.h"
 
 namespace orvo::printing {
 
 namespace {
 
-constexpr const char* kModuleFile = "orvo_printing.so";
-
-// The folder of the binary this code is linked into: data/ for the shipped
-// application module.
-QString ownFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&ownFolder), &info) == 0 || !info.dli_fname) return {};
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-}
-
-LoadedPrintingModule locatePrintingModule()
-{
-    const QStringList candidates = printingModuleCandidates();
-    for (const QString& file : candidates) {
-        if (QFileInfo(file).isFile()) return openPrintingModule(file);
-    }
-    return {nullptr,
-            QStringLiteral("the printing module is missing (looked for %1)").arg(candidates.join(QStringLiteral(", ")))};
-}
+const modules::ModuleSpec kPrintingModule{"orvo_printing.so", "printing module", ORVO_PRINTING_MODULE_ENTRY,
+                                          kPrintingModuleAbi};
 
 const PrintingModuleApi& usable(const LoadedPrintingModule& module)
 {
@@ -42,46 +18,12 @@ const PrintingModuleApi& usable(const LoadedPrintingModule& module)
 
 }  // namespace
 
-QStringList printingModuleCandidates()
-{
-    QStringList candidates;
-    const auto add = [&candidates](const QString& folder) {
-        if (folder.isEmpty()) return;
-        const QString file = QDir(folder).absoluteFilePath(QLatin1String(kModuleFile));
-        if (!candidates.contains(file)) candidates.append(file);
-    };
-    add(ownFolder());
-    if (QCoreApplication::instance()) add(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
-#ifdef ORVO_PRINTING_MODULE_BUILD_DIR
-    add(QStringLiteral(ORVO_PRINTING_MODULE_BUILD_DIR));
-#endif
-    return candidates;
-}
-
-LoadedPrintingModule openPrintingModule(const QString& file)
-{
-    if (!QFileInfo(file).isFile()) return {nullptr, QStringLiteral("%1 is missing").arg(file)};
-    // Never unloaded: a dialog or a job may still run its code.
-    QLibrary library(file);
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library.load()) return {nullptr, library.errorString()};
-    const auto entry = reinterpret_cast<OrvoPrintingModuleEntry>(library.resolve(ORVO_PRINTING_MODULE_ENTRY));
-    if (!entry) return {nullptr, QStringLiteral("%1 is not the printing module").arg(file)};
-    const PrintingModuleApi* api = entry(kPrintingModuleAbi);
-    if (!api || api->abi != kPrintingModuleAbi || api->size != sizeof(PrintingModuleApi))
-        return {nullptr, QStringLiteral("%1 is from another build of the program").arg(file)};
-    return {api, {}};
-}
-
 const LoadedPrintingModule& printingModule()
 {
-    static const LoadedPrintingModule loaded = [] {
-        LoadedPrintingModule found = locatePrintingModule();
-        if (found.api) AppLogger::i(QStringLiteral("Printing module loaded"));
-        else AppLogger::e(QStringLiteral("Printing module not loaded"), found.error);
-        return found;
-    }();
-    return loaded;
+    return modules::loadModuleOnce<LoadedPrintingModule>(kPrintingModule, [](const QString& error) {
+        if (error.isEmpty()) AppLogger::i(QStringLiteral("Printing module loaded"));
+        else AppLogger::e(QStringLiteral("Printing module not loaded"), error);
+    });
 }
 
 std::vector<SystemPrinter> listPrintersWith(const LoadedPrintingModule& module)

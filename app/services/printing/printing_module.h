@@ -1,7 +1,7 @@
-// Finds and loads the printing module on first use. Its home is beside the
-// application module (data/ beside `orvo`); programs run from the build tree
-// (tests, benchmarks) find it in the tree's data/ folder. It stays loaded for
-// the process's life. Without it every print and listing fails with
+// Finds and loads the printing module on first use (base/module_loader):
+// beside the application module (data/ beside `orvo`), or the build tree's
+// data/ for programs run from the tree. It stays loaded for the process's
+// life: a dialog or a job may still run its code. Without it every print and listing fails with
 // "Printing is not available: <why>", logged; nothing crashes. Any thread.
 #pragma once
 
@@ -19,12 +19,6 @@ struct LoadedPrintingModule {
 
 // The process's module, loaded by the first call.
 [[nodiscard]] const LoadedPrintingModule& printingModule();
-
-// Loads the module at `file` (not cached); what printingModule() does with the file it finds.
-[[nodiscard]] LoadedPrintingModule openPrintingModule(const QString& file);
-
-// Where printingModule() looks, first found wins.
-[[nodiscard]] QStringList printingModuleCandidates();
 
 // What PrintingBridge and the print dialog do, through `module`; each throws
 // PrintError, "Printing is not available: <why>" without the module.

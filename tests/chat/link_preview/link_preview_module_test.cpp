@@ -1,12 +1,10 @@
 // The link preview module (libcurl and gumbo, loaded at first use): found in
-// the build tree with every call it promises; anything else offered as the
-// module is refused with its reason; without it a fetch fails as a network
-// error and a page has no preview texts, instead of crashing.
+// the build tree with every call it promises; without it a fetch fails as a
+// network error and a page has no preview texts, instead of crashing. What is
+// refused in its place, and why, is the shared loader's
+// (tests/base/module_loader).
 #include "chat/link_preview/link_preview_module.h"
 
-#include <QFile>
-#include <QLibraryInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,33 +24,6 @@ TEST(LinkPreviewModule, TheBuildTreesModuleLoadsWithEveryCall)
         orvo::chat::readPageHeadWith(module, "<html><head><title>Shop</title><meta property=\"og:image\" content=\"/a.png\">");
     EXPECT_EQ(texts.title, QStringLiteral("Shop"));
     EXPECT_EQ(texts.ogImage, QStringLiteral("/a.png"));
-}
-
-TEST(LinkPreviewModule, WhatIsNotTheModuleIsRefusedWithItsReason)
-{
-    QTemporaryDir dir;
-    const QString text = dir.filePath(QStringLiteral("orvo_link_preview.so"));
-    {
-        QFile file(text);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a shared library\n");
-    }
-    const QString missing = dir.filePath(QStringLiteral("gone/orvo_link_preview.so"));
-    // A real shared library without the module's entry.
-    const QString otherLibrary = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
-    ASSERT_TRUE(QFile::exists(otherLibrary));
-    struct Case {
-        QString file;
-        QString says;
-    };
-    const Case cases[] = {{missing, missing + QStringLiteral(" is missing")},
-                          {text, text},
-                          {otherLibrary, otherLibrary + QStringLiteral(" is not the link preview module")}};
-    for (const Case& c : cases) {
-        const LoadedLinkPreviewModule loaded = orvo::chat::openLinkPreviewModule(c.file);
-        EXPECT_EQ(loaded.api, nullptr) << c.file.toStdString();
-        EXPECT_TRUE(loaded.error.contains(c.says)) << loaded.error.toStdString();
-    }
 }
 
 TEST(LinkPreviewModule, WithoutItAFetchFailsAndAPageHasNoTexts)

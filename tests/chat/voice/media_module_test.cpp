@@ -1,12 +1,11 @@
 // The media module (libmpv and the ffmpeg libraries, loaded at first use):
-// found in the build tree with every call it promises; anything else offered
-// as the module is refused with its reason; players and the encoder without
-// it say why instead of crashing.
+// found in the build tree with every call it promises; players and the
+// encoder without it say why instead of crashing. What is refused in its
+// place, and why, is the shared loader's (tests/base/module_loader).
 #include "chat/media_module/media_module.h"
 #include "chat/voice/mpv_audio_player.h"
 
 #include <QFile>
-#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,33 +40,6 @@ TEST(MediaModule, TheBuildTreesModuleLoadsWithEveryCall)
                            reinterpret_cast<const void*>(module.api->videoSize),
                            reinterpret_cast<const void*>(module.api->videoThumbnail)};
     for (const void* call : calls) EXPECT_NE(call, nullptr);
-}
-
-TEST(MediaModule, WhatIsNotTheModuleIsRefusedWithItsReason)
-{
-    QTemporaryDir dir;
-    const QString text = dir.filePath(QStringLiteral("orvo_media.so"));
-    {
-        QFile file(text);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a shared library\n");
-    }
-    const QString missing = dir.filePath(QStringLiteral("gone/orvo_media.so"));
-    // A real shared library without the module's entry.
-    const QString otherLibrary = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
-    ASSERT_TRUE(QFile::exists(otherLibrary));
-    struct Case {
-        QString file;
-        QString says;
-    };
-    const Case cases[] = {{missing, missing + QStringLiteral(" is missing")},
-                          {text, text},
-                          {otherLibrary, otherLibrary + QStringLiteral(" is not the media module")}};
-    for (const Case& c : cases) {
-        const LoadedMediaModule loaded = orvo::media::openMediaModule(c.file);
-        EXPECT_EQ(loaded.api, nullptr) << c.file.toStdString();
-        EXPECT_TRUE(loaded.error.contains(c.says)) << loaded.error.toStdString();
-    }
 }
 
 TEST(MediaModule, AVoicePlayerWithoutItSaysWhyOnEveryCall)

@@ -1,13 +1,10 @@
 // The printing module (libcups and Qt Print Support, loaded at first use):
-// found in the build tree with every call it promises; anything else offered
-// as the module is refused with its reason; without it listing, printing and
-// the print dialog say why instead of crashing.
+// found in the build tree with every call it promises; without it listing,
+// printing and the print dialog say why instead of crashing. What is refused
+// in its place, and why, is the shared loader's (tests/base/module_loader).
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printing_module.h"
 
-#include <QFile>
-#include <QLibraryInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,33 +23,6 @@ TEST(PrintingModule, TheBuildTreesModuleLoadsWithEveryCall)
     EXPECT_NE(module.api->listPrinters, nullptr);
     EXPECT_NE(module.api->printPdf, nullptr);
     EXPECT_NE(module.api->choosePrintTarget, nullptr);
-}
-
-TEST(PrintingModule, WhatIsNotTheModuleIsRefusedWithItsReason)
-{
-    QTemporaryDir dir;
-    const QString text = dir.filePath(QStringLiteral("orvo_printing.so"));
-    {
-        QFile file(text);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a shared library\n");
-    }
-    const QString missing = dir.filePath(QStringLiteral("gone/orvo_printing.so"));
-    // A real shared library without the module's entry.
-    const QString otherLibrary = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
-    ASSERT_TRUE(QFile::exists(otherLibrary));
-    struct Case {
-        QString file;
-        QString says;
-    };
-    const Case cases[] = {{missing, missing + QStringLiteral(" is missing")},
-                          {text, text},
-                          {otherLibrary, otherLibrary + QStringLiteral(" is not the printing module")}};
-    for (const Case& c : cases) {
-        const LoadedPrintingModule loaded = orvo::printing::openPrintingModule(c.file);
-        EXPECT_EQ(loaded.api, nullptr) << c.file.toStdString();
-        EXPECT_TRUE(loaded.error.contains(c.says)) << loaded.error.toStdString();
-    }
 }
 
 // Each door to the printers fails with the reason; a print through the
