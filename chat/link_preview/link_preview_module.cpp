@@ -7,8 +7,8 @@ namespace orvo::chat {
 
 namespace {
 
-const modules::ModuleSpec kLinkPreviewModule{"orvo_link_preview.so", "link preview module",
-                                             ORVO_LINK_PREVIEW_MODULE_ENTRY, kLinkPreviewModuleAbi};
+constexpr modules::ModuleSpec kLinkPreviewModule{"orvo_link_preview.so", "link preview module",
+                                                 ORVO_LINK_PREVIEW_MODULE_ENTRY, kLinkPreviewModuleAbi};
 
 }  // namespace
 

@@ -7,7 +7,7 @@ namespace orvo::media {
 
 namespace {
 
-const modules::ModuleSpec kMediaModule{"orvo_media.so", "media module", ORVO_MEDIA_MODULE_ENTRY, kMediaModuleAbi};
+constexpr modules::ModuleSpec kMediaModule{"orvo_media.so", "media module", ORVO_MEDIA_MODULE_ENTRY, kMediaModuleAbi};
 
 // What records without the module: nothing, saying why.
 class UnavailableMicrophone final : public chat::MicrophoneRecorder {

@@ -7,8 +7,8 @@ namespace orvo::printing {
 
 namespace {
 
-const modules::ModuleSpec kPrintingModule{"orvo_printing.so", "printing module", ORVO_PRINTING_MODULE_ENTRY,
-                                          kPrintingModuleAbi};
+constexpr modules::ModuleSpec kPrintingModule{"orvo_printing.so", "printing module", ORVO_PRINTING_MODULE_ENTRY,
+                                              kPrintingModuleAbi};
 
 const PrintingModuleApi& usable(const LoadedPrintingModule& module)
 {
