@@ -112,7 +112,8 @@ TEST_F(ReceiveKindsStandin, TheOpenChatIsReadAtOnceAndAMutedOneNotifiesOnlyForMe
     const QString quiet = direct();
     const QString first = send(sealedText(*a, quiet, QStringLiteral("first")));
     ASSERT_TRUE(waitStored(first));
-    EXPECT_EQ(notificationsFor(first), 1);
+    // The notification is posted after the row is stored.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notificationsFor(first) == 1; }, 10000)) << notificationsFor(first);
     setMuted(quiet);
     const QString hushed = send(sealedText(*a, quiet, QStringLiteral("no one")));
     const QString mention = send(sealedText(*a, quiet, QStringLiteral("hey @[%1]").arg(b.id)));
