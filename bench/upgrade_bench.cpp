@@ -37,7 +37,10 @@ void createLargeFile(const QString& path)
     sql::Transaction tx(c);
     auto contact = c.prepare("INSERT INTO contacts (id, remote_id, name, updated_at) VALUES (?, ?, ?, 1600000000)");
     for (int i = 100; i < 100 + kContacts; ++i) {
-        contact->bindAll({i, i % 2 ? sql::SqlValue(i + 10'000) : sql::SqlValue(), QStringLiteral("Contact %1").arg(i)});
+        contact->bind(1, i);
+        if (i % 2) contact->bind(2, i + 10'000);
+        else contact->bindNull(2);
+        contact->bind(3, QStringLiteral("Contact %1").arg(i));
         (void)contact->run();
         contact->reset();
     }
