@@ -59,6 +59,14 @@ protected:
         return server->send("GET", QStringLiteral("/rest/v1/messages?") + query, {}, server->serviceKey()).json().array();
     }
     QJsonArray rowsOf(const QString& id) { return serverRows(QStringLiteral("select=*&id=eq.") + id); }
+    // The ids of a conversation's rows on the server, in the order they were stored.
+    QStringList serverOrder(const QString& conversation)
+    {
+        QStringList ids;
+        for (const QJsonValue& row : serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation))
+            ids << row[QStringLiteral("id")].toString();
+        return ids;
+    }
     // What B reads from a row A sent.
     QString opened(const QJsonObject& row, const QString& field, const QString& metadata)
     {
@@ -293,9 +301,7 @@ TEST_F(MessageSenderStandinTest, OfflineTextsGoOutOnceInOrderThroughTheOutbox)
     settled(a->outbox->resendPending());
     ASSERT_EQ(passes.size(), 1);
     EXPECT_EQ(passes[0][0].toInt(), 0);
-    const QJsonArray rows = serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation);
-    QStringList order;
-    for (const QJsonValue& row : rows) order << row[QStringLiteral("id")].toString();
+    const QStringList order = serverOrder(conversation);
     ASSERT_EQ(order.size(), 6);
     EXPECT_EQ(order.mid(1), ids);
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
@@ -354,9 +360,7 @@ TEST_F(MessageSenderStandinTest, ANewTextGoesOutAfterTheOlderOnesStillWaiting)
     fresh.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_TRUE(a->send(QStringLiteral("typed once back"), conversation, fresh));
     ids << *fresh.providedMessageId;
-    const QJsonArray rows = serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation);
-    QStringList order;
-    for (const QJsonValue& row : rows) order << row[QStringLiteral("id")].toString();
+    const QStringList order = serverOrder(conversation);
     ASSERT_EQ(order.size(), 4);
     EXPECT_EQ(order.mid(1), ids);
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
@@ -385,9 +389,7 @@ TEST_F(MessageSenderStandinTest, BackBeforeTheCircuitClosesATextGoesOutAtOnce)
     ASSERT_TRUE(a->send(QStringLiteral("typed once back"), conversation, fresh));
     ids << *fresh.providedMessageId;
     EXPECT_FALSE(a->queries->circuitIsOpen());
-    const QJsonArray rows = serverRows(QStringLiteral("select=id&order=created_at.asc&conversation_id=eq.") + conversation);
-    QStringList order;
-    for (const QJsonValue& row : rows) order << row[QStringLiteral("id")].toString();
+    const QStringList order = serverOrder(conversation);
     ASSERT_EQ(order.size(), 5);
     EXPECT_EQ(order.mid(1), ids);
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
