@@ -49,6 +49,10 @@ struct MediaMessageSender::Send {
     Chat chat;
     std::optional<QString> recipient;
     QString tempFile;
+    // Taken when the send is asked for: several picked at once keep their order
+    // though their local stores finish in any order.
+    sql::DateTime createdAt;
+    qint64 sequenceNumber = 0;
     QPromise<bool> promise;
     [[nodiscard]] bool isGroup() const { return chat.type == QLatin1String("group"); }
     [[nodiscard]] QString word() const { return kindWord(request.type); }
@@ -89,6 +93,10 @@ QFuture<bool> MediaMessageSender::send(const MediaSendRequest& request)
         Logger::info(QStringLiteral("%1 message %2 is being sent already").arg(send->word(), send->id));
         return *running;
     }
+    send->createdAt = std::max(sql::DateTime::currentDateTime(),
+                               sql::DateTime::fromMicrosSinceEpoch(lastCreatedAt_.toMicrosSinceEpoch() + 1));
+    lastCreatedAt_ = send->createdAt;
+    send->sequenceNumber = parts_.data->getNextSequenceNumber();
     send->promise.start();
     QFuture<bool> result = send->promise.future();
     inFlight_.insert(send->id, result);
@@ -154,8 +162,8 @@ void MediaMessageSender::storeLocally(const SendPtr& send)
 void MediaMessageSender::storeNew(const SendPtr& send)
 {
     const MediaSendRequest& r = send->request;
-    const sql::DateTime now = sql::DateTime::currentDateTime();
-    const MessagesCompanion row = storedRow(r, send->id, send->chat.id, parts_.userId, parts_.data->getNextSequenceNumber(), now);
+    const sql::DateTime now = send->createdAt;
+    const MessagesCompanion row = storedRow(r, send->id, send->chat.id, parts_.userId, send->sequenceNumber, now);
     const QString preview = MessagePreview::forChat(previewText(r));
     ChatDatabase& database = parts_.data->database();
     const auto store = [&database, row, preview, now] {

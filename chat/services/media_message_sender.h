@@ -14,6 +14,7 @@
 // upload replaces any earlier object. Lives on the UI thread.
 #pragma once
 
+#include "base/sqlite/date_time.h"
 #include "chat/services/message_forwarder.h"
 #include "chat/services/outgoing_media_file.h"
 
@@ -165,6 +166,7 @@ private:
     MediaMessageSenderParts parts_;
     QHash<QString, QFuture<bool>> inFlight_;
     QList<std::weak_ptr<QPromise<bool>>> openStages_;
+    sql::DateTime lastCreatedAt_;
     bool ending_ = false;
 };
 

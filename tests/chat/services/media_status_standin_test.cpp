@@ -77,5 +77,30 @@ TEST_F(MediaStatusStandin, EachKindGoesSendingSentDeliveredInADirectChatAndInAGr
     EXPECT_TRUE(StatusHistory::stepsBack(*database).isEmpty());
 }
 
+// Pictures picked together are asked for in order while their local stores
+// finish in any order: the chat shows them as picked.
+TEST_F(MediaStatusStandin, PicturesSentTogetherKeepTheOrderTheyWereSentIn)
+{
+    ASSERT_NE(media(), nullptr);
+    const QString talk = direct();
+    QStringList ids;
+    QList<QFuture<bool>> sends;
+    for (int i = 0; i < 3; ++i) {
+        chat::MediaSendOptions options;
+        options.providedMessageId = receiveId();
+        ids << *options.providedMessageId;
+        sends << media()->sendImageMessage(std::nullopt, talk, files.jpeg(QStringLiteral("p%1.jpg").arg(i), 60 + 200 * (2 - i)),
+                                           options);
+    }
+    for (const QFuture<bool>& send : sends) EXPECT_TRUE(settle(send));
+    std::vector<std::pair<sql::DateTime, QString>> byTime;
+    for (const QString& id : ids) byTime.emplace_back(stored(id)->createdAt, id);
+    std::sort(byTime.begin(), byTime.end());
+    QStringList order;
+    for (const auto& [when, id] : byTime) order << id;
+    EXPECT_EQ(order, ids);
+    EXPECT_LT(stored(ids[0])->sequenceNumber, stored(ids[2])->sequenceNumber);
+}
+
 }  // namespace
 }  // namespace orvo::test
