@@ -6,6 +6,7 @@
 #include "app/data/database_file_error.h"
 #include "app/data/invalid_user_name_error.h"
 #include "app/data/schema_repair.h"
+#include "base/sqlite/connection.h"
 #include "base/sqlite/schema_creator.h"
 #include "app/data/upgrade/upgrade_runner.h"
 #include "host/platform/platform.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
@@ -23,6 +25,28 @@ namespace {
 
 // Longest file name most file systems take, less room for the "-wal" and "-shm" companions.
 constexpr qsizetype kMaxFileNameBytes = 255 - 4;
+
+// A sync pull fills an empty table without its plain indexes and builds them
+// at its end; one stopped by a crash left them missing: made here, exactly
+// as declared. A failure is logged, never a reason to refuse the file.
+void createMissingPlainIndexes(sql::Connection& connection)
+{
+    QSet<QString> present;
+    for (const auto& row : connection.query("SELECT name FROM sqlite_master WHERE type = 'index'"))
+        present.insert(row.valueAt(0).text());
+    for (const sql::SchemaEntity& entity : db::AppDatabaseBase::allSchemaEntities()) {
+        if (entity.kind != sql::SchemaEntity::Kind::index || present.contains(QString::fromUtf8(entity.name)) ||
+            !QByteArray(entity.sql).startsWith("CREATE INDEX "))
+            continue;
+        try {
+            connection.exec(QByteArray(entity.sql).replace(0, 13, "CREATE INDEX IF NOT EXISTS ").toStdString());
+            AppLogger::w(QStringLiteral("Index %1 was missing from the business file; made again")
+                             .arg(QString::fromUtf8(entity.name)));
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Could not make the missing index %1").arg(QString::fromUtf8(entity.name)), error);
+        }
+    }
+}
 
 void validateUsername(const QString& username)
 {
@@ -185,6 +209,7 @@ void AppDatabase::prepareFile(sql::Connection& connection)
     }
     // Files of this version made before documents kept their order number.
     SchemaRepair::ensureInvoicesTableSchema(connection);
+    createMissingPlainIndexes(connection);
 }
 
 void AppDatabase::refuseUntouched(sql::Connection& connection, const QString& message)

@@ -6,6 +6,7 @@
 #include "base/sqlite/sql_error.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/pull_cursor.h"
+#include "app/services/sync/pull_index_pause.h"
 #include "app/services/sync/pull_page_reader.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_connection.h"
@@ -173,17 +174,24 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
     int pages = 0;
     // The next page is read while this one is written.
     PullPageReader reader(remote, std::move(query));
+    // A table filled from empty by more than one page gets its plain indexes
+    // built once at the end instead of kept up row by row; they are built
+    // again however the run ends.
+    std::optional<PullIndexPause> paused;
     while (auto page = reader.next()) {
         AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(page->rows.size()));
         // The first page's xmin holds for the whole run: a transaction running
         // then may commit rows below a later page's marks, which that later
         // page's own xmin would let the cursor pass.
         if (pages == 0) progress.xmin = page->snapshotXmin;
+        if (pages == 0 && pullingIntoEmpty_ && !page->last)
+            paused.emplace(db_.connection(), config_->localTableName, AppDatabase::allSchemaEntities());
         applyPage(page->rows, progress, page->last);
         ++pages;
         checkpoint(Checkpoint::pullPageCommitted, pages, remote);
         if (page->last) break;
     }
+    if (paused) paused->restore();
     if (pages == 0) AppLogger::i(QStringLiteral("No remote records to pull"));
 }
 

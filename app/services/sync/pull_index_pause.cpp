@@ -1,0 +1,76 @@
+#include "app/services/sync/pull_index_pause.h"
+
+#include "app/core/app_logger.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/table_info.h"
+#include "base/sqlite/transaction.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace orvo {
+
+PullIndexPause::PullIndexPause(sql::Connection& connection, const QString& table,
+                               const std::vector<sql::SchemaEntity>& schema)
+    : connection_(connection), table_(table)
+{
+    QHash<QString, QString> declared;
+    for (const sql::SchemaEntity& entity : schema)
+        if (entity.kind == sql::SchemaEntity::Kind::index) declared.insert(QString::fromUtf8(entity.name), QString::fromUtf8(entity.sql));
+    sql::Transaction transaction(connection_);
+    // Unique indexes and constraints stay: the upsert's conflict target and
+    // the file's own refusals rely on them.
+    QSet<QString> plain;
+    for (const auto& row : connection_.query("PRAGMA index_list(" + table_.toStdString() + ")"))
+        if (row.value(QStringLiteral("unique")).integer() == 0 && row.value(QStringLiteral("origin")).text() == QLatin1String("c"))
+            plain.insert(row.value(QStringLiteral("name")).text());
+    const auto rows = connection_.query("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                        "AND sql IS NOT NULL ORDER BY name",
+                                        {table_});
+    for (const auto& row : rows) {
+        const QString name = row.value(QStringLiteral("name")).text();
+        const QString sql = row.value(QStringLiteral("sql")).text();
+        // One the file holds in another form than the schema's is left alone:
+        // the file's open could not make it again as it was.
+        if (!plain.contains(name) || declared.value(name) != sql) continue;
+        dropped_.emplace_back(name, sql.toStdString());
+    }
+    for (const auto& [name, sql] : dropped_) connection_.exec("DROP INDEX " + name.toStdString());
+    transaction.commit();
+    if (!dropped_.empty())
+        AppLogger::i(QStringLiteral("Filling %1 from empty: %2 indexes set aside until the pull ends")
+                         .arg(table_)
+                         .arg(dropped_.size()));
+}
+
+PullIndexPause::~PullIndexPause()
+{
+    try {
+        restore();
+    } catch (const std::exception& error) {
+        // The file's next open makes them (AppDatabase::prepareFile).
+        AppLogger::e(QStringLiteral("Could not build the indexes of %1 again after a pull").arg(table_), error);
+    }
+}
+
+void PullIndexPause::restore()
+{
+    while (!dropped_.empty()) {
+        const auto& [name, sql] = dropped_.back();
+        sql::Transaction transaction(connection_);
+        // Another connection's open may have made it meanwhile.
+        if (!connection_.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
+            connection_.exec(sql);
+        transaction.commit();
+        dropped_.pop_back();
+    }
+}
+
+std::vector<QString> PullIndexPause::pending() const
+{
+    std::vector<QString> names;
+    for (const auto& entry : dropped_) names.push_back(entry.first);
+    return names;
+}
+
+}  // namespace orvo

@@ -1,0 +1,47 @@
+// The secondary indexes of one local table set aside while a pull fills that
+// table from empty, and built again once it is filled: SQLite builds an index
+// over rows already there (one sort) much faster than it keeps it up to date
+// row by row. Only plain indexes are set aside (non-unique, made by CREATE
+// INDEX) and only those the schema declares exactly as the file holds them,
+// so the file's open can make any that a crash left missing
+// (AppDatabase::prepareFile). Reads meanwhile stay correct, only slower.
+//
+// RAII on the pull's thread and connection: the destructor builds whatever
+// is still set aside (a failed or stopped pull included); restore() does it
+// at the end of a run and throws on failure.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvo {
+namespace sql {
+class Connection;
+struct SchemaEntity;
+}
+
+class PullIndexPause {
+public:
+    // Drops `table`'s plain indexes declared by `schema` (their CREATE text
+    // read from the file first), in one transaction of its own.
+    PullIndexPause(sql::Connection& connection, const QString& table, const std::vector<sql::SchemaEntity>& schema);
+    ~PullIndexPause();
+    PullIndexPause(const PullIndexPause&) = delete;
+    PullIndexPause& operator=(const PullIndexPause&) = delete;
+
+    // Creates the set-aside indexes again, each in a transaction of its own
+    // so a writer of the UI thread waits for one index at most.
+    void restore();
+    // Names of the indexes set aside and not yet built again.
+    [[nodiscard]] std::vector<QString> pending() const;
+
+private:
+    sql::Connection& connection_;
+    QString table_;
+    std::vector<std::pair<QString, std::string>> dropped_;  // name, CREATE text
+};
+
+}  // namespace orvo

@@ -1,0 +1,185 @@
+// A pull into an empty table builds its plain indexes once at the end: after
+// the run, however it ended, the table has every index exactly as the schema
+// makes it; a file copied in the middle of such a run (a crash) gets them back
+// at its open; a table with rows keeps its indexes the whole run.
+#include "app/services/sync/base_sync_service.h"
+
+#include "base/sqlite/connection.h"
+#include "app/services/sync/sync_run.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+constexpr int kPausePullRows = 4500;  // five pages: a cut at the second is not outrun by the one read ahead
+
+// The expenses service with a hook at every committed page.
+class PausingPullService : public BaseSyncService {
+public:
+    using Hook = std::function<void(int page, pqxx::connection& remote)>;
+    PausingPullService(AppDatabase& db, Hook hook)
+        : BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()), hook_(std::move(hook))
+    {
+    }
+
+protected:
+    void checkpoint(Checkpoint point, int count, pqxx::connection& remote) override
+    {
+        if (point == Checkpoint::pullPageCommitted) hook_(count, remote);
+    }
+
+private:
+    Hook hook_;
+};
+
+// name -> CREATE text of the expenses indexes, read without the business
+// file's open (which would make missing ones again).
+QMap<QString, QString> expenseIndexes(const QString& path)
+{
+    sql::Connection c(path);
+    QMap<QString, QString> out;
+    for (const auto& row : c.query("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'expenses'"))
+        out.insert(row.valueAt(0).text(), row.valueAt(1).isNull() ? QStringLiteral("(constraint)") : row.valueAt(1).text());
+    return out;
+}
+
+long long expenseRows(const QString& path, const std::string& where = "1 = 1")
+{
+    sql::Connection c(path);
+    return c.queryValue("SELECT count(*) FROM expenses WHERE " + where)->integer();
+}
+
+class PullIndexPauseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        account_ = new SyncAccount();
+        {
+            const Device probe = account_->newDevice();
+            probe.sync();  // installs the change marks
+            schema_ = expenseIndexes(probe.path());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override
+    {
+        account_->reset();
+        auto c = account_->connect();
+        execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
+                    "SELECT 'r' || g, 'd', 1, g, CASE WHEN g % 2 = 0 THEN 'even' ELSE 'odd' END, now() "
+                    "FROM generate_series(1, " + std::to_string(kPausePullRows) + ") g");
+    }
+    void terminate(int pid)
+    {
+        auto admin = account_->connect();
+        execute(*admin, "SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    }
+
+    static SyncAccount* account_;
+    static QMap<QString, QString> schema_;  // the indexes of a new file
+};
+
+SyncAccount* PullIndexPauseTest::account_ = nullptr;
+QMap<QString, QString> PullIndexPauseTest::schema_;
+
+TEST_F(PullIndexPauseTest, APullIntoAnEmptyTableEndsWithEveryIndexAsTheSchemaMakesIt)
+{
+    ASSERT_GE(schema_.size(), 3);  // the key and several plain indexes
+    const Device device = account_->newDevice();
+    QMap<QString, QString> during;
+    long long rowsDuring = -1;
+    device.run([&](AppDatabase& db) {
+        PausingPullService(db, [&](int page, pqxx::connection&) {
+            if (page != 1) return;
+            during = expenseIndexes(device.path());
+            // Another connection reads the committed page meanwhile.
+            rowsDuring = expenseRows(device.path());
+        }).pull();
+    });
+    EXPECT_EQ(expenseIndexes(device.path()), schema_);
+    EXPECT_EQ(expenseRows(device.path()), kPausePullRows);
+    EXPECT_EQ(expenseRows(device.path(), "category = 'even'"), kPausePullRows / 2);
+    // Set aside while the pages went in: the unique ones (the upsert's key) stayed.
+    EXPECT_LT(during.size(), schema_.size());
+    for (auto it = during.cbegin(); it != during.cend(); ++it) EXPECT_EQ(schema_.value(it.key()), it.value());
+    EXPECT_TRUE(during.values().contains(QStringLiteral("(constraint)")));
+    EXPECT_EQ(rowsDuring, BaseSyncService::kPullPageSize);
+}
+
+// However a run ends in the middle, the indexes are back when it returns.
+TEST_F(PullIndexPauseTest, APullEndedInTheMiddleLeavesEveryIndex)
+{
+    struct Case {
+        const char* name;
+        std::function<void(pqxx::connection&)> fault;
+    };
+    const Case cases[] = {
+        {"server connection broken", [this](pqxx::connection& remote) { terminate(remote.backendpid()); }},
+        {"run stopped", [](pqxx::connection&) { throw SyncRunEnded(QStringLiteral("signed out")); }},
+        {"local failure", [](pqxx::connection&) { throw std::runtime_error("disk full"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Device device = account_->newDevice();
+        EXPECT_ANY_THROW(device.run([&](AppDatabase& db) {
+            PausingPullService(db, [&](int page, pqxx::connection& remote) {
+                if (page == 2) c.fault(remote);
+            }).pull();
+        }));
+        EXPECT_EQ(expenseIndexes(device.path()), schema_);
+        EXPECT_GE(expenseRows(device.path()), 2 * BaseSyncService::kPullPageSize);
+        // The next run completes on the kept rows (the table is no longer empty).
+        device.sync();
+        EXPECT_EQ(expenseRows(device.path()), kPausePullRows);
+        EXPECT_EQ(expenseIndexes(device.path()), schema_);
+    }
+}
+
+// A copy of the file taken while the indexes are aside is what a crash
+// leaves: its next open makes them, as the schema does.
+TEST_F(PullIndexPauseTest, AFileLeftInTheMiddleOfAPullGetsItsIndexesAtItsNextOpen)
+{
+    const Device device = account_->newDevice();
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("crashed.db"));
+    device.run([&](AppDatabase& db) {
+        PausingPullService(db, [&](int page, pqxx::connection&) {
+            if (page != 1) return;
+            sql::Connection c(device.path());
+            c.execute("VACUUM INTO ?", {copy});
+        }).pull();
+    });
+    ASSERT_LT(expenseIndexes(copy).size(), schema_.size());
+    Device(copy).run([](AppDatabase& db) { (void)db.connection().userVersion(); });
+    EXPECT_EQ(expenseIndexes(copy), schema_);
+    EXPECT_EQ(expenseRows(copy), BaseSyncService::kPullPageSize);
+}
+
+TEST_F(PullIndexPauseTest, APullIntoATableWithRowsKeepsItsIndexes)
+{
+    const Device device = account_->newDevice();
+    device.putExpense(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("local"),
+                      QDateTime::currentSecsSinceEpoch());
+    std::vector<QMap<QString, QString>> seen;
+    device.run([&](AppDatabase& db) {
+        PausingPullService(db, [&](int, pqxx::connection&) { seen.push_back(expenseIndexes(device.path())); }).pull();
+    });
+    ASSERT_EQ(seen.size(), std::size_t((kPausePullRows + BaseSyncService::kPullPageSize - 1) / BaseSyncService::kPullPageSize));
+    for (const auto& indexes : seen) EXPECT_EQ(indexes, schema_);
+    EXPECT_EQ(expenseRows(device.path()), kPausePullRows + 1);
+}
+
+}  // namespace
+}  // namespace orvo::test
