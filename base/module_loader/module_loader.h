@@ -17,8 +17,9 @@
 namespace orvo::modules {
 
 // What tells one module from another. The module exports `entrySymbol`, a
-// `const Api* (*)(int abi)` that answers its table, or null for another `abi`;
-// each table begins with `int abi` and `std::size_t size`.
+// `const void* (*)(int abi)` that answers its table, or null for another `abi`;
+// each table begins with `int abi` and `std::size_t size`. The entry's type
+// names no table, so a module of another build is called through its own type.
 struct ModuleSpec {
     const char* fileName = nullptr;     // "orvo_media.so"
     const char* what = nullptr;         // "media module", as the refusals name it
@@ -65,8 +66,8 @@ template <LoadedModule Loaded>
     using Api = ModuleApi<Loaded>;
     const ModuleEntry found = openModuleEntry(spec, file);
     if (!found.entry) return {nullptr, found.error};
-    const auto entry = reinterpret_cast<const Api* (*)(int)>(found.entry);
-    const Api* api = entry(spec.abi);
+    const auto entry = reinterpret_cast<const void* (*)(int)>(found.entry);
+    const auto* api = static_cast<const Api*>(entry(spec.abi));
     if (!api || api->abi != spec.abi || api->size != sizeof(Api)) return {nullptr, anotherBuildError(file)};
     return {api, {}};
 }

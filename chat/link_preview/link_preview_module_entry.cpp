@@ -18,7 +18,7 @@ void moduleReadPageHead(const QByteArray& utf8, orvo::chat::PageHeadTexts* texts
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const orvo::chat::LinkPreviewModuleApi* orvo_link_preview_module_api(int abi)
+extern "C" __attribute__((visibility("default"))) const void* orvo_link_preview_module_api(int abi)
 {
     static const orvo::chat::LinkPreviewModuleApi api{orvo::chat::kLinkPreviewModuleAbi,
                                                       sizeof(orvo::chat::LinkPreviewModuleApi), &moduleFetch,

@@ -36,7 +36,7 @@ orvo::media::MediaModuleApi makeMediaModuleApi()
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const orvo::media::MediaModuleApi* orvo_media_module_api(int abi)
+extern "C" __attribute__((visibility("default"))) const void* orvo_media_module_api(int abi)
 {
     static const orvo::media::MediaModuleApi api = makeMediaModuleApi();
     return abi == orvo::media::kMediaModuleAbi ? &api : nullptr;

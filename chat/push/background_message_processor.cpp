@@ -62,7 +62,7 @@ void BackgroundMessageProcessor::makeHandler(const QString& me)
         return download.messageId;
     };
     ports.announceMany = nullptr;  // each message is matched to its entry here
-    ports.announce = [this, e](const QJsonObject& message) {
+    ports.announce = [e](const QJsonObject& message) {
         const std::shared_ptr<Run> run = e->run.lock();
         if (!run) return;
         const QString id = message.value(QStringLiteral("id")).toString();

@@ -340,7 +340,7 @@ void MediaMessageSender::afterEncryption(const SendPtr& send, const OutgoingMedi
         const auto path = OutgoingMediaFile::mediaStorageBucketPath(send->id, type, parts_.userId);
         const QString url = parts_.uploads->buildSupabaseUploadUrl(path.value_or(QString()));
         whenDone(parts_.uploads->startMediaUpload(*outcome.metadata, send->tempFile, type, send->id, url), this,
-                 [this, send, yield, fail](QFuture<std::optional<QString>> started) {
+                 [send, yield, fail](QFuture<std::optional<QString>> started) {
                      QString error;
                      const auto task = futureResult(started, error);
                      if (!task || !*task) {

@@ -236,7 +236,7 @@ void PaginatedMessagesNotifier::offerChanges(MessageChanges changes)
     // Rare (a change within the frame of the open): the list goes in first,
     // so these changes are worked out against it.
     if (pendingWindow_) applyPendingWindow();
-    if (!pendingSnapshot_) pendingSnapshot_.emplace();
+    if (!pendingSnapshot_) pendingSnapshot_ = PendingChanges{};
     ++pendingSnapshot_->delivery;
     for (const Message& row : changes.rows) pendingSnapshot_->upsert(row);
     for (const QString& id : changes.removedIds) pendingSnapshot_->remove(id);

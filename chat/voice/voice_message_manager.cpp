@@ -142,7 +142,7 @@ void VoiceMessageManager::healMissingFile(const QString& id, const QString& path
     };
     if (!deps_.store) return notFound();
     deps_.store->messageById(id)
-        .then(this, [this, id, play](const std::optional<VoiceNoteRow>& row) {
+        .then(this, [this, id](const std::optional<VoiceNoteRow>& row) {
             const auto user = deps_.store->currentUserId();
             if (row && user && row->senderId != *user) {
                 return deps_.store->markDownloadFailed(id, QStringLiteral("Cached voice file missing")).then(this, [id] {

@@ -79,4 +79,9 @@ using AbiVersionFunction = int (*)();
 
 }  // namespace orvo::host
 
+// extern "C" only for the entry's unmangled name: host and module are both C++,
+// so the entry may return a C++ struct (clang warns of C callers there are none of).
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 #define ORVO_APP_EXPORT extern "C" __attribute__((visibility("default")))

@@ -14,7 +14,7 @@ void registerKitchenDisplayPage()
     PageRegistry::registerPage(QLatin1String(kKitchenDisplayRoute), [](const QVariantMap&) -> QWidget* {
         auto* page = new KitchenDisplayPage([]() -> sql::Connection& { return AppDatabase::getInstance().connection(); },
                                             KitchenDisplayPage::Options{.inMainWindow = true});
-        QObject::connect(page, &KitchenDisplayPage::backRequested, page, [page] {
+        QObject::connect(page, &KitchenDisplayPage::backRequested, page, [] {
             if (Navigator* navigator = Navigator::root()) navigator->pop();
         });
         return page;

@@ -40,7 +40,7 @@ bool moduleChoosePrintTarget(const QString& jobName, const QSizeF& pageSize, orv
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const orvo::printing::PrintingModuleApi* orvo_printing_module_api(int abi)
+extern "C" __attribute__((visibility("default"))) const void* orvo_printing_module_api(int abi)
 {
     static const orvo::printing::PrintingModuleApi api{orvo::printing::kPrintingModuleAbi,
                                                        sizeof(orvo::printing::PrintingModuleApi), &moduleListPrinters,

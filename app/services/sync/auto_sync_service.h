@@ -99,12 +99,12 @@ public:
     void triggerSchemaFeaturesSync();
     void triggerTaskSync();
     void triggerWarehouseSync() override;
-    void triggerTransferOrderSync();
+    void triggerTransferOrderSync() override;
     void triggerExpenseSync();
     void triggerEmployeeSync();
-    void triggerStudentSync();
+    void triggerStudentSync() override;
     void triggerStudentGroupSync();
-    void triggerStudentNotesSync();
+    void triggerStudentNotesSync() override;
     void triggerAttendanceSync();
     void triggerSupabaseNurserySync();
     // True when a manual request was queued.

@@ -198,7 +198,7 @@ int PostgresInvoiceSyncService::_cleanupEmptyInvoicesFromLocal()
 {
     try {
         auto& c = db().connection();
-        const sql::SqlValue now(qint64(QDateTime::currentSecsSinceEpoch()));
+        const sql::SqlValue now{qint64(QDateTime::currentSecsSinceEpoch())};
         sql::Transaction transaction(c);
         // Soft deletes, pushed like any other local change.
         const int n = c.execute("UPDATE invoices SET updated_at = ?, deleted_at = ?, is_pushed = 0 WHERE deleted_at IS NULL "

@@ -14,12 +14,12 @@ const FixtureModuleApi kFixtureTable{orvo::modules::fixture::kFixtureAbi, sizeof
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const FixtureModuleApi* orvo_fixture_module_api(int abi)
+extern "C" __attribute__((visibility("default"))) const void* orvo_fixture_module_api(int abi)
 {
     return abi == kFixtureTable.abi ? &kFixtureTable : nullptr;
 }
 
-extern "C" __attribute__((visibility("default"))) const FixtureModuleApi* orvo_fixture_module_any_api(int)
+extern "C" __attribute__((visibility("default"))) const void* orvo_fixture_module_any_api(int)
 {
     return &kFixtureTable;
 }

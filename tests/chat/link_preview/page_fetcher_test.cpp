@@ -160,11 +160,11 @@ TEST_F(PageFetcherTest, ReadsOnlyHtmlAndOnlySuccess)
 TEST_F(PageFetcherTest, LongAndCompressedBodiesStopAtTheLimit)
 {
     auto& server = fixture.admitted;
-    const qint64 twentyMb = 20LL * 1000 * 1000;
+    constexpr qint64 twentyMb = 20LL * 1000 * 1000;
     server.route("/big", [](const test::ServedRequest&) {
         PageReply reply;
         auto sent = std::make_shared<qint64>(0);
-        reply.next = [sent, twentyMb]() {
+        reply.next = [sent]() {
             QByteArray piece = *sent == 0 ? QByteArray("<html><head><title>Big</title></head><body>") : QByteArray();
             piece += QByteArray(64 * 1024 - piece.size(), 'x');
             if (*sent >= twentyMb)

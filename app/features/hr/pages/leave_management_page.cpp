@@ -34,7 +34,8 @@ LeaveBoard readBoard(const HrServiceContext& context, const QDate& month, bool w
         if (request.isApproved()) board.leaveDays.merge(request.leaveDays());
     if (!withPending) return board;
     EmployeeService employees(context);
-    auto& pending = board.pending.emplace();
+    board.pending = LeaveBoard::Pending{};
+    auto& pending = *board.pending;
     const auto requests = leave.getPendingLeaveRequests();
     pending.any = !requests.empty();
     std::map<QString, std::optional<Employee>> people;

@@ -117,7 +117,7 @@ void AttributeSelectionDialog::buildGroups(QVBoxLayout* body)
             row->setProperty("optionId", option.id);
             const QString adjustment = adjustmentText(option.priceAdjustment);
             row->setText(adjustment.isEmpty() ? option.name : option.name + QLatin1Char('\n') + adjustment);
-            connect(row, &QAbstractButton::clicked, this, [this, row, single, gid = group.id, oid = option.id] {
+            connect(row, &QAbstractButton::clicked, this, [this, single, gid = group.id, oid = option.id] {
                 // A chosen radio row stays chosen.
                 if (!(single && selection_.chosen(gid).value(0) == oid)) selection_.toggle(gid, oid);
                 refresh();

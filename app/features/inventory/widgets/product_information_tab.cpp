@@ -140,7 +140,7 @@ QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QSt
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->installEventFilter(this);
-    connect(box, &QComboBox::currentTextChanged, this, [this, box, target](const QString& text) {
+    connect(box, &QComboBox::currentTextChanged, this, [this, target](const QString& text) {
         if (filling_ || *target == text) return;
         *target = text;
         page_.textsEdited();

@@ -24,7 +24,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace orvo {
-class Invoice;
+struct Invoice;
 }
 
 namespace orvo {

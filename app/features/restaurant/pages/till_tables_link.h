@@ -15,7 +15,7 @@
 namespace orvo {
 
 class AppDatabase;
-class Invoice;
+struct Invoice;
 class TillPage;
 
 class TillTablesLink {

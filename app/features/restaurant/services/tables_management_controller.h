@@ -22,7 +22,7 @@ class QTimer;
 namespace orvo {
 
 class AppDatabase;
-class Invoice;
+struct Invoice;
 
 // Runs one pending call after a delay; a new schedule replaces the pending one.
 class RefreshScheduler {
