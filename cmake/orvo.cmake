@@ -53,6 +53,17 @@ set(ORVO_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/orvo_pch.cpp)
 # without fault.
 set(ORVO_UBSAN_SKIP "" CACHE STRING "UndefinedBehaviorSanitizer checks to leave out (comma-separated)")
 
+# clang links the sanitizer runtime into executables only, so our shared
+# libraries and modules (linked with --no-undefined) would miss its symbols:
+# everything links the shared runtime, found beside the compiler.
+set(ORVO_SANITIZER_LINK_OPTIONS "")
+if(ORVO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                  OUTPUT_VARIABLE orvo_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(orvo_asan_runtime_dir "${orvo_asan_runtime}" DIRECTORY)
+  set(ORVO_SANITIZER_LINK_OPTIONS -shared-libasan "-Wl,-rpath,${orvo_asan_runtime_dir}")
+endif()
+
 # Warnings as errors: scripts/test (and so CI) turns it on, so the tree stays
 # warnings-clean.
 option(ORVO_WERROR "Treat compiler warnings as errors" OFF)
@@ -66,7 +77,12 @@ function(orvo_common_flags target)
   # .cpp with a base or member from that file's anonymous namespace (a test
   # fixture, a private widget) for one defined in a header and warns; compiled
   # one source at a time, the same class draws no warning.
-  if(ORVO_UNITY_BUILD)
+  # Qt's `emit` is an empty macro, so clang takes `else a(); emit b();` for a
+  # misleadingly indented statement; g++ keeps the check.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-misleading-indentation>)
+  endif()
+  if(ORVO_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
@@ -77,7 +93,7 @@ function(orvo_common_flags target)
     if(ORVO_UBSAN_SKIP)
       target_compile_options(${target} PRIVATE -fno-sanitize=${ORVO_UBSAN_SKIP})
     endif()
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined ${ORVO_SANITIZER_LINK_OPTIONS})
   endif()
 endfunction()
 
