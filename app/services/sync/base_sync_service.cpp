@@ -135,6 +135,7 @@ void BaseSyncService::pull()
     }
     AppLogger::i(QStringLiteral("=== %1 PULL SYNC START ===").arg(entityName_.toUpper()));
     pulledStamps_.clear();
+    keepPulledStamps_ = getLastPushWatermark().has_value();
     const auto cursor = watermarks_->pullCursor();
     AppLogger::i(QStringLiteral("Pull watermark: ") + (cursor ? cursor->toText() : QStringLiteral("null (first sync)")));
     try {
@@ -373,7 +374,7 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyPlainRow(const QVariantList&
         applyMappedRow(row);
         return ApplyOutcome::stored;
     }
-    if (upsertSql().mark) {
+    if (upsertSql().mark && keepPulledStamps_) {
         const sql::SqlValue stamp = sync_values::toLocal(value(at.updatedAt));
         if (stamp.type() == sql::SqlValue::Type::integer) pulledStamps_.insert(id.toString(), stamp.integer());
     }
@@ -475,7 +476,7 @@ void BaseSyncService::applyMappedRow(const SyncRow& row)
 
 void BaseSyncService::notePulled(const SyncRow& row)
 {
-    if (!upsertSql().mark) return;
+    if (!upsertSql().mark || !keepPulledStamps_) return;
     const sql::SqlValue stamp = sync_values::toLocal(row.value(QStringLiteral("updated_at")));
     if (stamp.type() == sql::SqlValue::Type::integer)
         pulledStamps_.insert(row.value(QStringLiteral("id")).toString(), stamp.integer());
@@ -484,6 +485,7 @@ void BaseSyncService::notePulled(const SyncRow& row)
 bool BaseSyncService::pullSingle(const QVariant& remoteId)
 {
     if (!config_) return false;
+    keepPulledStamps_ = true;
     try {
         guardThread();
         const auto remote = SyncConnection::open();

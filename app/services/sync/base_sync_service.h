@@ -195,6 +195,9 @@ private:
     // Rows the last pull stored as pushed, with the stamp stored: the push
     // that follows leaves them alone while they are unchanged.
     QHash<QString, qint64> pulledStamps_;
+    // Without a push watermark the push sends only unpushed rows: the pulled
+    // rows (stored as pushed) need no stamps kept.
+    bool keepPulledStamps_ = true;
     // The pages of a pull into a table that held no row when it began: no local
     // edit can be there to keep, so a received row is not looked up first.
     bool pullingIntoEmpty_ = false;
