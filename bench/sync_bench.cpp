@@ -5,8 +5,9 @@
 // with its six secondary indexes); a push of
 // 10,000 unpushed rows against a bare SQLite read sent by COPY FROM STDIN
 // (which marks nothing sent); and the UI thread
-// while both run on a worker: the longest gap of a 1 ms timer and the
-// slowest of the product edits it makes every 20 ms on the same file.
+// while both run on a worker, and while a first pull fills a new file: the
+// longest gap of a 1 ms timer and the slowest of the product edits it makes
+// every 20 ms on the same file.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -28,6 +29,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace orvo;
@@ -219,12 +221,10 @@ void BM_PushBareCopy(benchmark::State& state)
     }
 }
 
-// Pull then push of 10,000 rows each on a worker while the UI thread ticks
-// every millisecond and edits a product every 20 ms on the same file.
-void BM_UiThreadDuringSync(benchmark::State& state)
+// The UI thread while `work` runs on a worker over the file at `path`: it
+// ticks every millisecond and edits product p1 every 20 ms on the same file.
+void measureUiThreadWhile(benchmark::State& state, const QString& path, const std::function<void(AppDatabase&)>& work)
 {
-    fillRemote();
-    const QString path = dirtyFile();
     auto ui = AppDatabase::open(path);
     ui->products().insert(db::ProductsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Tea"), 1.5, 1.0));
     qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0;
@@ -243,7 +243,7 @@ void BM_UiThreadDuringSync(benchmark::State& state)
             test::Device(path).run([&](AppDatabase& db) {
                 (void)db.connection().userVersion();
                 opened = true;
-                BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pullThenPush();
+                work(db);
             });
             done = true;
         });
@@ -273,6 +273,26 @@ void BM_UiThreadDuringSync(benchmark::State& state)
     state.counters["idle_edit_ms"] = double(slowestIdleEdit);
 }
 
+// Pull then push of 10,000 rows each on a worker (into a table with rows).
+void BM_UiThreadDuringSync(benchmark::State& state)
+{
+    fillRemote();
+    measureUiThreadWhile(state, dirtyFile(), [](AppDatabase& db) {
+        BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pullThenPush();
+    });
+}
+
+// A first pull into a new file's empty table, whose indexes are built once
+// at its end (each index build holds the file's write lock); one run, the
+// table is empty only once.
+void BM_UiThreadDuringFirstPull(benchmark::State& state)
+{
+    fillRemote(int(state.range(0)));
+    measureUiThreadWhile(state, freshPath(QStringLiteral("first_pull.db")), [](AppDatabase& db) {
+        BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pull();
+    });
+}
+
 }  // namespace
 
 // 10,000 and 100,000 rows: a pull's cost should grow with the rows, no faster.
@@ -283,6 +303,7 @@ BENCHMARK(BM_PullBareCopySameShape)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark
 BENCHMARK(BM_PushEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UiThreadDuringSync)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UiThreadDuringFirstPull)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
