@@ -202,8 +202,11 @@ QHash<QString, std::vector<StockQueries::WarehouseFigures>> StockQueries::figure
 
 std::string StockQueries::countedTotalsSql()
 {
-    return std::string(kCountedStock) +
-           "SELECT product_id, SUM(display_stock_quantity) AS total_stock FROM counted_stock GROUP BY product_id";
+    // Appended, not `std::string(...) + "..."`: g++ 12 -O2 takes the moved
+    // temporary's small buffer for the whole text (-Warray-bounds).
+    std::string sql(kCountedStock);
+    sql += "SELECT product_id, SUM(display_stock_quantity) AS total_stock FROM counted_stock GROUP BY product_id";
+    return sql;
 }
 
 QHash<QString, std::vector<StockQueries::WarehouseFigures>> StockQueries::figuresOfProducts(
