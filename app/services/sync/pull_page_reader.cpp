@@ -50,6 +50,8 @@ void PullPageReader::run()
     try {
         // One snapshot for every page; its xmin bounds what the cursor may pass.
         pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote_);
+        // Read once, first (it takes the snapshot): every page sees the same one.
+        snapshotXmin_ = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
         for (;;) {
             PulledPage page = fetch(tx);
             const bool done = page.rows.empty() || page.last;
@@ -88,8 +90,7 @@ PulledPage PullPageReader::fetch(pqxx::transaction_base& tx)
         params = {std::to_string(*query_.openAt)};
     }
     // Keys in the id's own order (numbers as numbers), matching the condition above.
-    const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key, "
-                                       "pg_snapshot_xmin(pg_current_snapshot())::text::bigint AS sync_snapshot_xmin "
+    const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key "
                                        "FROM %2 %3 ORDER BY sync_xid, %2.id LIMIT %4")
                             .arg(query_.selectColumns, query_.remoteTable, where)
                             .arg(query_.pageSize);
@@ -98,7 +99,7 @@ PulledPage PullPageReader::fetch(pqxx::transaction_base& tx)
     page.last = int(result.size()) < query_.pageSize;
     if (result.empty()) return page;
     const int width = query_.width;
-    page.snapshotXmin = result[0][width + 2].as<long long>();
+    page.snapshotXmin = snapshotXmin_;
     page.rows.reserve(result.size());
     for (const auto& row : result) {
         PulledRow p;

@@ -67,6 +67,7 @@ private:
     bool finished_ = false;  // no page follows ready_
     bool stop_ = false;
     std::exception_ptr failure_;
+    qint64 snapshotXmin_ = 0;  // of the reader's snapshot, written before the first page
     std::thread thread_;
 };
 
