@@ -100,6 +100,13 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
     try {
         ++opened;
         auto connection = std::make_shared<pqxx::connection>(connectionString(*database));
+        // A cut connection stays cut, so the run ends and the next one starts
+        // clean: libpqxx 6 would reconnect at the next transaction, silently,
+        // and a batch it broke would go on row by row as if refused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        connection->inhibit_reactivation(true);
+#pragma GCC diagnostic pop
         noteServerClock(*connection);
         if (run) {
             run->trackRemoteConnection(connection);

@@ -84,7 +84,9 @@ protected:
     void terminate(int pid)
     {
         auto admin = account_->connect();
-        execute(*admin, "SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+        // Waits until the backend is gone: without the wait, work already sent on
+        // the cut connection (the next push batch) could still commit.
+        execute(*admin, "SELECT pg_terminate_backend(" + std::to_string(pid) + ", 10000)");
     }
 
     static SyncAccount* account_;
