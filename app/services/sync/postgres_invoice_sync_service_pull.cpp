@@ -289,7 +289,9 @@ void PostgresInvoiceSyncService::syncSingleInvoiceByRemoteId(qint64 remoteId)
         pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
         rows = sync_sql::exec(tx, invoiceSelect() + QStringLiteral("WHERE id = $1::bigint"), {std::to_string(remoteId)});
         if (!rows.empty())
-            for (const auto& l : sync_sql::exec(tx, lineSelect(), {"{" + std::to_string(remoteId) + "}"})) lines.push_back(l);
+            // The array text made by QString: g++ 12 -O2 misreads `"{" + std::to_string(...)` (-Wstringop-overflow).
+            for (const auto& l : sync_sql::exec(tx, lineSelect(), {QStringLiteral("{%1}").arg(remoteId).toStdString()}))
+                lines.push_back(l);
     }
     if (rows.empty()) {
         AppLogger::w(QStringLiteral("Invoice not found in remote database: remote_id=%1").arg(remoteId));
