@@ -27,4 +27,3 @@ struct LinkPreviewModuleApi {
 
 // The module's one exported symbol: its table, or null for another `abi`.
 #define ORVO_LINK_PREVIEW_MODULE_ENTRY "orvo_link_preview_module_api"
-using OrvoLinkPreviewModuleEntry = const orvo::chat::LinkPreviewModuleApi* (*)(int abi);

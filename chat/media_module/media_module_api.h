@@ -68,4 +68,3 @@ struct MediaModuleApi {
 
 // The module's one exported symbol: its table, or null for another `abi`.
 #define ORVO_MEDIA_MODULE_ENTRY "orvo_media_module_api"
-using OrvoMediaModuleEntry = const orvo::media::MediaModuleApi* (*)(int abi);

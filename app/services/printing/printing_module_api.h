@@ -37,4 +37,3 @@ struct PrintingModuleApi {
 
 // The module's one exported symbol: its table, or null for another `abi`.
 #define ORVO_PRINTING_MODULE_ENTRY "orvo_printing_module_api"
-using OrvoPrintingModuleEntry = const orvo::printing::PrintingModuleApi* (*)(int abi);
