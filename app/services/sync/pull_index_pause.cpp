@@ -66,11 +66,4 @@ void PullIndexPause::restore()
     }
 }
 
-std::vector<QString> PullIndexPause::pending() const
-{
-    std::vector<QString> names;
-    for (const auto& entry : dropped_) names.push_back(entry.first);
-    return names;
-}
-
 }  // namespace orvo

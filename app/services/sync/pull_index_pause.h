@@ -35,8 +35,6 @@ public:
     // Creates the set-aside indexes again, each in a transaction of its own
     // so a writer of the UI thread waits for one index at most.
     void restore();
-    // Names of the indexes set aside and not yet built again.
-    [[nodiscard]] std::vector<QString> pending() const;
 
 private:
     sql::Connection& connection_;
