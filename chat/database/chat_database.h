@@ -8,6 +8,7 @@
 #include "chat/database/chat_schema_steps.h"
 #include "chat/database/tables/chat_database_base.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 #include <QString>
@@ -98,12 +99,21 @@ public:
     template <typename Query, typename Receiver>
     [[nodiscard]] ChatWatch watch(QSet<QString> tables, Query query, QObject* context, Receiver onResult)
     {
-        auto rerun = [this, query = std::move(query), context = QPointer<QObject>(context),
+        // A result for a context of the program's main thread goes through the
+        // application object, and the context is checked there, on its own
+        // thread: posted to the context itself from the worker, a result could
+        // reach it while it was being destroyed.
+        QObject* target = context;
+        if (QCoreApplication* app = QCoreApplication::instance(); app && context->thread() == app->thread()) target = app;
+        auto rerun = [this, query = std::move(query), context = QPointer<QObject>(context), target,
                       onResult = std::move(onResult)]() {
             if (!context) return;
             auto result = query(openedDatabase());
             QMetaObject::invokeMethod(
-                context.data(), [onResult, result = std::move(result)]() { onResult(result); },
+                target,
+                [context, onResult, result = std::move(result)]() {
+                    if (context) onResult(result);
+                },
                 Qt::QueuedConnection);
         };
         return addWatcher(std::move(tables), std::move(rerun));
