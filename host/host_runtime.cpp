@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 
@@ -22,6 +25,7 @@ HostRuntime::HostRuntime() = default;
 
 HostRuntime::~HostRuntime()
 {
+    finishFontWarmUp();
     destroyWindows();
     // The module is never unloaded: objects it made may still be queued for
     // deletion, and their code lives in it.
@@ -52,24 +56,69 @@ EntryFunction HostRuntime::loadEntry(const QString& modulePath)
     return entry;
 }
 
+bool HostRuntime::load(const QString& modulePath)
+{
+    entry_ = loadEntry(modulePath);
+    return entry_ != nullptr;
+}
+
 int HostRuntime::run(const QString& modulePath, const QStringList& arguments)
 {
-    const EntryFunction entry = loadEntry(modulePath);
-    if (!entry) return 1;
+    if (!load(modulePath)) return 1;
+    return run(arguments);
+}
 
-    const EntryAnswer answer = entry(&arguments, this);
+int HostRuntime::run(const QStringList& arguments)
+{
+    if (!entry_) {
+        printError(QStringLiteral("No application module is loaded"));
+        return 1;
+    }
+    if (fontWarmUp_.joinable() && !fontGateSet_) {
+        fontGateSet_ = true;
+        fontDatabaseMayFill_.set_value(true);
+    }
+    const EntryAnswer answer = entry_(&arguments, this);
     if (!answer.run) {
+        finishFontWarmUp();
         destroyWindows();
         return answer.exitCode;
     }
     if (!mainWindow_ || !mainWindow_->content()) {
         printError(QStringLiteral("The application asked to run without a window"));
+        finishFontWarmUp();
         destroyWindows();
         return 1;
     }
     const int code = QApplication::exec();
+    finishFontWarmUp();
     destroyWindows();
     return code;
+}
+
+// The font database's first filling (fontconfig's configuration and cache
+// files, then Qt's list of the system's fonts) takes 15-25 ms, and neither
+// the module's loading nor the entry's first steps (the single-instance
+// check, the log, the settings) need a font: they overlap. fontconfig's
+// set-up and Qt's font database are thread-safe; the first font the UI
+// thread asks for waits for the fill to end.
+void HostRuntime::startFontWarmUp()
+{
+    if (fontWarmUp_.joinable()) return;
+    fontWarmUp_ = std::thread([mayFill = fontDatabaseMayFill_.get_future()]() mutable {
+        FcInit();
+        if (mayFill.get()) (void)QFontDatabase::families();
+    });
+}
+
+void HostRuntime::finishFontWarmUp()
+{
+    if (!fontWarmUp_.joinable()) return;
+    if (!fontGateSet_) {
+        fontGateSet_ = true;
+        fontDatabaseMayFill_.set_value(false);
+    }
+    fontWarmUp_.join();
 }
 
 QWidget* HostRuntime::createWindow(const QString& title, QSize logicalSize)

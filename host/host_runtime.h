@@ -9,7 +9,9 @@
 #include <QLibrary>
 #include <QPointer>
 
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace orvo::host {
@@ -19,9 +21,22 @@ public:
     HostRuntime();
     ~HostRuntime() override;
 
-    // Loads `modulePath`, calls its entry and, when asked to, runs the event
-    // loop. Answers the process exit code; 1 when the module is missing or
-    // broken or the entry asked to run without a window.
+    // Starts reading the font configuration on a thread of its own (about
+    // 10 ms that need no QApplication); run() has the same thread fill Qt's
+    // font database once the QApplication exists. Call first of all.
+    void startFontWarmUp();
+
+    // Loads `modulePath` and resolves its entry; false (said on stderr) when
+    // the module is missing or broken. Meant to be called before the
+    // QApplication is made: see main.cpp.
+    bool load(const QString& modulePath);
+
+    // Calls the loaded module's entry and, when asked to, runs the event loop.
+    // Answers the process exit code; 1 without a loaded module or when the
+    // entry asked to run without a window. Needs the QApplication.
+    int run(const QStringList& arguments);
+
+    // load() and run() in one, for a QApplication that already exists.
     int run(const QString& modulePath, const QStringList& arguments);
 
     // data/app.so beside the executable.
@@ -38,10 +53,15 @@ public:
 
 private:
     [[nodiscard]] EntryFunction loadEntry(const QString& modulePath);
+    void finishFontWarmUp();
     void onMainWindowClosed();
     void destroyWindows();
 
     QLibrary module_;
+    EntryFunction entry_ = nullptr;
+    std::thread fontWarmUp_;
+    std::promise<bool> fontDatabaseMayFill_;
+    bool fontGateSet_ = false;
     QPointer<HostWindow> mainWindow_;
     std::vector<QPointer<HostWindow>> windows_;
     std::function<void()> shutdownHook_;

@@ -1,5 +1,5 @@
-// Process entry of `orvo`: reads the arguments, creates the QApplication and
-// hands over to HostRuntime, which loads the application module.
+// Process entry of `orvo`: reads the arguments, has HostRuntime load the
+// application module, creates the QApplication and hands over to HostRuntime.
 #include "host/crash_handler.h"
 #include "host/host_runtime.h"
 #include "host/platform/local_zone.h"
@@ -15,9 +15,15 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
+    // The module and the libraries it needs are loaded before the
+    // QApplication starts its threads (the X connection's reader, D-Bus):
+    // each change of the address space the loading makes would then have to
+    // interrupt them, and the loading took half as long again.
+    orvo::host::HostRuntime runtime;
+    runtime.startFontWarmUp();
+    if (!runtime.load(orvo::host::HostRuntime::defaultModulePath())) return 1;
+
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-
-    orvo::host::HostRuntime runtime;
-    return runtime.run(orvo::host::HostRuntime::defaultModulePath(), arguments);
+    return runtime.run(arguments);
 }

@@ -23,8 +23,15 @@ namespace {
 // A waiting step looks again after this long, so the turns stay idle.
 constexpr int kRetryMs = 2;
 
+// A queued name's steps are made on its own turn: making them (fonts,
+// widgets) is work the caller's turn, often the start's, should not pay.
+struct WarmItem {
+    IdleWarmUp::Step step;
+    std::function<std::vector<IdleWarmUp::Step>()> make;
+};
+
 struct WarmQueue {
-    std::deque<IdleWarmUp::Step> steps;
+    std::deque<WarmItem> steps;
     QSet<QString> names;
     bool turnQueued = false;
 };
@@ -47,11 +54,20 @@ public:
     {
         if (painted_) return false;
         const QWidgetList windows = QApplication::topLevelWidgets();
-        if (std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); })) return false;
-        if (!watching_) {
-            watching_ = true;
-            QCoreApplication::instance()->installEventFilter(this);
+        if (std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); })) {
+            // The start's window is shown by a turn queued after the start's
+            // own steps (the host shows it once the loop runs): look once
+            // more, watching already so that its first paint is not missed.
+            if (lookedAgain_) {
+                watch(false);
+                return false;
+            }
+            lookedAgain_ = true;
+            watch(true);
+            scheduleWarmTurn(kRetryMs);
+            return true;
         }
+        watch(true);
         return true;
     }
 
@@ -60,15 +76,24 @@ protected:
     {
         if (event->type() == QEvent::Paint && !painted_) {
             painted_ = true;
-            QCoreApplication::instance()->removeEventFilter(this);
+            watch(false);
             scheduleWarmTurn(0);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void watch(bool on)
+    {
+        if (on == watching_) return;
+        watching_ = on;
+        if (on) QCoreApplication::instance()->installEventFilter(this);
+        else QCoreApplication::instance()->removeEventFilter(this);
+    }
+
     bool painted_ = false;
     bool watching_ = false;
+    bool lookedAgain_ = false;
 };
 
 FirstPaintGate& firstPaintGate()
@@ -82,7 +107,14 @@ void runWarmTurn()
     WarmQueue& q = warmQueue();
     q.turnQueued = false;
     if (q.steps.empty() || firstPaintGate().holds()) return;
-    if (!q.steps.front()()) {
+    if (q.steps.front().make) {
+        std::vector<IdleWarmUp::Step> made = q.steps.front().make();
+        q.steps.pop_front();
+        for (auto step = made.rbegin(); step != made.rend(); ++step) q.steps.push_front({std::move(*step), {}});
+        scheduleWarmTurn(0);
+        return;
+    }
+    if (!q.steps.front().step()) {
         scheduleWarmTurn(kRetryMs);
         return;
     }
@@ -127,7 +159,7 @@ void IdleWarmUp::add(const QString& name, const std::function<std::vector<Step>(
     WarmQueue& q = warmQueue();
     if (q.names.contains(name)) return;
     q.names.insert(name);
-    for (Step& step : steps()) q.steps.push_back(std::move(step));
+    q.steps.push_back({{}, steps});
     scheduleWarmTurn(0);
 }
 

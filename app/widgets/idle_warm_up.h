@@ -18,7 +18,8 @@ public:
     // A step answers false while it must wait (it runs again a little later).
     using Step = std::function<bool()>;
 
-    // Steps queued under a name run once per process, whoever asks again.
+    // Steps queued under a name run once per process, whoever asks again;
+    // `steps` is called on the name's first turn, not by add().
     static void add(const QString& name, const std::function<std::vector<Step>()>& steps);
     [[nodiscard]] static bool isDone();
 

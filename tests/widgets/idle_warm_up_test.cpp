@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,20 +26,22 @@ private:
 };
 
 // First in this file: the process has painted nothing yet. A step queued
-// while a shown window waits for its first frame runs after that frame (the
-// chat's warm-up queued at start must not hold up the login page's first paint).
+// while a window waits for its first frame runs after that frame (the
+// warm-ups queued at start must not hold up the login page's first paint),
+// also when the window is shown by a turn queued after the step, as the host
+// shows its window once the event loop runs.
 TEST(IdleWarmUpTest, AShownWindowIsPaintedBeforeAnyStepRuns)
 {
     std::vector<QString> order;
     WarmUpPaintProbe window(order);
     window.resize(200, 100);
-    window.show();
     IdleWarmUp::add(QStringLiteral("test_after_first_paint"), [&] {
         return std::vector<IdleWarmUp::Step>{[&] {
             order.push_back(QStringLiteral("step"));
             return true;
         }};
     });
+    QTimer::singleShot(0, &window, [&] { window.show(); });
     ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 10000));
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.front(), QStringLiteral("paint"));
