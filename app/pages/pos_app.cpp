@@ -41,7 +41,9 @@ POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, Sidebar
     navigator_ = new Navigator(this);
     navigator_->setRouteFactory(
         [this](const QString& name, const QVariantMap& arguments) { return generateRoute(name, arguments); });
-    navigator_->push(new AuthWrapper(auth_));
+    // Made inside the navigator: a page built parentless is polished again,
+    // whole, when the navigator takes it.
+    navigator_->push(new AuthWrapper(auth_, navigator_));
     layout->addWidget(navigator_);
 
     connect(themeManager_, &ThemeManager::changed, this, [this] { applyTheme(true); });

@@ -144,7 +144,9 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     guarded("Sidebar settings initialization failed", [sidebar] { sidebar->initialize(); });
     initializeWindowManager(window);
 
-    auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar);
+    // Made inside the window: built parentless and then attached, the whole
+    // login page was polished a second time against the window's style.
+    auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar, window);
     Composition::build({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
