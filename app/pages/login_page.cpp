@@ -37,6 +37,8 @@ namespace {
 // A box with rounded corners, a fill and a one-pixel frame.
 class RoundedBox : public QWidget {
 public:
+    using QWidget::QWidget;
+
     void setColors(const QColor& fill, const QColor& frame)
     {
         fill_ = fill;
@@ -83,7 +85,11 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
+    // The scroll area takes the canvas before anything is built in it, and
+    // each half is made inside the content: a tree built elsewhere is
+    // polished again, whole, when it is moved in.
     auto* canvas = new QWidget;
+    scroll->setWidget(canvas);
     auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(24, 24, 24, 24);
     content_ = new QWidget(canvas);
@@ -95,7 +101,6 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     centring->addStretch(0);
     centring->addWidget(content_, 1, Qt::AlignVCenter);
     centring->addStretch(0);
-    scroll->setWidget(canvas);
 
     version_ = new QLabel(this);
     version_->setObjectName(QStringLiteral("versionLabel"));
@@ -113,7 +118,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
 
 QWidget* LoginPage::buildVisionSection()
 {
-    auto* vision = new QWidget;
+    auto* vision = new QWidget(content_);
     vision->setObjectName(QStringLiteral("visionSection"));
     auto* column = new QVBoxLayout(vision);
     column->setSpacing(16);
@@ -144,7 +149,7 @@ QWidget* LoginPage::buildVisionSection()
 
 QWidget* LoginPage::buildLoginCard()
 {
-    auto* card = new QFrame;
+    auto* card = new QFrame(content_);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setProperty("role", QStringLiteral("card"));
     card->setFixedWidth(kCardWidth);
@@ -157,12 +162,12 @@ QWidget* LoginPage::buildLoginCard()
     heading_->setWordWrap(true);
     column->addWidget(heading_);
     column->addSpacing(8);
-    column->addWidget(buildBanner());
+    column->addWidget(buildBanner(card));
     column->addSpacing(12);
 
     usernameLabel_ = new QLabel(card);
     usernameLabel_->setProperty("role", QStringLiteral("inputLabel"));
-    username_ = buildField(MaterialIcons::person);
+    username_ = buildField(MaterialIcons::person, card);
     // "Shown" once the name field is painted: the page's own paintEvent is
     // skipped whenever its opaque children cover everything that changed.
     username_->installEventFilter(this);
@@ -175,7 +180,7 @@ QWidget* LoginPage::buildLoginCard()
 
     passwordLabel_ = new QLabel(card);
     passwordLabel_->setProperty("role", QStringLiteral("inputLabel"));
-    password_ = buildField(MaterialIcons::lock);
+    password_ = buildField(MaterialIcons::lock, card);
     password_->setObjectName(QStringLiteral("passwordField"));
     password_->setEchoMode(QLineEdit::Password);
     const QColor iconColor = AppTheme::current().colors.textSecondary;
@@ -211,9 +216,9 @@ QWidget* LoginPage::buildLoginCard()
     return card;
 }
 
-QWidget* LoginPage::buildBanner()
+QWidget* LoginPage::buildBanner(QWidget* parent)
 {
-    banner_ = new RoundedBox;
+    banner_ = new RoundedBox(parent);
     banner_->setObjectName(QStringLiteral("reachabilityBanner"));
     auto* row = new QHBoxLayout(banner_);
     row->setContentsMargins(12, 10, 12, 10);
@@ -228,9 +233,9 @@ QWidget* LoginPage::buildBanner()
     return banner_;
 }
 
-QLineEdit* LoginPage::buildField(char16_t icon)
+QLineEdit* LoginPage::buildField(char16_t icon, QWidget* parent)
 {
-    auto* field = new QLineEdit;
+    auto* field = new QLineEdit(parent);
     field->addAction(MaterialIcons::icon(icon, AppTheme::current().colors.textSecondary, 20),
                      QLineEdit::LeadingPosition);
     return field;

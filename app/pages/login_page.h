@@ -56,8 +56,8 @@ protected:
 private:
     QWidget* buildVisionSection();
     QWidget* buildLoginCard();
-    QWidget* buildBanner();
-    QLineEdit* buildField(char16_t icon);
+    QWidget* buildBanner(QWidget* parent);
+    QLineEdit* buildField(char16_t icon, QWidget* parent);
     void retranslate();
     void updateLayoutForWidth(int width);
     void checkConnectivity();
