@@ -62,38 +62,28 @@ bool HostRuntime::load(const QString& modulePath)
     return entry_ != nullptr;
 }
 
-int HostRuntime::run(const QString& modulePath, const QStringList& arguments)
-{
-    if (!load(modulePath)) return 1;
-    return run(arguments);
-}
-
 int HostRuntime::run(const QStringList& arguments)
 {
     if (!entry_) {
         printError(QStringLiteral("No application module is loaded"));
         return 1;
     }
-    if (fontWarmUp_.joinable() && !fontGateSet_) {
-        fontGateSet_ = true;
-        fontDatabaseMayFill_.set_value(true);
-    }
-    const EntryAnswer answer = entry_(&arguments, this);
-    if (!answer.run) {
-        finishFontWarmUp();
-        destroyWindows();
-        return answer.exitCode;
-    }
-    if (!mainWindow_ || !mainWindow_->content()) {
-        printError(QStringLiteral("The application asked to run without a window"));
-        finishFontWarmUp();
-        destroyWindows();
-        return 1;
-    }
-    const int code = QApplication::exec();
+    releaseFontWarmUp(true);
+    const int code = runEntry(arguments);
     finishFontWarmUp();
     destroyWindows();
     return code;
+}
+
+int HostRuntime::runEntry(const QStringList& arguments)
+{
+    const EntryAnswer answer = entry_(&arguments, this);
+    if (!answer.run) return answer.exitCode;
+    if (!mainWindow_ || !mainWindow_->content()) {
+        printError(QStringLiteral("The application asked to run without a window"));
+        return 1;
+    }
+    return QApplication::exec();
 }
 
 // The font database's first filling (fontconfig's configuration and cache
@@ -111,13 +101,18 @@ void HostRuntime::startFontWarmUp()
     });
 }
 
+// The thread fills Qt's font database only once a QApplication exists.
+void HostRuntime::releaseFontWarmUp(bool fill)
+{
+    if (!fontWarmUp_.joinable() || fontWarmUpReleased_) return;
+    fontWarmUpReleased_ = true;
+    fontDatabaseMayFill_.set_value(fill);
+}
+
 void HostRuntime::finishFontWarmUp()
 {
     if (!fontWarmUp_.joinable()) return;
-    if (!fontGateSet_) {
-        fontGateSet_ = true;
-        fontDatabaseMayFill_.set_value(false);
-    }
+    releaseFontWarmUp(false);
     fontWarmUp_.join();
 }
 

@@ -36,9 +36,6 @@ public:
     // entry asked to run without a window. Needs the QApplication.
     int run(const QStringList& arguments);
 
-    // load() and run() in one, for a QApplication that already exists.
-    int run(const QString& modulePath, const QStringList& arguments);
-
     // data/app.so beside the executable.
     [[nodiscard]] static QString defaultModulePath();
 
@@ -53,6 +50,8 @@ public:
 
 private:
     [[nodiscard]] EntryFunction loadEntry(const QString& modulePath);
+    [[nodiscard]] int runEntry(const QStringList& arguments);
+    void releaseFontWarmUp(bool fill);
     void finishFontWarmUp();
     void onMainWindowClosed();
     void destroyWindows();
@@ -61,7 +60,7 @@ private:
     EntryFunction entry_ = nullptr;
     std::thread fontWarmUp_;
     std::promise<bool> fontDatabaseMayFill_;
-    bool fontGateSet_ = false;
+    bool fontWarmUpReleased_ = false;
     QPointer<HostWindow> mainWindow_;
     std::vector<QPointer<HostWindow>> windows_;
     std::function<void()> shutdownHook_;
