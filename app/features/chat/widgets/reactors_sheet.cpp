@@ -7,6 +7,7 @@
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
