@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -195,11 +196,33 @@ QVariant fromLocal(const sql::SqlValue& value)
     return {};
 }
 
+namespace {
+
+// Numbers read straight from the server's text: a QString and its conversion
+// cost a third of a pulled page's reading. Text they do not take whole goes
+// the QString way, as before.
+template <typename Number>
+std::optional<Number> wholeNumber(const char* begin, std::size_t size)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(begin, begin + size, value);
+    if (error != std::errc() || end != begin + size) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 QVariant fromRemote(const pqxx::field& field)
 {
     if (field.is_null()) return {};
+    const unsigned type = unsigned(field.type());
+    if (type == kInt2 || type == kInt4 || type == kInt8) {
+        if (const auto number = wholeNumber<qlonglong>(field.c_str(), field.size())) return QVariant::fromValue(*number);
+    } else if (type == kFloat4 || type == kFloat8 || type == kNumeric) {
+        if (const auto number = wholeNumber<double>(field.c_str(), field.size())) return *number;
+    }
     const QString text = QString::fromUtf8(field.c_str(), int(field.size()));
-    switch (unsigned(field.type())) {
+    switch (type) {
     case kBool: return text == QLatin1String("t") || text == QLatin1String("true");
     case kInt2:
     case kInt4:

@@ -4,12 +4,18 @@
 #include "app/data/tables/contacts_tables.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/hand_written_sync_service.h"
+#include "app/services/sync/sync_values.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QDateTime>
 #include <QUuid>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
+#include <pqxx/nontransaction>
+#include <pqxx/result>
 
 namespace orvo::test {
 namespace {
@@ -295,6 +301,43 @@ TEST_F(SyncRowsTest, HandWrittenRunsSkipWhenSignedOutAndStopAtAFailingPull)
     EXPECT_TRUE(log.text().contains(QStringLiteral("Skipping sync: no user logged in")));
     EXPECT_TRUE(log.text().contains(QStringLiteral("Calendar pull failed")));
     EXPECT_FALSE(log.text().contains(QStringLiteral("Calendar push failed")));
+}
+
+// Numbers as the server writes them, read as pulled values: whole text the
+// fast path takes, and text it leaves to the general one (a sign, an overflow).
+TEST_F(SyncRowsTest, RemoteNumbersReadAsTheServerWroteThem)
+{
+    struct Case {
+        const char* sql;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"(-32768)::int2", QVariant::fromValue(qlonglong(-32768))},
+        {"2147483647::int4", QVariant::fromValue(qlonglong(2147483647))},
+        {"(-9223372036854775807 - 1)::int8", QVariant::fromValue(std::numeric_limits<qlonglong>::min())},
+        {"2.5::float8", 2.5},
+        {"0.1::float4", 0.1},  // the server writes a float4 by its shortest text
+        {"'-1.25e-300'::float8", -1.25e-300},
+        {"123456789.123456789::numeric", 123456789.123456789},
+        {"'-0'::float8", -0.0},
+        {"'Infinity'::float8", std::numeric_limits<double>::infinity()},
+        {"'-Infinity'::float8", -std::numeric_limits<double>::infinity()},
+        {"NULL::int4", QVariant()},
+    };
+    auto c = account_->connect();
+    pqxx::nontransaction tx(*c);
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.sql);
+        const pqxx::result result = tx.exec(std::string("SELECT ") + one.sql);
+        const QVariant read = sync_values::fromRemote(result[0][0]);
+        EXPECT_EQ(read.typeId(), one.expected.typeId());
+        EXPECT_EQ(read, one.expected);
+        if (one.expected.typeId() == QMetaType::Double)
+            EXPECT_EQ(std::signbit(read.toDouble()), std::signbit(one.expected.toDouble()));
+    }
+    const pqxx::result nan = tx.exec("SELECT 'NaN'::float8, 'NaN'::numeric");
+    EXPECT_TRUE(std::isnan(sync_values::fromRemote(nan[0][0]).toDouble()));
+    EXPECT_TRUE(std::isnan(sync_values::fromRemote(nan[0][1]).toDouble()));
 }
 
 }  // namespace
