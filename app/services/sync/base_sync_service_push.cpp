@@ -21,6 +21,8 @@
 #include <pqxx/connection>
 #include <pqxx/transaction>
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 namespace orvo {
@@ -126,11 +128,17 @@ std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<
     if (watermark) statement->bindAll({sql::SqlValue(since), sql::SqlValue(since)});
     std::vector<SyncRow> out;
     QStringList names;
+    // The columns in the map's own order, so each goes in at the end without a search.
+    std::vector<int> order;
     while (statement->step()) {
-        if (names.isEmpty())
+        if (names.isEmpty()) {
             for (int i = 0; i < statement->columnCount(); ++i) names << statement->columnName(i);
+            order.resize(std::size_t(names.size()));
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&names](int a, int b) { return names[a] < names[b]; });
+        }
         SyncRow row;
-        for (int i = 0; i < names.size(); ++i) row.insert(names[i], sync_values::fromLocal(statement->columnValue(i)));
+        for (const int i : order) row.insert(row.cend(), names[i], sync_values::fromLocal(statement->columnValue(i)));
         if (isUnchangedPull(row)) continue;
         out.push_back(std::move(row));
     }
@@ -387,10 +395,23 @@ void BaseSyncService::markPushed(const PushItem& item)
 {
     // Marked only when every column still holds what was read and sent: an
     // edit made meanwhile (even in the same second) keeps the row unpushed.
-    QStringList names;
-    for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it)
-        if (it.key() != QLatin1String("is_pushed") && it.key() != QLatin1String("id")) names << it.key();
-    if (!markSql_ || markSql_->first != names) {
+    // One pass over the row binds its values and checks its columns against
+    // the statement of the row before (a batch's rows all have the same).
+    const QVariant id = item.row.value(QStringLiteral("id"));
+    sql::Args args{sync_sql::localId(id)};
+    args.reserve(std::size_t(item.row.size()));
+    bool sameColumns = markSql_.has_value();
+    qsizetype column = 0;
+    for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it) {
+        if (it.key() == QLatin1String("is_pushed") || it.key() == QLatin1String("id")) continue;
+        sameColumns = sameColumns && column < markSql_->first.size() && markSql_->first.at(column) == it.key();
+        ++column;
+        args.push_back(sync_values::toLocal(it.value()));
+    }
+    if (!sameColumns || column != markSql_->first.size()) {
+        QStringList names;
+        for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it)
+            if (it.key() != QLatin1String("is_pushed") && it.key() != QLatin1String("id")) names << it.key();
         QStringList conditions{QStringLiteral("id = ?")};
         for (const QString& n : names) conditions << n + QStringLiteral(" IS ?");
         QString sets = QStringLiteral("is_pushed = 1");
@@ -399,10 +420,6 @@ void BaseSyncService::markPushed(const PushItem& item)
                                              .arg(config_->localTableName, sets, conditions.join(QStringLiteral(" AND ")))
                                              .toStdString());
     }
-    const QVariant id = item.row.value(QStringLiteral("id"));
-    sql::Args args{sync_sql::localId(id)};
-    args.reserve(names.size() + 1);
-    for (const QString& n : names) args.push_back(sync_values::toLocal(item.row.value(n)));
     push_mark::beforeMark(db_.connection(), config_->localTableName, id);
     // Refused: the row stays unsent, restamped so the server's copy of this push
     // (restamped on its clock) never counts as newer than the edit.
