@@ -4,7 +4,10 @@
 // memory ("rss_mb"), the part of it that is mapped files ("file_mb") and the
 // shared libraries mapped ("libraries"). Runs under an X server:
 // `xvfb-run -a bench/startup_bench` (the offscreen platform does not paint the
-// first frame the same way).
+// first frame the same way). BM_StartsInTurn starts the two in turn, which is
+// the comparison to read: the two runs of 21 one after the other hand any
+// drift of the machine (load, clocks, caches warmed by the run before) to one
+// side only.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,6 +17,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -105,22 +111,79 @@ void run(benchmark::State& state, const QString& program, const QProcessEnvironm
     }
 }
 
-void BM_OrvoToFirstLoginPaint(benchmark::State& state)
+// The program as shipped: `orvo` with data/app.so beside it.
+QString placeOrvo(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     const QString program = dir.filePath(QStringLiteral("orvo"));
     QFile::copy(QStringLiteral(ORVO_BINARY), program);
     QFile::link(QStringLiteral(ORVO_MODULE), dir.filePath(QStringLiteral("data/app.so")));
+    return program;
+}
+
+QString placeBareWindow(const QTemporaryDir& dir)
+{
+    const QString program = dir.filePath(QStringLiteral("bare_window"));
+    QFile::copy(QStringLiteral(BARE_WINDOW), program);
+    return program;
+}
+
+void BM_OrvoToFirstLoginPaint(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString program = placeOrvo(dir);
     run(state, program, environment(dir), "Login page shown");
 }
 
 void BM_BareQtWindowToFirstPaint(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("bare_window"));
-    QFile::copy(QStringLiteral(BARE_WINDOW), program);
+    const QString program = placeBareWindow(dir);
     run(state, program, environment(dir), "painted");
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// 21 pairs, each `orvo` and then the bare window: the medians of each side,
+// their ratio, and the ratio of the resident memory at the first paint.
+void BM_StartsInTurn(benchmark::State& state)
+{
+    constexpr int kPairs = 21;
+    QTemporaryDir ourDir;
+    QTemporaryDir bareDir;
+    const QString ours = placeOrvo(ourDir);
+    const QString bare = placeBareWindow(bareDir);
+    const QProcessEnvironment ourEnv = environment(ourDir);
+    const QProcessEnvironment bareEnv = environment(bareDir);
+    if (!ourEnv.contains(QStringLiteral("DISPLAY"))) {
+        state.SkipWithError("no X server: run under xvfb-run");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<double> ourSeconds, bareSeconds, ourRss, bareRss;
+        for (int i = 0; i < kPairs; ++i) {
+            const AtFirstPaint our = timeToLine(ours, ourEnv, "Login page shown");
+            const AtFirstPaint plain = timeToLine(bare, bareEnv, "painted");
+            if (our.seconds < 0 || plain.seconds < 0) {
+                state.SkipWithError("a program never reported its first paint");
+                return;
+            }
+            ourSeconds.push_back(our.seconds);
+            bareSeconds.push_back(plain.seconds);
+            ourRss.push_back(our.rssMb);
+            bareRss.push_back(plain.rssMb);
+        }
+        state.SetIterationTime(median(ourSeconds));
+        state.counters["orvo_ms"] = median(ourSeconds) * 1000;
+        state.counters["bare_ms"] = median(bareSeconds) * 1000;
+        state.counters["ratio"] = median(ourSeconds) / median(bareSeconds);
+        state.counters["rss_ratio"] = median(ourRss) / median(bareRss);
+    }
 }
 
 // One start per repetition, so the median is that of single starts.
@@ -128,6 +191,7 @@ BENCHMARK(BM_OrvoToFirstLoginPaint)->UseManualTime()->Unit(benchmark::kMilliseco
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareQtWindowToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartsInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
