@@ -8,7 +8,7 @@
 namespace orvo {
 
 PullPageReader::PullPageReader(pqxx::connection& remote, Query query)
-    : remote_(remote), query_(std::move(query)), thread_([this] { run(); })
+    : remote_(remote), query_(std::move(query)), fetcher_([this] { fetchPages(); }), converter_([this] { convertPages(); })
 {
 }
 
@@ -19,17 +19,18 @@ PullPageReader::~PullPageReader()
         stop_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    fetcher_.join();
+    converter_.join();
 }
 
 std::optional<PulledPage> PullPageReader::next()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return ready_ || finished_ || failure_; });
+    changed_.wait(lock, [this] { return ready_ || finished_; });
     if (ready_) {
         std::optional<PulledPage> page = std::move(ready_);
         ready_.reset();
-        // Taking a page lets the reader fetch the one after it.
+        // Taking a page lets the converter hand the one after it.
         changed_.notify_all();
         return page;
     }
@@ -37,47 +38,81 @@ std::optional<PulledPage> PullPageReader::next()
     return std::nullopt;
 }
 
-void PullPageReader::hand(std::optional<PulledPage> page)
-{
-    std::unique_lock lock(mutex_);
-    if (page) ready_ = std::move(page);
-    else finished_ = true;
-    changed_.notify_all();
-}
-
-void PullPageReader::run()
+void PullPageReader::fetchPages()
 {
     try {
         // One snapshot for every page; its xmin bounds what the cursor may pass.
         pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote_);
         // Read once, first (it takes the snapshot): every page sees the same one.
-        snapshotXmin_ = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+        const qint64 xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
         for (;;) {
-            PulledPage page = fetch(tx);
-            const bool done = page.rows.empty() || page.last;
-            if (!page.rows.empty()) {
-                query_.after = std::make_pair(page.rows.back().mark, page.rows.back().id);
-                hand(std::move(page));
+            RawPage page = fetch(tx);
+            page.snapshotXmin = xmin;
+            const bool done = page.result.empty() || page.last;
+            if (!page.result.empty()) {
+                // The next page's key is the last row's, read before the row is converted.
+                const pqxx::row last = page.result[page.result.size() - 1];
+                query_.after = std::make_pair(qint64(last[query_.width].as<long long>()),
+                                              QString::fromUtf8(last[query_.width + 1].c_str()));
             }
-            // One page ahead at most: wait until the caller took this one.
+            // One raw page ahead of the converter at most.
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !ready_ || stop_; });
+            changed_.wait(lock, [this] { return !raw_ || stop_; });
             if (stop_) return;
-            if (done) {
-                finished_ = true;
-                changed_.notify_all();
-                return;
-            }
+            if (!page.result.empty()) raw_ = std::move(page);
+            fetched_ = done;
+            changed_.notify_all();
+            if (done) return;
         }
     } catch (...) {
         const std::lock_guard lock(mutex_);
-        failure_ = std::current_exception();
-        finished_ = true;
+        fetchFailure_ = std::current_exception();
+        fetched_ = true;
         changed_.notify_all();
     }
 }
 
-PulledPage PullPageReader::fetch(pqxx::transaction_base& tx)
+void PullPageReader::convertPages()
+{
+    for (;;) {
+        RawPage raw;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return raw_ || fetched_ || stop_; });
+            if (stop_) return;
+            if (!raw_) {
+                // Every fetched page went out first: a failure ends the pages after them.
+                failure_ = fetchFailure_;
+                finished_ = true;
+                changed_.notify_all();
+                return;
+            }
+            raw = std::move(*raw_);
+            raw_.reset();
+            changed_.notify_all();
+        }
+        std::optional<PulledPage> page;
+        std::exception_ptr failed;
+        try {
+            page = convert(raw);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_ || stop_; });
+        if (stop_) return;
+        if (failed) {
+            failure_ = failed;
+            finished_ = true;
+            changed_.notify_all();
+            return;
+        }
+        ready_ = std::move(page);
+        changed_.notify_all();
+    }
+}
+
+PullPageReader::RawPage PullPageReader::fetch(pqxx::transaction_base& tx)
 {
     QString where;
     sync_sql::RemoteParams params;
@@ -94,14 +129,20 @@ PulledPage PullPageReader::fetch(pqxx::transaction_base& tx)
                                        "FROM %2 %3 ORDER BY sync_xid, %2.id LIMIT %4")
                             .arg(query_.selectColumns, query_.remoteTable, where)
                             .arg(query_.pageSize);
-    const pqxx::result result = sync_sql::exec(tx, sql, params);
+    RawPage page;
+    page.result = sync_sql::exec(tx, sql, params);
+    page.last = int(page.result.size()) < query_.pageSize;
+    return page;
+}
+
+PulledPage PullPageReader::convert(const RawPage& raw) const
+{
     PulledPage page;
-    page.last = int(result.size()) < query_.pageSize;
-    if (result.empty()) return page;
+    page.last = raw.last;
     const int width = query_.width;
-    page.snapshotXmin = snapshotXmin_;
-    page.rows.reserve(result.size());
-    for (const auto& row : result) {
+    page.snapshotXmin = raw.snapshotXmin;
+    page.rows.reserve(raw.result.size());
+    for (const auto& row : raw.result) {
         PulledRow p;
         p.values.reserve(width);
         for (int i = 0; i < width; ++i) p.values << sync_values::fromRemote(row[i]);

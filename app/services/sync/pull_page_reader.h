@@ -1,9 +1,10 @@
 // The remote half of a pull: reads the keyset pages of one table on a thread
-// of its own, one page ahead of the caller, so the server's work and the
-// conversion of a page overlap the local writes of the page before it. All
-// pages come from one repeatable-read snapshot. The remote connection is
-// used by the reader thread only while it runs (created in the constructor,
-// joined in the destructor; the caller must not use it meanwhile).
+// of its own and converts them on another, so the server's work on a page,
+// the conversion of the page before it and the local writes of the one
+// before that all overlap. All pages come from one repeatable-read snapshot.
+// The remote connection is used by the fetching thread only while it runs
+// (created in the constructor, joined in the destructor; the caller must not
+// use it meanwhile).
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <pqxx/connection>
+#include <pqxx/result>
 
 namespace orvo {
 
@@ -55,20 +57,31 @@ public:
     [[nodiscard]] std::optional<PulledPage> next();
 
 private:
-    void run();
-    [[nodiscard]] PulledPage fetch(class pqxx::transaction_base& tx);
-    void hand(std::optional<PulledPage> page);
+    // A page as the server sent it, not yet converted.
+    struct RawPage {
+        pqxx::result result;
+        qint64 snapshotXmin = 0;
+        bool last = false;
+    };
+
+    void fetchPages();
+    void convertPages();
+    [[nodiscard]] RawPage fetch(class pqxx::transaction_base& tx);
+    [[nodiscard]] PulledPage convert(const RawPage& raw) const;
 
     pqxx::connection& remote_;
     Query query_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<PulledPage> ready_;
-    bool finished_ = false;  // no page follows ready_
+    std::optional<RawPage> raw_;      // fetched, for the converter
+    bool fetched_ = false;            // no raw page follows raw_
+    std::exception_ptr fetchFailure_; // handed on once the pages before it are
+    std::optional<PulledPage> ready_; // converted, for the caller
+    bool finished_ = false;           // no page follows ready_
     bool stop_ = false;
     std::exception_ptr failure_;
-    qint64 snapshotXmin_ = 0;  // of the reader's snapshot, written before the first page
-    std::thread thread_;
+    std::thread fetcher_;
+    std::thread converter_;
 };
 
 }  // namespace orvo

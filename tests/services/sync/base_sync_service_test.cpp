@@ -212,7 +212,7 @@ TEST_F(BaseSyncServiceTest, BackendKilledAfterPageThreeKeepsWholePagesAndTheNext
     }
     auto c = account_->connect();
     execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
-                "SELECT 'r' || g, 'd', 1, g, 'c', now() FROM generate_series(1, 4500) g");
+                "SELECT 'r' || g, 'd', 1, g, 'c', now() FROM generate_series(1, 9500) g");
     const Device b = account_->newDevice();
     EXPECT_ANY_THROW(b.run([&](AppDatabase& db) {
         FaultyService service(db, [&](FaultyService::Checkpoint point, int count, pqxx::connection& remote) {
@@ -220,15 +220,17 @@ TEST_F(BaseSyncServiceTest, BackendKilledAfterPageThreeKeepsWholePagesAndTheNext
         });
         service.pull();
     }));
-    // Whole pages only: the three written before the cut, and the page read
-    // ahead of it when that had arrived before the cut.
+    // Whole pages only: the three written before the cut, and those read
+    // ahead of it when they had arrived before the cut (at most four: one
+    // waiting for the writer, one being converted, one waiting for the
+    // converter, one just fetched).
     const long long kept = b.count();
     EXPECT_EQ(kept % BaseSyncService::kPullPageSize, 0);
     EXPECT_GE(kept, 3 * BaseSyncService::kPullPageSize);
-    EXPECT_LE(kept, 4 * BaseSyncService::kPullPageSize);
+    EXPECT_LE(kept, 7 * BaseSyncService::kPullPageSize);
     b.sync();
-    EXPECT_EQ(b.count(), 4500);
-    EXPECT_EQ(localRows(b).count(QLatin1Char(',')) + 1, 4500);
+    EXPECT_EQ(b.count(), 9500);
+    EXPECT_EQ(localRows(b).count(QLatin1Char(',')) + 1, 9500);
 }
 
 TEST_F(BaseSyncServiceTest, BackendKilledAfterTheFirstPushBatchMarksOnlyWhatTheServerHas)

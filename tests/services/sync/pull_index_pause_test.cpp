@@ -19,7 +19,7 @@
 namespace orvo::test {
 namespace {
 
-constexpr int kPausePullRows = 4500;  // five pages: a cut at the second is not outrun by the one read ahead
+constexpr int kPausePullRows = 7500;  // eight pages: a cut at the second is not outrun by the four read ahead
 
 // The expenses service with a hook at every committed page.
 class PausingPullService : public BaseSyncService {
