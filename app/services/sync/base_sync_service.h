@@ -198,6 +198,9 @@ private:
     // Without a push watermark the push sends only unpushed rows: the pulled
     // rows (stored as pushed) need no stamps kept.
     bool keepPulledStamps_ = true;
+    // A push with no push watermark yet (this table's first from this device):
+    // its batches are COPYed into the table without asking for their ids first.
+    bool firstPush_ = false;
     // The pages of a pull into a table that held no row when it began: no local
     // edit can be there to keep, so a received row is not looked up first.
     bool pullingIntoEmpty_ = false;

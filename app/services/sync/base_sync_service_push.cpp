@@ -105,6 +105,7 @@ void BaseSyncService::push()
         const auto remote = SyncConnection::open();
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
         const sync_sql::RelaxedSync relaxed(db_.connection());
+        firstPush_ = !watermark.has_value();
         pushRows(*remote, rows);
         updatePushWatermark(start);
     } catch (const std::exception& error) {
@@ -326,7 +327,8 @@ void BaseSyncService::sendUpsert(pqxx::work& tx, const PushBatch& batch)
                           [&batch, width](std::size_t index, push_copy::TextRow& row) {
                               const QVariantList& params = batch.items[index].statement.params;
                               for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));
-                          });
+                          },
+                          firstPush_ ? push_copy::Ids::unseen : push_copy::Ids::maybeThere);
         return;
     }
     std::vector<std::vector<std::optional<std::string>>> columns(width);

@@ -89,7 +89,8 @@ std::string idArray(const std::vector<std::optional<std::string>>& ids)
 
 // True when the batch went straight into `table`: none of its ids was there.
 bool insertedAsNew(pqxx::dbtransaction& tx, const std::string& table, const std::vector<std::string>& names,
-                   const std::vector<std::optional<std::string>>& ids, std::size_t rowCount, const RowSource& source)
+                   const std::vector<std::optional<std::string>>& ids, std::size_t rowCount, const RowSource& source,
+                   Ids expected)
 {
     if (ids.size() != rowCount || rowCount == 0) return false;
     for (const auto& id : ids)
@@ -97,7 +98,8 @@ bool insertedAsNew(pqxx::dbtransaction& tx, const std::string& table, const std:
     try {
         pqxx::subtransaction direct(tx, "sync_push_new");
         // The array's type is the id column's, as the comparison infers it.
-        if (!direct.exec_params("SELECT 1 FROM " + table + " WHERE id = ANY($1) LIMIT 1", idArray(ids)).empty())
+        if (expected == Ids::maybeThere &&
+            !direct.exec_params("SELECT 1 FROM " + table + " WHERE id = ANY($1) LIMIT 1", idArray(ids)).empty())
             return false;
         writeRows(direct, table, names, rowCount, source);
         direct.commit();
@@ -111,7 +113,7 @@ bool insertedAsNew(pqxx::dbtransaction& tx, const std::string& table, const std:
 
 void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
             const QString& assignments, const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
-            const RowSource& source)
+            const RowSource& source, Ids expected)
 {
     const int width = int(columns.size());
     if (width < 1 || width > kMaxColumns) throw std::invalid_argument("push_copy: unsupported row width");
@@ -120,7 +122,7 @@ void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringLi
     std::vector<std::string> names;
     names.reserve(columns.size());
     for (const QString& c : columns) names.push_back(c.toStdString());
-    if (insertedAsNew(tx, table, names, ids, rowCount, source)) return;
+    if (insertedAsNew(tx, table, names, ids, rowCount, source, expected)) return;
     // Dropped with the transaction, whichever way it ends.
     tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + " FROM " + table + " WITH NO DATA");
     writeRows(tx, "sync_push_batch", names, rowCount, source);

@@ -33,9 +33,13 @@ using RowSource = std::function<void(std::size_t index, TextRow& row)>;
 // A batch whose `ids` (the rows' id texts, in order) the table holds none of
 // is COPYed straight into it, inside a savepoint; should that fail (a row
 // written meanwhile, a table that takes no COPY, a refused value), the batch
-// goes through the temporary table and the upsert.
+// goes through the temporary table and the upsert. `Ids::unseen` (the first
+// push of a table from this device: rows the server has not had from it)
+// tries that COPY without asking the table for the ids first; a row it holds
+// all the same fails the COPY and sends the batch the upsert's way.
+enum class Ids { maybeThere, unseen };
 void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
             const QString& assignments, const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
-            const RowSource& source);
+            const RowSource& source, Ids expected = Ids::maybeThere);
 
 }  // namespace orvo::push_copy

@@ -352,6 +352,27 @@ TEST_F(BaseSyncServiceTest, ABatchTheTableCannotTakeByCopyGoesThroughTheUpsertWh
     EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
 }
 
+// A first push (no push watermark) COPYs its batches without asking the
+// server for their ids: a row the server holds all the same (its push
+// went up, its watermark was lost) sends the batch through the upsert.
+TEST_F(BaseSyncServiceTest, AFirstPushWithARowTheServerHoldsUpsertsTheBatch)
+{
+    const Device a = account_->newDevice();
+    const QString known = newId();
+    a.putExpense(known, QStringLiteral("old"), now());
+    a.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).push(); });
+    ASSERT_EQ(remoteCount(), 1);
+    a.run([](AppDatabase& db) { db.connection().exec("DELETE FROM sync_states"); });
+    a.putExpense(known, QStringLiteral("new"), now());
+    for (int i = 0; i < 3; ++i) a.putExpense(newId(), QStringLiteral("fresh %1").arg(i), now());
+    a.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).push(); });
+    auto c = account_->connect();
+    EXPECT_EQ(remoteCount(), 4);
+    EXPECT_EQ(queryText(*c, "SELECT title FROM public.expenses WHERE id = '" + known.toStdString() + "'"),
+              QStringLiteral("new"));
+    EXPECT_EQ(a.count(QStringLiteral("is_pushed = 0")), 0);
+}
+
 TEST_F(BaseSyncServiceTest, LostAcknowledgementAndEditAfterTheReadAreSentAgainWithoutDuplicates)
 {
     const Device a = account_->newDevice();
