@@ -184,14 +184,12 @@ void BM_PushEngine(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         account().reset();
-        // Opened before the clock runs, as a pull's file is: a push runs in an
-        // open file; its close (the copy back of the marks) is timed.
-        const test::Device device(path);
-        device.run([](AppDatabase& db) {
+        test::Device(path).run([](AppDatabase& db) {
             db.connection().exec("UPDATE expenses SET is_pushed = 0; DELETE FROM sync_states;");
         });
         state.ResumeTiming();
-        device.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).push(); });
+        test::Device(path).run(
+            [](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).push(); });
     }
 }
 
