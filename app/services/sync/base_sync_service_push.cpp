@@ -136,7 +136,7 @@ std::vector<SyncRow> BaseSyncService::getLocalRecordsToPush(const std::optional<
             for (int i = 0; i < statement->columnCount(); ++i) names << statement->columnName(i);
             order.resize(std::size_t(names.size()));
             std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&names](int a, int b) { return names[a] < names[b]; });
+            std::sort(order.begin(), order.end(), [&names](int a, int b) { return names[a] < names[b]; });
         }
         SyncRow row;
         for (const int i : order) row.insert(row.cend(), names[i], sync_values::fromLocal(statement->columnValue(i)));
@@ -399,13 +399,14 @@ void BaseSyncService::markPushed(const PushItem& item)
     // edit made meanwhile (even in the same second) keeps the row unpushed.
     // One pass over the row binds its values and checks its columns against
     // the statement of the row before (a batch's rows all have the same).
+    const auto compared = [](const QString& column) { return column != QLatin1String("is_pushed") && column != QLatin1String("id"); };
     const QVariant id = item.row.value(QStringLiteral("id"));
     sql::Args args{sync_sql::localId(id)};
     args.reserve(std::size_t(item.row.size()));
     bool sameColumns = markSql_.has_value();
     qsizetype column = 0;
     for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it) {
-        if (it.key() == QLatin1String("is_pushed") || it.key() == QLatin1String("id")) continue;
+        if (!compared(it.key())) continue;
         sameColumns = sameColumns && column < markSql_->first.size() && markSql_->first.at(column) == it.key();
         ++column;
         args.push_back(sync_values::toLocal(it.value()));
@@ -413,7 +414,7 @@ void BaseSyncService::markPushed(const PushItem& item)
     if (!sameColumns || column != markSql_->first.size()) {
         QStringList names;
         for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it)
-            if (it.key() != QLatin1String("is_pushed") && it.key() != QLatin1String("id")) names << it.key();
+            if (compared(it.key())) names << it.key();
         QStringList conditions{QStringLiteral("id = ?")};
         for (const QString& n : names) conditions << n + QStringLiteral(" IS ?");
         QString sets = QStringLiteral("is_pushed = 1");

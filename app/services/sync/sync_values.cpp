@@ -27,6 +27,18 @@ enum : unsigned {
     kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700
 };
 
+// Numbers read straight from the server's text: a QString and its conversion
+// cost a third of a pulled page's reading. Text they do not take whole goes
+// the QString way, as before.
+template <typename Number>
+std::optional<Number> wholeNumber(const char* begin, std::size_t size)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(begin, begin + size, value);
+    if (error != std::errc() || end != begin + size) return std::nullopt;
+    return value;
+}
+
 // The server's text form of a timestamp ("2024-05-01 10:00:00.123456+00"),
 // microseconds cut to milliseconds. Read by hand: it runs for every pulled stamp.
 std::optional<QDateTime> parseServerTimestamp(const QString& text)
@@ -195,22 +207,6 @@ QVariant fromLocal(const sql::SqlValue& value)
     }
     return {};
 }
-
-namespace {
-
-// Numbers read straight from the server's text: a QString and its conversion
-// cost a third of a pulled page's reading. Text they do not take whole goes
-// the QString way, as before.
-template <typename Number>
-std::optional<Number> wholeNumber(const char* begin, std::size_t size)
-{
-    Number value{};
-    const auto [end, error] = std::from_chars(begin, begin + size, value);
-    if (error != std::errc() || end != begin + size) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 QVariant fromRemote(const pqxx::field& field)
 {
