@@ -11,6 +11,7 @@
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/calendar_month_view.h"
 #include "base/sqlite/transaction.h"
+#include "bench/median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@
 using namespace orvo;
 
 namespace {
+
+using bench::median;
 
 constexpr int kTasks = 20000;
 constexpr int kOrders = 2000;
@@ -105,13 +108,6 @@ double bareRows(const QString& path)
     benchmark::DoNotOptimize(tasks.data());
     benchmark::DoNotOptimize(orders.data());
     return double(wall.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Reload and bare read taken in pairs in one process, the order flipped from

@@ -8,6 +8,8 @@
 // the comparison to read: the two runs of 21 one after the other hand any
 // drift of the machine (load, clocks, caches warmed by the run before) to one
 // side only.
+#include "bench/median.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,10 +20,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
+
+using orvo::bench::median;
 
 struct AtFirstPaint {
     double seconds = -1;  // negative: the line never came
@@ -140,13 +143,6 @@ void BM_BareQtWindowToFirstPaint(benchmark::State& state)
     QTemporaryDir dir;
     const QString program = placeBareWindow(dir);
     run(state, program, environment(dir), "painted");
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // 21 pairs, each `orvo` and then the bare window: the medians of each side,

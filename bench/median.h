@@ -1,0 +1,17 @@
+// The median of a run's samples (the mean of the middle two for an even
+// count; 0 for none).
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+namespace orvo::bench {
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace orvo::bench
