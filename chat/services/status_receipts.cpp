@@ -190,7 +190,9 @@ QFuture<void> StatusReceipts::reconcileMessageStatuses()
         return rows;
     });
     const auto received = [this, promise] {
-        whenDone(_reconcileReceivedMessageStatuses(), this, [promise](QFuture<void>) { promise->finish(); });
+        whenDone(_reconcileUnansweredDecryptionFailures(), this, [this, promise](QFuture<void>) {
+            whenDone(_reconcileReceivedMessageStatuses(), this, [promise](QFuture<void>) { promise->finish(); });
+        });
     };
     whenDone(local, this, [this, received, promise](QFuture<QHash<QString, QJsonObject>> read) {
         QHash<QString, QJsonObject> rows;
@@ -254,6 +256,82 @@ void StatusReceipts::reconcileRows(const QJsonArray& remote, const QHash<QString
     if (status != MessageStatus::decryptionFailed) return apply();
     Logger::warning(QStringLiteral("🔑 RECONCILIATION: Recipient could not decrypt message %1 — invalidating keys").arg(id));
     invalidateKeys(receiptText(mine, "conversation_id"), apply);
+}
+
+QFuture<void> StatusReceipts::_reconcileUnansweredDecryptionFailures()
+{
+    auto promise = receiptPromise();
+    QFuture<void> future = promise->future();
+    if (userId_.isEmpty() || !ports_.query || !ports_.autoResendAfterDecryptFailure) {
+        promise->finish();
+        return future;
+    }
+    // Asked of the server: the failure may concern a row this file holds as
+    // "read" or already as "decryption_failed", or not at all.
+    const auto query = backend::RestQuery::from(QStringLiteral("messages"))
+                           .select(QStringLiteral("id, conversation_id, encryption_metadata"))
+                           .eq(QStringLiteral("sender_id"), userId_)
+                           .eq(QStringLiteral("status"), MessageStatus::decryptionFailed)
+                           .order(QStringLiteral("created_at"), backend::Direction::descending)
+                           .limit(kUnansweredFailuresChecked);
+    ports_.query(QStringLiteral("reconcile_decryption_failures"), query, 3, 10000, this,
+                 [this, promise](const backend::QueryResult& result) {
+                     if (!result.success) {
+                         Logger::error(QStringLiteral("❌ RECONCILIATION: Failed to fetch unanswered decryption failures: ") + result.error);
+                         return promise->finish();
+                     }
+                     QJsonArray open;
+                     for (const QJsonValue& value : result.data.toArray()) {
+                         // Answered already: the sender said it cannot seal it again.
+                         if (!receiptText(value.toObject(), "id").isEmpty() && !IncomingMessageRow::refusedIn(value.toObject()))
+                             open.append(value);
+                     }
+                     answerFailures(open, promise, 0, 0);
+                 });
+    return future;
+}
+
+void StatusReceipts::answerFailures(const QJsonArray& rows, std::shared_ptr<QPromise<void>> promise, int index, int answered)
+{
+    if (index >= rows.size()) {
+        if (answered > 0) Logger::info(QStringLiteral("✅ RECONCILIATION: Answered %1 unanswered decryption failures").arg(answered));
+        return promise->finish();
+    }
+    const QJsonObject row = rows.at(index).toObject();
+    const QString id = receiptText(row, "id");
+    const QString conversation = receiptText(row, "conversation_id");
+    whenDone(MessageQueries(database_).getMessageById(id), this,
+             [this, rows, promise, index, answered, id, conversation](QFuture<std::optional<Message>> read) {
+        std::optional<Message> local;
+        try {
+            local = read.result();
+        } catch (const std::exception& error) {
+            Logger::error(QStringLiteral("❌ RECONCILIATION: Failed: ") + QString::fromUtf8(error.what()));
+            return answerFailures(rows, promise, index + 1, answered);
+        }
+        const QString status = local ? local->status : QString();
+        // Still on its way here: the comparison of the newest own messages and the backfill take those.
+        static const QStringList kOnTheirWay{MessageStatus::sending, MessageStatus::sent, MessageStatus::delivered,
+                                             MessageStatus::failed};
+        if (kOnTheirWay.contains(status)) return answerFailures(rows, promise, index + 1, answered);
+        const auto next = [this, rows, promise, index, answered, id] {
+            ports_.autoResendAfterDecryptFailure(id);
+            answerFailures(rows, promise, index + 1, answered + 1);
+        };
+        // Held here as the failure, or not held: its answer was lost (an attempt
+        // under way then, or no file row); another attempt is made, within the three.
+        if (!local || status == MessageStatus::decryptionFailed) {
+            Logger::warning(QStringLiteral("🔁 RECONCILIATION: Failure report of %1 still unanswered — sealing it again").arg(id));
+            return next();
+        }
+        // The report came while the channel was down, for a message shown read.
+        Logger::info(QStringLiteral("📝 RECONCILIATION: Updating %1: %2 → %3").arg(id, status, MessageStatus::decryptionFailed));
+        Logger::warning(QStringLiteral("🔑 RECONCILIATION: Recipient could not decrypt message %1 — invalidating keys").arg(id));
+        invalidateKeys(conversation, [this, id, next] {
+            whenDone(statuses_.updateMessageStatus(id, MessageStatus::decryptionFailed, StatusUpdateSource::reconciliation), this,
+                     [next](QFuture<bool>) { next(); });
+        });
+    });
 }
 
 QFuture<void> StatusReceipts::_reconcileReceivedMessageStatuses()

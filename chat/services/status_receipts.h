@@ -10,6 +10,9 @@
 // conversation (its peer found from the conversation: the row names none),
 // stores the status and starts the re-encryption through the ports;
 // `onDecryptionFailedReceipt`, when set, takes the receipt over instead.
+// Reconciliation also asks the server for own rows it still holds as
+// "decryption_failed": a report that came while the channel was down, for a
+// message held as "read" here, was never answered by any other road.
 #pragma once
 
 #include "chat/services/catchup_ports.h"
@@ -42,8 +45,15 @@ public:
     [[nodiscard]] QFuture<void> updateMessageStatusDirect(const QString& messageId, const QString& status);
     [[nodiscard]] QFuture<void> reconcileMessageStatuses();
     [[nodiscard]] QFuture<void> _reconcileReceivedMessageStatuses();
+    // Own messages the server still holds as "decryption_failed" (not marked
+    // refused) while no receipt reached this side, or its answer was lost:
+    // each is stored so and sealed again through the ports.
+    [[nodiscard]] QFuture<void> _reconcileUnansweredDecryptionFailures();
+
+    static constexpr int kUnansweredFailuresChecked = 50;
 
 private:
+    void answerFailures(const QJsonArray& rows, std::shared_ptr<QPromise<void>> promise, int index, int answered);
     void reconcileRows(const QJsonArray& remote, const QHash<QString, QJsonObject>& local,
                        std::shared_ptr<QPromise<void>> promise, int index, int updated);
     void invalidateKeys(const QString& conversationId, std::function<void()> then);

@@ -4,6 +4,7 @@
 // reporting as their clients do. B re-encrypts in place, a peer then reads the
 // text or the file, and B's statuses step back only from "decryption_failed"
 // to "sent".
+#include "chat/database/message_queries.h"
 #include "chat/services/database_service.h"
 #include "chat/services/encryption_service.h"
 #include "tests/chat/services/recovery_standin_fixture.h"
@@ -116,6 +117,61 @@ TEST_F(BackfillRecoveryStandin, AFailureHeardFirstByTheBackfillIsSealedAgain)
     EXPECT_EQ(peerReads(*a, rewritten).value, std::optional(QStringLiteral("while you were away")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->status == QStringLiteral("sent"); }, 10000));
     EXPECT_EQ(reencryption().attempts(id), 1);
+    EXPECT_TRUE(wrongSteps().isEmpty()) << wrongSteps().join(u',').toStdString();
+}
+
+// B's reconciliation comes often here: it is the road that hears these.
+class MissedReportRecoveryStandin : public DecryptionRecoveryStandin {
+protected:
+    void adjustSetup(chat::ChatSessionSetup& setup) override { setup.timings.reconciliationMs = 2000; }
+};
+
+// A failure reported while B's channel was down, for a text B holds as read
+// (A read it on a device whose key is gone since), or one whose answer B lost
+// (its status stored, the attempt then under way took no second one): the
+// backfill after the rebuild reads only texts still on their way and the
+// comparison of the newest own messages passes these too, so before, no road
+// sealed them again and A's copy stayed locked. The reconciliation asks the
+// server for the failures it holds and seals each again.
+TEST_F(MissedReportRecoveryStandin, AFailureNoReceiptAnsweredIsSealedAgainByTheReconciliation)
+{
+    const QString talk = direct();
+    struct Case {
+        QString text;
+        QString heldAs;  // B's status of it when the report comes
+        QString id;
+    };
+    std::vector<Case> cases{{QStringLiteral("read before her new key"), QStringLiteral("read"), {}},
+                            {QStringLiteral("answer lost"), QStringLiteral("decryption_failed"), {}}};
+    for (Case& one : cases) {
+        one.id = sendAsB(one.text, talk);
+        ASSERT_TRUE(waitServerStatus(one.id, QStringLiteral("sent")));
+    }
+    report(*a, cases[0].id, QStringLiteral("read"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(cases[0].id)->status == QStringLiteral("read"); }, 20000));
+    proxy->refuse();
+    chat::MessageQueries(*database).updateMessageStatus(cases[1].id, QStringLiteral("decryption_failed"), std::nullopt).waitForFinished();
+    QHash<QString, QJsonValue> before;
+    for (const Case& one : cases) {
+        before.insert(one.id, serverRow(one.id).value(QStringLiteral("encrypted_content")));
+        report(*a, one.id, QStringLiteral("decryption_failed"));
+    }
+    ASSERT_TRUE(proxy->allow());
+
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.heldAs.toStdString());
+        ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + one.id, 1, 60000));
+        const QJsonObject rewritten = serverRow(one.id);
+        EXPECT_EQ(rewritten.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+        EXPECT_NE(rewritten.value(QStringLiteral("encrypted_content")), before.value(one.id));
+        EXPECT_EQ(peerReads(*a, rewritten).value, std::optional(one.text));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(one.id)->status == QStringLiteral("sent"); }, 10000));
+        EXPECT_EQ(reencryption().attempts(one.id), 1);
+    }
+    // Answered: the later runs leave them alone.
+    const int runs = logged(QStringLiteral("🔍 RECONCILIATION: Checking for status inconsistencies"));
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔍 RECONCILIATION: Checking for status inconsistencies"), runs + 2, 30000));
+    for (const Case& one : cases) EXPECT_EQ(logged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + one.id), 1);
     EXPECT_TRUE(wrongSteps().isEmpty()) << wrongSteps().join(u',').toStdString();
 }
 
