@@ -16,6 +16,7 @@
 
 #include <QJsonDocument>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo::chat {
 
@@ -53,27 +54,36 @@ void MessageBackfill::forgetProgress(const QString& userId)
 
 QFuture<void> MessageBackfill::retrySkippedRows(bool force)
 {
-    const QJsonObject skipped = skippedPreference(skippedRowsKey(parts_.userId));
     const qint64 now = clock().nowMs();
-    if (skipped.isEmpty() || !parts_.ports.query ||
-        (!force && lastSkippedRetryAt_ && now - *lastSkippedRetryAt_ < kSkippedRetryEveryMs))
+    if (!parts_.ports.query || (!force && lastSkippedRetryAt_ && now - *lastSkippedRetryAt_ < kSkippedRetryEveryMs))
         return QtFuture::makeReadyFuture();
-    lastSkippedRetryAt_ = now;
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> done = promise->future();
-    Logger::info(QStringLiteral("SYNC: retrying %1 skipped rows").arg(skipped.size()));
-    const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), skipped.keys());
-    QPointer<MessageBackfill> self(this);
-    parts_.ports.query(QStringLiteral("sync_skipped_rows"), query, 2, 15000, this,
-                       [self, promise](const backend::QueryResult& result) {
-                           if (!self || !result.success) {
-                               if (!result.success)
-                                   Logger::warning(QStringLiteral("SYNC: skipped rows not read: ") + result.error);
-                               return promise->finish();
-                           }
-                           self->retryRows(std::make_shared<QJsonArray>(result.data.toArray()), 0, promise);
-                       });
+    // Read on the pool: a run ends while its cursor's write holds the
+    // preferences file, and the run's answer waited for that write here.
+    const QString key = skippedRowsKey(parts_.userId);
+    whenDone(QtConcurrent::run([key] { return skippedPreference(key); }), this, [this, promise, now](QFuture<QJsonObject> read) {
+        QJsonObject skipped;
+        try {
+            skipped = read.result();
+        } catch (const std::exception&) {
+        }
+        if (skipped.isEmpty()) return promise->finish();
+        lastSkippedRetryAt_ = now;
+        Logger::info(QStringLiteral("SYNC: retrying %1 skipped rows").arg(skipped.size()));
+        const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), skipped.keys());
+        QPointer<MessageBackfill> self(this);
+        parts_.ports.query(QStringLiteral("sync_skipped_rows"), query, 2, 15000, this,
+                           [self, promise](const backend::QueryResult& result) {
+                               if (!self || !result.success) {
+                                   if (!result.success)
+                                       Logger::warning(QStringLiteral("SYNC: skipped rows not read: ") + result.error);
+                                   return promise->finish();
+                               }
+                               self->retryRows(std::make_shared<QJsonArray>(result.data.toArray()), 0, promise);
+                           });
+    });
     return done;
 }
 
