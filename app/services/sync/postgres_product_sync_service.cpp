@@ -7,6 +7,7 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 
@@ -25,6 +26,14 @@ const char* const kProductColumns[][2] = {
     {"is_active", "is_active"}, {"vendor_ids", "vendor_ids"}, {"image_b64", "image"},
     {"is_recurring", "is_recurring"}, {"type", "type"}, {"updated_at", "updated_at"},
     {"deleted_at", "deleted_at"}};
+
+// A barcode or a name the server holds already: the conflict dialog's case.
+bool isUniquenessClash(const std::exception& error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    return text.contains(QLatin1String("unique")) || text.contains(QLatin1String("duplicate")) ||
+           text.contains(QLatin1String("UniqueViolation"));
+}
 
 bool isSet(const QVariant& v)
 {
@@ -87,7 +96,13 @@ SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncServic
     c.clearedAfterPush = QStringList{QStringLiteral("stock_manually_adjusted")};
     c.buildPushSql = [self](const SyncRow& row, const SyncRow& fks) { return self->buildProductPush(row, fks); };
     c.onPushRecordError = [self](pqxx::connection& remote, const SyncRow& row, const std::exception& error,
-                                 const QString&) { return self->_handlePushError(remote, row, error); };
+                                 const QString&) -> std::optional<PushErrorAction> {
+        if (isUniquenessClash(error)) return self->_handlePushError(remote, row, error);
+        // No answer to the clash dialog mends any other refusal (an id from an
+        // older file that is no UUID, a check): that row is set aside and the
+        // other products still sync, instead of every run failing on it.
+        return SyncRefusals::setAside(QStringLiteral("products"), row, error);
+    };
     return c;
 }
 
@@ -205,11 +220,7 @@ std::optional<PushErrorAction> PostgresProductSyncService::_handlePushError(pqxx
                                                                              const SyncRow& row,
                                                                              const std::exception& error)
 {
-    if (!conflictResolver_) return std::nullopt;
-    const QString text = QString::fromUtf8(error.what());
-    if (!text.contains(QLatin1String("unique")) && !text.contains(QLatin1String("duplicate")) &&
-        !text.contains(QLatin1String("UniqueViolation")))
-        return std::nullopt;
+    if (!conflictResolver_ || !isUniquenessClash(error)) return std::nullopt;
     const QVariant rawBarcode = row.value(QStringLiteral("barcode"));
     const auto barcode = counted(isSet(rawBarcode) ? std::optional<QString>(rawBarcode.toString()) : std::nullopt);
     const QString name = row.value(QStringLiteral("name")).toString();

@@ -98,5 +98,39 @@ TEST_F(FullSyncRefusalTest, OneRefusedContactIsSetAsideAndProductsAndInvoicesSti
     EXPECT_TRUE(SyncProgressService::instance().lastRefusals().empty());
 }
 
+// Products brought from an older file can keep an id that is no UUID: the
+// server's key refuses it. Before, that one row failed the products' whole
+// push (their vendors and prices with it) and stopped the run.
+TEST_F(FullSyncRefusalTest, AProductWhoseIdTheServerRefusesIsSetAsideAndTheOthersSync)
+{
+    const Device d = account_->newDevice();
+    runStep(d, "warehouses");
+    const QString legacy = QStringLiteral("P-0001");
+    const QString product = newUuid();
+    const QString customer = newUuid();
+    const sql::SqlValue at(nowSecs());
+    d.run([&](AppDatabase& db) {
+        auto& c = db.connection();
+        c.execute("INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Customer', ?, 0)", {customer, at});
+        c.execute("INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Old box', 1, 1, ?, 0)",
+                  {legacy, at});
+        c.execute("INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Box', 1, 1, ?, 0)",
+                  {product, at});
+        c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, updated_at, "
+                  "is_pushed) VALUES (?, 1, 0, 1, 'sale', ?, ?, ?, 0)",
+                  {at, warehouse_, customer, at});
+    });
+    ASSERT_NO_THROW(fullSync(d));
+
+    EXPECT_EQ(account_->remote("SELECT string_agg(name, ',' ORDER BY name) FROM public.products").toStdString(), "Box");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices").toStdString(), "1");
+    EXPECT_EQ(localText(d, "SELECT is_pushed FROM products WHERE id = ?", {legacy}).toStdString(), "0");
+    EXPECT_EQ(localText(d, "SELECT is_pushed FROM products WHERE id = ?", {product}).toStdString(), "1");
+    const auto refusals = SyncProgressService::instance().lastRefusals();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals.front().entity.toStdString(), "products");
+    EXPECT_EQ(refusals.front().id, legacy);
+}
+
 }  // namespace
 }  // namespace orvo::test
