@@ -8,6 +8,7 @@
 #include "app/services/remote/named_query.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/push_mark.h"
@@ -118,6 +119,9 @@ SyncTableConfig whStockConfig(PostgresWarehouseStockSyncService* self)
     c.pulledLocalColumns = whNames({"display_stock_quantity"});
     // A count made while the push was on its way stays to be sent.
     c.clearedAfterPush = whNames({"stock_manually_adjusted"});
+    // A count of a product the server refused (set aside by the product
+    // sync) is refused too; the other counts still go.
+    c.onPushRecordError = SyncRefusals::setAsideHook(c.localTableName);
     return c;
 }
 

@@ -43,6 +43,7 @@ protected:
         full.contacts = registry.service(QStringLiteral("contacts"));
         full.products = registry.service(QStringLiteral("products"));
         full.invoices = registry.service(QStringLiteral("invoices"));
+        full.warehouses = registry.service(QStringLiteral("warehouses"));
         d.run([&](AppDatabase& db) {
             const SyncRun run(&db, {});
             RefusalEnvironment environment;
@@ -119,17 +120,24 @@ TEST_F(FullSyncRefusalTest, AProductWhoseIdTheServerRefusesIsSetAsideAndTheOther
         c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, updated_at, "
                   "is_pushed) VALUES (?, 1, 0, 1, 'sale', ?, ?, ?, 0)",
                   {at, warehouse_, customer, at});
+        for (const QString& counted : {legacy, product})
+            c.execute("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, stock_manually_adjusted, "
+                      "updated_at, is_pushed) VALUES (?, ?, ?, 4, 1, ?, 0)",
+                      {newUuid(), warehouse_, counted, at});
     });
     ASSERT_NO_THROW(fullSync(d));
 
     EXPECT_EQ(account_->remote("SELECT string_agg(name, ',' ORDER BY name) FROM public.products").toStdString(), "Box");
+    EXPECT_EQ(account_->remote("SELECT string_agg(product_id::text || '=' || stock_quantity::text, ',') FROM "
+                               "public.warehouse_stock").toStdString(),
+              (product + QStringLiteral("=4")).toStdString());
     EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices").toStdString(), "1");
     EXPECT_EQ(localText(d, "SELECT is_pushed FROM products WHERE id = ?", {legacy}).toStdString(), "0");
     EXPECT_EQ(localText(d, "SELECT is_pushed FROM products WHERE id = ?", {product}).toStdString(), "1");
-    const auto refusals = SyncProgressService::instance().lastRefusals();
-    ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(refusals.front().entity.toStdString(), "products");
-    EXPECT_EQ(refusals.front().id, legacy);
+    QStringList refused;
+    for (const SyncRefusal& r : SyncProgressService::instance().lastRefusals()) refused << r.entity;
+    EXPECT_EQ(refused.join(u',').toStdString(), "products,warehouse_stock");
+    EXPECT_EQ(SyncProgressService::instance().lastRefusals().front().id, legacy);
 }
 
 }  // namespace
