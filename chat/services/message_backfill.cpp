@@ -666,6 +666,17 @@ void MessageBackfill::complete(const RunPtr& run)
     if (run->finished) return;
     Logger::info(QStringLiteral("✅ Sync complete: %1 new messages, %2 status updates, %3 skipped")
                      .arg(run->fresh).arg(run->statuses).arg(run->skipped));
+    run->finished = true;
+    run->promise->addResult(true);
+    run->promise->finish();
+    // The answer's continuations (queued on this thread) go before the
+    // acknowledgement calls and the diagnostics; nothing of them changes it.
+    // A later run starts only once this tail ended (runEnded).
+    QMetaObject::invokeMethod(this, [this, run] { afterAnswer(run); }, Qt::QueuedConnection);
+}
+
+void MessageBackfill::afterAnswer(const RunPtr& run)
+{
     const QString unackedKey = unacknowledgedFromKey(parts_.userId);
     QPointer<MessageBackfill> self(this);
     // The mark goes once every page stored since it was set has its answers.
@@ -680,11 +691,7 @@ void MessageBackfill::complete(const RunPtr& run)
     });
     (void)_logGroupDeliveryDiagnostics(parts_.userId);
     // Its rows take the receive path outside any page's batch: the next run waits for it.
-    const QFuture<void> retried = retrySkippedRows();
-    run->finished = true;
-    run->promise->addResult(true);
-    run->promise->finish();
-    whenDone(retried, this, [this](QFuture<void>) {
+    whenDone(retrySkippedRows(), this, [this](QFuture<void>) {
         // Own rows go in beside the receive path, never through it: the next run waits for them too.
         whenDone(ownHistory_->restore(), this, [this](QFuture<void>) { runEnded(); });
     });

@@ -125,6 +125,8 @@ private:
     void statusCatchup(const RunPtr& run);
     void applyStatuses(const RunPtr& run, QJsonArray rows, QHash<QString, QString> local, int index);
     void complete(const RunPtr& run);
+    // The run's end once its answer is out: acknowledgements, diagnostics, skipped rows.
+    void afterAnswer(const RunPtr& run);
     void failRun(const RunPtr& run, const QString& error);
     [[nodiscard]] StatusClock& clock() const;
     void retryRows(const std::shared_ptr<QJsonArray>& rows, int index, const std::shared_ptr<QPromise<void>>& promise);
