@@ -162,9 +162,10 @@ private:
     QSet<QString> _processingMessageIds;
     QHash<QString, JoinedAt> ownJoinedAtCache_;
     SyncBatch batch_;
+    // Their payload is built when sent: most are "delivered" with nothing else.
     struct PendingAcks {
         QStringList ids;
-        QJsonArray payload;
+        QHash<qsizetype, QJsonObject> again;  // by place in ids: an entry acknowledged again, as it goes
         QSet<QString> groups;
     };
     PendingAcks pendingAcks_;

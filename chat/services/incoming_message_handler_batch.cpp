@@ -34,8 +34,7 @@ struct IncomingMessageHandler::BatchEnd {
     std::shared_ptr<QPromise<bool>> promise = std::make_shared<QPromise<bool>>();
     int running = 0;
     bool stored = true;
-    QStringList ids;
-    QJsonArray payload;
+    QStringList ids;  // acknowledged "delivered"
     QSet<QString> groups;
     QStringList senders;
     QList<std::pair<qsizetype, IncomingNotification>> notifications;
@@ -204,8 +203,12 @@ void IncomingMessageHandler::sendBatchAcknowledgements(std::function<void()> ans
         QJsonArray slice;
         QSet<QString> groups;
         for (qsizetype i = from; i < std::min<qsizetype>(count, from + kAckSlice); ++i) {
-            slice.append(acks.payload.at(i));
-            if (acks.groups.contains(acks.ids.at(i))) groups.insert(acks.ids.at(i));
+            const QString& id = acks.ids.at(i);
+            const auto again = acks.again.constFind(i);
+            slice.append(again != acks.again.constEnd()
+                             ? *again
+                             : QJsonObject{{QStringLiteral("message_id"), id}, {QStringLiteral("status"), QStringLiteral("delivered")}});
+            if (acks.groups.contains(id)) groups.insert(id);
         }
         const int size = int(slice.size());
         ports_.sendStatuses(slice, groups, this, [size, left, answered](const QJsonObject& answer) {
@@ -224,7 +227,7 @@ void IncomingMessageHandler::acknowledgeAgain(const QString& messageId, const QS
     QJsonObject payload{{QStringLiteral("message_id"), messageId}, {QStringLiteral("status"), status}};
     if (status == QLatin1String("read"))
         payload.insert(QStringLiteral("read_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    pendingAcks_.payload.append(payload);
+    pendingAcks_.again.insert(pendingAcks_.ids.size(), payload);
     pendingAcks_.ids << messageId;
     if (group) pendingAcks_.groups.insert(messageId);
 }
@@ -236,7 +239,6 @@ void IncomingMessageHandler::gatherAcknowledgement(const JobPtr& job)
     // A locked message is never acknowledged "delivered".
     if (job->locked) return;
     end.ids << job->id;
-    end.payload.append(QJsonObject{{QStringLiteral("message_id"), job->id}, {QStringLiteral("status"), QStringLiteral("delivered")}});
     if (job->row.epoch) end.groups.insert(job->id);
 }
 
@@ -250,11 +252,8 @@ void IncomingMessageHandler::endOfBatchJob(const std::shared_ptr<BatchEnd>& end)
     if (--end->running > 0) return;
     // The rows were stored "delivered"; only the server still has to hear it,
     // and its call waits for sendBatchAcknowledgements: the run's reads go first.
-    for (qsizetype i = 0; i < end->ids.size(); ++i) {
-        pendingAcks_.payload.append(end->payload.at(i));
-        pendingAcks_.ids << end->ids.at(i);
-        if (end->groups.contains(end->ids.at(i))) pendingAcks_.groups.insert(end->ids.at(i));
-    }
+    pendingAcks_.ids += end->ids;
+    pendingAcks_.groups.unite(end->groups);
     end->promise->addResult(end->stored);
     end->promise->finish();
     // In the page's order, whichever answered first; shown just after the
