@@ -73,13 +73,14 @@ QFuture<void> IncomingMessageHandler::_handleIncomingMessage(const QJsonObject& 
     // A page of the sync logs its rows together.
     if (!fromSync || !batch_.open)
         Logger::info(fromSync ? utf8Text("📨 SYNC: Incoming message") : utf8Text("📨 REAL-TIME: Incoming message"));
-    job->id = row.value(QStringLiteral("id")).toString();
-    if (row.value(QStringLiteral("id")).isString() && _processingMessageIds.contains(job->id)) {
+    const QJsonValue id = row.value(QStringLiteral("id"));
+    job->id = id.toString();
+    if (id.isString() && _processingMessageIds.contains(job->id)) {
         Logger::info(QStringLiteral("🔄 DEDUP: Message %1 currently being processed, skipping").arg(job->id));
         job->promise->finish();
         return future;
     }
-    if (row.value(QStringLiteral("id")).isString()) {
+    if (id.isString()) {
         _processingMessageIds.insert(job->id);
         job->held = true;
     }

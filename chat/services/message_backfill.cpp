@@ -257,20 +257,25 @@ void MessageBackfill::stepRow(const RunPtr& run)
                                     "save; remaining rows will run in a later sync").arg(spent / 1000));
         return endPage(run);
     }
-    const QJsonObject row = run->page.at(run->next++).toObject();
-    const QString id = backfillText(row, "id");
-    if (id.isEmpty()) return rowFailed(run, id, QStringLiteral("row without id"));
-    if (run->batched && !run->stored.contains(id)) return handleRow(run, row, id);
-    whenDone(MessageQueries(parts_.database).getMessageById(id), this, [this, run, row, id](QFuture<std::optional<Message>> read) {
+    PageRow page;
+    page.json = run->page.at(run->next++).toObject();
+    page.id = backfillText(page.json, "id");
+    if (page.id.isEmpty()) return rowFailed(run, page.id, QStringLiteral("row without id"));
+    page.createdAt = backfillText(page.json, "created_at");
+    page.conversationId = backfillText(page.json, "conversation_id");
+    if (run->batched && !run->stored.contains(page.id)) return handleRow(run, page);
+    whenDone(MessageQueries(parts_.database).getMessageById(page.id), this, [this, run, page](QFuture<std::optional<Message>> read) {
+        const QJsonObject& row = page.json;
         std::optional<Message> local;
         try {
             local = read.result();
         } catch (const std::exception& error) {
             return failRun(run, QString::fromUtf8(error.what()));
         }
-        if (!local) return handleRow(run, row, id);
+        if (!local) return handleRow(run, page);
         const std::optional<QString> lostAck = lostAcknowledgement(row, *local);
-        whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this, [this, run, row, id, lostAck](QFuture<bool> merged) {
+        whenDone(parts_.updates._mergeExistingMessageFromServer(row, *local), this, [this, run, page, lostAck](QFuture<bool> merged) {
+            const QString& id = page.id;
             try {
                 merged.waitForFinished();
             } catch (const std::exception& error) {
@@ -278,11 +283,11 @@ void MessageBackfill::stepRow(const RunPtr& run)
             }
             if (lostAck) {
                 Logger::info(QStringLiteral("📤 SYNC: %1 is %2 here and still \"sent\" on the server — acknowledging it again").arg(id, *lostAck));
-                parts_.handler.acknowledgeAgain(id, *lostAck, row.value(QStringLiteral("encryption_epoch")).isDouble());
+                parts_.handler.acknowledgeAgain(id, *lostAck, page.json.value(QStringLiteral("encryption_epoch")).isDouble());
             }
             Logger::info(QStringLiteral("⏭️ Message %1 already exists locally — merged + cursor advance").arg(id));
             ++run->skipped;
-            moveCursor(run, row, id);
+            moveCursor(run, page.createdAt, id);
             nextRow(run);
         });
     });
@@ -300,43 +305,42 @@ std::optional<QString> MessageBackfill::lostAcknowledgement(const QJsonObject& r
     return local.status;
 }
 
-void MessageBackfill::handleRow(const RunPtr& run, const QJsonObject& row, const QString& id)
+void MessageBackfill::handleRow(const RunPtr& run, const PageRow& row)
 {
+    const QString& id = row.id;
     if (parts_.handler.isProcessing(id)) {
         Logger::info(QStringLiteral("⏳ Message %1 in-flight (real-time processing) — skipping without advancing cursor").arg(id));
         ++run->skipped;
         return nextRow(run);
     }
-    const QString kind = MessageUpdates::kindOf(row, false);
-    const QDateTime created = backfillTime(backfillText(row, "created_at"));
+    const QDateTime created = backfillTime(row.createdAt);
     // Cleared on this device: passed like a stored row, so the cursor moves on.
-    if (parts_.handler.hiddenByClear(backfillText(row, "conversation_id"), created)) {
-        Logger::info(QStringLiteral("⏭️ CLEARED SYNC: %1 predates the clear of %2 — advancing cursor")
-                         .arg(id, backfillText(row, "conversation_id")));
+    if (parts_.handler.hiddenByClear(row.conversationId, created)) {
+        Logger::info(QStringLiteral("⏭️ CLEARED SYNC: %1 predates the clear of %2 — advancing cursor").arg(id, row.conversationId));
         ++run->skipped;
-        moveCursor(run, row, id);
+        moveCursor(run, row.createdAt, id);
         return nextRow(run);
     }
-    const bool grouped = row.value(QStringLiteral("encryption_epoch")).isDouble();
-    if (!grouped || kind == QLatin1String("system") || !created.isValid()) return ingest(run, row, id);
-    parts_.handler.ownJoinedAt(backfillText(row, "conversation_id"),
-                               [this, run, row, id, created](const IncomingMessageHandler::JoinedAt& joined) {
-                                   const bool before = joined.pending || (joined.time && joined.time->toQDateTime() > created);
-                                   if (!before) return ingest(run, row, id);
-                                   Logger::info(QStringLiteral("⏭️ OUT_PERIOD SYNC: Skipping %1 — created_at=%2 is before own joined_at=%3 in %4 — advancing cursor")
-                                                    .arg(id, backfillText(row, "created_at"),
-                                                         joined.pending ? QStringLiteral("pending invite") : joined.time->toIsoString(),
-                                                         backfillText(row, "conversation_id")));
-                                   ++run->skipped;
-                                   moveCursor(run, row, id);
-                                   nextRow(run);
-                               });
+    const bool grouped = row.json.value(QStringLiteral("encryption_epoch")).isDouble();
+    if (!grouped || !created.isValid() || MessageUpdates::kindOf(row.json, false) == QLatin1String("system"))
+        return ingest(run, row);
+    parts_.handler.ownJoinedAt(row.conversationId, [this, run, row, created](const IncomingMessageHandler::JoinedAt& joined) {
+        const bool before = joined.pending || (joined.time && joined.time->toQDateTime() > created);
+        if (!before) return ingest(run, row);
+        Logger::info(QStringLiteral("⏭️ OUT_PERIOD SYNC: Skipping %1 — created_at=%2 is before own joined_at=%3 in %4 — advancing cursor")
+                         .arg(row.id, row.createdAt,
+                              joined.pending ? QStringLiteral("pending invite") : joined.time->toIsoString(), row.conversationId));
+        ++run->skipped;
+        moveCursor(run, row.createdAt, row.id);
+        nextRow(run);
+    });
 }
 
-void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QString& id)
+void MessageBackfill::ingest(const RunPtr& run, const PageRow& page)
 {
-    const QFuture<void> handling = parts_.handler._handleIncomingMessage(row, true);
-    const auto next = [this, run, row, id](QFuture<void> handled) {
+    const QFuture<void> handling = parts_.handler._handleIncomingMessage(page.json, true);
+    const auto next = [this, run, page](QFuture<void> handled) {
+        const QString& id = page.id;
         try {
             handled.waitForFinished();
         } catch (const std::exception& error) {
@@ -346,9 +350,10 @@ void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QS
         if (parts_.handler.isParked(id)) {
             if (!run->beforeBatch) run->beforeBatch = run->moved;
             ++run->fresh;
-            moveCursor(run, row, id);
+            moveCursor(run, page.createdAt, id);
             return nextRow(run);
         }
+        const QJsonObject& row = page.json;
         const QString kind = MessageUpdates::kindOf(row, false);
         // Reactions, own rows and rows the server wiped are never stored.
         bool stored = kind == QLatin1String("reaction") || backfillText(row, "sender_id") == parts_.userId;
@@ -358,19 +363,19 @@ void MessageBackfill::ingest(const RunPtr& run, const QJsonObject& row, const QS
         }
         if (stored) {
             ++run->fresh;
-            moveCursor(run, row, id);
+            moveCursor(run, page.createdAt, id);
             return nextRow(run);
         }
-        whenDone(MessageQueries(parts_.database).getMessageById(id), this, [this, run, row, id](QFuture<std::optional<Message>> read) {
+        whenDone(MessageQueries(parts_.database).getMessageById(id), this, [this, run, page](QFuture<std::optional<Message>> read) {
             bool present = false;
             try {
                 present = read.result().has_value();
             } catch (const std::exception&) {
             }
             if (!present)
-                return rowFailed(run, id, QStringLiteral("SYNC: Message %1 processed but NOT in DB — stopping cursor").arg(id));
+                return rowFailed(run, page.id, QStringLiteral("SYNC: Message %1 processed but NOT in DB — stopping cursor").arg(page.id));
             ++run->fresh;
-            moveCursor(run, row, id);
+            moveCursor(run, page.createdAt, page.id);
             nextRow(run);
         });
     };
@@ -401,13 +406,13 @@ void MessageBackfill::rowFailed(const RunPtr& run, const QString& id, const QStr
     Logger::warning(QStringLiteral("SYNC: Message %1 failed in %2 runs — recorded in %3 and passed")
                         .arg(id).arg(count).arg(skippedRowsKey(parts_.userId)));
     ++run->skipped;
-    moveCursor(run, row, id);
+    moveCursor(run, backfillText(row, "created_at"), id);
     nextRow(run);
 }
 
-void MessageBackfill::moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id)
+void MessageBackfill::moveCursor(const RunPtr& run, const QString& createdAt, const QString& id)
 {
-    run->moved = BackfillCursor{backfillText(row, "created_at"), id, false};
+    run->moved = BackfillCursor{createdAt, id, false};
 }
 
 void MessageBackfill::endPage(const RunPtr& run)

@@ -103,16 +103,23 @@ public:
 private:
     struct Run;
     using RunPtr = std::shared_ptr<Run>;
+    // A page row with the fields its steps use, read from the JSON once.
+    struct PageRow {
+        QJsonObject json;
+        QString id;
+        QString createdAt;
+        QString conversationId;
+    };
 
     void readPage(const RunPtr& run);
     void nextRow(const RunPtr& run);
     void stepRow(const RunPtr& run);
-    void handleRow(const RunPtr& run, const QJsonObject& row, const QString& id);
+    void handleRow(const RunPtr& run, const PageRow& row);
     // The local status to acknowledge again when the server never heard it.
     [[nodiscard]] std::optional<QString> lostAcknowledgement(const QJsonObject& row, const Message& local) const;
-    void ingest(const RunPtr& run, const QJsonObject& row, const QString& id);
+    void ingest(const RunPtr& run, const PageRow& row);
     void rowFailed(const RunPtr& run, const QString& id, const QString& warning);
-    void moveCursor(const RunPtr& run, const QJsonObject& row, const QString& id);
+    void moveCursor(const RunPtr& run, const QString& createdAt, const QString& id);
     void endPage(const RunPtr& run);
     void startCatchups(const RunPtr& run);
     void saveCursor(const RunPtr& run);
