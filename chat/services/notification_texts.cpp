@@ -63,11 +63,16 @@ QString changedText(const QJsonObject& body, const QString& me, const Notificati
 
 }  // namespace
 
-bool NotificationTexts::hasMentions(const QString& text) { return marker().match(text).hasMatch(); }
+bool NotificationTexts::hasMentions(const QString& text)
+{
+    return text.contains(QLatin1String("@[")) && marker().match(text).hasMatch();
+}
 
 QStringList NotificationTexts::mentionedUserIds(const QString& text)
 {
     QStringList ids;
+    // Every mention holds "@[": most texts have none, and the search costs a fraction of the match.
+    if (!text.contains(QLatin1String("@["))) return ids;
     for (auto it = marker().globalMatch(text); it.hasNext();) {
         const QString id = it.next().captured(1);
         if (!ids.contains(id)) ids << id;
