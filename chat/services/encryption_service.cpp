@@ -563,7 +563,8 @@ void EncryptionService::withSecretRetry(const QString& ownId, const QString& pee
         });
     };
     deriveSharedSecret(ownId, peerId, conversationId, [step, done, retry](const CryptoOutcome<SecureBytes>& key) {
-        if (key.error == kNoStore) return done(CryptoOutcome<QByteArray>::failure(key.error));
+        // Keys that could not be read are no stale secret: a refresh would mend nothing.
+        if (key.error == kNoStore || isKeysUnreadable(key.error)) return done(CryptoOutcome<QByteArray>::failure(key.error));
         if (!key.ok()) return retry(key.error);
         step(*key.value, [done, retry](const CryptoOutcome<QByteArray>& first) {
             if (!first.ok()) return retry(first.error);

@@ -45,7 +45,15 @@ struct WrapRound {
     QStringList members;
     std::vector<std::optional<QJsonObject>> rows;
     int pending = 0;
+    QString keysUnreadable;  // a derivation failed because the device key could not be read
 };
+
+// A device key that could not be read is not a missing one: the caller hears
+// why, and may try again once it reads.
+QString selfWrapFailure(const QString& readError)
+{
+    return EncryptionService::isKeysUnreadable(readError) ? readError : QStringLiteral("Private key not found for self-wrap");
+}
 
 }  // namespace
 
@@ -121,7 +129,7 @@ void GroupKeyService::unwrapCandidates(const QString& conversationId, const QStr
     using Outcome = CryptoOutcome<QList<SecureBytes>>;
     if (ownId == creatorId) {
         keys_.getUserPrivateKey(ownId, [this, conversationId, epoch, done](const CryptoOutcome<PrivateKey>& own) {
-            if (!own.ok()) return done(Outcome::failure(QStringLiteral("Private key not found for self-wrap")));
+            if (!own.ok()) return done(Outcome::failure(selfWrapFailure(own.error)));
             done(Outcome::success(GroupKeyDerivation::creatorCandidates(salt_, own.value->stored, conversationId, epoch)));
         });
         return;
@@ -213,6 +221,9 @@ void GroupKeyService::deriveWrapsInMemory(const QString& conversationId, int epo
                 out.skipped << round->members.at(i);
             }
         }
+        // Without the own key nothing can be wrapped: not the members' fault.
+        if (!creatorWrapped && !round->keysUnreadable.isEmpty())
+            return done(CryptoOutcome<GroupWraps>::failure(round->keysUnreadable));
         if (out.wraps.isEmpty())
             return done(CryptoOutcome<GroupWraps>::failure(
                 QStringLiteral("No group key wraps could be created for epoch %1 (all %2 members failed derivation)")
@@ -242,6 +253,7 @@ void GroupKeyService::deriveWrapsInMemory(const QString& conversationId, int epo
                                                           {QStringLiteral("iv"), wrapped.iv},
                                                           {QStringLiteral("auth_tag"), QJsonValue::Null}};
             } catch (const CryptoError& e) {
+                if (EncryptionService::isKeysUnreadable(e.message())) round->keysUnreadable = e.message();
                 Logger::warning(QStringLiteral("Group key wrap derivation skipped for %1 (conv=%2 epoch=%3): %4")
                                     .arg(member, conversationId)
                                     .arg(epoch)
@@ -251,7 +263,7 @@ void GroupKeyService::deriveWrapsInMemory(const QString& conversationId, int epo
         };
         if (member == creatorId) {
             keys_.getUserPrivateKey(member, [this, conversationId, epoch, settle](const CryptoOutcome<PrivateKey>& own) {
-                if (!own.ok()) return settle(CryptoOutcome<SecureBytes>::failure(QStringLiteral("Private key not found for self-wrap")));
+                if (!own.ok()) return settle(CryptoOutcome<SecureBytes>::failure(selfWrapFailure(own.error)));
                 settle(CryptoOutcome<SecureBytes>::success(
                     GroupKeyDerivation::selfWrapKey(salt_, own.value->stored, conversationId, epoch)));
             });

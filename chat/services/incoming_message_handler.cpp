@@ -5,6 +5,7 @@
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/database_service.h"
+#include "chat/services/encryption_service.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/message_backfill.h"
 #include "chat/services/message_preview_texts.h"
@@ -245,6 +246,7 @@ void IncomingMessageHandler::decryptBody(const JobPtr& job, int attempt)
                            store_->enqueueFailedReactionIngest(job->id);
                            return finish(job);
                        }
+                       if (EncryptionService::isKeysUnreadable(outcome.error)) return waitForKeys(job, outcome.error);
                        if (job->row.epoch)
                            _logGroupMembershipSnapshotOnDecryptFailure(job->row.conversationId, *job->row.epoch, job->id);
                        if (!ports_.keepUndecryptable) {
@@ -446,7 +448,8 @@ void IncomingMessageHandler::afterInsert(const JobPtr& job)
     // comes as an update of this row, which must be here to take it (a row
     // parked in a backfill page until its end missed a quick answer for good).
     await(store_->updateMessageStatus(job->id, QStringLiteral("decryption_failed")), job, [this, job] {
-        if (!job->refused) _reportDecryptionFailure(job->id);
+        if (job->waitsForKeys) keepWaitingForKeys(job->id, job->row);
+        else if (!job->refused) _reportDecryptionFailure(job->id);
         notifyAndAcknowledge(job);
     });
 }

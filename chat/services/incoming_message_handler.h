@@ -5,7 +5,9 @@
 // be ingested (own, stored already, wiped, from before the user joined) are
 // dropped; reactions apply to their parent and are never stored. A body that
 // cannot be decrypted is stored locked and reported "decryption_failed", and
-// is never acknowledged "delivered". Lives on the message service's thread;
+// is never acknowledged "delivered"; one whose keys could not be read (a
+// locked keyring) is stored locked too, unreported, and tried again until
+// they read. Lives on the message service's thread;
 // owned by the message service.
 #pragma once
 
@@ -28,6 +30,8 @@
 #include <memory>
 #include <optional>
 #include <variant>
+
+class QTimer;
 
 namespace orvo::chat {
 
@@ -144,6 +148,11 @@ private:
     void notifyReaction(const JobPtr& job, const QString& parentSender);
     void _updateChatPreviewForReaction(const JobPtr& job);
     void _reportDecryptionFailure(const QString& messageId);
+    // Bodies whose keys could not be read: stored locked, tried again later.
+    void waitForKeys(const JobPtr& job, const QString& error);
+    void keepWaitingForKeys(const QString& messageId, const IncomingMessageRow& row);
+    void retryWaitingForKeys();
+    void openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text);
     void _logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch, const QString& messageId);
     [[nodiscard]] std::optional<QString> openedAhead(const IncomingDecryption& request) const;
     void park(const JobPtr& job, const ChatMessage& message);
@@ -162,6 +171,10 @@ private:
     QSet<QString> _processingMessageIds;
     QHash<QString, JoinedAt> ownJoinedAtCache_;
     SyncBatch batch_;
+    QHash<QString, IncomingMessageRow> waitingForKeys_;
+    QTimer* keysRetry_ = nullptr;
+    int keysRetryMs_ = 0;
+    bool keysRound_ = false;  // a retry of them is under way
     // Their payload is built when sent: most are "delivered" with nothing else.
     struct PendingAcks {
         QStringList ids;
@@ -179,6 +192,7 @@ struct IncomingMessageHandler::Job {
     QString content;
     bool locked = false;
     bool refused = false;  // locked, and its sender said it cannot seal it again
+    bool waitsForKeys = false;  // locked only because the keys could not be read
     std::optional<QString> replyPreview;
     std::optional<QString> filename;
     sql::DateTime createdAt;

@@ -89,6 +89,9 @@ struct IncomingMessagePorts {
     int groupRetryPauseMs = 450;
     // Whether a body that stays unreadable is stored locked; false: only reported.
     bool keepUndecryptable = true;
+    // The first pause before bodies that did not open only because the keys
+    // could not be read (a locked keyring) are tried again; it doubles to 5 min.
+    int keysRetryFirstMs = 5000;
 };
 
 }  // namespace orvo::chat

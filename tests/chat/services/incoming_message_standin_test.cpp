@@ -3,8 +3,10 @@
 // and on the server, one unread step and one notification each, also when
 // the proxy sends every realtime frame twice and when the backfill brings a
 // row again; rows that must not be stored are not; an undecryptable message is
-// stored locked, reported and never acknowledged "delivered"; the group's
-// join-time filter; media, replies, reactions, the open and the muted chat.
+// stored locked, reported and never acknowledged "delivered"; one that does
+// not open only because the keyring is locked waits, unreported, and opens
+// once the keys read; the group's join-time filter; media, replies,
+// reactions, the open and the muted chat.
 #include "tests/chat/services/receive_standin_fixture.h"
 
 #include <QElapsedTimer>
@@ -156,6 +158,62 @@ TEST_F(ReceiveStandin, GroupMessagesOfTwoSendersInterleavedAreEachStoredOnceDecr
     EXPECT_EQ(stored(lockedId)->content, std::optional(chat::IncomingMessageHandler::kLockedPlaceholder));
     EXPECT_TRUE(waitServerStatus(lockedId, QStringLiteral("decryption_failed")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("DELIVERY_AUDIT: decrypt_failed_snapshot mid=") + lockedId.left(8)) == 1; }, 20000));
+}
+
+// B's keyring is locked while his chat runs, and a conversation's key is not
+// in memory yet: a text that arrives then is kept locked, as one waiting for
+// its keys, and the sender never hears of a decryption failure (his few
+// re-seals are for texts that really do not open); once the keyring reads
+// again it opens and is delivered.
+class LockedKeyringReceiveStandin : public ReceiveStandin {
+protected:
+    void adjustSetup(chat::ChatSessionSetup& setup) override
+    {
+        setup.adjustIncoming = [fixture = setup.adjustIncoming](chat::IncomingMessagePorts& ports) {
+            if (fixture) fixture(ports);
+            ports.keysRetryFirstMs = 200;
+        };
+    }
+};
+
+TEST_F(LockedKeyringReceiveStandin, ATextThatArrivesWhileTheKeyringIsLockedOpensOnceItReads)
+{
+    // Locked before the group's first epoch, so no key of it is in memory here.
+    keys.failLoads = 1 << 20;
+    const QString talk = direct();
+    const QString team = group();
+    const chat::GroupSendKey groupKey = a->groupKey(team);
+    const auto groupText = [&](const QString& text) {
+        const chat::EncryptedData sealed = chat::GroupKeyService::encryptGroupMessage(text, groupKey.groupKey);
+        return QJsonObject{{"id", receiveId()}, {"conversation_id", team}, {"sender_id", a->id()}, {"content", ""},
+                           {"message_type", "text"}, {"is_encrypted", true}, {"encrypted_content", sealed.encrypted},
+                           {"encryption_metadata", QJsonObject{{"iv", sealed.iv}}}, {"encryption_epoch", groupKey.epoch},
+                           {"status", "sent"}};
+    };
+    const struct {
+        const char* name;
+        QJsonObject row;
+        QString text;
+    } cases[] = {
+        {"direct", sealedText(*a, talk, QStringLiteral("direct while locked")), QStringLiteral("direct while locked")},
+        {"group", groupText(QStringLiteral("group while locked")), QStringLiteral("group while locked")},
+    };
+    for (const auto& c : cases) {
+        const QString id = send(c.row);
+        ASSERT_TRUE(waitStored(id)) << c.name;
+        EXPECT_EQ(stored(id)->content, std::optional(chat::IncomingMessageHandler::kLockedPlaceholder)) << c.name;
+        EXPECT_EQ(logged(QStringLiteral("📬 DELIVERY ACK: Sent for ") + id), 0) << c.name;
+    }
+    keys.failLoads = 0;
+    for (const auto& c : cases) {
+        const QString id = c.row.value(QStringLiteral("id")).toString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == std::optional(c.text); }, 30000))
+            << c.name << ": " << stored(id)->content.value_or(QString()).toStdString();
+        EXPECT_TRUE(waitServerStatus(id, QStringLiteral("delivered"))) << c.name << ": " << serverStatus(id).toStdString();
+        EXPECT_EQ(stored(id)->status, QStringLiteral("delivered")) << c.name;
+        EXPECT_EQ(logged(QStringLiteral("Reported decryption failure for message ") + id), 0) << c.name;
+        EXPECT_EQ(logged(QStringLiteral("Failed to report decryption failure for ") + id), 0) << c.name;
+    }
 }
 
 }  // namespace

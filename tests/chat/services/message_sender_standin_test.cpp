@@ -489,6 +489,48 @@ TEST_F(MessageSenderStandinTest, GroupTextsCarryTheirEpochAndWaitOfflineForTheOu
     for (const QString& id : ids) EXPECT_EQ(a->local(id)->status, QStringLiteral("sent"));
 }
 
+// The keyring is locked while the chat runs and a group text needs its key
+// derived: the group's first epoch made here, or the epoch this device made
+// read back from its own wrap. Neither is a missing device key: each text
+// waits "sending" and goes with its epoch once the keyring reads again.
+TEST_F(MessageSenderStandinTest, WithTheKeyringLockedAGroupTextWaitsAndGoesOnceItCanBeRead)
+{
+    const chat::Chat fresh = settled(a->data->createGroupConversation(QStringLiteral("New team"), {b->user.id}));
+    const chat::Chat made = settled(a->data->createGroupConversation(QStringLiteral("Team"), {b->user.id}));
+    const auto bootstrapped = await<QStringList>([&](QObject* c, auto d) {
+        a->groupKeys->bootstrapGroupEpochOneIfAbsent(made.id, a->user.id, {b->user.id}, c, d);
+    });
+    ASSERT_TRUE(bootstrapped.ok()) << bootstrapped.error.toStdString();
+    a->restart();  // no group key in memory
+    const struct {
+        const char* name;
+        QString conversation;
+    } cases[] = {{"first epoch", fresh.id}, {"own epoch read back", made.id}};
+
+    a->keys.failLoads = 1 << 20;
+    QStringList ids;
+    for (const auto& c : cases) {
+        chat::TextSendRequest request;
+        request.providedMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        EXPECT_FALSE(a->send(QStringLiteral("locked, %1").arg(QLatin1String(c.name)), c.conversation, request)) << c.name;
+        EXPECT_EQ(a->local(*request.providedMessageId)->status, QStringLiteral("sending")) << c.name;
+        ids << *request.providedMessageId;
+    }
+    const QStringList log = chat::DiagnosticLogBuffer::lines();
+    EXPECT_EQ(log.filter(QStringLiteral("kept as `sending` until the keys can be read: The chat's keys cannot be read")).size(), 2)
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("Private key not found for self-wrap")).isEmpty());
+
+    a->keys.failLoads = 0;
+    settled(a->outbox->resendPending());
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(a->local(ids[i])->status, QStringLiteral("sent")) << cases[i].name;
+        const QJsonArray rows = rowsOf(ids[i]);
+        ASSERT_EQ(rows.size(), 1) << cases[i].name;
+        EXPECT_EQ(rows[0][QStringLiteral("encryption_epoch")].toInt(), 1) << cases[i].name;
+    }
+}
+
 // The support account is found by its user name; without one, no report can go.
 TEST_F(MessageSenderStandinTest, SupportAccountIsFoundByItsUserName)
 {
