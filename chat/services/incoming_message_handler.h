@@ -153,6 +153,7 @@ private:
     void keepWaitingForKeys(const QString& messageId, const IncomingMessageRow& row);
     void retryWaitingForKeys();
     void openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text);
+    void acknowledgeOpened(const QString& messageId, bool group);
     void _logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch, const QString& messageId);
     [[nodiscard]] std::optional<QString> openedAhead(const IncomingDecryption& request) const;
     void park(const JobPtr& job, const ChatMessage& message);

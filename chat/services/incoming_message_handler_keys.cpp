@@ -97,31 +97,45 @@ void IncomingMessageHandler::openedOnceKeysRead(const QString& messageId, const 
         // Gone, delivered by another road, or sealed again since.
         if (!local || local->status != QLatin1String("decryption_failed") || local->encryptedContent != std::optional(body.encrypted))
             return;
-        RewrapPatch patch;
-        patch.ciphertext = body.encrypted;
-        patch.iv = body.iv;
-        patch.authTag = body.authTag;
-        patch.plaintext = text;
-        patch.status = QStringLiteral("delivered");
-        whenDone(MessagePatches(database_).patchTextMessageCryptoAfterServerRewrap(messageId, patch), this,
-                 [this, messageId, row](QFuture<void> written) {
-            try {
-                written.waitForFinished();
-            } catch (const std::exception&) {
-                return;  // logged by the patch; the row stays locked
-            }
-            database_.notifyTablesChanged();
-            Logger::info(QStringLiteral("✅ DECRYPTION: %1 opened once its keys could be read").arg(messageId));
-            if (!ports_.sendStatuses) return;
-            const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), messageId},
-                                                 {QStringLiteral("status"), QStringLiteral("delivered")}}};
-            const std::optional<QSet<QString>> groups = row.epoch ? std::optional(QSet<QString>{messageId}) : QSet<QString>{};
-            ports_.sendStatuses(payload, groups, this, [messageId](const QJsonObject& answer) {
-                if (answer.value(QStringLiteral("success")) != QJsonValue(true))
-                    Logger::error(QStringLiteral("❌ DELIVERY ACK: Server ack failed for %1: %2")
-                                      .arg(messageId, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
+        const auto write = [this, messageId, row, text, body](std::optional<QString> replyPreview) {
+            RewrapPatch patch;
+            patch.ciphertext = body.encrypted;
+            patch.iv = body.iv;
+            patch.authTag = body.authTag;
+            patch.plaintext = text;
+            patch.replyPreview = std::move(replyPreview);
+            patch.status = QStringLiteral("delivered");
+            whenDone(MessagePatches(database_).patchTextMessageCryptoAfterServerRewrap(messageId, patch), this,
+                     [this, messageId, row](QFuture<void> written) {
+                try {
+                    written.waitForFinished();
+                } catch (const std::exception&) {
+                    return;  // logged by the patch; the row stays locked
+                }
+                database_.notifyTablesChanged();
+                Logger::info(QStringLiteral("✅ DECRYPTION: %1 opened once its keys could be read").arg(messageId));
+                acknowledgeOpened(messageId, row.epoch.has_value());
             });
+        };
+        // Its reply preview did not open then either.
+        const std::optional<EncryptedData> preview = row.replyPreview();
+        if (!preview || local->replyPreview != std::optional(kReplyUnavailable) || !ports_.decrypt) return write(std::nullopt);
+        ports_.decrypt({*preview, row.conversationId, row.senderId, row.epoch}, this, [write](const CryptoOutcome<QString>& outcome) {
+            write(outcome.ok() ? std::optional(*outcome.value) : std::nullopt);
         });
+    });
+}
+
+void IncomingMessageHandler::acknowledgeOpened(const QString& messageId, bool group)
+{
+    if (!ports_.sendStatuses) return;
+    const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), messageId},
+                                         {QStringLiteral("status"), QStringLiteral("delivered")}}};
+    const std::optional<QSet<QString>> groups = group ? std::optional(QSet<QString>{messageId}) : QSet<QString>{};
+    ports_.sendStatuses(payload, groups, this, [messageId](const QJsonObject& answer) {
+        if (answer.value(QStringLiteral("success")) != QJsonValue(true))
+            Logger::error(QStringLiteral("❌ DELIVERY ACK: Server ack failed for %1: %2")
+                              .arg(messageId, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
     });
 }
 

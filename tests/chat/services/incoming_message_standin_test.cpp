@@ -164,7 +164,7 @@ TEST_F(ReceiveStandin, GroupMessagesOfTwoSendersInterleavedAreEachStoredOnceDecr
 // in memory yet: a text that arrives then is kept locked, as one waiting for
 // its keys, and the sender never hears of a decryption failure (his few
 // re-seals are for texts that really do not open); once the keyring reads
-// again it opens and is delivered.
+// again it opens, its reply preview too, and is delivered.
 class LockedKeyringReceiveStandin : public ReceiveStandin {
 protected:
     void adjustSetup(chat::ChatSessionSetup& setup) override
@@ -190,13 +190,20 @@ TEST_F(LockedKeyringReceiveStandin, ATextThatArrivesWhileTheKeyringIsLockedOpens
                            {"encryption_metadata", QJsonObject{{"iv", sealed.iv}}}, {"encryption_epoch", groupKey.epoch},
                            {"status", "sent"}};
     };
+    // The direct one replies, with its preview sealed as its body is.
+    QJsonObject reply = sealedText(*a, talk, QStringLiteral("direct while locked"));
+    const chat::EncryptedData preview = a->seal(QStringLiteral("the text replied to"), b.id, talk);
+    reply.insert(QStringLiteral("reply_to_message_id"), receiveId());
+    reply.insert(QStringLiteral("encrypted_reply_preview"), preview.encrypted);
+    reply.insert(QStringLiteral("reply_encryption_metadata"), QJsonObject{{"iv", preview.iv}});
     const struct {
         const char* name;
         QJsonObject row;
         QString text;
+        std::optional<QString> replyPreview;
     } cases[] = {
-        {"direct", sealedText(*a, talk, QStringLiteral("direct while locked")), QStringLiteral("direct while locked")},
-        {"group", groupText(QStringLiteral("group while locked")), QStringLiteral("group while locked")},
+        {"direct", reply, QStringLiteral("direct while locked"), QStringLiteral("the text replied to")},
+        {"group", groupText(QStringLiteral("group while locked")), QStringLiteral("group while locked"), std::nullopt},
     };
     for (const auto& c : cases) {
         const QString id = send(c.row);
@@ -211,6 +218,7 @@ TEST_F(LockedKeyringReceiveStandin, ATextThatArrivesWhileTheKeyringIsLockedOpens
             << c.name << ": " << stored(id)->content.value_or(QString()).toStdString();
         EXPECT_TRUE(waitServerStatus(id, QStringLiteral("delivered"))) << c.name << ": " << serverStatus(id).toStdString();
         EXPECT_EQ(stored(id)->status, QStringLiteral("delivered")) << c.name;
+        EXPECT_EQ(stored(id)->replyPreview, c.replyPreview) << c.name;
         EXPECT_EQ(logged(QStringLiteral("Reported decryption failure for message ") + id), 0) << c.name;
         EXPECT_EQ(logged(QStringLiteral("Failed to report decryption failure for ") + id), 0) << c.name;
     }
