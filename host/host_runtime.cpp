@@ -42,21 +42,16 @@ QString HostRuntime::defaultModulePath()
 // seventy libraries of the host's scope before it is found: a third off
 // the module's load. AddressSanitizer refuses deep binding (it must
 // interpose the allocator), so its builds load the module as before.
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVO_HOST_DEEP_BIND 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVO_HOST_DEEP_BIND 0
-#endif
-#endif
-#ifndef ORVO_HOST_DEEP_BIND
-#define ORVO_HOST_DEEP_BIND 1
+#ifdef ORVO_SANITIZE
+constexpr bool kDeepBind = false;
+#else
+constexpr bool kDeepBind = true;
 #endif
 
 EntryFunction HostRuntime::loadEntry(const QString& modulePath)
 {
     module_.setFileName(modulePath);
-    if (ORVO_HOST_DEEP_BIND) module_.setLoadHints(QLibrary::DeepBindHint);
+    if (kDeepBind) module_.setLoadHints(QLibrary::DeepBindHint);
     if (!module_.load()) {
         printError(QStringLiteral("Cannot load the application module: ") + module_.errorString());
         return nullptr;

@@ -30,6 +30,7 @@ constexpr int kKeysRetryMaxMs = 5 * 60 * 1000;
 void IncomingMessageHandler::waitForKeys(const JobPtr& job, const QString& error)
 {
     Logger::info(QStringLiteral("🔐 DECRYPTION: %1 waits for keys that cannot be read now: %2").arg(job->id, error));
+    // Nothing stored here (the background processor): the next catch-up takes it.
     if (!ports_.keepUndecryptable) return finish(job);
     job->locked = true;
     job->waitsForKeys = true;

@@ -400,13 +400,13 @@ void MessageBackfill::rowFailed(const RunPtr& run, const QString& id, const QStr
     failures.remove(id);
     setJsonPreference(key, failures);
     QJsonObject skipped = jsonPreference(skippedRowsKey(parts_.userId));
-    const QJsonObject row = run->page.at(run->next - 1).toObject();
-    skipped.insert(id, backfillText(row, "created_at"));
+    const QString createdAt = backfillText(run->page.at(run->next - 1).toObject(), "created_at");
+    skipped.insert(id, createdAt);
     setJsonPreference(skippedRowsKey(parts_.userId), skipped);
     Logger::warning(QStringLiteral("SYNC: Message %1 failed in %2 runs — recorded in %3 and passed")
                         .arg(id).arg(count).arg(skippedRowsKey(parts_.userId)));
     ++run->skipped;
-    moveCursor(run, backfillText(row, "created_at"), id);
+    moveCursor(run, createdAt, id);
     nextRow(run);
 }
 
