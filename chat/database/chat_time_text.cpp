@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <QDateTime>
 
@@ -12,15 +14,41 @@ namespace orvo::chat {
 
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SS.mmm", and "uuu" after it when there are microseconds,
-// without QDateTime's format parser: every bound date-time of the chat tables passes here.
-QString clockText(const QDate& d, const QTime& t, int micros)
+// "YYYY-MM-DDTHH:MM:SS.mmm", "uuu" after it when there are microseconds, then
+// " +01:00" for a zone `zoneMinutes` east of UTC or "Z" for UTC, without
+// QDateTime's format parser: every bound date-time of the chat tables passes here.
+QString clockText(const QDate& d, const QTime& t, int micros, std::optional<int> zoneMinutes)
 {
-    char buffer[40];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(), d.month(),
-                                d.day(), t.hour(), t.minute(), t.second(), t.msec());
-    if (micros) std::snprintf(buffer + n, sizeof buffer - n, "%03d", micros);
-    return QString::fromLatin1(buffer);
+    if (d.year() < 0 || d.year() > 9999) {
+        char buffer[64];
+        int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(), d.month(), d.day(),
+                              t.hour(), t.minute(), t.second(), t.msec());
+        if (micros) n += std::snprintf(buffer + n, sizeof buffer - n, "%03d", micros);
+        if (!zoneMinutes) std::snprintf(buffer + n, sizeof buffer - n, "Z");
+        else
+            std::snprintf(buffer + n, sizeof buffer - n, " %c%02d:%02d", *zoneMinutes < 0 ? '-' : '+',
+                          std::abs(*zoneMinutes) / 60, std::abs(*zoneMinutes) % 60);
+        return QString::fromLatin1(buffer);
+    }
+    // A page of rows binds several of these each: digits by hand cost a tenth of snprintf.
+    char16_t text[40];  // "2024-01-15T10:30:00.000007 +01:00" is 33
+    char16_t* at = text;
+    const auto digits = [&at](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = char16_t(u'0' + value % 10);
+        at += width;
+    };
+    const auto mark = [&at](char16_t c) { *at++ = c; };
+    digits(d.year(), 4), mark(u'-'), digits(d.month(), 2), mark(u'-'), digits(d.day(), 2), mark(u'T');
+    digits(t.hour(), 2), mark(u':'), digits(t.minute(), 2), mark(u':'), digits(t.second(), 2), mark(u'.');
+    digits(t.msec(), 3);
+    if (micros) digits(micros, 3);
+    if (!zoneMinutes) {
+        mark(u'Z');
+    } else {
+        mark(u' '), mark(*zoneMinutes < 0 ? u'-' : u'+');
+        digits(std::abs(*zoneMinutes) / 60, 2), mark(u':'), digits(std::abs(*zoneMinutes) % 60, 2);
+    }
+    return QString(reinterpret_cast<const QChar*>(text), at - text);
 }
 
 }  // namespace
@@ -29,16 +57,13 @@ QString ChatTimeText::write(const sql::DateTime& value)
 {
     const QDateTime t = value.toQDateTime();
     const int micros = value.microsOfMilli();
-    if (value.isUtc()) return clockText(t.date(), t.time(), micros) + QLatin1Char('Z');
+    if (value.isUtc()) return clockText(t.date(), t.time(), micros, std::nullopt);
     const int offset = t.offsetFromUtc();
     if (offset % 60 != 0) {
         throw std::invalid_argument(
             QStringLiteral("Cannot be mapped to SQL: Invalid UTC offset %1 s").arg(offset).toStdString());
     }
-    const int minutes = std::abs(offset) / 60;
-    char zone[16];
-    std::snprintf(zone, sizeof zone, " %c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return clockText(t.date(), t.time(), micros) + QLatin1String(zone);
+    return clockText(t.date(), t.time(), micros, offset / 60);
 }
 
 std::optional<sql::DateTime> ChatTimeText::read(const QString& text)

@@ -171,8 +171,12 @@ public:
         QSet<QString> mutedChats;
         std::vector<User> users;
     };
+    // `halted`, when given, is shared by the slices of one page: once a slice's
+    // store fails it is set, and the later slices store nothing (each answers
+    // all false), so the page is never stored out of its order.
     [[nodiscard]] QFuture<StoredPage> insertMessagesIfNew(const QList<NewMessage>& messages,
-                                                          const QStringList& namedUserIds = {});
+                                                          const QStringList& namedUserIds = {},
+                                                          std::shared_ptr<bool> halted = {});
     [[nodiscard]] qint64 getNextSequenceNumber();
 
     // Statuses only move forward ("decryption_failed" is sticky); the decision

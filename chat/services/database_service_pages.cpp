@@ -11,7 +11,8 @@
 namespace orvo::chat {
 
 QFuture<DatabaseService::StoredPage> DatabaseService::insertMessagesIfNew(const QList<NewMessage>& messages,
-                                                                          const QStringList& namedUserIds)
+                                                                          const QStringList& namedUserIds,
+                                                                          std::shared_ptr<bool> halted)
 {
     const std::optional<QString> active = activeChat_ ? activeChat_() : std::nullopt;
     std::vector<Insert> inserts;
@@ -22,8 +23,14 @@ QFuture<DatabaseService::StoredPage> DatabaseService::insertMessagesIfNew(const 
     }
     QStringList named = namedUserIds;
     named.removeDuplicates();
-    return database_.run([inserts = std::move(inserts), reactions = reactions_, named](ChatDatabaseBase& db) {
-        return readForNotificationsOn(db, inserts, storePageOn(db, inserts, *reactions), named);
+    return database_.run([inserts = std::move(inserts), reactions = reactions_, named, halted](ChatDatabaseBase& db) {
+        if (halted && *halted) return StoredPage{QList<bool>(qsizetype(inserts.size()), false), {}, {}};
+        try {
+            return readForNotificationsOn(db, inserts, storePageOn(db, inserts, *reactions), named);
+        } catch (...) {
+            if (halted) *halted = true;
+            throw;
+        }
     });
 }
 

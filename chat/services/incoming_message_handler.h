@@ -71,10 +71,11 @@ public:
     // A page from the sync, handled together. `openAhead` reads which rows are
     // stored already (its answer) and opens the others' bodies in one pass;
     // while the batch is open, rows from the sync are kept back at the store
-    // step (their futures answer at once) and stored together by
-    // `endSyncBatch` in one transaction, then notified in order and
-    // acknowledged in one call. It answers false when that store failed;
-    // `stored` hears the same as soon as the store answered, before the rows
+    // step (their futures answer at once) and stored in slices, one
+    // transaction each, while later rows are handled, the last by
+    // `endSyncBatch`; then notified in the page's order and acknowledged in
+    // one call. It answers false when a slice's store failed; `stored` hears
+    // the same as soon as every slice's store answered, before the last rows
     // are notified.
     void beginSyncBatch();
     void openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done);
@@ -101,13 +102,20 @@ private:
     struct SyncBatch {
         bool open = false;
         QSet<QString> absent;  // not stored when the page was read
-        QHash<QString, QString> opened;  // sealed text (with its keys' owner) -> plain
+        // Sealed text -> what opened it and the plain text; keyed by the
+        // ciphertext alone, so a look-up neither copies nor joins the texts.
+        struct Opened {
+            IncomingDecryption request;
+            QString text;
+        };
+        QMultiHash<QString, Opened> opened;
         QSet<QString> wholeChats;
         QSet<QString> knownSenders;
         QList<JobPtr> parked;
         QSet<QString> parkedIds;
         QHash<QString, std::optional<QDateTime>> clearedAt;
         QHash<QString, IncomingMessageRow> rows;  // read by openAhead
+        std::shared_ptr<BatchEnd> end;  // shared by its slices
     };
 
     void afterLookup(const JobPtr& job);

@@ -1,7 +1,8 @@
 // The receive path's batch for a page of the sync: one read of which rows are
-// stored, one decryption pass, one task storing the new rows and reading what
-// their notifications name, one status call and one avatar sync per sender
-// for their acknowledgements.
+// stored, one decryption pass, the new rows stored in slices (each one task
+// that also reads what their notifications name) while the later rows are
+// handled, one status call and one avatar sync per sender for their
+// acknowledgements.
 #include "chat/services/incoming_message_handler.h"
 
 #include "chat/database/chat_database.h"
@@ -20,24 +21,37 @@ namespace orvo::chat {
 namespace {
 
 constexpr qsizetype kAckSlice = 100;
+// Rows stored in one transaction while the page's later rows are handled.
+constexpr qsizetype kStoreSlice = 50;
 
-// A sealed text and whose keys open it.
-QString sealedKey(const IncomingDecryption& r)
+// The same sealed text opened by the same keys.
+bool sameSealed(const IncomingDecryption& a, const IncomingDecryption& b)
 {
-    return r.data.encrypted + QLatin1Char('|') + r.data.iv + QLatin1Char('|') + r.conversationId + QLatin1Char('|') +
-           r.senderId + QLatin1Char('|') + (r.epoch ? QString::number(*r.epoch) : QString());
+    return a.data.encrypted == b.data.encrypted && a.data.iv == b.data.iv && a.conversationId == b.conversationId &&
+           a.senderId == b.senderId && a.epoch == b.epoch;
 }
 
 }  // namespace
 
 struct IncomingMessageHandler::BatchEnd {
     std::shared_ptr<QPromise<bool>> promise = std::make_shared<QPromise<bool>>();
-    int running = 0;
+    int running = 1;  // the batch's own hold, released by endSyncBatch
+    int storing = 0;  // slices whose store has not answered
+    bool ended = false;
     bool stored = true;
+    std::function<void(bool)> onStored;
+    qsizetype parked = 0;  // rows handed to the store so far: the next slice's first place
+    std::shared_ptr<bool> halted = std::make_shared<bool>(false);  // a slice's store failed: later ones store nothing
     QStringList ids;  // acknowledged "delivered"
     QSet<QString> groups;
     QStringList senders;
     QList<std::pair<qsizetype, IncomingNotification>> notifications;
+
+    // Once the batch ended and every slice answered.
+    void storedIfLast()
+    {
+        if (ended && storing == 0 && onStored) std::exchange(onStored, {})(stored);
+    }
 };
 
 void IncomingMessageHandler::beginSyncBatch()
@@ -46,30 +60,23 @@ void IncomingMessageHandler::beginSyncBatch()
     sendBatchAcknowledgements();
     batch_ = SyncBatch{};
     batch_.open = true;
+    batch_.end = std::make_shared<BatchEnd>();
+    batch_.end->promise->start();
 }
 
 void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done)
 {
     QStringList ids;
-    QList<IncomingDecryption> requests;
+    QList<QJsonObject> objects;
+    objects.reserve(rows.size());
     for (const QJsonValue& value : rows) {
-        if (const QJsonValue id = value.toObject().value(QStringLiteral("id")); id.isString()) ids << id.toString();
-        IncomingMessageRow row;
-        try {
-            row = IncomingMessageRow::read(value.toObject());
-        } catch (const std::exception&) {
-            continue;  // the row's own pass reports it
-        }
-        if (row.senderId == userId_) continue;
-        if (batch_.open) batch_.rows.insert(row.id, row);
-        if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
-        if (const std::optional<EncryptedData> preview = row.replyPreview())
-            requests.append({*preview, row.conversationId, row.senderId, row.epoch});
-        if (const std::optional<EncryptedData> name = row.sealedFilename())
-            requests.append({*name, row.conversationId, row.senderId, row.epoch});
+        QJsonObject object = value.toObject();
+        if (const QJsonValue id = object.value(QStringLiteral("id")); id.isString()) ids << id.toString();
+        objects.append(std::move(object));
     }
-    // Which are stored is read while the bodies are opened: a stored row's
-    // body is rarely in a page, and opening it costs less than waiting.
+    // Which are stored is read while the rows are read and their bodies
+    // opened: a stored row's body is rarely in a page, and opening it costs
+    // less than waiting.
     struct Pass {
         std::optional<QSet<QString>> stored;
         bool opened = false;
@@ -77,7 +84,6 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
     };
     auto pass = std::make_shared<Pass>();
     pass->done = std::move(done);
-    pass->opened = requests.isEmpty() || !ports_.decryptMany;
     const auto finishIfBoth = [pass] {
         if (pass->stored && pass->opened) pass->done(*pass->stored);
     };
@@ -101,11 +107,31 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
                 if (!pass->stored->contains(id)) batch_.absent.insert(id);
         finishIfBoth();
     });
-    if (pass->opened) return;
+    QList<IncomingDecryption> requests;
+    for (const QJsonObject& object : objects) {
+        IncomingMessageRow row;
+        try {
+            row = IncomingMessageRow::read(object);
+        } catch (const std::exception&) {
+            continue;  // the row's own pass reports it
+        }
+        if (row.senderId == userId_) continue;
+        if (batch_.open) batch_.rows.insert(row.id, row);
+        if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> preview = row.replyPreview())
+            requests.append({*preview, row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> name = row.sealedFilename())
+            requests.append({*name, row.conversationId, row.senderId, row.epoch});
+    }
+    if (requests.isEmpty() || !ports_.decryptMany) {
+        pass->opened = true;
+        return finishIfBoth();
+    }
     ports_.decryptMany(requests, this, [this, requests, pass, finishIfBoth](const QList<CryptoOutcome<QString>>& outcomes) {
         // A body not opened here takes the one-row road, with its retries and reports.
         for (qsizetype i = 0; batch_.open && i < std::min(requests.size(), outcomes.size()); ++i)
-            if (outcomes.at(i).ok()) batch_.opened.insert(sealedKey(requests.at(i)), *outcomes.at(i).value);
+            if (outcomes.at(i).ok())
+                batch_.opened.insert(requests.at(i).data.encrypted, {requests.at(i), *outcomes.at(i).value});
         Logger::info(QStringLiteral("🔐 SYNC: %1 of %2 sealed texts opened in one pass").arg(batch_.opened.size()).arg(requests.size()));
         pass->opened = true;
         finishIfBoth();
@@ -115,9 +141,9 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
 std::optional<QString> IncomingMessageHandler::openedAhead(const IncomingDecryption& request) const
 {
     if (!batch_.open) return std::nullopt;
-    const auto found = batch_.opened.constFind(sealedKey(request));
-    if (found == batch_.opened.constEnd()) return std::nullopt;
-    return *found;
+    for (auto [at, end] = batch_.opened.equal_range(request.data.encrypted); at != end; ++at)
+        if (sameSealed(at->request, request)) return at->text;
+    return std::nullopt;
 }
 
 void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
@@ -128,29 +154,38 @@ void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
     batch_.parked.append(job);
     batch_.parkedIds.insert(job->id);
     job->promise->finish();
+    // A full slice is stored while the page's later rows are handled.
+    if (batch_.parked.size() >= kStoreSlice) storeParked(batch_.end, std::exchange(batch_.parked, {}));
 }
 
 QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool stored)> stored)
 {
+    const std::shared_ptr<BatchEnd> end = batch_.end ? batch_.end : std::make_shared<BatchEnd>();
+    if (!batch_.end) end->promise->start();
     const QList<JobPtr> parked = batch_.parked;
     batch_ = SyncBatch{};
-    auto end = std::make_shared<BatchEnd>();
-    end->promise->start();
     QFuture<bool> future = end->promise->future();
-    // Held by the store step until every stored row has been notified.
-    end->running = 1;
-    if (parked.isEmpty()) {
-        if (stored) stored(true);
-        endOfBatchJob(end);
-        return future;
-    }
+    end->ended = true;
+    end->onStored = std::move(stored);
+    if (!parked.isEmpty()) storeParked(end, parked);
+    end->storedIfLast();
+    endOfBatchJob(end);
+    return future;
+}
+
+void IncomingMessageHandler::storeParked(const std::shared_ptr<BatchEnd>& end, const QList<JobPtr>& parked)
+{
+    // Held until every stored row of the slice has been notified.
+    ++end->running;
+    ++end->storing;
+    const qsizetype first = std::exchange(end->parked, end->parked + parked.size());
     QList<DatabaseService::NewMessage> messages;
     QStringList named;
     for (const JobPtr& job : parked) {
         messages.append({*job->message, job->createdAt});
         named += notificationNameIds(job);
     }
-    whenDone(store_->insertMessagesIfNew(messages, named), this, [this, end, parked, stored](QFuture<DatabaseService::StoredPage> done) {
+    whenDone(store_->insertMessagesIfNew(messages, named, end->halted), this, [this, end, parked, first](QFuture<DatabaseService::StoredPage> done) {
         DatabaseService::StoredPage page;
         try {
             page = done.result();
@@ -158,7 +193,8 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
             Logger::error(QStringLiteral("❌ SYNC: storing %1 messages failed: %2").arg(parked.size()).arg(QString::fromUtf8(error.what())));
             end->stored = false;
         }
-        if (stored) stored(end->stored);
+        --end->storing;
+        end->storedIfLast();
         const NotificationNames names = NotificationNames::of(page.users);
         QList<std::pair<QString, ChatMessage>> announced;
         int saved = 0;
@@ -166,7 +202,8 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
             const JobPtr& job = parked.at(i);
             _processingMessageIds.remove(job->id);
             job->held = false;
-            // Another road stored it first: that road notified and acknowledged.
+            // Another road stored it first (that road notified and acknowledged it), or
+            // an earlier slice failed and the next run reads it again.
             if (i >= page.stored.size() || !page.stored.at(i)) {
                 finish(job);
                 continue;
@@ -179,7 +216,7 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
                 ports_.announce(message);
             }
             job->batchEnd = end;
-            job->batchIndex = i;
+            job->batchIndex = first + i;
             ++end->running;
             // A locked one first takes its sticky status, on its own.
             if (job->locked) afterInsert(job);
@@ -189,7 +226,6 @@ QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool store
         if (saved > 0) Logger::info(QStringLiteral("✅ SYNC: %1 of %2 messages saved to DB in one transaction").arg(saved).arg(parked.size()));
         endOfBatchJob(end);
     });
-    return future;
 }
 
 void IncomingMessageHandler::sendBatchAcknowledgements(std::function<void()> answered)

@@ -46,6 +46,9 @@ TEST_F(ChatTimeTextTest, WritesUtcWithZAndLocalWithItsOffset)
               QStringLiteral("2024-01-15T10:30:00.000 +01:00"));
     EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromLocal(2024, 7, 15, 10, 30)),
               QStringLiteral("2024-07-15T10:30:00.000 +02:00"));
+    // Years beyond four digits keep their whole number.
+    EXPECT_EQ(ChatTimeText::write(sql::DateTime::fromMicrosSinceEpoch(253402300800000001, true)),
+              QStringLiteral("10000-01-01T00:00:00.000001Z"));
 }
 
 TEST_F(ChatTimeTextTest, ReadsTextWithAnOffsetAsLocalAndOtherTextAsUtc)

@@ -13,9 +13,12 @@
 #include "tests/chat/services/status_manager_fixture.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QTimer>
 
 namespace orvo::test {
 namespace {
@@ -434,7 +437,20 @@ protected:
         backfill_ = std::make_unique<chat::MessageBackfill>(
             chat::MessageBackfill::Parts{*db_, *manager_, *handler_, *updates_, nullptr, kMe, ports, &clock_});
     }
-    bool sync() { return await(backfill_->syncMessages()); }
+    // On a real event loop, as the program runs one: a polling wait would add
+    // its naps to each of a run's many steps.
+    bool sync()
+    {
+        const QFuture<bool> run = backfill_->syncMessages();
+        QEventLoop loop;
+        QFutureWatcher<bool> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        watcher.setFuture(run);
+        if (!run.isFinished()) loop.exec();
+        EXPECT_TRUE(run.isFinished());
+        return run.isFinished() && run.result();
+    }
     void diagnose()
     {
         auto done = backfill_->_logGroupDeliveryDiagnostics(kMe);
@@ -496,6 +512,46 @@ TEST_F(MessageBackfillTest, ARowTheServerWipedMovesTheCursorOnInsteadOfHoldingIt
     EXPECT_FALSE(message(5).has_value());
     ASSERT_TRUE(message(6).has_value());
     EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(), created + QLatin1Char('|') + messageId(6));
+}
+
+TEST_F(MessageBackfillTest, APageLongerThanAStoreSliceKeepsItsOrderWhenASliceIsRefused)
+{
+    // 120 rows stored in slices of 50, 50 and 20; the file refuses one row of the second slice once.
+    QJsonArray page;
+    for (int n = 1; n <= 120; ++n)
+        page.append(QJsonObject{{"id", messageId(n)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
+                                {"created_at", isoAgo((121 - n) * 1000)}, {"content", QStringLiteral("row %1").arg(n)},
+                                {"status", "sent"}});
+    answers_.insert(QStringLiteral("sync_messages_page"), page);
+    run([](chat::ChatDatabaseBase& db) {
+        db.connection().exec(QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT ON messages WHEN NEW.id = '%1' "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                 .arg(messageId(80))
+                                 .toStdString());
+    });
+    const auto storedIds = [this] {
+        QList<int> ids;
+        for (int n = 1; n <= 120; ++n)
+            if (message(n)) ids << n;
+        return ids;
+    };
+    ASSERT_TRUE(sync());
+    // The first slice is in; the refused slice and the one after it are not, so the
+    // file never holds a later row without the earlier ones, and the cursor stays.
+    QList<int> first;
+    for (int n = 1; n <= 50; ++n) first << n;
+    EXPECT_EQ(storedIds(), first);
+    EXPECT_FALSE(QSettings().contains(chat::BackfillCursor::preferenceKey(kMe)));
+
+    run([](chat::ChatDatabaseBase& db) { db.connection().exec("DROP TRIGGER refuse_one"); });
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(storedIds().size(), 120);
+    const std::optional<chat::Chat> chat = run([](chat::ChatDatabaseBase& db) { return db.chats().findByKey(kDirectChat); });
+    ASSERT_TRUE(chat.has_value());
+    EXPECT_EQ(chat->lastMessageId.value_or(QString()).toStdString(), messageId(120).toStdString());
+    EXPECT_EQ(chat->unreadCount, 120);
+    EXPECT_EQ(QSettings().value(chat::BackfillCursor::preferenceKey(kMe)).toString(),
+              page.last().toObject().value(QStringLiteral("created_at")).toString() + QLatin1Char('|') + messageId(120));
 }
 
 TEST_F(MessageBackfillTest, TheMembershipPassRunsBesideThePageAndTheRunAnswersAfterIt)
