@@ -29,6 +29,7 @@
 #include "chat/services/orvo_chat.h"
 #include "chat/services/prepared_socket.h"
 #include "chat/services/status_continuation.h"
+#include "chat/services/status_retry_queue_service.h"
 #include "chat/media/background_download_manager.h"
 #include "chat/media/media_file_decryptor.h"
 #include "chat/services/media_path_resolver.h"

@@ -3,6 +3,7 @@
 #include "backend/client/rest_query.h"
 #include "backend/client/supabase_query_service.h"
 #include "chat/database/chat_database.h"
+#include "chat/database/tables/messages_tables.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -4,6 +4,7 @@
 #include "app/core/env_config.h"
 #include "app/services/backend/hosted_backend.h"
 #include "app/utils/while_alive.h"
+#include "backend/client/token_store.h"
 #include "chat/avatars/avatar_sync_service.h"
 #include "chat/crypto/chat_key_names.h"
 #include "chat/notifications/chat_notification_service.h"

@@ -3,6 +3,7 @@
 
 #include "app/data/app_database.h"
 #include "app/data/queries/planning_queries.h"
+#include "app/models/business_rule_error.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/pos/models/json_fields.h"
 
