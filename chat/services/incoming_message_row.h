@@ -56,8 +56,9 @@ struct IncomingMessageRow {
     [[nodiscard]] std::optional<EncryptedData> sealedFilename() const;
     [[nodiscard]] std::optional<EncryptedData> replyPreview() const;
     // Its sender answered a failure report that it cannot seal it again (the
-    // keys it was sealed between are gone, or its attempts are spent): the
-    // metadata's "resealRefused" is true. A later rewrite drops the mark.
+    // keys it was sealed between are gone, its media file is gone, or its
+    // attempts are spent): the metadata's "resealRefused" is true. A later
+    // rewrite drops the mark.
     [[nodiscard]] bool resealRefused() const { return refusedIn(raw); }
     [[nodiscard]] static bool refusedIn(const QJsonObject& row);
     static const QString kResealRefused;

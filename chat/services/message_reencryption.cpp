@@ -91,6 +91,8 @@ void MessageReencryption::_autoResendAfterDecryptFailure(const QString& messageI
     if (messageId.isEmpty() || _autoResendInFlight.contains(messageId)) return;
     const int made = _autoResendAttempts.value(messageId);
     if (made >= kMaxAttempts) {
+        // Answered once already: the mark on its row keeps the reconciliation from offering it again.
+        if (refused_.contains(messageId)) return;
         Logger::info(QStringLiteral("🔁 AUTO-RESEND: %1 hit max attempts (3), waiting for manual resend").arg(messageId));
         // Else the recipient shows it as waiting for keys for ever.
         refuseReseal(messageId);

@@ -69,10 +69,12 @@ public:
     // An own direct text this file does not hold: its server row opened here
     // and sealed again for the recipient's current key. True when rewritten.
     [[nodiscard]] QFuture<bool> reencryptTextFromServerRow(const QString& messageId);
-    // Tells the recipient this side cannot seal the text again (the keys it
-    // was sealed between are gone, or the attempts are spent): the server
-    // row's metadata gains the refusal mark, its ciphertext stays. Only an
-    // own text row still "decryption_failed" is marked; once per message.
+    // Tells the recipient this side cannot seal the message again (the keys
+    // a text was sealed between are gone, a media message's local file is
+    // gone, or the attempts are spent): the server row's metadata gains the
+    // refusal mark, which also keeps the reconciliation from offering it
+    // again; its ciphertext stays. Only an own text or media row still
+    // "decryption_failed" is marked; once per message.
     void refuseReseal(const QString& messageId);
 
     [[nodiscard]] static bool isTextKind(const QString& type);

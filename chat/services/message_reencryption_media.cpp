@@ -43,13 +43,16 @@ QFuture<bool> MessageReencryption::reencryptMediaMessageInPlaceAfterDecryptFailu
     QFuture<bool> future = promise->future();
     start(messageId, true, [this](const JobPtr& job) {
         const Message& m = job->message;
+        // Without its file no attempt can seal it again: the recipient is told at once.
         if (!m.mediaPath || m.mediaPath->isEmpty()) {
             Logger::warning(QStringLiteral("🔐 MEDIA REWRAP: no local mediaPath for ") + job->id);
+            refuseReseal(job->id);
             return finish(job, false);
         }
         job->input = MediaPathResolver::resolve(*m.mediaPath);
         if (job->input.isEmpty() || !QFileInfo(job->input).isFile()) {
             Logger::warning(QStringLiteral("🔐 MEDIA REWRAP: local file missing for %1 at %2").arg(job->id, job->input));
+            refuseReseal(job->id);
             return finish(job, false);
         }
         const std::optional<QString> path = OutgoingMediaFile::mediaStorageBucketPath(job->id, m.type, parts_.userId);
@@ -148,6 +151,8 @@ void MessageReencryption::writeMediaRow(const JobPtr& job, const QJsonObject& me
             whenDone(data_->updateMessageStatus(job->id, QStringLiteral("sent")), this, [this, job](QFuture<void>) {
                 parts_.database.notifyTablesChanged();
                 Logger::info(QStringLiteral("🔐 MEDIA REWRAP: completed in place for %1 (%2)").arg(job->id, job->message.type));
+                // The new metadata dropped any refusal mark: a later failure may be answered again.
+                refused_.remove(job->id);
                 emit rewrapped(job->id);
                 finish(job, true);
             });

@@ -49,6 +49,11 @@ QFuture<bool> MessageReencryption::reencryptTextFromServerRow(const QString& mes
         } catch (const std::exception&) {
             return finish(job, false);
         }
+        // A media row this file does not hold has no local file to seal it again from.
+        if (isMediaKind(row->kind)) {
+            refuseReseal(job->id);
+            return finish(job, false);
+        }
         // Group texts open with their epoch's key, which a rotation serves; only direct texts come here.
         if (row->epoch || !row->hasCipher() || !isTextKind(row->kind) ||
             row->raw.value(QStringLiteral("status")).toString() != MessageStatus::decryptionFailed)
@@ -97,10 +102,12 @@ void MessageReencryption::refuseReseal(const QString& messageId)
         const QString kind = row.value(QStringLiteral("type")).isString() ? row.value(QStringLiteral("type")).toString()
                                                                           : row.value(QStringLiteral("message_type")).toString();
         std::optional<QVariantMap> metadata = IncomingMessageRow::metadataOf(row.value(QStringLiteral("encryption_metadata")));
-        if (!isTextKind(kind.isEmpty() ? QStringLiteral("text") : kind) || !metadata ||
+        const QString kindOrText = kind.isEmpty() ? QStringLiteral("text") : kind;
+        if ((!isTextKind(kindOrText) && !isMediaKind(kindOrText)) || !metadata ||
             row.value(QStringLiteral("status")).toString() != MessageStatus::decryptionFailed)
             return;
         metadata->insert(IncomingMessageRow::kResealRefused, true);
+        const QString prefix = isMediaKind(kindOrText) ? QStringLiteral("🔐 MEDIA REWRAP") : QStringLiteral("🔐 TEXT REWRAP");
         // A rewrite that came in between is left alone: the status must still be the failure.
         const auto mark = backend::RestQuery::from(QStringLiteral("messages"))
                               .update(QJsonDocument(QJsonObject{{"encryption_metadata", QJsonObject::fromVariantMap(*metadata)}}),
@@ -110,12 +117,12 @@ void MessageReencryption::refuseReseal(const QString& messageId)
                               .eq(QStringLiteral("status"), MessageStatus::decryptionFailed)
                               .select(QStringLiteral("id"));
         parts_.queries.query(QStringLiteral("rewrap_refused"), parts_.rest, mark, kUpdateAttempts,
-                             std::chrono::milliseconds(kUpdateTimeoutMs), this, [this, messageId](const backend::QueryResult& marked) {
+                             std::chrono::milliseconds(kUpdateTimeoutMs), this, [this, messageId, prefix](const backend::QueryResult& marked) {
             if (!marked.success) {
                 refused_.remove(messageId);
-                return Logger::warning(QStringLiteral("🔐 TEXT REWRAP: refusal not written for %1: %2").arg(messageId, marked.error));
+                return Logger::warning(QStringLiteral("%1: refusal not written for %2: %3").arg(prefix, messageId, marked.error));
             }
-            Logger::info(QStringLiteral("🔐 TEXT REWRAP: %1 cannot be sealed again here — the recipient is told").arg(messageId));
+            Logger::info(QStringLiteral("%1: %2 cannot be sealed again here — the recipient is told").arg(prefix, messageId));
         });
     });
 }

@@ -18,15 +18,7 @@ QStringList recoveryIds(QStringList ids)
     return ids;
 }
 
-class DecryptionRecoveryStandin : public RecoveryStandin {
-protected:
-    // The sender's answer that it cannot seal the row again.
-    bool refused(const QString& id)
-    {
-        return serverRow(id).value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("resealRefused")) ==
-               QJsonValue(true);
-    }
-};
+class DecryptionRecoveryStandin : public RecoveryStandin {};
 
 TEST_F(DecryptionRecoveryStandin, ADirectTextSealedWithAWrongSecretHealsInPlaceAndEndsDelivered)
 {
@@ -396,6 +388,80 @@ TEST_F(MediaRecoveryStandin, ACutUploadLeavesTheOldObjectAndBothRowsAsTheyWere)
     EXPECT_EQ(stored(id)->status, QStringLiteral("decryption_failed"));
     // A new download of the untouched object still opens.
     EXPECT_EQ(memberOpens(*a, after), picture);
+}
+
+// B's reconciliation comes often here, over B's own pictures.
+class MissedMediaReportRecoveryStandin : public MediaRecoveryStandin {
+protected:
+    void adjustSetup(chat::ChatSessionSetup& setup) override { setup.timings.reconciliationMs = 2000; }
+};
+
+// A picture B cannot seal again (its local file is gone, or this chat file
+// does not hold it at all) is answered before its attempts are spent, and one
+// whose uploads never go through once its three attempts are: its row carries
+// the refusal mark, so no later reconciliation offers it again, not even
+// after a restart (which counts attempts from zero), and it is logged once.
+TEST_F(MissedMediaReportRecoveryStandin, APictureThatCannotBeSealedAgainIsMarkedOnceAndLeftAlone)
+{
+    const QString team = keyedGroup();
+    dropWrap(team, 1, c->id());
+    enum class Why { fileGone, notInThisFile, uploadsCut };
+    struct Case {
+        const char* name;
+        Why why;
+        QString id;
+        int attempts = 0;  // made until it was marked
+    };
+    std::vector<Case> cases{{"its local file is gone", Why::fileGone, {}},
+                            {"not in this chat file", Why::notInThisFile, {}},
+                            {"every upload cut", Why::uploadsCut, {}}};
+    const QString round = QStringLiteral("🔍 RECONCILIATION: Checking for status inconsistencies");
+    // Two more rounds start: one whole round ran after what came before.
+    const auto reconciled = [&] { return waitLogged(round, logged(round) + 2); };
+    const auto spent = [](const QString& id) {
+        return logged(QStringLiteral("🔁 AUTO-RESEND: %1 hit max attempts (3), waiting for manual resend").arg(id));
+    };
+    for (Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        one.id = storedPicture(team, chat::CryptoPrimitives::randomBytes(4096).toByteArray());
+        if (one.why == Why::fileGone) ASSERT_TRUE(QFile::remove(picturePath));
+        if (one.why == Why::notInThisFile) {
+            database->run([id = one.id](chat::ChatDatabaseBase& db) {
+                (void)db.messages().deleteWhere(QStringLiteral("\"id\" = ?"), {id});
+            }).waitForFinished();
+        }
+        if (one.why == Why::uploadsCut) {
+            network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation op) {
+                return request.url().path().startsWith(QLatin1String("/storage/v1/object/media_files")) &&
+                       op != QNetworkAccessManager::GetOperation;
+            };
+        }
+        report(*c, one.id, QStringLiteral("decryption_failed"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refused(one.id); }, 60000));
+        network.cut = {};
+        ASSERT_TRUE(reconciled());
+        one.attempts = reencryption().attempts(one.id);
+        if (one.why == Why::uploadsCut) EXPECT_EQ(one.attempts, chat::MessageReencryption::kMaxAttempts);
+        else EXPECT_LT(one.attempts, chat::MessageReencryption::kMaxAttempts);
+        EXPECT_EQ(logged(QStringLiteral("🔐 MEDIA REWRAP: %1 cannot be sealed again here").arg(one.id)), 1);
+        EXPECT_EQ(spent(one.id), one.why == Why::uploadsCut ? 1 : 0);
+        EXPECT_EQ(serverRow(one.id).value(QStringLiteral("status")).toString(), QStringLiteral("decryption_failed"));
+    }
+    ASSERT_TRUE(reconciled());
+    for (const Case& one : cases) EXPECT_EQ(reencryption().attempts(one.id), one.attempts) << one.name;
+    // A further report of the spent one is not logged again.
+    reencryption()._autoResendAfterDecryptFailure(cases.back().id);
+    EXPECT_EQ(spent(cases.back().id), 1);
+
+    facade.reset();
+    if (auto running = chat::ChatSession::current()) {
+        auto ended = running->end();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.isFinished(); }, 15000));
+    }
+    chat::OrvoChat::resetForTests();
+    startB();
+    ASSERT_TRUE(reconciled());
+    for (const Case& one : cases) EXPECT_EQ(reencryption().attempts(one.id), 0) << one.name;
 }
 
 }  // namespace

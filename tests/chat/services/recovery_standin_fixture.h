@@ -129,6 +129,12 @@ protected:
             })
             .waitForFinished();
     }
+    // The sender's answer that it cannot seal the row again.
+    bool refused(const QString& id)
+    {
+        return serverRow(id).value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("resealRefused")) ==
+               QJsonValue(true);
+    }
     template <class T>
     T settle(QFuture<T> future)
     {
