@@ -398,9 +398,12 @@ void ChatSession::startService()
         // Status retries wait while the backend is out of reach.
         service_->retryQueue().setConnectivity([] { return NetworkHealth::isReachable(); });
         *serviceRef = service_;
-        if (receiverPorts)
+        if (receiverPorts) {
             *receiverRef = new IncomingMessageHandler(*setup_.database, service_->statusManager(), userId_,
                                                       std::move(*receiverPorts), service_);
+            // Those an earlier run left waiting for a locked keyring.
+            (*receiverRef)->resumeWaitingForKeys();
+        }
         const auto staleQuery = catchupPorts ? catchupPorts->query : decltype(CatchupPorts::query){};
         if (catchupPorts && *receiverRef)
             *catchupRef = new MessageCatchup({*setup_.database, service_->statusManager(), &service_->retryQueue(),

@@ -376,6 +376,48 @@ QFuture<QHash<QString, QString>> DatabaseService::getLockedReceivedTextCiphers(c
         });
 }
 
+const QString DatabaseService::kWaitsForKeys = QStringLiteral("keys_unreadable");
+
+QFuture<bool> DatabaseService::holdForKeys(const QString& messageId)
+{
+    return database_.run([messageId](ChatDatabaseBase& db) {
+        sql::Transaction tx(db.connection());
+        const std::optional<Message> row = db.messages().findByKey(messageId);
+        if (!row || row->content != std::optional(encryptedPlaceholder)) return false;
+        if (row->status != MessageStatus::decryptionFailed)
+            MessageQueries::writeStatus(db, messageId, MessageStatus::decryptionFailed, std::nullopt);
+        MessagesCompanion change;
+        change.encryptionError = std::optional(kWaitsForKeys);
+        db.messages().update(change, QStringLiteral("\"id\" = ?"), {messageId});
+        tx.commit();
+        return true;
+    });
+}
+
+QFuture<void> DatabaseService::stopWaitingForKeys(const QString& messageId)
+{
+    return database_.run([messageId](ChatDatabaseBase& db) {
+        MessagesCompanion change;
+        change.encryptionError = std::optional<QString>();
+        db.messages().update(change, QStringLiteral("\"id\" = ? AND \"encryption_error\" = ?"), {messageId, kWaitsForKeys});
+    });
+}
+
+QFuture<QStringList> DatabaseService::getReceivedWaitingForKeys(const QString& userId)
+{
+    return readOrLog<QStringList>(
+        database_, QStringLiteral("Error querying messages waiting for keys: "), [userId](ChatDatabaseBase& db) {
+            QStringList ids;
+            const auto rows = db.connection().query(
+                "SELECT \"id\" FROM \"messages\" WHERE \"encryption_error\" = ? AND \"status\" = 'decryption_failed' "
+                "AND \"content\" = ? AND \"is_deleted\" = 0 AND \"sender_id\" != ? "
+                "ORDER BY julianday(\"created_at\"), \"created_at\"",
+                {kWaitsForKeys, encryptedPlaceholder, userId});
+            for (const auto& row : rows) ids << row.find(QStringLiteral("id"))->text();
+            return ids;
+        });
+}
+
 QFuture<std::vector<Message>> DatabaseService::findStaleEncryptedMessagesForRetry(const QString& conversationId)
 {
     return readOrLog<std::vector<Message>>(

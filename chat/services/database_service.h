@@ -195,6 +195,18 @@ public:
     // Others' texts stored locked here ("decryption_failed", the placeholder
     // or nothing), by id with the ciphertext they hold; empty on failure.
     [[nodiscard]] QFuture<QHash<QString, QString>> getLockedReceivedTextCiphers(const QString& userId);
+    // Received texts stored locked only because the keys could not be read (a
+    // locked keyring): their "encryption_error" holds kWaitsForKeys, so a
+    // later start tries them again as the receive path does, and a text that
+    // failed for real is never among them.
+    static const QString kWaitsForKeys;
+    // A copy still locked (the placeholder) is marked so, with the sticky
+    // "decryption_failed"; true when it was.
+    [[nodiscard]] QFuture<bool> holdForKeys(const QString& messageId);
+    // It waits no longer (its keys read, and it did not open).
+    [[nodiscard]] QFuture<void> stopWaitingForKeys(const QString& messageId);
+    // Others' messages marked so and still locked, oldest first; empty on failure.
+    [[nodiscard]] QFuture<QStringList> getReceivedWaitingForKeys(const QString& userId);
     // Encrypted messages still without readable content, newest first, at most 40; empty on failure.
     [[nodiscard]] QFuture<std::vector<Message>> findStaleEncryptedMessagesForRetry(const QString& conversationId);
     // Starred messages of the conversation, oldest first, again after every change of messages.

@@ -447,9 +447,16 @@ void IncomingMessageHandler::afterInsert(const JobPtr& job)
     // The failure is reported only now: the sender's rewrite answering it
     // comes as an update of this row, which must be here to take it (a row
     // parked in a backfill page until its end missed a quick answer for good).
+    // One waiting for its keys is marked so with its status, for a later start to find.
+    if (job->waitsForKeys) {
+        await(store_->holdForKeys(job->id), job, [this, job](bool held) {
+            if (held) keepWaitingForKeys(job->id, job->row);
+            notifyAndAcknowledge(job);
+        });
+        return;
+    }
     await(store_->updateMessageStatus(job->id, QStringLiteral("decryption_failed")), job, [this, job] {
-        if (job->waitsForKeys) keepWaitingForKeys(job->id, job->row);
-        else if (!job->refused) _reportDecryptionFailure(job->id);
+        if (!job->refused) _reportDecryptionFailure(job->id);
         notifyAndAcknowledge(job);
     });
 }

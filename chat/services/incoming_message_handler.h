@@ -7,7 +7,7 @@
 // cannot be decrypted is stored locked and reported "decryption_failed", and
 // is never acknowledged "delivered"; one whose keys could not be read (a
 // locked keyring) is stored locked too, unreported, and tried again until
-// they read. Lives on the message service's thread;
+// they read, also after a restart. Lives on the message service's thread;
 // owned by the message service.
 #pragma once
 
@@ -92,6 +92,10 @@ public:
     // next call of sendBatchAcknowledgements.
     void acknowledgeAgain(const QString& messageId, const QString& status, bool group);
 
+    // Texts stored waiting for their keys by an earlier run: their server rows
+    // are read again and tried as those received now are. Once, at the start.
+    void resumeWaitingForKeys();
+
     static const QString kLockedPlaceholder;
     static const QString kReplyUnavailable;
 
@@ -159,8 +163,16 @@ private:
     // Bodies whose keys could not be read: stored locked, tried again later.
     void waitForKeys(const JobPtr& job, const QString& error);
     void keepWaitingForKeys(const QString& messageId, const IncomingMessageRow& row);
+    void scheduleKeysRetry(bool again);
     void retryWaitingForKeys();
+    void readBackWaitingForKeys();
+    // The rows of one read-back wait again; false when it was not answered.
+    [[nodiscard]] bool takeReadBack(const backend::QueryResult& result);
+    void readBackEnded(bool complete);
+    // `next` runs only while the stored copy is still locked.
+    void whileStillLocked(const QString& messageId, std::function<void(const Message&)> next);
     void openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text);
+    void failedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row);
     void acknowledgeOpened(const QString& messageId, bool group);
     void _logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch, const QString& messageId);
     [[nodiscard]] std::optional<QString> openedAhead(const IncomingDecryption& request) const;
@@ -183,7 +195,8 @@ private:
     QHash<QString, IncomingMessageRow> waitingForKeys_;
     QTimer* keysRetry_ = nullptr;
     int keysRetryMs_ = 0;
-    bool keysRound_ = false;  // a retry of them is under way
+    bool keysRound_ = false;  // a retry of them (or their read-back) is under way
+    bool keysReadBack_ = false;  // those stored by an earlier run still to be read back
     // Their payload is built when sent: most are "delivered" with nothing else.
     struct PendingAcks {
         QStringList ids;

@@ -3,12 +3,15 @@
 // not told of a failure (that would spend their few re-seals). They are
 // stored locked and tried again, the pause doubling from the first to 5 min,
 // until the keys read: then they open and are delivered, or, still not
-// opening, are reported as any other failure.
+// opening, are reported as any other failure. They are marked so where they
+// are stored, so a later start takes them up again (their server rows read
+// back): a body that failed for real is never tried again here.
 #include "chat/services/incoming_message_handler.h"
 
 #include "chat/database/chat_database.h"
 #include "chat/services/database_service.h"
 #include "chat/services/encryption_service.h"
+#include "chat/services/message_backfill.h"
 #include "chat/services/message_patches.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
@@ -24,6 +27,7 @@ namespace orvo::chat {
 namespace {
 
 constexpr int kKeysRetryMaxMs = 5 * 60 * 1000;
+constexpr qsizetype kReadBackSlice = 100;  // ids per query, as the URL carries them
 
 }  // namespace
 
@@ -41,19 +45,33 @@ void IncomingMessageHandler::waitForKeys(const JobPtr& job, const QString& error
 // Called once the locked row is stored: the retry patches that row.
 void IncomingMessageHandler::keepWaitingForKeys(const QString& messageId, const IncomingMessageRow& row)
 {
+    Logger::info(QStringLiteral("🔐 DECRYPTION: %1 is kept locked until its keys can be read").arg(messageId));
     waitingForKeys_.insert(messageId, row);
+    if ((keysRetry_ && keysRetry_->isActive()) || keysRound_) return;
+    scheduleKeysRetry(false);
+}
+
+void IncomingMessageHandler::scheduleKeysRetry(bool again)
+{
     if (!keysRetry_) {
         keysRetry_ = new QTimer(this);
         keysRetry_->setSingleShot(true);
         connect(keysRetry_, &QTimer::timeout, this, &IncomingMessageHandler::retryWaitingForKeys);
     }
-    if (keysRetry_->isActive() || keysRound_) return;
-    keysRetryMs_ = ports_.keysRetryFirstMs;
+    keysRetryMs_ = again ? std::clamp(keysRetryMs_ * 2, 1000, kKeysRetryMaxMs) : ports_.keysRetryFirstMs;
     keysRetry_->start(keysRetryMs_);
+}
+
+void IncomingMessageHandler::resumeWaitingForKeys()
+{
+    keysReadBack_ = true;
+    retryWaitingForKeys();
 }
 
 void IncomingMessageHandler::retryWaitingForKeys()
 {
+    if (keysRound_) return;  // its end schedules the next
+    if (keysReadBack_) return readBackWaitingForKeys();
     const QHash<QString, IncomingMessageRow> waiting = std::exchange(waitingForKeys_, {});
     if (waiting.isEmpty() || !ports_.decrypt) return;
     keysRound_ = true;
@@ -61,9 +79,7 @@ void IncomingMessageHandler::retryWaitingForKeys()
     const auto settled = [this, left] {
         if (--*left > 0) return;
         keysRound_ = false;
-        if (waitingForKeys_.isEmpty()) return;
-        keysRetryMs_ = std::clamp(keysRetryMs_ * 2, 1000, kKeysRetryMaxMs);
-        keysRetry_->start(keysRetryMs_);
+        if (!waitingForKeys_.isEmpty() || keysReadBack_) scheduleKeysRetry(true);
     };
     for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
         const QString id = it.key();
@@ -77,16 +93,71 @@ void IncomingMessageHandler::retryWaitingForKeys()
                            } else {
                                Logger::info(QStringLiteral("❌ DECRYPTION: %1 does not open with the keys read now: %2")
                                                 .arg(id, outcome.error));
-                               _reportDecryptionFailure(id);
+                               failedOnceKeysRead(id, row);
                            }
                            settled();
                        });
     }
 }
 
-void IncomingMessageHandler::openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text)
+void IncomingMessageHandler::readBackWaitingForKeys()
 {
-    whenDone(store_->getMessageById(messageId), this, [this, messageId, row, text](QFuture<std::optional<Message>> read) {
+    keysRound_ = true;
+    whenDone(store_->getReceivedWaitingForKeys(userId_), this, [this](QFuture<QStringList> read) {
+        QStringList ids;
+        try {
+            ids = read.result();
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("🔐 DECRYPTION: messages waiting for keys not read: ") + QString::fromUtf8(error.what()));
+            return readBackEnded(false);
+        }
+        ids.removeIf([this](const QString& id) { return waitingForKeys_.contains(id); });
+        if (ids.isEmpty() || !ports_.query) return readBackEnded(true);
+        Logger::info(QStringLiteral("🔐 DECRYPTION: %1 messages stored waiting for keys are read again from the server")
+                         .arg(ids.size()));
+        auto left = std::make_shared<qsizetype>((ids.size() + kReadBackSlice - 1) / kReadBackSlice);
+        auto complete = std::make_shared<bool>(true);
+        for (qsizetype from = 0; from < ids.size(); from += kReadBackSlice) {
+            const QStringList slice = ids.mid(from, kReadBackSlice);
+            const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), slice);
+            ports_.query(QStringLiteral("read_back_waiting_for_keys"), query, 2, 15000, this,
+                         [this, left, complete](const backend::QueryResult& result) {
+                             if (!takeReadBack(result)) *complete = false;
+                             if (--*left == 0) readBackEnded(*complete);
+                         });
+        }
+    });
+}
+
+bool IncomingMessageHandler::takeReadBack(const backend::QueryResult& result)
+{
+    if (!result.success) {
+        Logger::warning(QStringLiteral("🔐 DECRYPTION: messages waiting for keys not read back: ") + result.error);
+        return false;
+    }
+    for (const QJsonValue& value : result.data.toArray()) {
+        try {
+            const IncomingMessageRow row = IncomingMessageRow::read(value.toObject());
+            if (row.hasCipher() && !waitingForKeys_.contains(row.id)) waitingForKeys_.insert(row.id, row);
+        } catch (const std::exception& error) {
+            Logger::warning(QStringLiteral("🔐 DECRYPTION: a row read back is not readable: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    return true;
+}
+
+// Not complete (the backend out of reach): asked again with the next retry.
+void IncomingMessageHandler::readBackEnded(bool complete)
+{
+    keysRound_ = false;
+    if (!complete) return scheduleKeysRetry(true);
+    keysReadBack_ = false;
+    retryWaitingForKeys();
+}
+
+void IncomingMessageHandler::whileStillLocked(const QString& messageId, std::function<void(const Message&)> next)
+{
+    whenDone(store_->getMessageById(messageId), this, [messageId, next](QFuture<std::optional<Message>> read) {
         std::optional<Message> local;
         try {
             local = read.result();
@@ -94,10 +165,17 @@ void IncomingMessageHandler::openedOnceKeysRead(const QString& messageId, const 
             Logger::warning(QStringLiteral("🔐 DECRYPTION: %1 not read back: %2").arg(messageId, QString::fromUtf8(error.what())));
             return;
         }
-        const EncryptedData body = row.body();
-        // Gone, delivered by another road, or sealed again since.
-        if (!local || local->status != QLatin1String("decryption_failed") || local->encryptedContent != std::optional(body.encrypted))
+        // Gone, or opened by another road since.
+        if (!local || local->status != QLatin1String("decryption_failed") || local->content != std::optional(kLockedPlaceholder))
             return;
+        next(*local);
+    });
+}
+
+void IncomingMessageHandler::openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text)
+{
+    whileStillLocked(messageId, [this, messageId, row, text](const Message& local) {
+        const EncryptedData body = row.body();
         const auto write = [this, messageId, row, text, body](std::optional<QString> replyPreview) {
             RewrapPatch patch;
             patch.ciphertext = body.encrypted;
@@ -120,9 +198,33 @@ void IncomingMessageHandler::openedOnceKeysRead(const QString& messageId, const 
         };
         // Its reply preview did not open then either.
         const std::optional<EncryptedData> preview = row.replyPreview();
-        if (!preview || local->replyPreview != std::optional(kReplyUnavailable) || !ports_.decrypt) return write(std::nullopt);
+        if (!preview || local.replyPreview != std::optional(kReplyUnavailable) || !ports_.decrypt) return write(std::nullopt);
         ports_.decrypt({*preview, row.conversationId, row.senderId, row.epoch}, this, [write](const CryptoOutcome<QString>& outcome) {
             write(outcome.ok() ? std::optional(*outcome.value) : std::nullopt);
+        });
+    });
+}
+
+// A failure now, as any other; its sender hears of it, unless it answered
+// already that it cannot seal it again: then it is shown so.
+void IncomingMessageHandler::failedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row)
+{
+    const bool refused = row.resealRefused();
+    whileStillLocked(messageId, [this, messageId, refused](const Message&) {
+        QFuture<void> written = refused ? MessagePatches(database_).updateMessagePlaintextAfterDecryption(
+                                              messageId, MessageBackfill::kUnreadableText)
+                                        : store_->stopWaitingForKeys(messageId);
+        whenDone(written, this, [this, messageId, refused](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (const std::exception& error) {
+                // Still marked: a later start tries it again.
+                Logger::warning(QStringLiteral("🔐 DECRYPTION: %1 still marked waiting for keys: %2")
+                                    .arg(messageId, QString::fromUtf8(error.what())));
+                return;
+            }
+            if (refused) database_.notifyTablesChanged();
+            else _reportDecryptionFailure(messageId);
         });
     });
 }

@@ -5,6 +5,7 @@
 #include "chat/database/chat_message.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/conversation_kinds.h"
+#include "chat/services/database_service.h"
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/message_patches.h"
@@ -597,9 +598,11 @@ void MessageUpdates::mergeRetryDecryption(const std::shared_ptr<Merge>& merge)
         updateGive(merge->promise, merge->changed);
     };
     const QString content = local.content.value_or(QString());
+    // One waiting for its keys is the receive path's, which delivers it once it opens.
+    const bool waitsForKeys = local.encryptionError == std::optional(DatabaseService::kWaitsForKeys);
     // A refresh above may already have unlocked it.
     if (merge->changed || !local.isEncrypted || local.type == QLatin1String("reaction") ||
-        (!content.isEmpty() && content != kUpdateLocked))
+        (!content.isEmpty() && content != kUpdateLocked) || waitsForKeys)
         return finish();
     whenDone(_decryptTextFromServerMessageRow(merge->row), this, [this, merge, finish](QFuture<std::optional<QString>> read) {
         try {

@@ -2,7 +2,8 @@
 // folder, so a test peer killed and started again is the same device (its
 // keys and session survive). Each write goes to a temporary file renamed
 // over the old one: a kill never leaves half an entry. Answers later, as the
-// OS store does. For tests only: the entries are in clear.
+// OS store does. While the folder holds a file "locked" (setLocked), every
+// load fails as a locked keyring's does. For tests only: the entries are in clear.
 #pragma once
 
 #include "backend/client/token_store.h"
@@ -26,6 +27,11 @@ public:
     }
     void load(const QString& key, Loaded done) override
     {
+        // An error, not "no entry".
+        if (dir_.exists(QString::fromLatin1(kLocked))) {
+            QTimer::singleShot(0, [done] { done(std::nullopt, QStringLiteral("keyring locked")); });
+            return;
+        }
         QFile file(pathOf(key));
         std::optional<QString> value;
         if (file.open(QIODevice::ReadOnly)) value = QString::fromUtf8(file.readAll());
@@ -37,7 +43,18 @@ public:
         QTimer::singleShot(0, [done] { done(true, {}); });
     }
 
+    // From outside the process that holds the store, as a user locks the keyring.
+    static void setLocked(const QString& folder, bool locked)
+    {
+        QFile marker(QDir(folder).filePath(QString::fromLatin1(kLocked)));
+        if (!locked) marker.remove();
+        else if (marker.open(QIODevice::WriteOnly)) marker.close();
+    }
+
 private:
+    // Not a name pathOf gives: those are hexadecimal.
+    static constexpr const char* kLocked = "locked";
+
     // Keys hold characters a file name may not (":", "/"): hex of the key.
     [[nodiscard]] QString pathOf(const QString& key) const { return dir_.filePath(QString::fromLatin1(key.toUtf8().toHex())); }
 
