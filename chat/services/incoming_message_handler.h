@@ -95,6 +95,10 @@ public:
     // Texts stored waiting for their keys by an earlier run: their server rows
     // are read again and tried as those received now are. Once, at the start.
     void resumeWaitingForKeys();
+    // A stored text still locked here whose newer server row (its sender's
+    // rewrite or refusal) did not open only because the keys could not be
+    // read: it waits for them too, unreported.
+    void waitForKeysWith(const QJsonObject& serverRow);
 
     static const QString kLockedPlaceholder;
     static const QString kReplyUnavailable;

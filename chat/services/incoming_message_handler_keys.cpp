@@ -42,7 +42,8 @@ void IncomingMessageHandler::waitForKeys(const JobPtr& job, const QString& error
     afterDecryption(job);
 }
 
-// Called once the locked row is stored: the retry patches that row.
+// Called once the locked row is stored: the retry patches that row. A newer
+// row of the same text (its sender's rewrite) takes the older one's place.
 void IncomingMessageHandler::keepWaitingForKeys(const QString& messageId, const IncomingMessageRow& row)
 {
     Logger::info(QStringLiteral("🔐 DECRYPTION: %1 is kept locked until its keys can be read").arg(messageId));
@@ -68,6 +69,28 @@ void IncomingMessageHandler::resumeWaitingForKeys()
     retryWaitingForKeys();
 }
 
+void IncomingMessageHandler::waitForKeysWith(const QJsonObject& serverRow)
+{
+    IncomingMessageRow row;
+    try {
+        row = IncomingMessageRow::read(serverRow);
+    } catch (const std::exception& error) {
+        Logger::warning(QStringLiteral("🔐 DECRYPTION: a row to wait for keys with is not readable: ") +
+                        QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!row.hasCipher() || row.senderId == userId_) return;
+    Logger::info(QStringLiteral("🔐 DECRYPTION: %1 (its server row changed) waits for keys that cannot be read now").arg(row.id));
+    whenDone(store_->holdForKeys(row.id), this, [this, row](QFuture<bool> held) {
+        try {
+            if (held.result()) keepWaitingForKeys(row.id, row);
+        } catch (const std::exception& error) {
+            Logger::warning(
+                QStringLiteral("🔐 DECRYPTION: %1 not kept waiting for keys: %2").arg(row.id, QString::fromUtf8(error.what())));
+        }
+    });
+}
+
 void IncomingMessageHandler::retryWaitingForKeys()
 {
     if (keysRound_) return;  // its end schedules the next
@@ -89,8 +112,9 @@ void IncomingMessageHandler::retryWaitingForKeys()
                            if (outcome.ok()) {
                                openedOnceKeysRead(id, row, *outcome.value);
                            } else if (EncryptionService::isKeysUnreadable(outcome.error)) {
-                               waitingForKeys_.insert(id, row);
-                           } else {
+                               // A newer row of it may have come meanwhile.
+                               if (!waitingForKeys_.contains(id)) waitingForKeys_.insert(id, row);
+                           } else if (!waitingForKeys_.contains(id)) {
                                Logger::info(QStringLiteral("❌ DECRYPTION: %1 does not open with the keys read now: %2")
                                                 .arg(id, outcome.error));
                                failedOnceKeysRead(id, row);

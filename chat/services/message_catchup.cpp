@@ -3,6 +3,7 @@
 #include "backend/client/realtime_channel.h"
 #include "chat/database/chat_queries.h"
 #include "chat/services/conversation_kinds.h"
+#include "chat/services/incoming_message_handler.h"
 #include "chat/services/message_backfill.h"
 #include "chat/services/message_updates.h"
 #include "chat/services/status_continuation.h"
@@ -30,6 +31,9 @@ MessageCatchup::MessageCatchup(Parts parts, QObject* parent) : QObject(parent)
     updates_ = new MessageUpdates(parts.database, parts.userId, parts.ports, kinds_.get(), this);
     receipts_ = new StatusReceipts(parts.database, parts.statuses, parts.retryQueue, parts.userId, parts.ports, kinds_.get(), this);
     updates_->onOwnStatusChange = [receipts = receipts_](const QJsonObject& row) { (void)receipts->_handleMessageStatusUpdate(row); };
+    updates_->waitForKeys = [handler = QPointer<IncomingMessageHandler>(&parts.handler)](const QJsonObject& row) {
+        if (handler) handler->waitForKeysWith(row);
+    };
     backfill_ = new MessageBackfill(
         MessageBackfill::Parts{parts.database, parts.statuses, parts.handler, *updates_, kinds_.get(), parts.userId, parts.ports,
                                parts.clock},

@@ -6,6 +6,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/services/conversation_kinds.h"
 #include "chat/services/database_service.h"
+#include "chat/services/encryption_service.h"
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/message_patches.h"
@@ -162,13 +163,13 @@ void MessageUpdates::_routeMessagesTablePostgresUpdate(const backend::PostgresCh
         (void)_maybeApplyPlaintextMessageEditFromServer(row);
 }
 
-QFuture<std::optional<QString>> MessageUpdates::_decryptTextFromServerMessageRow(const QJsonObject& row)
+QFuture<CryptoOutcome<QString>> MessageUpdates::_decryptTextFromServerMessageRow(const QJsonObject& row)
 {
-    auto promise = updatePromise<std::optional<QString>>();
+    auto promise = updatePromise<CryptoOutcome<QString>>();
     const bool encrypted = updateFlag(row.value(QStringLiteral("is_encrypted")));
     if (!encrypted || updateText(row, "encrypted_content").isEmpty() || kindOf(row, false) == QLatin1String("reaction") ||
         !metadataWithFallback(row) || !ports_.decrypt) {
-        updateGive(promise, std::optional<QString>());
+        updateGive(promise, CryptoOutcome<QString>::failure(QStringLiteral("not a sealed text")));
         return promise->future();
     }
     decryptAttempt(row, 1, promise);
@@ -176,7 +177,7 @@ QFuture<std::optional<QString>> MessageUpdates::_decryptTextFromServerMessageRow
 }
 
 void MessageUpdates::decryptAttempt(const QJsonObject& row, int attempt,
-                                    std::shared_ptr<QPromise<std::optional<QString>>> promise)
+                                    std::shared_ptr<QPromise<CryptoOutcome<QString>>> promise)
 {
     const QVariantMap metadata = *metadataWithFallback(row);
     EncryptedData data{updateText(row, "encrypted_content"), metadata.value(QStringLiteral("iv")).toString(), {}};
@@ -185,9 +186,10 @@ void MessageUpdates::decryptAttempt(const QJsonObject& row, int attempt,
     const std::optional<int> epoch = updateEpoch(row);
     ports_.decrypt({data, updateText(row, "conversation_id"), updateText(row, "sender_id"), epoch}, this,
                    [this, row, attempt, promise, epoch](const CryptoOutcome<QString>& outcome) {
-                       if (outcome.ok()) return updateGive(promise, std::optional<QString>(*outcome.value));
+                       if (outcome.ok()) return updateGive(promise, outcome);
                        Logger::info(QStringLiteral("🔐 MERGE DECRYPT: attempt %1 failed: %2").arg(attempt).arg(outcome.error));
-                       if (attempt >= 3) return updateGive(promise, std::optional<QString>());
+                       // Keys that cannot be read now do not read a moment later.
+                       if (attempt >= 3 || EncryptionService::isKeysUnreadable(outcome.error)) return updateGive(promise, outcome);
                        if (!epoch) return decryptAttempt(row, attempt + 1, promise);
                        QTimer::singleShot(groupRetryPauseMs, this,
                                           [this, row, attempt, promise] { decryptAttempt(row, attempt + 1, promise); });
@@ -237,13 +239,15 @@ QFuture<bool> MessageUpdates::_maybeApplyTextMessageCryptoRefreshFromServer(cons
 
 void MessageUpdates::refreshWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<bool>> promise)
 {
-    whenDone(_decryptTextFromServerMessageRow(row), this, [this, row, local, promise](QFuture<std::optional<QString>> read) {
+    whenDone(_decryptTextFromServerMessageRow(row), this, [this, row, local, promise](QFuture<CryptoOutcome<QString>> read) {
         try {
-            const std::optional<QString> text = read.result();
+            const CryptoOutcome<QString> opened = read.result();
+            const std::optional<QString>& text = opened.value;
             if (!text || text->startsWith(kUpdateLockPrefix)) {
                 // The sender sealed it again and it still does not open here (sealed, say,
                 // for the key this device had before its current one was published): the
                 // sender hears so and tries again, up to its limit; else it stayed locked.
+                if (leftForKeys(row, local, opened)) return updateGive(promise, false);
                 if (local.senderId != userId_ && local.status == QLatin1String("decryption_failed") &&
                     updateText(row, "status") == QLatin1String("sent"))
                     reportStillLocked(updateText(row, "id"), updateEpoch(row).has_value());
@@ -310,6 +314,17 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
     };
     if (!kinds_) return decryptReply(epoch.has_value());
     kinds_->_isGroupConversation(updateText(row, "conversation_id"), decryptReply);
+}
+
+bool MessageUpdates::leftForKeys(const QJsonObject& row, const Message& local, const CryptoOutcome<QString>& opened)
+{
+    const QString content = local.content.value_or(QString());
+    if (opened.ok() || !EncryptionService::isKeysUnreadable(opened.error) || local.senderId == userId_ ||
+        local.status != QLatin1String("decryption_failed") || content != kUpdateLocked)
+        return false;
+    Logger::info(QStringLiteral("🔐 TEXT REWRAP: %1 waits for keys that cannot be read now — nothing reported").arg(local.id));
+    if (waitForKeys) waitForKeys(row);
+    return true;
 }
 
 void MessageUpdates::reportStillLocked(const QString& id, bool group)
@@ -604,11 +619,14 @@ void MessageUpdates::mergeRetryDecryption(const std::shared_ptr<Merge>& merge)
     if (merge->changed || !local.isEncrypted || local.type == QLatin1String("reaction") ||
         (!content.isEmpty() && content != kUpdateLocked) || waitsForKeys)
         return finish();
-    whenDone(_decryptTextFromServerMessageRow(merge->row), this, [this, merge, finish](QFuture<std::optional<QString>> read) {
+    whenDone(_decryptTextFromServerMessageRow(merge->row), this, [this, merge, finish](QFuture<CryptoOutcome<QString>> read) {
         try {
-            const std::optional<QString> text = read.result();
-            if (!updateReadable(text) && IncomingMessageRow::refusedIn(merge->row))
-                return markNotLoadable(merge->local, [merge, finish](bool marked) {
+            const CryptoOutcome<QString> opened = read.result();
+            const std::optional<QString>& text = opened.value;
+            // Refused by its sender, but not tried here yet with keys that read: it waits for them.
+            const bool refused = !updateReadable(text) && IncomingMessageRow::refusedIn(merge->row);
+            if (refused && !leftForKeys(merge->row, merge->local, opened))
+                return markNotLoadable(merge->row, merge->local, [merge, finish](bool marked) {
                     merge->changed = merge->changed || marked;
                     finish();
                 });

@@ -7,6 +7,7 @@
 // receipt handler. Lives on the message service's thread.
 #pragma once
 
+#include "chat/crypto/crypto_outcome.h"
 #include "chat/database/tables/messages_tables.h"
 #include "chat/services/catchup_ports.h"
 #include "chat/services/message_reactions.h"
@@ -38,6 +39,9 @@ public:
 
     // An own row whose status changed (the receipt handler).
     std::function<void(const QJsonObject& row)> onOwnStatusChange;
+    // A received text still locked here whose server row did not open only
+    // because the keys could not be read (the receive path's keys retry).
+    std::function<void(const QJsonObject& row)> waitForKeys;
     // Between failed group decryption attempts.
     int groupRetryPauseMs = 450;
 
@@ -52,8 +56,9 @@ public:
     // A peer's text its sender cannot seal again: the locked copy says it
     // cannot be loaded here, and is no longer tried or reported.
     [[nodiscard]] QFuture<void> _maybeApplyResealRefusalFromServer(const QJsonObject& row);
-    // The decrypted text, or none after three failed attempts.
-    [[nodiscard]] QFuture<std::optional<QString>> _decryptTextFromServerMessageRow(const QJsonObject& row);
+    // The decrypted text, or the last failure after three attempts (one when
+    // the keys could not be read).
+    [[nodiscard]] QFuture<CryptoOutcome<QString>> _decryptTextFromServerMessageRow(const QJsonObject& row);
 
     [[nodiscard]] static ReactionMap _parseReactionsMapFromServer(const QJsonValue& value);
     [[nodiscard]] static ReactionMap _parseReactions(const QString& text);
@@ -63,7 +68,7 @@ public:
 
 private:
     struct Merge;
-    void decryptAttempt(const QJsonObject& row, int attempt, std::shared_ptr<QPromise<std::optional<QString>>> promise);
+    void decryptAttempt(const QJsonObject& row, int attempt, std::shared_ptr<QPromise<CryptoOutcome<QString>>> promise);
     void mergeEdits(const std::shared_ptr<Merge>& merge);
     void mergeRetryDecryption(const std::shared_ptr<Merge>& merge);
     void refreshWithLocal(const QJsonObject& row, const Message& local, std::shared_ptr<QPromise<bool>> promise);
@@ -79,8 +84,12 @@ private:
     [[nodiscard]] std::optional<QString> claim(const QJsonObject& row);
     void notifyChanged();
     // A received message still locked here (the placeholder or nothing) is
-    // given the not-loadable text; `done` hears whether it was.
-    void markNotLoadable(const Message& local, std::function<void(bool)> done);
+    // given the not-loadable text; `done` hears whether it was. One waiting
+    // for its keys waits on, with `row`.
+    void markNotLoadable(const QJsonObject& row, const Message& local, std::function<void(bool)> done);
+    // A received text locked here that did not open only because the keys
+    // could not be read is left to wait for them (nothing is reported): true then.
+    [[nodiscard]] bool leftForKeys(const QJsonObject& row, const Message& local, const CryptoOutcome<QString>& opened);
 
     ChatDatabase& database_;
     QString userId_;

@@ -5,8 +5,9 @@
 // row again; rows that must not be stored are not; an undecryptable message is
 // stored locked, reported and never acknowledged "delivered"; one that does
 // not open only because the keyring is locked waits, unreported, and opens
-// once the keys read; the group's join-time filter; media, replies,
-// reactions, the open and the muted chat.
+// once the keys read, also when its sender writes it again meanwhile; the
+// group's join-time filter; media, replies, reactions, the open and the muted
+// chat.
 #include "tests/chat/services/receive_standin_fixture.h"
 
 #include <QElapsedTimer>
@@ -221,6 +222,72 @@ TEST_F(LockedKeyringReceiveStandin, ATextThatArrivesWhileTheKeyringIsLockedOpens
         EXPECT_EQ(stored(id)->replyPreview, c.replyPreview) << c.name;
         EXPECT_EQ(logged(QStringLiteral("Reported decryption failure for message ") + id), 0) << c.name;
         EXPECT_EQ(logged(QStringLiteral("Failed to report decryption failure for ") + id), 0) << c.name;
+    }
+}
+
+// While the keyring is still locked, the sender of a text waiting for it
+// writes it again, or answers (a failure another device reported) that it
+// cannot seal it again; B hears it live, or merges it in the backfill after
+// he was away. Neither is a failure here: nothing is reported (which would
+// spend the sender's re-seals) and the text is not said to be unloadable. It
+// waits, and opens, as last written, once the keyring reads.
+TEST_F(LockedKeyringReceiveStandin, ARewriteOrRefusalMergedWhileTheKeyringIsLockedLeavesTheTextWaiting)
+{
+    keys.failLoads = 1 << 20;
+    const QString talk = direct();
+    struct Case {
+        const char* name;
+        bool away;
+        bool rewrite;
+        QString id;
+        QString text;
+    };
+    Case cases[] = {{"rewrite heard live", false, true, {}, {}},
+                    {"refusal heard live", false, false, {}, {}},
+                    {"rewrite merged after being away", true, true, {}, {}},
+                    {"refusal merged after being away", true, false, {}, {}}};
+    for (Case& c : cases) {
+        c.text = QStringLiteral("%1, as first sealed").arg(QLatin1String(c.name));
+        const QJsonObject row = sealedText(*a, talk, c.text);
+        c.id = send(row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored(c.id) && stored(c.id)->status == QLatin1String("decryption_failed"); }, 20000))
+            << c.name;
+        const int joins = logged(QStringLiteral("✅ REALTIME: Subscribed"));
+        if (c.away) proxy->refuse();
+        if (c.rewrite) {
+            c.text = QStringLiteral("%1, as written again").arg(QLatin1String(c.name));
+            const QJsonObject again = sealedText(*a, talk, c.text);
+            patch(QStringLiteral("messages?id=eq.") + c.id, {{"encrypted_content", again.value(QStringLiteral("encrypted_content"))},
+                                                            {"encryption_metadata", again.value(QStringLiteral("encryption_metadata"))},
+                                                            {"status", "sent"}});
+        } else {
+            QJsonObject metadata = row.value(QStringLiteral("encryption_metadata")).toObject();
+            metadata.insert(QStringLiteral("resealRefused"), true);
+            patch(QStringLiteral("messages?id=eq.") + c.id, {{"encryption_metadata", metadata}});
+        }
+        if (c.away) {
+            ASSERT_TRUE(proxy->allow());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("✅ REALTIME: Subscribed")) > joins; }, 30000)) << c.name;
+            ASSERT_TRUE(runSync()) << c.name;
+        } else {
+            // Heard: the update was merged, one way or the other.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return logged(QStringLiteral("🔐 DECRYPTION: %1 (its server row changed) waits for keys").arg(c.id)) +
+                           logged(QStringLiteral("🔐 TEXT REWRAP: %1 still does not open here").arg(c.id)) +
+                           logged(QStringLiteral("cannot seal %1 again").arg(c.id)) > 0;
+            }, 20000)) << c.name;
+        }
+        EXPECT_EQ(stored(c.id)->content, std::optional(chat::IncomingMessageHandler::kLockedPlaceholder)) << c.name;
+        EXPECT_EQ(serverStatus(c.id), QStringLiteral("sent")) << c.name;
+    }
+
+    keys.failLoads = 0;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(c.id)->content == std::optional(c.text); }, 30000))
+            << c.name << ": " << stored(c.id)->content.value_or(QString()).toStdString();
+        EXPECT_TRUE(waitServerStatus(c.id, QStringLiteral("delivered"))) << c.name << ": " << serverStatus(c.id).toStdString();
+        EXPECT_EQ(logged(QStringLiteral("Reported decryption failure for message ") + c.id), 0) << c.name;
+        EXPECT_EQ(logged(QStringLiteral("🔐 TEXT REWRAP: %1 still does not open here").arg(c.id)), 0) << c.name;
     }
 }
 
