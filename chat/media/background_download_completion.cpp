@@ -10,6 +10,7 @@
 #include "chat/media/media_content_check.h"
 #include "chat/media/media_file_decryptor.h"
 #include "chat/media/video_probe.h"
+#include "chat/services/encryption_service.h"
 #include "chat/services/status_rpc.h"
 #include "chat/utils/logger.h"
 
@@ -178,6 +179,7 @@ void BackgroundDownloadManager::processDownloaded(const TransferTask& task, cons
                                    [this, task, message, target = *target, staged, done](const CryptoOutcome<bool>& result) {
         if (!result.ok()) {
             QFile::remove(staged);
+            if (EncryptionService::isKeysUnreadable(result.error)) return stopForKeys(task, message.id, result.error, done);
             return failCompletion(message.id, result.error, FailureKind::decryption, done);
         }
         Logger::info(QStringLiteral("Decryption successful (file-to-file) -> ") + staged);
@@ -260,6 +262,26 @@ void BackgroundDownloadManager::failCompletion(const QString& messageId, const Q
         if (kind == FailureKind::decryption) sendDecryptionFailure(messageId);
         done(false);
     });
+}
+
+// Nothing is wrong with the file: "cancelled" offers to download it again, for
+// once the keys read; the fetched copy goes.
+void BackgroundDownloadManager::stopForKeys(const TransferTask& task, const QString& messageId, const QString& error,
+                                            std::function<void(bool)> done)
+{
+    Logger::warning(QStringLiteral("MEDIA DOWNLOAD: %1 not decrypted, the chat's keys cannot be read now; it can be "
+                                   "downloaded again once they can (%2)").arg(messageId, error));
+    QFile::remove(task.filePath);
+    state_.updateMessageDownloadStatus(messageId, DownloadStatus::cancelled, {0.0, std::nullopt, error}, true)
+        .then(this, [this, messageId, done](QFuture<void> written) {
+            try {
+                written.waitForFinished();
+            } catch (const std::exception& e) {
+                Logger::warning(QStringLiteral("Download status of %1 not stored: %2").arg(messageId, QString::fromUtf8(e.what())));
+            }
+            completing_.remove(messageId);
+            done(false);
+        });
 }
 
 void BackgroundDownloadManager::sendDeliveryAcknowledgment(const QString& messageId)

@@ -6,7 +6,9 @@
 // folder, makes a thumbnail and reads the size of videos, tells the backend
 // the media was downloaded and removes the temporary file. Progress and
 // failures are mirrored in the message row; start-up repairs what an earlier
-// run left unfinished.
+// run left unfinished. A file not decrypted only because the keys could not be
+// read (a locked keyring) is no failure: its row says the download stopped,
+// to be started again, and its sender hears nothing.
 //
 // Outside data is hostile: only this backend's public media objects are
 // fetched, ids must be UUIDs and kinds known before a file name is built, a
@@ -122,6 +124,7 @@ private:
     void storeCompleted(const TransferTask& task, const Message& message, const PlacedMedia& outcome,
                         std::function<void(bool)> done);
     void failCompletion(const QString& messageId, const QString& error, FailureKind kind, std::function<void(bool)> done);
+    void stopForKeys(const TransferTask& task, const QString& messageId, const QString& error, std::function<void(bool)> done);
     void onDownloadFailed(const TaskStatusUpdate& update);
     void sendDeliveryAcknowledgment(const QString& messageId);
     void sendDecryptionFailure(const QString& messageId);

@@ -364,6 +364,41 @@ TEST_F(BackgroundDownloadStandinTest, AWrongTagLeavesNoFileAndTellsTheServer)
         << QJsonDocument(serverRow(id)).toJson().toStdString();
 }
 
+// The recipient's keyring is locked when the file arrives (the conversation's
+// key not in memory): nothing is wrong with the file, so the row is not
+// marked failed, the sender hears of no failure (which would spend its
+// re-seals), and nothing is left behind; started again once the keyring
+// reads, the download ends with the file.
+TEST_F(BackgroundDownloadStandinTest, AKeyringThatCannotBeReadLeavesTheFileToDownloadAgain)
+{
+    const QString id = freshId();
+    QByteArray sealed;
+    const QByteArray plain = jpegBytes(48, 32);
+    const QString iv = seal(plain, &sealed);
+    const QString url = upload(QStringLiteral("image"), id, sealed);
+    receive(id, QStringLiteral("image"), url, iv);
+    b->keys.failLoads = 1 << 20;
+    ASSERT_EQ(start(id, QStringLiteral("image"), url), id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return local(id).downloadStatus != QStringLiteral("downloading"); }, 60000));
+    const Message stopped = local(id);
+    EXPECT_EQ(stopped.downloadStatus, QStringLiteral("cancelled")) << stopped.downloadError.value_or(QString()).toStdString();
+    EXPECT_TRUE(stopped.downloadError.value_or(QString()).startsWith(QStringLiteral("The chat's keys cannot be read")))
+        << stopped.downloadError.value_or(QString()).toStdString();
+    EXPECT_TRUE(QDir(docsFile(QStringLiteral("cached_images"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(manager->tempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(chat::DiagnosticLogBuffer::lines().filter(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id).size(), 0);
+    EXPECT_EQ(serverRow(id).value("status").toString(), QStringLiteral("sent"));
+
+    b->keys.failLoads = 0;
+    manager->retryDownload(id);
+    const Message done = settled(id);
+    ASSERT_EQ(done.downloadStatus, QStringLiteral("completed")) << done.downloadError.value_or(QString()).toStdString();
+    QFile file(docsFile(QStringLiteral("cached_images/image_%1.jpg").arg(id)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), plain);
+    EXPECT_EQ(serverRow(id).value("status").toString(), QStringLiteral("sent"));
+}
+
 TEST_F(BackgroundDownloadStandinTest, HostileContentsFailWithAClearErrorAndNoFile)
 {
     QByteArray truncated = jpegBytes(200, 200);
