@@ -199,12 +199,14 @@ void IncomingMessageHandler::whileStillLocked(const QString& messageId, std::fun
 void IncomingMessageHandler::openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text)
 {
     whileStillLocked(messageId, [this, messageId, row, text](const Message& local) {
-        const EncryptedData body = row.body();
-        const auto write = [this, messageId, row, text, body](std::optional<QString> replyPreview) {
+        const auto write = [this, messageId, row, text](std::optional<QString> replyPreview) {
+            // The row's own IV and tag, as stored: a medium's are its file's, not its caption's.
+            const QVariantMap metadata = row.metadata.value_or(QVariantMap());
             RewrapPatch patch;
-            patch.ciphertext = body.encrypted;
-            patch.iv = body.iv;
-            patch.authTag = body.authTag;
+            patch.ciphertext = row.ciphertext;
+            patch.iv = metadata.value(QStringLiteral("iv")).toString();
+            if (metadata.value(QStringLiteral("authTag")).typeId() == QMetaType::QString)
+                patch.authTag = metadata.value(QStringLiteral("authTag")).toString();
             patch.plaintext = text;
             patch.replyPreview = std::move(replyPreview);
             patch.status = QStringLiteral("delivered");

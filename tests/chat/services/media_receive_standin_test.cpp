@@ -2,7 +2,8 @@
 // backend stand-in: the caption and the document's name travel sealed and B
 // stores them opened, in a direct chat and in a group with C; a name that
 // does not open is stored as the locked text, never in its sealed form. B's
-// own downloads end with files equal to A's, in both conversations.
+// own downloads end with files equal to A's, in both conversations, also
+// after B's keyring was locked when the picture came.
 #include "tests/chat/services/media_sending_fixture.h"
 #include "tests/chat/services/receive_standin_fixture.h"
 
@@ -142,6 +143,59 @@ TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
             EXPECT_TRUE(atB.readAll() == MediaFiles::read(path));
         }
     }
+}
+
+// B's keyring is locked when A's captioned picture arrives (their chat's key
+// not in memory yet): the caption waits for the keys, and the download stops
+// without a failure, the sender told of none. Once the keyring reads the
+// caption opens, and the picture downloaded again is A's: it keeps its own IV
+// (its caption's would not open it).
+class LockedKeyringMediaAtBStandin : public MediaFilesAtBStandin {
+protected:
+    void adjustSetup(chat::ChatSessionSetup& setup) override
+    {
+        setup.adjustIncoming = [fixture = setup.adjustIncoming](chat::IncomingMessagePorts& ports) {
+            if (fixture) fixture(ports);
+            ports.keysRetryFirstMs = 200;
+        };
+    }
+};
+
+TEST_F(LockedKeyringMediaAtBStandin, ACaptionedPictureReceivedWhileTheKeyringIsLockedOpensAndDownloadsOnceItReads)
+{
+    keys.failLoads = 1 << 20;
+    MediaUser anna(*server, server->createUser(QStringLiteral("aino")), proxy->url());
+    const QString talk = conversationsOf(anna).first;
+    ASSERT_FALSE(talk.isEmpty());
+    chat::MediaSendOptions options;
+    options.providedMessageId = receiveId();
+    const QString id = *options.providedMessageId;
+    ASSERT_TRUE(settled(anna.media->sendImageMessage(QStringLiteral("Plan"), talk, photo, options)));
+    ASSERT_TRUE(waitStored(id, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("cancelled"); }, 60000))
+        << stored(id)->downloadStatus.value_or(QString()).toStdString() << ": "
+        << stored(id)->downloadError.value_or(QString()).toStdString();
+    EXPECT_EQ(stored(id)->content, std::optional(chat::IncomingMessageHandler::kLockedPlaceholder));
+    EXPECT_EQ(serverStatus(id), QStringLiteral("sent"));
+
+    // Its acknowledgements do not get through now, so no update of its server
+    // row follows (which would bring the file's IV back).
+    network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation) {
+        return request.url().path().contains(QLatin1String("/rpc/"));
+    };
+    keys.failLoads = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == std::optional(QStringLiteral("Plan")); }, 30000));
+    EXPECT_EQ(stored(id)->status, QStringLiteral("delivered"));
+    // As the picture's retry button does.
+    facade->session()->downloads()->retryDownload(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
+        << stored(id)->downloadError.value_or(QString()).toStdString();
+    network.cut = {};
+    QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
+    ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
+    EXPECT_TRUE(atB.readAll() == MediaFiles::read(photo));
+    EXPECT_EQ(logged(QStringLiteral("Reported decryption failure for message ") + id), 0);
+    EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
 }
 
 }  // namespace
