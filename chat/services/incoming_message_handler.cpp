@@ -564,17 +564,20 @@ void IncomingMessageHandler::acknowledge(const JobPtr& job)
                                   .arg(id, QString::fromUtf8(error.what())));
             }
         });
-    if (ports_.sendStatuses) {
-        const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), id}, {QStringLiteral("status"), QStringLiteral("delivered")}}};
-        // Group messages also earn their delivery receipt.
-        const std::optional<QSet<QString>> groups = job->row.epoch ? std::optional(QSet<QString>{id}) : QSet<QString>{};
-        ports_.sendStatuses(payload, groups, this, [id](const QJsonObject& answer) {
-            if (answer.value(QStringLiteral("success")) != QJsonValue(true))
-                Logger::error(QStringLiteral("❌ DELIVERY ACK: Server ack failed for %1: %2")
-                                  .arg(id, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
-        });
-    }
+    sendDelivered(id, job->row.epoch.has_value());
     Logger::info(QStringLiteral("📬 DELIVERY ACK: Sent for %1 (type: %2)").arg(id, job->row.kind));
+}
+
+void IncomingMessageHandler::sendDelivered(const QString& messageId, bool group)
+{
+    if (!ports_.sendStatuses) return;
+    const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), messageId}, {QStringLiteral("status"), QStringLiteral("delivered")}}};
+    const std::optional<QSet<QString>> groups = group ? std::optional(QSet<QString>{messageId}) : QSet<QString>{};
+    ports_.sendStatuses(payload, groups, this, [messageId](const QJsonObject& answer) {
+        if (answer.value(QStringLiteral("success")) != QJsonValue(true))
+            Logger::error(QStringLiteral("❌ DELIVERY ACK: Server ack failed for %1: %2")
+                              .arg(messageId, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
+    });
 }
 
 void IncomingMessageHandler::_reportDecryptionFailure(const QString& messageId)

@@ -153,6 +153,8 @@ private:
     void notifyFromPage(const JobPtr& job, const QSet<QString>& mutedChats, const NotificationNames& names);
     void afterNotification(const JobPtr& job, bool activeHere);
     void acknowledge(const JobPtr& job);
+    // The server hears the message is "delivered" (group ones earn their receipt too).
+    void sendDelivered(const QString& messageId, bool group);
     void gatherAcknowledgement(const JobPtr& job);
     void gatherNotification(const JobPtr& job, const IncomingNotification& notification);
     void startDownload(const JobPtr& job);
@@ -177,7 +179,6 @@ private:
     void whileStillLocked(const QString& messageId, std::function<void(const Message&)> next);
     void openedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row, const QString& text);
     void failedOnceKeysRead(const QString& messageId, const IncomingMessageRow& row);
-    void acknowledgeOpened(const QString& messageId, bool group);
     void _logGroupMembershipSnapshotOnDecryptFailure(const QString& conversationId, int epoch, const QString& messageId);
     [[nodiscard]] std::optional<QString> openedAhead(const IncomingDecryption& request) const;
     void park(const JobPtr& job, const ChatMessage& message);

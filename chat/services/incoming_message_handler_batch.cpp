@@ -67,13 +67,8 @@ void IncomingMessageHandler::beginSyncBatch()
 void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done)
 {
     QStringList ids;
-    QList<QJsonObject> objects;
-    objects.reserve(rows.size());
-    for (const QJsonValue& value : rows) {
-        QJsonObject object = value.toObject();
-        if (const QJsonValue id = object.value(QStringLiteral("id")); id.isString()) ids << id.toString();
-        objects.append(std::move(object));
-    }
+    for (const QJsonValue& value : rows)
+        if (const QJsonValue id = value.toObject().value(QStringLiteral("id")); id.isString()) ids << id.toString();
     // Which are stored is read while the rows are read and their bodies
     // opened: a stored row's body is rarely in a page, and opening it costs
     // less than waiting.
@@ -108,10 +103,10 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
         finishIfBoth();
     });
     QList<IncomingDecryption> requests;
-    for (const QJsonObject& object : objects) {
+    for (const QJsonValue& value : rows) {
         IncomingMessageRow row;
         try {
-            row = IncomingMessageRow::read(object);
+            row = IncomingMessageRow::read(value.toObject());
         } catch (const std::exception&) {
             continue;  // the row's own pass reports it
         }
@@ -160,8 +155,11 @@ void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
 
 QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool stored)> stored)
 {
-    const std::shared_ptr<BatchEnd> end = batch_.end ? batch_.end : std::make_shared<BatchEnd>();
-    if (!batch_.end) end->promise->start();
+    std::shared_ptr<BatchEnd> end = batch_.end;
+    if (!end) {
+        end = std::make_shared<BatchEnd>();
+        end->promise->start();
+    }
     const QList<JobPtr> parked = batch_.parked;
     batch_ = SyncBatch{};
     QFuture<bool> future = end->promise->future();

@@ -17,7 +17,6 @@
 #include "chat/utils/logger.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -219,7 +218,7 @@ void IncomingMessageHandler::openedOnceKeysRead(const QString& messageId, const 
                 }
                 database_.notifyTablesChanged();
                 Logger::info(QStringLiteral("✅ DECRYPTION: %1 opened once its keys could be read").arg(messageId));
-                acknowledgeOpened(messageId, row.epoch.has_value());
+                sendDelivered(messageId, row.epoch.has_value());
             });
         };
         // Its reply preview did not open then either.
@@ -252,19 +251,6 @@ void IncomingMessageHandler::failedOnceKeysRead(const QString& messageId, const 
             if (refused) database_.notifyTablesChanged();
             else _reportDecryptionFailure(messageId);
         });
-    });
-}
-
-void IncomingMessageHandler::acknowledgeOpened(const QString& messageId, bool group)
-{
-    if (!ports_.sendStatuses) return;
-    const QJsonArray payload{QJsonObject{{QStringLiteral("message_id"), messageId},
-                                         {QStringLiteral("status"), QStringLiteral("delivered")}}};
-    const std::optional<QSet<QString>> groups = group ? std::optional(QSet<QString>{messageId}) : QSet<QString>{};
-    ports_.sendStatuses(payload, groups, this, [messageId](const QJsonObject& answer) {
-        if (answer.value(QStringLiteral("success")) != QJsonValue(true))
-            Logger::error(QStringLiteral("❌ DELIVERY ACK: Server ack failed for %1: %2")
-                              .arg(messageId, QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))));
     });
 }
 

@@ -168,13 +168,7 @@ TEST_F(ReceiveStandin, GroupMessagesOfTwoSendersInterleavedAreEachStoredOnceDecr
 // again it opens, its reply preview too, and is delivered.
 class LockedKeyringReceiveStandin : public ReceiveStandin {
 protected:
-    void adjustSetup(chat::ChatSessionSetup& setup) override
-    {
-        setup.adjustIncoming = [fixture = setup.adjustIncoming](chat::IncomingMessagePorts& ports) {
-            if (fixture) fixture(ports);
-            ports.keysRetryFirstMs = 200;
-        };
-    }
+    LockedKeyringReceiveStandin() { keysRetryFirstMs = 200; }
 };
 
 TEST_F(LockedKeyringReceiveStandin, ATextThatArrivesWhileTheKeyringIsLockedOpensOnceItReads)

@@ -152,13 +152,7 @@ TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
 // (its caption's would not open it).
 class LockedKeyringMediaAtBStandin : public MediaFilesAtBStandin {
 protected:
-    void adjustSetup(chat::ChatSessionSetup& setup) override
-    {
-        setup.adjustIncoming = [fixture = setup.adjustIncoming](chat::IncomingMessagePorts& ports) {
-            if (fixture) fixture(ports);
-            ports.keysRetryFirstMs = 200;
-        };
-    }
+    LockedKeyringMediaAtBStandin() { keysRetryFirstMs = 200; }
 };
 
 TEST_F(LockedKeyringMediaAtBStandin, ACaptionedPictureReceivedWhileTheKeyringIsLockedOpensAndDownloadsOnceItReads)

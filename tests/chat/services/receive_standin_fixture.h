@@ -156,6 +156,9 @@ protected:
 
     // Set by a suite whose B starts while the backend is out of reach.
     bool startOffline = false;
+    // Set by a suite whose keyring is locked: the first pause before texts
+    // waiting for their keys are tried again, in ms (0: the program's own).
+    int keysRetryFirstMs = 0;
     // Suites that plug real services in instead of the fakes, or change B's session setup.
     virtual void adjustSetup(chat::ChatSessionSetup&) {}
 
@@ -163,14 +166,16 @@ protected:
     {
         ReceiveRecord* record = &this->record;
         const bool real = realDownloads;
-        auto setup = [this, record, real] {
+        const int keysRetry = keysRetryFirstMs;
+        auto setup = [this, record, real, keysRetry] {
             chat::ChatSessionSetup p;
             p.backend = session.get();
             p.database = database;
             p.keyStore = &keys;
             p.groupKeySalt = QStringLiteral("test-salt-18-chars");
             p.socketRetryDelaysMs = {200, 500, 1000};
-            p.adjustIncoming = [record, real](chat::IncomingMessagePorts& ports) {
+            p.adjustIncoming = [record, real, keysRetry](chat::IncomingMessagePorts& ports) {
+                if (keysRetry > 0) ports.keysRetryFirstMs = keysRetry;
                 const auto announce = ports.announce;
                 ports.announce = [record, announce](const QJsonObject& message) {
                     {
