@@ -6,6 +6,7 @@
 #include "backend/client/token_store.h"
 #include "chat/crypto/chat_key_names.h"
 #include "chat/crypto/crypto_error.h"
+#include "chat/services/transient_network_exception.h"
 #include "chat/utils/logger.h"
 
 #include <QJsonArray>
@@ -332,6 +333,12 @@ void EncryptionService::getRecipientPublicKey(const QString& userId, Answer<QByt
         if (!key.ok()) Logger::error(QStringLiteral("Failed to get public key for %1").arg(userId), key.error);
         done(key);
     });
+}
+
+bool EncryptionService::mayOpenLater(const QString& error)
+{
+    return isKeysUnreadable(error) || error.contains(QLatin1String("TransientNetworkException(")) ||
+           TransientNetworkException::isOfflineLikeError(error);
 }
 
 void EncryptionService::fetchAndCachePublicKey(const QString& userId, Answer<QByteArray> done)

@@ -51,6 +51,10 @@ public:
     // reads may work.
     static constexpr const char* kKeysUnreadable = "The chat's keys cannot be read: ";
     [[nodiscard]] static bool isKeysUnreadable(const QString& error) { return error.startsWith(QLatin1String(kKeysUnreadable)); }
+    // A failure that says nothing of the sealed text: its keys could not be
+    // read here, or the server that holds them was out of reach. A text that
+    // failed so is tried again later, and its sender is not told.
+    [[nodiscard]] static bool mayOpenLater(const QString& error);
 
     // `store` is the OS credential store; without one every key operation
     // fails with a clear error and nothing is kept anywhere else. `keyNames`

@@ -246,7 +246,7 @@ void IncomingMessageHandler::decryptBody(const JobPtr& job, int attempt)
                            store_->enqueueFailedReactionIngest(job->id);
                            return finish(job);
                        }
-                       if (EncryptionService::isKeysUnreadable(outcome.error)) return waitForKeys(job, outcome.error);
+                       if (EncryptionService::mayOpenLater(outcome.error)) return waitForKeys(job, outcome.error);
                        if (job->row.epoch)
                            _logGroupMembershipSnapshotOnDecryptFailure(job->row.conversationId, *job->row.epoch, job->id);
                        if (!ports_.keepUndecryptable) {

@@ -1,11 +1,12 @@
-// Bodies that did not open only because the keys could not be read (a locked
-// or unreachable keyring): nothing is wrong with them, so their senders are
-// not told of a failure (that would spend their few re-seals). They are
-// stored locked and tried again, the pause doubling from the first to 5 min,
-// until the keys read: then they open and are delivered, or, still not
-// opening, are reported as any other failure. They are marked so where they
-// are stored, so a later start takes them up again (their server rows read
-// back): a body that failed for real is never tried again here.
+// Bodies that did not open only because their keys could not be read (a
+// locked or unreachable keyring) or fetched (the server out of reach):
+// nothing is wrong with them, so their senders are not told of a failure
+// (that would spend their few re-seals). They are stored locked and tried
+// again, the pause doubling from the first to 5 min, until the keys read:
+// then they open and are delivered, or, still not opening, are reported as
+// any other failure. They are marked so where they are stored, so a later
+// start takes them up again (their server rows read back): a body that
+// failed for real is never tried again here.
 #include "chat/services/incoming_message_handler.h"
 
 #include "chat/database/chat_database.h"
@@ -32,7 +33,7 @@ constexpr qsizetype kReadBackSlice = 100;  // ids per query, as the URL carries 
 
 void IncomingMessageHandler::waitForKeys(const JobPtr& job, const QString& error)
 {
-    Logger::info(QStringLiteral("🔐 DECRYPTION: %1 waits for keys that cannot be read now: %2").arg(job->id, error));
+    Logger::info(QStringLiteral("🔐 DECRYPTION: %1 waits for keys that cannot be read or fetched now: %2").arg(job->id, error));
     // Nothing stored here (the background processor): the next catch-up takes it.
     if (!ports_.keepUndecryptable) return finish(job);
     job->locked = true;
@@ -110,7 +111,7 @@ void IncomingMessageHandler::retryWaitingForKeys()
                        [this, id, row, settled](const CryptoOutcome<QString>& outcome) {
                            if (outcome.ok()) {
                                openedOnceKeysRead(id, row, *outcome.value);
-                           } else if (EncryptionService::isKeysUnreadable(outcome.error)) {
+                           } else if (EncryptionService::mayOpenLater(outcome.error)) {
                                // A newer row of it may have come meanwhile.
                                if (!waitingForKeys_.contains(id)) waitingForKeys_.insert(id, row);
                            } else if (!waitingForKeys_.contains(id)) {

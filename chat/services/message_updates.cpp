@@ -319,10 +319,10 @@ void MessageUpdates::refreshApply(const QJsonObject& row, const Message& local, 
 bool MessageUpdates::leftForKeys(const QJsonObject& row, const Message& local, const CryptoOutcome<QString>& opened)
 {
     const QString content = local.content.value_or(QString());
-    if (opened.ok() || !EncryptionService::isKeysUnreadable(opened.error) || local.senderId == userId_ ||
+    if (opened.ok() || !EncryptionService::mayOpenLater(opened.error) || local.senderId == userId_ ||
         local.status != QLatin1String("decryption_failed") || content != kUpdateLocked)
         return false;
-    Logger::info(QStringLiteral("🔐 TEXT REWRAP: %1 waits for keys that cannot be read now — nothing reported").arg(local.id));
+    Logger::info(QStringLiteral("🔐 TEXT REWRAP: %1 waits for keys that cannot be read or fetched now — nothing reported").arg(local.id));
     if (waitForKeys) waitForKeys(row);
     return true;
 }

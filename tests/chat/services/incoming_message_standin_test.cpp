@@ -285,5 +285,33 @@ TEST_F(LockedKeyringReceiveStandin, ARewriteOrRefusalMergedWhileTheKeyringIsLock
     }
 }
 
+// The sender's key could not be fetched: the server went out of reach while
+// B was opening a text. Nothing is wrong with the text, so its sender is not
+// told of a failure: it waits, locked, and opens once the server answers.
+class UnreachableKeysReceiveStandin : public ReceiveStandin {
+protected:
+    UnreachableKeysReceiveStandin() { keysRetryFirstMs = 200; }
+};
+
+TEST_F(UnreachableKeysReceiveStandin, ATextWhoseSendersKeyCannotBeFetchedOpensOnceTheServerAnswers)
+{
+    const QString talk = direct();
+    // B has never fetched A's key: the first text asks for it, and that ask is held.
+    proxy->holdRequests("GET /rest/v1/user_public_keys");
+    const QString text = QStringLiteral("sealed while the server went away");
+    const QString id = send(sealedText(*a, talk, text));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged(QStringLiteral("🔐 DECRYPTION: Incoming message ") + id) > 0; }, 20000));
+    proxy->refuse();
+    proxy->releaseRequests();
+    ASSERT_TRUE(waitStored(id));
+    EXPECT_EQ(stored(id)->content, std::optional(chat::IncomingMessageHandler::kLockedPlaceholder));
+    ASSERT_TRUE(proxy->allow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->content == std::optional(text); }, 30000))
+        << stored(id)->content.value_or(QString()).toStdString();
+    EXPECT_TRUE(waitServerStatus(id, QStringLiteral("delivered"))) << serverStatus(id).toStdString();
+    EXPECT_EQ(logged(QStringLiteral("Reported decryption failure for message ") + id), 0);
+    EXPECT_EQ(logged(QStringLiteral("Failed to report decryption failure for ") + id), 0);
+}
+
 }  // namespace
 }  // namespace orvo::test
