@@ -15,6 +15,9 @@
 namespace orvo::host {
 
 namespace {
+// The runtime whose font warm-up the QApplication's pre-routine releases.
+HostRuntime* warmingUp = nullptr;
+
 void printError(const QString& text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
@@ -25,6 +28,7 @@ HostRuntime::HostRuntime() = default;
 
 HostRuntime::~HostRuntime()
 {
+    if (warmingUp == this) warmingUp = nullptr;
     finishFontWarmUp();
     destroyWindows();
     // The module is never unloaded: objects it made may still be queued for
@@ -112,9 +116,16 @@ void HostRuntime::startFontWarmUp()
         FcInit();
         if (mayFill.get()) (void)QFontDatabase::families();
     });
+    // A QApplication runs its pre-routines (on this thread) once its platform
+    // is up: the fill then overlaps the rest of its set-up (plug-ins, theme,
+    // style; about 10 ms) instead of starting after it.
+    warmingUp = this;
+    qAddPreRoutine([] {
+        if (warmingUp) warmingUp->releaseFontWarmUp(true);
+    });
 }
 
-// The thread fills Qt's font database only once a QApplication exists.
+// The thread fills Qt's font database only once a QApplication has its platform.
 void HostRuntime::releaseFontWarmUp(bool fill)
 {
     if (!fontWarmUp_.joinable() || fontWarmUpReleased_) return;
