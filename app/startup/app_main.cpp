@@ -23,14 +23,12 @@
 #include "host/platform/platform.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -106,11 +104,6 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     // Before the single-instance check: a running program must not be handed the request.
     if (isSelfCheckEntry(arguments)) return runSelfCheck();
 
-    // The session bus is connected on a worker while the window is built: the
-    // first accessibility update (the login page's first label text) would
-    // otherwise wait for it here, and with no bus address in the environment
-    // that wait is a launch of dbus-launch.
-    QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
     auto* guard = new SingleInstanceGuard(SingleInstanceGuard::defaultSocketName(), qApp);
     switch (guard->claim(arguments)) {
     case SingleInstanceGuard::Outcome::handedOver: delete guard; return host::EntryAnswer::exitWith(0);
