@@ -172,8 +172,8 @@ private:
     void scheduleKeysRetry(bool again);
     void retryWaitingForKeys();
     void readBackWaitingForKeys();
-    // The rows of one read-back wait again; false when it was not answered.
-    [[nodiscard]] bool takeReadBack(const backend::QueryResult& result);
+    // The rows read back wait again.
+    void takeReadBack(const QJsonArray& rows);
     void readBackEnded(bool complete);
     // `next` runs only while the stored copy is still locked.
     void whileStillLocked(const QString& messageId, std::function<void(const Message&)> next);

@@ -14,6 +14,7 @@
 #include "chat/services/encryption_service.h"
 #include "chat/services/message_backfill.h"
 #include "chat/services/message_patches.h"
+#include "chat/services/message_rows_by_id.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
 
@@ -27,7 +28,6 @@ namespace orvo::chat {
 namespace {
 
 constexpr int kKeysRetryMaxMs = 5 * 60 * 1000;
-constexpr qsizetype kReadBackSlice = 100;  // ids per query, as the URL carries them
 
 }  // namespace
 
@@ -139,27 +139,19 @@ void IncomingMessageHandler::readBackWaitingForKeys()
         if (ids.isEmpty() || !ports_.query) return readBackEnded(true);
         Logger::info(QStringLiteral("🔐 DECRYPTION: %1 messages stored waiting for keys are read again from the server")
                          .arg(ids.size()));
-        auto left = std::make_shared<qsizetype>((ids.size() + kReadBackSlice - 1) / kReadBackSlice);
-        auto complete = std::make_shared<bool>(true);
-        for (qsizetype from = 0; from < ids.size(); from += kReadBackSlice) {
-            const QStringList slice = ids.mid(from, kReadBackSlice);
-            const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), slice);
-            ports_.query(QStringLiteral("read_back_waiting_for_keys"), query, 2, 15000, this,
-                         [this, left, complete](const backend::QueryResult& result) {
-                             if (!takeReadBack(result)) *complete = false;
-                             if (--*left == 0) readBackEnded(*complete);
-                         });
-        }
+        MessageRowsById::read(ports_.query, QStringLiteral("read_back_waiting_for_keys"), ids, 2, 15000, this,
+                              [this](const QJsonArray& rows, const QStringList& errors) {
+                                  for (const QString& error : errors)
+                                      Logger::warning(QStringLiteral("🔐 DECRYPTION: messages waiting for keys not read back: ") + error);
+                                  takeReadBack(rows);
+                                  readBackEnded(errors.isEmpty());
+                              });
     });
 }
 
-bool IncomingMessageHandler::takeReadBack(const backend::QueryResult& result)
+void IncomingMessageHandler::takeReadBack(const QJsonArray& rows)
 {
-    if (!result.success) {
-        Logger::warning(QStringLiteral("🔐 DECRYPTION: messages waiting for keys not read back: ") + result.error);
-        return false;
-    }
-    for (const QJsonValue& value : result.data.toArray()) {
+    for (const QJsonValue& value : rows) {
         try {
             const IncomingMessageRow row = IncomingMessageRow::read(value.toObject());
             if (row.hasCipher() && !waitingForKeys_.contains(row.id)) waitingForKeys_.insert(row.id, row);
@@ -167,7 +159,6 @@ bool IncomingMessageHandler::takeReadBack(const backend::QueryResult& result)
             Logger::warning(QStringLiteral("🔐 DECRYPTION: a row read back is not readable: ") + QString::fromUtf8(error.what()));
         }
     }
-    return true;
 }
 
 // Not complete (the backend out of reach): asked again with the next retry.

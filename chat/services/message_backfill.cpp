@@ -9,6 +9,7 @@
 #include "chat/services/message_sequence.h"
 #include "chat/services/message_status.h"
 #include "chat/services/message_status_manager.h"
+#include "chat/services/message_rows_by_id.h"
 #include "chat/services/message_updates.h"
 #include "chat/services/own_history_restore.h"
 #include "chat/services/status_continuation.h"
@@ -523,19 +524,13 @@ void MessageBackfill::editCatchup(const RunPtr& run)
 
 void MessageBackfill::editSlices(const RunPtr& run, const QStringList& ids)
 {
-    // The slices are asked at once; their rows are merged one by one when all answered.
-    const auto rows = std::make_shared<QJsonArray>();
-    const auto left = std::make_shared<qsizetype>((ids.size() + kEditSlice - 1) / kEditSlice);
-    for (qsizetype from = 0; from < ids.size(); from += kEditSlice) {
-        const auto query = backend::RestQuery::from(QStringLiteral("messages")).select().in(QStringLiteral("id"), ids.mid(from, kEditSlice));
-        parts_.ports.query(QStringLiteral("sync_edit_catchup"), query, 1, 20000, this,
-                           [this, run, rows, left](const backend::QueryResult& result) {
-                               if (!result.success) Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + result.error);
-                               else
-                                   for (const QJsonValue& row : result.data.toArray()) rows->append(row);
-                               if (--*left == 0) editRows(run, rows, 0, 0);
-                           });
-    }
+    // Their rows are merged one by one when every slice answered.
+    MessageRowsById::read(parts_.ports.query, QStringLiteral("sync_edit_catchup"), ids, 1, 20000, this,
+                          [this, run](const QJsonArray& rows, const QStringList& errors) {
+                              for (const QString& error : errors)
+                                  Logger::warning(QStringLiteral("PART 1b edit catch-up skipped: ") + error);
+                              editRows(run, std::make_shared<QJsonArray>(rows), 0, 0);
+                          });
 }
 
 void MessageBackfill::editRows(const RunPtr& run, const std::shared_ptr<QJsonArray>& rows, int index, int applied)

@@ -56,7 +56,6 @@ class MessageBackfill : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 200;
-    static constexpr int kEditSlice = 100;
     static constexpr int kFailuresBeforeSkip = 3;
     static constexpr qint64 kBudgetMs = 36000;
     static constexpr qint64 kDiagnosticsEveryMs = 300000;
