@@ -13,7 +13,7 @@
 namespace orvo::test {
 namespace {
 
-class KeyringRestartStandin : public StandinSuite {
+class KeyringRestartStandin : public ServerRowsSuite {
 protected:
     void SetUp() override
     {
@@ -29,11 +29,6 @@ protected:
         if (peer) peer->kill();
     }
 
-    void post(const QString& table, const QJsonArray& rows)
-    {
-        const auto answer = server->sendJson("POST", QStringLiteral("/rest/v1/") + table, QJsonDocument(rows), server->serviceKey());
-        ASSERT_LT(answer.status, 300) << answer.body.toStdString();
-    }
     QString direct()
     {
         const QString id = receiveId();
@@ -52,16 +47,6 @@ protected:
                               {"status", "sent"}};
         post(QStringLiteral("messages"), QJsonArray{row});
         return row.value(QStringLiteral("id")).toString();
-    }
-    QString serverStatus(const QString& id)
-    {
-        const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=status&id=eq.") + id, {},
-                                             server->serviceKey()).json().array();
-        return rows.isEmpty() ? QString() : rows.first().toObject().value(QStringLiteral("status")).toString();
-    }
-    bool waitServerStatus(const QString& id, const QString& status)
-    {
-        return QTest::qWaitFor([&] { return serverStatus(id) == status; }, 30000);
     }
     void launchB()
     {

@@ -105,7 +105,28 @@ protected:
     }
 };
 
-class ReceiveStandin : public StandinSuite {
+// Rows written straight into the stand-in's tables, and a message's status there.
+class ServerRowsSuite : public StandinSuite {
+protected:
+    void post(const QString& table, const QJsonArray& rows)
+    {
+        const auto answer = server->sendJson("POST", QStringLiteral("/rest/v1/") + table, QJsonDocument(rows),
+                                             server->serviceKey());
+        ASSERT_LT(answer.status, 300) << answer.body.toStdString();
+    }
+    QString serverStatus(const QString& id)
+    {
+        const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=status&id=eq.") + id, {},
+                                             server->serviceKey()).json().array();
+        return rows.isEmpty() ? QString() : rows.first().toObject().value(QStringLiteral("status")).toString();
+    }
+    bool waitServerStatus(const QString& id, const QString& status)
+    {
+        return QTest::qWaitFor([&] { return serverStatus(id) == status; }, 30000);
+    }
+};
+
+class ReceiveStandin : public ServerRowsSuite {
 protected:
     void SetUp() override
     {
@@ -236,12 +257,6 @@ protected:
             if (line.contains(text)) ++n;
         return n;
     }
-    void post(const QString& table, const QJsonArray& rows)
-    {
-        const auto answer = server->sendJson("POST", QStringLiteral("/rest/v1/") + table, QJsonDocument(rows),
-                                             server->serviceKey());
-        ASSERT_LT(answer.status, 300) << answer.body.toStdString();
-    }
     void patch(const QString& path, const QJsonObject& values)
     {
         const auto answer = server->sendJson("PATCH", QStringLiteral("/rest/v1/") + path, QJsonDocument(values),
@@ -319,16 +334,6 @@ protected:
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return read.isFinished(); }, 15000));
         return read.result();
-    }
-    QString serverStatus(const QString& id)
-    {
-        const QJsonArray rows = server->send("GET", QStringLiteral("/rest/v1/messages?select=status&id=eq.") + id, {},
-                                             server->serviceKey()).json().array();
-        return rows.isEmpty() ? QString() : rows.first().toObject().value(QStringLiteral("status")).toString();
-    }
-    bool waitServerStatus(const QString& id, const QString& status)
-    {
-        return QTest::qWaitFor([&] { return serverStatus(id) == status; }, 20000);
     }
     // Runs the receive path again with a row, as the backfill would, and waits for it.
     void handleAgain(const QJsonObject& row)
