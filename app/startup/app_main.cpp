@@ -23,12 +23,14 @@
 #include "host/platform/platform.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +39,32 @@
 namespace orvo {
 
 namespace {
+
+// AddressSanitizer's allocator (clang 14) is not fork-safe: a child forked
+// while another thread allocates can hang before it execs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kForkSafeAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kForkSafeAllocator = false;
+#else
+constexpr bool kForkSafeAllocator = true;
+#endif
+#else
+constexpr bool kForkSafeAllocator = true;
+#endif
+
+// The login page's first label text makes Qt's accessibility bridge, which
+// connects to the session bus; with no bus address in the environment libdbus
+// forks to launch dbus-launch first. Connected on a worker while the window
+// is built, that wait (4 ms) leaves the UI thread. Where the fork is unsafe
+// beside a busy UI thread, the bridge connects as before, this thread
+// waiting meanwhile.
+void connectSessionBusAhead()
+{
+    if (!kForkSafeAllocator) return;
+    QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
+}
 
 void report(const char* message, double step)
 {
@@ -112,6 +140,8 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
         break;
     case SingleInstanceGuard::Outcome::claimed: break;
     }
+    // Only a start that goes on to a window: a hand-over exits at once.
+    connectSessionBusAhead();
 
     // Before anything else of the chat: no transfer update is ever heard by nobody.
     chat::TransferCallbacks::registerAtProgramStart();
