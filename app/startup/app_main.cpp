@@ -40,7 +40,7 @@ namespace orvo {
 
 namespace {
 
-// AddressSanitizer's allocator (clang 14) is not fork-safe: a child forked
+// AddressSanitizer's allocator (clang 16's) is not fork-safe: a child forked
 // while another thread allocates can hang before it execs.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kForkSafeAllocator = false;

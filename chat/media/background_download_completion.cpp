@@ -179,7 +179,7 @@ void BackgroundDownloadManager::processDownloaded(const TransferTask& task, cons
                                    [this, task, message, target = *target, staged, done](const CryptoOutcome<bool>& result) {
         if (!result.ok()) {
             QFile::remove(staged);
-            if (EncryptionService::isKeysUnreadable(result.error)) return stopForKeys(task, message.id, result.error, done);
+            if (EncryptionService::mayOpenLater(result.error)) return stopForKeys(task, message.id, result.error, done);
             return failCompletion(message.id, result.error, FailureKind::decryption, done);
         }
         Logger::info(QStringLiteral("Decryption successful (file-to-file) -> ") + staged);
@@ -264,12 +264,12 @@ void BackgroundDownloadManager::failCompletion(const QString& messageId, const Q
     });
 }
 
-// Nothing is wrong with the file: "cancelled" offers to download it again, for
-// once the keys read; the fetched copy goes.
+// Nothing is wrong with the file, its keys could not be read or fetched now:
+// "cancelled" offers to download it again, for once they can; the fetched copy goes.
 void BackgroundDownloadManager::stopForKeys(const TransferTask& task, const QString& messageId, const QString& error,
                                             std::function<void(bool)> done)
 {
-    Logger::warning(QStringLiteral("MEDIA DOWNLOAD: %1 not decrypted, the chat's keys cannot be read now; it can be "
+    Logger::warning(QStringLiteral("MEDIA DOWNLOAD: %1 not decrypted, its keys cannot be read or fetched now; it can be "
                                    "downloaded again once they can (%2)").arg(messageId, error));
     QFile::remove(task.filePath);
     state_.updateMessageDownloadStatus(messageId, DownloadStatus::cancelled, {0.0, std::nullopt, error}, true)

@@ -3,9 +3,12 @@
 // stores them opened, in a direct chat and in a group with C; a name that
 // does not open is stored as the locked text, never in its sealed form. B's
 // own downloads end with files equal to A's, in both conversations, also
-// after B's keyring was locked when the picture came.
+// after B's keyring was locked when the picture came or A's key could not be
+// fetched when it was opened.
 #include "tests/chat/services/media_sending_fixture.h"
 #include "tests/chat/services/receive_standin_fixture.h"
+
+#include <QDateTime>
 
 namespace orvo::test {
 namespace {
@@ -143,6 +146,42 @@ TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
             EXPECT_TRUE(atB.readAll() == MediaFiles::read(path));
         }
     }
+}
+
+// B cannot fetch A's key (the server refuses those asks) when A's picture
+// (no caption: nothing to open on receipt) has downloaded and is opened.
+// Nothing is wrong with the file: the download stops as for a locked keyring,
+// the sender told of no failure, and it completes once the key can be fetched.
+TEST_F(MediaFilesAtBStandin, APictureWhoseSendersKeyCannotBeFetchedDownloadsOnceTheServerAnswers)
+{
+    MediaUser anna(*server, server->createUser(QStringLiteral("aada")), proxy->url());
+    const QString talk = conversationsOf(anna).first;
+    ASSERT_FALSE(talk.isEmpty());
+    network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation) {
+        return request.url().path().contains(QLatin1String("user_public_keys"));
+    };
+    chat::MediaSendOptions options;
+    options.providedMessageId = receiveId();
+    const QString id = *options.providedMessageId;
+    ASSERT_TRUE(settled(anna.media->sendImageMessage(std::nullopt, talk, photo, options)));
+    ASSERT_TRUE(waitStored(id, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("cancelled") ||
+                                             stored(id)->downloadStatus == QStringLiteral("failed"); }, 60000));
+    EXPECT_EQ(stored(id)->downloadStatus, std::optional(QStringLiteral("cancelled")))
+        << stored(id)->downloadError.value_or(QString()).toStdString();
+    EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
+
+    network.cut = {};
+    // The queries fast-fail for 10 s after the host went away: those 10 s pass.
+    facade->session()->queries().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 11000; });
+    // As the picture's download button does.
+    facade->session()->downloads()->retryDownload(id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
+        << stored(id)->downloadError.value_or(QString()).toStdString();
+    QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));
+    ASSERT_TRUE(atB.open(QIODevice::ReadOnly)) << atB.fileName().toStdString();
+    EXPECT_TRUE(atB.readAll() == MediaFiles::read(photo));
+    EXPECT_EQ(logged(QStringLiteral("DECRYPTION_FAILED: Reporting to server for message: ") + id), 0);
 }
 
 // B's keyring is locked when A's captioned picture arrives (their chat's key
