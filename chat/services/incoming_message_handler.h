@@ -38,6 +38,7 @@ namespace orvo::chat {
 class ChatDatabase;
 class DatabaseService;
 class MessageStatusManager;
+struct Message;
 
 class IncomingMessageHandler : public QObject {
     Q_OBJECT
