@@ -166,6 +166,7 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
     query.remoteTable = config_->remoteTable;
     query.width = int(config_->columns.size());
     query.pageSize = kPullPageSize;
+    query.firstPageSize = kPullFirstPageSize;
     if (start && start->afterId)
         query.after = std::make_pair(start->mark, *start->afterId);
     else if (start)
@@ -198,7 +199,7 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
 
 void BaseSyncService::applyPage(const std::vector<PulledRow>& page, PullProgress& progress, bool last)
 {
-    // Short local transactions (a few milliseconds or 200 rows), each with the
+    // Short local transactions (a few milliseconds, a page at most), each with the
     // cursor covering it, so a write on the UI thread never waits long behind a page.
     std::size_t next = 0;
     while (next < page.size()) {

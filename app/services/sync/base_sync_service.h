@@ -49,9 +49,12 @@ public:
 
     // Rows per pull page and per push batch (one COPY and upsert).
     static constexpr int kPullPageSize = 1000;
+    // A run's first page is smaller: its rows start going in sooner.
+    static constexpr int kPullFirstPageSize = 200;
     static constexpr int kPushBatchSize = 2000;
-    // Rows per local transaction of a pull.
-    static constexpr int kLocalBatchSize = 200;
+    // Rows per local transaction of a pull, a page at most: the time bound
+    // below and a waiting writer end one sooner, so this only spares commits.
+    static constexpr int kLocalBatchSize = 1000;
     // A local transaction of a run commits once it has been open this long.
     static constexpr int kLocalBatchMs = 8;
 

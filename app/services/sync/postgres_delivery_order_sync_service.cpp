@@ -154,7 +154,7 @@ void PostgresDeliveryOrderSyncService::_pull(const ProgressCallback& onProgress)
         qint64 xmin = 0;
         {
             pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-            xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+            xmin = sync_sql::beginPages(tx);
             if (!runXmin) runXmin = xmin;
             xmin = *runXmin;
             sync_sql::RemoteParams params;

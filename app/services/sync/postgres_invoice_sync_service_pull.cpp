@@ -331,7 +331,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
         {
             // One snapshot for a page of documents and their lines.
             pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-            xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
+            xmin = sync_sql::beginPages(tx);
             if (!runXmin) runXmin = xmin;
             xmin = *runXmin;
             sync_sql::RemoteParams params;
@@ -353,9 +353,12 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
                                   params);
             QStringList ids;
             for (const auto& row : rows) ids << QString::fromUtf8(row[0].c_str());
-            if (!ids.isEmpty())
+            if (!ids.isEmpty()) {
+                // The lines are found by their invoice and sorted, not read in key order.
+                sync_sql::sortAgain(tx);
                 for (const auto& l : sync_sql::exec(tx, lineSql, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
                     lines[l[lineInvoiceColumn].as<long long>()].push_back(l);
+            }
         }
         if (done == 0) {
             if (rows.empty()) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));

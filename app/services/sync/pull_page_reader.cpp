@@ -44,9 +44,10 @@ void PullPageReader::fetchPages()
         // One snapshot for every page; its xmin bounds what the cursor may pass.
         pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote_);
         // Read once, first (it takes the snapshot): every page sees the same one.
-        const qint64 xmin = tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint")[0].as<long long>();
-        for (;;) {
-            RawPage page = fetch(tx);
+        const qint64 xmin = sync_sql::beginPages(tx);
+        for (int limit = query_.firstPageSize > 0 ? query_.firstPageSize : query_.pageSize;;
+             limit = query_.pageSize) {
+            RawPage page = fetch(tx, limit);
             page.snapshotXmin = xmin;
             const bool done = page.result.empty() || page.last;
             if (!page.result.empty()) {
@@ -112,7 +113,7 @@ void PullPageReader::convertPages()
     }
 }
 
-PullPageReader::RawPage PullPageReader::fetch(pqxx::transaction_base& tx)
+PullPageReader::RawPage PullPageReader::fetch(pqxx::transaction_base& tx, int limit)
 {
     QString where;
     sync_sql::RemoteParams params;
@@ -128,10 +129,10 @@ PullPageReader::RawPage PullPageReader::fetch(pqxx::transaction_base& tx)
     const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key "
                                        "FROM %2 %3 ORDER BY sync_xid, %2.id LIMIT %4")
                             .arg(query_.selectColumns, query_.remoteTable, where)
-                            .arg(query_.pageSize);
+                            .arg(limit);
     RawPage page;
     page.result = sync_sql::exec(tx, sql, params);
-    page.last = int(page.result.size()) < query_.pageSize;
+    page.last = int(page.result.size()) < limit;
     return page;
 }
 

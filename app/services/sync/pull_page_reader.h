@@ -42,6 +42,9 @@ public:
         QString remoteTable;    // "public.expenses"
         int width = 0;          // columns in selectColumns
         int pageSize = 1000;
+        // The first page is smaller: writing starts once it is here, so it
+        // sets how long the run waits before its first row (0: a whole page).
+        int firstPageSize = 0;
         // Where the run starts: after (mark, id), or open at mark, or nothing read yet.
         std::optional<std::pair<qint64, QString>> after;
         std::optional<qint64> openAt;
@@ -66,7 +69,7 @@ private:
 
     void fetchPages();
     void convertPages();
-    [[nodiscard]] RawPage fetch(class pqxx::transaction_base& tx);
+    [[nodiscard]] RawPage fetch(class pqxx::transaction_base& tx, int limit);
     [[nodiscard]] PulledPage convert(const RawPage& raw) const;
 
     pqxx::connection& remote_;

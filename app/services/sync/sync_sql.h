@@ -28,6 +28,23 @@ inline pqxx::result exec(pqxx::transaction_base& tx, const QString& sql, const R
     return tx.exec_params(sql.toStdString(), pqxx::prepare::make_dynamic_params(pointers));
 }
 
+// Opens a pull's page transaction: reads the snapshot's xmin (the first
+// statement takes the snapshot) and turns sorting off for what follows, so
+// each page `ORDER BY sync_xid, id LIMIT n` walks the (sync_xid, id) index.
+// With statistics taken while the table was empty the planner would sort the
+// whole table for every page, and a pull would grow with the square of its rows.
+inline qint64 beginPages(pqxx::transaction_base& tx)
+{
+    return tx.exec1("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint, set_config('enable_sort', 'off', true)")[0]
+        .as<long long>();
+}
+
+// Sorting on again in a page transaction, for a statement that needs it.
+inline void sortAgain(pqxx::transaction_base& tx)
+{
+    tx.exec0("SET LOCAL enable_sort = on");
+}
+
 inline RemoteParams remoteParams(const QVariantList& values)
 {
     RemoteParams params;

@@ -7,6 +7,7 @@
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,39 @@ TEST_F(BaseSyncServiceTest, TwelveThousandRowsOfOneTransactionAllArrive)
     EXPECT_EQ(b.count(QStringLiteral("title LIKE '%!'")), 12000);
 }
 
+// Statistics taken while the table was empty made every page a scan and sort
+// of the whole table (a pull growing with the square of its rows): the pages
+// walk the (sync_xid, id) index whatever the statistics say.
+TEST_F(BaseSyncServiceTest, PagesWalkTheMarkIndexWhenTheStatisticsSayTheTableIsEmpty)
+{
+    auto c = account_->connect();
+    // A backend reports its scans as it ends, before it leaves pg_stat_activity.
+    const auto scans = [&] {
+        const QDeadlineTimer deadline(10'000);
+        while (queryNumber(*c, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND pid <> pg_backend_pid()") > 0 &&
+               !deadline.hasExpired())
+            std::this_thread::yield();
+        execute(*c, "SELECT pg_stat_clear_snapshot()");
+        return std::pair(queryNumber(*c, "SELECT seq_scan FROM pg_stat_user_tables WHERE relid = 'public.expenses'::regclass"),
+                         queryNumber(*c, "SELECT idx_scan FROM pg_stat_user_tables WHERE relid = 'public.expenses'::regclass"));
+    };
+    {
+        const Device probe = account_->newDevice();
+        probe.sync();  // installs the change marks
+    }
+    execute(*c, "ANALYZE public.expenses");
+    execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
+                "SELECT 'r' || g, 'd', 1, g, 'c', now() FROM generate_series(1, 3000) g");
+    const auto before = scans();
+    const Device b = account_->newDevice();
+    b.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), expensesConfig()).pull(); });
+    EXPECT_EQ(b.count(), 3000);
+    const auto after = scans();
+    EXPECT_EQ(after.first - before.first, 0) << "pages read by scanning the table";
+    EXPECT_GE(after.second - before.second, 4) << "pages of 200, 1000, 1000 and 800 rows";
+}
+
 TEST_F(BaseSyncServiceTest, InsertCommittedAfterAPullReadPastItComesNext)
 {
     const Device b = account_->newDevice();
@@ -225,9 +259,9 @@ TEST_F(BaseSyncServiceTest, BackendKilledAfterPageThreeKeepsWholePagesAndTheNext
     // waiting for the writer, one being converted, one waiting for the
     // converter, one just fetched).
     const long long kept = b.count();
-    EXPECT_EQ(kept % BaseSyncService::kPullPageSize, 0);
-    EXPECT_GE(kept, 3 * BaseSyncService::kPullPageSize);
-    EXPECT_LE(kept, 7 * BaseSyncService::kPullPageSize);
+    EXPECT_EQ((kept - rowsAfterPages(1)) % BaseSyncService::kPullPageSize, 0);
+    EXPECT_GE(kept, rowsAfterPages(3));
+    EXPECT_LE(kept, rowsAfterPages(7));
     b.sync();
     EXPECT_EQ(b.count(), 9500);
     EXPECT_EQ(localRows(b).count(QLatin1Char(',')) + 1, 9500);

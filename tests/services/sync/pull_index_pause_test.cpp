@@ -19,7 +19,7 @@
 namespace orvo::test {
 namespace {
 
-constexpr int kPausePullRows = 7500;  // eight pages: a cut at the second is not outrun by the four read ahead
+constexpr int kPausePullRows = 7500;  // nine pages: a cut at the second is not outrun by the four read ahead
 
 // The expenses service with a hook at every committed page.
 class PausingPullService : public BaseSyncService {
@@ -117,7 +117,7 @@ TEST_F(PullIndexPauseTest, APullIntoAnEmptyTableEndsWithEveryIndexAsTheSchemaMak
     EXPECT_LT(during.size(), schema_.size());
     for (auto it = during.cbegin(); it != during.cend(); ++it) EXPECT_EQ(schema_.value(it.key()), it.value());
     EXPECT_TRUE(during.values().contains(QStringLiteral("(constraint)")));
-    EXPECT_EQ(rowsDuring, BaseSyncService::kPullPageSize);
+    EXPECT_EQ(rowsDuring, rowsAfterPages(1));
 }
 
 // However a run ends in the middle, the indexes are back when it returns.
@@ -141,7 +141,7 @@ TEST_F(PullIndexPauseTest, APullEndedInTheMiddleLeavesEveryIndex)
             }).pull();
         }));
         EXPECT_EQ(expenseIndexes(device.path()), schema_);
-        EXPECT_GE(expenseRows(device.path()), 2 * BaseSyncService::kPullPageSize);
+        EXPECT_GE(expenseRows(device.path()), rowsAfterPages(2));
         // The next run completes on the kept rows (the table is no longer empty).
         device.sync();
         EXPECT_EQ(expenseRows(device.path()), kPausePullRows);
@@ -166,7 +166,7 @@ TEST_F(PullIndexPauseTest, AFileLeftInTheMiddleOfAPullGetsItsIndexesAtItsNextOpe
     ASSERT_LT(expenseIndexes(copy).size(), schema_.size());
     Device(copy).run([](AppDatabase& db) { (void)db.connection().userVersion(); });
     EXPECT_EQ(expenseIndexes(copy), schema_);
-    EXPECT_EQ(expenseRows(copy), BaseSyncService::kPullPageSize);
+    EXPECT_EQ(expenseRows(copy), rowsAfterPages(1));
 }
 
 TEST_F(PullIndexPauseTest, APullIntoATableWithRowsKeepsItsIndexes)
@@ -178,7 +178,7 @@ TEST_F(PullIndexPauseTest, APullIntoATableWithRowsKeepsItsIndexes)
     device.run([&](AppDatabase& db) {
         PausingPullService(db, [&](int, pqxx::connection&) { seen.push_back(expenseIndexes(device.path())); }).pull();
     });
-    ASSERT_EQ(seen.size(), std::size_t((kPausePullRows + BaseSyncService::kPullPageSize - 1) / BaseSyncService::kPullPageSize));
+    ASSERT_EQ(seen.size(), std::size_t(pagesOf(kPausePullRows)));
     for (const auto& indexes : seen) EXPECT_EQ(indexes, schema_);
     EXPECT_EQ(expenseRows(device.path()), kPausePullRows + 1);
 }

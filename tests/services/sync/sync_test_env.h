@@ -15,6 +15,19 @@
 
 namespace orvo::test {
 
+// Rows a pull of a full table has stored once its first `pages` pages are in.
+[[nodiscard]] constexpr long long rowsAfterPages(int pages)
+{
+    return pages <= 0 ? 0 : BaseSyncService::kPullFirstPageSize + (pages - 1LL) * BaseSyncService::kPullPageSize;
+}
+
+// Pages of a pull of `rows` rows.
+[[nodiscard]] constexpr long long pagesOf(long long rows)
+{
+    const long long first = BaseSyncService::kPullFirstPageSize, page = BaseSyncService::kPullPageSize;
+    return rows <= first ? 1 : 1 + (rows - first + page - 1) / page;
+}
+
 // The expenses service: remote "date_time" is local "expense_date_time".
 [[nodiscard]] SyncTableConfig expensesConfig();
 
