@@ -13,6 +13,7 @@
 #include "base/sqlite/transaction.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/sync_connection.h"
 #include "bench/bare_sqlite.h"
 #include "tests/services/sync/sync_test_env.h"
 
@@ -30,6 +31,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace orvo;
@@ -64,11 +66,13 @@ QString freshPath(const QString& name)
     return path;
 }
 
-// The remote table holding `rows` expenses.
+// The remote table holding `rows` expenses. Its change marks are made here,
+// once: a server table gets them at its first sync ever, not at each pull.
 void fillRemote(int rows = kRows)
 {
     account().reset();
     auto c = account().connect();
+    SyncConnection::ensureChangeMarks(*c, QStringLiteral("public.expenses"));
     test::execute(*c, "INSERT INTO public.expenses (title, description, color, amount, category, date_time) "
                       "SELECT 'expense ' || g, 'monthly', 1, g, 'rent', now() FROM generate_series(1, " +
                           std::to_string(rows) + ") g");
@@ -90,15 +94,42 @@ QString dirtyFile()
     return path;
 }
 
+// The engine's pull on a file its worker has open and has read (its schema
+// parsed), as the program's sync worker has it by its first table's pull: the
+// file's open and its close are not the pull. The pull's own end, its copy
+// of the log back into the file, is.
 void BM_PullEngine(benchmark::State& state)
 {
     fillRemote(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        const test::Device device(freshPath(QStringLiteral("pull.db")));
-        device.run([](AppDatabase& db) { (void)db.connection().userVersion(); });  // the file's creation is not the pull
+        const QString path = freshPath(QStringLiteral("pull.db"));
+        test::Device(path).run([](AppDatabase& db) { (void)db.connection().userVersion(); });  // the file's creation
+        std::promise<void> opened, go, pulled;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            bool announced = false;
+            try {
+                auto db = AppDatabase::open(path);
+                (void)db->connection().queryValue("SELECT count(*) FROM sqlite_master");
+                opened.set_value();
+                announced = true;
+                go.get_future().wait();
+                BaseSyncService(*db, QStringLiteral("expenses"), test::expensesConfig()).pull();
+            } catch (...) {
+                failure = std::current_exception();
+                if (!announced) opened.set_value();
+            }
+            pulled.set_value();
+        });
+        opened.get_future().wait();
         state.ResumeTiming();
-        device.run([](AppDatabase& db) { BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pull(); });
+        go.set_value();
+        pulled.get_future().wait();
+        state.PauseTiming();
+        worker.join();
+        if (failure) std::rethrow_exception(failure);
+        state.ResumeTiming();
     }
 }
 
