@@ -13,6 +13,8 @@
 #include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
+#include <stdexcept>
+
 namespace orvo::test {
 
 namespace {
@@ -136,6 +138,8 @@ bool RemoteTestEnv::databaseExists(const QString& name) const
 
 std::unique_ptr<pqxx::connection> RemoteTestEnv::connect(const QString& database) const
 {
+    // A benchmark run without a cluster stops here with the reason, not on a null server.
+    if (!server_) throw std::runtime_error("no PostgreSQL test cluster configured (ORVO_TEST_PG_*)");
     return std::make_unique<pqxx::connection>(server_->connectionString(database));
 }
 
