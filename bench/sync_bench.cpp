@@ -104,13 +104,12 @@ void BM_PullEngine(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshPath(QStringLiteral("pull.db"));
-        test::Device(path).run([](AppDatabase& db) { (void)db.connection().userVersion(); });  // the file's creation
         std::promise<void> opened, go, pulled;
         std::exception_ptr failure;
         std::thread worker([&] {
             bool announced = false;
             try {
-                auto db = AppDatabase::open(path);
+                auto db = AppDatabase::open(path);  // made new, and read
                 (void)db->connection().queryValue("SELECT count(*) FROM sqlite_master");
                 opened.set_value();
                 announced = true;

@@ -207,10 +207,9 @@ void BaseSyncService::applyPage(const std::vector<PulledRow>& page, PullProgress
         held.start();
         sql::Transaction transaction(db_.connection());
         const std::size_t first = next;
-        const std::size_t end = std::min(page.size(), next + kLocalBatchSize);
         // A writer of this process waiting for the file (the UI thread) ends
         // the batch at once: it waits one row, not the rest of the batch.
-        for (; next < end && (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
+        for (; next < page.size() && (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
              ++next) {
             const PulledRow& row = page[next];
             // A row that cannot be stored is parked with its reason and tried

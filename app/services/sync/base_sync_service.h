@@ -52,10 +52,8 @@ public:
     // A run's first page is smaller: its rows start going in sooner.
     static constexpr int kPullFirstPageSize = 200;
     static constexpr int kPushBatchSize = 2000;
-    // Rows per local transaction of a pull, a page at most: the time bound
-    // below and a waiting writer end one sooner, so this only spares commits.
-    static constexpr int kLocalBatchSize = 1000;
-    // A local transaction of a run commits once it has been open this long.
+    // A local transaction of a run (a pull's holds a page at most) commits
+    // once it has been open this long, or at once when the UI thread waits.
     static constexpr int kLocalBatchMs = 8;
 
     BaseSyncService(AppDatabase& db, QString entityName, std::optional<SyncTableConfig> config,
