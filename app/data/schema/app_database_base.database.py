@@ -14,7 +14,8 @@ database(
         "product_attribute_options", "product_attribute_assignments", "floors", "sections", "restaurant_tables",
         "table_orders", "payments", "delivery_orders", "warehouse_stock", "transfer_orders",
         "transfer_order_lines", "settings", "schema_features", "preparation_printers", "order_events",
-        "calendars", "tasks", "task_contacts", "expenses", "sync_states", "sync_parked_rows", "student_notes", "contact_notes",
+        "calendars", "tasks", "task_contacts", "expenses", "sync_states", "sync_parked_rows", "sync_changes", "sync_row_marks", "sync_conflicts",
+        "sync_device", "student_notes", "contact_notes",
         "employees", "organizational_units", "jobs",
         "positions", "employee_managers", "employee_job_history", "employee_salary_history", "hr_events",
         "leave_types", "leave_requests", "leave_balances", "accrual_rules", "holidays",
@@ -39,6 +40,6 @@ database(
         "time_entries", "job_requisitions", "applications", "interviews", "offers", "onboarding_checklists",
         "onboarding_tasks", "onboarding_documents", "payroll_exports", "payslips", "benefits_eligibility", "goals",
         "review_cycles", "reviews", "review_ratings", "feedback", "calibration_sessions", "skills",
-        "employee_skills", "talent_profiles", "succession_plans", "career_paths", "talent_pools",
+        "employee_skills", "talent_profiles", "succession_plans", "career_paths", "talent_pools", "sync_conflicts",
     ],
 )

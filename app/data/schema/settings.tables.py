@@ -92,3 +92,77 @@ table(
     ],
     primary_key=["entity", "row_id"],
 )
+
+# The sync engine's change tracking. One row per field this device changed
+# since the server version it last saw (written by a trigger the engine puts
+# on every synchronised table, so every writer of the file is covered): the
+# value before the first change (stored untouched: any type), when the field
+# last changed (the row's updated_at), and what the edit was based on (the
+# server's change mark of this device's own last push of the row, and the
+# table's pull cursor when the field first changed).
+table(
+    "sync_changes",
+    row="SyncChange",
+    aliased=True,
+    columns=[
+        col("table_name", TEXT),
+        col("row_id", TEXT),
+        col("column_name", TEXT),
+        col("base_value", BLOB, null=True),
+        col("changed_at", INTEGER, null=True),
+        col("base_mark", INTEGER, null=True),
+        col("base_xmin", INTEGER, null=True),
+    ],
+    primary_key=["table_name", "row_id", "column_name"],
+)
+
+# The server's change mark of each row this device pushed, as the push left it.
+table(
+    "sync_row_marks",
+    row="SyncRowMark",
+    aliased=True,
+    columns=[
+        col("table_name", TEXT),
+        col("row_id", TEXT),
+        col("mark", INTEGER),
+    ],
+    primary_key=["table_name", "row_id"],
+)
+
+# Where two devices changed one field of one row: the value kept and the one
+# replaced, with the device and the edit time (server clock, ms) of each.
+# Written by the device that resolved it and shared through the server, so
+# the device whose edit lost sees it too. `seen` is this device's own.
+table(
+    "sync_conflicts",
+    row="SyncConflictRecord",
+    aliased=True,
+    columns=[
+        col("id", TEXT, "PRIMARY KEY"),
+        col("table_name", TEXT),
+        col("row_id", TEXT),
+        col("column_name", TEXT),
+        col("kept_value", TEXT, null=True),
+        col("lost_value", TEXT, null=True),
+        col("kept_device", TEXT),
+        col("lost_device", TEXT),
+        col("kept_at", INTEGER, null=True),
+        col("lost_at", INTEGER, null=True),
+        col("recorded_at", INTEGER),
+        col("seen", BOOL, default=False),
+    ],
+    indexes=[
+        "CREATE INDEX idx_sync_conflicts_row ON sync_conflicts (table_name, row_id)",
+    ],
+)
+
+# This file's device: the id and name its edits carry to the server.
+table(
+    "sync_device",
+    row="SyncDevice",
+    aliased=True,
+    columns=[
+        col("id", TEXT, "PRIMARY KEY"),
+        col("name", TEXT),
+    ],
+)

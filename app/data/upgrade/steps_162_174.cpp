@@ -154,6 +154,11 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
                                                    "employee_job_history"})
                              TableRebuild::toCurrent(ctx.c, QString::fromLatin1(table));
                      }});
+    // The sync engine's field tracking, row marks, conflict records and device.
+    steps.push_back({177, [](UpgradeContext& ctx) {
+                         for (const char* table : {"sync_changes", "sync_row_marks", "sync_conflicts", "sync_device"})
+                             TableRebuild::toCurrent(ctx.c, QString::fromLatin1(table));
+                     }});
 }
 
 }  // namespace orvo

@@ -26,7 +26,7 @@ struct UpgradeOptions {
 class UpgradeRunner {
 public:
     static constexpr int firstStep = 112;
-    static constexpr int lastStep = 176;
+    static constexpr int lastStep = 177;
 
     // Runs every step above the file's version. Throws DatabaseFileError,
     // carrying the version the file was left at, when a step or the copy fails.
