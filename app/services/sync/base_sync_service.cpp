@@ -151,7 +151,9 @@ void BaseSyncService::pull()
             bool& flag;
             ~EmptyEnds() { flag = false; }
         } emptyEnds{pullingIntoEmpty_};
+        ensureTracking();
         pullPages(*remote, cursor);
+        fetchConflicts(*remote);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 pull failed").arg(entityName_), error);
         throw;
@@ -315,15 +317,9 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& valu
         chosen = *mapped;
     }
     *changeDate = sync_values::changeDate(chosen);
-    // Last write wins only against a local edit not yet sent: a local row
-    // already pushed holds nothing newer than what the server now sends
-    // (the server restamps updates on its own clock). Both stamps are read on
-    // the server's clock; they are whole seconds.
     const QVariant id = chosen.value(QStringLiteral("id"));
     const auto remoteDate = sync_values::parseRemoteDate(chosen.value(QStringLiteral("updated_at")));
-    const auto localDate = pullingIntoEmpty_ ? std::nullopt : getLocalUpdatedAt(id);
-    if (remoteDate && sync_values::unsentLocalEditWins(localDate, remoteDate) && !isLocalRowPushed(id))
-        return ApplyOutcome::skipped;
+    if (const auto kept = keepUnsent(chosen, id, remoteDate)) return *kept;
     applyMappedRow(chosen);
     return ApplyOutcome::stored;
 }
@@ -358,10 +354,13 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyPlainRow(const QVariantList&
     const auto remoteDate = sync_values::parseRemoteDate(value(at.updatedAt));
     if (changeDate) *changeDate = sync_values::maxDate(remoteDate, sync_values::parseRemoteDate(value(at.deletedAt)));
     const QVariant& id = value(at.id);
-    // See applyRow: an unsent local edit at least as new as the server's row stays.
-    const auto localDate = pullingIntoEmpty_ ? std::nullopt : getLocalUpdatedAt(id);
-    if (remoteDate && sync_values::unsentLocalEditWins(localDate, remoteDate) && !isLocalRowPushed(id))
-        return ApplyOutcome::skipped;
+    if (!pullingIntoEmpty_ && localRowUnsent(id)) {
+        SyncRow row;
+        for (int i = 0; i < config_->columns.size(); ++i) row.insert(config_->columns[i].local, value(i));
+        if (const auto kept = keepUnsent(row, id, remoteDate)) return *kept;
+        applyMappedRow(row);
+        return ApplyOutcome::stored;
+    }
     sql::Args args;
     args.reserve(at.argument.size());
     for (const int i : at.argument) args.push_back(sync_values::toLocal(value(i)));
@@ -379,6 +378,26 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyPlainRow(const QVariantList&
         if (stamp.type() == sql::SqlValue::Type::integer) pulledStamps_.insert(id.toString(), stamp.integer());
     }
     return ApplyOutcome::stored;
+}
+
+bool BaseSyncService::localRowUnsent(const QVariant& id)
+{
+    if (!id.isValid() || id.isNull() || !localColumns().contains(QStringLiteral("is_pushed"))) return false;
+    const auto value = db_.connection().queryValue(
+        "SELECT is_pushed FROM " + config_->localTableName.toStdString() + " WHERE id = ?", {sync_sql::localId(id)});
+    return value && value->type() == sql::SqlValue::Type::integer && value->integer() == 0;
+}
+
+std::optional<BaseSyncService::ApplyOutcome> BaseSyncService::keepUnsent(const SyncRow& pulled, const QVariant& id,
+                                                                         const std::optional<QDateTime>& remoteDate)
+{
+    if (pullingIntoEmpty_ || !localRowUnsent(id)) return std::nullopt;
+    // The fields changed here stay as they are; the rest takes the server's.
+    if (rebaseUnsent(pulled)) return ApplyOutcome::stored;
+    // Nothing known of which fields changed (an edit from before the
+    // tracking): the whole row as the later of the two, on the server's clock.
+    if (remoteDate && sync_values::unsentLocalEditWins(getLocalUpdatedAt(id), remoteDate)) return ApplyOutcome::skipped;
+    return std::nullopt;
 }
 
 std::optional<QDateTime> BaseSyncService::getLocalUpdatedAt(const QVariant& id)

@@ -1,8 +1,11 @@
 // The base of every declared sync service: one table moved between the
 // signed-in account's remote database and the local business file, as its
 // SyncTableConfig says. Pull (server change-mark cursor, keyset pages, each
-// page applied under last-write-wins and committed with the cursor covering
-// it), push (batched upserts keyed by the device-made id, a row marked
+// page committed with the cursor covering it; a row with unsent local field
+// changes keeps those fields), push (guarded batches: a row goes up only over
+// the server version this device based its edit on; a refused row is merged
+// field by field with the server's and sent again, a field both sides changed
+// going to the later edit with a conflict record of the other; a row marked
 // pushed only if unchanged since it was read), references pushed first, and
 // the alignment of local ids with remote UUIDs.
 //
@@ -13,6 +16,8 @@
 // tablesChanged (queued to UI watchers). Owned by the orchestrator.
 #pragma once
 
+#include "app/services/sync/change_tracking.h"
+#include "app/services/sync/sync_device.h"
 #include "app/services/sync/sync_records.h"
 
 #include <QObject>
@@ -41,6 +46,9 @@ class ChangeSubscription;
 }
 struct PullCursor;
 struct PulledRow;
+namespace push_copy {
+struct RowGuard;
+}
 
 class BaseSyncService : public QObject {
     Q_OBJECT
@@ -111,7 +119,11 @@ protected:
 
 private:
     struct PullProgress;
-    struct PushItem;
+    struct PushItem {
+        SyncRow row;
+        PushStatement statement;
+        bool built = false;
+    };
     struct UpsertSql {
         QStringList names;
         bool mark = false;
@@ -154,10 +166,35 @@ private:
     void describeRemoteColumns(pqxx::connection& remote);
     [[nodiscard]] std::optional<QDateTime> getLocalUpdatedAt(const QVariant& id);
     [[nodiscard]] bool isLocalRowPushed(const QVariant& id);
+    [[nodiscard]] bool localRowUnsent(const QVariant& id);
+    // For a pulled row whose local row is unsent: how it was applied, or none to store it as received.
+    [[nodiscard]] std::optional<ApplyOutcome> keepUnsent(const SyncRow& pulled, const QVariant& id,
+                                                         const std::optional<QDateTime>& remoteDate);
     [[nodiscard]] bool isUnchangedPull(const SyncRow& row) const;
     void notePulled(const SyncRow& row);
 
     struct PushBatch;
+    // The trigger that records local field changes, on this table.
+    void ensureTracking();
+    [[nodiscard]] ChangeTracking tracking() const;
+    // What a batch row is based on, for the guarded batch.
+    [[nodiscard]] push_copy::RowGuard guardFor(const PushItem& item) const;
+    // The edit record ({"col": {"at", "by", "name"}}) of a row's unsent fields; empty for none.
+    [[nodiscard]] std::string editsJson(const SyncRow& row, const PendingRow& pending) const;
+    // One row pushed guarded on its own: inserted when the server lacks it,
+    // else merged field by field with the server's row (locked meanwhile) and
+    // sent; the local row then takes the server's result. Throws on refusal.
+    void mergeRow(pqxx::connection& remote, PushItem& item);
+    // Stores the server's row after a merged push, if the local row is unchanged since read.
+    void storeMerged(const QVariantList& serverValues, qint64 mark, const PushItem& item,
+                     const QHash<QString, sql::SqlValue>& sent);
+    // A row the batch stored on the server as read: marked, its changes settled at `mark`.
+    void settleSent(const PushItem& item, std::optional<qint64> mark);
+    // Conflict records other devices left for this table since the last look.
+    void fetchConflicts(pqxx::connection& remote);
+    // Pulled row of a local row with unsent field changes: those fields stay.
+    [[nodiscard]] bool rebaseUnsent(const SyncRow& pulled);
+    [[nodiscard]] SyncRow remoteRowMap(const QVariantList& values) const;
     void pushRows(pqxx::connection& remote, const std::vector<SyncRow>& rows);
     // The next batch of `rows` from `first` (moved past it) with its statements built; null after the last.
     [[nodiscard]] std::unique_ptr<PushBatch> takeBatch(const std::vector<SyncRow>& rows, std::size_t& first,
@@ -168,10 +205,12 @@ private:
     void finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next);
     // True when the batch was sent and committed; false when refused (rolled back).
     [[nodiscard]] bool commitSent(pqxx::connection& remote, PushBatch& batch);
-    void markBatch(const std::vector<PushItem>& batch);
-    void sendUpsert(pqxx::work& tx, const PushBatch& batch);
+    // Marks the rows of a sent batch; `accepted` holds the server's mark of each row of a guarded one.
+    void markBatch(const std::vector<PushItem>& batch, const QHash<QString, qint64>* accepted = nullptr);
+    void sendUpsert(pqxx::work& tx, PushBatch& batch);
     void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
-    void markPushed(const PushItem& item);
+    // True when marked (the row unchanged since read).
+    bool markPushed(const PushItem& item);
     [[nodiscard]] PushStatement statementFor(const SyncRow& row);
     [[nodiscard]] QString rowKey(const QVariant& id) const;
     [[nodiscard]] const QStringList& localColumns();
@@ -205,6 +244,10 @@ private:
     // The pages of a pull into a table that held no row when it began: no local
     // edit can be there to keep, so a received row is not looked up first.
     bool pullingIntoEmpty_ = false;
+    // The unsent field changes of the table as the push began, by row id.
+    QHash<QString, PendingRow> pending_;
+    std::optional<SyncDevice> device_;
+    bool trackingEnsured_ = false;
 };
 
 }  // namespace orvo

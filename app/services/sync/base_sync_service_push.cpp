@@ -67,12 +67,6 @@ bool connectionLost(const pqxx::connection& remote)
 
 }  // namespace
 
-struct BaseSyncService::PushItem {
-    SyncRow row;
-    PushStatement statement;
-    bool built = false;
-};
-
 QString BaseSyncService::rowKey(const QVariant& id) const
 {
     return config_->localTableName + QLatin1Char('|') + id.toString();
@@ -91,6 +85,7 @@ void BaseSyncService::push()
     const auto watermark = getLastPushWatermark();
     AppLogger::i(QStringLiteral("Push watermark: ") +
                  (watermark ? sync_values::watermarkText(*watermark) : QStringLiteral("null (first push)")));
+    ensureTracking();
     const std::vector<SyncRow> rows = getLocalRecordsToPush(watermark);
     if (rows.empty()) {
         AppLogger::i(QStringLiteral("No local records to push"));
@@ -106,7 +101,10 @@ void BaseSyncService::push()
         SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
         const sync_sql::RelaxedSync relaxed(db_.connection());
         firstPush_ = !watermark.has_value();
+        pending_ = tracking().pending();
+        if (!device_) device_ = SyncDevice::of(db_.connection());
         pushRows(*remote, rows);
+        pending_.clear();
         updatePushWatermark(start);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 push failed").arg(entityName_), error);
@@ -160,6 +158,10 @@ bool BaseSyncService::isUnchangedPull(const SyncRow& row) const
 struct BaseSyncService::PushBatch {
     std::vector<PushItem> items;
     bool batchable = false;
+    // Sent guarded (every statement generic): the server's answer, by id.
+    bool guarded = false;
+    std::vector<push_copy::RowGuard> guards;
+    QHash<QString, qint64> accepted;
     // Last: stopped (joined, its transaction rolled back unless committed) before the items it reads go.
     std::unique_ptr<PushSender> sender;
 };
@@ -197,7 +199,10 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
 {
     if (first >= rows.size()) return nullptr;
     auto batch = std::make_unique<PushBatch>();
-    batch->batchable = !config_->buildPushSql;
+    // A builder of its own may send any statement: such a table's rows go one
+    // by one, unless every statement is the generic one (or a variation).
+    batch->batchable = true;
+    batch->guarded = int(config_->columns.size()) + 4 <= push_copy::kMaxColumns;
     const std::size_t end = std::min(rows.size(), first + size);
     batch->items.reserve(end - first);
     for (; first < end; ++first) {
@@ -206,12 +211,19 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
             try {
                 item.statement = statementFor(item.row);
                 item.built = true;
-                batch->batchable = !item.statement.sql.isEmpty() && item.statement.pushId.has_value();
+                batch->batchable = !item.statement.sql.isEmpty() && item.statement.pushId.has_value() &&
+                                   (item.statement.generic || !config_->buildPushSql);
+                batch->guarded = batch->guarded && item.statement.generic;
             } catch (const std::exception&) {
                 batch->batchable = false;  // the row-by-row pass hands the failure to the hook
             }
         }
         batch->items.push_back(std::move(item));
+    }
+    if (!batch->batchable) batch->guarded = false;
+    if (batch->guarded) {
+        batch->guards.reserve(batch->items.size());
+        for (const PushItem& item : batch->items) batch->guards.push_back(guardFor(item));
     }
     return batch;
 }
@@ -221,7 +233,7 @@ void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
     if (!batch.batchable) return;
     if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     // The sender is owned by the batch, which pushRows owns: it ends before this service.
-    const PushBatch& sent = batch;
+    PushBatch& sent = batch;
     batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
 }
 
@@ -234,9 +246,28 @@ void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, Pu
         return;
     }
     checkpoint(Checkpoint::pushBatchSent, int(batch.items.size()), remote);
+    if (!batch.guarded) {
+        if (next) startSend(remote, *next);
+        markBatch(batch.items);
+        AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.items.size()).arg(entityName_));
+        return;
+    }
+    // The rows the server kept as they were (changed there since this
+    // device's base) are merged one by one before the next batch goes, as a
+    // merge locks its row on the connection the next batch would use.
+    std::vector<PushItem> stored, refused;
+    for (PushItem& item : batch.items) {
+        (batch.accepted.contains(item.statement.pushId->toString().toLower()) ? stored : refused).push_back(std::move(item));
+    }
+    if (refused.empty() && next) startSend(remote, *next);
+    markBatch(stored, &batch.accepted);
+    AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(stored.size()).arg(entityName_));
+    if (refused.empty()) return;
+    AppLogger::i(QStringLiteral("%1 %2 records changed on the server since this device's edit: merging")
+                     .arg(refused.size())
+                     .arg(entityName_));
+    sendRowByRow(remote, refused);
     if (next) startSend(remote, *next);
-    markBatch(batch.items);
-    AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.items.size()).arg(entityName_));
 }
 
 bool BaseSyncService::commitSent(pqxx::connection& remote, PushBatch& batch)
@@ -255,8 +286,13 @@ bool BaseSyncService::commitSent(pqxx::connection& remote, PushBatch& batch)
     }
 }
 
-void BaseSyncService::markBatch(const std::vector<PushItem>& batch)
+void BaseSyncService::markBatch(const std::vector<PushItem>& batch, const QHash<QString, qint64>* accepted)
 {
+    const auto acceptedMark = [accepted](const PushItem& item) -> std::optional<qint64> {
+        if (!accepted) return std::nullopt;
+        const auto it = accepted->constFind(item.statement.pushId->toString().toLower());
+        return it == accepted->constEnd() ? std::nullopt : std::optional<qint64>(*it);
+    };
     // Marks commit in short transactions too (each mark stands alone).
     for (std::size_t next = 0; next < batch.size();) {
         QElapsedTimer held;
@@ -270,7 +306,7 @@ void BaseSyncService::markBatch(const std::vector<PushItem>& batch)
             if (config_->afterPush)
                 config_->afterPush(*item.statement.pushId);
             else
-                markPushed(item);
+                settleSent(item, acceptedMark(item));
         }
         marks.commit();
     }
@@ -307,8 +343,25 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
-void BaseSyncService::sendUpsert(pqxx::work& tx, const PushBatch& batch)
+void BaseSyncService::sendUpsert(pqxx::work& tx, PushBatch& batch)
 {
+    if (batch.guarded) {
+        const PushSql& p = *pushSql_;
+        const int width = int(p.remoteNames.size());
+        const int idAt = int(p.remoteNames.indexOf(QStringLiteral("id")));
+        std::vector<std::optional<std::string>> ids;
+        ids.reserve(batch.items.size());
+        for (const PushItem& item : batch.items) ids.push_back(sync_values::toRemoteParam(item.statement.params.value(idAt)));
+        const push_copy::Accepted accepted = push_copy::guardedUpsert(
+            tx, config_->remoteTable, p.remoteNames, ids, batch.items.size(),
+            [&batch, width](std::size_t index, push_copy::TextRow& row) {
+                const QVariantList& params = batch.items[index].statement.params;
+                for (int i = 0; i < width; ++i) row[std::size_t(i)] = sync_values::toRemoteParam(params.value(i));
+            },
+            batch.guards, firstPush_ ? push_copy::Ids::unseen : push_copy::Ids::maybeThere);
+        for (const auto& [id, mark] : accepted) batch.accepted.insert(QString::fromStdString(id).toLower(), mark);
+        return;
+    }
     // One upsert for the batch: its rows COPYed into a temporary table (or,
     // for a table too wide for that, a text array per column unnested into
     // rows); text converts to each column's type on the server. Runs on the
@@ -353,6 +406,12 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
                 AppLogger::w(QStringLiteral("Empty push SQL for %1 record \u2013 skipping").arg(entityName_));
                 continue;
             }
+            if (item.statement.generic && item.statement.pushId && !config_->afterPush &&
+                int(config_->columns.size()) + 4 <= push_copy::kMaxColumns) {
+                mergeRow(remote, item);
+                AppLogger::i(QStringLiteral("Pushed %1 id=%2").arg(entityName_, item.statement.pushId->toString()));
+                continue;
+            }
             {
                 pqxx::work tx(remote);
                 sync_sql::exec(tx, item.statement.sql, sync_sql::remoteParams(item.statement.params));
@@ -365,7 +424,7 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
             if (config_->afterPush)
                 config_->afterPush(*item.statement.pushId);
             else
-                markPushed(item);
+                settleSent(item, std::nullopt);
             AppLogger::i(QStringLiteral("Pushed %1 id=%2").arg(entityName_, item.statement.pushId->toString()));
         } catch (const SyncRunEnded&) {
             throw;
@@ -393,7 +452,7 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
     }
 }
 
-void BaseSyncService::markPushed(const PushItem& item)
+bool BaseSyncService::markPushed(const PushItem& item)
 {
     // Marked only when every column still holds what was read and sent: an
     // edit made meanwhile (even in the same second) keeps the row unpushed.
@@ -426,8 +485,9 @@ void BaseSyncService::markPushed(const PushItem& item)
     push_mark::beforeMark(db_.connection(), config_->localTableName, id);
     // Refused: the row stays unsent, restamped so the server's copy of this push
     // (restamped on its clock) never counts as newer than the edit.
-    if (db_.connection().execute(markSql_->second, args) == 0 && item.row.contains(QStringLiteral("updated_at")))
-        push_mark::keepUnsent(db_.connection(), config_->localTableName, id);
+    if (db_.connection().execute(markSql_->second, args) > 0) return true;
+    if (item.row.contains(QStringLiteral("updated_at"))) push_mark::keepUnsent(db_.connection(), config_->localTableName, id);
+    return false;
 }
 
 std::optional<QSet<QString>> BaseSyncService::_getDateColumnsFromSchema()
@@ -538,6 +598,7 @@ PushStatement BaseSyncService::_buildPushSql(const SyncRow& row, const SyncRow& 
     }
     statement.sql = p.sql;
     statement.pushId = row.value(QStringLiteral("id"));
+    statement.generic = true;
     return statement;
 }
 
@@ -549,8 +610,17 @@ bool BaseSyncService::pushSingle(const QVariant& localId)
         const auto remote = SyncConnection::open();
         const auto row = localRow(config_->localTableName, localId);
         if (!row) return false;
-        const PushStatement statement = statementFor(*row);
+        PushItem item{*row, statementFor(*row), true};
+        const PushStatement& statement = item.statement;
         if (statement.sql.isEmpty()) return false;
+        if (statement.generic && statement.pushId && !config_->afterPush &&
+            int(config_->columns.size()) + 4 <= push_copy::kMaxColumns) {
+            if (!device_) device_ = SyncDevice::of(db_.connection());
+            SyncConnection::ensureChangeMarks(*remote, config_->remoteTable);
+            ensureTracking();
+            mergeRow(*remote, item);
+            return true;
+        }
         {
             pqxx::work tx(*remote);
             sync_sql::exec(tx, statement.sql, sync_sql::remoteParams(statement.params));
@@ -560,7 +630,7 @@ bool BaseSyncService::pushSingle(const QVariant& localId)
             if (config_->afterPush)
                 config_->afterPush(*statement.pushId);
             else
-                markPushed(PushItem{*row, statement, true});
+                settleSent(item, std::nullopt);
         }
         return true;
     } catch (const std::exception& error) {

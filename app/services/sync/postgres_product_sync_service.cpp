@@ -124,6 +124,7 @@ PushStatement PostgresProductSyncService::buildProductPush(const SyncRow& row, c
     // every blank one clash).
     QVariant& barcode = statement.params[1];
     if (isSet(barcode) && barcode.toString().trimmed().isEmpty()) barcode = QVariant();
+    if (!manualCount) statement.keepOnUpdate << QStringLiteral("stock_qty");
     statement.sql = QStringLiteral("INSERT INTO public.products (%1) VALUES (%2) ON CONFLICT (id) DO UPDATE SET %3")
                         .arg(names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
                              assignments.join(QStringLiteral(", ")));

@@ -130,4 +130,67 @@ void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringLi
              assignments.toStdString());
 }
 
+namespace {
+
+// The row source with the guard's four columns after the row's own.
+RowSource guardedSource(const RowSource& source, const std::vector<RowGuard>& guards, std::size_t width)
+{
+    return [&source, &guards, width](std::size_t index, TextRow& row) {
+        row.resize(width);
+        source(index, row);
+        row.resize(width + 4);
+        const RowGuard& g = guards[index];
+        row[width] = g.mark ? std::optional<std::string>(std::to_string(*g.mark)) : std::nullopt;
+        row[width + 1] = g.xmin ? std::optional<std::string>(std::to_string(*g.xmin)) : std::nullopt;
+        row[width + 2] = g.edits;
+        row[width + 3] = g.keep;
+    };
+}
+
+}  // namespace
+
+Accepted guardedUpsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
+                       const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
+                       const RowSource& source, const std::vector<RowGuard>& guards, Ids expected)
+{
+    const int width = int(columns.size());
+    if (width < 1 || width + 4 > kMaxColumns) throw std::invalid_argument("push_copy: unsupported row width");
+    const std::string table = remoteTable.toStdString();
+    std::vector<std::string> names;
+    for (const QString& c : columns) names.push_back(c.toStdString());
+    Accepted accepted;
+    if (insertedAsNew(tx, table, names, ids, rowCount, source, expected)) {
+        // Every row of one transaction carries its id as the mark.
+        const qint64 mark = tx.exec1("SELECT pg_current_xact_id()::text::bigint")[0].as<long long>();
+        accepted.reserve(rowCount);
+        for (const auto& id : ids) accepted.emplace_back(*id, mark);
+        return accepted;
+    }
+    const std::string list = columns.join(QStringLiteral(", ")).toStdString();
+    tx.exec0("CREATE TEMP TABLE sync_push_batch ON COMMIT DROP AS SELECT " + list + ", NULL::bigint AS sync_base_mark, "
+             "NULL::bigint AS sync_base_xmin, NULL::jsonb AS sync_new_edits, NULL::text[] AS sync_keep FROM " + table +
+             " WITH NO DATA");
+    std::vector<std::string> withGuard = names;
+    for (const char* extra : {"sync_base_mark", "sync_base_xmin", "sync_new_edits", "sync_keep"}) withGuard.emplace_back(extra);
+    writeRows(tx, "sync_push_batch", withGuard, rowCount, guardedSource(source, guards, std::size_t(width)));
+    QStringList sets;
+    for (const QString& c : columns) {
+        if (c == QLatin1String("id")) continue;
+        sets << QStringLiteral("%1 = CASE WHEN b.sync_keep IS NOT NULL AND '%1' = ANY(b.sync_keep) THEN t.%1 ELSE b.%1 END").arg(c);
+    }
+    sets << QStringLiteral("sync_edits = CASE WHEN b.sync_new_edits IS NULL THEN t.sync_edits "
+                           "ELSE coalesce(t.sync_edits, '{}'::jsonb) || b.sync_new_edits END");
+    const std::string sql =
+        "WITH up AS (UPDATE " + table + " AS t SET " + sets.join(QStringLiteral(", ")).toStdString() +
+        " FROM sync_push_batch b WHERE t.id = b.id AND (t.sync_xid = b.sync_base_mark OR t.sync_xid < b.sync_base_xmin)"
+        " RETURNING t.id::text AS id, t.sync_xid), "
+        "ins AS (INSERT INTO " + table + " (" + list + ") SELECT " + list + " FROM sync_push_batch b WHERE NOT EXISTS "
+        "(SELECT 1 FROM " + table + " x WHERE x.id = b.id) ON CONFLICT (id) DO NOTHING RETURNING id::text AS id, sync_xid) "
+        "SELECT id, sync_xid FROM up UNION ALL SELECT id, sync_xid FROM ins";
+    const pqxx::result result = tx.exec(sql);
+    accepted.reserve(result.size());
+    for (const auto& row : result) accepted.emplace_back(row[0].c_str(), row[1].as<long long>());
+    return accepted;
+}
+
 }  // namespace orvo::push_copy

@@ -42,4 +42,24 @@ void upsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringLi
             const QString& assignments, const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
             const RowSource& source, Ids expected = Ids::maybeThere);
 
+// What a guarded row is based on, and the edit record it carries.
+struct RowGuard {
+    std::optional<qint64> mark;  // accepted while the server row's mark is this
+    std::optional<qint64> xmin;  // or below this (the device had pulled every mark below)
+    std::optional<std::string> edits;  // JSON merged into the row's sync_edits
+    std::optional<std::string> keep;   // text[] of remote columns an update leaves alone
+};
+
+// The server id text and change mark of each row a guarded push stored.
+using Accepted = std::vector<std::pair<std::string, qint64>>;
+
+// A guarded batch: a row the server does not have is inserted; a row it has
+// is updated only while its change mark is the one the row is based on
+// (`guards`, one per row); any other row is left as the server has it and
+// missing from the answer, for the caller to merge. `columns` include "id".
+// A batch none of whose ids the table holds is COPYed straight in, as upsert() does.
+[[nodiscard]] Accepted guardedUpsert(pqxx::dbtransaction& tx, const QString& remoteTable, const QStringList& columns,
+                                     const std::vector<std::optional<std::string>>& ids, std::size_t rowCount,
+                                     const RowSource& source, const std::vector<RowGuard>& guards, Ids expected);
+
 }  // namespace orvo::push_copy

@@ -39,6 +39,24 @@ BEGIN
 END;
 $$;)SQL";
 
+// Where two devices changed one field of one row: kept on the server so the
+// device whose edit was replaced learns of it too.
+const char* const kConflictTable = R"SQL(
+CREATE TABLE IF NOT EXISTS public.sync_conflicts (
+  id TEXT PRIMARY KEY,
+  table_name TEXT NOT NULL,
+  row_id TEXT NOT NULL,
+  column_name TEXT NOT NULL,
+  kept_value TEXT,
+  lost_value TEXT,
+  kept_device TEXT NOT NULL,
+  lost_device TEXT NOT NULL,
+  kept_at TIMESTAMPTZ,
+  lost_at TIMESTAMPTZ,
+  recorded_at TIMESTAMPTZ NOT NULL DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS sync_conflicts_recorded_idx ON public.sync_conflicts (table_name, recorded_at);)SQL";
+
 std::pair<std::string, std::string> splitTable(const QString& remoteTable)
 {
     const QStringList parts = remoteTable.split(QLatin1Char('.'));
@@ -52,6 +70,7 @@ bool marksPresent(pqxx::transaction_base& tx, const std::string& schema, const s
         "SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
         "JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attname = 'sync_xid' AND NOT a.attisdropped "
+        "JOIN pg_attribute e ON e.attrelid = c.oid AND e.attname = 'sync_edits' AND NOT e.attisdropped "
         "WHERE n.nspname = $1 AND c.relname = $2 AND t.tgname = 'zz_sync_change_mark'",
         schema, table);
     return r[0][0].as<long long>() > 0;
@@ -147,6 +166,10 @@ void SyncConnection::ensureChangeMarks(pqxx::connection& connection, const QStri
         tx.exec0(kMarkFunction);
         // Rows written before the marks existed read as mark 0: a first pull takes them all.
         tx.exec0("ALTER TABLE " + qualified + " ADD COLUMN IF NOT EXISTS sync_xid BIGINT NOT NULL DEFAULT 0");
+        // Per field, when it was last edited and by which device ({"price": {"at": ms, "by": id, "name": ...}}):
+        // what a push that meets another device's edit of the same field compares.
+        tx.exec0("ALTER TABLE " + qualified + " ADD COLUMN IF NOT EXISTS sync_edits JSONB");
+        tx.exec0(kConflictTable);
         tx.exec0("CREATE INDEX IF NOT EXISTS " + tx.quote_name(table + "_sync_xid_idx") + " ON " + qualified +
                  " (sync_xid, id)");
         tx.exec0("DROP TRIGGER IF EXISTS zz_sync_change_mark ON " + qualified);

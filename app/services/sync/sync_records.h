@@ -49,6 +49,12 @@ struct PushStatement {
     QString sql;
     QVariantList params;
     std::optional<QVariant> pushId;
+    // `params` hold one value per configured column, in their order (the
+    // generic statement and its variations): the engine may send the row its
+    // own guarded way instead of `sql`.
+    bool generic = false;
+    // Remote columns an update of an existing row leaves as the server has them.
+    QStringList keepOnUpdate;
 };
 
 struct ForeignKeyRef {

@@ -1,0 +1,420 @@
+// The guarded side of BaseSyncService: what a pushed row is based on, the
+// field-by-field merge of a row the server changed since, the conflict
+// records, and the pull's keeping of unsent local fields.
+#include "app/services/sync/base_sync_service.h"
+
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/services/sync/push_copy.h"
+#include "app/services/sync/push_mark.h"
+#include "app/services/sync/sync_conflict_store.h"
+#include "app/services/sync/sync_sql.h"
+#include "base/sqlite/transaction.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <pqxx/transaction>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvo {
+
+namespace {
+
+bool numeric(const sql::SqlValue& v)
+{
+    return v.type() == sql::SqlValue::Type::integer || v.type() == sql::SqlValue::Type::real;
+}
+
+double numberOf(const sql::SqlValue& v)
+{
+    return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
+}
+
+// One stored value against another, numbers by value (1 and 1.0 are one amount).
+bool same(const sql::SqlValue& a, const sql::SqlValue& b)
+{
+    if (a == b) return true;
+    if (numeric(a) && numeric(b)) {
+        const double x = numberOf(a), y = numberOf(b);
+        return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+    }
+    return false;
+}
+
+QString shown(const sql::SqlValue& v)
+{
+    switch (v.type()) {
+    case sql::SqlValue::Type::null: return {};
+    case sql::SqlValue::Type::integer: return QString::number(v.integer());
+    case sql::SqlValue::Type::real: return QString::number(v.real(), 'g', 15);
+    case sql::SqlValue::Type::text: return v.text();
+    case sql::SqlValue::Type::bytes: return QStringLiteral("(%1 bytes)").arg(v.bytes().size());
+    }
+    return {};
+}
+
+// The server's clock now, as this device reads it.
+qint64 serverNowMs()
+{
+    return sync_values::deviceNowMs() + sync_values::serverOffsetSeconds() * 1000;
+}
+
+// A local change stamp (device clock) as a time on the server's clock, never after its now.
+qint64 onServerMs(qint64 localStamp)
+{
+    const qint64 ms = sync_values::onServerClock(sync_values::fromLocalInteger(localStamp)).toMSecsSinceEpoch();
+    return std::min(ms, serverNowMs());
+}
+
+QString textArray(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& n : names) quoted << QLatin1Char('"') + n + QLatin1Char('"');
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// What the server knows of the last edit of one field.
+struct FieldEdit {
+    std::optional<qint64> at;
+    QString by;
+    QString name;
+};
+
+FieldEdit editOf(const QJsonObject& edits, const QString& remoteColumn)
+{
+    const QJsonObject e = edits.value(remoteColumn).toObject();
+    FieldEdit out;
+    if (e.contains(QStringLiteral("at"))) out.at = qint64(e.value(QStringLiteral("at")).toDouble());
+    out.by = e.value(QStringLiteral("by")).toString();
+    out.name = e.value(QStringLiteral("name")).toString();
+    return out;
+}
+
+QDateTime fromMs(std::optional<qint64> ms)
+{
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime();
+}
+
+}  // namespace
+
+ChangeTracking BaseSyncService::tracking() const
+{
+    return ChangeTracking(db_.connection(), config_->localTableName);
+}
+
+void BaseSyncService::ensureTracking()
+{
+    if (trackingEnsured_ || !localColumns().contains(QStringLiteral("is_pushed"))) return;
+    QStringList columns;
+    for (const SyncColumn& c : config_->columns)
+        if (localColumns().contains(c.local)) columns << c.local;
+    tracking().ensure(entityName_, columns);
+    trackingEnsured_ = true;
+}
+
+push_copy::RowGuard BaseSyncService::guardFor(const PushItem& item) const
+{
+    push_copy::RowGuard guard;
+    const QString id = item.row.value(QStringLiteral("id")).toString();
+    const auto pending = pending_.constFind(id);
+    if (pending != pending_.constEnd() && !pending->empty()) {
+        guard.mark = pending->baseMark;
+        guard.xmin = pending->baseXmin;
+        const std::string edits = editsJson(item.row, *pending);
+        if (!edits.empty()) guard.edits = edits;
+    } else if (const auto mark = db_.connection().queryValue(
+                   "SELECT mark FROM sync_row_marks WHERE table_name = ? AND row_id = ?",
+        {ChangeTracking::plainName(config_->localTableName), id});
+               mark && mark->type() == sql::SqlValue::Type::integer) {
+        // Unsent with no field recorded: over this device's own last push only.
+        guard.mark = mark->integer();
+    }
+    if (!item.statement.keepOnUpdate.isEmpty()) guard.keep = textArray(item.statement.keepOnUpdate).toStdString();
+    return guard;
+}
+
+std::string BaseSyncService::editsJson(const SyncRow& row, const PendingRow& pending) const
+{
+    Q_UNUSED(row);
+    QJsonObject edits;
+    for (const SyncColumn& c : config_->columns) {
+        const auto change = pending.fields.constFind(c.local);
+        if (change == pending.fields.constEnd()) continue;
+        edits.insert(c.remote, QJsonObject{{QStringLiteral("at"), double(onServerMs(change->changedAt))},
+                                           {QStringLiteral("by"), device_ ? device_->id : QString()},
+                                           {QStringLiteral("name"), device_ ? device_->name : QString()}});
+    }
+    if (edits.isEmpty()) return {};
+    return QJsonDocument(edits).toJson(QJsonDocument::Compact).toStdString();
+}
+
+SyncRow BaseSyncService::remoteRowMap(const QVariantList& values) const
+{
+    SyncRow row;
+    for (int i = 0; i < config_->columns.size(); ++i) {
+        const SyncColumn& column = config_->columns[i];
+        QVariant value = i < values.size() ? values[i] : QVariant();
+        if (value.typeId() == QMetaType::QString && config_->base64Columns && config_->base64Columns->contains(column.local)) {
+            const auto decoded =
+                QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            value = decoded ? QVariant(*decoded) : QVariant();
+        }
+        row.insert(column.local, value);
+    }
+    return row;
+}
+
+void BaseSyncService::settleSent(const PushItem& item, std::optional<qint64> mark)
+{
+    const QString id = item.row.value(QStringLiteral("id")).toString();
+    if (markPushed(item)) {
+        tracking().sent(id, mark);
+        return;
+    }
+    // Edited here while it went up: what was sent is the new base of what is still unsent.
+    QHash<QString, sql::SqlValue> sent;
+    const auto pending = pending_.constFind(id);
+    if (pending != pending_.constEnd())
+        for (auto it = pending->fields.constBegin(); it != pending->fields.constEnd(); ++it)
+            sent.insert(it.key(), sync_values::toLocal(item.row.value(it.key())));
+    tracking().rebased(id, sent, mark);
+}
+
+void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
+{
+    const PushSql& p = pushSql();
+    const int width = int(config_->columns.size());
+    const int idAt = int(p.remoteNames.indexOf(QStringLiteral("id")));
+    const QString id = item.statement.pushId->toString();
+    const PendingRow pending = tracking().pendingFor(id);
+    if (!device_) device_ = SyncDevice::of(db_.connection());
+    const QString columns = getSelectColumns() + QStringLiteral(", sync_xid, sync_edits::text");
+    const auto valuesOf = [width](const pqxx::row& r) {
+        QVariantList values;
+        for (int i = 0; i < width; ++i) values << sync_values::fromRemote(r[i]);
+        return values;
+    };
+    pqxx::work tx(remote);
+    const pqxx::result current =
+        sync_sql::exec(tx, QStringLiteral("SELECT %1 FROM %2 WHERE id = $1 FOR UPDATE").arg(columns, config_->remoteTable),
+                       {sync_values::toRemoteParam(item.statement.params.value(idAt))});
+    QHash<QString, sql::SqlValue> sent;
+    if (current.empty()) {
+        QStringList holders;
+        for (int i = 0; i < width; ++i) holders << QLatin1Char('$') + QString::number(i + 1);
+        const pqxx::result inserted = sync_sql::exec(
+            tx, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (id) DO NOTHING RETURNING %4")
+                    .arg(config_->remoteTable, p.remoteNames.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")), columns),
+            sync_sql::remoteParams(item.statement.params));
+        if (inserted.empty()) throw std::runtime_error("the row was written on the server by another device meanwhile");
+        const QVariantList values = valuesOf(inserted[0]);
+        const qint64 mark = inserted[0][width].as<long long>();
+        tx.commit();
+        for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it)
+            sent.insert(it.key(), sync_values::toLocal(item.row.value(it.key())));
+        storeMerged(values, mark, item, sent);
+        return;
+    }
+    const SyncRow server = remoteRowMap(valuesOf(current[0]));
+    qint64 mark = current[0][width].as<long long>();
+    const QJsonObject edits = current[0][width + 1].is_null()
+                                  ? QJsonObject()
+                                  : QJsonDocument::fromJson(QByteArray(current[0][width + 1].c_str())).object();
+    const auto serverUpdated = sync_values::parseRemoteDate(server.value(QStringLiteral("updated_at")));
+    const qint64 serverUpdatedMs = serverUpdated ? serverUpdated->toMSecsSinceEpoch() : 0;
+    const qint64 localUpdated = sync_values::toLocal(item.row.value(QStringLiteral("updated_at"))).type() ==
+                                        sql::SqlValue::Type::integer
+                                    ? sync_values::toLocal(item.row.value(QStringLiteral("updated_at"))).integer()
+                                    : 0;
+    const QStringList tracked = ChangeTracking::trackedColumns([this] {
+        QStringList names;
+        for (const SyncColumn& c : config_->columns) names << c.local;
+        return names;
+    }());
+    QStringList sets;
+    sync_sql::RemoteParams params{sync_values::toRemoteParam(item.statement.params.value(idAt))};
+    QJsonObject newEdits;
+    std::vector<SyncConflict> conflicts;
+    for (int i = 0; i < width; ++i) {
+        const SyncColumn& c = config_->columns[i];
+        if (!tracked.contains(c.local) || item.statement.keepOnUpdate.contains(c.remote)) continue;
+        const sql::SqlValue mine = sync_values::toLocal(item.row.value(c.local));
+        const sql::SqlValue theirs = sync_values::toLocal(server.value(c.local));
+        if (same(mine, theirs)) continue;
+        const auto change = pending.fields.constFind(c.local);
+        const bool changedHere = change != pending.fields.constEnd();
+        // Nothing recorded for the whole row (written before the tracking, or
+        // sent before and its mark lost): every differing field is a change of both.
+        if (!changedHere && !pending.empty()) continue;
+        const FieldEdit edit = editOf(edits, c.remote);
+        const bool lastEditMine = !edit.by.isEmpty() && edit.by == device_->id;
+        const bool changedThere = (!changedHere || !same(theirs, change->base)) && !lastEditMine;
+        const qint64 mineAt = onServerMs(changedHere ? change->changedAt : localUpdated);
+        bool push = true;
+        if (changedThere) {
+            const qint64 theirsAt = edit.at.value_or(serverUpdatedMs);
+            // The later edit wins; at the same instant the one already on the server stays.
+            push = mineAt > theirsAt;
+            SyncConflict conflict;
+            conflict.table = ChangeTracking::plainName(config_->localTableName);
+            conflict.rowId = id;
+            conflict.column = c.local;
+            const QString otherName = edit.name.isEmpty() ? QStringLiteral("another device") : edit.name;
+            conflict.keptValue = shown(push ? mine : theirs);
+            conflict.lostValue = shown(push ? theirs : mine);
+            conflict.keptDevice = push ? device_->name : otherName;
+            conflict.lostDevice = push ? otherName : device_->name;
+            conflict.keptAt = fromMs(push ? mineAt : theirsAt);
+            conflict.lostAt = fromMs(push ? theirsAt : mineAt);
+            conflicts.push_back(conflict);
+        }
+        if (!push) continue;
+        sets << QStringLiteral("%1 = $%2").arg(c.remote).arg(params.size() + 1);
+        params.push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
+        sent.insert(c.local, mine);
+        newEdits.insert(c.remote, QJsonObject{{QStringLiteral("at"), double(mineAt)},
+                                              {QStringLiteral("by"), device_->id},
+                                              {QStringLiteral("name"), device_->name}});
+    }
+    QVariantList values = valuesOf(current[0]);
+    if (!sets.isEmpty()) {
+        sets << QStringLiteral("sync_edits = coalesce(sync_edits, '{}'::jsonb) || $%1::jsonb").arg(params.size() + 1);
+        params.push_back(QJsonDocument(newEdits).toJson(QJsonDocument::Compact).toStdString());
+        const pqxx::result updated = sync_sql::exec(
+            tx, QStringLiteral("UPDATE %1 SET %2 WHERE id = $1 RETURNING %3").arg(config_->remoteTable, sets.join(QStringLiteral(", ")), columns),
+            params);
+        values = valuesOf(updated[0]);
+        mark = updated[0][width].as<long long>();
+    }
+    for (SyncConflict& conflict : conflicts) {
+        conflict.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const auto at = [](const QDateTime& t) { return t.isValid() ? std::optional<std::string>(sync_values::watermarkChars(t)) : std::nullopt; };
+        sync_sql::exec(tx,
+                       QStringLiteral("INSERT INTO public.sync_conflicts (id, table_name, row_id, column_name, kept_value, "
+                                      "lost_value, kept_device, lost_device, kept_at, lost_at) VALUES ($1, $2, $3, $4, $5, "
+                                      "$6, $7, $8, $9, $10) ON CONFLICT (id) DO NOTHING"),
+                       {conflict.id.toStdString(), conflict.table.toStdString(), conflict.rowId.toStdString(),
+                        conflict.column.toStdString(), conflict.keptValue.toStdString(), conflict.lostValue.toStdString(),
+                        conflict.keptDevice.toStdString(), conflict.lostDevice.toStdString(), at(conflict.keptAt),
+                        at(conflict.lostAt)});
+        AppLogger::i(QStringLiteral("Sync conflict on %1 %2.%3: kept %4 (%5), replaced %6 (%7)")
+                         .arg(conflict.table, id, conflict.column, conflict.keptValue, conflict.keptDevice,
+                              conflict.lostValue, conflict.lostDevice));
+    }
+    tx.commit();
+    sql::Transaction local(db_.connection());
+    storeMerged(values, mark, item, sent);
+    SyncConflictStore store(db_.connection());
+    for (const SyncConflict& conflict : conflicts) store.record(conflict);
+    local.commit();
+}
+
+void BaseSyncService::storeMerged(const QVariantList& serverValues, qint64 mark, const PushItem& item,
+                                  const QHash<QString, sql::SqlValue>& sent)
+{
+    const QString id = item.row.value(QStringLiteral("id")).toString();
+    SyncRow row = remoteRowMap(serverValues);
+    if (config_->mapRemoteRow) {
+        const auto mapped = config_->mapRemoteRow(row);
+        if (!mapped) {
+            tracking().rebased(id, sent, mark);
+            return;
+        }
+        row = *mapped;
+    }
+    // The local row takes the server's result only while it is as the push read it.
+    const UpsertSql& u = upsertSql();
+    QStringList sets;
+    sql::Args args;
+    for (const QString& n : u.names) {
+        if (n == QLatin1String("id")) continue;
+        sets << QLatin1Char('"') + n + QStringLiteral("\" = ?");
+        args.push_back(sync_values::toLocal(row.value(n)));
+    }
+    if (u.mark) sets << QStringLiteral("is_pushed = 1");
+    for (const QString& flag : config_->clearedAfterPush.value_or(QStringList{}))
+        if (!u.names.contains(flag)) sets << QLatin1Char('"') + flag + QStringLiteral("\" = 0");
+    QStringList where{QStringLiteral("id = ?")};
+    args.push_back(sync_sql::localId(item.row.value(QStringLiteral("id"))));
+    for (auto it = item.row.constBegin(); it != item.row.constEnd(); ++it) {
+        if (it.key() == QLatin1String("id") || it.key() == QLatin1String("is_pushed")) continue;
+        where << QLatin1Char('"') + it.key() + QStringLiteral("\" IS ?");
+        args.push_back(sync_values::toLocal(it.value()));
+    }
+    push_mark::beforeMark(db_.connection(), config_->localTableName, item.row.value(QStringLiteral("id")));
+    const int written = db_.connection().execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3")
+                                                     .arg(ChangeTracking::plainName(config_->localTableName),
+                                                          sets.join(QStringLiteral(", ")),
+                                                          where.join(QStringLiteral(" AND ")))
+                                                     .toStdString(),
+                                                 args);
+    if (written > 0) {
+        tracking().sent(id, mark);
+        return;
+    }
+    tracking().rebased(id, sent, mark);
+    if (item.row.contains(QStringLiteral("updated_at")))
+        push_mark::keepUnsent(db_.connection(), ChangeTracking::plainName(config_->localTableName),
+                              item.row.value(QStringLiteral("id")));
+}
+
+bool BaseSyncService::rebaseUnsent(const SyncRow& pulled)
+{
+    const QVariant id = pulled.value(QStringLiteral("id"));
+    const PendingRow pending = tracking().pendingFor(id.toString());
+    if (pending.empty()) return false;
+    const auto local = localRow(config_->localTableName, id);
+    if (!local) return false;
+    SyncRow row = pulled;
+    for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it)
+        if (local->contains(it.key())) row.insert(it.key(), local->value(it.key()));
+    applyMappedRow(row);
+    // Still unsent: the push that follows merges it against the server's row.
+    db_.connection().execute("UPDATE \"" + ChangeTracking::plainName(config_->localTableName).toStdString() +
+                                 "\" SET is_pushed = 0 WHERE id = ?",
+                             {sync_sql::localId(id)});
+    return true;
+}
+
+void BaseSyncService::fetchConflicts(pqxx::connection& remote)
+{
+    const QString table = ChangeTracking::plainName(config_->localTableName);
+    const auto newest = db_.connection().queryValue("SELECT max(recorded_at) FROM sync_conflicts WHERE table_name = ?", {table});
+    // A record is stamped when its transaction began: a margin takes those that committed late.
+    const qint64 since = newest && newest->type() == sql::SqlValue::Type::integer ? newest->integer() - 600'000 : 0;
+    pqxx::read_transaction tx(remote);
+    const pqxx::result rows = sync_sql::exec(
+        tx,
+        QStringLiteral("SELECT id, row_id, column_name, kept_value, lost_value, kept_device, lost_device, "
+                       "(extract(epoch FROM kept_at) * 1000)::bigint, (extract(epoch FROM lost_at) * 1000)::bigint, "
+                       "(extract(epoch FROM recorded_at) * 1000)::bigint FROM public.sync_conflicts "
+                       "WHERE table_name = $1 AND recorded_at >= to_timestamp($2::bigint / 1000.0)"),
+        {table.toStdString(), std::to_string(since)});
+    if (rows.empty()) return;
+    const auto text = [](const pqxx::field& f) { return f.is_null() ? QString() : QString::fromUtf8(f.c_str()); };
+    const auto ms = [](const pqxx::field& f) { return f.is_null() ? std::optional<qint64>() : f.as<long long>(); };
+    sql::Transaction local(db_.connection());
+    SyncConflictStore store(db_.connection());
+    for (const auto& r : rows) {
+        SyncConflict c;
+        c.id = text(r[0]);
+        c.table = table;
+        c.rowId = text(r[1]);
+        c.column = text(r[2]);
+        c.keptValue = text(r[3]);
+        c.lostValue = text(r[4]);
+        c.keptDevice = text(r[5]);
+        c.lostDevice = text(r[6]);
+        c.keptAt = fromMs(ms(r[7]));
+        c.lostAt = fromMs(ms(r[8]));
+        c.recordedAt = fromMs(ms(r[9]));
+        store.record(c);
+    }
+    local.commit();
+}
+
+}  // namespace orvo
