@@ -48,7 +48,7 @@ CREATE TABLE IF NOT EXISTS public.invoice_lines (
   product_barcode TEXT,
   product_name TEXT NOT NULL,
   quantity INTEGER NOT NULL DEFAULT 1,
-  price NUMERIC(15,2) NOT NULL DEFAULT 0.0,
+  price NUMERIC(18,6) NOT NULL DEFAULT 0.0,
   taxes NUMERIC(15,2) NOT NULL DEFAULT 0.0,
   discount_percent NUMERIC(5,2) DEFAULT 0.0,
   line_total NUMERIC(15,2) NOT NULL DEFAULT 0.0,
@@ -70,6 +70,17 @@ CREATE TABLE IF NOT EXISTS public.invoice_lines (
 -- Older tables lack these two.
 ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS notes TEXT;
 ALTER TABLE public.invoice_lines ADD COLUMN IF NOT EXISTS attribute_options TEXT;
+-- A unit price is kept as the device keeps it (a product's price has six
+-- places): a column of two rounded 1.335 to 1.34, so the devices and the
+-- server disagreed on the line. The line's totals stay amounts of money.
+DO $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM information_schema.columns
+              WHERE table_schema = 'public' AND table_name = 'invoice_lines' AND column_name = 'price'
+                AND numeric_scale < 6) THEN
+    ALTER TABLE public.invoice_lines ALTER COLUMN price TYPE NUMERIC(18,6);
+  END IF;
+END $$;
 --@ constraint invoice_lines fk_invoice_lines_invoice FOREIGN KEY (invoice_id) REFERENCES public.invoices (id) ON DELETE CASCADE
 --@ constraint invoice_lines fk_invoice_lines_product FOREIGN KEY (product_id) REFERENCES public.products (id) ON DELETE SET NULL
 --@ constraint invoice_lines fk_invoice_lines_warehouse FOREIGN KEY (warehouse_id) REFERENCES public.warehouses (id)
