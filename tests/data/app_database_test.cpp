@@ -115,6 +115,7 @@ const std::vector<IndexGroup> kIndexes = {
     {"succession_plans", "idx_succession_plans_", {"remote_id", "position_id", "status", "is_pushed", "sync_updated"}},
     {"career_paths", "idx_career_paths_", {"remote_id", "from_job_id", "to_job_id", "is_pushed", "sync_updated"}},
     {"talent_pools", "idx_talent_pools_", {"remote_id", "name", "is_pushed", "sync_updated"}},
+    {"sync_conflicts", "idx_sync_conflicts_", {"row:table_name, row_id"}},
 };
 
 QStringList expectedIndexStatements()
@@ -214,14 +215,14 @@ TEST_F(AppDatabaseFileTest, NewFileHoldsTheWholeSchemaAtTheCurrentVersion)
         expected.chop(1);  // SQLite keeps the statement without its semicolon
         EXPECT_EQ(r.value("sql").text(), expected);
     }
-    EXPECT_EQ(tables.size(), 86);
+    EXPECT_EQ(tables.size(), 90);
     EXPECT_EQ(tables, db::AppDatabaseBase::entityListTables());
 
-    // Indexes: exactly the 410 statements, in list order.
+    // Indexes: exactly the 411 statements, in list order.
     QStringList indexes;
     for (const auto& r : c.query("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"))
         indexes << r.value("sql").text();
-    EXPECT_EQ(indexes.size(), 410);
+    EXPECT_EQ(indexes.size(), 411);
     EXPECT_EQ(indexes, expectedIndexStatements());
 
     const auto calendars = c.query("SELECT * FROM calendars");
@@ -349,7 +350,7 @@ TEST_F(AppDatabaseFileTest, HalfMadeVersionZeroFileOfAnOlderReleaseIsCompleted)
     EXPECT_EQ(db->connection().userVersion(), AppDatabase::schemaVersion);
     EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")
                   ->integer(),
-              410);
+              411);
 }
 
 struct NameCase {

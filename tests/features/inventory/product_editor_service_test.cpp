@@ -35,6 +35,58 @@ TEST_F(ProductEditorTest, ASaveWritesStockOnlyWhenTheUserEditedIt)
     EXPECT_EQ(editor().save(saved, true).stockQuantity, 20);
 }
 
+// The page's edit against a product changed elsewhere (a sync, another page)
+// since the page read it: only what the user changed is written.
+TEST_F(ProductEditorTest, AnEditWritesWhatTheUserChangedOverWhatIsStoredNow)
+{
+    struct Case {
+        const char* what;
+        const char* pageName;   // nullptr: left as read ("Soap")
+        double pagePrice;       // 0: left as read (1.335)
+        double elsewherePrice;  // 0: not changed elsewhere
+        ChangedElsewhere answer;
+        const char* expected;   // name|price stored, or "asked:<fields>"
+    };
+    const Case cases[] = {
+        {"a name edit keeps a price changed elsewhere", "Soap bar", 0, 2.5, ChangedElsewhere::ask, "Soap bar|2.5"},
+        {"a name edit keeps the unrounded price", "Soap bar", 0, 0, ChangedElsewhere::ask, "Soap bar|1.335"},
+        {"one field changed on both asks", nullptr, 3.0, 2.5, ChangedElsewhere::ask, "asked:Price"},
+        {"keep mine", nullptr, 3.0, 2.5, ChangedElsewhere::keepMine, "Soap|3"},
+        {"take theirs", "Soap bar", 3.0, 2.5, ChangedElsewhere::takeTheirs, "Soap bar|2.5"},
+        {"the same value on both is no clash", nullptr, 2.5, 2.5, ChangedElsewhere::ask, "Soap|2.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = addProductRow(QStringLiteral("Soap"), 1.335);
+        const Product base = *editor().loadProduct(id);
+        if (c.elsewherePrice != 0)
+            db->connection().execute("UPDATE products SET price = ? WHERE id = ?", {c.elsewherePrice, id});
+        Product edited = base;
+        if (c.pageName) edited.name = QString::fromLatin1(c.pageName);
+        if (c.pagePrice != 0) edited.price = c.pagePrice;
+        QString got;
+        try {
+            const Product stored = editor().saveEdit(base, edited, false, c.answer);
+            got = stored.name + QLatin1Char('|') + QString::number(stored.price, 'g', 10);
+        } catch (const ProductChangedElsewhere& changed) {
+            got = QStringLiteral("asked:") + changed.fields().join(QLatin1Char(','));
+            const auto now = editor().loadProduct(id);
+            EXPECT_EQ(now->price, c.elsewherePrice) << "nothing is stored while the user is asked";
+        }
+        EXPECT_EQ(got, QString::fromLatin1(c.expected));
+        db->connection().execute("DELETE FROM products WHERE id = ?", {id});
+    }
+}
+
+TEST_F(ProductEditorTest, AnEditThatChangesNothingWritesNothing)
+{
+    const QString id = addProductRow(QStringLiteral("Soap"), 1.335);
+    db->connection().execute("UPDATE products SET is_pushed = 1 WHERE id = ?", {id});
+    const Product base = *editor().loadProduct(id);
+    (void)editor().saveEdit(base, base, false);
+    EXPECT_EQ(db->connection().queryValue("SELECT is_pushed FROM products WHERE id = ?", {id})->integer(), 1);
+}
+
 TEST_F(ProductEditorTest, ANewProductWithItsPackageChoiceIsStoredWholeOrNotAtAll)
 {
     const QString base = addProductRow(QStringLiteral("Can"), 0.5, std::nullopt, 25);

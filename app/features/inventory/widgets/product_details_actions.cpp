@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
+#include <utility>
 
 namespace orvo {
 
@@ -127,7 +128,11 @@ void ProductDetailsPage::handleSaveOrEdit()
     const auto product = productToStore();
     if (!product || !validateBeforeStore(SaveKind::saveOrEdit, *product)) return;
     const bool wasNew = product->id.isEmpty();
-    if (auto stored = store(*product)) applyStored(*stored, wasNew, SaveKind::saveOrEdit);
+    const QPointer<ProductDetailsPage> self(this);
+    if (auto stored = store(*product, [self] {
+            if (self) self->handleSaveOrEdit();
+        }))
+        applyStored(*stored, wasNew, SaveKind::saveOrEdit);
 }
 
 std::optional<Product> ProductDetailsPage::productToStore()
@@ -164,7 +169,10 @@ void ProductDetailsPage::saveAndCloseFromBack()
     const auto product = productToStore();
     if (!product || !validateBeforeStore(SaveKind::andClose, *product)) return;
     const bool wasNew = product->id.isEmpty();
-    if (auto stored = store(*product)) {
+    const QPointer<ProductDetailsPage> self(this);
+    if (auto stored = store(*product, [self] {
+            if (self) self->saveAndCloseFromBack();
+        })) {
         applyStored(*stored, wasNew, SaveKind::andClose);
         closePage(*stored);
     }
@@ -208,16 +216,29 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
     return true;
 }
 
-std::optional<Product> ProductDetailsPage::store(const Product& product)
+std::optional<Product> ProductDetailsPage::store(const Product& product, const std::function<void()>& retry)
 {
     std::optional<PendingPackage> pending;
     if (product.id.isEmpty() && state_.pendingBaseProductId_ && state_.pendingPackageQuantity_)
         pending = PendingPackage{*state_.pendingBaseProductId_, *state_.pendingPackageQuantity_};
     try {
-        Product stored = ProductEditorService(db_).save(product, state_.stockEdited(), pending);
+        ProductEditorService editor(db_);
+        // An edit writes only what the user changed over what is stored now.
+        Product stored = product.id.isEmpty()
+                             ? editor.save(product, state_.stockEdited(), pending)
+                             : editor.saveEdit(state_.currentProduct_, product, state_.stockEdited(),
+                                               std::exchange(changedElsewhere_, ChangedElsewhere::ask));
         state_.pendingBaseProductId_.reset();
         state_.pendingPackageQuantity_.reset();
         return stored;
+    } catch (const ProductChangedElsewhere& changed) {
+        const QPointer<ProductDetailsPage> self(this);
+        prompts_->askChangedElsewhere(this, changed.fields(), [self, retry](ChangedElsewhere answer) {
+            if (!self || answer == ChangedElsewhere::ask) return;
+            self->changedElsewhere_ = answer;
+            if (retry) retry();
+        });
+        return std::nullopt;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error saving product"), error);
         const QString message = QString::fromUtf8(error.what());

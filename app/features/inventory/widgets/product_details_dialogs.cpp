@@ -117,6 +117,28 @@ void ProductDetailsDialogs::askUnsavedChanges(QWidget* page, const QString& save
     box->open();
 }
 
+void ProductDetailsDialogs::askChangedElsewhere(QWidget* page, const QStringList& fields,
+                                                std::function<void(ChangedElsewhere)> answered)
+{
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, productText("Changed on another device", "تم التغيير على جهاز آخر"),
+        productText("This product was changed on another device while you edited it: %1. Which values should stay?",
+                    "تم تغيير هذا المنتج على جهاز آخر أثناء تعديلك له: %1. أي القيم تبقى؟")
+            .arg(fields.join(QStringLiteral(", "))),
+        QMessageBox::NoButton, page ? page->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    auto* mine = box->addButton(productText("Keep mine", "الإبقاء على قيمي"), QMessageBox::AcceptRole);
+    auto* theirs = box->addButton(productText("Take theirs", "أخذ قيمهم"), QMessageBox::DestructiveRole);
+    box->addButton(productText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QObject::connect(box, &QMessageBox::finished, box, [box, mine, theirs, answered] {
+        const auto* clicked = box->clickedButton();
+        answered(clicked == mine     ? ChangedElsewhere::keepMine
+                 : clicked == theirs ? ChangedElsewhere::takeTheirs
+                                     : ChangedElsewhere::ask);
+    });
+    box->open();
+}
+
 void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const QString& text,
                                     const QString& acceptLabel, std::function<void(bool)> answered)
 {

@@ -15,6 +15,8 @@ public:
     void askUnsavedChanges(QWidget* page, const QString& saveLabel, std::function<void(Unsaved)> answered) override;
     void confirm(QWidget* page, const QString& title, const QString& text, const QString& acceptLabel,
                  std::function<void(bool)> answered) override;
+    void askChangedElsewhere(QWidget* page, const QStringList& fields,
+                             std::function<void(ChangedElsewhere)> answered) override;
     void showMessage(QWidget* page, const QString& title, const QString& text) override;
     void chooseType(QWidget* page, ProductType current, std::function<void(ProductType)> chosen) override;
     void chooseStatus(QWidget* page, bool active, std::function<void(bool)> chosen) override;

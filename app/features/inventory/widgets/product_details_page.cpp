@@ -17,6 +17,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "base/sqlite/connection.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,9 +80,46 @@ ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions op
     buildLayout();
     startLoads(true);
     refresh();
+    followStoredProduct();
 }
 
 ProductDetailsPage::~ProductDetailsPage() = default;
+
+void ProductDetailsPage::followStoredProduct()
+{
+    const QPointer<ProductDetailsPage> self(this);
+    storedChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (!self || !tables.contains(QStringLiteral("products")) || self->storedChangePending_) return;
+        self->storedChangePending_ = true;
+        QTimer::singleShot(0, self, [self] {
+            if (!self) return;
+            self->storedChangePending_ = false;
+            self->takeStoredChanges();
+        });
+    }));
+}
+
+void ProductDetailsPage::takeStoredChanges()
+{
+    const QString id = state_.currentProduct_.id;
+    if (id.isEmpty()) return;
+    std::optional<Product> stored;
+    try {
+        stored = ProductEditorService(db_).loadProduct(id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not reread the product shown"), error);
+        return;
+    }
+    if (!stored || *stored == state_.currentProduct_) return;
+    // Edits in progress stay as typed; their save weighs them against this.
+    if (state_.hasUnsavedChanges() || state_.selectedImage_) return;
+    const bool snapshot = state_.hasSnapshot();
+    refreshFieldsFrom(*stored);
+    if (snapshot) state_.captureSnapshot();
+    if (!products_.empty() && state_.currentIndex_ && *state_.currentIndex_ < int(products_.size()))
+        products_[*state_.currentIndex_] = *stored;
+    refresh();
+}
 
 namespace {
 

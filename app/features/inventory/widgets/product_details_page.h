@@ -26,6 +26,10 @@ class QTabWidget;
 class QToolButton;
 class QPushButton;
 
+namespace orvo::sql {
+class ChangeSubscription;
+}
+
 namespace orvo {
 
 class AppDatabase;
@@ -130,7 +134,11 @@ private:
     void guardThen(const QString& saveLabel, std::function<void()> proceed);
     void moveBy(int step);
     bool validateBeforeStore(SaveKind kind, const Product& product);
-    std::optional<Product> store(const Product& product);
+    // `retry` saves again once the user answers a change made elsewhere meanwhile.
+    std::optional<Product> store(const Product& product, const std::function<void()>& retry = {});
+    // The stored product changed (a sync, another page): shown at once unless the user is editing it.
+    void followStoredProduct();
+    void takeStoredChanges();
     void applyStored(const Product& stored, bool wasNew, SaveKind kind);
     void refreshFieldsFrom(const Product& stored);
     [[nodiscard]] QString archiveQuestion() const;
@@ -146,6 +154,9 @@ private:
     bool isLoadingWarehouseStock_ = false;
     int loadToken_ = 0;
     bool saving_ = false;
+    ChangedElsewhere changedElsewhere_ = ChangedElsewhere::ask;  // the user's answer for the next save
+    std::unique_ptr<sql::ChangeSubscription> storedChanges_;
+    bool storedChangePending_ = false;
 
     QLabel* title_ = nullptr;
     QToolButton* previous_ = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/features/inventory/services/product_attribute_service.h"
+#include "app/features/inventory/services/product_editor_service.h"
 #include "app/models/contact.h"
 #include "app/models/product.h"
 
@@ -56,6 +57,10 @@ public:
     virtual void confirm(QWidget* page, const QString& title, const QString& text, const QString& acceptLabel,
                          std::function<void(bool)> answered) = 0;
     virtual void showMessage(QWidget* page, const QString& title, const QString& text) = 0;
+    // "Changed on another device": the user's `fields` were changed elsewhere
+    // since the page read the product. Keep mine / Take theirs; `ask` is cancel.
+    virtual void askChangedElsewhere(QWidget* page, const QStringList& fields,
+                                     std::function<void(ChangedElsewhere)> answered) = 0;
     virtual void chooseType(QWidget* page, ProductType current, std::function<void(ProductType)> chosen) = 0;
     virtual void chooseStatus(QWidget* page, bool active, std::function<void(bool)> chosen) = 0;
     // A picture file's path.

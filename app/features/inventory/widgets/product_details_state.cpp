@@ -46,6 +46,7 @@ void ProductDetailsState::fillFrom(const Product& product)
     texts_.stock = QString::number(product.displayStockQuantity);
     texts_.status = product.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive");
     filledStock_ = texts_.stock;
+    filled_ = texts_;
     statusActive_ = product.isActive;
     isRecurring_ = product.isRecurring;
     productType_ = product.type;
@@ -65,6 +66,7 @@ void ProductDetailsState::resetForNewProduct()
     texts_ = ProductFormTexts{};
     texts_.status = status;
     filledStock_.clear();
+    filled_ = texts_;
     customFields_.clear();
     isLoadingCustomFields_ = false;
     // The vendors of the product shown before are no choice made for the new one.
@@ -117,20 +119,26 @@ bool ProductDetailsState::stockEdited() const
 
 Product ProductDetailsState::buildUpdatedProduct(const std::optional<QByteArray>& imageBytes) const
 {
+    // A field the user left as it was filled keeps the product's own value:
+    // the form shows amounts rounded to two places and must not store that.
     Product p = currentProduct_;
     if (imageBytes) p.image = *imageBytes;
-    p.barcode = nonEmpty(texts_.sku.trimmed());
-    p.qrCode = nonEmpty(texts_.qr.trimmed());
-    p.name = texts_.name.trimmed();
+    if (texts_.sku != filled_.sku) p.barcode = nonEmpty(texts_.sku.trimmed());
+    if (texts_.qr != filled_.qr) p.qrCode = nonEmpty(texts_.qr.trimmed());
+    if (texts_.name != filled_.name) p.name = texts_.name.trimmed();
     bool ok = false;
-    const double cost = texts_.cost.trimmed().toDouble(&ok);
-    if (ok) p.cost = CurrencyService::convertToUSD(cost);
-    const double price = texts_.price.trimmed().toDouble(&ok);
-    if (ok) p.price = CurrencyService::convertToUSD(price);
-    p.categoryName = nonEmpty(texts_.category);
-    p.subcategoryName = nonEmpty(texts_.subcategory);
+    if (texts_.cost != filled_.cost) {
+        const double cost = texts_.cost.trimmed().toDouble(&ok);
+        if (ok) p.cost = CurrencyService::convertToUSD(cost);
+    }
+    if (texts_.price != filled_.price) {
+        const double price = texts_.price.trimmed().toDouble(&ok);
+        if (ok) p.price = CurrencyService::convertToUSD(price);
+    }
+    if (texts_.category != filled_.category) p.categoryName = nonEmpty(texts_.category);
+    if (texts_.subcategory != filled_.subcategory) p.subcategoryName = nonEmpty(texts_.subcategory);
     const qint64 stock = texts_.stock.trimmed().toLongLong(&ok);
-    if (!packageRelation_ && ok) {
+    if (!packageRelation_ && ok && texts_.stock != filledStock_) {
         p.stockQuantity = stock;
         p.displayStockQuantity = stock;
     }

@@ -88,6 +88,7 @@ public:
 private:
     std::optional<ProductSnapshot> initialSnapshot_;
     QString filledStock_;
+    ProductFormTexts filled_;  // the texts as the product filled them
 };
 
 }  // namespace orvo

@@ -482,6 +482,47 @@ TEST_F(ProductPageTest, SaveRefusesWhatTheStoreWouldRefuse)
     EXPECT_EQ(page->state().texts_.name, QStringLiteral("Fresh")) << "the user's values stay";
 }
 
+// A product changed elsewhere while its page is open (a sync, another page):
+// the page shows it unless the user is editing; a save writes only what the
+// user changed and asks when both changed one field.
+TEST_F(ProductPageTest, AnOpenPageFollowsItsProductAndASaveKeepsWhatChangedElsewhere)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 1.335);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    const auto elsewhere = [&](double price) {
+        db->connection().execute("UPDATE products SET price = ?, is_pushed = 1 WHERE id = ?", {price, id});
+    };
+    const auto stored = [&] { return *ProductEditorService(*db).loadProduct(id); };
+
+    elsewhere(2.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().texts_.price == QStringLiteral("2.50"); }, 5000));
+
+    page->handleSaveOrEdit();  // edit
+    type(*page, "product_name_textfield", QStringLiteral("Green tea"));
+    elsewhere(1.335);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->state().texts_.name, QStringLiteral("Green tea")) << "an edit in progress stays as typed";
+    page->handleSaveOrEdit();  // save
+    EXPECT_FALSE(prompts->asked.contains(QStringLiteral("Changed on another device")));
+    EXPECT_EQ(stored().name, QStringLiteral("Green tea"));
+    EXPECT_DOUBLE_EQ(stored().price, 1.335) << "the price shown rounded is not written back";
+
+    page->handleSaveOrEdit();
+    type(*page, "product_price", QStringLiteral("4"));
+    elsewhere(5.0);
+    prompts->changedElsewhereAnswer = ChangedElsewhere::ask;
+    page->handleSaveOrEdit();
+    EXPECT_EQ(prompts->changedElsewhereFields, QStringList{QStringLiteral("Price")});
+    EXPECT_DOUBLE_EQ(stored().price, 5.0) << "cancel stores nothing";
+    EXPECT_TRUE(page->state().isEditing_);
+    prompts->changedElsewhereAnswer = ChangedElsewhere::keepMine;
+    page->handleSaveOrEdit();
+    EXPECT_DOUBLE_EQ(stored().price, 4.0);
+    EXPECT_FALSE(page->state().isEditing_);
+}
+
 }  // namespace
 
 // A window shorter than the information tab (a laptop screen) scrolls the tab:

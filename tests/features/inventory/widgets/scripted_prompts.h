@@ -38,6 +38,14 @@ public:
         lastConfirmText = text;
         answered(confirmAnswer);
     }
+    ChangedElsewhere changedElsewhereAnswer = ChangedElsewhere::ask;
+    QStringList changedElsewhereFields;
+    void askChangedElsewhere(QWidget*, const QStringList& fields, std::function<void(ChangedElsewhere)> answered) override
+    {
+        asked << QStringLiteral("Changed on another device");
+        changedElsewhereFields = fields;
+        answered(changedElsewhereAnswer);
+    }
     void showMessage(QWidget*, const QString& title, const QString& text) override
     {
         asked << title;
