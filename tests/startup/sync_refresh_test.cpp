@@ -25,11 +25,17 @@
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
+#include "app/features/inventory/services/product_editor_service.h"
+#include "app/features/inventory/widgets/product_details_page.h"
+#include "app/services/sync/catalogue_sync_services.h"
+#include "app/services/sync/postgres_product_sync_service.h"
+#include "tests/features/inventory/widgets/scripted_prompts.h"
 #include "tests/services/sync/sync_test_env.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -197,6 +203,88 @@ TEST_F(SyncRefresh, AnOpenTablesScreenShowsATableOrderPulledFromTheServerWithinA
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 120000));
         stopSync(sync);
     }
+}
+
+// Two tills of one business: a name edit here and a price edit on the other
+// device, both made before either reached the server. Once both have synced,
+// each device holds both edits; the product page left open here shows the
+// other device's price, and a save of an unrelated field keeps it.
+TEST_F(SyncRefresh, EditsOfTwoDevicesToOneProductAreBothKeptAndAnOpenPageShowsThem)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    AutoSyncService& sync = AutoSyncService::instance();
+    sync.resetForTesting(10);
+    sync.setExecutor(makeDefaultSyncExecutor());
+    AppDatabase& here = AppDatabase::getInstance();
+    here.connection().execute("INSERT INTO products (id, name, price, cost, stock_qty, display_stock_qty, updated_at, "
+                              "is_pushed) VALUES (?, 'Tea', 1.5, 1.0, 0, 0, ?, 0)",
+                              {id, sql::SqlValue(QDateTime::currentSecsSinceEpoch() - 60)});
+    const auto onServer = [&]() -> QString {
+        auto server = account.connect();
+        pqxx::read_transaction tx(*server);
+        const auto r = tx.exec_params("SELECT name || '|' || trim_scale(price) FROM public.products WHERE id = $1::uuid",
+                                      id.toStdString());
+        return r.empty() ? QString() : QString::fromStdString(r[0][0].as<std::string>());
+    };
+    sync.triggerProductSync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onServer() == QStringLiteral("Tea|1.5"); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 60000));
+
+    const test::Device other = account.newDevice();
+    const auto syncOther = [&] {
+        other.run([](AppDatabase& db) { CatalogueSyncServices(db, {}).products().pullThenPush({}, {}); });
+    };
+    syncOther();
+    {
+        // Offline: this device's worker runs nothing until it is given back its executor.
+        sync.resetForTesting(10);
+        auto prompts = std::make_shared<test::ScriptedPrompts>();
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(here).loadProduct(id);
+        ProductDetailsPage page(here, options, prompts);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.state().isLoadingVendors_ && !page.state().isLoadingCustomFields_; }, 30000));
+        const auto type = [&](const char* field, const QString& text) {
+            auto* edit = page.findChild<QLineEdit*>(QString::fromLatin1(field));
+            ASSERT_TRUE(edit) << field;
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        page.handleSaveOrEdit();
+        type("product_name_textfield", QStringLiteral("Green tea"));
+        page.handleSaveOrEdit();
+        other.run([&](AppDatabase& db) {
+            db.connection().execute("UPDATE products SET price = 2.5, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                                    {sql::SqlValue(QDateTime::currentSecsSinceEpoch()), id});
+        });
+        syncOther();
+        EXPECT_EQ(onServer(), QStringLiteral("Tea|2.5"));
+
+        // Back online.
+        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.triggerProductSync();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onServer() == QStringLiteral("Green tea|2.5"); }, 60000))
+            << onServer().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page.state().texts_.price == QStringLiteral("2.50"); }, 60000))
+            << "the open page never showed the other device's price";
+        EXPECT_EQ(page.state().texts_.name, QStringLiteral("Green tea"));
+        syncOther();
+        other.run([&](AppDatabase& db) {
+            const auto v = db.connection().queryValue("SELECT name || '|' || printf('%g', price) FROM products WHERE id = ?", {id});
+            EXPECT_EQ(v ? v->text() : QString(), QStringLiteral("Green tea|2.5")) << "the other device";
+        });
+
+        page.handleSaveOrEdit();
+        type("product_cost", QStringLiteral("0.8"));
+        page.handleSaveOrEdit();
+        EXPECT_FALSE(prompts->asked.contains(QStringLiteral("Changed on another device")));
+        const Product saved = *ProductEditorService(here).loadProduct(id);
+        EXPECT_EQ(saved.name, QStringLiteral("Green tea"));
+        EXPECT_DOUBLE_EQ(saved.price, 2.5) << "a save of another field keeps the pulled price";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sync.isProcessingQueue(); }, 60000));
+        test::settleCompositionLoads();
+    }
+    stopSync(sync);
 }
 
 }  // namespace
