@@ -246,6 +246,8 @@ private:
     bool pullingIntoEmpty_ = false;
     // The unsent field changes of the table as the push began, by row id.
     QHash<QString, PendingRow> pending_;
+    QHash<QString, qint64> marks_;
+    std::vector<std::pair<QString, qint64>> marksToNote_;  // read once per push: what each row's guard is based on
     std::optional<SyncDevice> device_;
     bool trackingEnsured_ = false;
 };

@@ -126,12 +126,9 @@ push_copy::RowGuard BaseSyncService::guardFor(const PushItem& item) const
         guard.xmin = pending->baseXmin;
         const std::string edits = editsJson(item.row, *pending);
         if (!edits.empty()) guard.edits = edits;
-    } else if (const auto mark = db_.connection().queryValue(
-                   "SELECT mark FROM sync_row_marks WHERE table_name = ? AND row_id = ?",
-        {ChangeTracking::plainName(config_->localTableName), id});
-               mark && mark->type() == sql::SqlValue::Type::integer) {
+    } else if (const auto mark = marks_.constFind(id); mark != marks_.constEnd()) {
         // Unsent with no field recorded: over this device's own last push only.
-        guard.mark = mark->integer();
+        guard.mark = *mark;
     }
     if (!item.statement.keepOnUpdate.isEmpty()) guard.keep = textArray(item.statement.keepOnUpdate).toStdString();
     return guard;
@@ -172,7 +169,10 @@ void BaseSyncService::settleSent(const PushItem& item, std::optional<qint64> mar
 {
     const QString id = item.row.value(QStringLiteral("id")).toString();
     if (markPushed(item)) {
-        tracking().sent(id, mark);
+        if (pending_.contains(id))
+            tracking().sent(id, mark);
+        else if (mark)
+            marksToNote_.emplace_back(id, *mark);  // noted together when the batch's marks commit
         return;
     }
     // Edited here while it went up: what was sent is the new base of what is still unsent.

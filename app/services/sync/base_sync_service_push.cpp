@@ -102,9 +102,11 @@ void BaseSyncService::push()
         const sync_sql::RelaxedSync relaxed(db_.connection());
         firstPush_ = !watermark.has_value();
         pending_ = tracking().pending();
+        marks_ = tracking().marks();
         if (!device_) device_ = SyncDevice::of(db_.connection());
         pushRows(*remote, rows);
         pending_.clear();
+        marks_.clear();
         updatePushWatermark(start);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("%1 push failed").arg(entityName_), error);
@@ -308,6 +310,7 @@ void BaseSyncService::markBatch(const std::vector<PushItem>& batch, const QHash<
             else
                 settleSent(item, acceptedMark(item));
         }
+        tracking().noteMarks(std::exchange(marksToNote_, {}));
         marks.commit();
     }
 }

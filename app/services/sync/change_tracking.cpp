@@ -1,5 +1,8 @@
 #include "app/services/sync/change_tracking.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <QCryptographicHash>
 
 namespace orvo {
@@ -117,6 +120,15 @@ QHash<QString, PendingRow> ChangeTracking::pending() const
     return out;
 }
 
+QHash<QString, qint64> ChangeTracking::marks() const
+{
+    QHash<QString, qint64> out;
+    for (const auto& r : c_.query("SELECT row_id, mark FROM sync_row_marks WHERE table_name = ?", {table_}))
+        if (r.value(QStringLiteral("mark")).type() == sql::SqlValue::Type::integer)
+            out.insert(r.value(QStringLiteral("row_id")).text(), r.value(QStringLiteral("mark")).integer());
+    return out;
+}
+
 PendingRow ChangeTracking::pendingFor(const QString& rowId) const
 {
     PendingRow row;
@@ -148,6 +160,17 @@ void ChangeTracking::rebased(const QString& rowId, const QHash<QString, sql::Sql
 void ChangeTracking::dropField(const QString& rowId, const QString& column)
 {
     c_.execute("DELETE FROM sync_changes WHERE table_name = ? AND row_id = ? AND column_name = ?", {table_, rowId, column});
+}
+
+void ChangeTracking::noteMarks(const std::vector<std::pair<QString, qint64>>& marks)
+{
+    if (marks.empty()) return;
+    QJsonArray list;
+    for (const auto& [id, mark] : marks) list.append(QJsonArray{id, double(mark)});
+    c_.execute("INSERT INTO sync_row_marks (table_name, row_id, mark) "
+               "SELECT ?, json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?) WHERE true "
+               "ON CONFLICT (table_name, row_id) DO UPDATE SET mark = excluded.mark",
+               {table_, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
 }
 
 void ChangeTracking::noteMark(const QString& rowId, qint64 mark)

@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvo {
 
@@ -45,6 +47,8 @@ public:
     // Every row of the table with unsent field changes, keyed by row id text.
     [[nodiscard]] QHash<QString, PendingRow> pending() const;
     [[nodiscard]] PendingRow pendingFor(const QString& rowId) const;
+    // The server mark of each row this device last pushed or pulled, by row id.
+    [[nodiscard]] QHash<QString, qint64> marks() const;
 
     // The row went up as read: its changes are on the server, at `mark`.
     void sent(const QString& rowId, std::optional<qint64> mark);
@@ -54,6 +58,8 @@ public:
     // Forgets the unsent change of one field (the server's value was taken).
     void dropField(const QString& rowId, const QString& column);
     void noteMark(const QString& rowId, qint64 mark);
+    // The same for many rows in one statement.
+    void noteMarks(const std::vector<std::pair<QString, qint64>>& marks);
 
     [[nodiscard]] static QStringList trackedColumns(const QStringList& columns);
     // A table's name without the quotes a reserved word is written with.
