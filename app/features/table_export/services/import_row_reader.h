@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -35,6 +36,9 @@ private:
     std::unique_ptr<CsvReader> csv_;
     std::unique_ptr<XlsxReader> xlsx_;
     std::unique_ptr<XlsReader> xls_;
+    // The .xls reader hands on whole rows; their text is counted here.
+    std::optional<SpreadsheetTextBudget> xlsBudget_;
+    qint64 xlsRows_ = 0;
 };
 
 }  // namespace orvo
