@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/picture_editor.h"
+#include "host/platform/private_files.h"
 
 #include "app/features/chat/models/media_preview_decoder.h"
 #include "app/features/chat/pages/picture_editor_crop_view.h"
@@ -217,7 +218,9 @@ void PictureEditor::save()
     refresh();
     const QRect crop = crop_->cropRect();
     const QString source = imagePath_;
-    const QString folder = QDir::tempPath();
+    // Kept for the sender in the user's own cache; a day later it has served.
+    const QString folder = platform::privateCacheFolder(QStringLiteral("edited_pictures"));
+    platform::removeFilesOlderThan(folder, 24 * 3600);
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     chat::onFutureReply(QtConcurrent::run([source, crop, folder, ms] { return cropAndWrite(source, crop, folder, ms); }),
                         this, [this](QFuture<PictureEditorOutput> done) {

@@ -1,4 +1,5 @@
 #include "app/features/contacts/widgets/attachment_dialogs.h"
+#include "host/platform/private_files.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/contacts/widgets/attachment_files.h"
@@ -228,7 +229,7 @@ void AttachmentDialogs::openAttachment(QWidget* page, ContactPrompts& prompts, c
 {
     QPointer<QWidget> guard(page);
     try {
-        const QString path = AttachmentFiles::writeForOpening(contents, name, tempRoot.isEmpty() ? QDir::tempPath() : tempRoot);
+        const QString path = AttachmentFiles::writeForOpening(contents, name, tempRoot.isEmpty() ? platform::privateCacheFolder(QStringLiteral("attachments")) : tempRoot);
         if (!prompts.openFile(path) && guard)
             EnhancedSnackBar::showError(guard, contactText("Could not open file", "تعذر فتح الملف"));
     } catch (const std::exception& error) {
