@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <vector>
 
 namespace orvo {
 namespace {
@@ -102,24 +106,28 @@ protected:
     std::unique_ptr<AppDatabase> db_;
 };
 
-TEST_F(ImportTextBoundsTest, FilesHandingOnTooMuchTextAreRefusedWithNothingImported)
+// Files crafted as an attacker would: each small on disk, each handing on
+// far more text than any catalogue holds.
+struct CraftedFile {
+    const char* name;
+    std::function<QString()> make;
+    FileFormat format;
+    qint64 maxBytesOnDisk;
+    QString message;
+};
+
+std::vector<CraftedFile> craftedFiles(const QTemporaryDir* dir)
 {
     const QString rowTooLong = QStringLiteral("Row 1 holds more than 1 million characters of text; the file was not imported");
     const QString fileTooLong = QStringLiteral("The file holds more than 64 million characters of text");
     // A text that long is one piece of XML: refused before it is held whole.
     const QString pieceTooLong = QStringLiteral("The workbook's %1 holds one piece of XML (a text, a tag or blanks) longer "
                                                 "than 8 MB");
-    const struct {
-        const char* name;
-        std::function<QString()> make;
-        FileFormat format;
-        qint64 maxBytesOnDisk;
-        QString message;
-    } cases[] = {
+    return {
         {"one row of 26 inline cells of 15 million characters",
-         [&] {
+         [dir] {
              return writeWorkbook(
-                 dir_.filePath("wide.xlsx"),
+                 dir->filePath("wide.xlsx"),
                  [](QIODevice& f) {
                      const QByteArray chunk(1024 * 1024, 'x');
                      f.write("<row r=\"2\">");
@@ -134,9 +142,9 @@ TEST_F(ImportTextBoundsTest, FilesHandingOnTooMuchTextAreRefusedWithNothingImpor
          },
          FileFormat::excel, 1024 * 1024, pieceTooLong.arg(QStringLiteral("xl/worksheets/sheet1.xml"))},
         {"a 900,000-character shared string named once in each of 334 rows",
-         [&] {
+         [dir] {
              return writeWorkbook(
-                 dir_.filePath("repeated.xlsx"),
+                 dir->filePath("repeated.xlsx"),
                  [](QIODevice& f) {
                      for (int r = 2; r <= 335; ++r)
                          f.write("<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
@@ -146,9 +154,9 @@ TEST_F(ImportTextBoundsTest, FilesHandingOnTooMuchTextAreRefusedWithNothingImpor
          },
          FileFormat::excel, 16 * 1024, fileTooLong},
         {"a 10-million-character shared string named by 2,000,000 cells",
-         [&] {
+         [dir] {
              return writeWorkbook(
-                 dir_.filePath("named.xlsx"),
+                 dir->filePath("named.xlsx"),
                  [](QIODevice& f) {
                      QByteArray cells;
                      for (int i = 0; i < 2000; ++i) cells += "<c t=\"s\"><v>0</v></c>";
@@ -158,9 +166,9 @@ TEST_F(ImportTextBoundsTest, FilesHandingOnTooMuchTextAreRefusedWithNothingImpor
          },
          FileFormat::excel, 1024 * 1024, pieceTooLong.arg(QStringLiteral("xl/sharedStrings.xml"))},
         {"a 900,000-character shared string named by 2,000,000 cells",
-         [&] {
+         [dir] {
              return writeWorkbook(
-                 dir_.filePath("named_often.xlsx"),
+                 dir->filePath("named_often.xlsx"),
                  [](QIODevice& f) {
                      QByteArray cells;
                      for (int i = 0; i < 2000; ++i) cells += "<c t=\"s\"><v>0</v></c>";
@@ -170,8 +178,8 @@ TEST_F(ImportTextBoundsTest, FilesHandingOnTooMuchTextAreRefusedWithNothingImpor
          },
          FileFormat::excel, 1024 * 1024, rowTooLong},
         {"a CSV row of 15 cells of 16 million characters",
-         [&] {
-             QFile file(dir_.filePath("wide.csv"));
+         [dir] {
+             QFile file(dir->filePath("wide.csv"));
              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
              file.write("name,barcode\n");
              const QByteArray chunk(1024 * 1024, 'c');
@@ -184,12 +192,45 @@ TEST_F(ImportTextBoundsTest, FilesHandingOnTooMuchTextAreRefusedWithNothingImpor
          },
          FileFormat::csv, 300LL * 1024 * 1024, rowTooLong},
     };
-    for (const auto& c : cases) {
+}
+
+TEST_F(ImportTextBoundsTest, FilesHandingOnTooMuchTextAreRefusedWithNothingImported)
+{
+    for (const CraftedFile& c : craftedFiles(&dir_)) {
         const QString path = c.make();
         EXPECT_LT(QFileInfo(path).size(), c.maxBytesOnDisk) << c.name;
         const QString refusal = importRefusal(path, c.format);
         EXPECT_TRUE(refusal.startsWith(c.message)) << c.name << ": " << refusal.toStdString();
         EXPECT_EQ(products(), 0) << c.name;
+        QFile::remove(path);
+    }
+}
+
+// Each crafted file imported by a process of its own under /usr/bin/time:
+// refused with its message while holding a small part of what it hands on.
+TEST_F(ImportTextBoundsTest, CraftedFilesAreRefusedWithinBoundedMemory)
+{
+    const QString time = QStringLiteral("/usr/bin/time");
+    if (!QFileInfo(time).isExecutable()) GTEST_SKIP() << "no /usr/bin/time to measure with";
+    constexpr qint64 kPeakLimitKb = 300 * 1024;
+    const QRegularExpression peakLine(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)"));
+    const QRegularExpression elapsedLine(QStringLiteral("Elapsed \\(wall clock\\)[^\\n]*: ([0-9:.]+)"));
+    for (const CraftedFile& c : craftedFiles(&dir_)) {
+        const QString path = c.make();
+        QProcess probe;
+        probe.start(time, {QStringLiteral("-v"), QStringLiteral(ORVO_IMPORT_MEMORY_PROBE), path,
+                           c.format == FileFormat::csv ? QStringLiteral("csv") : QStringLiteral("excel")});
+        ASSERT_TRUE(probe.waitForFinished(-1)) << c.name;
+        const QString said = QString::fromUtf8(probe.readAllStandardOutput());
+        const QString measured = QString::fromUtf8(probe.readAllStandardError());
+        EXPECT_EQ(probe.exitCode(), 0) << c.name << ": " << measured.toStdString();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("refused: ") + c.message)) << c.name << ": " << said.toStdString();
+        const auto peak = peakLine.match(measured);
+        ASSERT_TRUE(peak.hasMatch()) << measured.toStdString();
+        const qint64 peakKb = peak.captured(1).toLongLong();
+        EXPECT_LT(peakKb, kPeakLimitKb) << c.name;
+        std::cout << c.name << ": " << QFileInfo(path).size() / 1024 << " KB on disk, peak " << peakKb / 1024
+                  << " MB resident, " << elapsedLine.match(measured).captured(1).toStdString() << " elapsed\n";
         QFile::remove(path);
     }
 }
