@@ -1,7 +1,7 @@
 #include "app/features/table_export/services/import_row_reader.h"
 
 #include "app/features/table_export/spreadsheet/csv_reader.h"
-#include "app/features/table_export/spreadsheet/xls_reader.h"
+#include "app/features/table_export/spreadsheet/xls_child_reader.h"
 #include "app/features/table_export/spreadsheet/xlsx_reader.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@ ImportRowReader::ImportRowReader(const QString& path, FileFormat format, Spreads
         return;
     }
     if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
-        xls_ = std::make_unique<XlsReader>(path, limits);
+        xls_ = std::make_unique<XlsChildReader>(path, limits);
         xlsBudget_.emplace(limits);
         return;
     }
