@@ -1,5 +1,4 @@
 #include "app/features/chat/pages/picture_editor.h"
-#include "host/platform/private_files.h"
 
 #include "app/features/chat/models/media_preview_decoder.h"
 #include "app/features/chat/pages/picture_editor_crop_view.h"
@@ -8,6 +7,7 @@
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
+#include "host/platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -186,6 +186,10 @@ PictureEditorOutput PictureEditor::cropAndWrite(const QString& source, const QRe
         return out;
     }
     const QImage picture = whole.copy(cut);
+    if (folder.isEmpty()) {
+        out.writeError = QStringLiteral("no private folder for the picture");
+        return out;
+    }
     // Two saves in one millisecond still get files of their own.
     QDir dir(folder);
     while (QFileInfo::exists(dir.filePath(outputName(source, ms)))) ++ms;
