@@ -3,11 +3,15 @@
 #include "host/crash_handler.h"
 #include "host/host_runtime.h"
 #include "host/platform/local_zone.h"
+#include "host/platform/private_files.h"
+#include "host/platform/settings_location.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // Before anything is written: the user's files are theirs alone.
+    orvo::platform::keepNewFilesPrivate();
     orvo::host::CrashHandler::install();
     orvo::platform::pinLocalTimeZone();
 
@@ -25,5 +29,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!orvo::platform::prepareSettings())
+        qWarning("The preferences kept under \"Unknown Organization\" could not be moved; they are left there");
     return runtime.run(arguments);
 }

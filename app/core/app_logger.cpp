@@ -2,6 +2,7 @@
 
 #include "app/core/owner_only_files.h"
 #include "host/platform/platform.h"
+#include "host/platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <chrono>
@@ -153,7 +153,8 @@ void AppLogger::initialize()
     const QString folder = chooseLogFolder({
         orvoDir.isEmpty() ? QString() : QDir(orvoDir).filePath(QStringLiteral("logs")),
         QDir(platform::executableDir()).filePath(QStringLiteral("logs")),
-        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("logs")),
+        // Never a shared temporary folder: another account could own it.
+        platform::privateCacheFolder(QStringLiteral("logs")),
     });
     if (folder.isEmpty()) return;
 

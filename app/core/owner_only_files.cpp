@@ -1,22 +1,17 @@
 #include "app/core/owner_only_files.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "host/platform/private_files.h"
 
 namespace orvo {
 
 bool makeOwnerOnlyFolder(const QString& folder)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    return platform::makePrivateFolder(folder);
 }
 
 bool restrictToOwner(const QString& file)
 {
-    if (!QFileInfo(file).isFile()) return false;
-    return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return platform::restrictToOwner(file);
 }
 
 }  // namespace orvo

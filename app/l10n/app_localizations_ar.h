@@ -36,6 +36,8 @@ public:
     QString password() const override;
     QString signIn() const override;
     QString noInternetConnection() const override;
+    QString serverCertificateNotVerified() const override;
+    QString serverNotFullyVerified(const QString& mode) const override;
     QString pleaseEnterYourUsername() const override;
     QString usernameMinLength() const override;
     QString pleaseEnterYourPassword() const override;

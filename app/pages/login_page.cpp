@@ -260,21 +260,37 @@ void LoginPage::retranslate()
 
 void LoginPage::checkConnectivity()
 {
-    const bool offline = !ConnectivityService::instance().isPostgresConnected();
-    if (offline == offline_ && !bannerText_->text().isEmpty()) return;
+    const ConnectivityService& connectivity = ConnectivityService::instance();
+    const bool offline = !connectivity.isPostgresConnected();
+    const bool refused = offline && connectivity.isCertificateRefused();
+    if (offline == offline_ && refused == certificateRefused_ && !bannerText_->text().isEmpty()) return;
     offline_ = offline;
+    certificateRefused_ = refused;
     showBanner();
+}
+
+QString LoginPage::bannerText() const
+{
+    return bannerText_->text();
 }
 
 void LoginPage::showBanner()
 {
     const AppColors& colors = appColors();
-    const QColor tone = offline_ ? colors.warningDark : colors.success;
-    const QColor ground = offline_ ? colors.warningBackground : colors.successBackground;
-    const QColor frame = offline_ ? colors.warningBorder : colors.successBorder;
+    const std::optional<QString> weakMode = ConnectivityService::weakTlsMode();
+    const bool warn = offline_ || weakMode;
+    const QColor tone = warn ? colors.warningDark : colors.success;
+    const QColor ground = warn ? colors.warningBackground : colors.successBackground;
+    const QColor frame = warn ? colors.warningBorder : colors.successBorder;
     bannerIcon_->setPixmap(MaterialIcons::pixmap(offline_ ? MaterialIcons::wifiOff : MaterialIcons::wifi, tone, 20,
                                                  devicePixelRatioF()));
-    bannerText_->setText(offline_ ? AppLocalizations::of(this).noInternetConnection() : QStringLiteral("Connected"));
+    const AppLocalizations& t = AppLocalizations::of(this);
+    QString text = !offline_ ? QStringLiteral("Connected")
+                   : certificateRefused_ ? t.serverCertificateNotVerified()
+                                         : t.noInternetConnection();
+    // A deployment that allows a weaker TLS mode says so every time.
+    if (weakMode) text += QLatin1Char('\n') + t.serverNotFullyVerified(*weakMode);
+    bannerText_->setText(text);
     TextLook::apply(bannerText_, 13, QFont::Normal, tone);
     static_cast<RoundedBox*>(banner_)->setColors(ground, frame);
 }

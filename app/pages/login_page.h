@@ -34,6 +34,8 @@ public:
 
     [[nodiscard]] bool isWideLayout() const { return wide_; }
     [[nodiscard]] bool isOffline() const { return offline_; }
+    // The reachability banner's text (tests).
+    [[nodiscard]] QString bannerText() const;
     [[nodiscard]] QString versionText() const;
 
     // The holder to sign in with; without one the page finds the root view's.
@@ -102,6 +104,7 @@ private:
     bool migrating_ = false;
     bool wide_ = true;
     bool offline_ = false;
+    bool certificateRefused_ = false;
     bool passwordHidden_ = true;
     bool shownLogged_ = false;
 };

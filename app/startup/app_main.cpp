@@ -19,6 +19,7 @@
 #include "app/startup/single_instance_guard.h"
 #include "app/theme/theme_manager.h"
 #include "app/theme/windows_theme_service.h"
+#include "chat/notifications/chat_notification_service.h"
 #include "chat/transfer/transfer_callbacks.h"
 #include "host/platform/platform.h"
 
@@ -148,6 +149,9 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     InitializationProgressService::instance().reset();
     initializeLogger();
     host->setCrashLogFile(AppLogger::currentLogFile());
+    // Message texts an older version left in the preferences leave the file
+    // now, whether or not this run opens the chat.
+    chat::ChatNotificationService::takeStoredLines();
     loadEnvironment(dataDir());
     guarded("Service registration failed", [] {
         setupInjector();

@@ -167,6 +167,8 @@ QString AvatarCacheService::folder()
         }
         Logger::info(QStringLiteral("Created avatar cache directory: ") + folder_);
     }
+    // Whom the user talks with is theirs alone; an older run's folder is narrowed too.
+    (void)MediaPathResolver::privateFolder(folder_);
     QSettings().setValue(QLatin1String(kFolderKey), folder_);
     return folder_;
 }

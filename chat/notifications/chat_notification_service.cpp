@@ -27,11 +27,34 @@ QMutex& recordsLock()
     return lock;
 }
 
-QString messagesKey(const QString& c) { return QStringLiteral("notification_messages_") + c; }
+// Older versions kept each conversation's lines (the message texts) under
+// this key; they are read once into memory and removed.
+const QString kOldMessagesPrefix = QStringLiteral("notification_messages_");
 QString idsKey(const QString& c) { return QStringLiteral("notification_ids_") + c; }
 QString summaryKey(const QString& c) { return QStringLiteral("notification_summary_") + c; }
 
 const QString kShownIds = QStringLiteral("notif_shown_message_ids");
+
+// The summary lines of each conversation's notification, in memory only: a
+// message's text never reaches the preference file. Under the records lock.
+QHash<QString, QStringList>& recentLines()
+{
+    static QHash<QString, QStringList> lines;
+    return lines;
+}
+
+// Moves what an older version left in the preferences into memory (under the records lock).
+void takeOldLines(QSettings& settings)
+{
+    for (const QString& key : settings.childKeys()) {
+        if (!key.startsWith(kOldMessagesPrefix)) continue;
+        const QString c = key.mid(kOldMessagesPrefix.size());
+        QStringList lines = settings.value(key).toStringList();
+        if (lines.size() > ChatNotificationService::kExpandedLines) lines = lines.mid(lines.size() - ChatNotificationService::kExpandedLines);
+        recentLines().insert(c, lines);
+        settings.remove(key);
+    }
+}
 const QString kSocialKeys = QStringLiteral("processed_social_notifications");
 
 QStringList appendKeepingNewest(QStringList list, const QString& value, int keep)
@@ -94,6 +117,14 @@ ChatNotificationService::ChatNotificationService(ChatDatabase& database, Desktop
     : QObject(parent), database_(database), notifier_(&notifier), avatarPath_(std::move(avatarPath))
 {
     connect(&notifier, &DesktopNotifier::activated, this, &ChatNotificationService::onActivated);
+    takeStoredLines();
+}
+
+void ChatNotificationService::takeStoredLines()
+{
+    QMutexLocker lock(&recordsLock());
+    QSettings settings;
+    takeOldLines(settings);
 }
 
 ChatNotificationService::~ChatNotificationService() = default;
@@ -123,9 +154,15 @@ ChatNotificationService::Grouped ChatNotificationService::record(QSettings& sett
     const QString c = n.conversationId;
     Grouped grouped{n, cutBody(n.body), {}, nextIndividualId()};
     const QString line = n.isSystemMessage ? grouped.body : n.senderName + QStringLiteral(": ") + grouped.body;
-    grouped.lines = settings.value(messagesKey(c)).toStringList() << line;
-    settings.setValue(messagesKey(c), grouped.lines);
-    settings.setValue(idsKey(c), settings.value(idsKey(c)).toStringList() << QString::number(grouped.id));
+    QStringList ids = settings.value(idsKey(c)).toStringList();
+    // The lines belong to the summary the stored ids make up; none: a new one.
+    QStringList& lines = recentLines()[c];
+    if (lines.size() > ids.size()) lines = lines.mid(lines.size() - ids.size());
+    lines = appendKeepingNewest(lines, line, kExpandedLines);
+    grouped.lines = lines;
+    ids << QString::number(grouped.id);
+    settings.setValue(idsKey(c), ids);
+    grouped.count = ids.size();
     settings.setValue(summaryKey(c), QString::number(hash30(c)));
     grouped.turn = nextTurn();
     return grouped;
@@ -208,7 +245,7 @@ void ChatNotificationService::display(const Grouped& grouped)
             const DesktopNotification shown = compose(grouped, title, group);
             Logger::info(QStringLiteral("Grouped notifications created for conversation: %1 (%2 messages)")
                              .arg(grouped.message.conversationId)
-                             .arg(grouped.lines.size()));
+                             .arg(grouped.count));
             if (!self) return;
             // Queued even when the read was done before this continuation
             // was attached and it runs on this object's thread: shown at
@@ -233,14 +270,15 @@ DesktopNotification ChatNotificationService::compose(const Grouped& grouped, con
         else if (n.isMention)
             body = noteText("↪ Mentioned you · ") + body;
     }
-    const qsizetype k = grouped.lines.size();
+    const qsizetype k = grouped.count;
+    const qsizetype kept = grouped.lines.size();
     DesktopNotification shown;
     shown.summary = title;
     shown.body = body;
     if (k > 1) {
         shown.summary = QStringLiteral("%1 (%2 messages)").arg(title).arg(k);
         QStringList expanded{QStringLiteral("Latest: ") + body};
-        for (qsizetype i = k - 1; i >= 0 && i >= k - kExpandedLines; --i) expanded << grouped.lines.at(i);
+        for (qsizetype i = kept - 1; i >= 0 && i >= kept - kExpandedLines; --i) expanded << grouped.lines.at(i);
         if (k > kExpandedLines) expanded << QStringLiteral("%1 messages").arg(k);
         shown.body = expanded.join(QLatin1Char('\n'));
     }
@@ -271,7 +309,8 @@ bool ChatNotificationService::clearNotificationsForConversation(const QString& c
     const int stored = int(settings.value(idsKey(c)).toStringList().size());
     settings.remove(idsKey(c));
     settings.remove(summaryKey(c));
-    settings.remove(messagesKey(c));
+    settings.remove(kOldMessagesPrefix + c);
+    recentLines().remove(c);
     Logger::info(QStringLiteral("NOTIFICATION CLEAR: %1 notifications cleared for conversation: %2").arg(stored).arg(c));
     return true;
 }
@@ -282,9 +321,11 @@ void ChatNotificationService::clearAll()
     {
         QMutexLocker lock(&recordsLock());
         QSettings settings;
+        const QString ids = idsKey(QString());
         for (const QString& key : settings.childKeys())
-            if (key.startsWith(QLatin1String("notification_messages_")))
-                conversations << key.mid(int(qstrlen("notification_messages_")));
+            if (key.startsWith(ids)) conversations << key.mid(ids.size());
+        for (auto it = recentLines().cbegin(); it != recentLines().cend(); ++it)
+            if (!conversations.contains(it.key())) conversations << it.key();
     }
     for (const QString& c : conversations) clearNotificationsForConversation(c);
     for (auto it = taps_.cbegin(); it != taps_.cend(); ++it)

@@ -4,7 +4,8 @@
 // clearing of a conversation's notification when it is opened, and taps. A
 // tap on a message notification opens the conversation through the open
 // callback; only while none is set does it leave the pending-navigation
-// record for the screens. The records live in the preference store.
+// record for the screens. The records (ids, never message texts) live in the
+// preference store; the summary lines are kept in memory only.
 // Lives on the UI thread; `showGroupedNotification` may be called from any
 // thread (the receive path's): its records are written at once, the desktop
 // shows it shortly after on this object's thread.
@@ -46,6 +47,12 @@ public:
     static constexpr int kExpandedLines = 5;
     // A message's text is cut to this many characters and "...".
     static constexpr int kBodyLimit = 100;
+
+    // Moves the summary lines (message texts) an older version kept in the
+    // preferences into memory and removes them from the file. At program
+    // start, so a run that never opens the chat clears them too; again by
+    // each service. Any thread.
+    static void takeStoredLines();
 
     // Keys of the desktop notifier.
     [[nodiscard]] static QString conversationKey(const QString& conversationId);
@@ -90,7 +97,8 @@ private:
     struct Grouped {
         IncomingNotification message;
         QString body;  // cut
-        QStringList lines;
+        QStringList lines;  // the newest kExpandedLines, in memory only
+        qsizetype count = 0;  // messages in the conversation's notification
         qint64 id = 0;
         quint64 turn = 0;  // order of recording
     };

@@ -50,12 +50,16 @@ QString joinBelow(const QString& base, const QString& rest)
     return join(base, clean);
 }
 
-QString privateFolder(const QString& path)
+}  // namespace
+
+QString MediaPathResolver::privateFolder(const QString& path)
 {
     QDir().mkpath(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
+
+namespace {
 
 QString withoutLeadingSeparator(QString text)
 {
@@ -85,14 +89,12 @@ void MediaPathResolver::initialize()
     const QString local = qEnvironmentVariable("LOCALAPPDATA");
     const QString root = QDir(local.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : local)
                              .filePath(QStringLiteral("Orvo/chat_media"));
-    QDir().mkpath(root);
-    initialize(root, privateFolder(QDir(root).filePath(QStringLiteral("cache"))));
+    initialize(privateFolder(root), privateFolder(QDir(root).filePath(QStringLiteral("cache"))));
 }
 
 void MediaPathResolver::initializeForDatabase(const QString& databaseFolder)
 {
-    QDir().mkpath(databaseFolder);
-    initialize(databaseFolder, privateFolder(QDir(databaseFolder).filePath(QStringLiteral("cache"))));
+    initialize(privateFolder(databaseFolder), privateFolder(QDir(databaseFolder).filePath(QStringLiteral("cache"))));
 }
 
 void MediaPathResolver::initialize(const QString& documentsPath, const QString& cachePath)

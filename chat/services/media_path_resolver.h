@@ -13,6 +13,8 @@ public:
     // Folders in the program's local data folder ("Orvo" under LOCALAPPDATA,
     // else the XDG data home): "chat_media" and its private "cache".
     static void initialize();
+    // Makes `path` (and missing parents) and leaves it at 0700; answers `path`.
+    static QString privateFolder(const QString& path);
     // The chat's media folders beside its database: `databaseFolder` and its
     // private "cache" (made, owner only).
     static void initializeForDatabase(const QString& databaseFolder);

@@ -1,4 +1,5 @@
 #include "app/pages/login_page.h"
+#include "app/core/env_config.h"
 #include "app/services/connectivity/connectivity_service.h"
 
 #include <QApplication>
@@ -52,6 +53,35 @@ TEST(LoginPage, VersionCornerAndReachabilityBanner)
     const QString version = w.page->findChild<QLabel*>(QStringLiteral("versionLabel"))->text();
     EXPECT_TRUE(version.startsWith(QStringLiteral("v1.0.19 \u2022 "))) << version.toStdString();
     EXPECT_TRUE(version.endsWith(QStringLiteral(" \u2022 from zibbo")));
+}
+
+// A refused certificate is told as such, not as a missing connection; a file
+// that allows a mode which leaves the server's name unchecked says so too.
+TEST(LoginPage, BannerTellsARefusedCertificateAndAWeakTlsMode)
+{
+    const orvo::EnvConfig saved = orvo::EnvConfig::current();
+    auto& connectivity = orvo::ConnectivityService::instance();
+    connectivity.resetForTesting();
+    connectivity.setProbe([] {
+        return orvo::ConnectivityService::ProbeResult{false, QStringLiteral("SSL error: certificate verify failed"), true};
+    });
+    bool probed = false;
+    connectivity.initialize(nullptr, [&probed] { probed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&probed] { return probed; }, 10000));
+    const QString refused = QStringLiteral("The server's certificate could not be verified");
+    {
+        LoginWindow w(1280);
+        EXPECT_EQ(w.page->bannerText(), refused);
+    }
+    orvo::EnvConfig::setCurrent(orvo::EnvConfig::fromText(QStringLiteral("DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n")));
+    {
+        LoginWindow w(1280);
+        EXPECT_EQ(w.page->bannerText(),
+                  refused + QStringLiteral("\nWarning: the server's identity is not fully verified (DB_SSLMODE=require); "
+                                           "passwords could reach another computer posing as it."));
+    }
+    orvo::EnvConfig::setCurrent(saved);
+    connectivity.resetForTesting();
 }
 
 TEST(LoginPage, SignInHandsOverTheTrimmedNameAndTheExactPassword)

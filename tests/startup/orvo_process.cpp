@@ -20,6 +20,8 @@ OrvoInstallation::OrvoInstallation()
     // program is copied; the module may be a link.
     QFile::copy(QStringLiteral(ORVO_BINARY), program());
     QFile::link(QStringLiteral(ORVO_MODULE), QDir(dataDir()).filePath(QStringLiteral("app.so")));
+    // The .xls reader's process, which the program finds beside itself.
+    QFile::link(QStringLiteral(ORVO_XLS_READER), QDir(dir_.path()).filePath(QStringLiteral("orvo-xls-reader")));
 }
 
 QString OrvoInstallation::program() const

@@ -55,11 +55,34 @@ print(f"SCRAM-SHA-256${iterations}:{b64(salt)}${b64(hashlib.sha256(client).diges
 PY
 }
 
+# Every connection proves its password, the socket's too: a local account
+# that reaches the socket is not trusted for being local.
+hba() {
+  printf '%s\n' "local all all scram-sha-256" "hostssl all all 127.0.0.1/32 scram-sha-256" \
+    "hostssl all all ::1/128 scram-sha-256"
+}
+
+# A lasting cluster made before those rules gets them: the same hba (a
+# running server reloads it) and the private socket folder.
+harden_existing() {
+  local data
+  data=$(env_value ORVO_TEST_PG_DATA)
+  [ -n "$data" ] && [ -d "$data/db" ] || return 0
+  if grep -q 'trust' "$data/db/pg_hba.conf" 2>/dev/null; then
+    hba | as_pg tee "$data/db/pg_hba.conf" >/dev/null
+    if running; then as_pg "$pgbin/pg_ctl" -D "$data/db" reload >/dev/null; fi
+  fi
+  as_pg chmod 700 "$data/run"
+}
+
 # Makes a cluster in $1 that will listen on port $2 and writes STATE_DIR/env;
 # with a third argument "fast", the password's secret has few iterations.
 create() {
   local data=$1 port=$2 password
   mkdir -p "$data/db" "$data/tls" "$data/run"
+  # The socket's folder is the server owner's alone: no other local account
+  # reaches the socket, whatever it may try.
+  chmod 700 "$data/run"
   password=$(openssl rand -hex 16)
   openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj /CN=localhost \
     -addext "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1" \
@@ -74,13 +97,9 @@ create() {
   if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$data"; fi
 
   as_pg "$pgbin/initdb" -D "$data/db" -U orvo_admin --pwfile="$data/pwfile" -E UTF8 --locale=C.UTF-8 \
-    --auth-local=trust --auth-host=scram-sha-256 >"$data/initdb.log" 2>&1 || { cat "$data/initdb.log" >&2; exit 1; }
+    --auth-local=scram-sha-256 --auth-host=scram-sha-256 >"$data/initdb.log" 2>&1 || { cat "$data/initdb.log" >&2; exit 1; }
   rm -f "$data/pwfile"
-  cat >"$data/db/pg_hba.conf" <<EOF
-local all all trust
-hostssl all all 127.0.0.1/32 scram-sha-256
-hostssl all all ::1/128 scram-sha-256
-EOF
+  hba >"$data/db/pg_hba.conf"
 
   cp "$data/tls/server.crt" "$state/root.crt"
   chmod 644 "$state/root.crt"
@@ -100,7 +119,7 @@ try_launch() {
   data=$(env_value ORVO_TEST_PG_DATA)
   port=$(env_value ORVO_TEST_PG_PORT)
   as_pg "$pgbin/pg_ctl" -D "$data/db" -l "$data/server.log" -w -t 60 -o "\
--c listen_addresses=localhost -c port=$port -c unix_socket_directories=$data/run \
+-c listen_addresses=localhost -c port=$port -c unix_socket_directories=$data/run -c unix_socket_permissions=0700 \
 -c ssl=on -c ssl_cert_file=$data/tls/server.crt -c ssl_key_file=$data/tls/server.key $extra" start >/dev/null
 }
 
@@ -133,11 +152,13 @@ start() {
 
 dev() {
   mkdir -p "$state"
+  [ "$(id -u)" -eq 0 ] || chmod 700 "$state"
   if [ ! -f "$state/env" ]; then
     mkdir -p "$state/data"
     open_path_for_postgres "$state/data"
     create "$state/data" "$(free_port)"
   fi
+  harden_existing
   running || launch ""
 }
 

@@ -25,7 +25,7 @@ add_library(orvo_process_support ${ORVO_LIBRARY_TYPE}
   ${ORVO_TESTS_DIR}/startup/orvo_process.cpp ${ORVO_TESTS_DIR}/startup/orvo_process.h)
 target_link_libraries(orvo_process_support PUBLIC Qt6::Core)
 target_compile_definitions(orvo_process_support PRIVATE
-  ORVO_BINARY="$<TARGET_FILE:orvo>" ORVO_MODULE="$<TARGET_FILE:app>")
+  ORVO_BINARY="$<TARGET_FILE:orvo>" ORVO_MODULE="$<TARGET_FILE:app>" ORVO_XLS_READER="$<TARGET_FILE:orvo_xls_reader>")
 orvo_target(orvo_process_support)
 
 add_library(orvo_remote_test_env ${ORVO_LIBRARY_TYPE}

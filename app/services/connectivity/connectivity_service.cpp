@@ -4,6 +4,8 @@
 #include "app/core/preferences.h"
 #include "app/services/connectivity/session_clock.h"
 #include "app/services/credentials/keychain_secure_store.h"
+#include "app/core/env_config.h"
+#include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/utils/while_alive.h"
 
@@ -66,7 +68,7 @@ ConnectivityService::Probe ConnectivityService::serverProbe()
     return [] {
         QString error;
         const bool reachable = lookupUser(QStringLiteral("test_connection_check"), &error) != UserLookup::unreachable;
-        return ProbeResult{reachable, error};
+        return ProbeResult{reachable, error, !reachable && PgConnectionSettings::isCertificateRefusal(error)};
     };
 }
 
@@ -125,6 +127,7 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     QPointer<QObject> guard = context;
     const bool guarded = context != nullptr;
     whileAlive(this, QtConcurrent::run(probe_)).then([this, guard, guarded, done = std::move(done)](ProbeResult result) {
+        certificateRefused_ = result.certificateRefused;
         if (result.reachable) {
             setConnected(true);
             markSuccessfulConnection();
@@ -137,8 +140,16 @@ void ConnectivityService::testPostgresConnection(QObject* context, std::function
     });
 }
 
+std::optional<QString> ConnectivityService::weakTlsMode()
+{
+    const EnvConfig& config = EnvConfig::current();
+    if (!PgConnectionSettings::weakTlsWarning(config)) return std::nullopt;
+    return config.value(QStringLiteral("DB_SSLMODE")).trimmed();
+}
+
 void ConnectivityService::reportServerAnswered()
 {
+    certificateRefused_ = false;
     setConnected(true);
     markSuccessfulConnection();
 }
@@ -361,6 +372,7 @@ void ConnectivityService::clearLastAuthentication()
 void ConnectivityService::resetForTesting()
 {
     connected_ = false;
+    certificateRefused_ = false;
     retry_->stop();
     probe_ = serverProbe();
     store_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -39,6 +40,8 @@ public:
     struct ProbeResult {
         bool reachable = false;
         QString error;
+        // The server answered, but its certificate was refused.
+        bool certificateRefused = false;
     };
     // Runs on a worker thread: may block up to the connect time-out.
     using Probe = std::function<ProbeResult()>;
@@ -81,6 +84,11 @@ public:
     void restoreAccountRole(const QString& dbName);
 
     [[nodiscard]] bool isPostgresConnected() const { return connected_; }
+    // The last probe failed because the server's certificate was refused.
+    [[nodiscard]] bool isCertificateRefused() const { return certificateRefused_; }
+    // The TLS mode the environment file allows that does not check the
+    // server's name (DB_SSLMODE_INSECURE_OK=1); none when it is verified.
+    [[nodiscard]] static std::optional<QString> weakTlsMode();
     // Sets the flag from an outcome seen elsewhere (a sign-in that reached the server).
     void reportServerAnswered();
 
@@ -115,6 +123,7 @@ private:
     static void storeAuthenticationResult(const QVariantMap& user);
 
     bool connected_ = false;
+    bool certificateRefused_ = false;
     bool monitoring_ = false;
     Probe probe_;
     QTimer* retry_ = nullptr;

@@ -1,11 +1,14 @@
 #include "app/services/remote/pg_connection_settings.h"
 
+#include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/services/remote/remote_text.h"
 #include "app/services/remote/worker_crypto_state.h"
 
 #include <QFileInfo>
 #include <QStringList>
+
+#include <atomic>
 
 #include <openssl/x509.h>
 
@@ -70,6 +73,13 @@ QString systemRootCertificates()
     return QFileInfo::exists(path) ? path : QString();
 }
 
+// A weaker mode the file allows is told once per run, not at every connection.
+std::atomic<bool>& weakModeLogged()
+{
+    static std::atomic<bool> logged{false};
+    return logged;
+}
+
 }  // namespace
 
 PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, const QString& database)
@@ -85,13 +95,67 @@ PgConnectionSettings PgConnectionSettings::fromConfig(const EnvConfig& config, c
     s.database_ = database.isEmpty() ? required(config, QStringLiteral("DB_NAME")) : database;
     s.user_ = required(config, QStringLiteral("DB_USERNAME"));
     s.password_ = required(config, QStringLiteral("DB_PASSWORD"));
-    s.sslMode_ = config.value(QStringLiteral("DB_SSLMODE")).trimmed();
-    if (s.sslMode_.isEmpty()) s.sslMode_ = kDefaultSslMode;
-    if (!kSslModes.contains(s.sslMode_))
-        throw RemoteSettingsError("DB_SSLMODE must be require, verify-ca or verify-full");
+    s.sslMode_ = checkedSslMode(config);
     s.sslRootCert_ = config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed();
-    if (s.sslRootCert_.isEmpty() && s.sslMode_ != QStringLiteral("require")) s.sslRootCert_ = systemRootCertificates();
+    // verify-full against the system's authorities still checks the name;
+    // checkedSslMode refused verify-ca without a root of its own.
+    if (s.sslRootCert_.isEmpty() && s.sslMode_ == kDefaultSslMode) s.sslRootCert_ = systemRootCertificates();
+    if (const auto warning = weakTlsWarning(config); warning && !weakModeLogged().exchange(true))
+        AppLogger::w(*warning);
     return s;
+}
+
+QString PgConnectionSettings::checkedSslMode(const EnvConfig& config)
+{
+    QString mode = config.value(QStringLiteral("DB_SSLMODE")).trimmed();
+    if (mode.isEmpty()) mode = kDefaultSslMode;
+    if (!kSslModes.contains(mode)) throw TlsSettingsError("DB_SSLMODE must be require, verify-ca or verify-full");
+    if (mode == kDefaultSslMode) return mode;
+    if (!insecureModeAllowed(config))
+        throw TlsSettingsError("DB_SSLMODE " + mode.toStdString() +
+                                  " does not verify the server's name; only verify-full is accepted unless "
+                                  "DB_SSLMODE_INSECURE_OK=1");
+    // Every public authority vouches for some host: without a root of its
+    // own, verify-ca would take any server that has a certificate.
+    if (mode == QStringLiteral("verify-ca") && config.value(QStringLiteral("DB_SSLROOTCERT")).trimmed().isEmpty())
+        throw TlsSettingsError("DB_SSLMODE verify-ca needs DB_SSLROOTCERT: the system's authorities would vouch "
+                                  "for any server");
+    return mode;
+}
+
+bool PgConnectionSettings::insecureModeAllowed(const EnvConfig& config)
+{
+    return config.value(QStringLiteral("DB_SSLMODE_INSECURE_OK")).trimmed() == QStringLiteral("1");
+}
+
+std::optional<QString> PgConnectionSettings::weakTlsWarning(const EnvConfig& config)
+{
+    QString mode;
+    try {
+        mode = checkedSslMode(config);
+    } catch (const RemoteSettingsError&) {
+        return std::nullopt;  // refused, so never used
+    }
+    if (mode == kDefaultSslMode) return std::nullopt;
+    if (mode == QStringLiteral("require"))
+        return QStringLiteral("The connection to the server is encrypted but the server is not verified "
+                              "(DB_SSLMODE=require): another computer could pose as it and receive the passwords.");
+    return QStringLiteral("The server's certificate is checked but not its name (DB_SSLMODE=verify-ca): another "
+                          "server certified by the same authority could pose as it.");
+}
+
+bool PgConnectionSettings::isCertificateRefusal(const QString& error)
+{
+    // libpq's texts for a server that is not the one the settings vouch for.
+    static const QStringList kMarks = {
+        QStringLiteral("certificate verify failed"),   QStringLiteral("does not match host name"),
+        QStringLiteral("root certificate file"),        QStringLiteral("could not get server's host name from server certificate"),
+        QStringLiteral("server does not support SSL"),  QStringLiteral("certificate has expired"),
+        QStringLiteral("self-signed certificate"),      QStringLiteral("self signed certificate"),
+    };
+    for (const QString& mark : kMarks)
+        if (error.contains(mark, Qt::CaseInsensitive)) return true;
+    return false;
 }
 
 void PgConnectionSettings::setCredentials(const QString& user, const QString& password)

@@ -1,6 +1,8 @@
 // How one remote connection is opened: read from the environment file at
 // every connection (never cached), TCP with TLS, connect and statement
-// time-outs, UTF-8, time zone UTC. Also removes secrets from error texts
+// time-outs, UTF-8, time zone UTC. The server is verified with its name
+// (verify-full); a weaker mode only when the file also says
+// DB_SSLMODE_INSECURE_OK=1, and then the log and the login page say so. Also removes secrets from error texts
 // before they reach a log line. Value type; safe from any thread.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -22,16 +25,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A TLS mode the rules refuse: told to the user as it stands, since "try
+// again" cannot mend it.
+class TlsSettingsError : public RemoteSettingsError {
+public:
+    using RemoteSettingsError::RemoteSettingsError;
+};
+
 class PgConnectionSettings {
 public:
     static constexpr int kConnectTimeoutSeconds = 15;
     static constexpr int kStatementTimeoutMs = 300000;
-    // The server is verified unless the file names a weaker mode itself.
+    // The only mode taken without DB_SSLMODE_INSECURE_OK=1.
     static inline const QString kDefaultSslMode = QStringLiteral("verify-full");
 
     // Settings for the main database (`database` empty: DB_NAME) or for the
     // named account database. Throws RemoteSettingsError.
     [[nodiscard]] static PgConnectionSettings fromConfig(const EnvConfig& config, const QString& database = {});
+
+    // The file's DB_SSLMODE as it will be used (verify-full when empty);
+    // throws RemoteSettingsError for a mode the rules refuse.
+    [[nodiscard]] static QString checkedSslMode(const EnvConfig& config);
+    [[nodiscard]] static bool insecureModeAllowed(const EnvConfig& config);
+    // What the user is told when the file allows a mode that does not check
+    // the server's name; none for verify-full or a refused mode.
+    [[nodiscard]] static std::optional<QString> weakTlsWarning(const EnvConfig& config);
+    // Whether a connection error says the server's certificate was refused
+    // (rather than the server being unreachable).
+    [[nodiscard]] static bool isCertificateRefusal(const QString& error);
 
     [[nodiscard]] std::string connectionString() const;
     // Opens the connection; throws pqxx::broken_connection with a redacted message.

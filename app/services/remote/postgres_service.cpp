@@ -27,6 +27,7 @@ namespace {
 using utf8::s;
 
 const QString kAuthFailed = QStringLiteral("Authentication failed. Please try again.");
+const QString kCertificateRefused = QStringLiteral("The server's certificate could not be verified");
 
 struct UserRow {
     QVariant id;
@@ -273,8 +274,15 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
             {s("db_name"), user.dbName},
             {s("created_at"), QDateTime::currentDateTime()},
         });
+    } catch (const TlsSettingsError& error) {
+        // A setting the rules refuse (a TLS mode that does not verify the
+        // server): the user is told which key, never shown "try again".
+        AppLogger::e(s("Authentication failed: the server settings are refused"), redactedError(error));
+        return AuthResult::failure(s("The server settings are refused: ") + QString::fromUtf8(error.what()));
     } catch (const std::exception& error) {
-        AppLogger::e(s("Authentication failed"), redactedError(error));
+        const QString reason = redactedError(error);
+        AppLogger::e(s("Authentication failed"), reason);
+        if (PgConnectionSettings::isCertificateRefusal(reason)) return AuthResult::failure(kCertificateRefused);
         return AuthResult::failure(kAuthFailed);
     }
 }

@@ -78,7 +78,7 @@ TEST_F(NotificationsStandin, AMessageNotifiesUnlessItsConversationIsOpenOrMutedW
     // Opened: its notification goes, and new messages raise none.
     chat::ActiveChatManager::instance().pushActive(conversation);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bus.server.closedIds.contains(bus.server.calls.first().id); }, 10000));
-    EXPECT_TRUE(QSettings().value(QStringLiteral("notification_messages_") + conversation).toStringList().isEmpty());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("notification_ids_") + conversation).toStringList().isEmpty());
     deliver(conversation, QStringLiteral("while open"), "read");
     EXPECT_EQ(bus.server.calls.size(), 1);
 

@@ -11,6 +11,7 @@
 #include "tests/chat/notifications/notification_bus.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,6 +78,14 @@ protected:
     {
         return QSettings().value(QString::fromLatin1(key) + conversation).toStringList();
     }
+    // The preference file as it is on disk: message texts never reach it.
+    static QString preferenceFile()
+    {
+        QSettings settings;
+        settings.sync();
+        QFile file(settings.fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
     test::TempPreferences preferences;
     QTemporaryDir dir;
@@ -110,8 +119,10 @@ TEST_F(ChatNotificationsTest, OneConversationIsOneNotificationReplacedInPlaceWit
     EXPECT_EQ(calls.last().appName, QStringLiteral("orvo"));
     EXPECT_EQ(calls.last().actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
     EXPECT_EQ(calls.last().hints.value(QStringLiteral("category")).toString(), QStringLiteral("im.received"));
-    EXPECT_EQ(stored("notification_messages_", kDirect).size(), 6);
     EXPECT_EQ(stored("notification_ids_", kDirect).size(), 6);
+    EXPECT_FALSE(preferenceFile().isEmpty());
+    EXPECT_FALSE(preferenceFile().contains(QStringLiteral("line "))) << preferenceFile().toStdString();
+    EXPECT_FALSE(preferenceFile().contains(QStringLiteral("notification_messages_")));
 }
 
 TEST_F(ChatNotificationsTest, AMessageIdIsNotifiedOnceAndNumericIdsAreNotRecorded)
@@ -148,9 +159,9 @@ TEST_F(ChatNotificationsTest, APageOfMessagesIsRecordedAsOneAfterAnotherAndShown
     const test::NotifyCall direct = calls.at(1).summary.startsWith(QStringLiteral("Anna")) ? calls.at(1) : calls.at(2);
     EXPECT_EQ(direct.summary, QStringLiteral("Anna (6 messages)"));
     EXPECT_EQ(direct.body.split(QLatin1Char('\n')).first(), QStringLiteral("Latest: line 6"));
-    EXPECT_EQ(stored("notification_messages_", kDirect).size(), 6);
     EXPECT_EQ(stored("notification_ids_", kDirect).size(), 6);
-    EXPECT_EQ(stored("notification_messages_", kNamedGroup), QStringList{QStringLiteral("Anna: for the team")});
+    EXPECT_EQ(stored("notification_ids_", kNamedGroup).size(), 1);
+    EXPECT_FALSE(preferenceFile().contains(QStringLiteral("for the team")));
     for (const IncomingNotification& n : page) EXPECT_TRUE(stored("notif_shown_message_ids").contains(n.messageId));
 }
 
@@ -181,7 +192,8 @@ TEST_F(ChatNotificationsTest, GroupTitlesSenderPrefixesAndMarkers)
         EXPECT_EQ(bus.server.calls.last().body.section(QLatin1Char('\n'), 0, 0), c.body) << calls;
     }
     // The system message's summary line has no sender.
-    EXPECT_EQ(stored("notification_messages_", kNamedGroup).last(), QStringLiteral("hi"));
+    EXPECT_EQ(bus.server.calls.at(2).body.split(QLatin1Char('\n')).value(1), QStringLiteral("hi"));
+    EXPECT_EQ(bus.server.calls.at(2).body.split(QLatin1Char('\n')).value(2), QStringLiteral("Anna: hi"));
 }
 
 TEST_F(ChatNotificationsTest, MessageTextIsShownLiterallyAndLongTextIsCut)
@@ -215,7 +227,6 @@ TEST_F(ChatNotificationsTest, OpeningAConversationClosesItsNotificationAndRemove
     const uint id = *notifier->idOf(key);
     EXPECT_TRUE(service->clearNotificationsForConversation(kDirect));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bus.server.closedIds.contains(id); }, 5000));
-    EXPECT_TRUE(stored("notification_messages_", kDirect).isEmpty());
     EXPECT_TRUE(stored("notification_ids_", kDirect).isEmpty());
     EXPECT_FALSE(QSettings().contains(QStringLiteral("notification_summary_") + kDirect));
 
@@ -319,8 +330,33 @@ TEST_F(ChatNotificationsTest, SignOutClosesEveryConversationsNotification)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bus.server.showing.size() == 2; }, 5000));
     service->clearAll();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bus.server.showing.isEmpty(); }, 5000));
-    EXPECT_TRUE(stored("notification_messages_", kDirect).isEmpty());
-    EXPECT_TRUE(stored("notification_messages_", kNamedGroup).isEmpty());
+    EXPECT_TRUE(stored("notification_ids_", kDirect).isEmpty());
+    EXPECT_TRUE(stored("notification_ids_", kNamedGroup).isEmpty());
+}
+
+// An older version kept the summary lines (message texts) in the preference
+// file: they are read once, so the next notification still sums them up, and
+// removed from the file.
+TEST_F(ChatNotificationsTest, LinesKeptByAnOlderVersionAreReadOnceAndRemoved)
+{
+    service.reset();
+    {
+        QSettings old;
+        old.setValue(QStringLiteral("notification_messages_") + kDirect,
+                     QStringList{QStringLiteral("Anna: old one"), QStringLiteral("Anna: old two")});
+        old.setValue(QStringLiteral("notification_ids_") + kDirect, QStringList{QStringLiteral("1"), QStringLiteral("2")});
+    }
+    service = std::make_unique<ChatNotificationService>(*database, *notifier);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("notification_messages_") + kDirect));
+    EXPECT_FALSE(preferenceFile().contains(QStringLiteral("old one")));
+
+    ASSERT_TRUE(show(message(kDirect, QStringLiteral("new")), 1));
+    EXPECT_EQ(bus.server.calls.last().summary, QStringLiteral("Anna (3 messages)"));
+    EXPECT_EQ(bus.server.calls.last().body.split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("Latest: new"), QStringLiteral("Anna: new"), QStringLiteral("Anna: old two"),
+                           QStringLiteral("Anna: old one")}));
+    service->clearAll();
+    EXPECT_TRUE(stored("notification_ids_", kDirect).isEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // or refused with their reasons, the report, and a cancel that keeps nothing.
 #include "app/data/app_database.h"
 #include "app/features/table_export/widgets/import_report_dialog.h"
+#include "app/features/table_export/spreadsheet/xls_child_reader.h"
 #include "app/features/table_export/widgets/table_import_flow.h"
 #include "base/sqlite/connection.h"
 #include "tests/support/screenshot.h"
@@ -38,6 +39,9 @@ T* waitForChild(const char* dialog, const char* name)
     })) << dialog;
     return found;
 }
+
+// The .xls reader's process, as built beside these tests.
+[[maybe_unused]] const bool kXlsHelperSet = (XlsChildReader::setHelperPath(QStringLiteral(ORVO_XLS_READER)), true);
 
 class TableImportFlowTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/services/table_import_job.h"
+#include "app/features/table_export/spreadsheet/xls_child_reader.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/sql_error.h"
 
@@ -16,6 +17,9 @@
 
 namespace orvo {
 namespace {
+
+// The .xls reader's process, as built beside these tests.
+[[maybe_unused]] const bool kXlsHelperSet = (XlsChildReader::setHelperPath(QStringLiteral(ORVO_XLS_READER)), true);
 
 class TableImportJobTest : public ::testing::Test {
 protected:

@@ -266,7 +266,7 @@ TEST(XlsxReaderTest, RefusesWorkbooksWhoseReadingCostIsUnbounded)
                  f.write("<row r=\"2\"/>");
              });
          },
-         "holds one piece of XML (a text, a tag or blanks) longer than 32 MB"},
+         "holds one piece of XML (a text, a tag or blanks) longer than 8 MB"},
         {"3.9 million shared strings of 100 characters",
          [&](const QTemporaryDir& d) {
              return writeStreamedZip(

@@ -2,7 +2,10 @@
 
 #include "tests/services/remote/remote_test_env.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+#include <openssl/x509.h>
 #include <pqxx/transaction>
 
 using orvo::EnvConfig;
@@ -26,16 +29,79 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
     EXPECT_FALSE(settings.sslRootCert().isEmpty());
     EXPECT_NE(text.find("sslrootcert='" + settings.sslRootCert().toStdString() + "'"), std::string::npos);
 
-    // A weaker mode only when the file names it.
-    const auto weaker = PgConnectionSettings::fromConfig(EnvConfig::fromText(kBase + QStringLiteral("DB_SSLMODE=require\n")));
-    EXPECT_NE(weaker.connectionString().find("sslmode='require'"), std::string::npos);
-    EXPECT_EQ(weaker.connectionString().find("sslrootcert"), std::string::npos);
-
     const auto account = PgConnectionSettings::fromConfig(
         EnvConfig::fromText(kBase + QStringLiteral("DB_SSLMODE=verify-full\nDB_SSLROOTCERT=/etc/ca.pem\n")),
         QStringLiteral("real_user_a_db"));
     EXPECT_EQ(account.database(), QStringLiteral("real_user_a_db"));
     EXPECT_NE(account.connectionString().find("sslmode='verify-full' sslrootcert='/etc/ca.pem'"), std::string::npos);
+}
+
+// Only verify-full is taken as it stands; a weaker mode needs the file's own
+// DB_SSLMODE_INSECURE_OK=1 and is then told; verify-ca never leans on the
+// system's authorities, which vouch for any host.
+TEST(PgConnectionSettings, TlsModeRules)
+{
+    const QString system = QString::fromLocal8Bit(X509_get_default_cert_file());
+    const bool hasSystemRoots = QFileInfo::exists(system);
+    struct Case {
+        const char* extra;
+        const char* refusal;   // empty: accepted
+        const char* mode;      // as connected
+        bool ownRoot;          // sslrootcert is the file's /etc/ca.pem
+        bool systemRoot;       // sslrootcert is the system's bundle
+        bool warned;
+    };
+    const char* onlyFull = "does not verify the server's name; only verify-full is accepted unless DB_SSLMODE_INSECURE_OK=1";
+    const Case cases[] = {
+        {"", "", "verify-full", false, true, false},
+        {"DB_SSLMODE=verify-full\nDB_SSLROOTCERT=/etc/ca.pem\n", "", "verify-full", true, false, false},
+        {"DB_SSLMODE= verify-full \nDB_SSLMODE_INSECURE_OK=1\n", "", "verify-full", false, true, false},
+        {"DB_SSLMODE=require\n", onlyFull, "", false, false, false},
+        {"DB_SSLMODE=require\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, "", false, false, false},
+        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\n", onlyFull, "", false, false, false},
+        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=yes\n", onlyFull, "", false, false, false},
+        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=0\n", onlyFull, "", false, false, false},
+        {"DB_SSLMODE=verify-ca\nDB_SSLMODE_INSECURE_OK=1\n", "verify-ca needs DB_SSLROOTCERT", "", false, false, false},
+        {"DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=/etc/ca.pem\nDB_SSLMODE_INSECURE_OK=1\n", "", "verify-ca", true, false, true},
+        {"DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n", "", "require", false, false, true},
+        {"DB_SSLMODE=disable\nDB_SSLMODE_INSECURE_OK=1\n", "must be require, verify-ca or verify-full", "", false, false, false},
+        {"DB_SSLMODE=prefer\n", "must be require, verify-ca or verify-full", "", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const EnvConfig config = EnvConfig::fromText(kBase + QString::fromLatin1(c.extra));
+        EXPECT_EQ(PgConnectionSettings::weakTlsWarning(config).has_value(), c.warned) << c.extra;
+        try {
+            const auto settings = PgConnectionSettings::fromConfig(config);
+            EXPECT_STREQ(c.refusal, "") << c.extra << " was accepted";
+            const std::string text = settings.connectionString();
+            EXPECT_NE(text.find(std::string("sslmode='") + c.mode + "'"), std::string::npos) << c.extra << text;
+            if (c.ownRoot) EXPECT_EQ(settings.sslRootCert(), QStringLiteral("/etc/ca.pem")) << c.extra;
+            if (c.systemRoot && hasSystemRoots) EXPECT_EQ(settings.sslRootCert(), system) << c.extra;
+            if (!c.ownRoot && !c.systemRoot) EXPECT_EQ(text.find("sslrootcert"), std::string::npos) << c.extra;
+        } catch (const RemoteSettingsError& error) {
+            EXPECT_NE(std::string(c.refusal), "") << c.extra << " refused: " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << c.extra << ": " << error.what();
+        }
+    }
+}
+
+TEST(PgConnectionSettings, CertificateRefusalsAreToldApartFromAnUnreachableServer)
+{
+    const struct {
+        const char* error;
+        bool refusal;
+    } cases[] = {
+        {"connection to server at \"localhost\" (127.0.0.1), port 5432 failed: SSL error: certificate verify failed", true},
+        {"server certificate for \"db.example\" does not match host name \"other.example\"", true},
+        {"root certificate file \"/nope.crt\" does not exist", true},
+        {"server does not support SSL, but SSL was required", true},
+        {"connection to server at \"10.0.0.9\", port 5432 failed: Connection refused", false},
+        {"could not translate host name \"db.example\" to address: Name or service not known", false},
+        {"timeout expired", false},
+        {"FATAL:  password authentication failed for user \"app\"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PgConnectionSettings::isCertificateRefusal(QString::fromLatin1(c.error)), c.refusal) << c.error;
 }
 
 TEST(PgConnectionSettings, BadOrMissingSettingsNameTheKeyNeverTheValue)

@@ -132,9 +132,15 @@ TEST(PgImpostorTest, UnverifiedServerIsNeverSentThePassword)
         {"default settings", QString(), false},
         {"another authority's root", QStringLiteral("DB_SSLMODE=verify-ca\nDB_SSLROOTCERT=%1\n").arg(env.server().rootCert),
          false},
-        // The weaker mode the file names itself: shows the impostor does get
-        // the password from a client that does not verify.
-        {"require named in the file", QStringLiteral("DB_SSLMODE=require\n"), true},
+        // A weaker mode the file names alone is refused before connecting.
+        {"require named in the file", QStringLiteral("DB_SSLMODE=require\n"), false},
+        {"verify-ca against the system's authorities", QStringLiteral("DB_SSLMODE=verify-ca\nDB_SSLMODE_INSECURE_OK=1\n"),
+         false},
+        {"verify-full against the system's authorities", QStringLiteral("DB_SSLMODE=verify-full\nDB_SSLMODE_INSECURE_OK=1\n"),
+         false},
+        // Allowed by the file's own key: shows the impostor does get the
+        // password from a client that does not verify.
+        {"require allowed by the file", QStringLiteral("DB_SSLMODE=require\nDB_SSLMODE_INSECURE_OK=1\n"), true},
     };
     for (const Case& c : cases) {
         PgImpostor impostor;

@@ -243,7 +243,13 @@ TEST_F(PostgresServiceTest, SignsInWithTheServerCertificateVerified)
                                    "DB_SSLROOTCERT=/etc/ssl/certs/ca-certificates.crt\n"));
     const AuthResult unverified = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw);
     EXPECT_FALSE(unverified.success);
-    EXPECT_EQ(unverified.error, QStringLiteral("Authentication failed. Please try again."));
+    EXPECT_EQ(unverified.error, QStringLiteral("The server's certificate could not be verified"));
+
+    env.useSettings(QStringLiteral("DB_HOST=localhost\nDB_SSLMODE=require\n"));
+    const AuthResult weak = service().authenticateUserWithDetails(QStringLiteral("alice"), kPw);
+    EXPECT_FALSE(weak.success);
+    EXPECT_TRUE(weak.error.value_or(QString()).startsWith(QStringLiteral("The server settings are refused: DB_SSLMODE require")))
+        << weak.error.value_or(QString()).toStdString();
 }
 
 TEST_F(PostgresServiceTest, ProvisionedHashIsUpgradedBySignIn)

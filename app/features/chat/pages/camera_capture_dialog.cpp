@@ -1,5 +1,7 @@
 #include "app/features/chat/pages/camera_capture_dialog.h"
 
+#include "host/platform/private_files.h"
+
 #include <QCamera>
 #include <QDateTime>
 #include <QDir>
@@ -120,18 +122,21 @@ void CameraCaptureDialog::showFrame(const QVideoFrame& frame)
 
 QString CameraCaptureDialog::targetPath(const char* extension) const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("orvo_camera_%1.%2")
-                                     .arg(QDateTime::currentMSecsSinceEpoch())
-                                     .arg(QLatin1String(extension)));
+    // The user's own cache, never the shared temporary folder; a capture is
+    // read by the sender soon after, so one a day old has served.
+    const QString folder = platform::privateCacheFolder(QStringLiteral("captures"));
+    if (folder.isEmpty()) return {};
+    platform::removeFilesOlderThan(folder, kCaptureKeptSeconds);
+    return platform::unguessableName(folder, QStringLiteral("orvo_camera"), QLatin1String(extension));
 }
 
 void CameraCaptureDialog::capture()
 {
     if (image_) {
         capture_->setEnabled(false);
-        if (image_->captureToFile(targetPath("jpg")) < 0) fail(image_->errorString());
+        const QString target = targetPath("jpg");
+        if (target.isEmpty()) return fail(QStringLiteral("The photo cannot be saved: no private folder for it."));
+        if (image_->captureToFile(target) < 0) fail(image_->errorString());
         return;
     }
     if (!recorder_) return;
@@ -140,7 +145,9 @@ void CameraCaptureDialog::capture()
         recorder_->stop();
         return;
     }
-    recorder_->setOutputLocation(QUrl::fromLocalFile(targetPath("mp4")));
+    const QString target = targetPath("mp4");
+    if (target.isEmpty()) return fail(QStringLiteral("The clip cannot be saved: no private folder for it."));
+    recorder_->setOutputLocation(QUrl::fromLocalFile(target));
     recorder_->record();
     capture_->setText(QStringLiteral("Stop"));
 }

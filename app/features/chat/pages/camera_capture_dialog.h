@@ -1,7 +1,8 @@
 // The camera's capture: the default video input through Qt Multimedia (a
 // QCamera in a capture session, its frames shown in the dialog), a photo
 // saved by QImageCapture as JPEG or a clip recorded by QMediaRecorder as
-// MP4, into the program's temporary folder. `done` hears the file once, or
+// MP4, into the program's private cache ("captures", 0700; removed a day
+// after, once the sender has read them). `done` hears the file once, or
 // none when cancelled or failed (the dialog says why first); `log` hears what
 // the camera did (warning: true for failures). UI thread; the dialog deletes
 // itself when closed. Built into the media module with Qt Multimedia.
@@ -29,6 +30,7 @@ class CameraCaptureDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { photo, video };
+    static constexpr qint64 kCaptureKeptSeconds = 24 * 3600;
     using Done = std::function<void(const std::optional<QString>& path)>;
     using Log = std::function<void(bool warning, const QString& line)>;
 

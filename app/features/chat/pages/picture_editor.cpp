@@ -7,6 +7,7 @@
 
 #include "chat/state/future_reply.h"
 #include "chat/utils/logger.h"
+#include "host/platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -185,6 +186,10 @@ PictureEditorOutput PictureEditor::cropAndWrite(const QString& source, const QRe
         return out;
     }
     const QImage picture = whole.copy(cut);
+    if (folder.isEmpty()) {
+        out.writeError = QStringLiteral("no private folder for the picture");
+        return out;
+    }
     // Two saves in one millisecond still get files of their own.
     QDir dir(folder);
     while (QFileInfo::exists(dir.filePath(outputName(source, ms)))) ++ms;
@@ -217,7 +222,9 @@ void PictureEditor::save()
     refresh();
     const QRect crop = crop_->cropRect();
     const QString source = imagePath_;
-    const QString folder = QDir::tempPath();
+    // Kept for the sender in the user's own cache; a day later it has served.
+    const QString folder = platform::privateCacheFolder(QStringLiteral("edited_pictures"));
+    platform::removeFilesOlderThan(folder, 24 * 3600);
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     chat::onFutureReply(QtConcurrent::run([source, crop, folder, ms] { return cropAndWrite(source, crop, folder, ms); }),
                         this, [this](QFuture<PictureEditorOutput> done) {

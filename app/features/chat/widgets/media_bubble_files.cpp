@@ -90,8 +90,8 @@ MediaSaveResult MediaBubbleFiles::saveCopy(const QString& source, const QString&
             return {{}, QStringLiteral("Copy failed")};
         }
         QFile copy(target);
-        copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
+        // A decrypted message's file stays the user's own, in Downloads too.
+        copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (modified && modified->isValid()) {
             if (!copy.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
                 !copy.setFileTime(*modified, QFileDevice::FileModificationTime))

@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "host/platform/private_files.h"
 
 #include <QDialog>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace orvo {
 
@@ -228,7 +231,10 @@ void AttachmentDialogs::openAttachment(QWidget* page, ContactPrompts& prompts, c
 {
     QPointer<QWidget> guard(page);
     try {
-        const QString path = AttachmentFiles::writeForOpening(contents, name, tempRoot.isEmpty() ? QDir::tempPath() : tempRoot);
+        // The user's own cache, not the shared temporary folder.
+        const QString root = tempRoot.isEmpty() ? platform::privateCacheFolder(QStringLiteral("attachments")) : tempRoot;
+        if (root.isEmpty()) throw std::runtime_error("no private folder for the attachment");
+        const QString path = AttachmentFiles::writeForOpening(contents, name, root);
         if (!prompts.openFile(path) && guard)
             EnhancedSnackBar::showError(guard, contactText("Could not open file", "تعذر فتح الملف"));
     } catch (const std::exception& error) {

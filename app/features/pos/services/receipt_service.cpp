@@ -8,6 +8,7 @@
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printer_service.h"
 #include "app/services/printing/printing_bridge.h"
+#include "host/platform/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +38,8 @@ PdfDocument::Paint printedPaint(const Receipt& receipt, const QDateTime& at)
 void writeReceiptFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
     }
 }
@@ -99,7 +101,13 @@ QFuture<bool> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
     const QString jobName = QStringLiteral("receipt_") + safeFileNamePart(*receipt.receiptNumber) + QStringLiteral(".pdf");
     QObject* ui = QCoreApplication::instance();
     if (useDialog) {
-        const QString path = QDir(QDir::tempPath()).filePath(jobName);
+        // The user's own cache, never a shared or guessable temporary path;
+        // the viewer has long read a preview a day old.
+        const QString folder = platform::privateCacheFolder(QStringLiteral("previews"));
+        if (folder.isEmpty())
+            return QtFuture::makeExceptionalFuture<bool>(PrintFailure(QStringLiteral("No private folder for the preview")));
+        platform::removeFilesOlderThan(folder, 24 * 3600);
+        const QString path = platform::unguessableName(folder, jobName.chopped(4), QStringLiteral("pdf"));
         return QtConcurrent::run([receipt, at, path] {
                    try {
                        writeReceiptFile(path, renderPdf(receipt, at));

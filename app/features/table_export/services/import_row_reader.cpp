@@ -1,7 +1,7 @@
 #include "app/features/table_export/services/import_row_reader.h"
 
 #include "app/features/table_export/spreadsheet/csv_reader.h"
-#include "app/features/table_export/spreadsheet/xls_reader.h"
+#include "app/features/table_export/spreadsheet/xls_child_reader.h"
 #include "app/features/table_export/spreadsheet/xlsx_reader.h"
 
 #include <QFile>
@@ -17,7 +17,8 @@ ImportRowReader::ImportRowReader(const QString& path, FileFormat format, Spreads
         return;
     }
     if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
-        xls_ = std::make_unique<XlsReader>(path, limits);
+        xls_ = std::make_unique<XlsChildReader>(path, limits);
+        xlsBudget_.emplace(limits);
         return;
     }
     xlsx_ = std::make_unique<XlsxReader>(path, limits);
@@ -28,7 +29,12 @@ ImportRowReader::~ImportRowReader() = default;
 bool ImportRowReader::next(QStringList& row)
 {
     if (csv_) return csv_->next(row);
-    return xls_ ? xls_->next(row) : xlsx_->next(row);
+    if (!xls_) return xlsx_->next(row);
+    if (!xls_->next(row)) return false;
+    for (const QString& cell : row) xlsBudget_->add(cell.size(), xlsRows_);
+    xlsBudget_->endRow();
+    ++xlsRows_;
+    return true;
 }
 
 }  // namespace orvo

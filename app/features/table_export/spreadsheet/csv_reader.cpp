@@ -11,7 +11,7 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 
 }  // namespace
 
-CsvReader::CsvReader(QIODevice& device, SpreadsheetLimits limits) : device_(device), limits_(limits)
+CsvReader::CsvReader(QIODevice& device, SpreadsheetLimits limits) : device_(device), limits_(limits), budget_(limits_)
 {
     start_ = device_.pos();
     total_ = device_.isSequential() ? -1 : device_.size() - start_;
@@ -81,6 +81,7 @@ bool CsvReader::peek(QChar& c)
 
 void CsvReader::endCell(QStringList& row, QString& cell)
 {
+    budget_.add(cell.size(), rows_);
     row << cell;
     cell.clear();
     if (row.size() > limits_.maxColumns)
@@ -129,7 +130,9 @@ bool CsvReader::next(QStringList& row)
         }
         if (cell.size() > limits_.maxCellChars)
             refuse(QStringLiteral("A cell in row %1 is longer than %2 characters").arg(rows_).arg(limits_.maxCellChars));
+        budget_.check(cell.size(), rows_);
     }
+    budget_.endRow();
     ++rows_;
     return true;
 }

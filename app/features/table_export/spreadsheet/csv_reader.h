@@ -7,7 +7,8 @@
 // Encoding: a byte-order mark says UTF-8, UTF-16LE or UTF-16BE (and is
 // dropped); without one the file is UTF-8 when it all decodes as such, else
 // Latin-1. Refused with a SpreadsheetReadError: NUL characters, a quote never
-// closed (naming the row it opened in), and anything past the limits.
+// closed (naming the row it opened in), and anything past the limits (a
+// row's text is counted while it is read, so an endless row is never held).
 // Row numbers in errors count the header row as row 0. Any thread, one reader
 // per thread; the device must stay open while reading.
 #pragma once
@@ -50,6 +51,7 @@ private:
 
     QIODevice& device_;
     SpreadsheetLimits limits_;
+    SpreadsheetTextBudget budget_;
     std::optional<QStringDecoder> decoder_;
     QString buffer_;
     qsizetype pos_ = 0;

@@ -93,7 +93,9 @@ struct XlsxReader::Impl {
     qint64 pendingNumber = 0;
     bool finished = false;
 
-    explicit Impl(const QString& path, SpreadsheetLimits l) : limits(l), zip(path) {}
+    SpreadsheetTextBudget budget;
+
+    explicit Impl(const QString& path, SpreadsheetLimits l) : limits(l), zip(path), budget(limits) {}
 
     void openEntry(const QString& name)
     {
@@ -139,8 +141,9 @@ struct XlsxReader::Impl {
     bool isStart(QLatin1String name) const { return xml.isStartElement() && xml.name() == name; }
     bool isEnd(QLatin1String name) const { return xml.isEndElement() && xml.name() == name; }
 
-    // The text of the current element and everything inside it, phonetic runs left out.
-    QString elementText()
+    // The text of the current element and everything inside it, phonetic runs
+    // left out. `row` >= 0: a cell's text, counted against the row's budget as it grows.
+    QString elementText(qint64 row = -1)
     {
         QString text;
         int depth = 1;
@@ -157,6 +160,7 @@ struct XlsxReader::Impl {
                 text += xml.text();
                 if (text.size() > limits.maxCellChars)
                     refuse(QStringLiteral("A text of the workbook is longer than %1 characters").arg(limits.maxCellChars));
+                if (row >= 0) budget.check(text.size(), row);
             } else if (token == QXmlStreamReader::EndDocument) {
                 refuse(QStringLiteral("The workbook's %1 ends inside an element").arg(entry));
             }
@@ -241,7 +245,10 @@ struct XlsxReader::Impl {
     {
         QStringList row;
         while (readNext() != QXmlStreamReader::EndDocument) {
-            if (isEnd(QLatin1String("row"))) return row;
+            if (isEnd(QLatin1String("row"))) {
+                budget.endRow();
+                return row;
+            }
             if (!isStart(QLatin1String("c"))) continue;
             const auto attributes = xml.attributes();
             int column = columnOfRef(attributes.value(QLatin1String("r")));
@@ -253,12 +260,14 @@ struct XlsxReader::Impl {
             QString inlineText;
             while (!isEnd(QLatin1String("c"))) {
                 if (readNext() == QXmlStreamReader::EndDocument) break;
-                if (isStart(QLatin1String("v"))) value = elementText();
-                else if (isStart(QLatin1String("is"))) inlineText = elementText();
+                if (isStart(QLatin1String("v"))) value = elementText(rowNumber - 1);
+                else if (isStart(QLatin1String("is"))) inlineText = elementText(rowNumber - 1);
                 else if (isStart(QLatin1String("f"))) (void)elementText();  // the cached value is what counts
             }
             pad(row, column, rowNumber - 1);
             row[column] = cellText(type, value, inlineText, rowNumber - 1);
+            // A shared string is counted at every cell that names it.
+            budget.add(row[column].size(), rowNumber - 1);
         }
         refuse(QStringLiteral("The workbook's sheet ends inside row %1").arg(rowNumber - 1));
     }

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/print_dialog_runner.h"
 #include "app/services/printing/file_opener.h"
 #include "app/services/printing/printer_service.h"
+#include "host/platform/private_files.h"
 #include "tests/features/pos/receipt/receipt_test_data.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QPageRanges>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -185,12 +187,20 @@ TEST_F(ReceiptOutputTest, TheDialogsCopiesPagesAndSidesGoWithTheJob)
     EXPECT_EQ(PrintDialogRunner::sidesFor(QPrinter::DuplexAuto), QString());
 }
 
+// The preview goes to the user's own cache under a name nobody can guess,
+// never to a fixed name in the shared temporary folder.
 TEST_F(ReceiptOutputTest, UseDialogWritesTheTemporaryFileAndOpensIt)
 {
     EXPECT_EQ(outcome(ReceiptService::printReceipt(test::sampleReceipt(), true)), QString());
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0].action, FileOpener::Action::open);
-    EXPECT_EQ(opened_[0].path, QDir(QDir::tempPath()).filePath(QStringLiteral("receipt_1042.pdf")));
+    const QFileInfo preview(opened_[0].path);
+    EXPECT_EQ(preview.absolutePath(), platform::privateCacheFolder(QStringLiteral("previews")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^receipt_1042_[0-9a-f]{16}\\.pdf$")).match(preview.fileName()).hasMatch())
+        << preview.fileName().toStdString();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(opened_[0].path) & others) << "open to others";
     QFile file(opened_[0].path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString info = test::pdfInfo(file.readAll());
@@ -261,7 +271,8 @@ TEST_F(ReceiptOutputTest, NumbersAndIdsNeverLeadOutOfTheFolder)
     r.receiptNumber = QStringLiteral("../../x");
     EXPECT_EQ(outcome(ReceiptService::printReceipt(r, true)), QString());
     ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(opened_[0].path, QDir(QDir::tempPath()).filePath(QStringLiteral("receipt_______x.pdf")));
+    EXPECT_EQ(QFileInfo(opened_[0].path).absolutePath(), platform::privateCacheFolder(QStringLiteral("previews")));
+    EXPECT_TRUE(QFileInfo(opened_[0].path).fileName().startsWith(QStringLiteral("receipt_______x_")));
     QFile::remove(opened_[0].path);
 }
 
