@@ -889,12 +889,7 @@ void StudentsPage::startChatWithContact(const Contact& contact)
         if (r.conversationId) {
             // The conversation covers the window: its way back returns to this page as it was.
             auto shown = std::make_shared<QPointer<QWidget>>();
-            const std::function<void()> back = [shown] {
-                if (!*shown) return;
-                Navigator* nav = Navigator::root();
-                if (nav && nav->currentPage() == *shown) nav->pop();
-                else if (!nav) (*shown)->close();
-            };
+            const std::function<void()> back = [shown] { Navigator::leave(*shown); };
             if (QWidget* chat = PageRegistry::create(QLatin1String(PageRegistry::kChat),
                                                      {{QStringLiteral("conversationId"), *r.conversationId},
                                                       {QStringLiteral("chatName"), r.displayName},

@@ -414,6 +414,11 @@ TEST_F(ContactsPageTest, TheEnvelopeOpensTheChatAndAContactWithoutAUserNameSaysW
 {
     qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
     const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QVariantMap chatArguments;
+    ASSERT_TRUE(PageRegistry::registerPage(
+        routes::chat, [&](const QVariantMap& arguments) { chatArguments = arguments; return new QWidget; },
+        PageRegistry::Registration::replaces));
+    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat.name()); });
     std::vector<Contact> list = many(3);
     list[1].username = QStringLiteral("sam");
     list[1].phoneNumber = QStringLiteral("+96170123456");
@@ -432,10 +437,18 @@ TEST_F(ContactsPageTest, TheEnvelopeOpensTheChatAndAContactWithoutAUserNameSaysW
             envelope = QPoint(x + ContactCardDelegate::kButton / 2, card.center().y());
     ASSERT_TRUE(envelope);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *envelope);
-    EXPECT_EQ(road->asked, QStringList{QStringLiteral("sam")});
+    EXPECT_EQ(road->asked.value(0), QStringLiteral("sam"));
     ASSERT_TRUE(page->selectedContact());
     EXPECT_EQ(page->selectedContact()->id, QStringLiteral("2"));
     EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::chat) << "the click on the card took the chat away";
+    EXPECT_EQ(chatArguments.value(QStringLiteral("conversationId")).toString(), QStringLiteral("conversation-sam"));
+    // The conversation's own way back (Escape, Alt+Left, the mouse) leaves the chat view as the header's does.
+    const auto back = chatArguments.value(QStringLiteral("onBack")).value<std::function<void()>>();
+    ASSERT_TRUE(back);
+    back();
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::details);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *envelope);
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::chat);
 
     // The next tap on a card is a tap again.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cardOf(1).topLeft() + QPoint(40, 20));
