@@ -406,8 +406,23 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
     back();  // a second press on a page already gone changes nothing
     EXPECT_EQ(navigator.depth(), 1);
 
+    // The parent card keeps its button without a user name: a tap says why.
     parent.username.reset();
-    page->startChatWithContact(parent);
+    StudentPanelData data;
+    data.student.firstName = QStringLiteral("Ali");
+    data.student.parentContactId = QStringLiteral("c-mona");
+    data.linkedContact = parent;
+    StudentSidePanel panel;
+    panel.resize(380, 700);
+    panel.setData(data);
+    panel.show();
+    auto* summary = panel.findChild<StudentPanelSummary*>();
+    ASSERT_TRUE(summary);
+    QTRY_VERIFY(summary->width() > 300);
+    const QRect button = summary->regionRect(StudentPanelSummary::Region::message);
+    ASSERT_FALSE(button.isEmpty());
+    QObject::connect(&panel, &StudentSidePanel::chatRequested, page.get(), &StudentsPage::startChatWithContact);
+    QTest::mouseClick(summary, Qt::LeftButton, {}, button.center());
     QTRY_COMPARE(snack(), QStringLiteral("Contact does not have a orvo username"));
     EXPECT_EQ(navigator.depth(), 1);
 }
