@@ -1,5 +1,6 @@
 #include "app/widgets/enhanced_snack_bar.h"
 
+#include "app/core/user_session.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
@@ -17,6 +18,41 @@ QPointer<NotificationCard>& cardOnScreen()
 {
     static QPointer<NotificationCard> card;
     return card;
+}
+
+// The cards shown while a user was signed in, kept as a part of that user's
+// session: ending the session (sign-out, another user's sign-in) dismisses
+// them, so nothing said to one user stays on the login page or reaches the next.
+class SessionSnacks {
+public:
+    SessionSnacks() = default;
+    SessionSnacks(const SessionSnacks&) = delete;
+    SessionSnacks& operator=(const SessionSnacks&) = delete;
+    ~SessionSnacks()
+    {
+        for (const QPointer<NotificationCard>& card : std::as_const(cards_))
+            if (card) card->dismiss();
+    }
+    void add(NotificationCard* card)
+    {
+        cards_.removeAll(nullptr);
+        cards_ << card;
+    }
+
+private:
+    QList<QPointer<NotificationCard>> cards_;
+};
+
+void bindToSession(NotificationCard* card)
+{
+    const std::shared_ptr<UserSession> session = UserSession::current();
+    if (!session) return;
+    std::shared_ptr<SessionSnacks> snacks = session->part<SessionSnacks>();
+    if (!snacks) {
+        snacks = std::make_shared<SessionSnacks>();
+        session->setPart(snacks);
+    }
+    snacks->add(card);
 }
 
 QIcon whiteIcon(char16_t codePoint)
@@ -81,6 +117,7 @@ void EnhancedSnackBar::showSnackBar(QWidget* context, const QString& actionLabel
         if (cardOnScreen() == card) cardOnScreen() = nullptr;
     });
     cardOnScreen() = card;
+    bindToSession(card);
     card->setDurationMs(static_cast<int>(duration.count()));
     QTimer::singleShot(duration, card, [card] {
         if (cardOnScreen() == card) card->dismiss();

@@ -1,7 +1,8 @@
 // The program's one way of telling the user that something succeeded,
 // failed, needs attention or is worth knowing: a card in the bottom-right
 // corner of the window of `context`, over whatever is open. At most one card
-// in the process: a new one replaces the one on screen at once. UI thread;
+// in the process: a new one replaces the one on screen at once. A card shown
+// while a user is signed in ends with that user's session. UI thread;
 // nothing here throws or waits for the card to go.
 #pragma once
 

@@ -82,6 +82,18 @@ bool Navigator::pop(const QVariant& result)
     return true;
 }
 
+void Navigator::leave(QWidget* page)
+{
+    if (!page) return;
+    for (QWidget* holder = page->parentWidget(); holder; holder = holder->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(holder)) {
+            if (navigator->currentPage() == page) navigator->pop();
+            return;
+        }
+    }
+    page->close();
+}
+
 void Navigator::removeRoute(Route route)
 {
     if (!route.page) return;

@@ -39,6 +39,10 @@ public:
 
     // The navigator of the root view (the first one made, until it goes).
     [[nodiscard]] static Navigator* root();
+    // A page's own way back: off the navigator holding it when it is that
+    // navigator's top route (nothing when another route covers it); a page
+    // on no navigator, shown as a window of its own, is closed.
+    static void leave(QWidget* page);
 
 signals:
     void routeChanged();

@@ -517,47 +517,22 @@ QFuture<void> ChatSession::end()
     downloads_.reset();
     recovery_.reset();
     catchup_.reset();
-    const std::shared_ptr<ChatDatabase> database = setup_.database;
-    backend::TokenStore* store = setup_.keyStore;
-    // The receive path's chat-file work in flight ends first: the wipe comes
-    // after its last write, and the bridge is not destroyed under it.
+    // The receive path's chat-file work in flight ends first: the bridge is
+    // not destroyed under it, and nothing of this session writes afterwards.
     const QFuture<void> settled = incoming_ ? incoming_->close() : QtFuture::makeReadyFuture();
-    const QString userId = userId_;
-    ending_ = OrvoChat::reset([database, store, settled, userId]() -> QFuture<void> {
+    // The chat file, the device and group keys and the backfill's place stay:
+    // they are this user's alone (the file is named by the user's id, the keys
+    // by the user's id and conversations), and the history sealed under the
+    // device key is readable on this device only as long as the key is kept.
+    // The next sign-in goes on from where this session stood.
+    ending_ = OrvoChat::reset([settled]() -> QFuture<void> {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         QFuture<void> done = promise->future();
-        // The keys go even when every holder let go of the session meanwhile
-        // (another user's start ends this one and drops it at once).
-        whenDone(settled, QCoreApplication::instance(), [database, store, promise, userId](const QFuture<void>&) {
-            // With the rows goes the backfill's place after them: the next
-            // sign-in reads the history again, from the first login on.
-            MessageBackfill::forgetProgress(userId);
-            wipe(database, store, QCoreApplication::instance(), promise);
-        });
+        whenDone(settled, QCoreApplication::instance(), [promise](const QFuture<void>&) { promise->finish(); });
         return done;
     });
     return *ending_;
-}
-
-void ChatSession::wipe(const std::shared_ptr<ChatDatabase>& database, backend::TokenStore* store, QObject* context,
-                       const std::shared_ptr<QPromise<void>>& promise)
-{
-    const auto clearFile = [database, promise] {
-        database->clearAllData().then(QtFuture::Launch::Sync, [promise](QFuture<void> cleared) {
-            try {
-                cleared.waitForFinished();
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-    };
-    if (!store || !context) return clearFile();
-    EncryptionService::clearKeys(store, ChatKeyNames(), context, [clearFile](const CryptoOutcome<bool>& outcome) {
-        if (!outcome.ok()) Logger::warning(sessionText("Chat keys not all removed: ") + outcome.error);
-        clearFile();
-    });
 }
 
 }  // namespace orvo::chat

@@ -2,8 +2,8 @@
 // file, the message service on the chat's service thread (its own event loop
 // and realtime connection), the device keys and group keys with their catch-up.
 // Made when the user's first messaging facade starts, ended at sign-out (the
-// channel left, timers stopped, the chat tables emptied, the chat keys gone);
-// later facades share it. The object lives on the UI thread; the message
+// channel left, timers stopped; the chat file and the chat keys are kept for
+// the user's next sign-in on this device); later facades share it. The object lives on the UI thread; the message
 // service lives on the session's thread and is reached only through
 // `onServiceThread`.
 #pragma once
@@ -104,7 +104,8 @@ public:
     [[nodiscard]] const QString& userId() const { return userId_; }
     // Completes once the message service opened its channel; fails when it could not start.
     [[nodiscard]] QFuture<void> started() const { return started_; }
-    // Leaves the channel, stops the thread, wipes the chat tables and chat keys.
+    // Leaves the channel and stops the thread once the receive path's writes
+    // in flight are done; the chat file and keys stay as they are.
     [[nodiscard]] QFuture<void> end();
     [[nodiscard]] bool isEnded() const { return ended_; }
     // How often the live channel reached "subscribed" (each rebuild adds one).
@@ -170,11 +171,6 @@ private:
     void startService();
     void wireKeys();
     void stopThread();
-    // Clears the chat keys (without `store`: only the file) and the chat
-    // tables, then finishes `promise`. The store is the process's credential
-    // store and outlives the session, so the keys go whatever became of it.
-    static void wipe(const std::shared_ptr<ChatDatabase>& database, backend::TokenStore* store, QObject* context,
-                     const std::shared_ptr<QPromise<void>>& promise);
     void startSending();
     // Runs `work` on the service's thread; the answer completes when its future does.
     [[nodiscard]] QFuture<void> relay(std::function<QFuture<void>(MessageService&, MessageCatchup*)> work) const;

@@ -51,7 +51,7 @@ public:
     // Told the id of each user whose profile the receive path hydrated.
     void setProfileListener(std::function<void(const QString& userId)> listener);
     // Takes no more work and completes once the work it runs on the chat file
-    // has ended: the sign-out's wipe comes after it, and the bridge may go.
+    // has ended: the sign-out ends the session after it, and the bridge may go.
     [[nodiscard]] QFuture<void> close();
     [[nodiscard]] bool isClosed() const { return closed_; }
 

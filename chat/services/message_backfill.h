@@ -18,7 +18,7 @@
 // preference "sync_skipped_rows_<user id>" and passed; those rows are tried
 // again at most every 10 minutes after a run, and one that failed six more
 // times is stored as a message this device could not load. A run without a
-// cursor after an earlier login here (the chat file wiped at sign-out) has
+// cursor after an earlier login here (a chat file new or lost on this device) has
 // the user's own messages restored after it (OwnHistoryRestore). Runs only through the
 // sync coordinator. One run at a time: a run asked while one (or its retry of
 // skipped rows) goes on starts once that ended, one for all who asked

@@ -172,11 +172,11 @@ void OrvoChat::storeUserId(const QString& userId)
     });
 }
 
-QFuture<void> OrvoChat::reset(std::function<QFuture<void>()> wipe)
+QFuture<void> OrvoChat::reset(std::function<QFuture<void>()> settle)
 {
-    Logger::warning(moduleText("[LOCAL_DB] OrvoChat.reset() — will clear encryption keys (if any), clearAllData(), prefs current_user_id"));
+    Logger::info(moduleText("[LOCAL_DB] OrvoChat.reset() — the chat file and keys are kept; prefs current_user_id cleared"));
     Logger::info(moduleText("Resetting OrvoChat..."));
-    QFuture<void> wiped = wipe ? wipe() : QtFuture::makeReadyFuture();
+    QFuture<void> wiped = settle ? settle() : QtFuture::makeReadyFuture();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     wiped.then(QtFuture::Launch::Sync, [promise](QFuture<void> done) {

@@ -1,8 +1,8 @@
 // The chat module's process-wide entry: started once per process with the
 // backend settings (concurrent starts share one outcome; a failed start lets
 // the next call start over), then answers who is signed in for the rest of the
-// module. `reset` wipes what one user left behind at sign-out, never the
-// start itself. UI thread.
+// module. `reset` closes what one user's session left at sign-out (never the
+// start itself, nor the user's chat file and keys). UI thread.
 //
 // Async style of the chat module: QFuture chains continued on an owner's
 // thread through `whenDone` (status_continuation.h) or `FutureSteps`
@@ -75,9 +75,9 @@ public:
     [[nodiscard]] static std::optional<QString> getStoredUserId();
     // Written when a user's chat session starts; background workers read it.
     static void storeUserId(const QString& userId);
-    // Logs, runs `wipe` (the user's chat keys and chat file), removes the stored
+    // Logs, waits for `settle` (the session's last writes), removes the stored
     // user id. A failure is logged as "OrvoChat reset failed" and passed on.
-    [[nodiscard]] static QFuture<void> reset(std::function<QFuture<void>()> wipe);
+    [[nodiscard]] static QFuture<void> reset(std::function<QFuture<void>()> settle);
 
     // Whether the group key catch-up may run: none until a start installed the
     // switch, then whether the module is started with a config.

@@ -2,8 +2,8 @@
 // makes sure the module is started with the backend settings, starts (or
 // joins) the signed-in user's `ChatSession`, records the user in the chat file
 // and makes sure the device has its key pair; `dispose` lets go of the
-// session, and the facade that started it also ends it (the channel left,
-// the chat tables and keys wiped). Facades made later for the same user (a
+// session, and the facade that started it also ends it (the channel left;
+// the chat file and keys kept for the user's next sign-in here). Facades made later for the same user (a
 // page opening a chat) share the running session, so a user never has two
 // channels, two sets of timers or doubled acknowledgements. UI thread.
 #pragma once

@@ -1,12 +1,12 @@
 // The user's own messages brought back after a sign-in on a device whose chat
-// file was wiped (or is new): the backfill reads only the others' rows, as the
+// file is new (or was lost): the backfill reads only the others' rows, as the
 // receive path stores only those, so without this a conversation came back
 // with its received half only. From the backfill's reach (the first login on
 // this machine), 200 rows a page in the server's order; each opened as it was
 // sealed (its group's epoch key, else the direct conversation's secret with
 // the other member) and stored with the server's status, counting as unread
 // nothing. A direct text no key here opens any more (sealed under the device
-// key the sign-out removed) is stored saying so; a group one waits locked for
+// key of another device) is stored saying so; a group one waits locked for
 // its epoch key, as a received one does. "sync_own_history_from_<user id>"
 // holds where the restore stands until every page is stored, so a process
 // ended meanwhile goes on where it stood. Lives on the message service's thread.

@@ -1,3 +1,4 @@
+#include "app/core/user_session.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -29,6 +30,7 @@ protected:
     void TearDown() override
     {
         if (NotificationCard* card = EnhancedSnackBar::current()) card->dismiss();
+        orvo::UserSession::end();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -153,3 +155,28 @@ TEST_F(EnhancedSnackBarTest, NoWindowShowsNothingAndDoesNotThrow)
 }
 
 }  // namespace
+
+// A card of a signed-in user ends with the user's session, however long it was
+// to stay ("Document saved" stays a day); one of the login page has no session
+// to end with and stays into the next sign-in.
+TEST_F(EnhancedSnackBarTest, ACardEndsWithTheSessionItWasShownIn)
+{
+    orvo::UserSession::begin(QStringLiteral("amira"));
+    EnhancedSnackBar::showSuccess(context, QStringLiteral("Document saved"), QStringLiteral("Open"), [] {}, 24h);
+    QPointer<NotificationCard> signedIn = EnhancedSnackBar::current();
+    ASSERT_NE(signedIn, nullptr);
+    orvo::UserSession::end();
+    EXPECT_TRUE(signedIn.isNull() || !signedIn->isVisible());
+    EXPECT_EQ(EnhancedSnackBar::current(), nullptr);
+
+    EnhancedSnackBar::showError(context, QStringLiteral("Password incorrect"), 10min);
+    QPointer<NotificationCard> loginPage = EnhancedSnackBar::current();
+    orvo::UserSession::begin(QStringLiteral("amira"));
+    ASSERT_FALSE(loginPage.isNull());
+    EXPECT_TRUE(loginPage->isVisible());
+    // Another user's sign-in ends the first user's session and its cards.
+    EnhancedSnackBar::showInfo(context, QStringLiteral("Synced"));
+    QPointer<NotificationCard> first = EnhancedSnackBar::current();
+    orvo::UserSession::begin(QStringLiteral("basil"));
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+}

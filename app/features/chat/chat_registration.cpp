@@ -359,6 +359,8 @@ QWidget* makeChatScreen(const QVariantMap& arguments)
     args.conversationId = text(arguments, "conversationId");
     args.isGroup = arguments.value(QStringLiteral("isGroup")).toBool();
     args.scrollToMessageId = text(arguments, "scrollToMessageId");
+    args.onBack = arguments.value(QStringLiteral("onBack")).value<std::function<void()>>();
+    args.backArrow = arguments.value(QStringLiteral("backArrow")).toBool();
     auto* screen = new ChatScreen(std::move(args), *services);
     new ServicesHold(services, screen);
     return screen;

@@ -4,6 +4,7 @@
 #include "chat/database/message_queries.h"
 #include "chat/services/backfill_cursor.h"
 #include "chat/services/database_service.h"
+#include "chat/services/encryption_service.h"
 #include "chat/services/message_backfill.h"
 #include "chat/services/message_catchup.h"
 #include "chat/services/message_service.h"
@@ -13,6 +14,7 @@
 #include "tests/chat/services/receive_standin_fixture.h"
 #include "tests/chat/support/status_history.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <algorithm>
@@ -359,42 +361,11 @@ TEST_F(CatchupStandin, SkippedRowsAreFetchedAgainLaterOrShownAsUnreadable)
     EXPECT_FALSE(skipped().contains(lost));
 }
 
-// Signing out wipes the chat file; signing in again brings the conversation
-// and its history back (the backfill forgot its place with the rows, so it
-// reads again from the first login on this machine).
-TEST_F(CatchupStandin, ASignOutAndSignInBringsTheHistoryBack)
-{
-    const QString conversation = direct();
-    QStringList ids;
-    for (int i = 0; i < 3; ++i) {
-        ids << send(plainRow(a->id(), conversation, {{"content", QStringLiteral("kept %1").arg(i)}}));
-        ASSERT_TRUE(waitStored(ids.last()));
-    }
-    // Sealed for the key the sign-out removes: it comes back as a locked row
-    // (the sender's recovery re-encrypts it for the new key), never missing.
-    const QString sealed = send(sealedText(*a, conversation, QStringLiteral("sealed")));
-    ASSERT_TRUE(waitStored(sealed));
-    auto disposed = facade->dispose();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
-    facade.reset();
-    for (const QString& id : ids) ASSERT_FALSE(stored(id).has_value()) << "the sign-out wiped the chat file";
-    EXPECT_TRUE(preference(chat::BackfillCursor::preferenceKey(b.id)).isEmpty());
-
-    startB();
-    ASSERT_TRUE(runSync());
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(waitStored(ids.at(i))) << i;
-        EXPECT_EQ(stored(ids.at(i))->content, std::optional(QStringLiteral("kept %1").arg(i)));
-    }
-    ASSERT_TRUE(waitStored(sealed));
-    EXPECT_EQ(stored(sealed)->content, std::optional(chat::DatabaseService::encryptedPlaceholder));
-        EXPECT_TRUE(chatRow(conversation).has_value()) << "the direct chat is listed again";
-}
-
 // The backfill reads only the others' rows; B's own come back by their own
-// restore after a sign-in: with the server's status, counting as unread
-// nothing, in the conversation's order. One sealed under the device key the
-// sign-out removed says it cannot be opened here; one sealed under the new
+// restore after a sign-in with a chat file new on this device (and a new
+// device key): with the server's status, counting as unread nothing, in the
+// conversation's order. One sealed under the earlier device key says it
+// cannot be opened here; one sealed under the new
 // key opens (its secret is the other member's, never B's with itself). A
 // restore cut short goes on where it stood.
 TEST_F(CatchupStandin, ASignOutAndSignInBringsOwnMessagesBackToo)
@@ -416,6 +387,14 @@ TEST_F(CatchupStandin, ASignOutAndSignInBringsOwnMessagesBackToo)
     auto disposed = facade->dispose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return disposed.isFinished(); }, 30000));
     facade.reset();
+    // What a device B never used here holds: no chat file, no chat keys, no backfill place.
+    const QString file = database->filePath();
+    database.reset();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(file + suffix);
+    const auto cleared = await<bool>([&](QObject* c, auto d) { chat::EncryptionService::clearKeys(&keys, chat::ChatKeyNames(), c, d); });
+    ASSERT_TRUE(cleared.ok()) << cleared.error.toStdString();
+    chat::MessageBackfill::forgetProgress(b.id);
+    database = std::make_shared<chat::ChatDatabase>(file);
     startB();
     const QString progress = chat::OwnHistoryRestore::progressKey(b.id);
     ASSERT_TRUE(runSync());

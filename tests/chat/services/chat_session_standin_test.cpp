@@ -289,7 +289,8 @@ TEST_F(ChatSessionStandin, TheSocketOpenedAheadOfAStartCarriesItsJoinAndAFailedS
     EXPECT_TRUE(QTest::qWaitFor([&] { return heard.has(message); }, 15000));
 }
 
-TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKeys)
+// The chat file and keys stay for the user's next sign-in on this device.
+TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndKeepsTablesAndKeys)
 {
     chat::OrvoMessagingService& shell = newFacade();
     ASSERT_TRUE(finished(shell.initialize()));
@@ -298,6 +299,19 @@ TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKe
     shell.session()->onServiceThreadBlocking([&](chat::MessageService& service) { timersBefore = service.hasTimers(); });
     EXPECT_TRUE(timersBefore);
     EXPECT_FALSE(keys.entries.isEmpty());
+    const auto keysBefore = keys.entries;
+    const auto rowCount = [this] {
+        const auto counts = database->run([](chat::ChatDatabaseBase& db) {
+            int rows = 0;
+            for (const char* table : {"messages", "chats", "users", "user_public_keys", "status_retry_queue",
+                                      "outgoing_ack_queue"}) {
+                rows += int(db.connection().queryValue(std::string("SELECT COUNT(*) FROM ") + table)->integer());
+            }
+            return rows;
+        });
+        EXPECT_TRUE(finished(counts));
+        return counts.result();
+    };
     const std::shared_ptr<chat::ChatSession> session = shell.session();
     const QPointer<chat::LinkPreviewProvider> previews = session->linkPreviews();
     ASSERT_TRUE(previews);
@@ -305,6 +319,7 @@ TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKe
     // The signed-in chat user is known to workers started without the screens.
     EXPECT_TRUE(QTest::qWaitFor([&] { return chat::OrvoChat::getStoredUserId() == session->userId(); }, 5000));
 
+    const int rowsBefore = rowCount();
     ASSERT_TRUE(finished(shell.dispose()));
     // The link cards of this user go with the session.
     EXPECT_TRUE(previews.isNull());
@@ -314,18 +329,10 @@ TEST_F(ChatSessionStandin, SignOutLeavesTheChannelStopsTimersAndWipesTablesAndKe
     EXPECT_EQ(chat::ChatSession::current(), nullptr);
     EXPECT_EQ(logged(QStringLiteral("Message service disposed")), 1);
     EXPECT_EQ(logged(QStringLiteral("OrvoChat reset complete")), 1);
-    EXPECT_TRUE(keys.entries.isEmpty()) << keys.entries.keys().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(keys.entries, keysBefore) << keys.entries.keys().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return framesOf(QStringLiteral("phx_leave")).size() == 1; }, 5000));
-    const auto counts = database->run([](chat::ChatDatabaseBase& db) {
-        int rows = 0;
-        for (const char* table : {"messages", "chats", "users", "user_public_keys", "status_retry_queue",
-                                  "outgoing_ack_queue"}) {
-            rows += int(db.connection().queryValue(std::string("SELECT COUNT(*) FROM ") + table)->integer());
-        }
-        return rows;
-    });
-    EXPECT_TRUE(finished(counts));
-    EXPECT_EQ(counts.result(), 0);
+    EXPECT_GT(rowsBefore, 0);
+    EXPECT_EQ(rowCount(), rowsBefore) << "the chat file is kept";
     // Nothing reconnects after the dispose.
     const int joins = int(framesOf(QStringLiteral("phx_join")).size());
     QTest::qWait(0);

@@ -1,6 +1,7 @@
 // Signed out while the backfill's membership pass is still making B's chats:
-// the sign-out's wipe waits for the pass, so nothing of B is written after it
-// and the receive path is not destroyed under its own work.
+// the session's end waits for the pass, so nothing of B is written after it
+// and the receive path is not destroyed under its own work; the chats it made
+// stay in B's chat file for his next sign-in.
 #include "tests/chat/services/receive_standin_fixture.h"
 
 #include <QPointer>
@@ -33,7 +34,7 @@ private:
     static inline QtMessageHandler previous_ = nullptr;
 };
 
-TEST_F(SignOutBackfillStandin, TheWipeComesAfterTheMembershipPassInFlight)
+TEST_F(SignOutBackfillStandin, TheEndComesAfterTheMembershipPassInFlight)
 {
     (void)direct();
     (void)group();  // made locally by the pass
@@ -46,8 +47,8 @@ TEST_F(SignOutBackfillStandin, TheWipeComesAfterTheMembershipPassInFlight)
     EXPECT_EQ(chat::ChatSession::current(), nullptr);
     const auto chats = database->run([](chat::ChatDatabaseBase& db) { return db.chats().select(QString(), {}).size(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return chats.isFinished(); }, 15000));
-    EXPECT_EQ(chats.result(), 0u);
-    // The pass ran to its end, and the wipe came after it.
+    EXPECT_EQ(chats.result(), 1u) << "the group the pass made (a direct chat waits for its first message)";
+    // The pass ran to its end, and the session ended after it.
     const QStringList lines = chat::DiagnosticLogBuffer::lines();
     const auto indexOf = [&lines](const QString& text, qsizetype from = 0) {
         for (qsizetype i = from; i < lines.size(); ++i)
@@ -56,7 +57,7 @@ TEST_F(SignOutBackfillStandin, TheWipeComesAfterTheMembershipPassInFlight)
     };
     const qsizetype pass = indexOf(QStringLiteral("Local chats synced from participant membership (2 conversations"));
     ASSERT_GE(pass, 0);
-    EXPECT_GT(indexOf(QStringLiteral("clearAllData() START"), pass), pass);
+    EXPECT_GT(indexOf(QStringLiteral("OrvoChat reset complete"), pass), pass);
 }
 
 }  // namespace

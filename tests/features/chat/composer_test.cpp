@@ -470,6 +470,55 @@ TEST_F(ComposerTest, TheEmojiPanelClosesFirstOnEscapeAndOnClickingIntoTheField)
     EXPECT_FALSE(composer().isEmojiPanelVisible());
 }
 
+// Opened with a way back (a conversation that covers where it was opened
+// from): the arrow, Escape once nothing else is open, Alt+Left and the
+// mouse's back button each go back once. Without one there is no arrow and
+// Escape goes on to the page.
+TEST_F(ComposerTest, AWayBackByTheArrowEscapeAltLeftAndTheMouseBackButton)
+{
+    int backs = 0;
+    ChatScreenArgs args{QStringLiteral("Bob"), kFixtureChat, kBob, std::nullopt, false, std::nullopt};
+    args.onBack = [&backs] { ++backs; };
+    args.backArrow = true;
+    open(args);
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+    auto* arrow = screen_->findChild<QToolButton*>(QStringLiteral("chatBack"));
+    ASSERT_TRUE(arrow);
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->toolTip(), QStringLiteral("Back"));
+    arrow->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 1; }));
+
+    // The emoji panel closes first; the next Escape goes back.
+    button("emojiToggle")->click();
+    ASSERT_TRUE(composer().isEmojiPanelVisible());
+    QTest::keyClick(screen_.get(), Qt::Key_Escape);
+    EXPECT_FALSE(composer().isEmojiPanelVisible());
+    QTest::qWait(0);
+    EXPECT_EQ(backs, 1);
+    field().setFocus();
+    QTest::keyClick(&field(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 2; })) << backs;
+
+    field().setPlainText(QStringLiteral("draft"));
+    QTest::keyClick(&field(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 3; })) << backs;
+    EXPECT_EQ(field().toPlainText(), QStringLiteral("draft"));
+
+    QWidget* over = screen_->list().viewport();
+    QTest::mouseClick(over, Qt::BackButton, {}, over->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 4; })) << backs;
+    QTest::qWait(0);
+    EXPECT_EQ(backs, 4) << "one click, one step back";
+
+    openChat();
+    EXPECT_FALSE(screen_->findChild<QToolButton*>(QStringLiteral("chatBack")));
+    QTest::keyClick(screen_.get(), Qt::Key_Escape);
+    QTest::qWait(0);
+    EXPECT_EQ(backs, 4);
+}
+
 // Under the application's style sheet the field draws no frame of its own
 // inside the composer's pill, and keeps one line's height focused or not,
 // before and after a two-line send.

@@ -17,6 +17,7 @@
 #include "tests/features/chat/messages_fixture.h"
 
 #include "app/services/backend/chat_startup.h"
+#include "app/widgets/navigator.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace orvo;
 using namespace orvo::test;
@@ -131,6 +133,31 @@ TEST_F(MessagesPageTest, TheSingleListOpensAFullPageAndAHitScrollsOnlyThere)
     p.select({QStringLiteral("chat-a"), QStringLiteral("Alpha"), kBob, false, QStringLiteral("msg-1")});
     EXPECT_EQ(fullPages_.size(), 1u);
     EXPECT_TRUE(p.openConversation()->highlightedMessageId().isEmpty());
+}
+
+// The conversation over the single list covers the window: its arrow takes
+// it off the navigator, back to the list.
+TEST_F(MessagesPageTest, TheFullPageConversationGoesBackToTheList)
+{
+    Navigator navigator;
+    MessagesPage* p = nullptr;
+    {
+        auto owned = std::make_unique<MessagesPage>(*services_);
+        p = owned.get();
+        navigator.push(owned.release());
+    }
+    p->setFullPageOpener([&navigator](QWidget* screen) { navigator.push(screen); });
+    navigator.resize(650, 640);
+    navigator.show();
+    p->select({QStringLiteral("chat-a"), QStringLiteral("Alpha"), kBob, false, std::nullopt});
+    ASSERT_EQ(navigator.depth(), 2);
+    auto* screen = qobject_cast<ChatScreen*>(navigator.currentPage());
+    ASSERT_TRUE(screen);
+    auto* arrow = screen->findChild<QToolButton*>(QStringLiteral("chatBack"));
+    ASSERT_TRUE(arrow);
+    arrow->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator.depth() == 1; }));
+    EXPECT_EQ(navigator.currentPage(), p);
 }
 
 TEST_F(MessagesPageTest, UsersAreReadInOneBatchForTheRowsInSight)

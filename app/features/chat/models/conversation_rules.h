@@ -8,9 +8,9 @@
 
 #include "chat/database/tables/messages_tables.h"
 
-#include <vector>
-
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvo {
 
@@ -21,6 +21,11 @@ struct ChatScreenArgs {
     std::optional<QString> conversationId;
     bool isGroup = false;
     std::optional<QString> scrollToMessageId;
+    // The way back to where the chat was opened from (Escape, Alt+Left, the
+    // mouse's back button); with `backArrow` also an arrow in the app bar,
+    // for a screen shown where nothing else offers one.
+    std::function<void()> onBack;
+    bool backArrow = false;
 };
 
 class ConversationRules {

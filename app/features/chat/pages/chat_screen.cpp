@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -30,6 +32,32 @@
 namespace orvo {
 
 using chat::Logger;
+
+namespace {
+
+// The mouse's back button over any part of the screen: the list and the
+// composer take every press they get, so it is caught before they see it.
+class MouseBackFilter : public QObject {
+public:
+    MouseBackFilter(ChatScreen* screen, std::function<void()> back) : QObject(screen), screen_(screen), back_(std::move(back)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress) return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::BackButton) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !screen_->isVisible() || (widget != screen_ && !screen_->isAncestorOf(widget))) return false;
+        if (event->type() == QEvent::MouseButtonRelease) back_();
+        return true;
+    }
+
+private:
+    ChatScreen* screen_;
+    std::function<void()> back_;
+};
+
+}  // namespace
 
 ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidget* parent)
     : QWidget(parent), args_(std::move(args)), services_(services)
@@ -75,6 +103,15 @@ ChatScreen::ChatScreen(ChatScreenArgs args, ChatScreenServices& services, QWidge
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && windowShown()) resume();
     });
+
+    if (args_.onBack) {
+        for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, &ChatScreen::goBack);
+        }
+        qApp->installEventFilter(new MouseBackFilter(this, [this] { goBack(); }));
+    }
 
     initializeChat();
     followContactName();

@@ -98,6 +98,8 @@ public:
     void createChatInBackground(const QString& otherUserId, const QString& messageId);
     // A request to leave: refused while the emoji panel is open (it closes).
     [[nodiscard]] bool requestLeave();
+    // Back to where the screen was opened from, when it was given a way back.
+    void goBack();
 
     // Acting on messages (chat_screen_actions.cpp).
     void openMessageMenu(const QString& messageId, QPoint windowPos, const QRectF& bubbleInWindow);

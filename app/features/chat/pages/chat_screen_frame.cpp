@@ -12,6 +12,7 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 #include "app/features/chat/widgets/voice_note_transfers.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -83,6 +84,22 @@ QWidget* ChatScreen::buildAppBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(12);
+    if (args_.onBack && args_.backArrow) {
+        auto* back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("chatBack"));
+        back->setAutoRaise(true);
+        // The arrow points to where the line starts, as the language reads.
+        const auto label = [back] {
+            const bool rtl = LocaleService::instance().layoutDirection() == Qt::RightToLeft;
+            back->setText(rtl ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+            back->setToolTip(LocaleService::instance().resolvedLocale() == QLatin1String("ar") ? QStringLiteral("رجوع")
+                                                                                              : QStringLiteral("Back"));
+        };
+        label();
+        connect(&LocaleService::instance(), &LocaleService::changed, back, label);
+        connect(back, &QToolButton::clicked, this, &ChatScreen::goBack);
+        row->addWidget(back);
+    }
     const bool letter = args_.isGroup || !args_.otherUserId || args_.otherUserId->isEmpty();
     if (letter) {
         letterAvatar_ = new QLabel(bar);

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -307,13 +308,27 @@ bool ChatScreen::requestLeave()
     return !composer_ || composer_->requestLeave();
 }
 
+void ChatScreen::goBack()
+{
+    if (!args_.onBack || closing_) return;
+    // After the key or click that asked is handled: going back may end this screen.
+    QTimer::singleShot(0, this, [this] {
+        if (!closing_) args_.onBack();
+    });
+}
+
 void ChatScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // The emoji panel closes first, then a selection empties, then the search ends.
+        // The emoji panel closes first, then a selection empties, then the
+        // search ends, then the screen goes back.
         if (!requestLeave() || handleBack()) return event->accept();
         if (search_->isActive()) {
             exitSearchMode();
+            return event->accept();
+        }
+        if (args_.onBack) {
+            goBack();
             return event->accept();
         }
     }

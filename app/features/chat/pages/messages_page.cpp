@@ -15,9 +15,12 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orvo {
 
@@ -163,7 +166,14 @@ void MessagesPage::select(const ChatPick& pick)
     if ((!pick.chatId || pick.chatId->isEmpty()) && (!pick.contactId || pick.contactId->isEmpty())) return;
     arrange();
     if (!twoPanes_) {
-        openFullPage_(makeScreen(argsOf(pick, false)));
+        // Over the list, the whole window: its way back returns to the list.
+        ChatScreenArgs args = argsOf(pick, false);
+        auto shown = std::make_shared<QPointer<QWidget>>();
+        args.onBack = [shown] { Navigator::leave(*shown); };
+        args.backArrow = true;
+        ChatScreen* screen = makeScreen(args);
+        *shown = screen;
+        openFullPage_(screen);
         return;
     }
     const QString key = keyOf(pick);

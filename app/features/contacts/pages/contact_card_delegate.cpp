@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace orvo {
 
@@ -261,7 +262,12 @@ bool ContactCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
     const auto pos = static_cast<QMouseEvent*>(event)->position().toPoint();
     const Action a = actionAt(card, *c, list->typeFilter() == QLatin1String("deleted"), pos, option.direction);
     if (a == Action::none) return false;
-    if (event->type() == QEvent::MouseButtonRelease) emit actionPressed(*c, a);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        actionRelease_ = true;
+        // Left standing only when the view reports no click for this release.
+        QTimer::singleShot(0, this, [this] { actionRelease_ = false; });
+        emit actionPressed(*c, a);
+    }
     return true;
 }
 

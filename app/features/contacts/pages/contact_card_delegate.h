@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace orvo {
 
 class ContactCardDelegate : public QStyledItemDelegate {
@@ -34,6 +36,9 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // Whether the release the view reports as a click was an action button's
+    // (the view reports it as a click all the same); asked once per click.
+    [[nodiscard]] bool takeActionRelease() { return std::exchange(actionRelease_, false); }
 
 signals:
     void actionPressed(const Contact& contact, ContactCardDelegate::Action action);
@@ -52,6 +57,7 @@ private:
         QPixmap pixmap;
     };
     mutable Face faces_[2];  // unselected, selected
+    bool actionRelease_ = false;
 };
 
 }  // namespace orvo

@@ -211,6 +211,14 @@ void ContactSidePanel::buildDetails()
     b->setSpacing(10);
     b->addWidget(profileCard(body));
     b->addWidget(infoRows(body));
+    noUsername_ = new QLabel(contactText("No Orvo username: add one with Edit to send this contact messages.",
+                                         "لا يوجد اسم مستخدم أورفو: أضفه من خلال التعديل لمراسلة جهة الاتصال هذه."),
+                             body);
+    noUsername_->setObjectName(QStringLiteral("noUsernameNote"));
+    noUsername_->setWordWrap(true);
+    noUsername_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-style: italic;")
+                                   .arg(AppTheme::current().scheme.onSurface.name()));
+    b->addWidget(noUsername_);
     b->addWidget(attendanceCard(body));
     b->addWidget(figureRow(body));
     notes_ = new ContactNotesSection(ContactPrompts::dialogs(), body);
@@ -300,6 +308,8 @@ QWidget* ContactSidePanel::infoRows(QWidget* parent)
         r.line = new QPushButton(card);
         r.line->setObjectName(QString::fromLatin1(name));
         r.line->setFlat(true);
+        // A line of the card, not a filled button: the text reads on the card's colour.
+        r.line->setProperty("variant", QStringLiteral("text"));
         r.line->setEnabled(tappable);
         auto* h = new QHBoxLayout(r.line);
         h->setContentsMargins(4, 2, 4, 2);
@@ -341,6 +351,7 @@ void ContactSidePanel::refreshInfoRows()
     any |= set(address_, contact_.address, contact_.address.value_or(QString()));
     any |= set(position_, contact_.position, contact_.position.value_or(QString()));
     infoCard_->setVisible(any);
+    noUsername_->setVisible(!hasText(contact_.username));
 }
 
 QWidget* ContactSidePanel::attendanceCard(QWidget* parent)
@@ -561,8 +572,11 @@ void ContactSidePanel::buildChat()
     v->addWidget(bar);
     QWidget* body = nullptr;
     if (conversationId_)
-        body = PageRegistry::create(routes::chat, {{QStringLiteral("conversationId"), *conversationId_},
-                                                   {QStringLiteral("chatName"), chatTitle_}});
+        body = PageRegistry::create(
+            routes::chat, {{QStringLiteral("conversationId"), *conversationId_},
+                           {QStringLiteral("chatName"), chatTitle_},
+                           // The panel's header holds the arrow; the keys and the mouse's back button go back too.
+                           {QStringLiteral("onBack"), QVariant::fromValue(std::function<void()>([this] { emit chatClosed(); }))}});
     if (!body) {
         // The conversation is still being found.
         auto* wait = new QLabel(QStringLiteral("\u231B"));

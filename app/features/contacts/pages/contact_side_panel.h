@@ -129,6 +129,8 @@ private:
     QLabel* typeChip_ = nullptr;
     QLabel* idChip_ = nullptr;
     QWidget* infoCard_ = nullptr;
+    // Why a contact without a user name offers no Message.
+    QLabel* noUsername_ = nullptr;
     InfoRow username_, phone_, email_, address_, position_;
     QLabel* attendanceValue_ = nullptr;
     ContactNotesSection* notes_ = nullptr;

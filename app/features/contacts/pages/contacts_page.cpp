@@ -223,6 +223,8 @@ QWidget* ContactsPage::buildContactsTab()
     row->addWidget(listArea_, 2);
     row->addWidget(panel_, 1);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        // A press on a card's button acts only as that button.
+        if (delegate_->takeActionRelease()) return;
         if (const Contact* c = model_->contactAt(index.row())) handleCardTap(*c);
     });
     connect(delegate_, &ContactCardDelegate::actionPressed, this, &ContactsPage::onCardAction);
@@ -572,7 +574,8 @@ void ContactsPage::closeFullDetails()
 void ContactsPage::startChatWithContact(const Contact& contact)
 {
     if (!contact.username || contact.username->isEmpty()) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Contact does not have a orvo username"));
+        EnhancedSnackBar::showError(this, contactText("Contact does not have a orvo username",
+                                                      "ليس لجهة الاتصال اسم مستخدم أورفو"));
         return;
     }
     // A chat belongs to the selected contact: start from a full selection.

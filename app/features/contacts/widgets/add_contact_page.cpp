@@ -169,7 +169,8 @@ QWidget* AddContactPage::buildBasicColumn()
     nameError_ = errorLabel();
     v->addWidget(field(column, QStringLiteral("Full Name *"), name_, nameError_));
     usernameError_ = errorLabel();
-    if (editing_) {
+    // A user name once given stays; a contact without one may get one here.
+    if (editing_ && editing_->username && !editing_->username->trimmed().isEmpty()) {
         usernameFixed_ = new QLineEdit;
         usernameFixed_->setPlaceholderText(QStringLiteral("e.g., orvo_doe"));
         usernameFixed_->setEnabled(false);

@@ -877,17 +877,28 @@ void StudentsPage::showFilterPopup()
 
 void StudentsPage::startChatWithContact(const Contact& contact)
 {
-    if (!contact.username || contact.username->isEmpty()) return;
+    if (!contact.username || contact.username->isEmpty()) {
+        EnhancedSnackBar::showError(this, contactText("Contact does not have a orvo username",
+                                                      "ليس لجهة الاتصال اسم مستخدم أورفو"));
+        return;
+    }
     // The contacts page's road: one way to a conversation in the program.
     const quint64 generation = ++chatGeneration_;
     options_.chatRoad->start(*contact.username, [self = QPointer<StudentsPage>(this), generation](ContactChatResult r) {
         if (!self || generation != self->chatGeneration_) return;
         if (r.conversationId) {
+            // The conversation covers the window: its way back returns to this page as it was.
+            auto shown = std::make_shared<QPointer<QWidget>>();
+            const std::function<void()> back = [shown] { Navigator::leave(*shown); };
             if (QWidget* chat = PageRegistry::create(QLatin1String(PageRegistry::kChat),
                                                      {{QStringLiteral("conversationId"), *r.conversationId},
                                                       {QStringLiteral("chatName"), r.displayName},
-                                                      {QStringLiteral("isGroup"), false}}))
+                                                      {QStringLiteral("isGroup"), false},
+                                                      {QStringLiteral("onBack"), QVariant::fromValue(back)},
+                                                      {QStringLiteral("backArrow"), true}})) {
+                *shown = chat;
                 pushStudentsRoute(chat);
+            }
             return;
         }
         if (!r.message.isEmpty()) EnhancedSnackBar::showError(self, r.message);

@@ -105,9 +105,13 @@ StudentPanelSummary::Parent primaryParent(const Contact& contact)
     primary.name = contact.name;
     primary.phone = contact.phoneNumber.value_or(QString());
     primary.caption = QStringLiteral("Primary Parent/Guardian");
-    primary.button = contact.username && !contact.username->isEmpty();
+    // Without a user name the button stays, to say why no chat can start.
+    primary.button = true;
     primary.icon = 0xe158;  // mail
-    primary.buttonTip = contactText("Message", "رسالة");
+    primary.buttonTip = contact.username && !contact.username->isEmpty()
+                            ? contactText("Message", "رسالة")
+                            : contactText("No Orvo username: add one with Edit to send this contact messages.",
+                                          "لا يوجد اسم مستخدم أورفو: أضفه من خلال التعديل لمراسلة جهة الاتصال هذه.");
     return primary;
 }
 

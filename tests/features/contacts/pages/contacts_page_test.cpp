@@ -10,6 +10,7 @@
 #include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace orvo {
@@ -115,9 +117,10 @@ protected:
         std::function<void(ContactFigures)> done;
     };
 
-    std::unique_ptr<ContactsPage> makePage(std::vector<Contact> contacts)
+    std::unique_ptr<ContactsPage> makePage(std::vector<Contact> contacts,
+                                           std::shared_ptr<ContactChatRoad> road = test::UnavailableChatRoad::make())
     {
-        ContactsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
+        ContactsPageOptions o{.chatRoad = std::move(road)};
         o.contacts = std::move(contacts);
         o.clock = [this] { return now; };
         o.figures = [this](const QString& id, std::function<void(ContactFigures)> done) {
@@ -387,6 +390,91 @@ TEST_F(ContactsPageTest, PanelShowsOnlyTheSelectedContactsRowsAndFigures)
     panel->findChild<QPushButton*>(QStringLiteral("usernameRow"))->click();
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->id, QStringLiteral("3"));
+}
+
+// A road that finds every user name and answers its conversation at once.
+class FoundChatRoad : public ContactChatRoad {
+public:
+    void start(const QString& username, std::function<void(ContactChatResult)> done) override
+    {
+        asked << username;
+        ContactChatResult found;
+        found.conversationId = QStringLiteral("conversation-") + username;
+        found.displayName = username;
+        done(std::move(found));
+    }
+    QStringList asked;
+};
+
+// Under the program's style sheet: a card's envelope opens the chat in the
+// panel (its release is no tap on the card, which would show the details
+// again); the panel's rows read on the card, not as filled buttons; a
+// contact without a user name has no envelope and the panel says why.
+TEST_F(ContactsPageTest, TheEnvelopeOpensTheChatAndAContactWithoutAUserNameSaysWhy)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QVariantMap chatArguments;
+    ASSERT_TRUE(PageRegistry::registerPage(
+        routes::chat, [&](const QVariantMap& arguments) { chatArguments = arguments; return new QWidget; },
+        PageRegistry::Registration::replaces));
+    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat.name()); });
+    std::vector<Contact> list = many(3);
+    list[1].username = QStringLiteral("sam");
+    list[1].phoneNumber = QStringLiteral("+96170123456");
+    auto road = std::make_shared<FoundChatRoad>();
+    auto page = makePage(list, road);
+    QListView* view = page->listView();
+    const auto cardOf = [&](int row) {
+        return view->visualRect(view->model()->index(row, 0))
+            .adjusted(8, ContactCardDelegate::kGap / 2, -8, -ContactCardDelegate::kGap / 2);
+    };
+    const QRect card = cardOf(1);
+    std::optional<QPoint> envelope;
+    for (int x = card.left(); x <= card.right() && !envelope; ++x)
+        if (ContactCardDelegate::actionAt(card, list[1], false, QPoint(x, card.center().y()), view->layoutDirection()) ==
+            ContactCardDelegate::Action::message)
+            envelope = QPoint(x + ContactCardDelegate::kButton / 2, card.center().y());
+    ASSERT_TRUE(envelope);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *envelope);
+    EXPECT_EQ(road->asked.value(0), QStringLiteral("sam"));
+    ASSERT_TRUE(page->selectedContact());
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("2"));
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::chat) << "the click on the card took the chat away";
+    EXPECT_EQ(chatArguments.value(QStringLiteral("conversationId")).toString(), QStringLiteral("conversation-sam"));
+    // The conversation's own way back (Escape, Alt+Left, the mouse) leaves the chat view as the header's does.
+    const auto back = chatArguments.value(QStringLiteral("onBack")).value<std::function<void()>>();
+    ASSERT_TRUE(back);
+    back();
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::details);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, *envelope);
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::chat);
+
+    // The next tap on a card is a tap again.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cardOf(1).topLeft() + QPoint(40, 20));
+    EXPECT_EQ(page->sidePanel()->view(), ContactSidePanel::View::details);
+    ContactSidePanel* panel = page->sidePanel();
+    auto* note = panel->findChild<QLabel*>(QStringLiteral("noUsernameNote"));
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isVisible());
+    for (const char* name : {"usernameRow", "phoneRow"}) {
+        auto* line = panel->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_TRUE(line && line->isVisible()) << name;
+        QStringList texts;
+        for (auto* l : line->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty()) texts << l->text();
+        EXPECT_FALSE(texts.isEmpty()) << name;
+        const QImage shown = line->grab().toImage();
+        EXPECT_NE(shown.pixelColor(shown.width() - 3, shown.height() / 2).rgb(), AppTheme::current().scheme.primary.rgb())
+            << name << " is drawn as a filled button";
+    }
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cardOf(0).topLeft() + QPoint(40, 20));
+    EXPECT_EQ(page->selectedContact()->id, QStringLiteral("1"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("No Orvo username"))) << note->text().toStdString();
+    EXPECT_EQ(ContactCardDelegate::actionsOf(list[0], false).front(), ContactCardDelegate::Action::edit);
+    test::grabToPng(page.get(), QStringLiteral("contacts_page_no_username"));
 }
 
 TEST_F(ContactsPageTest, ChatWithoutBackendSaysUnexpectedErrorAndReturnsToDetails)

@@ -189,6 +189,38 @@ TEST_F(AddContactPageTest, AUserNameNeedsTheDirectory)
     EXPECT_EQ(result->username, QStringLiteral("rana_h"));
 }
 
+// An edit gives a contact without a user name one, checked against the
+// directory like a new contact's; a user name once given is not changed here.
+TEST_F(AddContactPageTest, AnEditGivesAUserNameOnlyToAContactWithoutOne)
+{
+    auto directory = std::make_shared<FixedDirectory>();
+    directory->names = {QStringLiteral("rana_h")};
+    SupabaseUserService::instance().setDirectory(directory);
+    const Contact rana = stored(QStringLiteral("Rana"), std::nullopt);
+    auto& p = open(rana);
+    ASSERT_TRUE(p.usernameField());
+    EXPECT_TRUE(p.usernameField()->isEnabled());
+    p.usernameField()->selectSuggestion(QStringLiteral("rana_x"));
+    p.saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.isSaving(); }));
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(message().contains(QStringLiteral("Username does not exist in Supabase")));
+    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    p.saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }));
+    EXPECT_EQ(ds().contacts().loadContact(*rana.id)->username, QStringLiteral("rana_h"));
+
+    auto& again = open(*ds().contacts().loadContact(*rana.id));
+    EXPECT_FALSE(again.usernameField());
+    QStringList shown;
+    for (auto* field : again.findChildren<QLineEdit*>())
+        if (!field->isEnabled()) shown << field->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("rana_h")));
+    again.saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 2; }));
+    EXPECT_EQ(ds().contacts().loadContact(*rana.id)->username, QStringLiteral("rana_h"));
+}
+
 // The customer and vendor roles are chosen on the form: a new contact stores
 // what is ticked, an edit shows the stored roles, keeps them when untouched
 // and stores a change of them alone.

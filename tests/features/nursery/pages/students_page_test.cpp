@@ -5,6 +5,7 @@
 // form, moving students in and out of a class, the admin field and an event
 // for a class. Grabs of each view.
 #include "tests/support/unavailable_chat_road.h"
+#include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
@@ -19,8 +20,10 @@
 #include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/page_registry.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/features/nursery/school_fixture.h"
@@ -34,7 +37,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -345,6 +350,81 @@ TEST_F(StudentsPageScreenTest, ChatWithoutABackendSaysSoAndLeavesThePageAsItWas)
     EXPECT_EQ(page->selectedStudent()->id, ali);
     EXPECT_FALSE(page->documentPage());
     EXPECT_FALSE(page->fullDetailsPage());
+}
+
+// A road that finds every user name and answers its conversation at once.
+class FoundChatRoad : public ContactChatRoad {
+public:
+    void start(const QString& username, std::function<void(ContactChatResult)> done) override
+    {
+        ContactChatResult found;
+        found.conversationId = QStringLiteral("conversation-") + username;
+        found.displayName = username;
+        done(std::move(found));
+    }
+};
+
+// "Message" on a parent covers the window with the conversation, given a way
+// back (with its arrow) to the page as it was; a parent without a user name
+// says why.
+TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithoutAUserNameSaysWhy)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    Navigator navigator;
+    auto* home = new QWidget;
+    navigator.push(home);
+    QVariantMap asked;
+    QPointer<QWidget> shown;
+    ASSERT_TRUE(PageRegistry::registerPage(QLatin1String(PageRegistry::kChat),
+                                           [&](const QVariantMap& arguments) {
+                                               asked = arguments;
+                                               shown = new QWidget;
+                                               return shown.data();
+                                           },
+                                           PageRegistry::Registration::replaces));
+    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(QLatin1String(PageRegistry::kChat)); });
+    StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>()};
+    open(std::move(o));
+    page->selectStudent(ali);
+    settle();
+    Contact parent;
+    parent.name = QStringLiteral("Mona");
+    parent.username = QStringLiteral("mona");
+    page->startChatWithContact(parent);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(navigator.currentPage(), shown.data());
+    EXPECT_EQ(asked.value(QStringLiteral("conversationId")).toString(), QStringLiteral("conversation-mona"));
+    EXPECT_TRUE(asked.value(QStringLiteral("backArrow")).toBool());
+    const auto back = asked.value(QStringLiteral("onBack")).value<std::function<void()>>();
+    ASSERT_TRUE(back);
+    back();
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.currentPage(), home);
+    ASSERT_TRUE(page->selectedStudent());
+    EXPECT_EQ(page->selectedStudent()->id, ali);
+    back();  // a second press on a page already gone changes nothing
+    EXPECT_EQ(navigator.depth(), 1);
+
+    // The parent card keeps its button without a user name: a tap says why.
+    parent.username.reset();
+    StudentPanelData data;
+    data.student.firstName = QStringLiteral("Ali");
+    data.student.parentContactId = QStringLiteral("c-mona");
+    data.linkedContact = parent;
+    StudentSidePanel panel;
+    panel.resize(380, 700);
+    panel.setData(data);
+    panel.show();
+    auto* summary = panel.findChild<StudentPanelSummary*>();
+    ASSERT_TRUE(summary);
+    QTRY_VERIFY(summary->width() > 300);
+    const QRect button = summary->regionRect(StudentPanelSummary::Region::message);
+    ASSERT_FALSE(button.isEmpty());
+    QObject::connect(&panel, &StudentSidePanel::chatRequested, page.get(), &StudentsPage::startChatWithContact);
+    QTest::mouseClick(summary, Qt::LeftButton, {}, button.center());
+    QTRY_COMPARE(snack(), QStringLiteral("Contact does not have a orvo username"));
+    EXPECT_EQ(navigator.depth(), 1);
 }
 
 TEST_F(StudentsPageScreenTest, AnAttachmentChipOfThePanelOpensTheAttachmentDialog)
