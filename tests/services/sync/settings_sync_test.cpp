@@ -1,9 +1,11 @@
 // The settings row and the module switches between two device files and the
-// account database of the test cluster.
+// account database of the test cluster, also with the device clock minutes
+// off the server's.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
+#include "app/services/sync/sync_values.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QJsonArray>
@@ -228,5 +230,83 @@ TEST_F(SettingsSyncTest, ASwitchThatFailedToApplyArrivesWithALaterPull)
     syncSwitches(a);
     EXPECT_EQ(local(a, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+// The device clock minutes off the server's (device minus server, seconds).
+class SwitchClockSkewTest : public SettingsSyncTest, public ::testing::WithParamInterface<qint64> {
+protected:
+    void SetUp() override
+    {
+        SettingsSyncTest::SetUp();
+        const qint64 skew = GetParam();
+        sync_values::setDeviceClockForTesting([skew] { return QDateTime::currentMSecsSinceEpoch() + skew * 1000; });
+    }
+    void TearDown() override { sync_values::setDeviceClockForTesting({}); }
+    static qint64 deviceSecs() { return sync_values::deviceNowMs() / 1000; }
+    // A switch made on this device, stamped by its own clock, not yet sent.
+    static void switchHere(const Device& d, bool on, qint64 stamp)
+    {
+        exec(d, "DELETE FROM schema_features WHERE feature_name = 'nursery'");
+        exec(d, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES ('nursery', ?, ?, 0)",
+             {on, stamp});
+    }
+    // The business switches it on another device: the server stamps it on its own clock.
+    static void switchThere(bool on)
+    {
+        remote(std::string("UPDATE public.schema_features SET is_enabled = ") + (on ? "true" : "false") +
+               " WHERE feature_name = 'nursery'");
+    }
+    static qint64 here(const Device& d)
+    {
+        return local(d, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer();
+    }
+    static std::string there()
+    {
+        return remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'");
+    }
+};
+
+TEST_P(SwitchClockSkewTest, TheBusinesssLaterSwitchReachesADeviceThatSentItsOwn)
+{
+    const Device a = account_->newDevice();
+    switchHere(a, true, deviceSecs());
+    syncSwitches(a);
+    ASSERT_EQ(there(), "true");
+    switchThere(false);
+    syncSwitches(a);
+    EXPECT_EQ(here(a), 0);
+    EXPECT_EQ(there(), "false");
+}
+
+TEST_P(SwitchClockSkewTest, AnUnsentSwitchIsWeighedOnTheServersClock)
+{
+    const Device a = account_->newDevice();
+    switchHere(a, true, deviceSecs());
+    syncSwitches(a);
+    ASSERT_EQ(there(), "true");
+
+    // Switched off here a minute before the business switched it back on: the business wins.
+    switchThere(false);
+    syncSwitches(a);
+    switchHere(a, false, deviceSecs() - 60);
+    switchThere(true);
+    syncSwitches(a);
+    EXPECT_EQ(here(a), 1);
+    EXPECT_EQ(there(), "true");
+
+    // Switched off here just after the business's change: this device wins and sends it.
+    switchHere(a, false, deviceSecs());
+    syncSwitches(a);
+    EXPECT_EQ(here(a), 0);
+    EXPECT_EQ(there(), "false");
+}
+
+INSTANTIATE_TEST_SUITE_P(Skews, SwitchClockSkewTest, ::testing::Values(qint64(300), qint64(-120)),
+                         [](const ::testing::TestParamInfo<qint64>& info) {
+                             return info.param > 0 ? std::string("FiveMinutesAhead") : std::string("TwoMinutesBehind");
+                         });
 
 }  // namespace
