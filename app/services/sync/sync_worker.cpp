@@ -15,6 +15,8 @@
 #include <QDeadlineTimer>
 #include <QSet>
 
+#include <QStringList>
+
 #include <mutex>
 #include <optional>
 
@@ -69,6 +71,9 @@ private:
             sql::Transaction once(connection, sql::Transaction::Mode::deferred);
             for (const QString& table : tables) connection.markChanged(table);
             once.commit();
+            QStringList names(tables.begin(), tables.end());
+            names.sort();
+            AppLogger::i(QStringLiteral("Open lists of %1 refreshed after sync").arg(names.join(QStringLiteral(", "))));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Failed to announce the tables a sync changed"), error);
         }

@@ -79,6 +79,7 @@ public:
 
     // Re-reads the stock of the till's warehouse (after a sale or a stock change).
     void reloadWarehouseStock();
+    void reloadContacts();
     // Hands the current state to the content area and the sidebar.
     void refresh();
     void prepareScanLookups();
@@ -153,6 +154,7 @@ private:
     QTimer* catalogueBatch_ = nullptr;
     bool productsChanged_ = false;
     bool stockChanged_ = false;
+    bool contactsChanged_ = false;
     bool reloadingProducts_ = false;
     bool tablesViewOpen_ = false;
     bool tablesViewExpanded_ = false;
