@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSet>
-
 #include <QStringList>
 
 #include <mutex>
@@ -73,7 +72,8 @@ private:
             once.commit();
             QStringList names(tables.begin(), tables.end());
             names.sort();
-            AppLogger::i(QStringLiteral("Open lists of %1 refreshed after sync").arg(names.join(QStringLiteral(", "))));
+            AppLogger::i(QStringLiteral("Sync changed %1: announced to the open views that follow them")
+                             .arg(names.join(QStringLiteral(", "))));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Failed to announce the tables a sync changed"), error);
         }
