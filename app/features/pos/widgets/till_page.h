@@ -60,6 +60,8 @@ public:
     [[nodiscard]] CashSessionController& cashSessions() const { return *cash_; }
     [[nodiscard]] TableSelector& tables() const { return *tables_; }
     [[nodiscard]] TillCatalogue& catalogue() { return catalogue_; }
+    // The customers the customer choice offers.
+    [[nodiscard]] const std::vector<Contact>& customers() const { return contacts_; }
     [[nodiscard]] bool isLoaded() const { return loaded_; }
     [[nodiscard]] bool isSearchVisible() const { return searchVisible_; }
     void setSearchVisible(bool visible);
