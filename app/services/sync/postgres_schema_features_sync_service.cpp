@@ -242,7 +242,10 @@ void PostgresSchemaFeaturesSyncService::_push(const ProgressCallback& onProgress
     const auto state = watermarks().read();
     watermarks().writeWithRetry(WatermarkStore::Kind::push, state ? state->lastPulledAt : std::nullopt,
                                 sync_values::watermarkText(start));
-    AppLogger::i(ft("=== SCHEMA FEATURES PUSH SYNC COMPLETE ==="));
+    if (c < n)
+        AppLogger::w(QStringLiteral("=== SCHEMA FEATURES PUSH SYNC ENDED: %1 of %2 switches left unsent ===").arg(n - c).arg(n));
+    else
+        AppLogger::i(ft("=== SCHEMA FEATURES PUSH SYNC COMPLETE ==="));
 }
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include "base/sqlite/connection.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_values.h"
 #include "tests/services/sync/sync_test_env.h"
 
@@ -29,7 +30,11 @@ protected:
         delete account_;
         account_ = nullptr;
     }
-    void SetUp() override { remote("TRUNCATE public.settings, public.schema_features"); }
+    void SetUp() override
+    {
+        remote("ALTER TABLE public.schema_features DROP CONSTRAINT IF EXISTS refuse_for_test");
+        remote("TRUNCATE public.settings, public.schema_features");
+    }
 
     static void remote(const std::string& sql, const std::vector<std::optional<std::string>>& params = {})
     {
@@ -212,6 +217,34 @@ TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDo
     syncSwitches(b);
     EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer(), 0);
     EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
+}
+
+// A switch the server refuses stays unsent and is named in the run's
+// refusals (the push used to log it and go on as if sent); the others go up,
+// and so does it once the server takes it.
+TEST_F(SettingsSyncTest, ASwitchTheServerRefusesStaysUnsentAndIsNamed)
+{
+    const Device a = account_->newDevice();
+    syncSwitches(a);
+    for (const char* feature : {"warehouse", "nursery"})
+        exec(a, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES (?, 1, ?, 0)",
+             {feature, QDateTime::currentSecsSinceEpoch()});
+    remote("ALTER TABLE public.schema_features ADD CONSTRAINT refuse_for_test CHECK (feature_name <> 'nursery')");
+    (void)SyncRefusals::take();
+    syncSwitches(a);
+    const std::vector<SyncRefusal> refused = SyncRefusals::take();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].entity, QStringLiteral("schema_features"));
+    EXPECT_EQ(refused[0].id.toLongLong(), local(a, "SELECT id FROM schema_features WHERE feature_name = 'nursery'").integer());
+    EXPECT_TRUE(refused[0].reason.contains(QStringLiteral("refuse_for_test"))) << refused[0].reason.toStdString();
+    EXPECT_EQ(local(a, "SELECT is_pushed FROM schema_features WHERE feature_name = 'nursery'").integer(), 0);
+    EXPECT_EQ(remoteText("SELECT string_agg(feature_name, ',') FROM public.schema_features"), "warehouse");
+
+    remote("ALTER TABLE public.schema_features DROP CONSTRAINT refuse_for_test");
+    syncSwitches(a);
+    EXPECT_TRUE(SyncRefusals::take().empty());
+    EXPECT_EQ(local(a, "SELECT is_pushed FROM schema_features WHERE feature_name = 'nursery'").integer(), 1);
+    EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'"), "true");
 }
 
 // A switch that fails to apply here keeps the cursor before it: once it can apply, the next pull brings it.
