@@ -67,29 +67,14 @@ bool& built()
     return done;
 }
 
-// A finished sync: the open lists of its table read again (they follow the
-// table's change on the UI thread's connection), a sync of the module
-// switches re-reads them.
+// A finished sync of the module switches re-reads them. The open lists need
+// nothing here: the sync worker carries the tables its commits touched over
+// to this thread's connection, and the lists watching them read again.
 void refreshAfterSync(HomeController& home, const SyncCompletionEvent& event)
 {
-    if (!event.success || !AppDatabase::hasInstance()) return;
-    const QString& table = event.entityType;
-    if (table == QLatin1String("schemaFeatures")) {
-        AppLogger::i(QStringLiteral("Schema features synced, refreshing UI"));
-        home.refreshFeatureStates();
-        return;
-    }
-    if (table != QLatin1String("products") && table != QLatin1String("contacts") && table != QLatin1String("invoices"))
-        return;
-    try {
-        auto& connection = AppDatabase::getInstance().connection();
-        sql::Transaction announce(connection, sql::Transaction::Mode::deferred);
-        connection.markChanged(table);
-        announce.commit();
-        AppLogger::i(table.left(1).toUpper() + table.mid(1) + QStringLiteral(" refreshed after sync completion"));
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Failed to refresh ") + table + QStringLiteral(" after sync"), error);
-    }
+    if (!event.success || event.entityType != QLatin1String("schemaFeatures")) return;
+    AppLogger::i(QStringLiteral("Schema features synced, refreshing UI"));
+    home.refreshFeatureStates();
 }
 
 HomeServices homeServices(const CompositionServices& services)

@@ -20,6 +20,8 @@
 #include "app/features/documents/documents_registration.h"
 #include "app/features/nursery/nursery_registration.h"
 #include "app/features/nursery/pages/students_page.h"
+#include "app/features/purchases/pages/purchase_page.h"
+#include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
 #include "app/features/inventory/widgets/product_details_page.h"
@@ -37,10 +39,13 @@
 #include "app/startup/composition.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
+#include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QAbstractProxyModel>
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -355,6 +360,56 @@ void closeWhileLoading(QWidget* page)
     page->show();
     QCoreApplication::sendPostedEvents();
     delete page;
+}
+
+// The open sales and purchase lists and a contact's orders follow their
+// tables: documents a sync pulled (written on the worker's own connection,
+// then announced on the window's, as the sync worker does) show without a
+// reopen.
+TEST_F(CompositionTest, OpenDocumentListsFollowWhatASyncPulled)
+{
+    HomeController home(&Composition::readHomeFeatureFlags);
+    QWidget holder;
+    holder.resize(1200, 800);
+    auto* sales = qobject_cast<SalesOrdersPage*>(PageRegistry::logicalPage(QStringLiteral("sales"))->factory(home));
+    auto* purchases = qobject_cast<PurchasePage*>(PageRegistry::logicalPage(QStringLiteral("purchase"))->factory(home));
+    QWidget* contactOrders =
+        PageRegistry::create(routes::contactOrders, routes::ContactOrdersArgs{kContactId, QStringLiteral("Rana Haddad")}.toMap());
+    ASSERT_TRUE(sales);
+    ASSERT_TRUE(purchases);
+    ASSERT_TRUE(contactOrders);
+    for (QWidget* page : {static_cast<QWidget*>(sales), static_cast<QWidget*>(purchases), contactOrders})
+        page->setParent(&holder);
+    holder.show();
+    test::settleCompositionLoads();
+    // The documents of the list's own tab.
+    const auto rows = [](OrdersProxyModel* proxy) { return proxy->matchCount(); };
+    ASSERT_EQ(rows(sales->proxy()), 0);
+    ASSERT_EQ(rows(purchases->proxy()), 0);
+    ASSERT_FALSE(contactOrders->findChild<SalesOrdersPage*>(QStringLiteral("contactOrdersPage")));
+
+    {
+        sql::Connection worker(db().connection().path());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const char* type : {"salesOrder", "purchaseOrder"})
+            worker.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, customer_id, updated_at, is_pushed) "
+                           "VALUES (?, 1, 0, 1, ?, ?, ?, 1)",
+                           {now, QString::fromLatin1(type), QString::fromLatin1(kContactId), now});
+    }
+    {
+        sql::Transaction announce(db().connection(), sql::Transaction::Mode::deferred);
+        db().connection().markChanged(QStringLiteral("invoices"));
+        announce.commit();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(sales->proxy()) == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(purchases->proxy()) == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* list = contactOrders->findChild<SalesOrdersPage*>(QStringLiteral("contactOrdersPage"));
+            return list && list->isVisibleTo(&holder) && list->proxy()->sourceModel()->rowCount() == 2;
+        },
+        10000));
+    test::settleCompositionLoads();
 }
 
 // A page closed while its worker load is still out: the load's answer finds

@@ -41,6 +41,7 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
@@ -48,6 +49,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +226,55 @@ TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitc
     till->quickCheckout();
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE preparation_status = 'new'"), 1);
+}
+
+// What a sync pulls reaches the open till: a customer made on another
+// device is offered, and a product archived there marks the cart line; the
+// quick order then asks before anything is stored, and "Sell as Custom
+// Lines" sells it by name and price without moving stock.
+TEST_F(TillCompositionTest, APulledCustomerIsOfferedAndAPulledArchiveIsCaughtAtCheckout)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->addToCart(tea(*till));
+    {
+        // As the sync worker writes on its own connection, then announces on the window's.
+        sql::Connection worker(db().connection().path());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        worker.execute("INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES ('contact-nadia', 'Nadia', ?, 1)", {now});
+        worker.execute("UPDATE products SET deleted_at = ? WHERE id = ?", {now, QString::fromLatin1(kTea)});
+    }
+    {
+        sql::Transaction announce(db().connection(), sql::Transaction::Mode::deferred);
+        db().connection().markChanged(QStringLiteral("contacts"));
+        db().connection().markChanged(QStringLiteral("products"));
+        announce.commit();
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& contacts = till->customers();
+            return std::any_of(contacts.begin(), contacts.end(), [](const Contact& c) { return c.name == QLatin1String("Nadia"); });
+        },
+        10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till->tabs().activeCart().front()->productUnavailable; }, 10000));
+
+    till->quickCheckout();
+    QPointer<QMessageBox> prompt;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            prompt = till->window()->findChild<QMessageBox*>(QStringLiteral("unavailableLinesPrompt"));
+            return prompt && prompt->isVisible();
+        },
+        10000));
+    EXPECT_TRUE(prompt->text().contains(QStringLiteral("Saffron Tea")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 0) << "nothing stored before the cashier chose";
+    auto* custom = prompt->findChild<QPushButton*>(QStringLiteral("sellUnavailableAsCustom"));
+    ASSERT_TRUE(custom);
+    custom->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM invoices") == 1; }, 10000));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_lines WHERE product_id IS NULL AND product_name = 'Saffron Tea'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_lines WHERE product_id IS NOT NULL"), 0);
+    EXPECT_EQ(count("SELECT stock_qty FROM products WHERE id = 'product-tea'"), 10) << "no stock moved";
 }
 
 // Answers the first return dialog that opens: one unit of the tea, then "Create".

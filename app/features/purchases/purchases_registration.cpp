@@ -1,10 +1,14 @@
 #include "app/features/purchases/purchases_registration.h"
 
+#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/table_change_follower.h"
 #include "app/data/data_service.h"
 #include "app/features/purchases/pages/purchase_page.h"
 #include "app/pages/page_registry.h"
+#include "app/widgets/enhanced_snack_bar.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <memory>
@@ -19,19 +23,45 @@ std::vector<Invoice> loadDocuments(AppDatabase& db)
     return data.documentReader().loadInvoices(data.products().loadProducts());
 }
 
+QLabel* errorText()
+{
+    auto* label = new QLabel(QStringLiteral("Error loading purchases"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(QStringLiteral("purchasesError"));
+    return label;
+}
+
 QWidget* makePurchasePage(const PurchasePorts& ports)
 {
     AppDatabase& db = AppDatabase::getInstance();
     PurchasePageOptions options;
-    options.invoices = loadDocuments(db);
+    try {
+        options.invoices = loadDocuments(db);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading purchases"), error);
+        return errorText();
+    }
     options.onStartPurchaseOrder = ports.startPurchaseOrder;
-    // The owner's part: after each write, reload and hand the list back.
+    // The owner's part: after each write, and after a sync or an import
+    // changed what it shows, reload and hand the list back; a failed read
+    // keeps what is shown.
     auto holder = std::make_shared<QPointer<PurchasePage>>();
-    options.onRefresh = [holder, &db] {
-        if (*holder) (*holder)->setInvoices(loadDocuments(db));
+    const auto reload = [holder, &db] {
+        if (!*holder) return;
+        try {
+            (*holder)->setInvoices(loadDocuments(db));
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error reloading purchases"), error);
+            EnhancedSnackBar::showError(*holder, QStringLiteral("Error loading purchases"));
+        }
     };
+    options.onRefresh = reload;
     auto* page = new PurchasePage(db, std::move(options));
     *holder = page;
+    TableChangeFollower::follow(db.connection(), page,
+                                {QStringLiteral("invoices"), QStringLiteral("invoice_lines"), QStringLiteral("contacts"),
+                                 QStringLiteral("products")},
+                                reload);
     return page;
 }
 

@@ -1,15 +1,19 @@
 #include "app/features/sales_orders/sales_orders_registration.h"
 
+#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/table_change_follower.h"
 #include "app/data/data_service.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/features/sales_orders/services/subscription_student_names.h"
 #include "app/pages/page_registry.h"
+#include "app/widgets/enhanced_snack_bar.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QStackedLayout>
 
 #include <memory>
 
@@ -17,27 +21,29 @@ namespace orvo {
 
 namespace {
 
+// Everything a sales or contact list shows is read from these: a pulled or
+// imported document, line or customer shows in the open list.
+const QSet<QString> kDocumentTables{QStringLiteral("invoices"), QStringLiteral("invoice_lines"),
+                                    QStringLiteral("contacts"), QStringLiteral("products")};
+
 std::vector<Invoice> loadDocuments(AppDatabase& db)
 {
     const DataService data(db);
     return data.documentReader().loadInvoices(data.products().loadProducts());
 }
 
-QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
+// A read again for an open list: on failure the list keeps what it shows and
+// the user is told; the program goes on.
+template <typename Read>
+void refill(QPointer<SalesOrdersPage> page, const Read& read)
 {
-    AppDatabase& db = AppDatabase::getInstance();
-    SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation};
-    options.invoices = loadDocuments(db);
-    options.studentNames = SubscriptionStudentNames::load(db);
-    options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
-    // The owner's part: after each write, reload and hand the list back.
-    auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
-    options.onRefresh = [holder, &db] {
-        if (*holder) (*holder)->setInvoices(loadDocuments(db));
-    };
-    auto* page = new SalesOrdersPage(db, std::move(options));
-    *holder = page;
-    return page;
+    if (!page) return;
+    try {
+        page->setInvoices(read());
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reloading orders"), error);
+        EnhancedSnackBar::showError(page, QStringLiteral("Error loading orders"));
+    }
 }
 
 QLabel* centredText(const QString& text, const char* name)
@@ -48,32 +54,101 @@ QLabel* centredText(const QString& text, const char* name)
     return label;
 }
 
+QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
+{
+    AppDatabase& db = AppDatabase::getInstance();
+    SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation};
+    try {
+        options.invoices = loadDocuments(db);
+        options.studentNames = SubscriptionStudentNames::load(db);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error loading orders"), error);
+        return centredText(QStringLiteral("Error loading orders"), "salesOrdersError");
+    }
+    options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
+    // The owner's part: after each write, reload and hand the list back.
+    auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
+    const auto reload = [holder, &db] { refill(*holder, [&db] { return loadDocuments(db); }); };
+    options.onRefresh = reload;
+    auto* page = new SalesOrdersPage(db, std::move(options));
+    *holder = page;
+    TableChangeFollower::follow(db.connection(), page, kDocumentTables, reload);
+    return page;
+}
+
 // One contact's documents, inside the contact's panel ("contactId"): the sales
-// list over exactly them, read again on each refresh; a message when there are
-// none or the read failed.
+// list over exactly them, read again on each refresh and after each change of
+// the tables it shows; a message while there are none or the read failed.
+class ContactOrdersPanel : public QWidget {
+public:
+    ContactOrdersPanel(const SalesOrdersPorts& ports, QString contactId)
+        : ports_(ports), contactId_(std::move(contactId)), stack_(new QStackedLayout(this))
+    {
+        setObjectName(QStringLiteral("contactOrdersPanel"));
+        empty_ = centredText(QStringLiteral("No orders for this contact"), "contactOrdersEmpty");
+        error_ = centredText(QStringLiteral("Error loading orders"), "contactOrdersError");
+        stack_->addWidget(empty_);
+        stack_->addWidget(error_);
+        reload();
+        QPointer<ContactOrdersPanel> self(this);
+        TableChangeFollower::follow(AppDatabase::getInstance().connection(), this, kDocumentTables, [self] {
+            if (self) self->reload();
+        });
+    }
+
+    void reload()
+    {
+        std::vector<Invoice> documents;
+        try {
+            documents = ContactDataService(AppDatabase::getInstance()).getContactOrders(contactId_);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading contact orders"), error);
+            // A list already shown keeps its rows; the user is told.
+            if (page_) EnhancedSnackBar::showError(page_, QStringLiteral("Error loading orders"));
+            else stack_->setCurrentWidget(error_);
+            return;
+        }
+        if (documents.empty()) {
+            stack_->setCurrentWidget(empty_);
+            return;
+        }
+        if (page_) page_->setInvoices(std::move(documents));
+        else makePage(std::move(documents));
+        stack_->setCurrentWidget(page_);
+    }
+
+private:
+    void makePage(std::vector<Invoice> documents)
+    {
+        AppDatabase& db = AppDatabase::getInstance();
+        SalesOrdersPageOptions options{.onEditQuotation = ports_.editQuotation};
+        options.invoices = std::move(documents);
+        try {
+            options.studentNames = SubscriptionStudentNames::load(db);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error loading student names"), error);
+        }
+        options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
+        QPointer<ContactOrdersPanel> self(this);
+        options.onRefresh = [self] {
+            if (self) self->reload();
+        };
+        page_ = new SalesOrdersPage(db, std::move(options));
+        page_->setObjectName(QStringLiteral("contactOrdersPage"));
+        stack_->addWidget(page_);
+    }
+
+    SalesOrdersPorts ports_;
+    QString contactId_;
+    QStackedLayout* stack_;
+    QLabel* empty_ = nullptr;
+    QLabel* error_ = nullptr;
+    QPointer<SalesOrdersPage> page_;
+};
+
 QWidget* makeContactOrdersPage(const SalesOrdersPorts& ports, const QVariantMap& arguments)
 {
-    const QString contactId = arguments.value(QStringLiteral("contactId")).toString();
-    AppDatabase& db = AppDatabase::getInstance();
-    std::vector<Invoice> documents;
-    try {
-        documents = ContactDataService(db).getContactOrders(contactId);
-    } catch (const std::exception&) {
-        return centredText(QStringLiteral("Error loading orders"), "contactOrdersError");
-    }
-    if (documents.empty()) return centredText(QStringLiteral("No orders for this contact"), "contactOrdersEmpty");
-    SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation};
-    options.invoices = std::move(documents);
-    options.studentNames = SubscriptionStudentNames::load(db);
-    options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
-    auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
-    options.onRefresh = [holder, contactId] {
-        if (*holder) (*holder)->setInvoices(ContactDataService(AppDatabase::getInstance()).getContactOrders(contactId));
-    };
-    auto* page = new SalesOrdersPage(db, std::move(options));
-    page->setObjectName(QStringLiteral("contactOrdersPage"));
-    *holder = page;
-    return page;
+    return new ContactOrdersPanel(ports, arguments.value(QStringLiteral("contactId")).toString());
 }
 
 }  // namespace

@@ -25,17 +25,25 @@ QWidget* makeSyncSettingsPage()
     return new SyncSettingsPage(std::move(options));
 }
 
-std::optional<QVariantMap> showClashDialog(const QString& kind, const QVariantMap& info)
+// The question of one clash, shown without waiting; Cancel is "decide later".
+void openClashDialog(const QString& kind, const QVariantMap& info, SyncClashDialogs::Done done)
 {
     QWidget* window = clashDialogWindow();
     if (kind == QLatin1String(kContactClashKind)) {
-        const auto answer = ContactSyncConflictDialog::ask(window, ContactConflictInfo::fromVariantMap(info));
-        if (answer) return answer->toVariantMap();
+        ContactSyncConflictDialog::present(window, ContactConflictInfo::fromVariantMap(info),
+                                           [done](std::optional<ContactConflictResolutionResult> answer) {
+            if (answer && answer->resolution != ContactConflictResolution::cancelled) done(answer->toVariantMap());
+            else done(std::nullopt);
+        });
     } else if (kind == QLatin1String(kProductClashKind)) {
-        const auto answer = ProductSyncConflictDialog::ask(window, ProductConflictInfo::fromVariantMap(info));
-        if (answer) return answer->toVariantMap();
+        ProductSyncConflictDialog::present(window, ProductConflictInfo::fromVariantMap(info),
+                                           [done](std::optional<ProductConflictResolutionResult> answer) {
+            if (answer && answer->resolution != ProductConflictResolution::cancelled) done(answer->toVariantMap());
+            else done(std::nullopt);
+        });
+    } else {
+        done(std::nullopt);
     }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -66,7 +74,7 @@ QWidget* clashDialogWindow()
 void registerSyncScreens()
 {
     AutoSyncService::instance().setClashDialogs(
-        SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &showClashDialog});
+        SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &openClashDialog});
     // The settings hub shows this page as one of its categories.
     PageRegistry::registerPage(routes::syncSettings, [](const QVariantMap&) -> QWidget* { return makeSyncSettingsPage(); });
 }

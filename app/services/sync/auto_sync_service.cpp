@@ -2,9 +2,10 @@
 
 #include "app/core/app_logger.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "app/services/sync/sync_clash_desk.h"
 #include "app/services/sync/sync_clock.h"
+#include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_progress_service.h"
-#include "app/services/sync/ui_call.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -487,16 +488,36 @@ SyncClashResolver AutoSyncService::clashResolver(const QString& kind, const QStr
 {
     QPointer<AutoSyncService> self(this);
     return [self, kind, noContextWarning](const QVariantMap& info) -> std::optional<QVariantMap> {
-        // The worker waits while the UI thread shows the dialog.
-        return UiCall::run<std::optional<QVariantMap>>(
-            self, [self, kind, noContextWarning, info]() -> std::optional<QVariantMap> {
-                if (!self || !self->dialogs_.show || !self->dialogs_.hasWindow || !self->dialogs_.hasWindow()) {
-                    AppLogger::w(noContextWarning);
-                    return std::nullopt;
-                }
-                return self->dialogs_.show(kind, info);
-            });
+        SyncClashDesk::Asked asked = SyncClashDesk::instance().ask(kind, info);
+        if (asked.showQuestion) {
+            // The singleton outlives every run; the question waits on the UI thread, the worker goes on.
+            QMetaObject::invokeMethod(
+                &AutoSyncService::instance(),
+                [self, key = asked.key, kind, info, noContextWarning] {
+                    if (self) self->showClash(key, kind, info, noContextWarning);
+                },
+                Qt::QueuedConnection);
+        }
+        return asked.choice;
     };
+}
+
+void AutoSyncService::showClash(const QString& key, const QString& kind, const QVariantMap& info,
+                                const QString& noContextWarning)
+{
+    if (!dialogs_.open || !dialogs_.hasWindow || !dialogs_.hasWindow()) {
+        AppLogger::w(noContextWarning);
+        SyncClashDesk::instance().choose(key, std::nullopt);  // asked again by a later run
+        return;
+    }
+    QPointer<AutoSyncService> self(this);
+    dialogs_.open(kind, info, [self, key, kind](std::optional<QVariantMap> choice) {
+        const bool chosen = choice.has_value();
+        SyncClashDesk::instance().choose(key, std::move(choice));
+        if (!self || !chosen) return;
+        if (kind == QLatin1String(kContactClashKind)) self->triggerContactSync();
+        else self->triggerProductSync();
+    });
 }
 
 void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock* clock)
@@ -517,6 +538,7 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
     featureGate_ = nullptr;
     featureRefresher_ = nullptr;
     dialogs_ = {};
+    SyncClashDesk::instance().clear();
 }
 
 }  // namespace orvo

@@ -55,12 +55,13 @@ public:
     virtual void stop() = 0;
 };
 
-// What shows a clash dialog over the main window, on the UI thread: the
-// dialog's answer, or none when it closed without one. `hasWindow` false: no
-// window to show it over.
+// The clash questions of the main window, on the UI thread: `open` shows one
+// without waiting and calls `done` with the user's choice, or none to decide
+// later. `hasWindow` false: no window to show it over.
 struct SyncClashDialogs {
+    using Done = std::function<void(std::optional<QVariantMap> choice)>;
     std::function<bool()> hasWindow;
-    std::function<std::optional<QVariantMap>(const QString& kind, const QVariantMap& info)> show;
+    std::function<void(const QString& kind, const QVariantMap& info, Done done)> open;
 };
 
 // The executor of the program: the sync worker over the registry of the table
@@ -120,8 +121,10 @@ public:
 
     // Who runs the requests; until one is attached requests only wait in the queue.
     void setExecutor(std::shared_ptr<SyncRequestExecutor> executor);
-    // The clash resolvers: callable from the sync worker, which they block
-    // while the UI thread shows the dialog; none without a window.
+    // The clash resolvers, called from the sync worker, which they never
+    // hold: a clash answered already is answered (once); any other sets its
+    // row aside for the run and has the dialog shown on the UI thread. A
+    // choice made there brings a sync of its table, which applies it.
     void setClashDialogs(SyncClashDialogs dialogs);
     [[nodiscard]] SyncClashResolver contactClashResolver();
     [[nodiscard]] SyncClashResolver productClashResolver();
@@ -161,6 +164,7 @@ private:
     [[nodiscard]] bool isTypeQueued(SyncRequestType type) const;
     [[nodiscard]] bool isSyncRunning() const;
     [[nodiscard]] SyncClashResolver clashResolver(const QString& kind, const QString& noContextWarning);
+    void showClash(const QString& key, const QString& kind, const QVariantMap& info, const QString& noContextWarning);
 
     std::vector<SyncRequest> queue_;
     std::unique_ptr<SyncTimer> debounceTimer_;

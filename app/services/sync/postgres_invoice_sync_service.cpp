@@ -14,6 +14,7 @@
 #include "app/services/sync/postgres_warehouse_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
@@ -260,6 +261,27 @@ bool PostgresInvoiceSyncService::ensureRemote(pqxx::connection& remote, const ch
     return true;
 }
 
+bool PostgresInvoiceSyncService::holdBack(qint64 id, const QString& reason)
+{
+    // Left unsent and named in the run's result; the next run tries it again.
+    AppLogger::w(QStringLiteral("Invoice %1 held back: %2").arg(id).arg(reason));
+    SyncRefusals::record(QStringLiteral("invoices"), QString::number(id), reason);
+    return false;
+}
+
+bool PostgresInvoiceSyncService::invoiceThere(pqxx::connection& remote, qint64 remoteId)
+{
+    // A reserved id is no proof: the document it was reserved for may not have gone up yet.
+    const QString seen = QStringLiteral("there:invoices:") + QString::number(remoteId);
+    if (triedThisRun_.contains(seen)) return true;
+    pqxx::nontransaction tx(remote);
+    const bool found = !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM public.invoices WHERE id = $1::bigint"),
+                                       {std::to_string(remoteId)})
+                            .empty();
+    if (found) triedThisRun_.insert(seen);
+    return found;
+}
+
 std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connection& remote, qint64 id,
                                                                     const QVariant& reference, const char* column, int depth)
 {
@@ -270,27 +292,41 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteReference(pqxx::connec
         AppLogger::w(QStringLiteral("Invoice %1 references itself - skipping reference to avoid circular dependency").arg(id));
         return QVariant();
     }
-    auto found = _getInvoiceRemoteId(target);
+    const auto ref = db().connection().query("SELECT * FROM invoices WHERE id = ?", {sql::SqlValue(target)});
+    if (ref.empty()) {
+        // Nothing here to link to, now or later: holding the document back would strand it.
+        AppLogger::w(QStringLiteral("Invoice %1 has %2 %3 that is not in this file - sent without it")
+                         .arg(id)
+                         .arg(QString::fromLatin1(column))
+                         .arg(target));
+        return QVariant();
+    }
+    const auto up = [&]() -> std::optional<qint64> {
+        const auto found = _getInvoiceRemoteId(target);
+        return found && invoiceThere(remote, *found) ? found : std::nullopt;
+    };
+    auto found = up();
     if (!found && depth < 8) {
         AppLogger::w(QStringLiteral("Invoice %1 has %2 %3 not synced to remote yet - pushing referenced invoice first...")
                          .arg(id)
                          .arg(QString::fromLatin1(column))
                          .arg(target));
-        const auto ref = db().connection().query("SELECT * FROM invoices WHERE id = ?", {sql::SqlValue(target)});
         try {
-            if (!ref.empty()) (void)pushInvoice(remote, sync_sql::toSyncRow(ref.front()), depth + 1);
+            (void)pushInvoice(remote, sync_sql::toSyncRow(ref.front()), depth + 1);
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {
             if (!remote.is_open()) throw;
             AppLogger::e(QStringLiteral("Failed to push referenced invoice to remote"), error);
+            SyncRefusals::record(QStringLiteral("invoices"), QString::number(target), QString::fromUtf8(error.what()));
         }
-        found = _getInvoiceRemoteId(target);
-        if (!found)
-            AppLogger::w(QStringLiteral("Referenced invoice %1 still has no remote ID after push - continuing without reference")
-                             .arg(target));
+        found = up();
     }
-    return found ? QVariant(qlonglong(*found)) : QVariant();
+    if (found) return QVariant(qlonglong(*found));
+    const QString what = std::string(column) == "original_invoice_id" ? QStringLiteral("its original document")
+                                                                        : QStringLiteral("its confirmed sales order");
+    (void)holdBack(id, QStringLiteral("%1 (invoice %2) is not on the server yet; sent with it once it is").arg(what).arg(target));
+    return std::nullopt;
 }
 
 std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id, const QVariant& subscription)
@@ -339,25 +375,24 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         return value.isNull() || value.toString().isEmpty() || ensureRemote(remote, table, value.toString());
     };
     if (!need("contacts", inv.value(QStringLiteral("customer_id"))) ||
-        !need("warehouses", inv.value(QStringLiteral("warehouse_id")))) {
-        AppLogger::w(QStringLiteral("Cannot push invoice %1: its customer or warehouse is not on the server").arg(id));
-        return false;
-    }
+        !need("warehouses", inv.value(QStringLiteral("warehouse_id"))))
+        return holdBack(id, QStringLiteral("its customer or warehouse is not on the server"));
     QSet<QString> products;
     for (const SyncRow& l : lines) {
         if (!need("products", l.value(QStringLiteral("product_id"))) ||
-            !need("warehouses", l.value(QStringLiteral("warehouse_id")))) {
-            AppLogger::w(QStringLiteral("Cannot push invoice %1: some products are not synced to remote").arg(id));
-            return false;
-        }
+            !need("warehouses", l.value(QStringLiteral("warehouse_id"))))
+            return holdBack(id, QStringLiteral("a product or warehouse of its lines is not on the server"));
         products.insert(l.value(QStringLiteral("product_id")).toString());
     }
     // Whether or not the server keeps the link, a document of a subscription waits for it.
     const auto subscription = remoteSubscription(id, inv.value(QStringLiteral("subscription_id")));
-    if (!subscription) return false;
+    if (!subscription) return holdBack(id, QStringLiteral("its subscription is not on the server"));
+    // A document waits for the one it refers to: sent without it, the link would be lost for good.
     const auto original = remoteReference(remote, id, inv.value(QStringLiteral("original_invoice_id")), "original_invoice_id", depth);
+    if (!original) return false;
     const auto confirmed = remoteReference(remote, id, inv.value(QStringLiteral("confirmed_sales_order_id")),
                                            "confirmed_sales_order_id", depth);
+    if (!confirmed) return false;
     for (const QString& p : products) {
         const QString key = QStringLiteral("package:") + p;
         if (p.isEmpty() || triedThisRun_.contains(key)) continue;
@@ -470,6 +505,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     (void)columns(*remote);
     int done = 0;
     int pushed = 0;
+    int held = 0;
     for (const SyncRow& row : rows) {
         ++done;
         try {
@@ -479,13 +515,18 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
             if (still && !still->isNull() && still->integer() == 0) {
                 const auto fresh = db().connection().query("SELECT * FROM invoices WHERE id = ?",
                                                            {sync_sql::localId(row.value(QStringLiteral("id")))});
-                pushed += pushInvoice(*remote, sync_sql::toSyncRow(fresh.front()), 0) ? 1 : 0;
+                const bool sent = pushInvoice(*remote, sync_sql::toSyncRow(fresh.front()), 0);
+                pushed += sent ? 1 : 0;
+                held += sent ? 0 : 1;
             }
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {
             if (!remote->is_open()) throw;
             AppLogger::e(QStringLiteral("Error pushing invoice %1").arg(row.value(QStringLiteral("id")).toString()), error);
+            SyncRefusals::record(QStringLiteral("invoices"), row.value(QStringLiteral("id")).toString(),
+                                 QString::fromUtf8(error.what()));
+            ++held;
         }
         if (onProgress && (done % 10 == 0 || done == n))
             onProgress(SyncOperation::push, done, n, QStringLiteral("Invoice #%1").arg(row.value(QStringLiteral("id")).toString()),
@@ -495,7 +536,10 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     }
     AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(pushed));
     watermarks().update(WatermarkStore::Kind::push, start);
-    AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC COMPLETE ==="));
+    if (held > 0)
+        AppLogger::w(QStringLiteral("=== INVOICE PUSH SYNC ENDED: %1 of %2 invoices left unsent ===").arg(held).arg(n));
+    else
+        AppLogger::i(QStringLiteral("=== INVOICE PUSH SYNC COMPLETE ==="));
 }
 
 }  // namespace orvo

@@ -57,10 +57,14 @@ private:
     // The document's reference (a server id) as a local id, the document fetched first when missing.
     [[nodiscard]] sql::SqlValue localReference(const pqxx::field& reference, qint64 remoteId);
     [[nodiscard]] sql::SqlValue localSubscription(const pqxx::field& subscription);
-    // The local reference as a server id (the document pushed first); none: the push of the document fails.
+    // The local reference as a server id (the document pushed first); none: the document is held back,
+    // named in the run's refusals, until the one it refers to is on the server.
     [[nodiscard]] std::optional<QVariant> remoteReference(pqxx::connection& remote, qint64 id, const QVariant& reference,
                                                           const char* column, int depth);
     // The subscription's server id, subscriptions synced first once a run; none: the document waits.
+    // Logs and records why document `id` stays unsent; false.
+    bool holdBack(qint64 id, const QString& reason);
+    [[nodiscard]] bool invoiceThere(pqxx::connection& remote, qint64 remoteId);
     [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
     [[nodiscard]] QString invoiceSelect();
     [[nodiscard]] QString lineSelect();

@@ -6,6 +6,7 @@
 #include "base/sqlite/transaction.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_sql.h"
 #include "app/services/sync/sync_values.h"
@@ -152,13 +153,14 @@ bool PostgresSchemaFeaturesSyncService::applyRow(const QString& feature, bool en
     // are off never turn the business's modules off.
     const bool adopt = firstPull && row.value(QStringLiteral("is_enabled")).integer() == 0 &&
                        row.value(QStringLiteral("is_pushed")).integer() == 0;
-    // Local stamps are whole seconds: a pushed (clean) row takes a remote row
-    // of its own second; an unpushed switch only yields to a strictly newer one.
+    // A pushed (clean) switch holds nothing the server lacks: the server's row,
+    // restamped on its own clock, always applies. Only an unsent switch is
+    // weighed against it, both stamps on the server's clock (the local one,
+    // made on this device's clock, moved by the offset the engine measured).
     const bool clean = row.value(QStringLiteral("is_pushed")).integer() != 0;
     const bool localNewer =
-        !localUpdated.isNull() &&
-        (clean ? localUpdated.integer() > remoteSecs
-               : sync_values::unsentLocalEditWins(sync_values::localDate(sync_values::fromLocal(localUpdated)), updatedAt));
+        !clean && !localUpdated.isNull() &&
+        sync_values::unsentLocalEditWins(sync_values::localDate(sync_values::fromLocal(localUpdated)), updatedAt);
     if (!adopt && localNewer) {
         AppLogger::d(QStringLiteral("Skipped update for feature: %1 (local updated_at is newer or equal)").arg(feature));
         transaction.commit();
@@ -224,8 +226,14 @@ void PostgresSchemaFeaturesSyncService::_push(const ProgressCallback& onProgress
             if (c % 5 == 0 && onProgress)
                 onProgress(SyncOperation::push, c, n, ft("Feature: ") + feature,
                            QStringLiteral("Pushed %1 of %2 features").arg(c).arg(n));
+        } catch (const SyncRunEnded&) {
+            throw;
         } catch (const std::exception& error) {
+            if (!remote->is_open()) throw;
+            // Left unsent and named in the run's result: the next run sends it again.
             AppLogger::e(ft("Error pushing schema feature: ") + feature, error);
+            SyncRefusals::record(QStringLiteral("schema_features"), QString::number(row.value(QStringLiteral("id")).integer()),
+                                 QString::fromUtf8(error.what()));
         }
     }
     if (onProgress)
@@ -234,7 +242,10 @@ void PostgresSchemaFeaturesSyncService::_push(const ProgressCallback& onProgress
     const auto state = watermarks().read();
     watermarks().writeWithRetry(WatermarkStore::Kind::push, state ? state->lastPulledAt : std::nullopt,
                                 sync_values::watermarkText(start));
-    AppLogger::i(ft("=== SCHEMA FEATURES PUSH SYNC COMPLETE ==="));
+    if (c < n)
+        AppLogger::w(QStringLiteral("=== SCHEMA FEATURES PUSH SYNC ENDED: %1 of %2 switches left unsent ===").arg(n - c).arg(n));
+    else
+        AppLogger::i(ft("=== SCHEMA FEATURES PUSH SYNC COMPLETE ==="));
 }
 
 }  // namespace orvo

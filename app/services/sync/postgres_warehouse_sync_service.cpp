@@ -178,7 +178,9 @@ std::optional<SyncRow> PostgresWarehouseStockSyncService::mapRemoteRow(const Syn
     const bool live = caches_ ? caches_->liveProducts.contains(product)
                               : c.queryValue("SELECT 1 FROM products WHERE id = ? AND deleted_at IS NULL", {product})
                                     .has_value();
-    if (!live)
+    // An archived product's stock is stored too: it never comes back as a live
+    // product, so waiting for one would keep the row parked for good.
+    if (!live && !c.queryValue("SELECT 1 FROM products WHERE id = ?", {product}).has_value())
         throw std::runtime_error(QStringLiteral("warehouse_stock pull: no local product for UUID %1 \u2014 retry after "
                                                 "product sync")
                                      .arg(product)

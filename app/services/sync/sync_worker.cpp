@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSet>
+#include <QStringList>
 
 #include <mutex>
 #include <optional>
@@ -69,6 +70,10 @@ private:
             sql::Transaction once(connection, sql::Transaction::Mode::deferred);
             for (const QString& table : tables) connection.markChanged(table);
             once.commit();
+            QStringList names(tables.begin(), tables.end());
+            names.sort();
+            AppLogger::i(QStringLiteral("Sync changed %1: announced to the open views that follow them")
+                             .arg(names.join(QStringLiteral(", "))));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Failed to announce the tables a sync changed"), error);
         }

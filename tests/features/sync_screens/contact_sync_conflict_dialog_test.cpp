@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -258,35 +259,32 @@ TEST_F(ContactSyncConflictDialogTest, EscapeAndTheCloseButtonLeaveItOpen)
     EXPECT_FALSE(d.answer());
 }
 
-// The sync worker asks through the service's resolver and waits while the
-// dialog is on screen; the answer crosses back as a map.
-TEST_F(ContactSyncConflictDialogTest, AWaitingSyncWorkerGetsTheAnswer)
+// The sync worker asks through the service's resolver and never waits: the
+// contact is set aside and the dialog opens on the UI thread; the answer
+// given there is what the next ask of the same clash receives, as a map.
+TEST_F(ContactSyncConflictDialogTest, TheWorkerIsNotHeldAndTheNextAskGetsTheAnswer)
 {
     QWidget window;
     window.show();
     registerSyncScreens();
     const SyncClashResolver resolver = AutoSyncService::instance().contactClashResolver();
-    QTimer answerer;
-    answerer.setInterval(10);
-    QObject::connect(&answerer, &QTimer::timeout, [&answerer] {
+    const QVariantMap clash = phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 3 123 456")).toVariantMap();
+    std::optional<QVariantMap> first;
+    std::thread([&] { first = resolver(clash); }).join();
+    EXPECT_FALSE(first) << "answered at once, without the user";
+    ContactSyncConflictDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<ContactSyncConflictDialog*>(w); d && d->isVisible()) {
-                answerer.stop();
-                retype(d->phoneField(true), QStringLiteral("71234567"));
-                QTest::mouseClick(d->resolveButton(), Qt::LeftButton);
-            }
-    });
-    answerer.start();
-    std::optional<QVariantMap> answer;
-    std::atomic<bool> done = false;
-    std::thread worker([&] {
-        answer = resolver(phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 3 123 456")).toVariantMap());
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
-    worker.join();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(ContactConflictResolutionResult::fromVariantMap(*answer),
+            if (auto* d = qobject_cast<ContactSyncConflictDialog*>(w); d && d->isVisible()) dialog = d;
+        return dialog != nullptr;
+    }, 10000));
+    EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("keepBothMeaning"))->text().isEmpty());
+    retype(dialog->phoneField(true), QStringLiteral("71234567"));
+    QTest::mouseClick(dialog->resolveButton(), Qt::LeftButton);
+    std::optional<QVariantMap> second;
+    std::thread([&] { second = resolver(clash); }).join();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(ContactConflictResolutionResult::fromVariantMap(*second),
               (ContactConflictResolutionResult{R::changedLocalPhone, QStringLiteral("+961 71234567")}));
     AutoSyncService::instance().resetForTesting();
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace orvo::test {
 namespace {
 
@@ -122,15 +124,37 @@ TEST_F(ProductSyncConflictDialogTest, ResolveRefusesOrAnswers)
 
 TEST_F(ProductSyncConflictDialogTest, KeepBothAndCancelCloseAtOnceWithoutValidation)
 {
-    for (const auto& [button, resolution] : {std::pair{&SyncConflictDialogBase::keepBothButton, P::keepBoth},
-                                             std::pair{&SyncConflictDialogBase::cancelButton, P::cancelled}}) {
-        auto& d = open(clash("name"));
-        retype(d.field(true), QString());  // would be refused by "Resolve"
+    // Unchanged barcodes and an empty name would both be refused by "Resolve".
+    for (const auto& [button, resolution, kind] :
+         {std::tuple{&SyncConflictDialogBase::keepBothButton, P::keepBoth, "barcode"},
+          std::tuple{&SyncConflictDialogBase::cancelButton, P::cancelled, "name"}}) {
+        auto& d = open(clash(kind));
+        if (QLatin1String(kind) == QLatin1String("name")) retype(d.field(true), QString());
         QTest::mouseClick((d.*button)(), Qt::LeftButton);
         ASSERT_TRUE(d.answer());
         EXPECT_EQ(*d.answer(), ProductConflictResolutionResult{resolution});
         EXPECT_FALSE(d.isVisible());
     }
+}
+
+// Each choice says what it does to the other device's product; Keep Both
+// cannot settle a name clash, so it is not offered there.
+TEST_F(ProductSyncConflictDialogTest, EachChoiceSaysWhatItDoesToTheOtherProduct)
+{
+    const auto meaning = [](QDialog& d, const char* name) {
+        auto* label = d.findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QString();
+    };
+    auto& barcode = open(clash("barcode"));
+    EXPECT_TRUE(barcode.keepBothButton()->isEnabled());
+    EXPECT_TRUE(meaning(barcode, "keepBothMeaning").contains(QStringLiteral("loses its barcode on the server")))
+        << meaning(barcode, "keepBothMeaning").toStdString();
+    EXPECT_TRUE(meaning(barcode, "resolveMeaning").contains(QStringLiteral("written to it on the server")));
+    EXPECT_TRUE(meaning(barcode, "cancelMeaning").contains(QStringLiteral("nothing changes on either side")));
+    EXPECT_EQ(barcode.keepBothButton()->toolTip(), meaning(barcode, "keepBothMeaning").section(QStringLiteral(": "), 1));
+    auto& name = open(clash("name"));
+    EXPECT_FALSE(name.keepBothButton()->isEnabled());
+    EXPECT_TRUE(meaning(name, "keepBothMeaning").contains(QStringLiteral("not possible")));
 }
 
 TEST_F(ProductSyncConflictDialogTest, TheAnswerReadsBackFromItsMap)

@@ -1,5 +1,5 @@
 // Pulled rows that cannot be stored here no longer hold the pull cursor: a
-// stock row of a product deleted here, a table order of a document this
+// stock row of a product not here yet, a table order of a document this
 // device does not hold, a contact whose group cannot be fetched. Each is
 // parked with its reason, the cursor moves past it, the next run tries it
 // again, later tries wait, and once it can apply a due try stores it and
@@ -100,6 +100,24 @@ TEST_P(ParkedRowsSyncTest, ARowThatCannotApplyIsParkedTheCursorMovesOnAndADueRet
     EXPECT_EQ(localText(d, param.storedSql).toStdString(), "1");
 }
 
+// The stock of a product archived here is stored at once: an archived
+// product never comes back as a live one, so parking its stock would keep
+// it waiting for good.
+TEST_F(ParkedRowsSyncTest, StockOfAProductArchivedHereIsStoredNotParked)
+{
+    const Device d = account_->newDevice();
+    const QString warehouse = newUuid(), product = newUuid(), stock = newUuid();
+    account_->remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse) + ", 'Main', 'M')");
+    account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product) + ", 'Box')");
+    account_->remoteExec("INSERT INTO public.warehouse_stock (id, warehouse_id, product_id, stock_quantity) VALUES (" +
+                         q(stock) + ", " + q(warehouse) + ", " + q(product) + ", 5)");
+    localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, deleted_at, is_pushed) VALUES (?, 'Box', 1, 1, ?, ?, 1)",
+              {product, sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
+    runStep(d, "warehouses");
+    EXPECT_TRUE(parkedOf(d).empty());
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM warehouse_stock WHERE stock_quantity = 5").toStdString(), "1");
+}
+
 void runCatalogue(const Device& d, const std::function<void(CatalogueSyncServices&)>& work)
 {
     withServices(d, work);
@@ -108,20 +126,20 @@ void runCatalogue(const Device& d, const std::function<void(CatalogueSyncService
 INSTANTIATE_TEST_SUITE_P(
     EachKind, ParkedRowsSyncTest,
     ::testing::Values(
-        ParkCase{"stock_of_a_product_deleted_here", "warehouse_stock",
-                 [](StockAccount& account, const Device& d) {
+        ParkCase{"stock_of_a_product_not_here_yet", "warehouse_stock",
+                 [](StockAccount& account, const Device&) {
                      const QString warehouse = newUuid(), product = newUuid(), stock = newUuid();
                      account.remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse) + ", 'Main', 'M')");
                      account.remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product) + ", 'Box')");
                      account.remoteExec("INSERT INTO public.warehouse_stock (id, warehouse_id, product_id, stock_quantity) "
                                         "VALUES (" + q(stock) + ", " + q(warehouse) + ", " + q(product) + ", 5)");
-                     localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, deleted_at, is_pushed) "
-                                  "VALUES (?, 'Box', 1, 1, ?, ?, 1)",
-                               {product, sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
                      return stock;
                  },
                  [](const Device& d) { runStep(d, "warehouses"); },
-                 [](StockAccount&, const Device& d) { localExec(d, "UPDATE products SET deleted_at = NULL"); },
+                 [](StockAccount& account, const Device& d) {
+                     localExec(d, "INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, 'Box', 1, 1, ?, 1)",
+                               {account.remote("SELECT id::text FROM public.products"), sql::SqlValue(nowSecs())});
+                 },
                  "SELECT count(*) FROM warehouse_stock WHERE stock_quantity = 5", "public.warehouse_stock"},
         ParkCase{"table_order_of_a_document_not_here", "table_orders",
                  [](StockAccount& account, const Device&) {

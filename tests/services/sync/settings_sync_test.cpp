@@ -1,9 +1,12 @@
 // The settings row and the module switches between two device files and the
-// account database of the test cluster.
+// account database of the test cluster, also with the device clock minutes
+// off the server's.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/services/sync/postgres_schema_features_sync_service.h"
 #include "app/services/sync/postgres_settings_sync_service.h"
+#include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_values.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QJsonArray>
@@ -27,7 +30,11 @@ protected:
         delete account_;
         account_ = nullptr;
     }
-    void SetUp() override { remote("TRUNCATE public.settings, public.schema_features"); }
+    void SetUp() override
+    {
+        remote("ALTER TABLE public.schema_features DROP CONSTRAINT IF EXISTS refuse_for_test");
+        remote("TRUNCATE public.settings, public.schema_features");
+    }
 
     static void remote(const std::string& sql, const std::vector<std::optional<std::string>>& params = {})
     {
@@ -212,6 +219,34 @@ TEST_F(SettingsSyncTest, ASwitchOffReachesTheOtherDeviceButANewDevicesDefaultsDo
     EXPECT_EQ(local(b, "SELECT is_enabled FROM schema_features WHERE feature_name = 'warehouse'").integer(), 1);
 }
 
+// A switch the server refuses stays unsent and is named in the run's
+// refusals (the push used to log it and go on as if sent); the others go up,
+// and so does it once the server takes it.
+TEST_F(SettingsSyncTest, ASwitchTheServerRefusesStaysUnsentAndIsNamed)
+{
+    const Device a = account_->newDevice();
+    syncSwitches(a);
+    for (const char* feature : {"warehouse", "nursery"})
+        exec(a, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES (?, 1, ?, 0)",
+             {feature, QDateTime::currentSecsSinceEpoch()});
+    remote("ALTER TABLE public.schema_features ADD CONSTRAINT refuse_for_test CHECK (feature_name <> 'nursery')");
+    (void)SyncRefusals::take();
+    syncSwitches(a);
+    const std::vector<SyncRefusal> refused = SyncRefusals::take();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].entity, QStringLiteral("schema_features"));
+    EXPECT_EQ(refused[0].id.toLongLong(), local(a, "SELECT id FROM schema_features WHERE feature_name = 'nursery'").integer());
+    EXPECT_TRUE(refused[0].reason.contains(QStringLiteral("refuse_for_test"))) << refused[0].reason.toStdString();
+    EXPECT_EQ(local(a, "SELECT is_pushed FROM schema_features WHERE feature_name = 'nursery'").integer(), 0);
+    EXPECT_EQ(remoteText("SELECT string_agg(feature_name, ',') FROM public.schema_features"), "warehouse");
+
+    remote("ALTER TABLE public.schema_features DROP CONSTRAINT refuse_for_test");
+    syncSwitches(a);
+    EXPECT_TRUE(SyncRefusals::take().empty());
+    EXPECT_EQ(local(a, "SELECT is_pushed FROM schema_features WHERE feature_name = 'nursery'").integer(), 1);
+    EXPECT_EQ(remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'"), "true");
+}
+
 // A switch that fails to apply here keeps the cursor before it: once it can apply, the next pull brings it.
 TEST_F(SettingsSyncTest, ASwitchThatFailedToApplyArrivesWithALaterPull)
 {
@@ -228,5 +263,83 @@ TEST_F(SettingsSyncTest, ASwitchThatFailedToApplyArrivesWithALaterPull)
     syncSwitches(a);
     EXPECT_EQ(local(a, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+// The device clock minutes off the server's (device minus server, seconds).
+class SwitchClockSkewTest : public SettingsSyncTest, public ::testing::WithParamInterface<qint64> {
+protected:
+    void SetUp() override
+    {
+        SettingsSyncTest::SetUp();
+        const qint64 skew = GetParam();
+        sync_values::setDeviceClockForTesting([skew] { return QDateTime::currentMSecsSinceEpoch() + skew * 1000; });
+    }
+    void TearDown() override { sync_values::setDeviceClockForTesting({}); }
+    static qint64 deviceSecs() { return sync_values::deviceNowMs() / 1000; }
+    // A switch made on this device, stamped by its own clock, not yet sent.
+    static void switchHere(const Device& d, bool on, qint64 stamp)
+    {
+        exec(d, "DELETE FROM schema_features WHERE feature_name = 'nursery'");
+        exec(d, "INSERT INTO schema_features (feature_name, is_enabled, updated_at, is_pushed) VALUES ('nursery', ?, ?, 0)",
+             {on, stamp});
+    }
+    // The business switches it on another device: the server stamps it on its own clock.
+    static void switchThere(bool on)
+    {
+        remote(std::string("UPDATE public.schema_features SET is_enabled = ") + (on ? "true" : "false") +
+               " WHERE feature_name = 'nursery'");
+    }
+    static qint64 here(const Device& d)
+    {
+        return local(d, "SELECT is_enabled FROM schema_features WHERE feature_name = 'nursery'").integer();
+    }
+    static std::string there()
+    {
+        return remoteText("SELECT is_enabled::text FROM public.schema_features WHERE feature_name = 'nursery'");
+    }
+};
+
+TEST_P(SwitchClockSkewTest, TheBusinesssLaterSwitchReachesADeviceThatSentItsOwn)
+{
+    const Device a = account_->newDevice();
+    switchHere(a, true, deviceSecs());
+    syncSwitches(a);
+    ASSERT_EQ(there(), "true");
+    switchThere(false);
+    syncSwitches(a);
+    EXPECT_EQ(here(a), 0);
+    EXPECT_EQ(there(), "false");
+}
+
+TEST_P(SwitchClockSkewTest, AnUnsentSwitchIsWeighedOnTheServersClock)
+{
+    const Device a = account_->newDevice();
+    switchHere(a, true, deviceSecs());
+    syncSwitches(a);
+    ASSERT_EQ(there(), "true");
+
+    // Switched off here a minute before the business switched it back on: the business wins.
+    switchThere(false);
+    syncSwitches(a);
+    switchHere(a, false, deviceSecs() - 60);
+    switchThere(true);
+    syncSwitches(a);
+    EXPECT_EQ(here(a), 1);
+    EXPECT_EQ(there(), "true");
+
+    // Switched off here just after the business's change: this device wins and sends it.
+    switchHere(a, false, deviceSecs());
+    syncSwitches(a);
+    EXPECT_EQ(here(a), 0);
+    EXPECT_EQ(there(), "false");
+}
+
+INSTANTIATE_TEST_SUITE_P(Skews, SwitchClockSkewTest, ::testing::Values(qint64(300), qint64(-120)),
+                         [](const ::testing::TestParamInfo<qint64>& info) {
+                             return info.param > 0 ? std::string("FiveMinutesAhead") : std::string("TwoMinutesBehind");
+                         });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_refusals.h"
 #include "app/services/sync/sync_service_registry.h"
 #include "app/services/sync/sync_worker.h"
 #include "app/services/sync/ui_call.h"
@@ -315,40 +316,76 @@ TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOw
     AppDatabase::closeDatabase();
 }
 
-TEST_F(SyncChainTest, AClashAskedOnTheWorkerIsAnsweredByTheDialogOnTheUiThread)
+// A clash never holds the worker: the row is set aside (named in the run's
+// refusals) and the run goes on through its later tables while the dialog
+// is open on the UI thread; the choice made there brings a product sync that
+// applies it. Without a window nothing is asked and the row waits.
+TEST_F(SyncChainTest, AClashDialogNeverHoldsTheWorkerAndItsChoiceIsAppliedByTheNextRun)
 {
+    const QVariantMap clash{{QStringLiteral("localProduct"), QVariantMap{{QStringLiteral("id"), QStringLiteral("p1")},
+                                                                        {QStringLiteral("name"), QStringLiteral("Tea")}}},
+                            {QStringLiteral("remoteName"), QStringLiteral("Green Tea")},
+                            {QStringLiteral("conflictType"), QStringLiteral("barcode")},
+                            {QStringLiteral("message"), QStringLiteral("Barcode 42 clashes")}};
     QStringList answers;
     QMutex answersMutex;
     recorder->hook = [&](const QString& key, const SyncClashResolver& resolver) {
         if (key != QLatin1String("products") || !resolver) return;
-        const auto answer = resolver({{QStringLiteral("name"), QStringLiteral("Tea")}});
+        const auto answer = resolver(clash);
         QMutexLocker lock(&answersMutex);
         answers << (answer ? answer->value(QStringLiteral("choice")).toString() : QStringLiteral("none"));
     };
+    const auto taken = [&] {
+        QMutexLocker lock(&answersMutex);
+        return answers;
+    };
     bool window = true;
-    int uiTicks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, &context, [&uiTicks] { ++uiTicks; });
-    ticker.start(1);
+    std::vector<SyncClashDialogs::Done> open;
     service.setClashDialogs({[&window] { return window; },
-                             [&uiTicks](const QString& kind, const QVariantMap& info) -> std::optional<QVariantMap> {
+                             [&open](const QString& kind, const QVariantMap& info, SyncClashDialogs::Done done) {
                                  EXPECT_EQ(QThread::currentThread(), qApp->thread());
                                  EXPECT_EQ(kind, QStringLiteral("product"));
-                                 // The UI thread goes on while the dialog is up.
-                                 const int before = uiTicks;
-                                 EXPECT_TRUE(QTest::qWaitFor([&] { return uiTicks > before + 2; }, 10000));
-                                 return QVariantMap{{QStringLiteral("choice"),
-                                                     QStringLiteral("keep local ") + info.value("name").toString()}};
+                                 EXPECT_EQ(info.value(QStringLiteral("remoteName")), QStringLiteral("Green Tea"));
+                                 open.push_back(std::move(done));  // left open: nobody answers yet
                              }});
     start({});
+    (void)SyncRefusals::take();
+    ASSERT_TRUE(service.triggerManualSync());
+    waitDrained();
+    ASSERT_FALSE(taken().isEmpty());
+    EXPECT_EQ(taken().count(QStringLiteral("none")), taken().size());
+    const QStringList ran = recorder->taken();
+    EXPECT_GT(ran.size(), ran.lastIndexOf(QStringLiteral("products")) + 1) << "the tables after products ran";
+    EXPECT_TRUE(ran.contains(QStringLiteral("invoices")));
+    const std::vector<SyncRefusal> refused = SyncProgressService::instance().lastRefusals();
+    ASSERT_EQ(refused.size(), 1u) << "the run's result names the product set aside";
+    EXPECT_EQ(refused[0].entity, QStringLiteral("products"));
+    EXPECT_EQ(refused[0].id, QStringLiteral("p1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.size() == 1; }, 10000));
+
+    // Another run while the dialog is up: set aside again, not asked twice.
     service.triggerProductSync();
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(taken().last(), QStringLiteral("none"));
+    EXPECT_EQ(open.size(), 1u);
+
+    // The user chooses: a product sync follows and applies the choice, once.
+    const qsizetype before = taken().size();
+    open[0](QVariantMap{{QStringLiteral("choice"), QStringLiteral("keep both")}});
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    EXPECT_EQ(taken().mid(before), QStringList{"keep both"});
+
     window = false;
     service.triggerProductSync();
     clock.advance(AutoSyncService::kDebounceMs);
     waitDrained();
-    EXPECT_EQ(answers, (QStringList{"keep local Tea", "none"}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(taken().mid(before), (QStringList{"keep both", "none"}));
+    EXPECT_EQ(open.size(), 1u) << "no window: nothing asked";
+    (void)SyncRefusals::take();
 }
 
 TEST_F(SyncChainTest, QuittingWhileTheWorkerWaitsOnTheUiThreadStopsTheRunWithoutHanging)

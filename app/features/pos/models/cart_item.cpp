@@ -65,6 +65,25 @@ QString CartItem::displayName() const
     return QStringLiteral("%1 (%2 %3 + %4 %5)").arg(product.name).arg(packs).arg(packWord).arg(units).arg(unitWord);
 }
 
+CartLine CartItem::asCustomLine(const MoneySettings& money) const
+{
+    auto line = std::make_shared<CartItem>(*this);
+    // The price the cashier saw, held by hand: the product's own price goes with it.
+    line->overridePrice = basePrice(money);
+    line->product.name = displayName();
+    line->product.id.clear();
+    line->product.remoteId.reset();
+    line->product.barcode.reset();
+    line->product.qrCode.reset();
+    line->product.isRecurring = false;
+    line->packCount = 0;
+    line->packageProductId.reset();
+    line->packageProductName.reset();
+    line->quantityPerPack.reset();
+    line->productUnavailable = false;
+    return line;
+}
+
 InvoiceLine CartItem::toInvoiceLine(OrderType type, const MoneySettings& money) const
 {
     InvoiceLine line;

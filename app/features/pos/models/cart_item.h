@@ -50,6 +50,17 @@ public:
     std::optional<int> quantityPerPack;
     std::optional<QString> notes;
     std::vector<SelectedAttributeOption> selectedAttributes;
+    // The product was archived or removed after the line was added (marked
+    // when the catalogue is read again); the checkout refuses such a line
+    // until it is removed or sold as a custom line. Not kept in the draft:
+    // a restored cart is marked against the catalogue it meets.
+    bool productUnavailable = false;
+
+    // A line of no catalogue product (sold by name and price alone): no stock moves for it.
+    [[nodiscard]] bool isCustom() const { return product.id.isEmpty(); }
+    // The same line with no catalogue product: its name, price, quantity,
+    // discount, note and options kept; for a package line, the units it sold.
+    [[nodiscard]] CartLine asCustomLine(const MoneySettings& money) const;
 
     // Every field alike (not the same line: lines have identity).
     bool operator==(const CartItem&) const = default;

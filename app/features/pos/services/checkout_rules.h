@@ -1,7 +1,8 @@
 // The rules an order must pass before the till stores it, the same for the
 // checkout dialog and the quick order: a cash session when the business
 // requires one for selling, a table for a dine-in order when the restaurant
-// requires one, a customer for an order scheduled for later. Plain functions
+// requires one, a customer for an order scheduled for later, and no line of a
+// product archived or removed since it was added. Plain functions
 // over the tab and what the till knows; any thread.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orvo {
@@ -30,6 +32,7 @@ struct CheckoutRefusal {
         needsCustomerToSchedule,
         invalidDeliveryCustomer,
         needsDeliveryDetails,
+        unavailableProducts,
     };
     Kind kind;
     QString message;  // English; the till shows the Arabic text by kind when Arabic is active
@@ -39,8 +42,17 @@ struct CheckoutRefusal {
 
 class CheckoutRules {
 public:
-    // The session and table rules of a new order; an edit of a stored
-    // document sells nothing new and binds no table, so it passes.
+    // The tab's lines marked as selling a product no longer in the catalogue.
+    [[nodiscard]] static CartLines unavailableLines(const CartSession& tab);
+    // Marks each catalogue line by whether `available` still offers its
+    // product; true when a mark changed. Changed lines are new objects.
+    static bool markUnavailable(CartSession& tab, const std::function<bool(const QString& productId)>& available);
+    // What the cashier chose for the unavailable lines: they go, or stay as custom lines.
+    static void removeUnavailable(CartSession& tab);
+    static void sellUnavailableAsCustom(CartSession& tab, const MoneySettings& money);
+
+    // The product, session and table rules of a new order; an edit of a
+    // stored document sells nothing new and binds no table, so it passes.
     [[nodiscard]] static std::optional<CheckoutRefusal> check(const CartSession& tab, const TillState& till);
 
     // A quick order: scheduled when `scheduledTime` lies after `now` (it then

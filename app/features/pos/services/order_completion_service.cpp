@@ -44,6 +44,21 @@ private:
     const CartSession* tab_;
 };
 
+// Marks the lines whose product the file no longer offers (archived, or
+// removed by a pull the till has not read yet). A failed read marks nothing:
+// the write that follows fails on the same file anyway.
+void markFromFile(AppDatabase& db, CartSession& tab)
+{
+    try {
+        auto& c = db.connection();
+        (void)CheckoutRules::markUnavailable(tab, [&c](const QString& productId) {
+            return c.queryValue("SELECT 1 FROM products WHERE id = ? AND deleted_at IS NULL", {productId}).has_value();
+        });
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not read whether the cart's products are still offered"), error);
+    }
+}
+
 }  // namespace
 
 OrderCompletionService::OrderCompletionService(AppDatabase& db, CartTabs& tabs, QObject* parent)
@@ -102,6 +117,7 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
         return result;
     }
     if (tab->cart.empty()) return result;
+    if (!tab->isEditTab()) markFromFile(db_, *tab);
     auto refusal = CheckoutRules::check(*tab, till);
     if (!refusal) refusal = deliveryRefusal(*tab, request);
     if (refusal) {

@@ -125,6 +125,9 @@ QString CartLineRow::priceText() const
 
 QString CartLineRow::titleOptions() const
 {
+    // A product archived or removed since the line was added: the checkout asks about it.
+    if (line_->productUnavailable)
+        return look_.arabic ? QString::fromUtf8(" — لم يعد في الكتالوج") : QStringLiteral(" — no longer in the catalogue");
     if (line_->selectedAttributes.empty()) return {};
     QStringList names;
     for (const auto& o : line_->selectedAttributes) names << o.name;
@@ -134,6 +137,7 @@ QString CartLineRow::titleOptions() const
 QColor CartLineRow::tint() const
 {
     const bool custom = CartSidebarRules::hasCustomPricing(*line_, look_.money);
+    if (line_->productUnavailable) return withAlpha(kRowError, 0.08);
     if (look_.expanded) return withAlpha(palette().color(QPalette::Highlight), 0.08);
     if (look_.editingDocument && look_.editState != CartItemEditState::original) {
         return look_.editState == CartItemEditState::modified ? withAlpha(kRowWarning, 0.10) : withAlpha(kRowSuccess, 0.10);
@@ -297,7 +301,7 @@ void CartLineRow::paintStandard(QPainter& p, const QRect& r)
         p.setFont(small);
         const QFontMetrics sm(small);
         const QString shown = sm.elidedText(options, Qt::ElideRight, textWidth - nameWidth);
-        p.setPen(pal.color(QPalette::Highlight));
+        p.setPen(line_->productUnavailable ? kRowError.darker(115) : pal.color(QPalette::Highlight));
         p.drawText(place(x + nameWidth, sm.horizontalAdvance(shown) + 1, titleTop, titleHeight), Qt::AlignVCenter, shown);
     }
 

@@ -29,10 +29,20 @@
 
 namespace orvo {
 
-bool TillCheckout::passesRules(QWidget* parent, const CartTab& tab, const Context& context)
+bool TillCheckout::passesRules(QWidget* parent, const CartTab& tab, const Context& context, std::function<void()> retry)
 {
     const auto refusal = CheckoutRules::check(*tab, context.till);
     if (!refusal) return true;
+    if (refusal->kind == CheckoutRefusal::Kind::unavailableProducts) {
+        QPointer<QWidget> owner(parent);
+        const auto settle = context.settleUnavailable;
+        showUnavailableLinesPrompt(parent, CheckoutRules::unavailableLines(*tab),
+                                   [owner, tab, settle, retry](std::optional<UnavailableLinesChoice> choice) {
+            if (!choice || !owner || !settle) return;  // backed out: the cart as it was
+            settle(tab, *choice);
+            if (retry && !tab->cart.empty()) retry();
+        });
+    }
     if (refusal->kind == CheckoutRefusal::Kind::needsTable) {
         EnhancedSnackBar::showWarning(parent, tillText("Please select a table for this dine-in order.",
                                                        "يرجى اختيار طاولة لطلب الأكل في المطعم."));
@@ -163,7 +173,9 @@ bool TillCheckout::completeNow(QWidget* parent, Context context)
 {
     const CartTab tab = context.tabs->active();
     if (!tab || tab->cart.empty()) return false;
-    if (!passesRules(parent, tab, context)) return false;
+    if (!passesRules(parent, tab, context, [parent, context, tab] {
+            if (context.tabs->active() == tab) (void)completeNow(parent, context);
+        })) return false;
     // No number was shown: the completion takes the next one itself. A quick
     // POS order is paid at once by the business's first cash method (else
     // its first method), so the document names how it was paid.
@@ -179,7 +191,9 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
 {
     CartTab tab = context.tabs->active();
     if (!tab) return nullptr;
-    if (!passesRules(parent, tab, context)) return nullptr;
+    if (!passesRules(parent, tab, context, [parent, context, tab] {
+            if (context.tabs->active() == tab) (void)run(parent, context);
+        })) return nullptr;
     const QDateTime now = QDateTime::currentDateTime();
     const bool scheduling = context.schedule && tab->scheduledTime && *tab->scheduledTime > now;
     QString shown;

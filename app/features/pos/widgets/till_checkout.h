@@ -13,6 +13,7 @@
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
+#include "app/features/pos/widgets/unavailable_lines_prompt.h"
 #include "app/models/contact.h"
 
 #include <QDateTime>
@@ -42,6 +43,10 @@ public:
         // A rule refused the order (the till opens its cash session dialog
         // for needsPosSession); the message is already shown.
         std::function<void(const CheckoutRefusal&)> onRefused;
+        // The cashier's answer to lines of products no longer offered: the
+        // till changes the tab's cart (removes them, or sells them as custom
+        // lines) and shows it; the order is then placed again.
+        std::function<void(const CartTab&, UnavailableLinesChoice)> settleUnavailable;
         // The sale was stored (or failed): the till refreshes its catalogue.
         std::function<void(const CompletionResult&)> onFinished;
         // Confirms a tab whose scheduled time is still ahead: the order is kept
@@ -61,7 +66,9 @@ public:
 private:
     [[nodiscard]] static CheckoutDialog::Actions actionsFor(QWidget* parent, const std::shared_ptr<Context>& shared,
                                                             const CartTab& tab, CheckoutDialog* dialog);
-    [[nodiscard]] static bool passesRules(QWidget* parent, const CartTab& tab, const Context& context);
+    // `retry` places the order again once the cashier settled what a rule asked.
+    [[nodiscard]] static bool passesRules(QWidget* parent, const CartTab& tab, const Context& context,
+                                          std::function<void()> retry);
     // `receipt`, when given, is printed once the sale is stored, under the
     // number the stored document got.
     static void complete(QWidget* parent, const Context& context, const CartTab& tab, CompletionRequest request,

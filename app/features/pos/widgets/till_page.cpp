@@ -114,9 +114,11 @@ void TillPage::watchCatalogue()
         if (!self) return;
         const bool products = tables.contains(QStringLiteral("products"));
         const bool stock = tables.contains(QStringLiteral("warehouse_stock")) || tables.contains(QStringLiteral("product_packages"));
-        if (!products && !stock) return;
+        const bool contacts = tables.contains(QStringLiteral("contacts"));
+        if (!products && !stock && !contacts) return;
         self->productsChanged_ |= products;
         self->stockChanged_ |= stock;
+        self->contactsChanged_ |= contacts;
         self->catalogueBatch_->start();
     }));
 }
@@ -125,9 +127,11 @@ void TillPage::applyCatalogueChanges()
 {
     // Until the first load is in, that load reads everything anyway.
     if (!loaded_) {
-        productsChanged_ = stockChanged_ = false;
+        productsChanged_ = stockChanged_ = contactsChanged_ = false;
         return;
     }
+    // A customer pulled or imported is offered by the next customer choice.
+    if (std::exchange(contactsChanged_, false)) reloadContacts();
     if (std::exchange(productsChanged_, false)) {
         stockChanged_ = false;
         reloadProducts();
@@ -198,6 +202,7 @@ void TillPage::loadCatalogue()
             .then([self](const CartTabs::RestoreResult& restored) {
                 if (!self) return;
                 self->tables_->occupyRestored(restored.tableIds);
+                self->followSavedProducts();
                 if (self->tabs_->sessions().empty()) self->tabs_->createNewSession();
                 if (restored.kept > 0) EnhancedSnackBar::showInfo(self, CartTabs::restoredNotice(restored.kept));
                 self->loaded_ = true;
@@ -206,6 +211,16 @@ void TillPage::loadCatalogue()
             });
     });
     watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
+}
+
+void TillPage::reloadContacts()
+{
+    try {
+        contacts_ = DataService(db_).contacts().loadContacts();
+    } catch (const std::exception& error) {
+        // The customers read before stay on offer.
+        AppLogger::e(QStringLiteral("Error reloading contacts"), error);
+    }
 }
 
 void TillPage::reloadWarehouseStock()
@@ -414,6 +429,13 @@ TillCheckout::Context TillPage::checkoutContext()
     // Without the session the business requires, the start dialog opens instead.
     context.onRefused = [page](const CheckoutRefusal& refusal) {
         if (page && refusal.kind == CheckoutRefusal::Kind::needsPosSession) page->cash_->showOpenSessionDialog();
+    };
+    context.settleUnavailable = [page](const CartTab& tab, UnavailableLinesChoice choice) {
+        if (!page || !tab) return;
+        page->changeCart([&] {
+            if (choice == UnavailableLinesChoice::remove) CheckoutRules::removeUnavailable(*tab);
+            else CheckoutRules::sellUnavailableAsCustom(*tab, MoneySettings::current());
+        });
     };
     context.onFinished = [page](const CompletionResult& result) {
         if (!page || result.status != CompletionResult::Status::completed) return;

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] CashSessionController& cashSessions() const { return *cash_; }
     [[nodiscard]] TableSelector& tables() const { return *tables_; }
     [[nodiscard]] TillCatalogue& catalogue() { return catalogue_; }
+    // The customers the customer choice offers.
+    [[nodiscard]] const std::vector<Contact>& customers() const { return contacts_; }
     [[nodiscard]] bool isLoaded() const { return loaded_; }
     [[nodiscard]] bool isSearchVisible() const { return searchVisible_; }
     void setSearchVisible(bool visible);
@@ -79,6 +81,7 @@ public:
 
     // Re-reads the stock of the till's warehouse (after a sale or a stock change).
     void reloadWarehouseStock();
+    void reloadContacts();
     // Hands the current state to the content area and the sidebar.
     void refresh();
     void prepareScanLookups();
@@ -153,6 +156,7 @@ private:
     QTimer* catalogueBatch_ = nullptr;
     bool productsChanged_ = false;
     bool stockChanged_ = false;
+    bool contactsChanged_ = false;
     bool reloadingProducts_ = false;
     bool tablesViewOpen_ = false;
     bool tablesViewExpanded_ = false;

@@ -114,6 +114,10 @@ void TillPage::followSavedProducts()
             line = replaced;
             changed = true;
         }
+        // A line whose product was archived or removed (here or by a pull) is
+        // marked: the checkout asks what to do with it.
+        if (!tab->isEditTab())
+            changed |= CheckoutRules::markUnavailable(*tab, [&byId](const QString& id) { return byId.contains(id); });
     }
     if (!changed) return;
     refresh();

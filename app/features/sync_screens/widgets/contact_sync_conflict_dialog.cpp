@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace orvo {
 
 namespace {
@@ -80,6 +83,16 @@ ContactSyncConflictDialog::ContactSyncConflictDialog(ContactConflictInfo info, Q
                 : QStringLiteral("Edit either phone number to resolve the conflict. At least one phone number must "
                                  "be different."),
             QStringLiteral("conflictHint"), true);
+    const QString other = QStringLiteral("\"%1\"").arg(info_.remoteName);
+    describeChoices(
+        QStringLiteral("nothing changes on either side. This contact stays unsent, listed as waiting, and you are "
+                       "asked again at the next sync."),
+        QStringLiteral("both contacts stay. This contact keeps its %1; the other contact %2 loses the same %1 on "
+                       "the server, and so on every device that syncs.")
+            .arg(info_.conflictType, other),
+        QStringLiteral("saves the values typed above. A new value for this contact changes it here; a new value for "
+                       "the other contact %1 is written to it on the server, and so on every device that syncs.")
+            .arg(other));
     content()->addStretch(1);
     startSide(local_);
     startSide(remote_);
@@ -91,6 +104,23 @@ std::optional<ContactConflictResolutionResult> ContactSyncConflictDialog::ask(QW
     ContactSyncConflictDialog dialog(info, parent);
     dialog.exec();
     return dialog.answer();
+}
+
+void ContactSyncConflictDialog::present(QWidget* parent, const ContactConflictInfo& info,
+                                        std::function<void(std::optional<ContactConflictResolutionResult>)> done)
+{
+    auto* dialog = new ContactSyncConflictDialog(info, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Answered once: by a button, or as none when the dialog goes away unanswered.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, answered] {
+        if (std::exchange(*answered, true)) return;
+        done(dialog->answer());
+    });
+    QObject::connect(dialog, &QObject::destroyed, [done, answered] {
+        if (!std::exchange(*answered, true)) done(std::nullopt);
+    });
+    dialog->open();
 }
 
 void ContactSyncConflictDialog::buildSide(Side& s, bool local)

@@ -1,12 +1,14 @@
 // The question a contact push asks when its phone number or user name is
 // already another remote contact's: edit either phone (with its country),
-// pick other user names, keep both, or cancel. Shown modally while the sync
-// worker waits on the answer; English only. UI thread.
+// pick other user names, keep both, or cancel, each saying what it does to
+// the other device's contact. The sync goes on meanwhile, the clashing
+// contact set aside; English only. UI thread.
 #pragma once
 
 #include "app/features/sync_screens/widgets/sync_conflict_dialog_base.h"
 #include "app/services/sync/sync_conflict_records.h"
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -27,6 +29,9 @@ public:
     // when the dialog went away without one.
     [[nodiscard]] static std::optional<ContactConflictResolutionResult> ask(QWidget* parent,
                                                                             const ContactConflictInfo& info);
+    // Shows it without waiting; `done` hears the answer, or none when it went away without one.
+    static void present(QWidget* parent, const ContactConflictInfo& info,
+                        std::function<void(std::optional<ContactConflictResolutionResult>)> done);
 
     [[nodiscard]] const std::optional<ContactConflictResolutionResult>& answer() const { return answer_; }
     // The refusal "Resolve" shows, or none when the edits resolve the clash.

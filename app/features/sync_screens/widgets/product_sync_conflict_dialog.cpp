@@ -9,7 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace orvo {
 
@@ -44,8 +48,32 @@ ProductSyncConflictDialog::ProductSyncConflictDialog(ProductConflictInfo info, Q
                 ? QStringLiteral("Edit either barcode to resolve the conflict. At least one barcode must be different.")
                 : QStringLiteral("Edit either name to resolve the conflict. At least one name must be different."),
             QStringLiteral("conflictHint"), true);
+    describe();
     content()->addStretch(1);
-    resize(540, 560);
+    resize(540, 620);
+}
+
+void ProductSyncConflictDialog::describe()
+{
+    const QString other = QStringLiteral("\"%1\"").arg(info_.remoteName);
+    const QString what = isBarcodeConflict_ ? QStringLiteral("barcode") : QStringLiteral("name");
+    QString keepBoth;
+    if (isBarcodeConflict_) {
+        keepBoth = QStringLiteral("both products stay. This product keeps the barcode \"%1\"; the other product %2 "
+                                  "loses its barcode on the server, and so on every device that syncs.")
+                       .arg(info_.remoteBarcode.value_or(info_.localProduct.barcode.value_or(QString())), other);
+    } else {
+        // Two products without barcodes may not share a name on the server.
+        keepBoth = QStringLiteral("not possible for a name clash: one of the two names has to change.");
+        keepBothButton()->setEnabled(false);
+    }
+    describeChoices(
+        QStringLiteral("nothing changes on either side. This product stays unsent, listed as waiting, and you are "
+                       "asked again at the next sync."),
+        keepBoth,
+        QStringLiteral("saves the %1s typed above. A new %1 for this product changes it here; a new %1 for the "
+                       "other product %2 is written to it on the server, and so on every device that syncs.")
+            .arg(what, other));
 }
 
 std::optional<ProductConflictResolutionResult> ProductSyncConflictDialog::ask(QWidget* parent,
@@ -54,6 +82,23 @@ std::optional<ProductConflictResolutionResult> ProductSyncConflictDialog::ask(QW
     ProductSyncConflictDialog dialog(info, parent);
     dialog.exec();
     return dialog.answer();
+}
+
+void ProductSyncConflictDialog::present(QWidget* parent, const ProductConflictInfo& info,
+                                        std::function<void(std::optional<ProductConflictResolutionResult>)> done)
+{
+    auto* dialog = new ProductSyncConflictDialog(info, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Answered once: by a button, or as none when the dialog goes away unanswered.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, answered] {
+        if (std::exchange(*answered, true)) return;
+        done(dialog->answer());
+    });
+    QObject::connect(dialog, &QObject::destroyed, [done, answered] {
+        if (!std::exchange(*answered, true)) done(std::nullopt);
+    });
+    dialog->open();
 }
 
 QLineEdit* ProductSyncConflictDialog::field(bool local) const

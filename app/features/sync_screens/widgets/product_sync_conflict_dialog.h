@@ -1,12 +1,14 @@
 // The question a product push asks when its barcode or name is already
 // another remote product's: edit the clashing value on either side, keep
-// both, or cancel. Shown modally while the sync run waits on the answer;
-// English only. UI thread.
+// both, or cancel, each saying what it does to the other device's product.
+// The sync goes on meanwhile, the clashing product set aside; English only.
+// UI thread.
 #pragma once
 
 #include "app/features/sync_screens/widgets/sync_conflict_dialog_base.h"
 #include "app/services/sync/sync_conflict_records.h"
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -22,6 +24,9 @@ public:
     // when the dialog went away without one.
     [[nodiscard]] static std::optional<ProductConflictResolutionResult> ask(QWidget* parent,
                                                                             const ProductConflictInfo& info);
+    // Shows it without waiting; `done` hears the answer, or none when it went away without one.
+    static void present(QWidget* parent, const ProductConflictInfo& info,
+                        std::function<void(std::optional<ProductConflictResolutionResult>)> done);
 
     [[nodiscard]] const std::optional<ProductConflictResolutionResult>& answer() const { return answer_; }
     [[nodiscard]] std::optional<QString> validateValues() const;
@@ -38,6 +43,7 @@ protected:
 
 private:
     void buildSide(bool local);
+    void describe();
 
     ProductConflictInfo info_;
     bool isBarcodeConflict_ = false;

@@ -87,6 +87,25 @@ void SyncConflictDialogBase::addText(const QString& text, const QString& objectN
     content_->addWidget(label);
 }
 
+void SyncConflictDialogBase::describeChoices(const QString& cancel, const QString& keepBoth, const QString& resolve)
+{
+    auto* heading = new QLabel(QStringLiteral("What each choice does"), this);
+    heading->setObjectName(QStringLiteral("choicesHeading"));
+    TextLook::apply(heading, 13, QFont::DemiBold, AppTheme::current().scheme.onSurface);
+    content_->addWidget(heading);
+    const struct {
+        QPushButton* button;
+        const char* name;
+        QString text;
+    } choices[] = {{resolve_, "resolveMeaning", resolve}, {keepBoth_, "keepBothMeaning", keepBoth},
+                   {cancel_, "cancelMeaning", cancel}};
+    for (const auto& choice : choices) {
+        addText(QStringLiteral("\u2022 ") + choice.button->text() + QStringLiteral(": ") + choice.text,
+                QString::fromLatin1(choice.name), false);
+        choice.button->setToolTip(choice.text);
+    }
+}
+
 void SyncConflictDialogBase::showError(const QString& message)
 {
     EnhancedSnackBar::showError(this, message, EnhancedSnackBar::Duration(2000));

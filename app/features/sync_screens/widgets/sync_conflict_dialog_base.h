@@ -1,8 +1,9 @@
 // What the two sync clash dialogs share: a warning title, a scrolling
-// column for their boxes, the "Cancel" / "Keep Both" / "Resolve" row and the
-// 2-second error snack bar. Only those buttons close it: Escape and the
-// window's close button are ignored, since a sync run waits on the answer.
-// UI thread.
+// column for their boxes, what each choice does to either row, the
+// "Cancel" / "Keep Both" / "Resolve" row and the 2-second error snack bar.
+// Only those buttons close it: Escape and the window's close button are
+// ignored, since the clashing row is set aside until the user chooses (the
+// sync itself goes on). UI thread.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +27,9 @@ protected:
     // A wrapped label in the content column.
     void addText(const QString& text, const QString& objectName, bool italic);
     void showError(const QString& message);
+    // The note under the boxes saying what each button does to this row and
+    // to the other device's row; also each button's tool tip.
+    void describeChoices(const QString& cancel, const QString& keepBoth, const QString& resolve);
     // Closes with the answer already stored by the subclass.
     void finish();
 

@@ -432,7 +432,16 @@ TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
     root.push(details);
     detailsPage->showContactOrders();
     SalesOrdersPage* list = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = qobject_cast<SalesOrdersPage*>(root.currentPage())) != nullptr; }, 10000));
+    // The pushed page holds the list (and follows the contact's documents).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* pushed = root.currentPage();
+            list = pushed && pushed->objectName() == QLatin1String("contactOrdersPanel")
+                       ? pushed->findChild<SalesOrdersPage*>(QStringLiteral("contactOrdersPage"))
+                       : nullptr;
+            return list != nullptr;
+        },
+        10000));
     EXPECT_TRUE(listsOnlyMine(list));
     list->navigateToSalesOrder(mine);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->detailsPage() != nullptr; }, 10000));

@@ -268,6 +268,59 @@ TEST_F(OrderCompletionTest, QuickOrderAndCheckoutApplyTheSameRules)
     EXPECT_EQ(scheduled.refusal->message, QStringLiteral("Select a customer to schedule this order"));
 }
 
+// A line whose product was archived or removed (by a pull or another page)
+// after it went into the cart: the checkout refuses the order and names the
+// line; the cashier removes it or sells it as a custom line, which moves no
+// stock and leaves the product's figures alone.
+TEST_F(OrderCompletionTest, ALineWhoseProductIsGoneIsCaughtAtCheckout)
+{
+    enum class Choice { remove, sellAsCustom };
+    struct Case {
+        const char* name;
+        const char* gone;  // what happened to the product meanwhile
+        Choice choice;
+    };
+    const Case cases[] = {
+        {"archived, removed from the cart", "UPDATE products SET deleted_at = 1 WHERE id = ?", Choice::remove},
+        {"archived, sold as custom", "UPDATE products SET deleted_at = 1 WHERE id = ?", Choice::sellAsCustom},
+        {"deleted, sold as custom", "DELETE FROM products WHERE id = ?", Choice::sellAsCustom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("gone ") + QString::fromLatin1(c.name);
+        const Product gone = product(name, 3, 10);
+        const CartTab tab = tabWith({{tea, 1}, {gone, 2}});
+        db->connection().execute("DELETE FROM warehouse_stock WHERE product_id = ?", {gone.id});
+        db->connection().execute(c.gone, {gone.id});
+        const qint64 before = documents();
+
+        const CompletionResult refused = complete(tab);
+        ASSERT_EQ(refused.status, Status::refused);
+        ASSERT_TRUE(refused.refusal);
+        EXPECT_EQ(refused.refusal->kind, CheckoutRefusal::Kind::unavailableProducts);
+        EXPECT_TRUE(refused.message.contains(name)) << refused.message.toStdString();
+        EXPECT_EQ(documents(), before);
+        ASSERT_EQ(CheckoutRules::unavailableLines(*tab).size(), 1u);
+        EXPECT_EQ(CheckoutRules::unavailableLines(*tab)[0]->product.id, gone.id);
+
+        if (c.choice == Choice::remove) CheckoutRules::removeUnavailable(*tab);
+        else CheckoutRules::sellUnavailableAsCustom(*tab, MoneySettings::current());
+        const CompletionResult done = complete(tab);
+        ASSERT_EQ(done.status, Status::completed) << done.message.toStdString();
+        const auto lines = db->invoiceLines().select(QStringLiteral("WHERE invoice_id = ? ORDER BY id"), {*done.invoiceId});
+        ASSERT_EQ(lines.size(), c.choice == Choice::remove ? 1u : 2u);
+        EXPECT_EQ(lines[0].productId, tea.id);
+        if (c.choice == Choice::sellAsCustom) {
+            EXPECT_FALSE(lines[1].productId) << "sold by name and price, no catalogue product";
+            EXPECT_EQ(lines[1].productName, name);
+            EXPECT_EQ(lines[1].quantity, 2);
+            EXPECT_DOUBLE_EQ(lines[1].price, 3.0);
+        }
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouse_stock WHERE product_id = ?", {gone.id}), 0)
+            << "no stock row for a product that cannot hold one";
+    }
+}
+
 TEST_F(OrderCompletionTest, APurchaseOrderLinksTheSupplierOfItsOwnTab)
 {
     const Contact supplier = customer(QStringLiteral("Supplier"));
