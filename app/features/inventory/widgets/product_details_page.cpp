@@ -14,6 +14,7 @@
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
+#include "app/services/sync/sync_conflict_store.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -81,6 +83,59 @@ ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions op
     startLoads(true);
     refresh();
     followStoredProduct();
+    refreshConflictNotice();
+}
+
+QWidget* ProductDetailsPage::buildConflictNotice()
+{
+    conflictNotice_ = new QFrame(this);
+    conflictNotice_->setObjectName(QStringLiteral("product_sync_conflict_notice"));
+    conflictNotice_->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(conflictNotice_);
+    conflictText_ = new QLabel(conflictNotice_);
+    conflictText_->setObjectName(QStringLiteral("product_sync_conflict_text"));
+    conflictText_->setWordWrap(true);
+    row->addWidget(conflictText_, 1);
+    auto* dismiss = new QPushButton(productText("Dismiss", "إخفاء"), conflictNotice_);
+    dismiss->setObjectName(QStringLiteral("product_sync_conflict_dismiss"));
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        try {
+            SyncConflictStore(db_.connection()).markRowSeen(QStringLiteral("products"), state_.currentProduct_.id);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Could not mark the product's conflict records seen"), error);
+        }
+        conflictNotice_->hide();
+    });
+    row->addWidget(dismiss, 0, Qt::AlignTop);
+    conflictNotice_->hide();
+    return conflictNotice_;
+}
+
+void ProductDetailsPage::refreshConflictNotice()
+{
+    if (!conflictNotice_) return;
+    const QString id = state_.currentProduct_.id;
+    std::vector<SyncConflict> records;
+    if (!id.isEmpty()) {
+        try {
+            records = SyncConflictStore(db_.connection()).unseenForRow(QStringLiteral("products"), id);
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Could not read the product's conflict records"), error);
+        }
+    }
+    if (records.empty()) {
+        conflictNotice_->hide();
+        return;
+    }
+    QStringList lines;
+    for (const SyncConflict& c : records) {
+        const QString at = c.keptAt.isValid() ? QLocale().toString(c.keptAt.toLocalTime(), QLocale::ShortFormat) : QString();
+        lines << productText("%1 was changed on two devices: \"%2\" from %3 %4 replaced \"%5\" from %6.",
+                             "تم تغيير %1 على جهازين: \"%2\" من %3 %4 حلّ محل \"%5\" من %6.")
+                     .arg(c.column, c.keptValue, c.keptDevice, at, c.lostValue, c.lostDevice);
+    }
+    conflictText_->setText(lines.join(QLatin1Char('\n')));
+    conflictNotice_->show();
 }
 
 ProductDetailsPage::~ProductDetailsPage() = default;
@@ -89,12 +144,15 @@ void ProductDetailsPage::followStoredProduct()
 {
     const QPointer<ProductDetailsPage> self(this);
     storedChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
-        if (!self || !tables.contains(QStringLiteral("products")) || self->storedChangePending_) return;
+        if (!self || self->storedChangePending_ ||
+            !(tables.contains(QStringLiteral("products")) || tables.contains(QStringLiteral("sync_conflicts"))))
+            return;
         self->storedChangePending_ = true;
         QTimer::singleShot(0, self, [self] {
             if (!self) return;
             self->storedChangePending_ = false;
             self->takeStoredChanges();
+            self->refreshConflictNotice();  // also when the product itself is unchanged
         });
     }));
 }
@@ -146,6 +204,7 @@ void ProductDetailsPage::buildLayout()
     root->setSpacing(12);
     root->addWidget(buildTopBar());
     root->addWidget(buildHeader());
+    root->addWidget(buildConflictNotice());
 
     auto* main = new QHBoxLayout;
     main->setSpacing(16);
@@ -318,6 +377,7 @@ void ProductDetailsPage::refresh()
 {
     refreshTopBar();
     refreshHeader();
+    refreshConflictNotice();
     refreshNameAndImage();
     informationTab_->refresh();
     organisationTab_->refresh();

@@ -26,6 +26,9 @@ class QTabWidget;
 class QToolButton;
 class QPushButton;
 
+class QFrame;
+class QLabel;
+
 namespace orvo::sql {
 class ChangeSubscription;
 }
@@ -120,6 +123,9 @@ private:
     void buildLayout();
     QWidget* buildTopBar();
     QWidget* buildHeader();
+    // Where this product's field was changed on two devices and one edit replaced the other.
+    QWidget* buildConflictNotice();
+    void refreshConflictNotice();
     QWidget* buildNameBlock();
     void refreshTopBar();
     void refreshHeader();
@@ -159,6 +165,8 @@ private:
     bool storedChangePending_ = false;
 
     QLabel* title_ = nullptr;
+    QFrame* conflictNotice_ = nullptr;
+    QLabel* conflictText_ = nullptr;
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
     QLabel* counter_ = nullptr;

@@ -12,6 +12,7 @@
 #include "app/features/inventory/widgets/product_packaging_tab.h"
 #include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
+#include "app/services/sync/sync_conflict_store.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -521,6 +522,39 @@ TEST_F(ProductPageTest, AnOpenPageFollowsItsProductAndASaveKeepsWhatChangedElsew
     page->handleSaveOrEdit();
     EXPECT_DOUBLE_EQ(stored().price, 4.0);
     EXPECT_FALSE(page->state().isEditing_);
+}
+
+// A field of this product changed on two devices: the page says which value
+// was kept and which replaced, from which device, until dismissed.
+TEST_F(ProductPageTest, ANoticeTellsOfAnEditReplacedOnAnotherDevice)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 3.0);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(id);
+    auto page = open(options);
+    auto* notice = page->findChild<QFrame*>(QStringLiteral("product_sync_conflict_notice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isHidden());
+
+    SyncConflict c;
+    c.id = QStringLiteral("c1");
+    c.table = QStringLiteral("products");
+    c.rowId = id;
+    c.column = QStringLiteral("price");
+    c.keptValue = QStringLiteral("3");
+    c.lostValue = QStringLiteral("2.5");
+    c.keptDevice = QStringLiteral("till-2 (ab12)");
+    c.lostDevice = QStringLiteral("till-1 (cd34)");
+    c.keptAt = QDateTime::currentDateTimeUtc();
+    SyncConflictStore(db->connection()).record(c);  // as a sync stores it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->isHidden(); }, 5000));
+    const QString text = page->findChild<QLabel*>(QStringLiteral("product_sync_conflict_text"))->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"3\" from till-2 (ab12)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("replaced \"2.5\" from till-1 (cd34)"))) << text.toStdString();
+
+    click(*page, "product_sync_conflict_dismiss");
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_EQ(SyncConflictStore(db->connection()).unseenCount(), 0);
 }
 
 }  // namespace
