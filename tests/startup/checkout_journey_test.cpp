@@ -164,6 +164,8 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     QProcessEnvironment env = x_.environmentFor(installation.environment());
     printing.addTo(env);
     env.insert(QStringLiteral("TMPDIR"), temp.path());
+    // Previews go to the program's private cache, here inside `temp`.
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), temp.path());
 
     // First start: signing in makes the business file.
     {
@@ -245,8 +247,9 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     ASSERT_TRUE(key(QStringLiteral("ctrl+shift+p")));
     QString previewFile;
     ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
-        const QStringList found = QDir(temp.path()).entryList({QStringLiteral("receipt_*.pdf")}, QDir::Files);
-        if (!found.isEmpty()) previewFile = QDir(temp.path()).filePath(found.first());
+        const QDir previews(QDir(temp.path()).filePath(QStringLiteral("Orvo/previews")));
+        const QStringList found = previews.entryList({QStringLiteral("receipt_*.pdf")}, QDir::Files);
+        if (!found.isEmpty()) previewFile = previews.filePath(found.first());
         return !previewFile.isEmpty() && pdfText(previewFile).contains(QStringLiteral("Journey Tea"));
     })) << "no preview written in " << temp.path().toStdString();
     const QString preview = pdfText(previewFile);
