@@ -86,6 +86,28 @@ ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions op
     refreshConflictNotice();
 }
 
+namespace {
+
+// A stored column as the page names its field.
+QString productFieldLabel(const QString& column)
+{
+    static const struct {
+        const char* column;
+        const char* english;
+        const char* arabic;
+    } kLabels[] = {
+        {"name", "Product Name", "اسم المنتج"}, {"price", "Price", "السعر"},        {"cost", "Cost", "التكلفة"},
+        {"barcode", "Barcode", "الباركود"},       {"qr_code", "QR Code", "رمز QR"},  {"category_name", "Category", "الفئة"},
+        {"subcategory_name", "Subcategory", "الفئة الفرعية"}, {"is_active", "Status", "الحالة"},
+        {"type", "Type", "النوع"},                {"image", "Picture", "الصورة"},
+    };
+    for (const auto& l : kLabels)
+        if (column == QLatin1String(l.column)) return productText(l.english, l.arabic);
+    return column;
+}
+
+}  // namespace
+
 QWidget* ProductDetailsPage::buildConflictNotice()
 {
     conflictNotice_ = new QFrame(this);
@@ -127,12 +149,16 @@ void ProductDetailsPage::refreshConflictNotice()
         conflictNotice_->hide();
         return;
     }
+    // Values and device names keep their own direction inside an Arabic sentence.
+    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    const QLocale locale(productPageIsArabic() ? QLocale::Arabic : QLocale::English);
     QStringList lines;
     for (const SyncConflict& c : records) {
-        const QString at = c.keptAt.isValid() ? QLocale().toString(c.keptAt.toLocalTime(), QLocale::ShortFormat) : QString();
-        lines << productText("%1 was changed on two devices: \"%2\" from %3 %4 replaced \"%5\" from %6.",
-                             "تم تغيير %1 على جهازين: \"%2\" من %3 %4 حلّ محل \"%5\" من %6.")
-                     .arg(c.column, c.keptValue, c.keptDevice, at, c.lostValue, c.lostDevice);
+        const QString at = c.keptAt.isValid() ? locale.toString(c.keptAt.toLocalTime(), QLocale::ShortFormat) : QString();
+        lines << productText("%1 was changed on two devices: \"%2\" from %3 (%4) replaced \"%5\" from %6.",
+                             "تم تغيير %1 على جهازين: \"%2\" من %3 (%4) حلّ محل \"%5\" من %6.")
+                     .arg(productFieldLabel(c.column), isolated(c.keptValue), isolated(c.keptDevice), isolated(at),
+                          isolated(c.lostValue), isolated(c.lostDevice));
     }
     conflictText_->setText(lines.join(QLatin1Char('\n')));
     conflictNotice_->show();

@@ -12,6 +12,7 @@
 #include "app/features/inventory/widgets/product_packaging_tab.h"
 #include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
+#include "app/l10n/locale_service.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
@@ -528,33 +529,49 @@ TEST_F(ProductPageTest, AnOpenPageFollowsItsProductAndASaveKeepsWhatChangedElsew
 // was kept and which replaced, from which device, until dismissed.
 TEST_F(ProductPageTest, ANoticeTellsOfAnEditReplacedOnAnotherDevice)
 {
-    const QString id = addProductRow(QStringLiteral("Tea"), 3.0);
-    ProductDetailsOptions options;
-    options.product = *ProductEditorService(*db).loadProduct(id);
-    auto page = open(options);
-    auto* notice = page->findChild<QFrame*>(QStringLiteral("product_sync_conflict_notice"));
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->isHidden());
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        const bool english = std::string(locale) == "en";
+        const QString id = addProductRow(QStringLiteral("Tea ") + QString::fromLatin1(locale), 3.0);
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        auto* notice = page->findChild<QFrame*>(QStringLiteral("product_sync_conflict_notice"));
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->isHidden());
 
-    SyncConflict c;
-    c.id = QStringLiteral("c1");
-    c.table = QStringLiteral("products");
-    c.rowId = id;
-    c.column = QStringLiteral("price");
-    c.keptValue = QStringLiteral("3");
-    c.lostValue = QStringLiteral("2.5");
-    c.keptDevice = QStringLiteral("till-2 (ab12)");
-    c.lostDevice = QStringLiteral("till-1 (cd34)");
-    c.keptAt = QDateTime::currentDateTimeUtc();
-    SyncConflictStore(db->connection()).record(c);  // as a sync stores it
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->isHidden(); }, 5000));
-    const QString text = page->findChild<QLabel*>(QStringLiteral("product_sync_conflict_text"))->text();
-    EXPECT_TRUE(text.contains(QStringLiteral("\"3\" from till-2 (ab12)"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("replaced \"2.5\" from till-1 (cd34)"))) << text.toStdString();
+        SyncConflict c;
+        c.id = QStringLiteral("c-") + QString::fromLatin1(locale);
+        c.table = QStringLiteral("products");
+        c.rowId = id;
+        c.column = QStringLiteral("price");
+        c.keptValue = QStringLiteral("3");
+        c.lostValue = QStringLiteral("2.5");
+        c.keptDevice = QStringLiteral("till-2 (ab12)");
+        c.lostDevice = QStringLiteral("till-1 (cd34)");
+        c.keptAt = QDateTime::currentDateTimeUtc();
+        SyncConflictStore(db->connection()).record(c);  // as a sync stores it
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->isHidden(); }, 5000));
+        const QString text = page->findChild<QLabel*>(QStringLiteral("product_sync_conflict_text"))->text();
+        // Without the direction marks that keep each value whole in an Arabic sentence.
+        QString plain = text;
+        plain.remove(QChar(0x2068)).remove(QChar(0x2069));
+        EXPECT_TRUE(plain.startsWith(english ? QStringLiteral("Price was changed") : QStringLiteral("تم تغيير السعر")))
+            << plain.toStdString();
+        EXPECT_TRUE(plain.contains(QStringLiteral("\"3\" ") + (english ? QStringLiteral("from") : QStringLiteral("من")) +
+                                   QStringLiteral(" till-2 (ab12)")))
+            << plain.toStdString();
+        EXPECT_TRUE(plain.contains(english ? QStringLiteral("replaced \"2.5\" from till-1 (cd34)")
+                                           : QStringLiteral("حلّ محل \"2.5\" من till-1 (cd34)")))
+            << plain.toStdString();
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_conflict_notice_%1").arg(QString::fromLatin1(locale)));
 
-    click(*page, "product_sync_conflict_dismiss");
-    EXPECT_TRUE(notice->isHidden());
-    EXPECT_EQ(SyncConflictStore(db->connection()).unseenCount(), 0);
+        click(*page, "product_sync_conflict_dismiss");
+        EXPECT_TRUE(notice->isHidden());
+        EXPECT_EQ(SyncConflictStore(db->connection()).unseenCount(), 0);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace
