@@ -83,6 +83,11 @@ public:
     [[nodiscard]] bool isPostgresConnected() const { return connected_; }
     // Sets the flag from an outcome seen elsewhere (a sign-in that reached the server).
     void reportServerAnswered();
+    // A sync could not reach the server: offline until a probe (every
+    // kRetryIntervalMs from now on) gets an answer.
+    void reportServerUnreachable();
+    // Asks the server now (a page showing the flag); the answer sets the flag.
+    void probeNow();
 
     // Blocking; for worker threads. Looks up "real_" + `username` in `users`.
     [[nodiscard]] static UserLookup lookupUser(const QString& username, QString* error = nullptr);
@@ -116,6 +121,7 @@ private:
 
     bool connected_ = false;
     bool monitoring_ = false;
+    bool probing_ = false;  // a probeNow waits for its answer
     Probe probe_;
     QTimer* retry_ = nullptr;
     SecureStore* store_ = nullptr;

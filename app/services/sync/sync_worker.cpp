@@ -104,6 +104,7 @@ public:
     void checkStillCurrent() override
     {
         if (worker_.stopping_.load()) throw SyncRunEnded(QStringLiteral("the program is closing"));
+        if (worker_.cancelled_.load()) throw SyncRunEnded(QStringLiteral("cancelled"));
         const auto now = UserSession::current();
         const bool same = hadSession_ ? (now && now == session_.lock()) : !now;
         if (!same || PostgresService::instance().dbname() != database_)
@@ -185,6 +186,8 @@ void SyncWorker::run(const SyncRequest& request, const std::function<void(Outcom
         outcome = stopping_.load() ? Outcome::ended : Outcome::failed;
         error = QString::fromUtf8(failure.what());
     }
+    // A cancel is for the request it found running: this one.
+    cancelled_ = false;
     QMetaObject::invokeMethod(&uiContext_, [done, outcome, error] { done(outcome, error); }, Qt::QueuedConnection);
 }
 
@@ -205,6 +208,13 @@ void SyncWorker::stop()
         } while (!thread_.wait(QDeadlineTimer(250)));
     }
     workerContext_.reset();
+}
+
+void SyncWorker::cancelCurrent()
+{
+    // Read at the run's next step or batch; the request handed last (running
+    // or about to) clears it as it ends.
+    cancelled_ = true;
 }
 
 void SyncWorker::setActiveRun(SyncRun* run)

@@ -39,6 +39,7 @@ public:
 
     void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) override;
     void stop() override;
+    void cancelCurrent() override;
 
 private:
     class Environment;
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<QObject> workerContext_;
     QObject uiContext_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> cancelled_{false};  // the running request was cancelled
     std::mutex activeMutex_;
     SyncRun* activeRun_ = nullptr;  // the run on the worker thread, guarded by activeMutex_
 };
