@@ -138,7 +138,7 @@ table(
     row="SyncConflictRecord",
     aliased=True,
     columns=[
-        col("id", TEXT, "PRIMARY KEY"),
+        col("id", TEXT),
         col("table_name", TEXT),
         col("row_id", TEXT),
         col("column_name", TEXT),
@@ -162,7 +162,7 @@ table(
     row="SyncDevice",
     aliased=True,
     columns=[
-        col("id", TEXT, "PRIMARY KEY"),
+        col("id", TEXT),
         col("name", TEXT),
     ],
 )
