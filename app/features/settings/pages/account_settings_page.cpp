@@ -1,6 +1,7 @@
 #include "app/features/settings/pages/account_settings_page.h"
 
 #include "app/features/settings/pages/change_password_dialog.h"
+#include "app/pages/sign_out_sync_dialog.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/l10n/app_localizations.h"
@@ -205,6 +206,15 @@ void AccountSettingsPage::showChangePasswordDialog()
 }
 
 void AccountSettingsPage::handleLogout()
+{
+    // Unsent rows go up first; with none, the plain question.
+    QPointer<AccountSettingsPage> self = this;
+    SignOutSyncDialog::run(
+        window(), [self] { if (self) self->askLogout(); },
+        [self] { if (self && self->options_.auth) self->options_.auth->logout(); });
+}
+
+void AccountSettingsPage::askLogout()
 {
     const ThemeData& theme = AppTheme::current();
     auto* box = new QFrame;
