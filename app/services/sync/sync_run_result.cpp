@@ -11,6 +11,14 @@ namespace {
 
 using Outcome = SyncRunResult::Outcome;
 
+// Refused rows named in the summary, per table.
+constexpr int kNamedRows = 5;
+
+QString rowCount(int n)
+{
+    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+}
+
 QString firstLine(const QString& text)
 {
     return text.section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -88,8 +96,11 @@ SyncRunResult SyncRunResult::from(const SyncRunFacts& facts, const QDateTime& at
     for (const SyncRefusal& s : facts.refusals)
         if (!order.contains(s.entity)) order << s.entity;
     for (const QString& table : order) {
-        SyncTableShortfall s{table, std::max(unsent[table], refused[table]), runReason(facts), firstLine(r.error)};
-        if (refused.count(table)) {
+        // find, not [], so a table without refusals does not gain an entry.
+        const auto refusedHere = refused.find(table);
+        const int refusedRows = refusedHere == refused.end() ? 0 : refusedHere->second;
+        SyncTableShortfall s{table, std::max(unsent[table], refusedRows), runReason(facts), firstLine(r.error)};
+        if (refusedRows > 0) {
             s.reason = SyncShortfallReason::refused;
             s.detail = why[table];
         }
@@ -123,12 +134,23 @@ QString SyncRunResult::summary() const
         QStringList perTable;
         for (const SyncTableShortfall& t : tables) {
             QString line = QStringLiteral("%1 %2: %3").arg(t.table).arg(t.unsent).arg(toString(t.reason));
-            if (t.reason == SyncShortfallReason::refused) line += QStringLiteral(" - ") + t.detail;
+            if (t.reason == SyncShortfallReason::refused) {
+                // The refused rows by id, so the row can be found.
+                QStringList ids;
+                for (const SyncRefusal& r : refusals)
+                    if (r.entity == t.table && !ids.contains(r.id)) ids << r.id;
+                if (ids.size() > kNamedRows) {
+                    ids.resize(kNamedRows);
+                    ids << QStringLiteral("…");
+                }
+                if (!ids.isEmpty()) line += QStringLiteral(" [") + ids.join(QStringLiteral(", ")) + QLatin1Char(']');
+                line += QStringLiteral(" - ") + t.detail;
+            }
             perTable << line;
         }
-        parts << QStringLiteral("%1 rows not sent (%2)").arg(unsent).arg(perTable.join(QStringLiteral("; ")));
+        parts << QStringLiteral("%1 not sent (%2)").arg(rowCount(unsent), perTable.join(QStringLiteral("; ")));
     }
-    if (parked > 0) parts << QStringLiteral("%1 rows from the server not stored").arg(parked);
+    if (parked > 0) parts << QStringLiteral("%1 from the server not stored").arg(rowCount(parked));
     return parts.isEmpty() ? head : head + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
 }
 
