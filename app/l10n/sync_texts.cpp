@@ -84,6 +84,11 @@ QString SyncTexts::conflictLine(const QString& table, const QString& row, const 
     return text.arg(field, table, row, kept, keptBy, lost, lostBy);
 }
 
+QString SyncTexts::deviceAt(const QString& device, const QString& when) const
+{
+    return device + pick(", ", "، ") + when;
+}
+
 QString SyncTexts::markSeen() const { return pick("Mark as seen", "تعليم كمقروء"); }
 QString SyncTexts::unknownTime() const { return pick("time unknown", "وقت غير معروف"); }
 

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] QString conflictLine(const QString& table, const QString& row, const QString& field,
                                        const QString& kept, const QString& keptBy, const QString& lost,
                                        const QString& lostBy) const;
+    // "Till B, 5/3/2024 09:30": who made an edit and when.
+    [[nodiscard]] QString deviceAt(const QString& device, const QString& when) const;
     [[nodiscard]] QString markSeen() const;
     [[nodiscard]] QString unknownTime() const;
 

@@ -115,8 +115,8 @@ void SyncSettingsPage::renderConflicts()
         row->setObjectName(QStringLiteral("conflictRow"));
         auto* cells = new QHBoxLayout(row);
         cells->setContentsMargins(0, 2, 0, 2);
-        const QString keptBy = c.keptDevice + QStringLiteral(", ") + SyncResultText::when(c.keptAt, texts);
-        const QString lostBy = c.lostDevice + QStringLiteral(", ") + SyncResultText::when(c.lostAt, texts);
+        const QString keptBy = texts.deviceAt(c.keptDevice, SyncResultText::when(c.keptAt, texts));
+        const QString lostBy = texts.deviceAt(c.lostDevice, SyncResultText::when(c.lostAt, texts));
         auto* text = new QLabel(texts.conflictLine(c.table, c.rowId, c.column, c.keptValue, keptBy, c.lostValue, lostBy), row);
         text->setObjectName(QStringLiteral("conflictText"));
         text->setWordWrap(true);
