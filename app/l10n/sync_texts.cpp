@@ -81,7 +81,12 @@ QString SyncTexts::conflictLine(const QString& table, const QString& row, const 
 {
     const QString text = pick("%1 of %2 %3: kept “%4” (%5), replaced “%6” (%7)",
                               "%1 في %2 %3: بقي «%4» (%5)، واستُبدل «%6» (%7)");
-    return text.arg(field, table, row, kept, keptBy, lost, lostBy);
+    return paragraph(text.arg(field, table, row, kept, keptBy, lost, lostBy));
+}
+
+QString SyncTexts::paragraph(const QString& text) const
+{
+    return arabic_ ? QChar(0x200F) + text : text;
 }
 
 QString SyncTexts::deviceAt(const QString& device, const QString& when) const

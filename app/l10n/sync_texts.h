@@ -47,6 +47,9 @@ public:
     [[nodiscard]] QString conflictLine(const QString& table, const QString& row, const QString& field,
                                        const QString& kept, const QString& keptBy, const QString& lost,
                                        const QString& lostBy) const;
+    // A line that starts with a table or field name (left to right) read right
+    // to left in Arabic: a right-to-left mark first.
+    [[nodiscard]] QString paragraph(const QString& text) const;
     // "Till B, 5/3/2024 09:30": who made an edit and when.
     [[nodiscard]] QString deviceAt(const QString& device, const QString& when) const;
     [[nodiscard]] QString markSeen() const;

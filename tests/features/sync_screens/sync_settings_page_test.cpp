@@ -405,10 +405,10 @@ TEST_F(SyncSettingsPageTest, TheUnsentRowsTheLastResultAndTheConflictsShowInBoth
          "2 rows not sent yet", "Last sync: 5/3/2024 10:00 — 2 rows not sent",
          "price of products p-1: kept “2.50” (Till B, 5/3/2024 09:30), replaced “2.00” (Till A, 5/3/2024 09:00)"},
         {"ar", "صفان",
-         {QStringLiteral("contacts: صف واحد — رفضها الخادم: duplicate key"),
-          QStringLiteral("products: صف واحد — بانتظار المزامنة التالية")},
+         {QStringLiteral("\u200Fcontacts: صف واحد — رفضها الخادم: duplicate key"),
+          QStringLiteral("\u200Fproducts: صف واحد — بانتظار المزامنة التالية")},
          "لم يُرسل بعد: صفان", "آخر مزامنة: 5/3/2024 10:00 — لم يُرسل: صفان",
-         "price في products p-1: بقي «2.50» (Till B، 5/3/2024 09:30)، واستُبدل «2.00» (Till A، 5/3/2024 09:00)"},
+         "\u200Fprice في products p-1: بقي «2.50» (Till B، 5/3/2024 09:30)، واستُبدل «2.00» (Till A، 5/3/2024 09:00)"},
     };
     signInWithUnsentRows();
     for (const Case& c : cases) {
