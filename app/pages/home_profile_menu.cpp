@@ -107,8 +107,8 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     logout->setObjectName(QStringLiteral("profileLogout"));
     QWidget* window = anchor->window();
     QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout] {
-        // Unsent rows go up first; with none, the plain question.
-        SignOutSyncDialog::run(window, [window, run] { confirmLogout(window, run); }, run);
+        // Once confirmed, unsent rows go up before the session ends.
+        confirmLogout(window, [window, run] { SignOutSyncDialog::run(window, run); });
     });
 
     // Beside the sidebar view (mirrored right to left); under the header

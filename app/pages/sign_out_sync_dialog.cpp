@@ -17,12 +17,12 @@
 
 namespace orvo {
 
-void SignOutSyncDialog::run(QWidget* parent, std::function<void()> ask, std::function<void()> signOut)
+void SignOutSyncDialog::run(QWidget* parent, std::function<void()> signOut)
 {
     SyncStatusService& status = SyncStatusService::instance();
     status.watchCurrentFile();
     if (status.unsentCount() == 0 && !status.isSyncing()) {
-        if (ask) ask();
+        if (signOut) signOut();
         return;
     }
     auto* dialog = new SignOutSyncDialog(parent, std::move(signOut));
@@ -92,7 +92,8 @@ void SignOutSyncDialog::startSync()
     // A run that goes on is let finish; the full sync follows once the queue is idle.
     if (sync.isProcessingQueue()) return;
     manualStarted_ = true;
-    if (!sync.triggerManualSync()) {
+    // Queued but not running: nothing can run it now (the sync service did not start).
+    if (!sync.triggerManualSync() || !sync.isProcessingQueue()) {
         AppLogger::w(QStringLiteral("Sign-out: the sync before it could not start"));
         showLeftUnsent();
     }
@@ -122,12 +123,11 @@ void SignOutSyncDialog::cancelSync()
     cancelled_ = true;
     cancel_->setEnabled(false);
     AutoSyncService& sync = AutoSyncService::instance();
-    if (!sync.isProcessingQueue()) {
-        onQueueIdle();
-        return;
-    }
-    // The run ends after its current transaction; the queue then says it is idle.
+    const bool running = sync.isProcessingQueue();
+    // Waiting requests are dropped (none runs after the user left); a running
+    // one ends after its current transaction and the queue then says it is idle.
     sync.cancelAll();
+    if (!running) onQueueIdle();
 }
 
 void SignOutSyncDialog::showLeftUnsent()
@@ -138,6 +138,9 @@ void SignOutSyncDialog::showLeftUnsent()
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     const auto session = UserSession::current();
     const QString user = session ? session->username() : QString();
+    QStringList tables;
+    for (const BacklogTable& t : status.backlog()) tables << QStringLiteral("%1 %2").arg(t.table).arg(t.unsent);
+    AppLogger::w(QStringLiteral("Sign-out: rows not sent: %1 (%2)").arg(status.unsentCount()).arg(tables.join(QStringLiteral(", "))));
     message_->setText(texts.leftUnsent(status.unsentCount(), user));
     progress_->clear();
     progress_->hide();

@@ -1,6 +1,6 @@
-// Signing out without stranding unsent work. With nothing unsent and no sync
-// running, the caller's own question runs as before. Otherwise a dialog
-// syncs first: it lets a running sync finish (or a queued one run), starts
+// Signing out without stranding unsent work, once the user said yes to
+// signing out. With nothing unsent and no sync running it signs out at once.
+// Otherwise a dialog syncs first: it lets a running sync finish (or a queued one run), starts
 // the full sync, shows its progress and can be cancelled (the run ends after
 // its current transaction). When every row went up it signs out; else it
 // says how many rows wait and that they go up at this user's next sign-in on
@@ -22,8 +22,8 @@ class SignOutSyncDialog : public QDialog {
 public:
     enum class Stage { syncing, leftUnsent };
 
-    // `ask`: the plain confirmation, which signs out itself; `signOut`: signs out now.
-    static void run(QWidget* parent, std::function<void()> ask, std::function<void()> signOut);
+    // `signOut`: signs out now.
+    static void run(QWidget* parent, std::function<void()> signOut);
 
     [[nodiscard]] Stage stage() const { return stage_; }
     [[nodiscard]] QLabel* message() const { return message_; }

@@ -1,5 +1,5 @@
-// Signing out over a real business file and the real sync queue, its runs
-// answered by a scripted executor: nothing unsent asks the plain question;
+// Signing out (confirmed) over a real business file and the real sync queue,
+// its runs answered by a scripted executor: nothing unsent signs out at once;
 // unsent rows sync first and sign out once they went up; a sync that cannot
 // send them says how many wait and for whom; cancelling ends the running
 // request and says the same.
@@ -92,7 +92,7 @@ protected:
     }
     void start()
     {
-        SignOutSyncDialog::run(&window, [this] { ++asked; }, [this] { ++signedOut; });
+        SignOutSyncDialog::run(&window, [this] { ++signedOut; });
     }
 
     TempPreferences preferences;
@@ -101,16 +101,14 @@ protected:
     std::shared_ptr<UserSession> session;
     std::shared_ptr<ScriptedExecutor> executor;
     QWidget window;
-    int asked = 0;
     int signedOut = 0;
 };
 
-TEST_F(SignOutSyncDialogTest, NothingUnsentAsksThePlainQuestion)
+TEST_F(SignOutSyncDialogTest, NothingUnsentSignsOutAtOnce)
 {
     start();
-    EXPECT_EQ(asked, 1);
     EXPECT_EQ(shownDialog(), nullptr);
-    EXPECT_EQ(signedOut, 0) << "the question signs out, not the flow";
+    EXPECT_EQ(signedOut, 1);
 }
 
 TEST_F(SignOutSyncDialogTest, UnsentRowsGoUpFirstThenTheUserIsSignedOut)
@@ -125,7 +123,6 @@ TEST_F(SignOutSyncDialogTest, UnsentRowsGoUpFirstThenTheUserIsSignedOut)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->message()->text(), QStringLiteral("3 rows not sent to the server yet. Sending them before you sign out…"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return signedOut == 1; }, 5000));
-    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(SignOutSyncDialogTest, RowsThatCouldNotGoUpAreCountedAndWaitForTheNextSignIn)

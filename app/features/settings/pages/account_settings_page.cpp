@@ -207,15 +207,6 @@ void AccountSettingsPage::showChangePasswordDialog()
 
 void AccountSettingsPage::handleLogout()
 {
-    // Unsent rows go up first; with none, the plain question.
-    QPointer<AccountSettingsPage> self = this;
-    SignOutSyncDialog::run(
-        window(), [self] { if (self) self->askLogout(); },
-        [self] { if (self && self->options_.auth) self->options_.auth->logout(); });
-}
-
-void AccountSettingsPage::askLogout()
-{
     const ThemeData& theme = AppTheme::current();
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("logoutDialog"));
@@ -240,7 +231,11 @@ void AccountSettingsPage::askLogout()
     column->addLayout(buttons);
     QPointer<AccountSettingsPage> self = this;
     auto* barrier = new ModalBarrier(window(), box, QSize(400, 180), [self](const QVariant& result) {
-        if (self && result.toBool() && self->options_.auth) self->options_.auth->logout();
+        if (!self || !result.toBool() || !self->options_.auth) return;
+        // Once confirmed, unsent rows go up before the session ends.
+        SignOutSyncDialog::run(self->window(), [self] {
+            if (self && self->options_.auth) self->options_.auth->logout();
+        });
     });
     connect(cancel, &QPushButton::clicked, barrier, [barrier] { barrier->close(false); });
     connect(confirm, &QPushButton::clicked, barrier, [barrier] { barrier->close(true); });

@@ -38,8 +38,6 @@ public:
 
     void showChangePasswordDialog();
     void handleLogout();
-    // The plain question, when nothing waits to go up.
-    void askLogout();
 
 private:
     void rebuild();

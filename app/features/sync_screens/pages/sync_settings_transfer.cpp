@@ -2,7 +2,6 @@
 // confirmation and result dialogs.
 #include "app/core/app_logger.h"
 #include "app/features/sync_screens/pages/sync_settings_page.h"
-#include "app/services/sync/auto_sync_service.h"
 #include "app/features/sync_screens/widgets/busy_button.h"
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
 #include "app/theme/app_fonts.h"
@@ -216,8 +215,6 @@ void SyncSettingsPage::importFinished(TransferFormat format, const TransferOutco
         qint64 imported = 0;
         for (const QVariantMap& counts : outcome.value) imported += counts.value(QStringLiteral("imported"), 0).toLongLong();
         EnhancedSnackBar::showSuccess(this, QStringLiteral("Imported %1 records").arg(imported));
-        // The imported contacts and products go up now, in one full run.
-        if (imported > 0) AutoSyncService::instance().triggerSyncAfterImport(QStringLiteral("all tables"));
     }
     importing_ = false;
     renderTransferButtons();
