@@ -14,6 +14,8 @@ class QWidget;
 
 namespace orvo {
 
+class SyncTexts;
+
 class AppLocalizations {
 public:
     virtual ~AppLocalizations() = default;
@@ -29,6 +31,9 @@ public:
 
     [[nodiscard]] static const QStringList& supportedLocales();  // "en", "ar"
     [[nodiscard]] static bool isSupported(const QString& languageCode);
+
+    // The sync's status, result and sign-out texts in this language.
+    [[nodiscard]] const SyncTexts& sync() const;
 
     [[nodiscard]] virtual QString stockQty() const = 0;
     [[nodiscard]] virtual QString price() const = 0;

@@ -1,5 +1,7 @@
 #include "app/pages/home_profile_menu.h"
 
+#include "app/pages/sign_out_sync_dialog.h"
+
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_page_catalog.h"
 #include "app/theme/theme_manager.h"
@@ -105,7 +107,8 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     logout->setObjectName(QStringLiteral("profileLogout"));
     QWidget* window = anchor->window();
     QObject::connect(logout, &QAction::triggered, window, [window, run = actions.logout] {
-        confirmLogout(window, run);
+        // Once confirmed, unsent rows go up before the session ends.
+        confirmLogout(window, [window, run] { SignOutSyncDialog::run(window, run); });
     });
 
     // Beside the sidebar view (mirrored right to left); under the header

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/app_version.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/sync_texts.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/login_error_box.h"
 #include "app/pages/login_failure_dialog.h"
@@ -111,9 +112,18 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
 
     retranslate();
     checkConnectivity();
+    auto& connectivity = ConnectivityService::instance();
+    connect(&connectivity, &ConnectivityService::connectedChanged, this, &LoginPage::checkConnectivity);
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &LoginPage::checkConnectivity);
     timer->start(2000);
+    // "Connected" only while the server answers: asked again while the page shows.
+    auto* probe = new QTimer(this);
+    probe->setObjectName(QStringLiteral("reachabilityProbe"));
+    connect(probe, &QTimer::timeout, this, [this] {
+        if (isVisible()) ConnectivityService::instance().probeNow();
+    });
+    probe->start(ConnectivityService::kRetryIntervalMs);
 }
 
 QWidget* LoginPage::buildVisionSection()
@@ -285,7 +295,7 @@ void LoginPage::showBanner()
     bannerIcon_->setPixmap(MaterialIcons::pixmap(offline_ ? MaterialIcons::wifiOff : MaterialIcons::wifi, tone, 20,
                                                  devicePixelRatioF()));
     const AppLocalizations& t = AppLocalizations::of(this);
-    QString text = !offline_ ? QStringLiteral("Connected")
+    QString text = !offline_ ? t.sync().connected()
                    : certificateRefused_ ? t.serverCertificateNotVerified()
                                          : t.noInternetConnection();
     // A deployment that allows a weaker TLS mode says so every time.
@@ -330,6 +340,7 @@ void LoginPage::resizeEvent(QResizeEvent* event)
 void LoginPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ConnectivityService::instance().probeNow();
     // The page usually replaces another inside a window that is already
     // active, where nothing would take the focus by itself.
     QWidget* focused = QApplication::focusWidget();

@@ -9,6 +9,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_status_service.h"
 #include "app/utils/while_alive.h"
 
 #include <QFuture>
@@ -90,6 +91,9 @@ void BackgroundServices::initializeConnectivity()
 void BackgroundServices::initializeSync()
 {
     try {
+        // Before the first run, so every run's result is kept with its file
+        // whether or not a view shows it.
+        (void)SyncStatusService::instance();
         sl().get<AutoSyncService>().initialize();
         AppLogger::i(QStringLiteral("AutoSyncService initialized successfully"));
         reportProgress("Sync service initialized", 8);

@@ -13,18 +13,39 @@
 #include "app/pages/home_profile_button.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
+#include "app/pages/sign_out_sync_dialog.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/layout/split_view_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/pages/session_on_cluster_test.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 
 namespace {
+
+// A fresh file's own rows (settings, the main warehouse, the calendar) are not
+// on the server before its first sync; with no sync service here the sign-out
+// says how many wait, and signing out anyway goes on.
+void signOutAnywayPastTheUnsentRows()
+{
+    orvo::SignOutSyncDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&dialog] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<orvo::SignOutSyncDialog*>(w)) && dialog->isVisible()) return true;
+            return false;
+        },
+        30000));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->stage() == orvo::SignOutSyncDialog::Stage::leftUnsent; }, 30000));
+    EXPECT_TRUE(dialog->message()->text().contains(QStringLiteral("could not be sent"))) << dialog->message()->text().toStdString();
+    dialog->signOutButton()->click();
+}
 
 using orvo::AuthProvider;
 using orvo::AuthWrapper;
@@ -88,6 +109,7 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
         [&] { return (confirm = wrapper.findChild<QMessageBox*>(QStringLiteral("logoutConfirmation"))); }, 30000));
     EXPECT_FALSE(fileOpenWhileClosing.has_value()) << "nothing closes before the answer";
     confirm->findChild<QAbstractButton*>(QStringLiteral("logoutConfirm"))->click();
+    signOutAnywayPastTheUnsentRows();
     ASSERT_TRUE(QTest::qWaitFor([&] { return wrapper.currentScreen() == AuthWrapper::Screen::login; }, 30000));
     ASSERT_TRUE(fileOpenWhileClosing.has_value());
     EXPECT_TRUE(*fileOpenWhileClosing) << "the drafts must be stored before the file closes";

@@ -154,6 +154,18 @@ void ConnectivityService::reportServerAnswered()
     markSuccessfulConnection();
 }
 
+void ConnectivityService::reportServerUnreachable()
+{
+    setConnected(false);
+}
+
+void ConnectivityService::probeNow()
+{
+    if (probing_) return;
+    probing_ = true;
+    testPostgresConnection(this, [this] { probing_ = false; });
+}
+
 void ConnectivityService::setConnected(bool connected)
 {
     if (connected) retry_->stop();

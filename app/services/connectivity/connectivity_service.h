@@ -91,6 +91,11 @@ public:
     [[nodiscard]] static std::optional<QString> weakTlsMode();
     // Sets the flag from an outcome seen elsewhere (a sign-in that reached the server).
     void reportServerAnswered();
+    // A sync could not reach the server: offline until a probe (every
+    // kRetryIntervalMs from now on) gets an answer.
+    void reportServerUnreachable();
+    // Asks the server now (a page showing the flag); the answer sets the flag.
+    void probeNow();
 
     // Blocking; for worker threads. Looks up "real_" + `username` in `users`.
     [[nodiscard]] static UserLookup lookupUser(const QString& username, QString* error = nullptr);
@@ -125,6 +130,7 @@ private:
     bool connected_ = false;
     bool certificateRefused_ = false;
     bool monitoring_ = false;
+    bool probing_ = false;  // a probeNow waits for its answer
     Probe probe_;
     QTimer* retry_ = nullptr;
     SecureStore* store_ = nullptr;

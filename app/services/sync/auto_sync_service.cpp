@@ -268,6 +268,7 @@ void AutoSyncService::runNext()
     if (queue_.empty() || !executor_) {
         processing_ = false;
         AppLogger::i(QStringLiteral("Finished processing sync queue"));
+        emit queueIdle();
         return;
     }
     const std::size_t index = highestPriorityIndex();
@@ -294,6 +295,7 @@ void AutoSyncService::dispatch(const SyncRequest& request)
     const std::shared_ptr<SyncRequestExecutor> executor = executor_;
     QPointer<AutoSyncService> self(this);
     const int epoch = epoch_;
+    inFlight_ = true;
     executor->execute(request, [self, request, epoch](SyncRequestExecutor::Outcome outcome, const QString& error) {
         // An answer of an executor that was replaced since is not this queue's.
         if (self && self->epoch_ == epoch) self->finished(request, outcome, error);
@@ -303,6 +305,7 @@ void AutoSyncService::dispatch(const SyncRequest& request)
 void AutoSyncService::finished(const SyncRequest& request, SyncRequestExecutor::Outcome outcome, const QString& error)
 {
     using Outcome = SyncRequestExecutor::Outcome;
+    inFlight_ = false;
     if (outcome == Outcome::failed) {
         AppLogger::e(QStringLiteral("Error processing sync request: %1: %2").arg(request.description, error));
         if (request.type != Type::manual) {
@@ -334,6 +337,35 @@ bool AutoSyncService::triggerManualSync()
     AppLogger::i(QStringLiteral("Manual sync triggered from UI"));
     queueSync({Type::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
     return true;
+}
+
+void AutoSyncService::triggerSyncAfterImport(const QString& table)
+{
+    if (!autoSyncEnabled_) {
+        AppLogger::d(QStringLiteral("Auto-sync disabled, skipping the sync after the import of ") + table);
+        return;
+    }
+    const bool products = table == QLatin1String("products");
+    const bool contacts = table == QLatin1String("contacts");
+    const Type type = products ? Type::productChange : contacts ? Type::contactChange : Type::periodic;
+    if (isTypeQueued(type)) return;
+    AppLogger::i(QStringLiteral("Import of %1 finished - syncing now").arg(table));
+    queueSync({type, SyncPriority::high, QStringLiteral("Sync after the import of ") + table, std::nullopt});
+}
+
+void AutoSyncService::cancelAll()
+{
+    debounceTimer_->stop();
+    if (!queue_.empty()) AppLogger::i(QStringLiteral("Dropping %1 waiting sync requests").arg(queue_.size()));
+    queue_.clear();
+    QObject::disconnect(waitConnection_);
+    if (inFlight_ && executor_) {
+        AppLogger::i(QStringLiteral("Cancelling the running sync request"));
+        executor_->cancelCurrent();
+    } else if (processing_) {
+        processing_ = false;
+        emit queueIdle();
+    }
 }
 
 void AutoSyncService::triggerContactSync()
@@ -533,6 +565,7 @@ void AutoSyncService::resetForTesting(int debounceMs, int periodicMs, SyncClock*
     QObject::disconnect(waitConnection_);
     queue_.clear();
     processing_ = false;
+    inFlight_ = false;
     autoSyncEnabled_ = true;
     periodicSyncEnabled_ = true;
     featureGate_ = nullptr;

@@ -53,6 +53,9 @@ public:
     virtual void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) = 0;
     // Quitting: the running step finishes its current batch, nothing more runs. Blocks until then.
     virtual void stop() = 0;
+    // The running request ends before its next step or batch (the current
+    // transaction finishes), answered as ended; later requests still run. Returns at once.
+    virtual void cancelCurrent() = 0;
 };
 
 // The clash questions of the main window, on the UI thread: `open` shows one
@@ -110,6 +113,12 @@ public:
     void triggerSupabaseNurserySync();
     // True when a manual request was queued.
     [[nodiscard]] bool triggerManualSync();
+    // An import of `table` ended with rows written: its sync is queued now
+    // (products and contacts their chains, any other table the full sync).
+    void triggerSyncAfterImport(const QString& table);
+    // Sign-out: the waiting requests are dropped and the running one ends
+    // before its next batch; `queueIdle` follows once nothing runs.
+    void cancelAll();
 
     [[nodiscard]] const std::vector<SyncRequest>& queuedRequests() const { return queue_; }
     [[nodiscard]] bool isSyncTypeQueued(const QString& typeName) const;
@@ -143,6 +152,10 @@ public:
     void resetForTesting(int debounceMs = kDebounceMs, int periodicMs = kPeriodicIntervalMs,
                          SyncClock* clock = nullptr);
 
+signals:
+    // The queue ran dry: no request runs or waits.
+    void queueIdle();
+
 private:
     struct Trigger;
 
@@ -174,6 +187,7 @@ private:
     bool autoSyncEnabled_ = true;
     bool periodicSyncEnabled_ = true;
     bool processing_ = false;
+    bool inFlight_ = false;  // a request is with the executor
     int epoch_ = 0;
     std::function<bool(const QString&)> featureGate_;
     std::function<void()> featureRefresher_;

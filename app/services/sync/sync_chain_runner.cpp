@@ -5,6 +5,17 @@
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "app/services/sync/sync_service_registry.h"
+#include "app/data/app_database.h"
+#include "app/services/sync/parked_rows.h"
+#include "app/services/sync/sync_backlog.h"
+#include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_run_result.h"
+
+#include <QDateTime>
+
+#include <pqxx/except>
+
+#include <map>
 
 namespace orvo {
 
@@ -27,6 +38,12 @@ SyncCompletionService& done()
     return SyncCompletionService::instance();
 }
 
+QString failureText(const std::exception& error)
+{
+    if (const auto* mismatch = dynamic_cast<const VersionMismatchException*>(&error)) return mismatch->toString();
+    return QString::fromUtf8(error.what());
+}
+
 }  // namespace
 
 SyncChainRunner::SyncChainRunner(const SyncServiceRegistry& registry, SyncRunEnvironment& environment)
@@ -35,6 +52,26 @@ SyncChainRunner::SyncChainRunner(const SyncServiceRegistry& registry, SyncRunEnv
 }
 
 void SyncChainRunner::executeSync(const SyncRequest& request)
+{
+    // Refusals a run left without its report (a test's step, a crash) are not this run's.
+    (void)SyncRefusals::take();
+    SyncRunFacts facts;
+    try {
+        runRequest(request);
+    } catch (const SyncRunEnded& ended) {
+        facts.stopped = QString::fromUtf8(ended.what());
+        report(facts);
+        throw;
+    } catch (const std::exception& error) {
+        facts.error = failureText(error);
+        facts.offline = dynamic_cast<const pqxx::broken_connection*>(&error) != nullptr;
+        report(facts);
+        throw;
+    }
+    report(facts);
+}
+
+void SyncChainRunner::runRequest(const SyncRequest& request)
 {
     const QString typeName = syncRequestTypeName(request.type);
     AppLogger::i(ctext("Executing sync: ") + request.description);
@@ -52,7 +89,7 @@ void SyncChainRunner::executeSync(const SyncRequest& request)
             AppLogger::w(ctext("Version sync check failed but continuing: ") + QString::fromUtf8(error.what()));
         }
         runChain(request.type);
-        AppLogger::i(ctext("Sync completed successfully: ") + request.description);
+        AppLogger::i(ctext("Sync chain finished: ") + request.description);
     } catch (const SyncRunEnded& ended) {
         AppLogger::i(ctext("Sync stopped: ") + request.description + ctext(" - ") + QString::fromUtf8(ended.what()));
         throw;
@@ -61,10 +98,34 @@ void SyncChainRunner::executeSync(const SyncRequest& request)
         done().notifySyncFailed(mismatch.toString(), typeName);
         throw;
     } catch (const std::exception& error) {
+        // Failed because the account signed out under it: the run ended, no failure to show.
+        env_.checkStillCurrent();
         AppLogger::e(ctext("Sync failed: ") + request.description, error);
         done().notifySyncFailed(QString::fromUtf8(error.what()), typeName);
         throw;
     }
+}
+
+void SyncChainRunner::report(SyncRunFacts& facts)
+{
+    facts.refusals = SyncRefusals::take();
+    SyncRun* run = SyncRun::current();
+    if (run && run->database()) {
+        try {
+            // The switches asked once each, on the UI thread.
+            std::map<QString, bool> on;
+            for (const QString& feature : SyncBacklog::features()) on[feature] = env_.isFeatureEnabled(feature);
+            auto& connection = run->database()->connection();
+            facts.backlog = SyncBacklog(connection).count(
+                SyncBacklog::tablesFor([&on](const QString& feature) { return on[feature]; }));
+            facts.parked = int(ParkedRows(connection).all().size());
+        } catch (const std::exception& error) {
+            AppLogger::e(ctext("Could not count the rows left unsent after the sync"), error);
+        }
+    }
+    SyncRunResult result = SyncRunResult::from(facts, QDateTime::currentDateTimeUtc());
+    if (run && run->database()) result.file = run->database()->connection().path();
+    SyncProgressService::instance().publishResult(result);
 }
 
 void SyncChainRunner::step(const QString& key, const char* label, bool productResolver)

@@ -3,10 +3,13 @@
 // (contacts before products, subscriptions before invoices, calendars before
 // tasks) and re-syncs tables the server recomputes; manual and periodic
 // requests run the full sync and then the tables it leaves out. Publishes
-// progress and completion events. Blocking; runs on the sync worker.
+// progress and completion events, and at the end the run's result: what
+// went up, what did not and why, counted on the run's own file. Blocking;
+// runs on the sync worker.
 #pragma once
 
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_run_result.h"
 #include "app/services/sync/sync_step.h"
 
 namespace orvo {
@@ -22,6 +25,9 @@ public:
     void executeSync(const SyncRequest& request);
 
 private:
+    void runRequest(const SyncRequest& request);
+    // Gathers the refusals, the unsent and parked rows of the run's file and publishes the result.
+    void report(SyncRunFacts& facts);
     void runChain(SyncRequestType type);
     void runFull();
     // Runs the service of `key` (a warning and nothing when this build has none).

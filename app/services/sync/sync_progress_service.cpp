@@ -101,6 +101,7 @@ SyncProgressService& SyncProgressService::instance()
 SyncProgressService::SyncProgressService()
 {
     qRegisterMetaType<SyncProgress>();
+    qRegisterMetaType<SyncRunResult>();
     if (QCoreApplication::instance()) moveToThread(QCoreApplication::instance()->thread());
 }
 
@@ -169,24 +170,10 @@ void SyncProgressService::startSync(const FullSyncServices& services, SyncRunEnv
         } catch (const std::exception& error) {
             AppLogger::w(ptext("Version sync check failed but continuing: ") + errorText(error));
         }
-        (void)SyncRefusals::take();
         runSteps(services, environment);
-        const std::vector<SyncRefusal> refused = SyncRefusals::take();
-        {
-            QMutexLocker lock(&mutex_);
-            lastRefusals_ = refused;
-        }
-        // Rows the server refused were set aside; the run names them.
-        const QString result = refused.empty()
-                                   ? ptext("Sync completed successfully")
-                                   : ptext("Sync completed; set aside: ") + SyncRefusals::describe(refused);
-        setLast(SyncProgress{SyncOperation::push, 1, 1, std::nullopt, result, true});
-        updateProgress(*lastProgress());
-        if (refused.empty())
-            AppLogger::i(result);
-        else
-            AppLogger::w(result);
+        AppLogger::i(ptext("Full sync steps finished"));
         auto& done = SyncCompletionService::instance();
+        // Each table's lists read again; whether every row went up is the run's result.
         done.notifyProductsSynced();
         done.notifyContactsSynced();
         done.notifyInvoicesSynced();
@@ -201,6 +188,15 @@ void SyncProgressService::startSync(const FullSyncServices& services, SyncRunEnv
         finishRun();
         throw;
     } catch (const std::exception& error) {
+        // A failure because the account signed out meanwhile (its connection
+        // closed under the step) ends the run; it is no failure to show.
+        try {
+            environment.checkStillCurrent();
+        } catch (const SyncRunEnded& ended) {
+            AppLogger::i(ptext("Sync stopped: ") + QString::fromUtf8(ended.what()));
+            finishRun();
+            throw;
+        }
         AppLogger::e(ptext("Sync failed"), error);
         updateProgress({SyncOperation::push, 0, 1, std::nullopt, ptext("Sync failed: ") + errorText(error), true});
         SyncCompletionService::instance().notifySyncFailed(errorText(error), ptext("manual"));
@@ -233,10 +229,31 @@ void SyncProgressService::runSteps(const FullSyncServices& services, SyncRunEnvi
     }
 }
 
+void SyncProgressService::publishResult(const SyncRunResult& result)
+{
+    const QString line = result.summary();
+    {
+        QMutexLocker lock(&mutex_);
+        lastResult_ = result;
+    }
+    if (result.completed())
+        AppLogger::i(line);
+    else
+        AppLogger::w(line);
+    updateProgress({SyncOperation::push, 1, 1, std::nullopt, line, true});
+    QMetaObject::invokeMethod(this, [this, result] { emit runFinished(result); }, Qt::QueuedConnection);
+}
+
+std::optional<SyncRunResult> SyncProgressService::lastResult() const
+{
+    QMutexLocker lock(&mutex_);
+    return lastResult_;
+}
+
 std::vector<SyncRefusal> SyncProgressService::lastRefusals() const
 {
     QMutexLocker lock(&mutex_);
-    return lastRefusals_;
+    return lastResult_ ? lastResult_->refusals : std::vector<SyncRefusal>{};
 }
 
 void SyncProgressService::finishRun()

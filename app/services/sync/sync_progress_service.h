@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/services/sync/sync_refusals.h"
+#include "app/services/sync/sync_run_result.h"
 #include "app/services/sync/sync_step.h"
 
 #include <QMutex>
@@ -71,12 +72,18 @@ public:
     // A callback that reports through updateProgress with `label` before each message.
     [[nodiscard]] SyncProgressCallback callbackFor(const QString& label);
 
-    // The full run; returns at once (nothing published) while one runs. Throws
-    // the error of the failing step after reporting it; SyncRunEnded when the
-    // run stopped between steps (not reported as a failure).
+    // The full run's steps; returns at once (nothing published) while one runs.
+    // Throws the error of the failing step after reporting it; SyncRunEnded
+    // when the run stopped between steps, or failed because it no longer
+    // belongs to the signed-in account (not reported as a failure). The run's
+    // result is published by whoever ran it (the chain runner).
     void startSync(const FullSyncServices& services, SyncRunEnvironment& environment);
 
-    // The rows the server refused in the last finished full run (set aside, unsent).
+    // A run ended: kept as the last result, its summary published as the
+    // final progress report, and `runFinished` emitted on the UI thread.
+    void publishResult(const SyncRunResult& result);
+    [[nodiscard]] std::optional<SyncRunResult> lastResult() const;
+    // The rows the server refused in the last finished run (set aside, unsent).
     [[nodiscard]] std::vector<SyncRefusal> lastRefusals() const;
 
     // How long the last report stays after a run (2 s); tests shorten it.
@@ -85,6 +92,7 @@ public:
 signals:
     void progressChanged(const orvo::SyncProgress& progress);
     void syncingChanged(bool running);
+    void runFinished(const orvo::SyncRunResult& result);
 
 private:
     SyncProgressService();
@@ -97,10 +105,11 @@ private:
     std::atomic<int> generation_{0};
     mutable QMutex mutex_;
     std::optional<SyncProgress> last_;
-    std::vector<SyncRefusal> lastRefusals_;
+    std::optional<SyncRunResult> lastResult_;
     int clearDelayMs_ = 2000;
 };
 
 }  // namespace orvo
 
 Q_DECLARE_METATYPE(orvo::SyncProgress)
+Q_DECLARE_METATYPE(orvo::SyncRunResult)

@@ -88,8 +88,10 @@ private:
 // What a run asks of the world, answered for the account the run started with.
 class SyncWorker::Environment : public SyncRunEnvironment {
 public:
-    Environment(const SyncWorker& worker, std::shared_ptr<UserSession> session, std::optional<QString> database)
-        : worker_(worker), session_(session), hadSession_(session != nullptr), database_(std::move(database))
+    Environment(const SyncWorker& worker, int ticket, std::shared_ptr<UserSession> session,
+                std::optional<QString> database)
+        : worker_(worker), ticket_(ticket), session_(session), hadSession_(session != nullptr),
+          database_(std::move(database))
     {
     }
 
@@ -109,6 +111,7 @@ public:
     void checkStillCurrent() override
     {
         if (worker_.stopping_.load()) throw SyncRunEnded(QStringLiteral("the program is closing"));
+        if (worker_.cancelled_.load() == ticket_) throw SyncRunEnded(QStringLiteral("cancelled"));
         const auto now = UserSession::current();
         const bool same = hadSession_ ? (now && now == session_.lock()) : !now;
         if (!same || PostgresService::instance().dbname() != database_)
@@ -119,6 +122,7 @@ public:
 
 private:
     const SyncWorker& worker_;
+    int ticket_;
     std::weak_ptr<UserSession> session_;
     bool hadSession_;
     std::optional<QString> database_;
@@ -145,10 +149,12 @@ void SyncWorker::execute(const SyncRequest& request, std::function<void(Outcome,
         return;
     }
     QMetaObject::invokeMethod(
-        workerContext_.get(), [this, request, done] { run(request, done); }, Qt::QueuedConnection);
+        workerContext_.get(), [this, request, ticket = ++handed_, done] { run(request, ticket, done); },
+        Qt::QueuedConnection);
 }
 
-void SyncWorker::run(const SyncRequest& request, const std::function<void(Outcome, const QString&)>& done)
+void SyncWorker::run(const SyncRequest& request, int ticket,
+                     const std::function<void(Outcome, const QString&)>& done)
 {
     Outcome outcome = Outcome::succeeded;
     QString error;
@@ -163,7 +169,7 @@ void SyncWorker::run(const SyncRequest& request, const std::function<void(Outcom
             QMetaObject::invokeMethod(&uiContext_, [done, why] { done(Outcome::ended, why); }, Qt::QueuedConnection);
             return;
         }
-        Environment environment(*this, session, database);
+        Environment environment(*this, ticket, session, database);
         environment.checkStillCurrent();
         std::unique_ptr<AppDatabase> db;
         if (session) {
@@ -210,6 +216,13 @@ void SyncWorker::stop()
         } while (!thread_.wait(QDeadlineTimer(250)));
     }
     workerContext_.reset();
+}
+
+void SyncWorker::cancelCurrent()
+{
+    // Read at the run's next step or batch: the request handed last, running
+    // or about to run, ends there.
+    cancelled_ = handed_.load();
 }
 
 void SyncWorker::setActiveRun(SyncRun* run)

@@ -39,10 +39,11 @@ public:
 
     void execute(const SyncRequest& request, std::function<void(Outcome, const QString&)> done) override;
     void stop() override;
+    void cancelCurrent() override;
 
 private:
     class Environment;
-    void run(const SyncRequest& request, const std::function<void(Outcome, const QString&)>& done);
+    void run(const SyncRequest& request, int ticket, const std::function<void(Outcome, const QString&)>& done);
     void setActiveRun(SyncRun* run);
     void cancelActiveRun();
 
@@ -52,6 +53,10 @@ private:
     std::unique_ptr<QObject> workerContext_;
     QObject uiContext_;
     std::atomic<bool> stopping_{false};
+    // Each request handed over takes the next ticket; a cancel names the last
+    // one handed, so a late cancel never ends the request after it.
+    std::atomic<int> handed_{0};
+    std::atomic<int> cancelled_{0};
     std::mutex activeMutex_;
     SyncRun* activeRun_ = nullptr;  // the run on the worker thread, guarded by activeMutex_
 };

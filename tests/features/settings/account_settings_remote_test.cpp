@@ -7,6 +7,7 @@
 #include "app/features/settings/pages/account_settings_page.h"
 #include "app/features/settings/pages/change_password_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/sign_out_sync_dialog.h"
 #include "app/providers/auth_provider.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/services/remote/password_hasher.h"
@@ -21,6 +22,8 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,6 +33,24 @@
 
 namespace orvo::test {
 namespace {
+
+// A fresh file's own rows (settings, the main warehouse, the calendar) are not
+// on the server before its first sync; with no sync service here the sign-out
+// says how many wait, and signing out anyway goes on.
+void signOutAnywayPastTheUnsentRows()
+{
+    SignOutSyncDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&dialog] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<SignOutSyncDialog*>(w)) && dialog->isVisible()) return true;
+            return false;
+        },
+        30000));
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->stage() == SignOutSyncDialog::Stage::leftUnsent; }, 30000));
+    EXPECT_TRUE(dialog->message()->text().contains(QStringLiteral("could not be sent"))) << dialog->message()->text().toStdString();
+    dialog->signOutButton()->click();
+}
 
 QString accountSnackText()
 {
@@ -139,6 +160,8 @@ TEST_F(AccountSettingsRemoteTest, SignOutAsksFirstAndOnlyLogoutEndsTheSession)
     page->logoutButton()->click();
     ASSERT_TRUE(barrier());
     barrier()->findChild<QPushButton*>(QStringLiteral("confirmLogoutButton"))->click();
+    EXPECT_FALSE(signedOut) << "the unsent rows are told first";
+    signOutAnywayPastTheUnsentRows();
     ASSERT_TRUE(QTest::qWaitFor([&signedOut] { return signedOut; }, 30000));
     EXPECT_FALSE(auth.isAuthenticated());
 }

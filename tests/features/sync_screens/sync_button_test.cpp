@@ -63,14 +63,14 @@ protected:
 TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
 {
     auto& b = open();
-    EXPECT_EQ(b.button()->label(), QStringLiteral("Sync Products"));
+    EXPECT_EQ(b.button()->label(), QStringLiteral("Sync now"));
     EXPECT_TRUE(b.button()->isEnabled());
     EXPECT_TRUE(b.indicator()->isHidden()) << "no sync, no report";
 
     // Pressing queues the manual request; no executor runs it, so it waits.
     QTest::mouseClick(b.button(), Qt::LeftButton);
     EXPECT_EQ(AutoSyncService::instance().getStatus().value(QStringLiteral("queueLength")).toInt(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QLatin1String("Auto-sync running..."); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Auto-sync running…"); }, 3000));
     EXPECT_FALSE(b.button()->isEnabled());
     EXPECT_TRUE(b.button()->isBusy());
     QTest::mouseClick(b.button(), Qt::LeftButton);
@@ -87,8 +87,14 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
     FullSyncServices services;
     services.groups = &groups;
     QuietEnvironment environment;
-    std::thread worker([&] { SyncProgressService::instance().startSync(services, environment); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QLatin1String("Syncing..."); }, 5000))
+    std::thread worker([&] {
+        SyncProgressService::instance().startSync(services, environment);
+        // As the chain runner ends a run.
+        SyncRunResult result;
+        result.finishedAt = QDateTime::currentDateTimeUtc();
+        SyncProgressService::instance().publishResult(result);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Syncing…"); }, 5000))
         << "a running full sync wins over the queue";
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->percentLabel()->text() == QLatin1String("33%"); }, 5000));
     EXPECT_FALSE(b.indicator()->isHidden());
@@ -102,7 +108,7 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
         themed.resize(420, 240);
         themed.show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(themed.button()->label(), QStringLiteral("Syncing..."));
+        EXPECT_EQ(themed.button()->label(), QStringLiteral("Syncing…"));
         EXPECT_FALSE(themed.indicator()->isHidden());
         grabToPng(&themed, QStringLiteral("sync_button_running_") + QLatin1String(t.suffix));
     }
@@ -110,9 +116,12 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
 
     release.set_value();
     worker.join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QLatin1String("Auto-sync running..."); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.button()->label() == QStringLiteral("Auto-sync running…"); }, 5000))
         << "the manual request still waits in the queue";
-    EXPECT_TRUE(b.indicator()->isHidden()) << "the last report is complete and no sync runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.indicator()->isHidden(); }, 5000))
+        << "the last report is complete and no sync runs";
+    EXPECT_TRUE(b.resultLine()->text().endsWith(QStringLiteral(" — Sync completed: everything was sent")))
+        << b.resultLine()->text().toStdString();
 }
 
 TEST_F(SyncButtonTest, ThePanelShowsTheReport)

@@ -1,4 +1,5 @@
-// The "Sync & Data" page offscreen: queue and date texts, the users card
+// The "Sync & Data" page offscreen: row counts and date texts; a signed-in
+// file's unsent rows per table, last result and conflict records; the users card
 // signed out, loading on a worker, failing and filled; the switches acting at
 // once; export and import through a scripted transfer (busy, failed, done,
 // cancelled, declined, page closed meanwhile); and grabs in both languages.
@@ -6,15 +7,25 @@
 #include "app/features/sync_screens/widgets/busy_button.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/sync_texts.h"
+#include "app/services/connectivity/connectivity_service.h"
+#include "app/data/app_database.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_conflict_store.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_status_service.h"
+#include "base/sqlite/connection.h"
 #include "tests/features/sync_screens/sync_screens_test_support.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -108,19 +119,75 @@ protected:
     }
     void waitForUsers() { ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoadingUsers(); }, 5000)); }
 
+    // A signed-in file with one unsent contact and product, the last run's
+    // result (the contact refused) and one conflict record.
+    void signInWithUnsentRows()
+    {
+        AppDatabase::reinitializeForUser(QStringLiteral("till"));
+        auto& c = AppDatabase::getInstance().connection();
+        for (const QString& table : SyncBacklog::tablesFor([](const QString&) { return true; }))
+            (void)c.execute("UPDATE \"" + table.toStdString() + "\" SET is_pushed = 1");
+        (void)c.execute("INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES ('c-1', 'Rana', 1, 0)");
+        (void)c.execute("INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES ('p-1', 'Box', 2, 1, 1, 0)");
+        SyncConflict conflict;
+        conflict.id = QStringLiteral("k-1");
+        conflict.table = QStringLiteral("products");
+        conflict.rowId = QStringLiteral("p-1");
+        conflict.column = QStringLiteral("price");
+        conflict.keptValue = QStringLiteral("2.50");
+        conflict.lostValue = QStringLiteral("2.00");
+        conflict.keptDevice = QStringLiteral("Till B");
+        conflict.lostDevice = QStringLiteral("Till A");
+        conflict.keptAt = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+        conflict.lostAt = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+        conflict.recordedAt = conflict.keptAt;
+        SyncConflictStore(c).record(conflict);
+        ConnectivityService::instance().reportServerAnswered();
+        SyncStatusService::instance().watchCurrentFile();
+        SyncRunResult last;
+        last.outcome = SyncRunResult::Outcome::incomplete;
+        last.finishedAt = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+        last.unsent = 2;
+        last.tables = {{QStringLiteral("contacts"), 1, SyncShortfallReason::refused, QStringLiteral("duplicate key")},
+                       {QStringLiteral("products"), 1, SyncShortfallReason::waiting, {}}};
+        last.file = c.path();
+        emit SyncProgressService::instance().runFinished(last);
+    }
+    void signOut()
+    {
+        page.reset();
+        AppDatabase::closeDatabase();
+        SyncStatusService::instance().watchCurrentFile();
+        ConnectivityService::instance().resetForTesting();
+    }
+    static QStringList labels(const QWidget* box, const char* name)
+    {
+        QStringList all;
+        for (const QLabel* l : box->findChildren<QLabel*>(QString::fromLatin1(name))) all << l->text();
+        return all;
+    }
+
+    TempPreferences preferences;
+    QTemporaryDir dir;
+    ScopedEnv localData{"LOCALAPPDATA", dir.path().toUtf8()};
+
     std::shared_ptr<ScriptedTransfer> transfer;
     std::unique_ptr<SyncSettingsPage> page;
     std::vector<ParkedRow> parked;
 };
 
-TEST(SyncSettingsPageTexts, QueueAndJoinDates)
+TEST(SyncSettingsPageTexts, RowCountsAndJoinDates)
 {
-    EXPECT_EQ(SyncSettingsPage::queueText(0, true), QStringLiteral("0 items"));
-    EXPECT_EQ(SyncSettingsPage::queueText(1, true), QStringLiteral("1 item"));
-    EXPECT_EQ(SyncSettingsPage::queueText(2, true), QStringLiteral("2 items"));
-    EXPECT_EQ(SyncSettingsPage::queueText(0, false), QStringLiteral("0 عناصر"));
-    EXPECT_EQ(SyncSettingsPage::queueText(1, false), QStringLiteral("عنصر واحد"));
-    EXPECT_EQ(SyncSettingsPage::queueText(2, false), QStringLiteral("2 عناصر"));
+    const SyncTexts english(false);
+    const SyncTexts arabic(true);
+    const std::tuple<int, const char*, const char*> counts[] = {
+        {0, "0 rows", "0 صف"}, {1, "1 row", "صف واحد"}, {2, "2 rows", "صفان"},
+        {3, "3 rows", "3 صفوف"}, {11, "11 rows", "11 صفاً"}, {100, "100 rows", "100 صف"},
+    };
+    for (const auto& [n, en, ar] : counts) {
+        EXPECT_EQ(english.rows(n), QString::fromUtf8(en));
+        EXPECT_EQ(arabic.rows(n), QString::fromUtf8(ar));
+    }
 
     const std::pair<QVariant, const char*> dates[] = {
         {QDateTime(QDate(2024, 3, 5), QTime(23, 0), Qt::UTC), "5/3/2024"},
@@ -208,9 +275,10 @@ TEST_F(SyncSettingsPageTest, AFailedLoadShowsNoUsers)
 
 TEST_F(SyncSettingsPageTest, SwitchesActAtOnceAndTheQueueShows)
 {
+    ConnectivityService::instance().reportServerAnswered();
     auto& p = open(std::nullopt);
     EXPECT_TRUE(p.autoSyncSwitch()->isChecked());
-    EXPECT_EQ(p.queueLabel()->text(), QStringLiteral("0 items"));
+    EXPECT_EQ(p.queueLabel()->text(), QStringLiteral("0 rows")) << "nobody signed in: nothing waits";
     EXPECT_EQ(p.statusLabel()->text(), QStringLiteral("Idle"));
     EXPECT_TRUE(p.statusMark()->isHidden());
 
@@ -221,9 +289,9 @@ TEST_F(SyncSettingsPageTest, SwitchesActAtOnceAndTheQueueShows)
     EXPECT_FALSE(AutoSyncService::instance().getStatus().value(QStringLiteral("autoSyncEnabled")).toBool());
     EXPECT_FALSE(p.autoSyncSwitch()->isChecked());
 
-    (void)AutoSyncService::instance().triggerManualSync();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p.queueLabel()->text() == QLatin1String("1 item"); }, 5000))
-        << "the 2-second poll sees the queue";
+    ConnectivityService::instance().reportServerUnreachable();
+    EXPECT_EQ(p.statusLabel()->text(), QStringLiteral("Offline")) << "told at once";
+    ConnectivityService::instance().resetForTesting();
 }
 
 TEST_F(SyncSettingsPageTest, ExportBusyThenFailedOrDone)
@@ -320,8 +388,69 @@ TEST_F(SyncSettingsPageTest, APageClosedMeanwhileIsLeftAlone)
     EXPECT_EQ(snackMessage(), before);
 }
 
+TEST_F(SyncSettingsPageTest, TheUnsentRowsTheLastResultAndTheConflictsShowInBothLanguages)
+{
+    struct Case {
+        const char* locale;
+        const char* queue;
+        QStringList rows;
+        const char* status;
+        const char* result;
+        const char* conflict;
+    };
+    const Case cases[] = {
+        {"en", "2 rows",
+         {QStringLiteral("contacts: 1 row — refused by the server: duplicate key"),
+          QStringLiteral("products: 1 row — waiting for the next sync")},
+         "2 rows not sent yet", "Last sync: 5/3/2024 10:00 — 2 rows not sent",
+         "price of products p-1: kept “2.50” (Till B, 5/3/2024 09:30), replaced “2.00” (Till A, 5/3/2024 09:00)"},
+        {"ar", "صفان",
+         {QStringLiteral("\u200Fcontacts: صف واحد — رفضها الخادم: duplicate key"),
+          QStringLiteral("\u200Fproducts: صف واحد — بانتظار المزامنة التالية")},
+         "لم يُرسل بعد: صفان", "آخر مزامنة: 5/3/2024 10:00 — لم يُرسل: صفان",
+         "\u200Fprice في products p-1: بقي «2.50» (Till B، 5/3/2024 09:30)، واستُبدل «2.00» (Till A، 5/3/2024 09:00)"},
+    };
+    signInWithUnsentRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        auto& p = open(QStringLiteral("acme"));
+        EXPECT_EQ(p.queueLabel()->text(), QString::fromUtf8(c.queue));
+        EXPECT_EQ(labels(p.queueBox(), "queueRow"), c.rows);
+        EXPECT_EQ(p.syncButton()->statusLine()->text(), QString::fromUtf8(c.status));
+        EXPECT_FALSE(p.syncButton()->resultLine()->isHidden());
+        EXPECT_EQ(p.syncButton()->resultLine()->text(), QString::fromUtf8(c.result));
+        EXPECT_EQ(labels(p.conflictsBox(), "conflictText"), QStringList{QString::fromUtf8(c.conflict)});
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    auto& p = open(QStringLiteral("acme"));
+
+    // A row that goes up leaves the queue without a page refresh.
+    (void)AppDatabase::getInstance().connection().execute("UPDATE contacts SET is_pushed = 1");
+    EXPECT_TRUE(QTest::qWaitFor([&p] { return p.queueLabel()->text() == QLatin1String("1 row"); }, 5000));
+    EXPECT_EQ(labels(p.queueBox(), "queueRow"), QStringList{QStringLiteral("products: 1 row — waiting for the next sync")});
+    EXPECT_EQ(p.syncButton()->statusLine()->text(), QStringLiteral("1 row not sent yet"));
+
+    // A record marked seen keeps its line and loses its button.
+    auto* seen = p.conflictsBox()->findChild<QPushButton*>(QStringLiteral("markConflictSeen"));
+    ASSERT_NE(seen, nullptr);
+    seen->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.conflictsBox()->findChild<QPushButton*>(QStringLiteral("markConflictSeen")), nullptr);
+    EXPECT_EQ(labels(p.conflictsBox(), "conflictText").size(), 1);
+    EXPECT_EQ(SyncConflictStore(AppDatabase::getInstance().connection()).unseenCount(), 0);
+
+    // The server gone: the status says offline at once, the count stays.
+    ConnectivityService::instance().reportServerUnreachable();
+    EXPECT_EQ(p.syncButton()->statusLine()->text(),
+              QStringLiteral("Offline: the server cannot be reached · 1 row not sent yet"));
+    EXPECT_EQ(p.statusLabel()->text(), QStringLiteral("Offline"));
+    signOut();
+}
+
 TEST_F(SyncSettingsPageTest, GrabsInBothLanguages)
 {
+    signInWithUnsentRows();
     for (const ThemeCase& t : kGrabThemes) {
         applyTheme(t.theme());
         for (const char* language : {"en", "ar"}) {
@@ -332,20 +461,20 @@ TEST_F(SyncSettingsPageTest, GrabsInBothLanguages)
                                      true};
             });
             waitForUsers();
-            (void)AutoSyncService::instance().triggerManualSync();
-            p.updateAutoSyncStatus();
-            p.syncButton()->updateAutoSyncStatus();
-            QCoreApplication::processEvents();
             const bool arabic = QLatin1String(language) == QLatin1String("ar");
             EXPECT_EQ(p.layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
             EXPECT_NE(p.card(arabic ? QStringLiteral("مستخدمو قاعدة البيانات") : QStringLiteral("Database Users")), nullptr);
-            EXPECT_EQ(p.queueLabel()->text(), arabic ? QStringLiteral("عنصر واحد") : QStringLiteral("1 item"));
+            EXPECT_EQ(p.queueLabel()->text(), arabic ? QStringLiteral("صفان") : QStringLiteral("2 rows"));
+            EXPECT_EQ(labels(p.queueBox(), "queueRow").size(), 2);
+            EXPECT_EQ(labels(p.conflictsBox(), "conflictText").size(), 1);
+            EXPECT_EQ(p.syncButton()->button()->label(), arabic ? QStringLiteral("مزامنة الآن") : QStringLiteral("Sync now"));
             grabToPng(&p, QStringLiteral("sync_settings_page_%1_%2").arg(QLatin1String(language), QLatin1String(t.suffix)));
             AutoSyncService::instance().resetForTesting();
         }
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
     applyTheme();
+    signOut();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The main window's subscription to finished imports: files that added rows
 // announce their table on the signed-in user's connection, once each, with
-// the log line; empty imports and a closed window do nothing.
+// the log line, and queue the table's sync; empty imports and a closed
+// window do nothing.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/services/import_result.h"
 #include "app/pages/pos_home_page.h"
+#include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "tests/support/temp_env.h"
 
@@ -23,6 +25,7 @@ protected:
     {
         AppLogger::resetForTesting();
         AppLogger::initialize();
+        AutoSyncService::instance().resetForTesting();
         AppDatabase::reinitializeForUser(QStringLiteral("importrefresh"));
         (void)AppDatabase::getInstance().connection().queryValue("SELECT count(*) FROM products");  // opened, as in use
         changes_ = AppDatabase::getInstance().connection().subscribe(
@@ -31,6 +34,7 @@ protected:
     void TearDown() override
     {
         changes_ = {};
+        AutoSyncService::instance().resetForTesting();
         AppDatabase::closeDatabase();
         AppLogger::resetForTesting();
     }
@@ -47,6 +51,14 @@ protected:
 
     QTemporaryDir dir_;
     test::ScopedEnv local_{"LOCALAPPDATA", QFile::encodeName(dir_.filePath("local"))};
+    // The queued requests' descriptions; nothing runs them here.
+    [[nodiscard]] static QStringList queued()
+    {
+        QStringList all;
+        for (const SyncRequest& r : AutoSyncService::instance().queuedRequests()) all << r.description;
+        return all;
+    }
+
     sql::ChangeSubscription changes_;
     QStringList changed_;
 };
@@ -70,10 +82,13 @@ TEST_F(ImportListRefreshTest, TheWindowReloadsImportedTablesWhileItLives)
     EXPECT_EQ(lines.count("Products refreshed after CSV import: 5 imported, 2 skipped"), 1) << lines.toStdString();
     EXPECT_EQ(lines.count("Contacts refreshed after CSV import: 3 imported, 0 skipped"), 1);
     EXPECT_EQ(lines.count("refreshed after CSV import"), 2);
+    EXPECT_EQ(queued(), (QStringList{"Sync after the import of products", "Sync after the import of contacts"}))
+        << "the imported rows go up now, not at the next periodic run";
 
     delete window;
     announce("products", 4, 0);
     EXPECT_EQ(changed_.size(), 2);
+    EXPECT_EQ(queued().size(), 2);
 }
 
 }  // namespace

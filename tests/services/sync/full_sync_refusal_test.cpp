@@ -1,6 +1,7 @@
 // A full sync with one row the server refuses: the row is set aside unsent
 // and named in the run's result, and the later tables still sync in the same
 // run; once the server takes it, the next run sends it.
+#include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/stock_test_support.h"
 
@@ -35,19 +36,25 @@ protected:
     }
     void TearDown() override { account_->remoteExec("ALTER TABLE public.contacts DROP CONSTRAINT IF EXISTS refuse_for_test"); }
 
+    // The manual run over the table syncs of contacts, products, invoices and
+    // warehouses, as the worker runs it: it publishes the result.
     static void fullSync(const Device& d)
     {
+        SyncServiceRegistry all;
+        addTableSyncSteps(all);
         SyncServiceRegistry registry;
-        addTableSyncSteps(registry);
-        FullSyncServices full;
-        full.contacts = registry.service(QStringLiteral("contacts"));
-        full.products = registry.service(QStringLiteral("products"));
-        full.invoices = registry.service(QStringLiteral("invoices"));
-        full.warehouses = registry.service(QStringLiteral("warehouses"));
+        for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
+            SyncStep* step = all.service(QString::fromLatin1(key));
+            registry.add(QString::fromLatin1(key),
+                         std::make_unique<FunctionSyncStep>([step](const SyncProgressCallback& p, const SyncClashResolver& r) {
+                             step->pullThenPush(p, r);
+                         }));
+        }
         d.run([&](AppDatabase& db) {
             const SyncRun run(&db, {});
             RefusalEnvironment environment;
-            SyncProgressService::instance().startSync(full, environment);
+            SyncChainRunner(registry, environment)
+                .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
         });
     }
 

@@ -27,6 +27,7 @@
 
 #include <future>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -314,6 +315,39 @@ TEST_F(SyncChainTest, SignOutEndsTheRunBeforeItsNextStepAndKeepsItsWritesInItsOw
     EXPECT_EQ(probes(bobFile), 0);
     EXPECT_EQ(probes(aliceFile), 1);
     AppDatabase::closeDatabase();
+}
+
+TEST_F(SyncChainTest, ACancelEndsTheRunningRequestBeforeItsNextStepAndNoLaterOne)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool first = true;
+    recorder->hook = [&](const QString& key, const SyncClashResolver&) {
+        if (key != QLatin1String("contacts") || !std::exchange(first, false)) return;
+        entered.set_value();
+        released.wait();
+    };
+    auto worker = std::make_shared<SyncWorker>(stubRegistry(recorder));
+    service.setFeatureGate([](const QString&) { return false; });
+    service.setExecutor(worker);
+    service.triggerRecurringPricesSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    auto step = entered.get_future();
+    ASSERT_TRUE(QTest::qWaitFor([&step] { return step.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
+    bool idle = false;
+    QObject::connect(&service, &AutoSyncService::queueIdle, &context, [&idle] { idle = true; });
+    service.cancelAll();
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&idle] { return idle; }, 20000));
+    EXPECT_EQ(recorder->taken(), QStringList{"contacts"}) << "no step after the cancel";
+
+    // A cancel that comes when its request has already ended is not the next one's.
+    worker->cancelCurrent();
+    service.triggerRecurringPricesSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    EXPECT_EQ(recorder->taken(), (QStringList{"contacts", "contacts", "products", "products"}));
 }
 
 // A clash never holds the worker: the row is set aside (named in the run's

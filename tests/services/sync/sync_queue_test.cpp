@@ -34,6 +34,7 @@ public:
         pending.push_back(std::move(done));
     }
     void stop() override {}
+    void cancelCurrent() override { ++cancels; }
     void answer(Outcome outcome)
     {
         auto done = std::move(pending.front());
@@ -45,6 +46,7 @@ public:
     std::deque<std::function<void(Outcome, const QString&)>> pending;
     bool autoAnswer = false;
     bool failAll = false;
+    int cancels = 0;
     QObject context;
 };
 

@@ -1,6 +1,7 @@
 #include "app/features/settings/pages/account_settings_page.h"
 
 #include "app/features/settings/pages/change_password_dialog.h"
+#include "app/pages/sign_out_sync_dialog.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/settings_row.h"
 #include "app/l10n/app_localizations.h"
@@ -230,7 +231,11 @@ void AccountSettingsPage::handleLogout()
     column->addLayout(buttons);
     QPointer<AccountSettingsPage> self = this;
     auto* barrier = new ModalBarrier(window(), box, QSize(400, 180), [self](const QVariant& result) {
-        if (self && result.toBool() && self->options_.auth) self->options_.auth->logout();
+        if (!self || !result.toBool() || !self->options_.auth) return;
+        // Once confirmed, unsent rows go up before the session ends.
+        SignOutSyncDialog::run(self->window(), [self] {
+            if (self && self->options_.auth) self->options_.auth->logout();
+        });
     });
     connect(cancel, &QPushButton::clicked, barrier, [barrier] { barrier->close(false); });
     connect(confirm, &QPushButton::clicked, barrier, [barrier] { barrier->close(true); });

@@ -9,7 +9,10 @@
 #include "app/l10n/locale_service.h"
 #include "app/pages/busy_spinner.h"
 #include "app/services/remote/postgres_service.h"
+#include "app/l10n/sync_texts.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_status_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
@@ -71,13 +74,26 @@ SyncSettingsPage::SyncSettingsPage(SyncSettingsPageOptions options, QWidget* par
         column->addLayout(cells);
     };
     row(buildManualSyncCard(), buildAutoSyncCard());
+    row(buildQueueCard(), buildConflictsCard());
     row(buildTransferCard(), buildUsersCard());
     column->addWidget(buildParkedCard());
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
+    auto& syncStatus = SyncStatusService::instance();
+    connect(&syncStatus, &SyncStatusService::changed, this, [this] {
+        renderStatus();
+        renderQueue();
+    });
+    connect(&SyncProgressService::instance(), &SyncProgressService::runFinished, this, [this] {
+        renderConflicts();
+        renderParked();
+    });
+    syncStatus.watchCurrentFile();
     updateAutoSyncStatus();
+    renderQueue();
+    renderConflicts();
     loadDatabaseUsers();
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, &SyncSettingsPage::updateAutoSyncStatus);
@@ -104,12 +120,6 @@ QString SyncSettingsPage::formatDate(const QVariant& value)
     }
     if (!date.isValid()) return {};
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
-}
-
-QString SyncSettingsPage::queueText(int length, bool english)
-{
-    if (english) return QString::number(length) + (length == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
-    return length == 1 ? QStringLiteral("عنصر واحد") : QString::number(length) + QStringLiteral(" عناصر");
 }
 
 QFrame* SyncSettingsPage::card(const QString& id) const
@@ -153,8 +163,9 @@ QLabel* SyncSettingsPage::line(const QString& text, QWidget* parent) const
 QFrame* SyncSettingsPage::buildManualSyncCard()
 {
     QVBoxLayout* body = nullptr;
-    QFrame* frame = buildSettingsCard(tr2("Manual Sync", "المزامنة اليدوية"), SyncIcons::sync, body);
-    body->addWidget(line(tr2("Manually sync your data with the cloud", "مزامنة بياناتك يدوياً مع السحابة"), frame));
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    QFrame* frame = buildSettingsCard(texts.syncTitle(), SyncIcons::sync, body);
+    body->addWidget(line(texts.syncSubtitle(), frame));
     syncButton_ = new SyncButton(frame);
     body->addWidget(syncButton_);
     return frame;
@@ -195,7 +206,7 @@ QFrame* SyncSettingsPage::buildAutoSyncCard()
         AutoSyncService::instance().setPeriodicSyncEnabled(on);
         updateAutoSyncStatus();
     });
-    addStatusRow(body, tr2("Queue", "قائمة الانتظار"), queueValue_, false);
+    addStatusRow(body, AppLocalizations::of(this).sync().queueTitle(), queueValue_, false);
     addStatusRow(body, tr2("Status", "الحالة"), statusValue_, true);
     return frame;
 }
@@ -274,10 +285,12 @@ void SyncSettingsPage::renderStatus()
 {
     autoSwitch_->setChecked(autoSyncEnabled_);
     periodicSwitch_->setChecked(periodicSyncEnabled_);
-    queueValue_->setText(queueText(status_.value(QStringLiteral("queueLength"), 0).toInt(), english_));
-    const QVariant running = status_.value(QStringLiteral("isSyncRunning"));
-    const bool syncing = running.metaType().id() == QMetaType::Bool && running.toBool();
-    statusValue_->setText(syncing ? tr2("Syncing...", "جاري المزامنة...") : tr2("Idle", "خامل"));
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    const SyncStatusService& sync = SyncStatusService::instance();
+    queueValue_->setText(texts.rows(sync.unsentCount()));
+    // A run goes on while the full sync runs or the queue hands requests to the worker.
+    const bool syncing = sync.isSyncing() || status_.value(QStringLiteral("isProcessingQueue")).toBool();
+    statusValue_->setText(syncing ? texts.syncing() : sync.isOffline() ? tr2("Offline", "غير متصل") : tr2("Idle", "خامل"));
     statusMark_->setVisible(syncing);
 }
 

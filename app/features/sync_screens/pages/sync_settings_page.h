@@ -1,8 +1,11 @@
-// "Sync & Data": the manual sync button, the auto-sync switches with the
-// queue and status, export and import of the tables, and the users sharing
-// the account database. English or Arabic by the current language, right to
-// left in Arabic. The status is polled every 2 seconds; the users load once,
-// on a worker; export and import run through TableTransfer. UI thread.
+// "Sync & Data": the button that syncs everything with its progress, the
+// unsent rows and the last result; the auto-sync switches with the rows
+// waiting and the status (syncing, offline, idle); the unsent rows per table
+// with the last run's reason; the conflict records; export and import of the
+// tables; and the users sharing the account database. English or Arabic by
+// the current language, right to left in Arabic. Follows SyncStatusService;
+// the switches are polled every 2 seconds; the users load once, on a worker;
+// export and import run through TableTransfer. UI thread.
 #pragma once
 
 #include "app/features/sync_screens/services/table_transfer.h"
@@ -53,8 +56,6 @@ public:
 
     // "5/3/2024"; "" for a value that is not a date.
     [[nodiscard]] static QString formatDate(const QVariant& value);
-    // "1 item" / "عنصر واحد", "2 items" / "2 عناصر".
-    [[nodiscard]] static QString queueText(int length, bool english);
 
     [[nodiscard]] bool isEnglish() const { return english_; }
     [[nodiscard]] bool isExporting() const { return exporting_; }
@@ -73,6 +74,12 @@ public:
     // One label a parked row ("contacts 1f2e…: a row it refers to is not here"), or one saying none.
     [[nodiscard]] QWidget* parkedBox() const { return parkedBox_; }
     void renderParked();
+    // One "queueRow" label a table with unsent rows, or one saying none waits.
+    [[nodiscard]] QWidget* queueBox() const { return queueBox_; }
+    // One "conflictRow" a conflict record, or one label saying there is none.
+    [[nodiscard]] QWidget* conflictsBox() const { return conflictsBox_; }
+    void renderQueue();
+    void renderConflicts();
     // The card whose title is `id` (the settings search's highlight id), or null.
     [[nodiscard]] QFrame* card(const QString& id) const;
 
@@ -89,6 +96,8 @@ private:
     QFrame* buildTransferCard();
     QFrame* buildUsersCard();
     QFrame* buildParkedCard();
+    QFrame* buildQueueCard();
+    QFrame* buildConflictsCard();
     void addStatusRow(QVBoxLayout* body, const QString& label, QLabel*& value, bool withMark);
     [[nodiscard]] QWidget* buildUserTile(const QVariantMap& user, QWidget* parent) const;
     void loadDatabaseUsers();
@@ -129,6 +138,10 @@ private:
     QVBoxLayout* usersLayout_ = nullptr;
     QWidget* parkedBox_ = nullptr;
     QVBoxLayout* parkedLayout_ = nullptr;
+    QWidget* queueBox_ = nullptr;
+    QVBoxLayout* queueLayout_ = nullptr;
+    QWidget* conflictsBox_ = nullptr;
+    QVBoxLayout* conflictsLayout_ = nullptr;
 };
 
 }  // namespace orvo

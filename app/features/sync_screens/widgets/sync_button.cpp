@@ -5,9 +5,17 @@
 #include "app/features/sync_screens/widgets/sync_progress_indicator.h"
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
 #include "app/services/sync/auto_sync_service.h"
+#include "app/features/sync_screens/widgets/sync_result_text.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/sync_texts.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/sync_status_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/text_look.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -23,7 +31,7 @@ QString boolText(bool value)
 
 SyncButton::SyncButton(QWidget* parent)
     : QWidget(parent), progress_(SyncProgressService::instance()), autoSync_(AutoSyncService::instance()),
-      completion_(SyncCompletionService::instance())
+      completion_(SyncCompletionService::instance()), statusService_(SyncStatusService::instance())
 {
     setObjectName(QStringLiteral("syncButton"));
     isSyncing_ = progress_.isSyncRunning();
@@ -33,10 +41,22 @@ SyncButton::SyncButton(QWidget* parent)
     column->setSpacing(12);
     indicator_ = new SyncProgressIndicator(&progress_, isSyncing_, progress_.lastProgress(), this);
     column->addWidget(indicator_);
-    button_ = new BusyButton(QStringLiteral("Sync Products"), SyncIcons::sync, BusyButton::Look::filled, this);
-    button_->setObjectName(QStringLiteral("syncProductsButton"));
+    button_ = new BusyButton(AppLocalizations::of(this).sync().syncNow(), SyncIcons::sync, BusyButton::Look::filled, this);
+    button_->setObjectName(QStringLiteral("syncNowButton"));
     column->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, &SyncButton::startSync);
+    const auto addLine = [this, column](const QString& name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(label);
+        return label;
+    };
+    status_ = addLine(QStringLiteral("syncStatusLine"));
+    result_ = addLine(QStringLiteral("syncResultLine"));
+    connect(&statusService_, &SyncStatusService::changed, this, &SyncButton::renderStatus);
+    statusService_.watchCurrentFile();
 
     updateAutoSyncStatus();
     connect(&progress_, &SyncProgressService::syncingChanged, this, &SyncButton::setSyncing);
@@ -56,9 +76,10 @@ SyncButton::SyncButton(QWidget* parent)
 
 QString SyncButton::buttonLabel() const
 {
-    if (isSyncing_) return QStringLiteral("Syncing...");
-    if (autoSyncRunning_) return QStringLiteral("Auto-sync running...");
-    return QStringLiteral("Sync Products");
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    if (isSyncing_) return texts.syncing();
+    if (autoSyncRunning_) return texts.autoSyncRunning();
+    return texts.syncNow();
 }
 
 void SyncButton::showEvent(QShowEvent* event)
@@ -118,6 +139,27 @@ void SyncButton::refresh()
     button_->setBusy(busy);
     button_->setEnabled(!busy);
     indicator_->setShown((latest_ && !latest_->complete) || isSyncing_);
+    renderStatus();
+}
+
+void SyncButton::renderStatus()
+{
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    const ThemeData& theme = AppTheme::current();
+    const AppColors& colors = theme.colors;
+    const auto tone = [&theme](const QColor& c) { return readableTone(c, theme.cardColor); };
+    const int unsent = statusService_.unsentCount();
+    const bool offline = statusService_.isOffline();
+    QString line = texts.unsentNow(unsent);
+    if (offline) line = texts.offline() + QStringLiteral(" · ") + line;
+    status_->setText(line);
+    TextLook::apply(status_, 13, QFont::Medium, tone(offline || unsent > 0 ? colors.warningDark : colors.success));
+    const auto& last = statusService_.lastResult();
+    result_->setVisible(last.has_value() && !isSyncing_);
+    if (!last) return;
+    result_->setText(texts.lastRunAt(SyncResultText::when(last->finishedAt, texts)) + QStringLiteral(" — ") +
+                     SyncResultText::headline(*last, texts));
+    TextLook::apply(result_, 13, QFont::Normal, tone(last->completed() ? colors.textSecondary : colors.error));
 }
 
 }  // namespace orvo

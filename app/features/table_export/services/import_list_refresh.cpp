@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/table_export/services/import_result.h"
+#include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
@@ -37,6 +38,8 @@ void ImportListRefresh::refresh(const ImportResult& result)
     } catch (const std::exception& e) {
         AppLogger::e(QStringLiteral("Failed to refresh %1 after CSV import").arg(lists), e);
     }
+    // The imported rows go up now, not at the next periodic run.
+    AutoSyncService::instance().triggerSyncAfterImport(result.tableName);
 }
 
 }  // namespace orvo

@@ -18,7 +18,8 @@ public:
     // Receives every later import result for as long as `owner` lives.
     static void attach(QObject* owner);
     // One result: nothing without imported rows; else the table is announced
-    // and "Products refreshed after CSV import: 5 imported, 2 skipped" logged.
+    // and "Products refreshed after CSV import: 5 imported, 2 skipped" logged;
+    // then the sync of the table is queued.
     // A failing listener is logged and the lists stay as they were.
     static void refresh(const ImportResult& result);
 };

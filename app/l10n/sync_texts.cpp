@@ -1,0 +1,126 @@
+#include "app/l10n/sync_texts.h"
+
+#include "app/l10n/plural_rules.h"
+
+namespace orvo {
+
+QString SyncTexts::pick(const char* english, const char* arabic) const
+{
+    return QString::fromUtf8(arabic_ ? arabic : english);
+}
+
+QString SyncTexts::syncNow() const { return pick("Sync now", "مزامنة الآن"); }
+QString SyncTexts::syncing() const { return pick("Syncing…", "جارٍ المزامنة…"); }
+QString SyncTexts::autoSyncRunning() const { return pick("Auto-sync running…", "المزامنة التلقائية جارية…"); }
+
+QString SyncTexts::rows(qint64 count) const
+{
+    const QString n = QString::number(count);
+    if (!arabic_) return PluralRules::select(QStringLiteral("en"), count, {.one = QStringLiteral("1 row"), .other = n + QStringLiteral(" rows")});
+    return PluralRules::select(QStringLiteral("ar"), count,
+                               {.one = pick("", "صف واحد"), .two = pick("", "صفان"), .few = n + pick("", " صفوف"),
+                                .many = n + pick("", " صفاً"), .other = n + pick("", " صف")});
+}
+
+QString SyncTexts::unsentNow(qint64 count) const
+{
+    if (count == 0) return pick("Everything is on the server", "كل البيانات على الخادم");
+    return arabic_ ? pick("", "لم يُرسل بعد: ") + rows(count) : rows(count) + QStringLiteral(" not sent yet");
+}
+
+QString SyncTexts::offline() const { return pick("Offline: the server cannot be reached", "غير متصل: تعذّر الوصول إلى الخادم"); }
+QString SyncTexts::connected() const { return pick("Connected to the server", "متصل بالخادم"); }
+QString SyncTexts::completed() const { return pick("Sync completed: everything was sent", "اكتملت المزامنة: أُرسل كل شيء"); }
+
+QString SyncTexts::notSent(qint64 count) const
+{
+    return arabic_ ? pick("", "لم يُرسل: ") + rows(count) : rows(count) + QStringLiteral(" not sent");
+}
+
+QString SyncTexts::failed(const QString& error) const { return pick("Sync failed: ", "فشلت المزامنة: ") + error; }
+QString SyncTexts::unreachable() const { return pick("The server could not be reached", "تعذّر الوصول إلى الخادم"); }
+QString SyncTexts::stopped() const { return pick("The sync was stopped", "أُوقفت المزامنة"); }
+
+QString SyncTexts::parked(qint64 count) const
+{
+    return arabic_ ? pick("", "صفوف من الخادم لم تُحفظ بعد: ") + QString::number(count)
+                   : rows(count) + QStringLiteral(" from the server not stored yet");
+}
+
+QString SyncTexts::reasonRefused(const QString& detail) const
+{
+    return pick("refused by the server: ", "رفضها الخادم: ") + detail;
+}
+QString SyncTexts::reasonFailed(const QString& detail) const { return pick("the sync failed: ", "فشلت المزامنة: ") + detail; }
+QString SyncTexts::reasonWaiting() const { return pick("waiting for the next sync", "بانتظار المزامنة التالية"); }
+QString SyncTexts::lastRunAt(const QString& when) const { return pick("Last sync: ", "آخر مزامنة: ") + when; }
+QString SyncTexts::noRunYet() const { return pick("No sync has run on this device yet", "لم تجرِ أي مزامنة على هذا الجهاز بعد"); }
+
+QString SyncTexts::syncTitle() const { return pick("Sync", "المزامنة"); }
+QString SyncTexts::syncSubtitle() const
+{
+    return pick("Sends every unsent change to the server and brings the others' changes", "يرسل كل تغيير لم يُرسل إلى الخادم ويجلب تغييرات الآخرين");
+}
+QString SyncTexts::lastResultLabel() const { return pick("Last result", "النتيجة الأخيرة"); }
+QString SyncTexts::queueTitle() const { return pick("Waiting to go up", "بانتظار الإرسال"); }
+QString SyncTexts::queueSubtitle() const
+{
+    return pick("Rows of this device the server does not have yet", "صفوف هذا الجهاز التي لم يستلمها الخادم بعد");
+}
+QString SyncTexts::queueEmpty() const { return pick("Nothing waits: everything is on the server", "لا شيء بالانتظار: كل البيانات على الخادم"); }
+QString SyncTexts::conflictsTitle() const { return pick("Conflicting edits", "تعديلات متعارضة"); }
+QString SyncTexts::conflictsSubtitle() const
+{
+    return pick("Where two devices changed the same field, the later edit was kept and the other value is shown here",
+                "حيث غيّر جهازان الحقل نفسه، احتُفظ بالتعديل الأحدث وتظهر القيمة الأخرى هنا");
+}
+QString SyncTexts::noConflicts() const { return pick("No conflicting edits", "لا توجد تعديلات متعارضة"); }
+
+QString SyncTexts::conflictLine(const QString& table, const QString& row, const QString& field, const QString& kept,
+                                const QString& keptBy, const QString& lost, const QString& lostBy) const
+{
+    const QString text = pick("%1 of %2 %3: kept “%4” (%5), replaced “%6” (%7)",
+                              "%1 في %2 %3: بقي «%4» (%5)، واستُبدل «%6» (%7)");
+    return paragraph(text.arg(field, table, row, kept, keptBy, lost, lostBy));
+}
+
+QString SyncTexts::paragraph(const QString& text) const
+{
+    return arabic_ ? QChar(0x200F) + text : text;
+}
+
+QString SyncTexts::deviceAt(const QString& device, const QString& when) const
+{
+    return device + pick(", ", "، ") + when;
+}
+
+QString SyncTexts::markSeen() const { return pick("Mark as seen", "تعليم كمقروء"); }
+QString SyncTexts::unknownTime() const { return pick("time unknown", "وقت غير معروف"); }
+
+QString SyncTexts::logout() const { return pick("Logout", "تسجيل الخروج"); }
+QString SyncTexts::logoutQuestion() const { return pick("Are you sure you want to logout?", "هل أنت متأكد من تسجيل الخروج؟"); }
+QString SyncTexts::cancel() const { return pick("Cancel", "إلغاء"); }
+
+QString SyncTexts::sendingBeforeSignOut(qint64 count) const
+{
+    return arabic_ ? pick("", "لم يُرسل إلى الخادم بعد: ") + rows(count) + pick("", ". جارٍ إرسالها قبل تسجيل الخروج…")
+                   : rows(count) + QStringLiteral(" not sent to the server yet. Sending them before you sign out…");
+}
+
+QString SyncTexts::finishingSync() const
+{
+    return pick("Finishing the sync before you sign out…", "جارٍ إنهاء المزامنة قبل تسجيل الخروج…");
+}
+
+QString SyncTexts::leftUnsent(qint64 count, const QString& user) const
+{
+    if (arabic_)
+        return pick("", "تعذّر إرسال ") + rows(count) + pick("", ". ستبقى على هذا الجهاز وتُرسل عند تسجيل دخول ") + user +
+               pick("", " التالي على هذا الجهاز.");
+    return rows(count) + QStringLiteral(" could not be sent. They stay on this device and go up at %1's next sign-in on this device.").arg(user);
+}
+
+QString SyncTexts::staySignedIn() const { return pick("Stay signed in", "البقاء مسجلاً"); }
+QString SyncTexts::signOutAnyway() const { return pick("Sign out anyway", "تسجيل الخروج على أي حال"); }
+
+}  // namespace orvo

@@ -1,0 +1,155 @@
+#include "app/pages/sign_out_sync_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/core/user_session.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/l10n/sync_texts.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_status_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvo {
+
+void SignOutSyncDialog::run(QWidget* parent, std::function<void()> signOut)
+{
+    SyncStatusService& status = SyncStatusService::instance();
+    status.watchCurrentFile();
+    if (status.unsentCount() == 0 && !status.isSyncing()) {
+        if (signOut) signOut();
+        return;
+    }
+    auto* dialog = new SignOutSyncDialog(parent, std::move(signOut));
+    dialog->open();
+    dialog->startSync();
+}
+
+SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, std::function<void()> signOut)
+    : QDialog(parent), signOut_(std::move(signOut))
+{
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    setObjectName(QStringLiteral("signOutSyncDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(texts.logout());
+    setLayoutDirection(AppLocalizations::of(this).localeName() == QLatin1String("ar") && !LocaleService::instance().forceLtr()
+                           ? Qt::RightToLeft
+                           : Qt::LeftToRight);
+    setMinimumWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("signOutMessage"));
+    message_->setWordWrap(true);
+    column->addWidget(message_);
+    progress_ = new QLabel(this);
+    progress_->setObjectName(QStringLiteral("signOutProgress"));
+    progress_->setWordWrap(true);
+    column->addWidget(progress_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const auto button = [this, buttons](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    cancel_ = button(texts.cancel(), "signOutCancelSync");
+    stay_ = button(texts.staySignedIn(), "signOutStay");
+    signOutAnyway_ = button(texts.signOutAnyway(), "signOutAnyway");
+    column->addLayout(buttons);
+    stay_->hide();
+    signOutAnyway_->hide();
+    cancel_->setFocus();
+    connect(cancel_, &QPushButton::clicked, this, &SignOutSyncDialog::cancelSync);
+    connect(stay_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(signOutAnyway_, &QPushButton::clicked, this, [this] {
+        const auto signOut = signOut_;
+        accept();
+        if (signOut) signOut();
+    });
+    connect(&SyncProgressService::instance(), &SyncProgressService::progressChanged, this, [this](const SyncProgress& p) {
+        if (stage_ != Stage::syncing) return;
+        progress_->setText(p.total > 0 ? QStringLiteral("%1 (%2/%3)").arg(p.message).arg(p.processed).arg(p.total)
+                                       : p.message);
+    });
+    connect(&AutoSyncService::instance(), &AutoSyncService::queueIdle, this, &SignOutSyncDialog::onQueueIdle);
+}
+
+void SignOutSyncDialog::startSync()
+{
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    SyncStatusService& status = SyncStatusService::instance();
+    const int unsent = status.unsentCount();
+    message_->setText(unsent > 0 ? texts.sendingBeforeSignOut(unsent) : texts.finishingSync());
+    AutoSyncService& sync = AutoSyncService::instance();
+    // A run that goes on is let finish; the full sync follows once the queue is idle.
+    if (sync.isProcessingQueue()) return;
+    manualStarted_ = true;
+    // Queued but not running: nothing can run it now (the sync service did not start).
+    if (!sync.triggerManualSync() || !sync.isProcessingQueue()) {
+        AppLogger::w(QStringLiteral("Sign-out: the sync before it could not start"));
+        showLeftUnsent();
+    }
+}
+
+void SignOutSyncDialog::onQueueIdle()
+{
+    if (stage_ != Stage::syncing || result() == QDialog::Accepted) return;
+    SyncStatusService& status = SyncStatusService::instance();
+    status.recount();
+    if (!manualStarted_ && !cancelled_ && status.unsentCount() > 0) {
+        startSync();
+        return;
+    }
+    if (status.unsentCount() > 0) {
+        showLeftUnsent();
+        return;
+    }
+    AppLogger::i(QStringLiteral("Sign-out: every row went up; signing out"));
+    const auto signOut = signOut_;
+    accept();
+    if (signOut) signOut();
+}
+
+void SignOutSyncDialog::cancelSync()
+{
+    cancelled_ = true;
+    cancel_->setEnabled(false);
+    AutoSyncService& sync = AutoSyncService::instance();
+    const bool running = sync.isProcessingQueue();
+    // Waiting requests are dropped (none runs after the user left); a running
+    // one ends after its current transaction and the queue then says it is idle.
+    sync.cancelAll();
+    if (!running) onQueueIdle();
+}
+
+void SignOutSyncDialog::showLeftUnsent()
+{
+    stage_ = Stage::leftUnsent;
+    SyncStatusService& status = SyncStatusService::instance();
+    status.recount();
+    const SyncTexts& texts = AppLocalizations::of(this).sync();
+    const auto session = UserSession::current();
+    const QString user = session ? session->username() : QString();
+    QStringList tables;
+    for (const BacklogTable& t : status.backlog()) tables << QStringLiteral("%1 %2").arg(t.table).arg(t.unsent);
+    AppLogger::w(QStringLiteral("Sign-out: rows not sent: %1 (%2)").arg(status.unsentCount()).arg(tables.join(QStringLiteral(", "))));
+    message_->setText(texts.leftUnsent(status.unsentCount(), user));
+    progress_->clear();
+    progress_->hide();
+    cancel_->hide();
+    stay_->show();
+    signOutAnyway_->show();
+    stay_->setFocus();
+}
+
+}  // namespace orvo
+
+#include "moc_sign_out_sync_dialog.cpp"

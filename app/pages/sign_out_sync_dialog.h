@@ -1,0 +1,53 @@
+// Signing out without stranding unsent work, once the user said yes to
+// signing out. With nothing unsent and no sync running it signs out at once.
+// Otherwise a dialog syncs first: it lets a running sync finish (or a queued one run), starts
+// the full sync, shows its progress and can be cancelled (the run ends after
+// its current transaction). When every row went up it signs out; else it
+// says how many rows wait and that they go up at this user's next sign-in on
+// this device, and the user stays or signs out anyway. UI thread; the dialog
+// deletes itself when closed.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace orvo {
+
+class SignOutSyncDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Stage { syncing, leftUnsent };
+
+    // `signOut`: signs out now.
+    static void run(QWidget* parent, std::function<void()> signOut);
+
+    [[nodiscard]] Stage stage() const { return stage_; }
+    [[nodiscard]] QLabel* message() const { return message_; }
+    [[nodiscard]] QLabel* progress() const { return progress_; }
+    [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
+    [[nodiscard]] QPushButton* stayButton() const { return stay_; }
+    [[nodiscard]] QPushButton* signOutButton() const { return signOutAnyway_; }
+
+private:
+    SignOutSyncDialog(QWidget* parent, std::function<void()> signOut);
+    void startSync();
+    void onQueueIdle();
+    void showLeftUnsent();
+    void cancelSync();
+
+    std::function<void()> signOut_;
+    Stage stage_ = Stage::syncing;
+    bool manualStarted_ = false;
+    bool cancelled_ = false;
+    QLabel* message_ = nullptr;
+    QLabel* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* stay_ = nullptr;
+    QPushButton* signOutAnyway_ = nullptr;
+};
+
+}  // namespace orvo
