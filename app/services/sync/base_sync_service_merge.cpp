@@ -8,6 +8,7 @@
 #include "app/services/sync/push_copy.h"
 #include "app/services/sync/push_mark.h"
 #include "app/services/sync/sync_conflict_store.h"
+#include "app/services/sync/sync_merge_rules.h"
 #include "app/services/sync/sync_sql.h"
 #include "base/sqlite/transaction.h"
 
@@ -22,81 +23,15 @@
 
 namespace orvo {
 
+using namespace sync_merge;
+
 namespace {
-
-bool numeric(const sql::SqlValue& v)
-{
-    return v.type() == sql::SqlValue::Type::integer || v.type() == sql::SqlValue::Type::real;
-}
-
-double numberOf(const sql::SqlValue& v)
-{
-    return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
-}
-
-// One stored value against another, numbers by value (1 and 1.0 are one amount).
-bool same(const sql::SqlValue& a, const sql::SqlValue& b)
-{
-    if (a == b) return true;
-    if (numeric(a) && numeric(b)) {
-        const double x = numberOf(a), y = numberOf(b);
-        return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
-    }
-    return false;
-}
-
-QString shown(const sql::SqlValue& v)
-{
-    switch (v.type()) {
-    case sql::SqlValue::Type::null: return {};
-    case sql::SqlValue::Type::integer: return QString::number(v.integer());
-    case sql::SqlValue::Type::real: return QString::number(v.real(), 'g', 15);
-    case sql::SqlValue::Type::text: return v.text();
-    case sql::SqlValue::Type::bytes: return QStringLiteral("(%1 bytes)").arg(v.bytes().size());
-    }
-    return {};
-}
-
-// The server's clock now, as this device reads it.
-qint64 serverNowMs()
-{
-    return sync_values::deviceNowMs() + sync_values::serverOffsetSeconds() * 1000;
-}
-
-// A local change stamp (device clock) as a time on the server's clock, never after its now.
-qint64 onServerMs(qint64 localStamp)
-{
-    const qint64 ms = sync_values::onServerClock(sync_values::fromLocalInteger(localStamp)).toMSecsSinceEpoch();
-    return std::min(ms, serverNowMs());
-}
 
 QString textArray(const QStringList& names)
 {
     QStringList quoted;
     for (const QString& n : names) quoted << QLatin1Char('"') + n + QLatin1Char('"');
     return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-// What the server knows of the last edit of one field.
-struct FieldEdit {
-    std::optional<qint64> at;
-    QString by;
-    QString name;
-};
-
-FieldEdit editOf(const QJsonObject& edits, const QString& remoteColumn)
-{
-    const QJsonObject e = edits.value(remoteColumn).toObject();
-    FieldEdit out;
-    if (e.contains(QStringLiteral("at"))) out.at = qint64(e.value(QStringLiteral("at")).toDouble());
-    out.by = e.value(QStringLiteral("by")).toString();
-    out.name = e.value(QStringLiteral("name")).toString();
-    return out;
-}
-
-QDateTime fromMs(std::optional<qint64> ms)
-{
-    return ms ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime();
 }
 
 }  // namespace
@@ -141,9 +76,8 @@ std::string BaseSyncService::editsJson(const SyncRow& row, const PendingRow& pen
     for (const SyncColumn& c : config_->columns) {
         const auto change = pending.fields.constFind(c.local);
         if (change == pending.fields.constEnd()) continue;
-        edits.insert(c.remote, QJsonObject{{QStringLiteral("at"), double(onServerMs(change->changedAt))},
-                                           {QStringLiteral("by"), device_ ? device_->id : QString()},
-                                           {QStringLiteral("name"), device_ ? device_->name : QString()}});
+        edits.insert(c.remote, editBy(onServerMs(change->changedAt), device_ ? device_->id : QString(),
+                                      device_ ? device_->name : QString()));
     }
     if (edits.isEmpty()) return {};
     return QJsonDocument(edits).toJson(QJsonDocument::Compact).toStdString();
@@ -276,9 +210,7 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         sets << QStringLiteral("%1 = $%2").arg(c.remote).arg(params.size() + 1);
         params.push_back(sync_values::toRemoteParam(item.statement.params.value(i)));
         sent.insert(c.local, mine);
-        newEdits.insert(c.remote, QJsonObject{{QStringLiteral("at"), double(mineAt)},
-                                              {QStringLiteral("by"), device_->id},
-                                              {QStringLiteral("name"), device_->name}});
+        newEdits.insert(c.remote, editBy(mineAt, device_->id, device_->name));
     }
     QVariantList values = valuesOf(current[0]);
     if (!sets.isEmpty()) {
@@ -290,21 +222,7 @@ void BaseSyncService::mergeRow(pqxx::connection& remote, PushItem& item)
         values = valuesOf(updated[0]);
         mark = updated[0][width].as<long long>();
     }
-    for (SyncConflict& conflict : conflicts) {
-        conflict.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const auto at = [](const QDateTime& t) { return t.isValid() ? std::optional<std::string>(sync_values::watermarkChars(t)) : std::nullopt; };
-        sync_sql::exec(tx,
-                       QStringLiteral("INSERT INTO public.sync_conflicts (id, table_name, row_id, column_name, kept_value, "
-                                      "lost_value, kept_device, lost_device, kept_at, lost_at) VALUES ($1, $2, $3, $4, $5, "
-                                      "$6, $7, $8, $9, $10) ON CONFLICT (id) DO NOTHING"),
-                       {conflict.id.toStdString(), conflict.table.toStdString(), conflict.rowId.toStdString(),
-                        conflict.column.toStdString(), conflict.keptValue.toStdString(), conflict.lostValue.toStdString(),
-                        conflict.keptDevice.toStdString(), conflict.lostDevice.toStdString(), at(conflict.keptAt),
-                        at(conflict.lostAt)});
-        AppLogger::i(QStringLiteral("Sync conflict on %1 %2.%3: kept %4 (%5), replaced %6 (%7)")
-                         .arg(conflict.table, id, conflict.column, conflict.keptValue, conflict.keptDevice,
-                              conflict.lostValue, conflict.lostDevice));
-    }
+    for (SyncConflict& conflict : conflicts) recordOnServer(tx, conflict);
     tx.commit();
     sql::Transaction local(db_.connection());
     storeMerged(values, mark, item, sent);

@@ -1,5 +1,7 @@
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
+#include "app/services/sync/field_guard.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
@@ -363,6 +365,20 @@ std::optional<QVariant> PostgresInvoiceSyncService::remoteSubscription(qint64 id
     return QVariant(qlonglong(found->integer()));
 }
 
+FieldGuard PostgresInvoiceSyncService::invoiceGuard()
+{
+    std::vector<GuardedField> fields;
+    for (const ic::Column& col : ic::invoiceColumns()) {
+        const QString name = QString::fromLatin1(col.name);
+        const ic::Kind kind = col.kind;
+        fields.push_back({name, name, [kind](const QVariant& v) { return sync_values::toRemoteParam(ic::toRemote(v, kind)); }});
+    }
+    const auto plain = [](const QVariant& v) { return sync_values::toRemoteParam(v); };
+    for (const char* name : {"customer_id", "warehouse_id", "order_number"})
+        fields.push_back({QString::fromLatin1(name), QString::fromLatin1(name), plain});
+    return FieldGuard(db().connection(), QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
+}
+
 bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const SyncRow& inv, int depth)
 {
     auto& c = db().connection();
@@ -419,6 +435,7 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         }
         local.commit();
     }
+    FieldGuard::Plan settlePlan;
     {
         // The document and its lines in one transaction: the server's stock moves once or not at all.
         pqxx::work tx(remote);
@@ -430,11 +447,16 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         const bool withNumber = have.contains(QStringLiteral("invoices.order_number"));
         if (withNumber) names << QStringLiteral("order_number");
         names << ic::names(ic::invoiceColumns());
-        QStringList updates;
-        for (const QString& n : names.mid(1)) updates << n + QStringLiteral(" = EXCLUDED.") + n;
-        NamedQuery upsert{QStringLiteral("INSERT INTO public.invoices (%1) VALUES (@%2) ON CONFLICT (id) DO UPDATE SET %3")
+        // Over a document the server has, only the fields changed here since go.
+        FieldGuard guard = invoiceGuard();
+        const FieldGuard::Plan plan = guard.plan(tx, remoteId.toString().toStdString(), QString::number(id), inv);
+        const QStringList updates =
+            FieldGuard::assignments(plan, names.mid(1), QStringLiteral("public.invoices"), QStringLiteral("@sync_edits_new"));
+        NamedQuery upsert{QStringLiteral("INSERT INTO public.invoices (%1) VALUES (@%2) ON CONFLICT (id) %3")
                               .arg(names.join(QStringLiteral(", ")), names.join(QStringLiteral(", @")),
-                                   updates.join(QStringLiteral(", ")))};
+                                   updates.isEmpty() ? QStringLiteral("DO NOTHING")
+                                                     : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", ")))};
+        if (!plan.edits.empty()) upsert.bind(QStringLiteral("sync_edits_new"), QString::fromStdString(plan.edits));
         upsert.bind(QStringLiteral("id"), remoteId)
             .bind(QStringLiteral("customer_id"), inv.value(QStringLiteral("customer_id")))
             .bind(QStringLiteral("warehouse_id"), inv.value(QStringLiteral("warehouse_id")))
@@ -451,14 +473,17 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         sync_sql::exec(tx, QStringLiteral("DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT (id = ANY($2::bigint[]))"),
                        {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
         tx.commit();
+        settlePlan = plan;
     }
     // Marked only when unchanged since read; a line edited meanwhile keeps its document unsent too,
     // since only unsent documents are pushed.
     sql::Transaction local(c);
     bool linesMarked = true;
+    bool marked = false;
     for (const SyncRow& l : lines) linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l) && linesMarked;
-    if (linesMarked) push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
+    if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
     else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
+    invoiceGuard().settle(QString::number(id), settlePlan, marked);
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)
@@ -503,6 +528,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     const auto remote = openTenantConnection();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
+    invoiceGuard().ensureTracking(QStringLiteral("invoice"));
     int done = 0;
     int pushed = 0;
     int held = 0;

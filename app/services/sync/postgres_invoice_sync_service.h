@@ -13,6 +13,8 @@
 // Blocking, on the sync worker; one per run.
 #pragma once
 
+#include "app/services/sync/field_guard.h"
+
 #include "app/services/sync/hand_written_sync_service.h"
 #include "base/sqlite/sql_value.h"
 
@@ -64,6 +66,8 @@ private:
     // The subscription's server id, subscriptions synced first once a run; none: the document waits.
     // Logs and records why document `id` stays unsent; false.
     bool holdBack(qint64 id, const QString& reason);
+    // What a push may overwrite of a document the server has.
+    [[nodiscard]] FieldGuard invoiceGuard();
     [[nodiscard]] bool invoiceThere(pqxx::connection& remote, qint64 remoteId);
     [[nodiscard]] std::optional<QVariant> remoteSubscription(qint64 id, const QVariant& subscription);
     [[nodiscard]] QString invoiceSelect();

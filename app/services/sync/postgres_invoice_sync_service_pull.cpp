@@ -3,6 +3,8 @@
 // that the pull and the delivery orders use for a document they miss.
 #include "app/services/sync/postgres_invoice_sync_service.h"
 
+#include "app/services/sync/change_tracking.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
@@ -192,7 +194,21 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
                                "WHERE l.invoice_id = invoices.id AND l.is_pushed = 0), 0)), is_pushed FROM invoices "
                                "WHERE remote_id = ? LIMIT 1",
                                {sql::SqlValue(remoteId)});
+    // Fields changed here and not sent yet keep their local values over the
+    // server's row; the push that follows weighs them against it.
+    QSet<QString> keepLocal;
     if (!local.empty() && local.front().valueAt(2).integer() != 1) {
+        const qint64 here = local.front().valueAt(0).integer();
+        const PendingRow pending = ChangeTracking(c, QStringLiteral("invoices")).pendingFor(QString::number(here));
+        const bool unsentLines =
+            c.queryValue("SELECT count(*) FROM invoice_lines WHERE invoice_id = ? AND is_pushed = 0", {sql::SqlValue(here)})
+                ->integer() > 0;
+        if (!pending.empty() && !unsentLines) {
+            for (auto it = pending.fields.constBegin(); it != pending.fields.constEnd(); ++it) keepLocal.insert(it.key());
+            keepLocal.insert(QStringLiteral("updated_at"));
+        }
+    }
+    if (keepLocal.isEmpty() && !local.empty() && local.front().valueAt(2).integer() != 1) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(1)));
         if (sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
             AppLogger::i(QStringLiteral("Skipped update for invoice %1: local version is newer (local: %2, remote: %3).")
@@ -230,10 +246,18 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         AppLogger::d(QStringLiteral("Inserted new invoice %1 from remote %2").arg(localId).arg(remoteId));
     } else {
         localId = local.front().valueAt(0).integer();
-        values.push_back(sql::SqlValue(localId));
-        c.execute(("UPDATE invoices SET " + names.join(QStringLiteral(" = ?, ")) + " = ?, is_pushed = 1 WHERE id = ?")
-                      .toStdString(),
-                  values);
+        QStringList sets;
+        sql::Args kept;
+        for (int i = 0; i < names.size(); ++i) {
+            if (keepLocal.contains(names[i])) continue;
+            sets << names[i] + QStringLiteral(" = ?");
+            kept.push_back(values[std::size_t(i)]);
+        }
+        kept.push_back(sql::SqlValue(localId));
+        c.execute(("UPDATE invoices SET " + sets.join(QStringLiteral(", ")) + ", is_pushed = 1 WHERE id = ?").toStdString(),
+                  kept);
+        if (!keepLocal.isEmpty())
+            c.execute("UPDATE invoices SET is_pushed = 0 WHERE id = ?", {sql::SqlValue(localId)});
         AppLogger::d(QStringLiteral("Updated local invoice %1 from remote %2").arg(localId).arg(remoteId));
     }
     // Lines by the server's id: receipts and options kept, only lines gone remotely removed.
@@ -312,6 +336,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     const auto remote = openTenantConnection();
     repairColumnsOnce(*remote);
     (void)columns(*remote);
+    invoiceGuard().ensureTracking(QStringLiteral("invoice"));
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
     const QString documents = invoiceSelect();
     const QString lineSql = lineSelect();

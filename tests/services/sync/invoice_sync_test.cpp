@@ -150,6 +150,54 @@ TEST_F(InvoiceSyncTest, TheTillsNumberOfASaleIsTheSameOnTheOtherDevice)
     EXPECT_EQ(localText(a, "SELECT order_number || ' ' || notes FROM invoices"), QStringLiteral("S01-004 seen"));
 }
 
+// Two devices edit one document apart: fields changed on one side only are
+// both kept on the server and on both devices; one field changed on both
+// keeps the later edit and records the other.
+TEST_F(InvoiceSyncTest, TwoDevicesEditingOneDocumentKeepBothEditsOrTheLaterOne)
+{
+    struct Case {
+        const char* what;
+        const char* editA;  // SET list on A (earlier)
+        const char* editB;  // SET list on B (later)
+        const char* expected;
+        int conflicts;
+    };
+    const Case cases[] = {
+        {"a payment here, a note there", "payment_status = 'paid', amount_paid = 10", "notes = 'call first'",
+         "paid 10.00 call first", 0},
+        {"one note on both", "notes = 'from a'", "notes = 'from b'", "unpaid 0.00 from b", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
+        const Device a = account_->newDevice();
+        const Device b = account_->newDevice();
+        prepare(a);
+        prepare(b);
+        (void)addInvoice(a, "salesOrder", {1});
+        step(a);
+        step(b);
+        // Both edit before either syncs again; B's edit is the later one.
+        step(a);  // the tracking is in place before the edits, as after any sync
+        localExec(a, std::string("UPDATE invoices SET ") + c.editA + ", updated_at = ?, is_pushed = 0",
+                  {sql::SqlValue(nowSecs() - 20)});
+        localExec(b, std::string("UPDATE invoices SET ") + c.editB + ", updated_at = ?, is_pushed = 0",
+                  {sql::SqlValue(nowSecs() - 10)});
+        step(b);
+        step(a);
+        step(b);
+        step(a);
+        const std::string what = "payment_status || ' ' || to_char(amount_paid, 'FM990.00') || ' ' || coalesce(notes, '')";
+        EXPECT_EQ(remote("SELECT " + what + " FROM public.invoices"), QString::fromLatin1(c.expected));
+        const std::string local = "SELECT payment_status || ' ' || printf('%.2f', amount_paid) || ' ' || coalesce(notes, '') "
+                                  "|| '|' || is_pushed FROM invoices";
+        EXPECT_EQ(localText(a, local), QString::fromLatin1(c.expected) + QStringLiteral("|1")) << "device A";
+        EXPECT_EQ(localText(b, local), QString::fromLatin1(c.expected) + QStringLiteral("|1")) << "device B";
+        EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_conflicts WHERE table_name = 'invoices'"),
+                  QString::number(c.conflicts));
+    }
+}
+
 // Local stamps are whole seconds, the server's have milliseconds: an edit made
 // in the second of the server's last stamp must not lose to that stamp's echo.
 TEST_F(InvoiceSyncTest, AnEditMadeInTheSecondOfTheServersLastStampIsKeptAndSent)

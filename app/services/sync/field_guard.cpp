@@ -1,0 +1,121 @@
+#include "app/services/sync/field_guard.h"
+
+#include "app/services/sync/sync_merge_rules.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_values.h"
+#include "base/sqlite/transaction.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orvo {
+
+using namespace sync_merge;
+
+FieldGuard::FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields)
+    : local_(local), localTable_(std::move(localTable)), remoteTable_(std::move(remoteTable)), fields_(std::move(fields))
+{
+}
+
+void FieldGuard::ensureTracking(const QString& entity)
+{
+    QStringList columns;
+    for (const GuardedField& f : fields_) columns << f.local;
+    ChangeTracking(local_, localTable_).ensure(entity, columns);
+}
+
+FieldGuard::Plan FieldGuard::plan(pqxx::work& tx, const std::string& remoteId, const QString& localRowId,
+                                  const QVariantMap& localRow)
+{
+    Plan plan;
+    const PendingRow pending = ChangeTracking(local_, localTable_).pendingFor(localRowId);
+    if (pending.empty()) return plan;
+    std::vector<const GuardedField*> changed;
+    for (const GuardedField& f : fields_)
+        if (pending.fields.contains(f.local)) changed.push_back(&f);
+    // Per field changed here: is the server's value the base, is it mine, and what it is.
+    QStringList select{QStringLiteral("sync_edits::text"),
+                       QStringLiteral("(extract(epoch FROM updated_at) * 1000)::bigint")};
+    sync_sql::RemoteParams params{remoteId};
+    for (const GuardedField* f : changed) {
+        const FieldChange& change = pending.fields[f->local];
+        params.push_back(f->toRemote(sync_values::fromLocal(change.base)));
+        select << QStringLiteral("(%1 IS NOT DISTINCT FROM $%2)").arg(f->remote).arg(params.size());
+        params.push_back(f->toRemote(localRow.value(f->local)));
+        select << QStringLiteral("(%1 IS NOT DISTINCT FROM $%2)").arg(f->remote).arg(params.size());
+        select << f->remote + QStringLiteral("::text");
+    }
+    const pqxx::result r = sync_sql::exec(
+        tx, QStringLiteral("SELECT %1 FROM %2 WHERE id = $1 FOR UPDATE").arg(select.join(QStringLiteral(", ")), remoteTable_),
+        params);
+    if (r.empty()) return plan;
+    plan.whole = false;
+    if (!device_) device_ = SyncDevice::of(local_);
+    const QJsonObject edits =
+        r[0][0].is_null() ? QJsonObject() : QJsonDocument::fromJson(QByteArray(r[0][0].c_str())).object();
+    const qint64 updatedMs = r[0][1].is_null() ? 0 : r[0][1].as<long long>();
+    QJsonObject newEdits;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const GuardedField& f = *changed[i];
+        const int at = 2 + int(i) * 3;
+        const bool sameAsBase = r[0][at].as<bool>();
+        const bool sameAsMine = r[0][at + 1].as<bool>();
+        const QString theirs = r[0][at + 2].is_null() ? QString() : QString::fromUtf8(r[0][at + 2].c_str());
+        if (sameAsMine) continue;
+        const FieldChange& change = pending.fields[f.local];
+        const FieldEdit edit = editOf(edits, f.remote);
+        const qint64 mineAt = onServerMs(change.changedAt);
+        bool write = true;
+        if (!sameAsBase && !(edit.by == device_->id && !edit.by.isEmpty())) {
+            const qint64 theirsAt = edit.at.value_or(updatedMs);
+            // The later edit wins; at the same instant the one already on the server stays.
+            write = mineAt > theirsAt;
+            const QString mine = shown(sync_values::toLocal(localRow.value(f.local)));
+            const QString other = edit.name.isEmpty() ? QStringLiteral("another device") : edit.name;
+            SyncConflict c;
+            c.table = ChangeTracking::plainName(localTable_);
+            c.rowId = localRowId;
+            c.column = f.local;
+            c.keptValue = write ? mine : theirs;
+            c.lostValue = write ? theirs : mine;
+            c.keptDevice = write ? device_->name : other;
+            c.lostDevice = write ? other : device_->name;
+            c.keptAt = fromMs(write ? mineAt : theirsAt);
+            c.lostAt = fromMs(write ? theirsAt : mineAt);
+            recordOnServer(tx, c);
+            plan.conflicts.push_back(c);
+        }
+        if (!write) continue;
+        plan.write << f.remote;
+        newEdits.insert(f.remote, editBy(mineAt, device_->id, device_->name));
+    }
+    // A field this device lost still changes the row (a row the server does
+    // not see change keeps its mark): the new mark brings the server's value
+    // back to this device at its next pull.
+    if (!plan.conflicts.empty())
+        newEdits.insert(QStringLiteral("_merged"), editBy(serverNowMs(), device_->id, device_->name));
+    if (!newEdits.isEmpty()) plan.edits = QJsonDocument(newEdits).toJson(QJsonDocument::Compact).toStdString();
+    return plan;
+}
+
+void FieldGuard::settle(const QString& localRowId, const Plan& plan, bool marked)
+{
+    sql::Transaction tx(local_);
+    if (marked) ChangeTracking(local_, localTable_).sent(localRowId, std::nullopt);
+    SyncConflictStore store(local_);
+    for (const SyncConflict& c : plan.conflicts) store.record(c);
+    tx.commit();
+}
+
+QStringList FieldGuard::assignments(const Plan& plan, const QStringList& names, const QString& table,
+                                    const QString& editsParam)
+{
+    QStringList sets;
+    for (const QString& n : names)
+        if (plan.whole || plan.write.contains(n)) sets << n + QStringLiteral(" = EXCLUDED.") + n;
+    if (!plan.edits.empty())
+        sets << QStringLiteral("sync_edits = coalesce(%1.sync_edits, '{}'::jsonb) || %2::jsonb").arg(table, editsParam);
+    return sets;
+}
+
+}  // namespace orvo

@@ -1,0 +1,68 @@
+// The guard of a hand-written push over a row the server already has: only
+// the fields this device changed since the version it was based on are
+// written, so another device's edit of another field stays; where both
+// changed one field the later edit (server clock) is written or kept, and the
+// other value lands in a conflict record. A row the server lacks, or one of
+// whose changes nothing was recorded, goes whole as before. Works on the
+// local connection given, on its thread.
+#pragma once
+
+#include "app/services/sync/change_tracking.h"
+#include "app/services/sync/sync_conflict_store.h"
+#include "app/services/sync/sync_device.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <pqxx/transaction>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+// One field of the push: remote and local names, and the text a local value is sent as.
+struct GuardedField {
+    QString remote;
+    QString local;
+    std::function<std::optional<std::string>(const QVariant&)> toRemote;
+};
+
+class FieldGuard {
+public:
+    FieldGuard(sql::Connection& local, QString localTable, QString remoteTable, std::vector<GuardedField> fields);
+
+    // Records from now on which of the fields each local edit changes (cheap when done).
+    void ensureTracking(const QString& entity);
+
+    struct Plan {
+        bool whole = true;   // every field goes (the row is new to the server, or nothing was recorded)
+        QStringList write;   // otherwise the remote columns the push may overwrite
+        std::string edits;   // JSON merged into the row's sync_edits; empty for none
+        std::vector<SyncConflict> conflicts;
+    };
+    // Locks the server row in `tx` and weighs each field changed here against it;
+    // the conflict records go to the server in `tx` too.
+    [[nodiscard]] Plan plan(pqxx::work& tx, const std::string& remoteId, const QString& localRowId,
+                            const QVariantMap& localRow);
+    // Once the push committed: the row's record of changes goes when the row was
+    // marked sent, and this device keeps the conflict records.
+    void settle(const QString& localRowId, const Plan& plan, bool marked);
+
+    // A SET list of `names` the plan lets the upsert write ("n = EXCLUDED.n"),
+    // with the edit record appended under the parameter `editsParam`.
+    [[nodiscard]] static QStringList assignments(const Plan& plan, const QStringList& names, const QString& table,
+                                                 const QString& editsParam);
+
+private:
+    sql::Connection& local_;
+    QString localTable_;
+    QString remoteTable_;
+    std::vector<GuardedField> fields_;
+    std::optional<SyncDevice> device_;
+};
+
+}  // namespace orvo

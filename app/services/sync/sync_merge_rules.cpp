@@ -1,0 +1,100 @@
+#include "app/services/sync/sync_merge_rules.h"
+
+#include "app/core/app_logger.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/sync_values.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo::sync_merge {
+
+namespace {
+
+bool numeric(const sql::SqlValue& v)
+{
+    return v.type() == sql::SqlValue::Type::integer || v.type() == sql::SqlValue::Type::real;
+}
+
+double numberOf(const sql::SqlValue& v)
+{
+    return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
+}
+
+}  // namespace
+
+bool same(const sql::SqlValue& a, const sql::SqlValue& b)
+{
+    if (a == b) return true;
+    if (numeric(a) && numeric(b)) {
+        const double x = numberOf(a), y = numberOf(b);
+        return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+    }
+    return false;
+}
+
+QString shown(const sql::SqlValue& v)
+{
+    switch (v.type()) {
+    case sql::SqlValue::Type::null: return {};
+    case sql::SqlValue::Type::integer: return QString::number(v.integer());
+    case sql::SqlValue::Type::real: return QString::number(v.real(), 'g', 15);
+    case sql::SqlValue::Type::text: return v.text();
+    case sql::SqlValue::Type::bytes: return QStringLiteral("(%1 bytes)").arg(v.bytes().size());
+    }
+    return {};
+}
+
+qint64 serverNowMs()
+{
+    return sync_values::deviceNowMs() + sync_values::serverOffsetSeconds() * 1000;
+}
+
+qint64 onServerMs(qint64 localStamp)
+{
+    const qint64 ms = sync_values::onServerClock(sync_values::fromLocalInteger(localStamp)).toMSecsSinceEpoch();
+    return std::min(ms, serverNowMs());
+}
+
+QDateTime fromMs(std::optional<qint64> ms)
+{
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime();
+}
+
+FieldEdit editOf(const QJsonObject& edits, const QString& remoteColumn)
+{
+    const QJsonObject e = edits.value(remoteColumn).toObject();
+    FieldEdit out;
+    if (e.contains(QStringLiteral("at"))) out.at = qint64(e.value(QStringLiteral("at")).toDouble());
+    out.by = e.value(QStringLiteral("by")).toString();
+    out.name = e.value(QStringLiteral("name")).toString();
+    return out;
+}
+
+QJsonObject editBy(qint64 at, const QString& deviceId, const QString& deviceName)
+{
+    return QJsonObject{{QStringLiteral("at"), double(at)}, {QStringLiteral("by"), deviceId}, {QStringLiteral("name"), deviceName}};
+}
+
+void recordOnServer(pqxx::transaction_base& tx, SyncConflict& conflict)
+{
+    conflict.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto at = [](const QDateTime& t) {
+        return t.isValid() ? std::optional<std::string>(sync_values::watermarkChars(t)) : std::nullopt;
+    };
+    sync_sql::exec(tx,
+                   QStringLiteral("INSERT INTO public.sync_conflicts (id, table_name, row_id, column_name, kept_value, "
+                                  "lost_value, kept_device, lost_device, kept_at, lost_at) VALUES ($1, $2, $3, $4, $5, "
+                                  "$6, $7, $8, $9, $10) ON CONFLICT (id) DO NOTHING"),
+                   {conflict.id.toStdString(), conflict.table.toStdString(), conflict.rowId.toStdString(),
+                    conflict.column.toStdString(), conflict.keptValue.toStdString(), conflict.lostValue.toStdString(),
+                    conflict.keptDevice.toStdString(), conflict.lostDevice.toStdString(), at(conflict.keptAt),
+                    at(conflict.lostAt)});
+    AppLogger::i(QStringLiteral("Sync conflict on %1 %2.%3: kept %4 (%5), replaced %6 (%7)")
+                     .arg(conflict.table, conflict.rowId, conflict.column, conflict.keptValue, conflict.keptDevice,
+                          conflict.lostValue, conflict.lostDevice));
+}
+
+}  // namespace orvo::sync_merge
