@@ -292,9 +292,24 @@ bool BaseSyncService::rebaseUnsent(const SyncRow& pulled)
         if (local->contains(it.key())) row.insert(it.key(), local->value(it.key()));
     applyMappedRow(row);
     // Still unsent: the push that follows merges it against the server's row.
-    db_.connection().execute("UPDATE \"" + ChangeTracking::plainName(config_->localTableName).toStdString() +
-                                 "\" SET is_pushed = 0 WHERE id = ?",
-                             {sync_sql::localId(id)});
+    // What only this file keeps of the row (a count made by hand, the stock
+    // shown) is this device's too: what the pull derived for it is undone.
+    QSet<QString> synced;
+    for (const SyncColumn& c : config_->columns) synced.insert(c.local);
+    QStringList sets{QStringLiteral("is_pushed = 0")};
+    sql::Args args;
+    for (auto it = local->constBegin(); it != local->constEnd(); ++it) {
+        if (synced.contains(it.key()) || it.key() == QLatin1String("is_pushed") || it.key() == QLatin1String("id") ||
+            !localColumns().contains(it.key()))
+            continue;
+        sets << QLatin1Char('"') + it.key() + QStringLiteral("\" = ?");
+        args.push_back(sync_values::toLocal(it.value()));
+    }
+    args.push_back(sync_sql::localId(id));
+    db_.connection().execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?")
+                                 .arg(ChangeTracking::plainName(config_->localTableName), sets.join(QStringLiteral(", ")))
+                                 .toStdString(),
+                             args);
     return true;
 }
 
