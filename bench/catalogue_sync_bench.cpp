@@ -2,9 +2,13 @@
 // products into a new business file through the contacts and products runs
 // (id alignment check, row hooks, vendor and price pulls, empty pushes)
 // against the engine's bare pull of the same rows (same tables and columns,
-// no hooks, no alignment).
+// no hooks, no alignment). And the products' push of 5,000 products made on
+// this device (an import), with the server's transaction ids it used: one per
+// remote transaction or written savepoint, so a push row by row shows as
+// thousands.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/transaction.h"
 #include "app/services/sync/catalogue_sync_services.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_product_sync_service.h"
@@ -14,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -80,8 +85,57 @@ void BM_EngineBarePull(benchmark::State& state)
     }
 }
 
+constexpr int kPushedProducts = 5'000;
+
+long long serverXid()
+{
+    auto c = bench::account().connect();
+    pqxx::work tx(*c);
+    return tx.exec1("SELECT txid_current()")[0].as<long long>();
+}
+
+void BM_ProductPush(benchmark::State& state)
+{
+    const test::Device device(bench::freshPath(QStringLiteral("imported.db")));
+    device.run([](AppDatabase& db) {
+        sql::Transaction t(db.connection());
+        for (int i = 0; i < kPushedProducts; ++i)
+            db.connection().execute("INSERT INTO products (id, name, barcode, price, cost, stock_qty, "
+                                    "display_stock_qty, updated_at, is_pushed) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                                    "1700000000, 0)",
+                                    {QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                     QStringLiteral("Imported %1").arg(i), QStringLiteral("I%1").arg(i), i % 50,
+                                     i % 30, i % 100, i % 100});
+        t.commit();
+    });
+    long long xids = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto c = bench::account().connect();
+            test::execute(*c, "TRUNCATE public.products CASCADE");
+        }
+        device.run([](AppDatabase& db) {
+            db.connection().exec("UPDATE products SET is_pushed = 0; DELETE FROM sync_states;");
+        });
+        const long long before = serverXid();
+        state.ResumeTiming();
+        device.run([](AppDatabase& db) { CatalogueSyncServices(db, {}).products().pullThenPush({}, {}); });
+        state.PauseTiming();
+        xids = serverXid() - before - 1;
+        auto c = bench::account().connect();
+        pqxx::work tx(*c);
+        const auto onServer = tx.exec1("SELECT count(*) FROM public.products")[0].as<long long>();
+        if (onServer != kPushedProducts) state.SkipWithError("not every product reached the server");
+        state.ResumeTiming();
+    }
+    state.counters["server_xids"] = double(xids);
+    state.counters["rows"] = kPushedProducts;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ProductPush)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatalogueFirstPull)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EngineBarePull)->Unit(benchmark::kMillisecond)->Iterations(3);
 

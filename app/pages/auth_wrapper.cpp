@@ -61,13 +61,21 @@ void AuthWrapper::scheduleCheck()
     QTimer::singleShot(0, this, [this] {
         if (checked_) return;
         checked_ = true;
+        checking_ = true;
+        connect(auth_, &AuthProvider::sessionCheckFinished, this, [this] { checking_ = false; },
+                Qt::SingleShotConnection);
         auth_->checkAuthStatus();
     });
 }
 
 AuthWrapper::Screen AuthWrapper::screenFor() const
 {
-    if (auth_->isLoading()) return Screen::progress;
+    // Without a stored session the start check can only end on the login
+    // page: that page is shown from the first frame and stays through the
+    // check (a sign-in typed meanwhile waits for its end). With one, the
+    // progress view stands until the check decides.
+    if (!checked_ && screen_ == Screen::none && AuthProvider::hasStoredSession()) return Screen::progress;
+    if (auth_->isLoading()) return checking_ && screen_ == Screen::login ? Screen::login : Screen::progress;
     if (auth_->versionMismatch()) return Screen::versionMismatch;
     if (auth_->isAuthenticated()) return Screen::home;
     return Screen::login;

@@ -38,6 +38,7 @@ private:
     QWidget* current_ = nullptr;
     Screen screen_ = Screen::none;
     bool checked_ = false;
+    bool checking_ = false;  // the start check runs
     bool checkScheduled_ = false;
 };
 

@@ -114,6 +114,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     checkConnectivity();
     auto& connectivity = ConnectivityService::instance();
     connect(&connectivity, &ConnectivityService::connectedChanged, this, &LoginPage::checkConnectivity);
+    connect(&connectivity, &ConnectivityService::answered, this, &LoginPage::checkConnectivity);
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &LoginPage::checkConnectivity);
     timer->start(2000);
@@ -230,6 +231,10 @@ QWidget* LoginPage::buildBanner(QWidget* parent)
 {
     banner_ = new RoundedBox(parent);
     banner_->setObjectName(QStringLiteral("reachabilityBanner"));
+    // Its place is kept while it waits for the server's first answer, so the card does not jump.
+    QSizePolicy keep = banner_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    banner_->setSizePolicy(keep);
     auto* row = new QHBoxLayout(banner_);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -271,6 +276,9 @@ void LoginPage::retranslate()
 void LoginPage::checkConnectivity()
 {
     const ConnectivityService& connectivity = ConnectivityService::instance();
+    // Before the server's first answer nothing is known: no banner rather than a false "offline".
+    banner_->setVisible(connectivity.hasAnswered());
+    if (!connectivity.hasAnswered()) return;
     const bool offline = !connectivity.isPostgresConnected();
     const bool refused = offline && connectivity.isCertificateRefused();
     if (offline == offline_ && refused == certificateRefused_ && !bannerText_->text().isEmpty()) return;

@@ -194,7 +194,7 @@ void AuthProvider::applyOfflineRule()
     }
     versionMismatch_.reset();
     isAuthenticated_ = true;
-    startSyncTimerAfterAuth();
+    startSyncTimerAfterAuth(false);
     resumeHostedBackend();
     AppLogger::i(s("Offline session restored successfully"));
     AppLogger::i(s("Valid offline session found - allowing offline access"));
@@ -275,7 +275,7 @@ void AuthProvider::verifyUserDatabase(const StoredSession& session)
         versionMismatch_.reset();
         if (!outcome.versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + outcome.versionError);
         isAuthenticated_ = true;
-        startSyncTimerAfterAuth();
+        startSyncTimerAfterAuth(true);
         resumeHostedBackend();
         AppLogger::i(outcome.found ? s("Online session restored successfully")
                                    : s("User database recreated and session restored successfully"));
@@ -289,6 +289,13 @@ void AuthProvider::finishCheck()
     report("Authentication validated", 10);
     setLoading(false);
     emit sessionCheckFinished();
+}
+
+bool AuthProvider::hasStoredSession()
+{
+    for (const char* key : {kStoredUsernameKey, kStoredUserDbKey, kStoredUserIdKey})
+        if (Preferences::getString(QLatin1String(key)).value_or(QString()).isEmpty()) return false;
+    return true;
 }
 
 std::optional<AuthProvider::StoredSession> AuthProvider::readStoredSession()
@@ -385,10 +392,10 @@ void AuthProvider::clearStoredSession()
     }
 }
 
-void AuthProvider::startSyncTimerAfterAuth()
+void AuthProvider::startSyncTimerAfterAuth(bool serverAnswered)
 {
     try {
-        AutoSyncService::instance().startPeriodicSyncIfEnabled();
+        AutoSyncService::instance().startAfterSignIn(serverAnswered);
     } catch (const std::exception& error) {
         AppLogger::e(s("Failed to start sync timer after authentication"), error);
     }
@@ -410,6 +417,19 @@ void AuthProvider::login(const QString& username, const QString& password, QObje
 {
     QPointer<QObject> guard = context;
     const bool guarded = context != nullptr;
+    if (isLoading_) {
+        // The start check is still running (the login page stays on screen
+        // during it); it would sign out what this sign-in opened. It goes on
+        // once the check has ended.
+        auto* waiting = new QObject(this);
+        connect(this, &AuthProvider::sessionCheckFinished, waiting,
+                [this, waiting, guard, guarded, username, password, done, onStatus] {
+                    waiting->deleteLater();
+                    if (guarded && !guard) return;
+                    login(username, password, guard.data(), done, onStatus);
+                });
+        return;
+    }
     auto deliver = [guard, guarded, done = std::move(done)](const LoginResult& result) {
         if (done && (!guarded || guard)) done(result);
     };
@@ -486,7 +506,7 @@ void AuthProvider::completeLogin(const QString& username, const QString& passwor
     OfflineAuth::markLoggedIn();
     versionMismatch_.reset();
     if (!versionError.isEmpty()) AppLogger::w(s("Version sync failed but continuing: ") + versionError);
-    startSyncTimerAfterAuth();
+    startSyncTimerAfterAuth(true);
     signInToHostedBackend(username, password);
     AppLogger::i(s("User logged in successfully: ") + username);
     emit changed();

@@ -48,6 +48,9 @@ public:
                         ResultCallback done);
 
     [[nodiscard]] bool isLoading() const { return isLoading_; }
+    // Whether a session is stored that the start check may restore (only
+    // then can the check end anywhere but on the login page).
+    [[nodiscard]] static bool hasStoredSession();
     [[nodiscard]] bool isChangingPassword() const { return changingPassword_; }
     [[nodiscard]] bool isAuthenticated() const { return isAuthenticated_; }
     [[nodiscard]] const std::optional<QVariantMap>& user() const { return user_; }
@@ -84,7 +87,8 @@ private:
     [[nodiscard]] bool restoreUser(const StoredSession& session);
     void storeUserSession(const QVariantMap& user);
     void clearStoredSession();
-    void startSyncTimerAfterAuth();
+    // The first sync is queued at once when the server just answered.
+    void startSyncTimerAfterAuth(bool serverAnswered);
     void stopSyncTimerOnLogout();
     void completeLogin(const QString& username, const QString& password, const QVariantMap& user,
                        const std::optional<VersionMismatchException>& mismatch, const QString& versionError,

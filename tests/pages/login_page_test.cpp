@@ -42,14 +42,36 @@ TEST(LoginPage, SideBySideOnlyWhenTheWindowIsWiderThan900)
     }
 }
 
+// Before the server's first answer the page claims nothing; the answer shows
+// at once, whichever it is, without waiting for the page's own re-check.
 TEST(LoginPage, VersionCornerAndReachabilityBanner)
 {
-    orvo::ConnectivityService::instance().resetForTesting();
+    auto& connectivity = orvo::ConnectivityService::instance();
+    connectivity.resetForTesting();
+    bool reachable = false;
+    connectivity.setProbe([&reachable] { return orvo::ConnectivityService::ProbeResult{reachable, {}, false}; });
     LoginWindow w(1280);
-    EXPECT_TRUE(w.page->isOffline());
-    auto* banner = w.page->findChild<QLabel*>(QStringLiteral("reachabilityText"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    auto* banner = w.page->findChild<QWidget*>(QStringLiteral("reachabilityBanner"));
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(banner->text(), QStringLiteral("No internet connection. Please check your network and try again."));
+    EXPECT_FALSE(banner->isVisible()) << "no offline word before the server has answered";
+    const QRect cardBefore = w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->geometry();
+    for (const auto& [up, text] :
+         {std::pair{true, "Connected"},
+          std::pair{false, "No internet connection. Please check your network and try again."}}) {
+        reachable = up;
+        bool probed = false;
+        connectivity.initialize(nullptr, [&probed] { probed = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&probed] { return probed; }, 10000));
+        EXPECT_TRUE(banner->isVisible()) << text;
+        EXPECT_EQ(w.page->bannerText(), QString::fromLatin1(text));
+        EXPECT_EQ(w.page->isOffline(), !up);
+        QCoreApplication::sendPostedEvents();
+        if (up)
+            EXPECT_EQ(w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->geometry(), cardBefore)
+                << "the banner's place was kept while it waited";
+    }
+    connectivity.resetForTesting();
     const QString version = w.page->findChild<QLabel*>(QStringLiteral("versionLabel"))->text();
     EXPECT_TRUE(version.startsWith(QStringLiteral("v1.0.19 \u2022 "))) << version.toStdString();
     EXPECT_TRUE(version.endsWith(QStringLiteral(" \u2022 from zibbo")));

@@ -10,11 +10,13 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/navigator.h"
+#include "app/core/preferences.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -113,31 +115,73 @@ protected:
     POSApp* root = nullptr;
 };
 
-TEST_F(PosAppTest, FirstFrameShowsLoginThenProgressWhileTheCheckRunsThenLogin)
+// The first page shown is the one the start check will end on, and it stays
+// through the check: without a stored session the login page from the first
+// frame, the same page to the end, with no word on the server until it has
+// answered; with one, the progress view until the check decides.
+TEST_F(PosAppTest, TheFirstFrameShowsThePageTheStartCheckEndsOn)
 {
-    themes.initialize();
-    LocaleService::instance().initialize();
-    window = new QWidget;
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    root = new POSApp(&themes, &LocaleService::instance(), &sidebar);
-    layout->addWidget(root);
-    EXPECT_EQ(wrapper()->currentScreen(), AuthWrapper::Screen::login) << "before the first frame";
-    window->resize(1280, 800);
-    window->show();
+    using Screen = AuthWrapper::Screen;
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a stored session" : "no stored session");
+        ConnectivityService::instance().resetForTesting();
+        Gate held;
+        ConnectivityService::instance().setProbe([&held] {
+            held.wait();
+            return ConnectivityService::ProbeResult{false, QStringLiteral("unreachable")};
+        });
+        using orvo::AuthProvider;
+        for (const char* key : {AuthProvider::kStoredUsernameKey, AuthProvider::kStoredUserDbKey,
+                                AuthProvider::kStoredUserIdKey, AuthProvider::kStoredBuildModeKey}) {
+            if (stored) orvo::Preferences::setString(QLatin1String(key), QLatin1String(AuthProvider::kBuildMode));
+            else orvo::Preferences::remove(QLatin1String(key));
+        }
+        themes.initialize();
+        LocaleService::instance().initialize();
+        window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new POSApp(&themes, &LocaleService::instance(), &sidebar);
+        layout->addWidget(root);
+        const Screen first = stored ? Screen::progress : Screen::login;
+        EXPECT_EQ(wrapper()->currentScreen(), first) << "before the first frame";
+        QPointer<QWidget> firstPage = wrapper()->currentWidget();
+        QList<Screen> screens;
+        QObject::connect(root->authProvider(), &orvo::AuthProvider::changed, window,
+                         [&screens, this] { screens << wrapper()->currentScreen(); });
+        window->resize(1280, 800);
+        window->show();
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return wrapper()->currentScreen() == AuthWrapper::Screen::progress; }, 30000));
-    EXPECT_TRUE(root->authProvider()->isLoading());
-    QApplication::processEvents();
-    orvo::test::grabToPng(window, QStringLiteral("root_progress"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return root->authProvider()->isLoading(); }, 30000));
+        QApplication::processEvents();
+        EXPECT_EQ(wrapper()->currentScreen(), first) << "while the check runs";
+        EXPECT_EQ(wrapper()->currentWidget(), firstPage.data());
+        if (!stored) {
+            auto* banner = firstPage->findChild<QWidget*>(QStringLiteral("reachabilityBanner"));
+            ASSERT_TRUE(banner);
+            EXPECT_FALSE(banner->isVisible()) << "offline claimed before the server answered";
+        }
+        orvo::test::grabToPng(window, stored ? QStringLiteral("root_progress") : QStringLiteral("root_first_login"));
 
-    release.open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return wrapper()->currentScreen() == AuthWrapper::Screen::login; }, 30000));
-    EXPECT_FALSE(root->authProvider()->isAuthenticated());
-    EXPECT_FALSE(root->authProvider()->user().has_value());
-    EXPECT_TRUE(wrapper()->hasChecked());
-    QApplication::processEvents();
-    orvo::test::grabToPng(window, QStringLiteral("root_login"));
+        held.open();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return wrapper()->currentScreen() == Screen::login &&
+                                                    !root->authProvider()->isLoading(); },
+                                    30000));
+        EXPECT_TRUE(wrapper()->hasChecked());
+        EXPECT_FALSE(root->authProvider()->isAuthenticated());
+        EXPECT_FALSE(screens.contains(stored ? Screen::home : Screen::progress));
+        EXPECT_FALSE(screens.contains(Screen::none));
+        if (!stored) EXPECT_EQ(wrapper()->currentWidget(), firstPage.data()) << "the same login page throughout";
+        auto* login = qobject_cast<orvo::LoginPage*>(wrapper()->currentWidget());
+        ASSERT_TRUE(login);
+        EXPECT_TRUE(QTest::qWaitFor([login] { return login->isOffline(); }, 10000));
+        EXPECT_EQ(login->bannerText(), orvo::AppLocalizations::of(login).noInternetConnection());
+        QApplication::processEvents();
+        orvo::test::grabToPng(window, stored ? QStringLiteral("root_login") : QStringLiteral("root_login_checked"));
+        delete window;
+        window = nullptr;
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)

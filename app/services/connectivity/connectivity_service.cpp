@@ -170,9 +170,12 @@ void ConnectivityService::setConnected(bool connected)
 {
     if (connected) retry_->stop();
     else if (!retry_->isActive()) retry_->start();
-    if (connected == connected_) return;
-    connected_ = connected;
-    emit connectedChanged(connected);
+    answered_ = true;
+    if (connected != connected_) {
+        connected_ = connected;
+        emit connectedChanged(connected);
+    }
+    emit answered();
 }
 
 void ConnectivityService::markSuccessfulConnection()
@@ -384,6 +387,7 @@ void ConnectivityService::clearLastAuthentication()
 void ConnectivityService::resetForTesting()
 {
     connected_ = false;
+    answered_ = false;
     certificateRefused_ = false;
     retry_->stop();
     probe_ = serverProbe();

@@ -84,6 +84,9 @@ public:
     void restoreAccountRole(const QString& dbName);
 
     [[nodiscard]] bool isPostgresConnected() const { return connected_; }
+    // Whether any probe (or a sign-in) has answered yet: before that the
+    // connected flag is only its start value, not "offline".
+    [[nodiscard]] bool hasAnswered() const { return answered_; }
     // The last probe failed because the server's certificate was refused.
     [[nodiscard]] bool isCertificateRefused() const { return certificateRefused_; }
     // The TLS mode the environment file allows that does not check the
@@ -115,6 +118,8 @@ public:
 
 signals:
     void connectedChanged(bool connected);
+    // After every answer of the server, changed or not (the first one included).
+    void answered();
 
 private:
     ConnectivityService();
@@ -128,6 +133,7 @@ private:
     static void storeAuthenticationResult(const QVariantMap& user);
 
     bool connected_ = false;
+    bool answered_ = false;
     bool certificateRefused_ = false;
     bool monitoring_ = false;
     bool probing_ = false;  // a probeNow waits for its answer

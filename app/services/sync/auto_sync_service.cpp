@@ -119,6 +119,15 @@ void AutoSyncService::startPeriodicSyncIfEnabled()
     AppLogger::i(QStringLiteral("Periodic sync started after authentication"));
 }
 
+void AutoSyncService::startAfterSignIn(bool serverAnswered)
+{
+    if (!periodicSyncEnabled_) return;
+    startPeriodicSyncIfEnabled();
+    if (!serverAnswered) return;  // the connection coming back queues it then
+    if (isTypeQueued(Type::periodic)) return;
+    queueSync({Type::periodic, SyncPriority::high, QStringLiteral("Sync after sign-in"), std::nullopt});
+}
+
 void AutoSyncService::stopPeriodicSyncTimer()
 {
     stopPeriodicSync();

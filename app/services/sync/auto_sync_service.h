@@ -85,6 +85,10 @@ public:
     // the periodic timer starts after sign-in.
     void initialize();
     void startPeriodicSyncIfEnabled();
+    // A sign-in (typed or restored): the periodic timer starts and, when the
+    // server just answered, the first full sync is queued at once, so a new
+    // device (or a file left behind) fills now rather than a period later.
+    void startAfterSignIn(bool serverAnswered);
     void stopPeriodicSyncTimer();
     void setPeriodicSyncEnabled(bool enabled);
     void setAutoSyncEnabled(bool enabled);

@@ -113,6 +113,32 @@ TEST_F(AutoSyncServiceTest, PeriodicTimerQueuesOneNormalRequestUntilStopped)
     EXPECT_FALSE(service.isPeriodicTimerActive());
 }
 
+// A sign-in the server just answered queues the full sync at once (once,
+// however often it is told); a session restored offline waits for the
+// connection; with periodic sync off nothing starts.
+TEST_F(AutoSyncServiceTest, ASignInQueuesTheFirstFullSyncAtOnceWhenTheServerAnswered)
+{
+    struct Case {
+        const char* name;
+        bool periodicOn;
+        bool serverAnswered;
+        std::size_t queued;
+    };
+    for (const Case& c : {Case{"online", true, true, 1}, Case{"offline restore", true, false, 0},
+                          Case{"periodic off", false, true, 0}}) {
+        service.resetForTesting(kDebounce, kPeriodic);
+        service.setPeriodicSyncEnabled(c.periodicOn);
+        service.startAfterSignIn(c.serverAnswered);
+        service.startAfterSignIn(c.serverAnswered);
+        EXPECT_EQ(service.isPeriodicTimerActive(), c.periodicOn) << c.name;
+        ASSERT_EQ(service.queuedRequests().size(), c.queued) << c.name;
+        if (c.queued) {
+            EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::periodic) << "a full sync";
+            EXPECT_EQ(service.queuedRequests().front().priority, SyncPriority::high);
+        }
+    }
+}
+
 TEST_F(AutoSyncServiceTest, StopAllTimersDropsAPendingDebounce)
 {
     service.startPeriodicSyncIfEnabled();
