@@ -50,6 +50,7 @@
 #include "app/startup/till_purchase_order.h"
 #include "app/startup/till_quotation_editing.h"
 #include "app/startup/wheel_focus_filter.h"
+#include "app/widgets/button_tone_filter.h"
 
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -164,7 +165,10 @@ void Composition::build(const CompositionServices& services)
         return;
     }
     built() = true;
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) WheelFocusFilter::install(*app);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        WheelFocusFilter::install(*app);
+        ButtonToneFilter::install(*app);
+    }
     registerFeatures(services);
     PageRegistry::setComplete(true);
 }

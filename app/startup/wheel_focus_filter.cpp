@@ -5,9 +5,28 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QSlider>
 #include <QWheelEvent>
 
 namespace orvo {
+
+namespace {
+
+bool isValueField(const QWidget* widget)
+{
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QSlider*>(widget);
+}
+
+// Qt gives a field whose policy includes WheelFocus the focus before the
+// wheel reaches any filter, so the field would always "have" it: such fields
+// take the focus by click and Tab only.
+void dropWheelFocus(QWidget* widget)
+{
+    if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) widget->setFocusPolicy(Qt::StrongFocus);
+}
+
+}  // namespace
 
 void WheelFocusFilter::install(QApplication& app)
 {
@@ -15,18 +34,23 @@ void WheelFocusFilter::install(QApplication& app)
     if (installed) return;
     installed = new WheelFocusFilter(&app);
     app.installEventFilter(installed);
+    for (QWidget* widget : QApplication::allWidgets())
+        if (isValueField(widget)) dropWheelFocus(widget);
 }
 
 bool WheelFocusFilter::takesWheel(const QObject* watched)
 {
     const auto* widget = qobject_cast<const QWidget*>(watched);
-    if (!widget) return true;
-    if (!qobject_cast<const QComboBox*>(widget) && !qobject_cast<const QAbstractSpinBox*>(widget)) return true;
+    if (!widget || !isValueField(widget)) return true;
     return widget->hasFocus();
 }
 
 bool WheelFocusFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Polish) {
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && isValueField(widget)) dropWheelFocus(widget);
+        return false;
+    }
     if (event->type() != QEvent::Wheel || takesWheel(watched)) return false;
     // The scroll area holding the field scrolls instead; the field keeps its value.
     for (QWidget* w = static_cast<QWidget*>(watched)->parentWidget(); w; w = w->parentWidget())

@@ -1,5 +1,5 @@
 // Program-wide rule for value fields under the mouse wheel: a combo box or
-// spin box (dates and times included) turns with the wheel only while it has
+// spin box (dates and times included) or slider turns with the wheel only while it has
 // the keyboard focus; otherwise the wheel scrolls what holds it, so passing
 // over a form never changes a value. Installed once on the application at
 // start. UI thread.

@@ -115,6 +115,8 @@ QString buttons(const ThemeData& t)
                "QPushButton:disabled { %8 }\n"
                "QPushButton[variant=\"text\"] { background-color: transparent; color: %9;"
                " border-radius: %10px; padding: %11px %12px; }\n"
+               // A flat button is a line of text on what holds it, never a filled one.
+               "QPushButton:flat { background-color: transparent; color: %9; }\n"
                "QPushButton[variant=\"outlined\"] { background-color: transparent; color: %13;"
                " border: 1px solid %14; }\n"
                "QToolButton { background-color: transparent; color: %15; border: none; border-radius: 4px;"

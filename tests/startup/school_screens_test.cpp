@@ -5,6 +5,10 @@
 // cut. ORVO_SCREENSHOTS keeps each screen as a picture.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/documents/widgets/unreferenced_return_dialog.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/widgets/student_panel_summary.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QDate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,7 +101,8 @@ protected:
     // `inspect` adds what else the screen must show in that language.
     using Inspect = std::function<QStringList(QWidget&, bool arabic)>;
     QStringList check(const QString& name, const std::function<QWidget*()>& make,
-                      const std::function<void(QWidget&)>& prepare = {}, const Inspect& inspect = {})
+                      const std::function<void(QWidget&)>& prepare = {}, const Inspect& inspect = {},
+                      bool heights = false)
     {
         QStringList all;
         for (const bool arabic : {false, true}) {
@@ -115,7 +121,7 @@ protected:
             QTest::qWait(0);
             const QString shot = name + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en"));
             test::grabToPng(screen.get(), shot);
-            for (const QString& finding : test::unreadableTexts(screen.get())) all << shot + QStringLiteral(": ") + finding;
+            for (const QString& finding : test::unreadableTexts(screen.get(), 3.0, heights)) all << shot + QStringLiteral(": ") + finding;
             if (inspect)
                 for (const QString& finding : inspect(*screen, arabic)) all << shot + QStringLiteral(": ") + finding;
             test::settleCompositionLoads();
@@ -219,6 +225,70 @@ TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
                       [] { return PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}); },
                       {}, &eventPanelReads);
     findings << check(QStringLiteral("school_people"), [] { return logical(QStringLiteral("hr")); });
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The named texts stand out from what is painted behind them by WCAG's 4.5:1.
+std::function<QStringList(QWidget&, bool)> readsAtFull(QStringList names)
+{
+    return [names](QWidget& screen, bool) {
+        QStringList findings;
+        const QImage image = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QString& name : names) {
+            auto* widget = screen.findChild<QWidget*>(name);
+            if (!widget || !widget->isVisibleTo(&screen)) {
+                findings << name + QStringLiteral(" not shown");
+                continue;
+            }
+            const QRect area(widget->mapTo(&screen, QPoint(0, 0)) * image.devicePixelRatio(),
+                             widget->size() * image.devicePixelRatio());
+            const double contrast = test::textContrast(image, area);
+            if (contrast < 4.5) findings << name + QStringLiteral(": contrast %1").arg(contrast, 0, 'f', 2);
+        }
+        return findings;
+    };
+}
+
+// The contact and pupil forms a new user fills first, and the prompts and
+// pickers they open: a vendor whose name holds "&", buttons that choose their
+// own text colour, and value boxes under the wheel, in both languages.
+TEST_F(SchoolScreens, TheContactAndPupilFormsReadInEnglishAndArabic)
+{
+    AppDatabase::getInstance().connection().exec(
+        "INSERT INTO contacts (id, name, phone_number, email, address, is_customer, is_vendor, updated_at) VALUES"
+        " ('c-beans', 'Beans & Co Supply', '+96170123456', 'orders@beans.example', 'Hamra St', 0, 1, 1),"
+        " ('c-rania', 'Rania Khoury', '+96170111222', NULL, NULL, 1, 0, 1)");
+    QStringList findings;
+    const auto showBeans = [](QWidget& screen) {
+        auto* page = qobject_cast<ContactsPage*>(&screen);
+        if (!page) return;
+        for (const Contact& contact : page->model().source())
+            if (contact.id == QLatin1String("c-beans")) page->showContactDetails(contact);
+    };
+    findings << check(QStringLiteral("contacts_vendor_selected"), [] { return logical(QStringLiteral("contacts")); }, showBeans,
+                      readsAtFull({QStringLiteral("phoneRow"), QStringLiteral("panelName")}), true);
+    findings << check(QStringLiteral("contacts_add_customer"), [] { return PageRegistry::create(QStringLiteral("/add_contact")); },
+                      {}, {}, true);
+    findings << check(QStringLiteral("school_add_student"), [] { return PageRegistry::create(QStringLiteral("/student_form")); },
+                      {}, readsAtFull({QStringLiteral("searchContact")}), true);
+    findings << check(QStringLiteral("school_student_profile"),
+                      [] { return PageRegistry::create(QStringLiteral("/student_details"), {{QStringLiteral("studentId"), 1}}); },
+                      {}, readsAtFull({QStringLiteral("createProfile")}));
+    static QWidget host;
+    findings << check(
+        QStringLiteral("contacts_unsaved_prompt"),
+        [] {
+            ContactPrompts::dialogs()->askUnsavedChanges(&host, QStringLiteral("Save & Exit"), [](ContactPrompts::Unsaved) {});
+            return static_cast<QWidget*>(host.findChild<QMessageBox*>());
+        },
+        {}, readsAtFull({QStringLiteral("discardButton")}), true);
+    findings << check(
+        QStringLiteral("sales_unreferenced_return"),
+        [] {
+            return new UnreferencedReturnDialog(AppDatabase::getInstance(), std::nullopt,
+                                                [](QWidget*, const std::vector<Contact>&) { return std::optional<Contact>(); });
+        },
+        {}, readsAtFull({QStringLiteral("customerBox")}), true);
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -1,14 +1,23 @@
-// Test helper: what a person could not read on a shown widget tree. Every
-// visible label and button with text is checked on the window's own
-// rendering: its text must stand out from the colour behind it (the most
-// frequent colour of its area, WCAG contrast of at least `minContrast`), and
-// a single-line text must fit its widget (not cut). Disabled controls are
-// left out (dimmed on purpose). Header only; UI thread.
+// Test helper: what a person could not read on a shown widget tree, or what
+// would take input they did not mean. Every visible label and button with
+// text is checked on the window's own rendering: its text must stand out
+// from the colour behind it (the most frequent colour of its area, WCAG
+// contrast 4.5:1, 3:1 for large text), fit its widget across and down (not
+// cut, not elided without a tooltip holding the whole), and show an "&" as
+// written. No combo box, spin box or slider may take the focus from the
+// wheel. Disabled controls are left out of the text checks (dimmed on
+// purpose). Header only; UI thread.
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStringList>
 #include <QTextDocument>
 #include <QWidget>
@@ -83,10 +92,13 @@ namespace orvo::test {
     return *quarter;
 }
 
-[[nodiscard]] inline QString shownText(const QWidget* widget)
+// The text as written on the widget: a button's, or a label's with a buddy,
+// "&" marks a mnemonic ("&&" is one "&").
+[[nodiscard]] inline QString writtenText(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        if (Qt::mightBeRichText(label->text())) {
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
             QTextDocument document;
             document.setHtml(label->text());
             return document.toPlainText();
@@ -97,35 +109,135 @@ namespace orvo::test {
     return {};
 }
 
-// "<class> '<text>': <reason>" for each finding; empty when everything reads.
-[[nodiscard]] inline QStringList unreadableTexts(QWidget* window, double minContrast = 3.0)
+[[nodiscard]] inline bool takesMnemonic(const QWidget* widget)
+{
+    if (qobject_cast<const QAbstractButton*>(widget)) return true;
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label && label->buddy() && !Qt::mightBeRichText(label->text());
+}
+
+// A single "&" where it would be drawn as an underline under the next letter.
+[[nodiscard]] inline bool hasStrayMnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) ++i;
+            else return true;
+        }
+    return false;
+}
+
+// What the person sees.
+[[nodiscard]] inline QString shownText(const QWidget* widget)
+{
+    QString text = writtenText(widget);
+    if (!takesMnemonic(widget)) return text;
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) shown += QLatin1Char('&'), ++i;
+            continue;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+// WCAG large text (18 pt, or 14 pt bold) needs 3:1, other text 4.5:1.
+[[nodiscard]] inline double neededContrast(const QWidget* widget)
+{
+    const QFontInfo info(widget->font());
+    const bool large = info.pixelSize() >= 24 || (info.pixelSize() >= 19 && info.weight() >= QFont::Bold);
+    return large ? 3.0 : 4.5;
+}
+
+// The rectangle a widget's text is drawn in.
+[[nodiscard]] inline QRect textRect(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (button->isFlat()) option.features |= QStyleOptionButton::Flat;
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    return widget->contentsRect();
+}
+
+// A value field that Qt hands the focus to as the wheel passes over it, so it
+// would turn under a wheel meant for the form.
+[[nodiscard]] inline bool takesWheelWithoutFocus(const QWidget* widget)
+{
+    const bool valueField = qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+                            qobject_cast<const QSlider*>(widget);
+    return valueField && (widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus;
+}
+
+// The height the glyphs of `lines` take (their ink, not the font's line
+// height, which a fallback Arabic font makes taller than what it draws).
+[[nodiscard]] inline int inkHeight(const QFontMetrics& metrics, const QStringList& lines)
+{
+    if (lines.size() == 1) return metrics.tightBoundingRect(lines.front()).height();
+    return metrics.lineSpacing() * int(lines.size() - 1) + metrics.tightBoundingRect(lines.back()).height();
+}
+
+// "<class> <name> '<text>' at x,y: <reason>" for each finding; empty when
+// everything reads. `minContrast` replaces the WCAG figures when given;
+// `checkHeight` adds the glyphs' own height against the text's rectangle.
+[[nodiscard]] inline QStringList unreadableTexts(QWidget* window, double minContrast = 0, bool checkHeight = true)
 {
     QStringList findings;
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal scale = image.devicePixelRatio();
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(window)) continue;
+        const auto describe = [&](const QString& text) {
+            return QStringLiteral("%1 %2 '%3' at %4,%5")
+                .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(), text.left(40))
+                .arg(widget->mapTo(window, QPoint(0, 0)).x())
+                .arg(widget->mapTo(window, QPoint(0, 0)).y());
+        };
+        if (takesWheelWithoutFocus(widget)) findings << describe(QString()) + QStringLiteral(": turns under the wheel");
         // A disabled control is dimmed on purpose.
-        if (!widget->isVisibleTo(window) || !widget->isEnabled() || widget->width() < 4 || widget->height() < 4) continue;
-        const QString text = shownText(widget).remove(QLatin1Char('&')).trimmed();
+        if (!widget->isEnabled() || widget->width() < 4 || widget->height() < 4) continue;
+        const QString written = writtenText(widget);
+        const QString text = shownText(widget).trimmed();
         if (text.isEmpty()) continue;
-        const QString name = QStringLiteral("%1 %2 '%3' at %4,%5")
-                                 .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(), text.left(40))
-                                 .arg(widget->mapTo(window, QPoint(0, 0)).x())
-                                 .arg(widget->mapTo(window, QPoint(0, 0)).y());
+        const QString name = describe(text);
+        if (takesMnemonic(widget) && hasStrayMnemonic(written))
+            findings << name + QStringLiteral(": '&' drawn as a mnemonic underline");
         const QRect area(widget->mapTo(window, QPoint(0, 0)) * scale, widget->size() * scale);
         // Scrolled partly out of sight: what is hidden is no reading fault.
         if (widget->visibleRegion().boundingRect() != widget->rect()) continue;
+        const double needed = minContrast > 0 ? minContrast : neededContrast(widget);
         const double contrast = textContrast(image, area);
-        if (contrast < minContrast) findings << name + QStringLiteral(": contrast %1").arg(contrast, 0, 'f', 2);
+        if (contrast < needed)
+            findings << name + QStringLiteral(": contrast %1 (needs %2)").arg(contrast, 0, 'f', 2).arg(needed, 0, 'f', 1);
+        // Elided with nothing that gives the whole text.
+        if (text.endsWith(QChar(0x2026)) && !widget->toolTip().contains(text.chopped(1)))
+            findings << name + QStringLiteral(": elided with no tooltip");
         const QFontMetrics metrics(widget->font());
+        const QStringList lines = text.split(QLatin1Char('\n'));
         int widest = 0;
-        for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        const QRect inside = textRect(widget);
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            if (!label->wordWrap() && widest > label->contentsRect().width() + 1)
-                findings << name + QStringLiteral(": cut (%1 of %2 px)").arg(label->contentsRect().width()).arg(widest);
-        } else if (widget->sizeHint().width() > widget->width() + 1) {
-            findings << name + QStringLiteral(": cut (%1 of %2 px)").arg(widget->width()).arg(widget->sizeHint().width());
+            if (!label->wordWrap() && widest > inside.width() + 1)
+                findings << name + QStringLiteral(": cut (%1 of %2 px)").arg(inside.width()).arg(widest);
+            const int tall = label->wordWrap() ? label->heightForWidth(label->width()) -
+                                                     (label->height() - inside.height())
+                                               : inkHeight(metrics, lines);
+            if (checkHeight && label->pixmap().isNull() && tall > inside.height() + 1)
+                findings << name + QStringLiteral(": cut vertically (%1 of %2 px)").arg(inside.height()).arg(tall);
+        } else {
+            if (widget->sizeHint().width() > widget->width() + 1)
+                findings << name + QStringLiteral(": cut (%1 of %2 px)").arg(widget->width()).arg(widget->sizeHint().width());
+            const int tall = inkHeight(metrics, lines);
+            if (checkHeight && tall > inside.height() + 1)
+                findings << name + QStringLiteral(": cut vertically (%1 of %2 px)").arg(inside.height()).arg(tall);
         }
     }
     return findings;

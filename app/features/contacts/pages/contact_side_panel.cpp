@@ -9,6 +9,7 @@
 #include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -431,9 +432,12 @@ void ContactSidePanel::setTileColour(Tile& tile, char16_t glyph, const QColor& c
                  QColor(colour.red(), colour.green(), colour.blue(), 20).name(QColor::HexArgb)));
     tile.icon->setPixmap(MaterialIcons::pixmap(glyph, colour, 18));
     tile.icon->setProperty("glyph", int(glyph));
+    // The figure in the tile's tone, deepened until it reads on the tinted tile.
+    const QColor tileFill = toneOver(QColor(colour.red(), colour.green(), colour.blue(), 20),
+                                     AppTheme::current().components.card.color);
     tile.value->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 700; font-size: 13px; border: none; background: transparent;")
-            .arg(colour.name()));
+            .arg(readableTone(colour, tileFill).name()));
 }
 
 void ContactSidePanel::tapOrders()

@@ -545,7 +545,7 @@ void AddContactPage::handleBackPress()
         return;
     }
     QPointer<AddContactPage> self(this);
-    prompts_->askUnsavedChanges(this, QStringLiteral("Save & Exit"), [self](ContactPrompts::Unsaved a) {
+    prompts_->askUnsavedChanges(this, contactText("Save & Exit", "حفظ وخروج"), [self](ContactPrompts::Unsaved a) {
         if (!self) return;
         if (a == ContactPrompts::Unsaved::discard) self->close(std::nullopt);
         else if (a == ContactPrompts::Unsaved::save) self->saveContact();

@@ -5,6 +5,7 @@
 #include "app/features/contacts/widgets/student_note_dialog.h"
 #include "app/services/printing/file_opener.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/literal_text.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -24,8 +25,10 @@ public:
                                         "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"));
         auto* cancel = box->addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
         auto* discard = box->addButton(contactText("Discard", "تجاهل"), QMessageBox::DestructiveRole);
-        discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
-        auto* save = box->addButton(saveLabel, QMessageBox::AcceptRole);
+        discard->setObjectName(QStringLiteral("discardButton"));
+        // The error red itself is too light for text on the dialog's white.
+        discard->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.darker(125).name()));
+        auto* save = box->addButton(literalAmpersands(saveLabel), QMessageBox::AcceptRole);
         QObject::connect(box, &QMessageBox::finished, box, [box, cancel, discard, save, answered] {
             const auto* clicked = box->clickedButton();
             answered(clicked == discard ? Unsaved::discard
@@ -52,7 +55,7 @@ public:
     {
         auto* box = makeBox(page, title, text);
         box->addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
-        auto* accept = box->addButton(acceptLabel, QMessageBox::DestructiveRole);
+        auto* accept = box->addButton(literalAmpersands(acceptLabel), QMessageBox::DestructiveRole);
         accept->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
         QObject::connect(box, &QMessageBox::finished, box, [box, accept, answered] { answered(box->clickedButton() == accept); });
         box->open();

@@ -381,7 +381,7 @@ void UnreferencedReturnDialog::rebuildSelected()
 void UnreferencedReturnDialog::refresh()
 {
     const AppColors& colors = appColors();
-    const QColor accent = customer_ ? palette().color(QPalette::WindowText) : colors.error;
+    const QColor accent = customer_ ? palette().color(QPalette::WindowText) : colors.error.darker(125);
     customerBox_->setIcon(MaterialIcons::icon(MaterialIcons::person, accent, 20));
     customerBox_->setText((customer_ ? customer_->name : text("customerPrompt") + QStringLiteral(" *")) +
                           QStringLiteral("   \u203A"));

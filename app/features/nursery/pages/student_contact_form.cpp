@@ -16,6 +16,7 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
+#include "app/widgets/literal_text.h"
 
 #include <QCalendarWidget>
 
@@ -347,7 +348,7 @@ void StudentContactForm::refreshContactLink()
     if (contacts_.empty()) {
         v->addWidget(new QLabel(QStringLiteral("No contacts available. Create a contact first."), link_));
     } else if (!linked) {
-        auto* search = new QPushButton(QStringLiteral("Search & Select Contact"), link_);
+        auto* search = new QPushButton(literalAmpersands(contactText("Search & Select Contact", "البحث واختيار جهة اتصال")), link_);
         search->setObjectName(QStringLiteral("searchContact"));
         connect(search, &QPushButton::clicked, this, [this] {
             // The form's own search over its loaded contacts: it creates nothing.
@@ -643,7 +644,7 @@ void StudentContactForm::handleBackPress()
         return;
     }
     QPointer<StudentContactForm> self(this);
-    prompts_->askUnsavedChanges(this, QStringLiteral("Save & Exit"), [self](ContactPrompts::Unsaved answer) {
+    prompts_->askUnsavedChanges(this, contactText("Save & Exit", "حفظ وخروج"), [self](ContactPrompts::Unsaved answer) {
         if (!self) return;
         if (answer == ContactPrompts::Unsaved::discard) self->close(false);
         else if (answer == ContactPrompts::Unsaved::save) self->saveStudentContact();

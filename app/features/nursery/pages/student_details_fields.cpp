@@ -333,8 +333,10 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
         auto* create = new QPushButton(MaterialIcons::icon(0xe145, theme.colors.success, 18),
                                        contactText("Create Profile", "إنشاء ملف"), card);
         create->setObjectName(QStringLiteral("createProfile"));
-        create->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px;")
-                                  .arg(theme.colors.success.name()));
+        // An outlined button on the card: its green deepened to read as text there.
+        create->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px;"
+                                             " background-color: transparent;")
+                                  .arg(readableTone(theme.colors.success, theme.components.card.color).name()));
         create->setEnabled(!creatingProfile_);
         connect(create, &QPushButton::clicked, this, &StudentDetailsPage::createCustomerProfile);
         v->addWidget(create);

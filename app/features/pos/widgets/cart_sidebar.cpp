@@ -15,6 +15,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/literal_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -270,7 +271,9 @@ void CartSidebar::refreshHeader()
 
     if (inputs_.customer) {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
-        customer_->setText(compact ? QString() : customer_->fontMetrics().elidedText(inputs_.customer->name, Qt::ElideRight, 160));
+        customer_->setText(compact ? QString()
+                                    : literalAmpersands(customer_->fontMetrics().elidedText(inputs_.customer->name,
+                                                                                            Qt::ElideRight, 160)));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { background: rgba(59,130,246,0.12); border-radius: 10px;"
                                                 " padding: 4px 8px; font-weight: 600; }"));
     } else {

@@ -6,6 +6,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/literal_text.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -297,7 +298,8 @@ void CheckoutDialog::refreshChips()
     const QColor customerColour = required ? kWarning : tab_->customer ? kSuccess : kGrey;
     styleChip(customerChip_, customerColour, required);
     customerChip_->setIcon(MaterialIcons::icon(kPersonIcon, customerColour, required ? 18 : 14));
-    customerChip_->setText(tab_->customer ? elided(customerChip_, tab_->customer->name, required ? 90 : 70) : QString());
+    customerChip_->setText(
+        tab_->customer ? literalAmpersands(elided(customerChip_, tab_->customer->name, required ? 90 : 70)) : QString());
     customerChip_->setToolTip(tab_->customer ? tab_->customer->name : tillText("Customer", "العميل"));
     customerClear_->setVisible(tab_->customer.has_value());
     scheduleChip_->setVisible(options_.scheduling);

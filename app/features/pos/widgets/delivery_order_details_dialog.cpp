@@ -4,6 +4,7 @@
 #include "app/features/pos/widgets/scroll_edge_hints.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/literal_text.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -35,7 +36,7 @@ constexpr char16_t kArrowIcon = 0xe5c8;   // arrow_forward
 
 QPushButton* chip(QWidget* parent, const QString& text, const QString& name)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new QPushButton(literalAmpersands(text), parent);
     b->setObjectName(name);
     b->setProperty("role", QStringLiteral("chip"));
     b->setAutoDefault(false);

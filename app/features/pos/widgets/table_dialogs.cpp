@@ -4,6 +4,7 @@
 #include "app/features/pos/widgets/till_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/literal_text.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -149,7 +150,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
     QColor selected = theme.scheme.primary;
     selected.setAlphaF(0.28);
     for (const db::Floor& floor : plan.floors) {
-        auto* band = new QPushButton(MaterialIcons::icon(kFloorIcon, theme.scheme.primary, 18), floor.name, list);
+        auto* band = new QPushButton(MaterialIcons::icon(kFloorIcon, theme.scheme.primary, 18), literalAmpersands(floor.name), list);
         band->setObjectName(QStringLiteral("tablePickerFloor"));
         band->setEnabled(false);
         band->setStyleSheet(QStringLiteral("text-align: left; font-weight: 600; border: none; background: %1;")
@@ -168,7 +169,7 @@ void TablePickerDialog::buildList(QVBoxLayout* column, const RestaurantFloorPlan
             }
             std::vector<QWidget*> cards;
             for (const db::RestaurantTable& table : tables) {
-                auto* card = new QPushButton(QStringLiteral("%1\n%2p").arg(table.name).arg(table.capacity), list);
+                auto* card = new QPushButton(literalAmpersands(QStringLiteral("%1\n%2p").arg(table.name).arg(table.capacity)), list);
                 card->setObjectName(QStringLiteral("tablePickerCard"));
                 card->setProperty("tableId", table.id);
                 card->setCursor(Qt::PointingHandCursor);

@@ -7,6 +7,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/literal_text.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ QPushButton* menuPill(const QString& label, bool selected)
 {
     const QColor primary = AppTheme::current().scheme.primary;
     const AppColors& c = AppTheme::current().colors;
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(literalAmpersands(label));
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("selected", selected);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 14px;"

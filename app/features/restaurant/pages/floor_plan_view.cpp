@@ -3,6 +3,7 @@
 #include "app/features/restaurant/pages/floor_plan_edit_canvas.h"
 #include "app/features/restaurant/pages/table_tile_painter.h"
 #include "app/features/restaurant/services/tables_texts.h"
+#include "app/widgets/literal_text.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -31,7 +32,7 @@ QString rgba(QColor color, double alpha)
 QToolButton* planButton(const QString& text, const QString& tip, const QString& name, QWidget* parent = nullptr)
 {
     auto* button = new QToolButton(parent);
-    button->setText(text);
+    button->setText(literalAmpersands(text));
     button->setToolTip(tip);
     button->setObjectName(name);
     button->setAutoRaise(true);

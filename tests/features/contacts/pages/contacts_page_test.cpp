@@ -10,6 +10,7 @@
 #include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -38,6 +39,12 @@ std::vector<Contact> many(int n)
     std::vector<Contact> out;
     for (int i = 0; i < n; ++i) out.push_back(person(QString::number(i + 1), QStringLiteral("Contact %1").arg(i + 1)));
     return out;
+}
+
+// A figure's colour: its tile's tone, deepened to read on the tinted tile.
+QColor tileFigureTone(const QColor& tone)
+{
+    return readableTone(tone, toneOver(QColor(tone.red(), tone.green(), tone.blue(), 20), AppTheme::current().components.card.color));
 }
 
 TEST(ContactListFilterTest, SearchesNameUserNameAndPhoneOnly)
@@ -305,7 +312,7 @@ TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigure
     auto* balance = page->sidePanel()->findChild<QLabel*>(QStringLiteral("balanceTileValue"));
     ASSERT_TRUE(balance);
     EXPECT_EQ(balance->text(), QStringLiteral("$12.50"));
-    EXPECT_TRUE(balance->styleSheet().contains(AppTheme::current().scheme.error.name()));
+    EXPECT_TRUE(balance->styleSheet().contains(tileFigureTone(AppTheme::current().scheme.error).name()));
     // The down arrow of the icon font (arrow_downward).
     EXPECT_EQ(page->sidePanel()->findChild<QLabel*>(QStringLiteral("balanceTileIcon"))->property("glyph").toInt(), 0xe5db);
     EXPECT_EQ(page->sidePanel()->findChild<QLabel*>(QStringLiteral("attendanceValue"))->text(), QStringLiteral("3/4"));
@@ -374,7 +381,8 @@ TEST_F(ContactsPageTest, PanelShowsOnlyTheSelectedContactsRowsAndFigures)
         EXPECT_EQ(panel->findChild<QWidget*>(QStringLiteral("infoCard"))->isVisible(), !step.rows.isEmpty());
         EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("balanceTileIcon"))->property("glyph").toInt(), step.glyph);
         const QColor sign = step.balanceUsd < 0 ? AppTheme::current().scheme.error : AppTheme::current().colors.success;
-        EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("balanceTileValue"))->styleSheet().contains(sign.name()))
+        EXPECT_TRUE(
+            panel->findChild<QLabel*>(QStringLiteral("balanceTileValue"))->styleSheet().contains(tileFigureTone(sign).name()))
             << step.index;
     }
     QStringList usernameRowText;
