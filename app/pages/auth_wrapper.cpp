@@ -62,8 +62,17 @@ void AuthWrapper::scheduleCheck()
         if (checked_) return;
         checked_ = true;
         checking_ = true;
-        connect(auth_, &AuthProvider::sessionCheckFinished, this, [this] { checking_ = false; },
-                Qt::SingleShotConnection);
+        connect(
+            auth_, &AuthProvider::sessionCheckFinished, this,
+            [this] {
+                checking_ = false;
+                rebuild();
+                // The page the check ended on; a login page shown through the
+                // check is now the one the user signs in on.
+                AppLogger::i(QStringLiteral("Start-up check ended"));
+                if (screen_ == Screen::login) AppLogger::i(QStringLiteral("Login page shown"));
+            },
+            Qt::SingleShotConnection);
         auth_->checkAuthStatus();
     });
 }

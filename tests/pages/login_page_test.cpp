@@ -9,9 +9,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
 
 #include <functional>
 
@@ -47,9 +51,19 @@ TEST(LoginPage, SideBySideOnlyWhenTheWindowIsWiderThan900)
 TEST(LoginPage, VersionCornerAndReachabilityBanner)
 {
     auto& connectivity = orvo::ConnectivityService::instance();
+    // Answers to the pages of earlier tests come in first, not during this one.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     connectivity.resetForTesting();
-    bool reachable = false;
-    connectivity.setProbe([&reachable] { return orvo::ConnectivityService::ProbeResult{reachable, {}, false}; });
+    std::atomic<bool> reachable = false;
+    // The page asks as soon as it shows; no answer comes before the test lets it.
+    std::promise<void> answer;
+    const std::shared_future<void> answering = answer.get_future().share();
+    connectivity.setProbe([&reachable, answering] {
+        answering.wait();
+        return orvo::ConnectivityService::ProbeResult{reachable.load(), {}, false};
+    });
     LoginWindow w(1280);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
     auto* banner = w.page->findChild<QWidget*>(QStringLiteral("reachabilityBanner"));
@@ -57,9 +71,10 @@ TEST(LoginPage, VersionCornerAndReachabilityBanner)
     EXPECT_FALSE(banner->isVisible()) << "no offline word before the server has answered";
     const QRect cardBefore = w.page->findChild<QPushButton*>(QStringLiteral("signInButton"))->geometry();
     for (const auto& [up, text] :
-         {std::pair{true, "Connected"},
+         {std::pair{true, "Connected to the server"},
           std::pair{false, "No internet connection. Please check your network and try again."}}) {
         reachable = up;
+        if (up) answer.set_value();
         bool probed = false;
         connectivity.initialize(nullptr, [&probed] { probed = true; });
         ASSERT_TRUE(QTest::qWaitFor([&probed] { return probed; }, 10000));

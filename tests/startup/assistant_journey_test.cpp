@@ -26,7 +26,8 @@ using orvo::test::XDisplay;
 
 const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kProgress = QStringLiteral("Showing start-up progress");
+// The start check has ended: a login page shown after it is the one to sign in on.
+const QString kProgress = QStringLiteral("Start-up check ended");
 const QString kOverlayOpened = QStringLiteral("Opening Zibbo search overlay");
 const QString kOverlayActive = QStringLiteral("Zibbo search overlay active");
 const QString kAnswered = QStringLiteral("Assistant answer shown: ");

@@ -38,7 +38,8 @@ using orvo::test::XDisplay;
 
 const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kLoginShown = QStringLiteral("Login page shown");
-const QString kProgress = QStringLiteral("Showing start-up progress");
+// The start check has ended: a login page shown after it is the one to sign in on.
+const QString kProgress = QStringLiteral("Start-up check ended");
 const QString kBarcode = QStringLiteral("4006381333931");
 
 using orvo::test::keepScreen;

@@ -23,7 +23,8 @@ using orvo::test::OrvoRun;
 using orvo::test::SideColumn;
 using orvo::test::XDisplay;
 
-const QString kProgress = QStringLiteral("Showing start-up progress");
+// The start check has ended: a login page shown after it is the one to sign in on.
+const QString kProgress = QStringLiteral("Start-up check ended");
 const QString kLoginShown = QStringLiteral("Login page shown");
 const QString kHomeShown = QStringLiteral("Showing main window");
 

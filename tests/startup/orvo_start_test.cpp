@@ -11,15 +11,18 @@ namespace {
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 
-const QString kProgress = QStringLiteral("Showing start-up progress");
-const QString kLogin = QStringLiteral("Showing login page");
+// Without a stored sign-in the login page shows from the first frame and stays
+// through the start check; once the check ends it is the page to sign in on.
+const QString kFirstPage = QStringLiteral("Showing login page");
+const QString kProgress = QStringLiteral("Start-up check ended");
+const QString kLogin = QStringLiteral("Login page shown");
 
 QByteArray envFile(const QByteArray& extra = {})
 {
     return "DB_HOST=127.0.0.1\nDB_PORT=" + QByteArray::number(orvo::test::unreachablePort()) + "\nDB_NAME=orvo\n" + extra;
 }
 
-TEST(OrvoStart, ReachesTheLoginRouteThroughTheProgressView)
+TEST(OrvoStart, ShowsTheLoginPageFromTheFirstFrameThroughTheStartCheck)
 {
     OrvoInstallation installation;
     installation.writeDataFile(QStringLiteral(".env"), envFile());
@@ -32,6 +35,7 @@ TEST(OrvoStart, ReachesTheLoginRouteThroughTheProgressView)
         QStringLiteral("Loaded default environment configuration as fallback: ") +
             QDir(installation.dataDir()).filePath(QStringLiteral(".env")),
         QStringLiteral("Window manager initialized successfully"),
+        kFirstPage,
         kProgress,
         kLogin,
     };

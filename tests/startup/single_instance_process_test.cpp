@@ -11,8 +11,9 @@ namespace {
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 
-const QString kProgress = QStringLiteral("Showing start-up progress");
-const QString kLogin = QStringLiteral("Showing login page");
+// The start check has ended: a login page shown after it is the one to sign in on.
+const QString kProgress = QStringLiteral("Start-up check ended");
+const QString kLogin = QStringLiteral("Login page shown");
 
 TEST(SingleInstanceProcess, ASecondStartHandsItsArgumentsOverAndEndsWithZero)
 {

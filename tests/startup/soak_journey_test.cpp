@@ -468,7 +468,7 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
         day.start();
         QDeadlineTimer guard(120000);
         while (!day.run().waitForLine(kHomeShown, {}, 200) &&
-               !day.run().waitForLine(kLoginShown, QStringLiteral("Showing start-up progress"), 200))
+               !day.run().waitForLine(kLoginShown, QStringLiteral("Start-up check ended"), 200))
             if (guard.hasExpired()) return day.failure(QStringLiteral("the restart showed nothing"));
         const bool restored = day.count(kHomeShown) > 0;
         restoredText = restored ? "restored by the restart" : "typed again after the restart";
@@ -493,7 +493,7 @@ TEST(SoakJourney, AWorkingDayEndsNeitherInAReportNorAnExitNorAHang)
             day.start(style);
             // The login page painted after the stored sign-in was looked for
             // (what is typed into the one painted before it is lost).
-            ASSERT_TRUE(day.run().waitForLine(kLoginShown, QStringLiteral("Showing start-up progress"), 120000)) << day.failure(QStringLiteral("no login page")).toStdString();
+            ASSERT_TRUE(day.run().waitForLine(kLoginShown, QStringLiteral("Start-up check ended"), 120000)) << day.failure(QStringLiteral("no login page")).toStdString();
             const QString failed = day.signInByTyping(0);
             ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         } else {
