@@ -251,7 +251,7 @@ void PurchasePage::markPurchaseOrderAsPaid(const Invoice& invoice)
     const qint64 id = invoice.id.value_or(0);
     guarded({id}, [&] {
         const QString title = t("Mark as Paid", "تحديد كمدفوع");
-        if (!ask({title, QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(id), title,
+        if (!ask({title, QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(invoice.number()), title,
                   kPaidGreen})) {
             return;
         }
@@ -261,7 +261,7 @@ void PurchasePage::markPurchaseOrderAsPaid(const Invoice& invoice)
             message(QStringLiteral("Error marking order as paid: ") + QString::fromUtf8(error.what()), kErrorRed);
             return;
         }
-        message(QStringLiteral("Purchase order #%1 marked as paid").arg(id), kPaidGreen);
+        message(QStringLiteral("Purchase order #%1 marked as paid").arg(invoice.number()), kPaidGreen);
         refresh();
     });
 }
@@ -312,8 +312,8 @@ void PurchasePage::showReceiveProductsDialog(const Invoice& invoice)
             if (self) self->refresh();
         }, this);
         if (runDialog(dialog) != QDialog::Accepted || !self) return;
-        message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(id)
-                            : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء #%1").arg(id),
+        message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(invoice.number())
+                            : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء #%1").arg(invoice.number()),
                 kPaidGreen);
     });
 }
