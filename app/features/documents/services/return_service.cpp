@@ -77,12 +77,11 @@ PaymentStatus refundStatus(double amount, double total, const MoneySettings& mon
     return amount + 0.001 >= money.round(total) ? PaymentStatus::paid : PaymentStatus::partiallyPaid;
 }
 
-// Numbered in its own kind's sequence, inside the transaction that stores it.
-QString numberReturn(AppDatabase& db, qint64 id, OrderType type)
+// Numbered in its own kind's sequence, inside the transaction that stores
+// it; taken before the document is written, so it does not count itself.
+void storeNumber(AppDatabase& db, qint64 id, const QString& number)
 {
-    const QString number = OrderNumbers(db).allocate(type, std::nullopt);
     db.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {number, id});
-    return number;
 }
 
 // The per-line checks, with one product's lines summed against what its
@@ -318,11 +317,12 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     options.originalInvoiceId = original.id;
     options.posSessionId = posSessionId;
     options.orderDiscountPercent = original.orderDiscountPercent;
+    const QString number = OrderNumbers(db).allocate(returnType, std::nullopt);
     const qint64 id =
         DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines, returnType,
                                            refundStatus(*options.amountPaid, total, money), options);
     keepOriginalMoney(db, id, original, lines);
-    (void)numberReturn(db, id, returnType);
+    storeNumber(db, id, number);
     tx.commit();
     AppLogger::i(QStringLiteral("Created %1 #%2 for original invoice #%3")
                      .arg(orderTypeName(returnType))
@@ -354,10 +354,11 @@ qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& c
     options.cancellationReason = reason;
     options.posSessionId = posSessionId;
     sql::Transaction tx(db.connection());
+    const QString number = OrderNumbers(db).allocate(OrderType::creditNote, std::nullopt);
     const qint64 id =
         DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), customer, lines, OrderType::creditNote,
                                            refundStatus(*options.amountPaid, total, money), options);
-    (void)numberReturn(db, id, OrderType::creditNote);
+    storeNumber(db, id, number);
     tx.commit();
     AppLogger::i(QStringLiteral("Created unreferenced creditNote #%1 for customer \"%2\" \u2014 reason: %3")
                      .arg(QString::number(id), customer.name, reason));

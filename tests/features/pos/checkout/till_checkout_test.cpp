@@ -5,6 +5,7 @@
 // amount paid; the rules refuse a dine-in order without a table; a
 // scheduled order waits for a customer.
 #include "app/data/data_service/contact_data_service.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
@@ -105,10 +106,10 @@ TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
     });
     CheckoutDialog* dialog = TillCheckout::run(&host, context());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->orderNumber(), QStringLiteral("001"));
+    EXPECT_EQ(dialog->orderNumber(), OrderNumbers(*db).deviceCode() + QStringLiteral("-001"));
     ASSERT_EQ(dialog->receipt().items.size(), 1u);
     EXPECT_EQ(dialog->receipt().items[0].quantity, 2);
-    EXPECT_EQ(dialog->receipt().receiptNumber, QStringLiteral("001"));
+    EXPECT_EQ(dialog->receipt().receiptNumber, OrderNumbers(*db).deviceCode() + QStringLiteral("-001"));
     EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("checkoutReceiptPreview")), nullptr);
     QApplication::processEvents();
     test::grabToPng(dialog, QStringLiteral("checkout_dialog"));
@@ -129,8 +130,8 @@ TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
     payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"))->click();
     ASSERT_EQ(results.size(), 1u);
     ASSERT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_number = '001' AND order_type = 'posOrder'",
-                     {*results[0].invoiceId}),
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_number = ? AND order_type = 'posOrder'",
+                     {*results[0].invoiceId, OrderNumbers(*db).deviceCode() + QStringLiteral("-001")}),
               1);
     EXPECT_TRUE(tabs->active()->cart.empty()) << "a fresh tab takes the sold one's place";
 }
