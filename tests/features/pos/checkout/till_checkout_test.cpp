@@ -3,7 +3,7 @@
 // customer picker keeps the tab's customer, and Complete asks how the sale
 // is paid and stores it as a document carrying its number, method and
 // amount paid; the rules refuse a dine-in order without a table; a
-// scheduled order waits for a customer.
+// scheduled order waits for a customer; an edited document keeps its number.
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
@@ -92,6 +92,35 @@ protected:
     std::vector<CompletionResult> results;
     std::vector<CheckoutRefusal> refusals;
 };
+
+// While a stored quotation is edited the checkout shows and prints that
+// document's own number, never the next sale's.
+TEST_F(TillCheckoutTest, AnEditedQuotationIsShownUnderItsOwnNumber)
+{
+    std::vector<CompletionResult> quotations;
+    for (int i = 0; i < 2; ++i) {
+        const CartTab tab = tabs->createNewSession();
+        tab->cart.push_back(CartItem::make(tea, 1));
+        tab->orderType = OrderType::quotation;
+        CompletionRequest request;
+        request.orderTime = QDateTime::currentDateTime();
+        quotations.push_back(completion->completeOrder(tab, request, {}));
+        ASSERT_EQ(quotations.back().status, CompletionResult::Status::completed);
+    }
+    const QString own = quotations[1].orderNumber;
+    ASSERT_NE(own, OrderNumbers(*db).peek(std::nullopt)) << "the next sale's number differs";
+    tabs->createNewSession();
+    tabs->editActive([&](CartSession& s) {
+        s.cart.push_back(CartItem::make(tea, 3));
+        s.orderType = OrderType::quotation;
+        s.editingInvoiceId = quotations[1].invoiceId;
+    });
+    CheckoutDialog* dialog = TillCheckout::run(&host, context());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->orderNumber(), own);
+    EXPECT_EQ(dialog->receipt().receiptNumber, own);
+    dialog->close();
+}
 
 TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
 {
