@@ -37,6 +37,7 @@ public:
 
     [[nodiscard]] virtual QString stockQty() const = 0;
     [[nodiscard]] virtual QString price() const = 0;
+    [[nodiscard]] virtual QString productNotFound() const = 0;
     [[nodiscard]] virtual QString lastName() const = 0;
     [[nodiscard]] virtual QString type() const = 0;
     [[nodiscard]] virtual QString remove() const = 0;

@@ -21,6 +21,7 @@ QString n(qint64 count, const char* utf8)
 
 QString AppLocalizationsAr::stockQty() const { return ar("كمية المخزون"); }
 QString AppLocalizationsAr::price() const { return ar("السعر"); }
+QString AppLocalizationsAr::productNotFound() const { return ar("المنتج غير موجود"); }
 QString AppLocalizationsAr::lastName() const { return ar("اسم العائلة"); }
 QString AppLocalizationsAr::type() const { return ar("النوع"); }
 QString AppLocalizationsAr::remove() const { return ar("إزالة"); }

@@ -11,6 +11,7 @@ public:
 
     QString stockQty() const override;
     QString price() const override;
+    QString productNotFound() const override;
     QString lastName() const override;
     QString type() const override;
     QString remove() const override;

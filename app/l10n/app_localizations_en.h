@@ -11,6 +11,7 @@ public:
 
     QString stockQty() const override { return QStringLiteral("Stock Qty"); }
     QString price() const override { return QStringLiteral("Price"); }
+    QString productNotFound() const override { return QStringLiteral("Product not found"); }
     QString lastName() const override { return QStringLiteral("Last Name"); }
     QString type() const override { return QStringLiteral("Type"); }
     QString remove() const override { return QStringLiteral("Remove"); }

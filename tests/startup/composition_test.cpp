@@ -146,6 +146,7 @@ TEST_F(CompositionTest, EveryRouteMakesItsPage)
     };
     const std::vector<Case> cases{
         {routes::productDetails, routes::ProductDetailsArgs{kProductId}.toMap(), true},
+        {routes::productDetails, routes::ProductDetailsArgs{QStringLiteral("no-such-product")}.toMap(), false},
         {routes::addProduct, {}, true},
         {routes::addExpense, {}, true},
         {routes::contactDetails, routes::ContactDetailsArgs{kContactId, 0}.toMap(), true},

@@ -7,7 +7,12 @@
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/pages/page_registry.h"
+#include "app/core/app_logger.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
+
+#include <QApplication>
 
 #include <QPointer>
 
@@ -42,15 +47,20 @@ QWidget* makeProductPage(ProductDetailsOptions options)
     return page;
 }
 
-// The product by its id ("productId"), else the first one; nothing without products.
+// The product by its id ("productId"); an id that is no product (deleted,
+// or never one) opens nothing and says so.
 QWidget* makeProductDetails(const QVariantMap& arguments)
 {
     const std::vector<Product> products = ProductDataService(AppDatabase::getInstance()).loadProducts();
-    if (products.empty()) return nullptr;
     const QString id = arguments.value(QStringLiteral("productId")).toString();
     auto found = std::find_if(products.begin(), products.end(), [&id](const Product& p) { return p.id == id; });
+    if (found == products.end()) {
+        AppLogger::w(QStringLiteral("Product details asked for a product that is not there: ") + id);
+        EnhancedSnackBar::showError(QApplication::activeWindow(), AppLocalizations::of().productNotFound());
+        return nullptr;
+    }
     ProductDetailsOptions options;
-    options.product = found == products.end() ? products.front() : *found;
+    options.product = *found;
     options.categories = inventoryCategoryNames(products);
     return makeProductPage(std::move(options));
 }

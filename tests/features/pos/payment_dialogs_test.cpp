@@ -187,7 +187,10 @@ TEST(PartialPaymentDialog, StartsWithTheRemainingBalanceAndAcceptsUpToOneCentMor
     test::applyTheme();
     PartialPayment p(owing(100, 40));
     test::grabToPng(&p.dialog, QStringLiteral("partial_payment_dialog"));
-    EXPECT_EQ(p.dialog.windowTitle(), QStringLiteral("Add Payment - Order #17"));
+    EXPECT_EQ(p.dialog.windowTitle(), QStringLiteral("Add Payment - Order 17")) << "no number stored: the id";
+    Invoice numbered = owing(100, 40);
+    numbered.orderNumber = QStringLiteral("3FA2-002");
+    EXPECT_EQ(PartialPayment(numbered).dialog.windowTitle(), QStringLiteral("Add Payment - Order 3FA2-002"));
     EXPECT_EQ(p.amount()->text(), QStringLiteral("60.00"));
     EXPECT_EQ(p.tone(), QStringLiteral("error"));
     EXPECT_TRUE(p.add()->isEnabled());

@@ -91,6 +91,10 @@ TEST_F(StatementPdfTest, RowCellsInTheirColours)
     Invoice lbp = doc(5, QStringLiteral("salesOrder"), 2'000'000, 500'000);
     lbp.historicalMainCurrency = QStringLiteral("LBP");
     EXPECT_EQ(StatementDocument::rowCells(lbp)[5].text, QStringLiteral("1,500,000 LBP"));
+    // The document's column names the number its receipt carries, else its id.
+    EXPECT_EQ(StatementDocument::rowCells(lbp)[1].text, QStringLiteral("#5"));
+    lbp.orderNumber = QStringLiteral("3FA2-001");
+    EXPECT_EQ(StatementDocument::rowCells(lbp)[1].text, QStringLiteral("#3FA2-001"));
 
     const auto zero = StatementDocument::summaryItems(StatementFigures::totals({doc(6, QStringLiteral("salesOrder"), 10, 10)}));
     EXPECT_EQ(zero[2].label, QStringLiteral("Balance Due"));

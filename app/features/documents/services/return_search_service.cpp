@@ -36,7 +36,7 @@ std::vector<const Invoice*> ReturnSearchService::filter(const std::vector<Invoic
     kept.reserve(invoices.size());
     const QString q = query.toLower();
     for (const Invoice& invoice : invoices) {
-        if (q.isEmpty() || QString::number(invoice.id.value_or(0)).contains(q) ||
+        if (q.isEmpty() || invoice.number().toLower().contains(q) || QString::number(invoice.id.value_or(0)) == q ||
             invoice.customer.name.toLower().contains(q) || orderTypeLabel(invoice.orderType).toLower().contains(q))
             kept.push_back(&invoice);
     }

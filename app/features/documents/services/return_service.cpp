@@ -3,6 +3,7 @@
 #include "app/models/document_figures.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service/document_data_service.h"
@@ -56,20 +57,31 @@ void requestInvoiceSync()
                           QStringLiteral("Failed to trigger auto-sync for return: "));
 }
 
-double returnTotal(const Invoice& original, const std::vector<InvoiceLine>& lines)
+// The refund a return stores: paid in full unless a smaller amount is given.
+InvoiceOptions refundOptions(const ReturnService::Refund& refund, double total, const MoneySettings& money)
 {
-    double gross = 0.0;
-    double lineDiscounts = 0.0;
-    for (const auto& line : lines) {
-        const double amount = line.price * double(line.quantity);
-        gross += amount;
-        if (line.discountPercent > 0) lineDiscounts += amount * line.discountPercent / 100.0;
+    const double amount = money.round(refund.amount.value_or(total));
+    if (amount < 0.0 || amount > money.round(total) + 0.001) {
+        throw BusinessRuleError(QStringLiteral("The refund must be between 0 and the return total"));
     }
-    const double percent = original.orderDiscountPercent.value_or(0.0);
-    const double orderDiscount = percent > 0 ? (gross - lineDiscounts) * percent / 100.0 : 0.0;
-    double total = gross - lineDiscounts - orderDiscount;
-    if (!lines.front().historicalTaxIncluded) total += total * lines.front().historicalTaxPercentage / 100.0;
-    return total;
+    if (refund.method.trimmed().isEmpty()) throw BusinessRuleError(QStringLiteral("Choose how the money is given back"));
+    InvoiceOptions options;
+    options.amountPaid = amount;
+    options.paymentMethod = refund.method.trimmed();
+    return options;
+}
+
+PaymentStatus refundStatus(double amount, double total, const MoneySettings& money)
+{
+    if (amount <= 0.0) return PaymentStatus::unpaid;
+    return amount + 0.001 >= money.round(total) ? PaymentStatus::paid : PaymentStatus::partiallyPaid;
+}
+
+// Numbered in its own kind's sequence, inside the transaction that stores
+// it; taken before the document is written, so it does not count itself.
+void storeNumber(AppDatabase& db, qint64 id, const QString& number)
+{
+    db.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {number, id});
 }
 
 // The per-line checks, with one product's lines summed against what its
@@ -114,7 +126,7 @@ void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, cons
     auto& c = db.connection();
     std::vector<std::pair<qint64, InvoiceLine>> stored;
     {
-        auto st = c.prepare("SELECT id, quantity, price, COALESCE(discount_percent, 0), taxes FROM invoice_lines "
+        auto st = c.prepare("SELECT id, quantity, price, COALESCE(discount_percent, 0) FROM invoice_lines "
                             "WHERE invoice_id = ?");
         st->bind(1, id);
         while (st->step()) {
@@ -122,14 +134,14 @@ void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, cons
             line.quantity = st->columnInt64(1);
             line.price = st->columnDouble(2);
             line.discountPercent = st->columnDouble(3);
-            line.taxes = money.round(st->columnDouble(4));
             stored.emplace_back(st->columnInt64(0), line);
         }
     }
+    // Each line's tax as the header's figures count it, so the lines add up to the header.
     for (const auto& [lineId, line] : stored) {
-        const double net = DocumentFigures::lineNet(money, line.price, double(line.quantity), line.discountPercent);
-        const double lineTotal = money.taxIncluded ? net : money.round(net + line.taxes);
-        c.execute("UPDATE invoice_lines SET taxes = ?, line_total = ? WHERE id = ?", {line.taxes, lineTotal, lineId});
+        const DocumentLineFigures f =
+            DocumentFigures::line(money, line.price, double(line.quantity), line.discountPercent);
+        c.execute("UPDATE invoice_lines SET taxes = ?, line_total = ? WHERE id = ?", {f.tax, f.amount, lineId});
     }
     c.execute("UPDATE invoices SET subtotal = ?, tax = ?, total = ?, historical_main_currency = ?,"
               " historical_exchange_rate = ?, historical_tax_percentage = ?, historical_tax_included = ? WHERE id = ?",
@@ -284,7 +296,7 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
     }
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
     checkQuantities(db, original, lines);
-    const double total = returnTotal(original, lines);
+    const double total = figuresOf(original, lines).total;
     const double maximum = original.total - refundedAmountOrThrow(db, original.id.value_or(0));
     if (total > maximum + 0.01) {
         throw BusinessRuleError(QStringLiteral("Return total (%1) exceeds maximum refundable amount (%2)")
@@ -294,19 +306,23 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
 
 qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
                                    const std::optional<QString>& posSessionId, const std::vector<InvoiceLine>& lines,
-                                   OrderType returnType)
+                                   OrderType returnType, const Refund& refund)
 {
     sql::Transaction tx(db.connection());
     validateReturn(db, original, lines, returnType);
-    InvoiceOptions options;
+    const MoneySettings money = DocumentFigures::moneyOf(original);
+    const double total = figuresOf(original, lines).total;
+    InvoiceOptions options = refundOptions(refund, total, money);
     options.warehouseId = original.warehouseId;
     options.originalInvoiceId = original.id;
     options.posSessionId = posSessionId;
     options.orderDiscountPercent = original.orderDiscountPercent;
-    options.amountPaid = 0.0;
-    const qint64 id = DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines,
-                                                         returnType, PaymentStatus::unpaid, options);
+    const QString number = OrderNumbers(db).allocate(returnType, std::nullopt);
+    const qint64 id =
+        DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines, returnType,
+                                           refundStatus(*options.amountPaid, total, money), options);
     keepOriginalMoney(db, id, original, lines);
+    storeNumber(db, id, number);
     tx.commit();
     AppLogger::i(QStringLiteral("Created %1 #%2 for original invoice #%3")
                      .arg(orderTypeName(returnType))
@@ -318,8 +334,11 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
 
 qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& customer,
                                                const std::optional<QString>& posSessionId, const QString& reason,
-                                               const std::vector<InvoiceLine>& lines)
+                                               const std::vector<InvoiceLine>& given, const Refund& refund)
 {
+    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
+    const MoneySettings money = loaded ? *loaded : MoneySettings::current();
+    const std::vector<InvoiceLine> lines = withLineTaxes(given, money);
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
     if (reason.trimmed().isEmpty()) {
         throw BusinessRuleError(QStringLiteral("A reason is required for unreferenced returns"));
@@ -330,16 +349,39 @@ qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& c
                 QStringLiteral("Return quantity for \"%1\" must be greater than 0").arg(line.product.name));
         }
     }
-    InvoiceOptions options;
+    const double total = DocumentFigures::of(lines, std::nullopt, money).total;
+    InvoiceOptions options = refundOptions(refund, total, money);
     options.cancellationReason = reason;
     options.posSessionId = posSessionId;
-    options.amountPaid = 0.0;
-    const qint64 id = DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), customer, lines,
-                                                         OrderType::creditNote, PaymentStatus::unpaid, options);
+    sql::Transaction tx(db.connection());
+    const QString number = OrderNumbers(db).allocate(OrderType::creditNote, std::nullopt);
+    const qint64 id =
+        DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), customer, lines, OrderType::creditNote,
+                                           refundStatus(*options.amountPaid, total, money), options);
+    storeNumber(db, id, number);
+    tx.commit();
     AppLogger::i(QStringLiteral("Created unreferenced creditNote #%1 for customer \"%2\" \u2014 reason: %3")
                      .arg(QString::number(id), customer.name, reason));
     requestInvoiceSync();
     return id;
+}
+
+DocumentFigures ReturnService::figuresOf(const Invoice& original, const std::vector<InvoiceLine>& lines)
+{
+    return DocumentFigures::of(lines, original.orderDiscountPercent, DocumentFigures::moneyOf(original));
+}
+
+DocumentFigures ReturnService::unreferencedFiguresOf(const std::vector<InvoiceLine>& lines)
+{
+    const std::optional<MoneySettings> loaded = MoneySettings::loaded();
+    return DocumentFigures::of(lines, std::nullopt, loaded ? *loaded : MoneySettings::current());
+}
+
+std::vector<InvoiceLine> ReturnService::withLineTaxes(std::vector<InvoiceLine> lines, const MoneySettings& money)
+{
+    for (InvoiceLine& line : lines)
+        line.taxes = DocumentFigures::line(money, line.price, double(line.quantity), line.discountPercent).tax;
+    return lines;
 }
 
 }  // namespace orvo

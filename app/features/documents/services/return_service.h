@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/models/contact.h"
+#include "app/models/document_figures.h"
 #include "app/models/invoice.h"
 #include "app/models/invoice_line.h"
 #include "app/models/order_type.h"
@@ -20,8 +21,16 @@ namespace orvo {
 
 class AppDatabase;
 
+// The money given back for a return: stored on the return as its payment.
+struct ReturnRefund {
+    QString method = QStringLiteral("Cash");
+    std::optional<double> amount;  // the return's whole total when absent
+};
+
 class ReturnService {
 public:
+    using Refund = ReturnRefund;
+
     // Product id -> units returned, per original document id.
     using ReturnedByOriginal = QHash<qint64, QHash<QString, qint64>>;
 
@@ -54,17 +63,27 @@ public:
     [[nodiscard]] static std::vector<InvoiceLine> buildReturnLines(const Invoice& original,
                                                                    const QHash<QString, qint64>& chosen);
 
+    // The one computation of a return's amounts, for the screen and for what
+    // is stored: the original's money for a referenced return, today's for
+    // an unreferenced one.
+    [[nodiscard]] static DocumentFigures figuresOf(const Invoice& original, const std::vector<InvoiceLine>& lines);
+    [[nodiscard]] static DocumentFigures unreferencedFiguresOf(const std::vector<InvoiceLine>& lines);
+    // The lines with their taxes as the document's figures count them.
+    [[nodiscard]] static std::vector<InvoiceLine> withLineTaxes(std::vector<InvoiceLine> lines,
+                                                                const MoneySettings& money);
+
     // Throws BusinessRuleError with the first failed check's message; a
     // failed read fails the check too.
     static void validateReturn(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,
                                OrderType returnType);
     // Answers the new document's id; writes nothing when refused.
     static qint64 createReturn(AppDatabase& db, const Invoice& original, const std::optional<QString>& posSessionId,
-                               const std::vector<InvoiceLine>& lines, OrderType returnType);
+                               const std::vector<InvoiceLine>& lines, OrderType returnType,
+                               const ReturnRefund& refund = {});
     // A credit note without an original; the reason is stored as given.
     static qint64 createUnreferencedReturn(AppDatabase& db, const Contact& customer,
                                            const std::optional<QString>& posSessionId, const QString& reason,
-                                           const std::vector<InvoiceLine>& lines);
+                                           const std::vector<InvoiceLine>& lines, const ReturnRefund& refund = {});
 };
 
 }  // namespace orvo

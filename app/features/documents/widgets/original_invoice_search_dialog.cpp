@@ -205,7 +205,7 @@ QStringList OriginalInvoiceSearchDialog::rowTexts(int row) const
     const InvoiceReturnStatus status = returnStatus(invoice.id.value_or(0));
     if (status == InvoiceReturnStatus::fullyReturned) badge = QStringLiteral("Returned");
     if (status == InvoiceReturnStatus::partiallyReturned) badge = QStringLiteral("Partially Returned");
-    return {QStringLiteral("#%1 - %2").arg(invoice.id.value_or(0)).arg(invoice.customer.name), badge,
+    return {QStringLiteral("#%1 - %2").arg(invoice.number(), invoice.customer.name), badge,
             orderTypeLabel(invoice.orderType) + QStringLiteral(" \u00B7 ") + formatDate(invoice.date),
             invoice.historicalMainCurrency + QLatin1Char(' ') + ReturnDialogLook::money(invoice.total)};
 }

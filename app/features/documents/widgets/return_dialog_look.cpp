@@ -1,5 +1,10 @@
 #include "app/features/documents/widgets/return_dialog_look.h"
 
+#include "app/core/app_logger.h"
+#include "app/data/data_service.h"
+
+#include <QComboBox>
+
 #include "app/widgets/material_icons.h"
 
 #include <QLabel>
@@ -50,6 +55,23 @@ QLabel* ReturnDialogLook::iconLabel(char16_t codePoint, const QColor& color, int
     label->setPixmap(MaterialIcons::pixmap(codePoint, color, size, parent ? parent->devicePixelRatioF() : 1.0));
     label->setFixedSize(size, size);
     return label;
+}
+
+QComboBox* ReturnDialogLook::refundMethodBox(AppDatabase& db, QWidget* parent)
+{
+    QStringList methods;
+    try {
+        methods = DataService(db).settings().loadPaymentMethods();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not read the payment methods"), error);
+    }
+    methods.removeAll(QStringLiteral("Pay Later"));
+    if (methods.isEmpty()) methods << QStringLiteral("Cash");
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("refundMethod"));
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->addItems(methods);
+    return box;
 }
 
 }  // namespace orvo

@@ -8,10 +8,13 @@
 #include <QColor>
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
 namespace orvo {
+
+class AppDatabase;
 
 class ReturnDialogLook {
 public:
@@ -27,6 +30,9 @@ public:
     [[nodiscard]] static QString money(double amount);
     // A label showing a Material icon in `color`.
     [[nodiscard]] static QLabel* iconLabel(char16_t codePoint, const QColor& color, int size, QWidget* parent);
+    // The business's payment methods to give the money back with, cash first
+    // when the business takes it; never "Pay Later".
+    [[nodiscard]] static QComboBox* refundMethodBox(AppDatabase& db, QWidget* parent);
 };
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,7 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     auto* outer = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
     title->addWidget(ReturnDialogLook::iconLabel(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 24, this));
-    title->addWidget(boldLabel(QStringLiteral("Return / Refund \u2014 Invoice #%1").arg(invoice_.id.value_or(0)), 18,
+    title->addWidget(boldLabel(QStringLiteral("Return / Refund \u2014 Invoice #") + invoice_.number(), 18,
                                this));
     title->addStretch();
     outer->addLayout(title);
@@ -247,6 +248,11 @@ QWidget* ReturnRefundDialog::buildTotals()
     divider->setFrameShape(QFrame::HLine);
     grid->addWidget(divider);
     addRow(QStringLiteral("total"), QStringLiteral("Refund Total"), true);
+    auto* methodRow = new QHBoxLayout;
+    methodRow->addWidget(new QLabel(QStringLiteral("Refund method"), box));
+    refundMethod_ = ReturnDialogLook::refundMethodBox(db_, box);
+    methodRow->addWidget(refundMethod_, 1);
+    grid->addLayout(methodRow);
     return box;
 }
 
@@ -282,31 +288,27 @@ std::vector<InvoiceLine> ReturnRefundDialog::buildReturnLines() const
     return ReturnService::buildReturnLines(invoice_, chosen_);
 }
 
+// From the return lines, where a product's units are spread over its lines
+// (counting them once per line would refund them twice), by the computation
+// the stored return uses.
 double ReturnRefundDialog::subtotalAfterItemDiscounts() const
 {
-    // From the return lines, where a product's units are spread over its
-    // lines: counting them once per line would refund them twice.
-    double sum = 0.0;
-    for (const InvoiceLine& line : buildReturnLines())
-        sum += line.price * static_cast<double>(line.quantity) * (1.0 - line.discountPercent / 100.0);
-    return sum;
+    return ReturnService::figuresOf(invoice_, buildReturnLines()).afterItemDiscount;
 }
 
 double ReturnRefundDialog::orderDiscountAmount() const
 {
-    const double percent = invoice_.orderDiscountPercent.value_or(0.0);
-    return percent > 0 ? subtotalAfterItemDiscounts() * percent / 100.0 : 0.0;
+    return ReturnService::figuresOf(invoice_, buildReturnLines()).orderDiscount;
 }
 
 double ReturnRefundDialog::taxAmount() const
 {
-    if (invoice_.lines.empty() || invoice_.historicalTaxIncluded) return 0.0;
-    return (subtotalAfterItemDiscounts() - orderDiscountAmount()) * invoice_.historicalTaxPercentage / 100.0;
+    return ReturnService::figuresOf(invoice_, buildReturnLines()).tax;
 }
 
 double ReturnRefundDialog::returnTotal() const
 {
-    return subtotalAfterItemDiscounts() - orderDiscountAmount() + taxAmount();
+    return ReturnService::figuresOf(invoice_, buildReturnLines()).total;
 }
 
 bool ReturnRefundDialog::submit()
@@ -316,7 +318,10 @@ bool ReturnRefundDialog::submit()
     error_.reset();
     refresh();
     try {
-        createdId_ = ReturnService::createReturn(db_, invoice_, posSessionId_, buildReturnLines(), *selectedType_);
+        ReturnService::Refund refund;
+        if (refundMethod_) refund.method = refundMethod_->currentText();
+        createdId_ =
+            ReturnService::createReturn(db_, invoice_, posSessionId_, buildReturnLines(), *selectedType_, refund);
     } catch (const std::exception& e) {
         error_ = withoutExceptionPrefix(QString::fromUtf8(e.what()));
     }

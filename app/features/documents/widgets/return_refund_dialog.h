@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -72,6 +73,7 @@ public:
     [[nodiscard]] const std::vector<LineCard>& lineCards() const { return cards_; }
     [[nodiscard]] QPushButton* createButton() const { return createButton_; }
     [[nodiscard]] QLabel* totalsLabel(const QString& key) const;
+    [[nodiscard]] QComboBox* refundMethodBox() const { return refundMethod_; }
 
 private:
     void load();
@@ -100,6 +102,7 @@ private:
     QLabel* typeHelp_ = nullptr;
     std::vector<LineCard> cards_;
     QHash<QString, QLabel*> totals_;
+    QComboBox* refundMethod_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* createButton_ = nullptr;
 };

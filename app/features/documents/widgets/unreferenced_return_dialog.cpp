@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QLabel>
@@ -45,6 +46,7 @@ constexpr UnreferencedText kUnreferencedTexts[] = {
     {"searchHint", "Search products...", "البحث عن المنتجات..."},
     {"noneChosen", "Select Items to Return", "اختر العناصر للإرجاع"},
     {"refundTotal", "Refund Total", "إجمالي الاسترداد"},
+    {"refundMethod", "Refund method", "طريقة الاسترداد"},
     {"cancel", "Cancel", "إلغاء"},
     {"create", "Create Return", "إنشاء مرتجع"},
 };
@@ -162,6 +164,9 @@ QWidget* UnreferencedReturnDialog::buildBottomRow()
     font.setWeight(QFont::DemiBold);
     totalLabel_->setFont(font);
     row->addWidget(totalLabel_, 1);
+    row->addWidget(new QLabel(text("refundMethod"), bottom));
+    refundMethod_ = ReturnDialogLook::refundMethodBox(db_, bottom);
+    row->addWidget(refundMethod_);
     auto* cancel = new QPushButton(text("cancel"), bottom);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
@@ -288,24 +293,8 @@ qint64 UnreferencedReturnDialog::quantity(const QString& productId) const
     return 0;
 }
 
-double UnreferencedReturnDialog::refundTotal() const
+std::vector<InvoiceLine> UnreferencedReturnDialog::returnLines() const
 {
-    double sum = 0.0;
-    for (const Chosen& c : chosen_) sum += c.price * static_cast<double>(c.quantity);
-    return sum;
-}
-
-bool UnreferencedReturnDialog::canSubmit() const
-{
-    return customer_.has_value() && !reason_->toPlainText().trimmed().isEmpty() && !chosen_.empty() && !submitting_;
-}
-
-bool UnreferencedReturnDialog::submit()
-{
-    if (!canSubmit()) return false;
-    submitting_ = true;
-    error_.reset();
-    refresh();
     const MoneySettings& money = MoneySettings::current();
     std::vector<InvoiceLine> lines;
     for (const Chosen& c : chosen_) {
@@ -319,9 +308,32 @@ bool UnreferencedReturnDialog::submit()
         line.historicalExchangeRate = CurrencyService::exchangeRate();
         lines.push_back(std::move(line));
     }
+    return ReturnService::withLineTaxes(std::move(lines), money);
+}
+
+// What the stored credit note will total, tax included.
+double UnreferencedReturnDialog::refundTotal() const
+{
+    return ReturnService::unreferencedFiguresOf(returnLines()).total;
+}
+
+bool UnreferencedReturnDialog::canSubmit() const
+{
+    return customer_.has_value() && !reason_->toPlainText().trimmed().isEmpty() && !chosen_.empty() && !submitting_;
+}
+
+bool UnreferencedReturnDialog::submit()
+{
+    if (!canSubmit()) return false;
+    submitting_ = true;
+    error_.reset();
+    refresh();
+    const std::vector<InvoiceLine> lines = returnLines();
     try {
+        ReturnService::Refund refund;
+        if (refundMethod_) refund.method = refundMethod_->currentText();
         createdId_ = ReturnService::createUnreferencedReturn(db_, *customer_, posSessionId_,
-                                                             reason_->toPlainText().trimmed(), lines);
+                                                             reason_->toPlainText().trimmed(), lines, refund);
     } catch (const std::exception& e) {
         QString message = QString::fromUtf8(e.what());
         if (message.startsWith(QLatin1String("Exception: "))) message.remove(0, 11);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/models/contact.h"
+#include "app/models/invoice_line.h"
 #include "app/models/product.h"
 
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,12 +54,14 @@ public:
     void removeProduct(const QString& productId);
     [[nodiscard]] qint64 quantity(const QString& productId) const;
     [[nodiscard]] double refundTotal() const;
+    [[nodiscard]] std::vector<InvoiceLine> returnLines() const;
     [[nodiscard]] bool canSubmit() const;
     bool submit();
     [[nodiscard]] const std::optional<QString>& error() const { return error_; }
     [[nodiscard]] std::optional<qint64> createdReturnId() const { return createdId_; }
     [[nodiscard]] QPushButton* createButton() const { return createButton_; }
     [[nodiscard]] QLabel* refundTotalLabel() const { return totalLabel_; }
+    [[nodiscard]] QComboBox* refundMethodBox() const { return refundMethod_; }
 
 private:
     struct Chosen {
@@ -93,6 +97,7 @@ private:
     QVBoxLayout* selectedLayout_ = nullptr;
     QLabel* errorLabel_ = nullptr;
     QLabel* totalLabel_ = nullptr;
+    QComboBox* refundMethod_ = nullptr;
     QPushButton* createButton_ = nullptr;
 };
 

@@ -72,7 +72,7 @@ struct CardLayout {
             x += 28;
         }
         const QFontMetrics bold(font(20, QFont::Bold));
-        number = QRect(x, kPad, bold.horizontalAdvance(QStringLiteral("#%1").arg(order.id)) + 4, kHeaderRow);
+        number = QRect(x, kPad, bold.horizontalAdvance(QStringLiteral("#") + order.number()) + 4, kHeaderRow);
         x = number.right() + 8;
         const QFontMetrics small(font(12, QFont::Medium));
         const int badgeWidth = small.horizontalAdvance(kitchen_text::badge(order.status)) + 20;
@@ -215,7 +215,7 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QColor secondary = alpha(onSurface, 0.6);
     cp.icon(layout.handle, kDragIcon, secondary);
     if (multi) cp.icon(layout.checkBox, selected ? kCheckBoxOn : kCheckBoxOff, theme.scheme.primary);
-    cp.text(layout.number, QStringLiteral("#%1").arg(order.id), font(20, QFont::Bold), onSurface);
+    cp.text(layout.number, QStringLiteral("#") + order.number(), font(20, QFont::Bold), onSurface);
     if (layout.table.isValid()) {
         cp.pill(layout.table, alpha(theme.scheme.primary, 0.12));
         cp.text(layout.table.adjusted(8, 0, -8, 0), kitchen_text::table() + QStringLiteral(": ") + *order.tableName,

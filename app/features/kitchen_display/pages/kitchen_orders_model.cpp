@@ -20,7 +20,7 @@ QVariant KitchenOrdersModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const KitchenOrder& order = orderAt(index.row());
-    if (role == Qt::DisplayRole) return QStringLiteral("#%1").arg(order.id);
+    if (role == Qt::DisplayRole) return QStringLiteral("#") + order.number();
     if (role == Qt::UserRole) return order.id;
     return {};
 }

@@ -33,6 +33,13 @@ struct KitchenOrder {
     std::vector<KitchenOrderLine> lines;
     std::optional<QString> tableName;
     std::optional<QString> customerName;
+    std::optional<QString> orderNumber;
+
+    // The number the document was printed under, else its id.
+    [[nodiscard]] QString number() const
+    {
+        return orderNumber && !orderNumber->trimmed().isEmpty() ? *orderNumber : QString::number(id);
+    }
 
     // "yyyy-MM-dd HH:mm" in local time; empty when the date is no integer.
     [[nodiscard]] QString timeText() const;

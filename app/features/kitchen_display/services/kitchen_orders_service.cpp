@@ -43,6 +43,8 @@ KitchenOrder orderFrom(const sql::ResultRow& row)
                                                                  : 0.0;
     order.orderType = textOf(row.value(QStringLiteral("order_type")));
     order.status = textOf(row.value(QStringLiteral("preparation_status")));
+    if (const sql::SqlValue number = row.value(QStringLiteral("order_number")); !number.isNull())
+        order.orderNumber = textOf(number);
     order.notes = textOf(row.value(QStringLiteral("notes")));
     return order;
 }
@@ -64,7 +66,7 @@ KitchenOrderLine lineFrom(const sql::ResultRow& row)
 std::vector<KitchenOrder> KitchenOrdersService::openOrders(bool ascending) const
 {
     // Only the direction word is put into the text, and it comes from code.
-    const std::string query = std::string("SELECT id, date, customer_id, total, order_type, preparation_status, notes "
+    const std::string query = std::string("SELECT id, date, customer_id, total, order_type, preparation_status, notes, order_number "
                                           "FROM invoices "
                                           "WHERE preparation_status IS NOT NULL AND preparation_status != 'completed' "
                                           "AND deleted_at IS NULL "

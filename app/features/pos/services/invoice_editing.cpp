@@ -108,7 +108,7 @@ QString InvoiceEditing::loadIntoActiveTab(CartTabs& tabs, const Invoice& invoice
     if (!tabs.active()) tabs.createNewSession();
     const MoneySettings money = MoneySettings::current();
     tabs.editActive([&](CartSession& tab) { loadInto(tab, invoice, catalogue, money); });
-    return QStringLiteral("Editing Quotation #%1").arg(invoice.id.value_or(0));
+    return QStringLiteral("Editing Quotation #") + invoice.number();
 }
 
 }  // namespace orvo

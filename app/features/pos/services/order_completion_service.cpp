@@ -173,7 +173,7 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
                              .arg(written.invoiceId)
                              .arg(*result.laterFailure);
     } else if (editing) {
-        result.message = QStringLiteral("Quotation #%1 updated successfully").arg(*editing);
+        result.message = QStringLiteral("Quotation #%1 updated successfully").arg(written.orderNumber);
     } else {
         result.message = QStringLiteral("%1 #%2 completed successfully").arg(label, written.orderNumber);
     }
@@ -198,11 +198,14 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
                                                documentLines(tab, MoneySettings::current()),
                                                tab.orderDiscountPercent);
         written.invoiceId = *tab.editingInvoiceId;
+        written.orderNumber = OrderNumbers(db_).numberOf(written.invoiceId);
     } else {
         // Taken under this transaction's write lock, before the document
         // counts itself, and stored with it: two tabs never print the same number.
         const QDate day = request.orderTime.isValid() ? request.orderTime.date() : QDate::currentDate();
-        written.orderNumber = OrderNumbers(db_).allocate(till.openPosSessionId, day);
+        const bool sale = tab.orderType == OrderType::posOrder;
+        written.orderNumber =
+            OrderNumbers(db_).allocate(tab.orderType, sale ? till.openPosSessionId : std::nullopt, day);
         written.invoiceId = storeNew(tab, request, till);
         db_.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?",
                                  {written.orderNumber, written.invoiceId});

@@ -2,62 +2,128 @@
 
 #include "app/data/app_database.h"
 #include "app/data/queries/local_day.h"
-#include "app/data/queries/pos_session_queries.h"
+#include "app/services/sync/sync_device.h"
 #include "base/sqlite/connection.h"
 
 namespace orvo {
 
-QString OrderNumbers::format(std::optional<qint64> sessionsToday, qint64 sequence)
+namespace {
+
+// Numbers this device gave, and those stored before devices were named;
+// another device's coded numbers are its own sequence.
+constexpr const char* kOwnNumber =
+    " AND (order_number IS NULL OR order_number LIKE ? || '-%'"
+    " OR order_number NOT GLOB '[0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z]-*')";
+
+qint64 count(AppDatabase& db, std::string_view sql, const sql::Args& args)
 {
-    const QString tail = QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
-    if (!sessionsToday) return tail;
-    return QStringLiteral("S%1-%2").arg(*sessionsToday, 2, 10, QLatin1Char('0')).arg(tail);
+    const auto value = db.connection().queryValue(sql, args);
+    return value && !value->isNull() ? value->integer() : 0;
+}
+
+}  // namespace
+
+QString OrderNumbers::format(std::optional<qint64> sessionsToday, qint64 sequence, const QString& deviceCode)
+{
+    QString number = QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    if (sessionsToday) number = QStringLiteral("S%1-%2").arg(*sessionsToday, 2, 10, QLatin1Char('0')).arg(number);
+    return deviceCode.isEmpty() ? number : deviceCode + QLatin1Char('-') + number;
+}
+
+QString OrderNumbers::deviceCode() const
+{
+    QString code;
+    for (const QChar c : SyncDevice::of(db_.connection()).id) {
+        if (c.isLetterOrNumber()) code += c.toUpper();
+        if (code.size() == 4) break;
+    }
+    return code;
+}
+
+QString OrderNumbers::numberOf(qint64 invoiceId) const
+{
+    const auto value = db_.connection().queryValue(
+        "SELECT order_number FROM invoices WHERE id = ? AND TRIM(COALESCE(order_number, '')) != ''", {invoiceId});
+    return value && !value->isNull() ? value->text() : QString::number(invoiceId);
+}
+
+OrderNumbers::Sequence OrderNumbers::sequence(OrderType kind, const std::optional<QString>& posSessionId,
+                                              const QDate& day) const
+{
+    const LocalDay range = LocalDay::of(day);
+    Sequence s;
+    s.code = deviceCode();
+    const QString type = orderTypeName(kind);
+    const bool sale = kind == OrderType::posOrder;
+    qint64 reserved = 0;
+    if (sale) {
+        reserved = count(db_,
+                         std::string("SELECT COUNT(id) FROM order_events WHERE order_number IS NOT NULL "
+                                     "AND is_completed = 0 AND created_at >= ? AND created_at < ?") + kOwnNumber,
+                         {range.start, range.end, s.code});
+    }
+    if (sale && posSessionId) {
+        s.sessions = count(db_, "SELECT COUNT(id) FROM pos_sessions WHERE opened_at >= ? AND opened_at < ?",
+                           {range.start, range.end});
+        s.next = count(db_,
+                       std::string("SELECT COUNT(id) FROM invoices WHERE pos_session_id = ? AND order_type = ? "
+                                   "AND deleted_at IS NULL") + kOwnNumber,
+                       {*posSessionId, type, s.code}) + reserved + 1;
+        return s;
+    }
+    s.next = count(db_,
+                   std::string("SELECT COUNT(id) FROM invoices WHERE date >= ? AND date < ? AND order_type = ? "
+                               "AND deleted_at IS NULL") + kOwnNumber,
+                   {range.start, range.end, type, s.code}) + reserved + 1;
+    return s;
 }
 
 QString OrderNumbers::peek(const std::optional<QString>& posSessionId, const QDate& day) const
 {
-    PosSessionQueries queries(db_);
-    const qint64 reserved = queries.getPendingScheduledOrdersWithReservedNumberOn(day);
-    if (posSessionId) {
-        const qint64 sessions = queries.getSessionsOpenedOn(day);
-        return format(sessions, queries.getSessionOrderCount(*posSessionId) + reserved + 1);
-    }
-    return format(std::nullopt, queries.getPosOrdersOn(day) + reserved + 1);
+    return peek(OrderType::posOrder, posSessionId, day);
+}
+
+QString OrderNumbers::peek(OrderType kind, const std::optional<QString>& posSessionId, const QDate& day) const
+{
+    const Sequence s = sequence(kind, posSessionId, day);
+    return format(s.sessions, s.next, s.code);
 }
 
 QString OrderNumbers::allocate(const std::optional<QString>& posSessionId, const QDate& day) const
 {
-    PosSessionQueries queries(db_);
-    const qint64 reserved = queries.getPendingScheduledOrdersWithReservedNumberOn(day);
-    const std::optional<qint64> sessions =
-        posSessionId ? std::optional<qint64>(queries.getSessionsOpenedOn(day)) : std::nullopt;
-    qint64 sequence = (posSessionId ? queries.getSessionOrderCount(*posSessionId) : queries.getPosOrdersOn(day)) +
-                      reserved + 1;
+    return allocate(OrderType::posOrder, posSessionId, day);
+}
+
+QString OrderNumbers::allocate(OrderType kind, const std::optional<QString>& posSessionId, const QDate& day) const
+{
+    Sequence s = sequence(kind, posSessionId, day);
     // Counts alone repeat a number once a counted row goes (a scheduled order
-    // completed under its own number, a document of another type): skip
-    // what is in use.
-    QString number = format(sessions, sequence);
-    while (isTaken(number, posSessionId, day)) number = format(sessions, ++sequence);
+    // completed under its own number, a deleted document): skip what is in use.
+    QString number = format(s.sessions, s.next, s.code);
+    while (isTaken(number, kind, posSessionId, day)) number = format(s.sessions, ++s.next, s.code);
     return number;
 }
 
-bool OrderNumbers::isTaken(const QString& number, const std::optional<QString>& posSessionId,
+bool OrderNumbers::isTaken(const QString& number, OrderType kind, const std::optional<QString>& posSessionId,
                            const QDate& day) const
 {
     const LocalDay range = LocalDay::of(day);
-    auto& connection = db_.connection();
-    const auto onDocument =
-        posSessionId ? connection.queryValue("SELECT COUNT(*) FROM invoices WHERE order_number = ? AND "
-                                             "(pos_session_id = ? OR (date >= ? AND date < ?))",
-                                             {number, *posSessionId, range.start, range.end})
-                     : connection.queryValue("SELECT COUNT(*) FROM invoices WHERE order_number = ? AND "
-                                             "date >= ? AND date < ?",
-                                             {number, range.start, range.end});
-    if (onDocument && onDocument->integer() > 0) return true;
-    const auto held = connection.queryValue("SELECT COUNT(*) FROM order_events WHERE order_number = ? AND "
-                                            "is_completed = 0 AND created_at >= ? AND created_at < ?",
-                                            {number, range.start, range.end});
-    return held && held->integer() > 0;
+    const QString type = orderTypeName(kind);
+    const bool sale = kind == OrderType::posOrder;
+    const qint64 onDocument =
+        sale && posSessionId
+            ? count(db_,
+                    "SELECT COUNT(*) FROM invoices WHERE order_number = ? AND order_type = ? AND "
+                    "(pos_session_id = ? OR (date >= ? AND date < ?))",
+                    {number, type, *posSessionId, range.start, range.end})
+            : count(db_, "SELECT COUNT(*) FROM invoices WHERE order_number = ? AND order_type = ? AND date >= ? AND date < ?",
+                    {number, type, range.start, range.end});
+    if (onDocument > 0) return true;
+    if (!sale) return false;
+    return count(db_,
+                 "SELECT COUNT(*) FROM order_events WHERE order_number = ? AND is_completed = 0 AND "
+                 "created_at >= ? AND created_at < ?",
+                 {number, range.start, range.end}) > 0;
 }
 
 }  // namespace orvo

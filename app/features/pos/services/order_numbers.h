@@ -1,13 +1,20 @@
-// The short numbers of the till's sales: "001", "002", ... each local day,
-// or "S<sessions opened today>-<nnn>" inside a cash session. The next number
-// follows the day's (or the session's) point-of-sale sales and the numbers
-// pending scheduled orders hold; a number already stored on a document of
-// that day or session, or held by a pending scheduled order, is skipped, so
-// no two documents ever carry the same one. allocate() runs inside the write
+// The short numbers documents are shown and printed under, one sequence per
+// kind of document (sales, purchase orders, returns, ...): "<device>-001",
+// "<device>-002", ... each local day, or "<device>-S<sessions opened
+// today>-<nnn>" for a sale inside a cash session. <device> is the first four
+// characters of the file's device id (the one the sync engine names this
+// device by), so two tills of one business never hand out the same number.
+// The next number follows the day's (or the session's) documents of that kind
+// this device numbered, and for sales the numbers pending scheduled orders
+// hold; a number already stored on a document of that kind and day or held by
+// a pending scheduled order is skipped. allocate() runs inside the write
 // transaction that stores the document, which takes the write lock first, so
 // two completions (two tabs, two processes) can never take the same number.
-// Used on the database's thread.
+// Numbers stored before devices were named ("001", "S01-004") stay as they
+// are and still count. Used on the database's thread.
 #pragma once
+
+#include "app/models/order_type.h"
 
 #include <QDate>
 #include <QString>
@@ -26,16 +33,34 @@ public:
     // reserves nothing.
     [[nodiscard]] QString peek(const std::optional<QString>& posSessionId,
                                const QDate& day = QDate::currentDate()) const;
+    [[nodiscard]] QString peek(OrderType kind, const std::optional<QString>& posSessionId,
+                               const QDate& day = QDate::currentDate()) const;
     // The number for a document being stored now; call inside its write
     // transaction and store it on the document before the commit.
     [[nodiscard]] QString allocate(const std::optional<QString>& posSessionId,
                                    const QDate& day = QDate::currentDate()) const;
+    [[nodiscard]] QString allocate(OrderType kind, const std::optional<QString>& posSessionId,
+                                   const QDate& day = QDate::currentDate()) const;
 
-    // "007", "1000"; with a session count "S03-009".
-    [[nodiscard]] static QString format(std::optional<qint64> sessionsToday, qint64 sequence);
+    // The number a stored document is shown under: its own, else its id.
+    [[nodiscard]] QString numberOf(qint64 invoiceId) const;
+
+    // This file's device code ("3FA2"), made with the device on first use.
+    [[nodiscard]] QString deviceCode() const;
+
+    // "007", "1000"; with a session count "S03-009"; with a device code "3FA2-007".
+    [[nodiscard]] static QString format(std::optional<qint64> sessionsToday, qint64 sequence,
+                                        const QString& deviceCode = {});
 
 private:
-    [[nodiscard]] bool isTaken(const QString& number, const std::optional<QString>& posSessionId,
+    struct Sequence {
+        QString code;
+        std::optional<qint64> sessions;
+        qint64 next = 1;
+    };
+    [[nodiscard]] Sequence sequence(OrderType kind, const std::optional<QString>& posSessionId,
+                                    const QDate& day) const;
+    [[nodiscard]] bool isTaken(const QString& number, OrderType kind, const std::optional<QString>& posSessionId,
                                const QDate& day) const;
 
     AppDatabase& db_;

@@ -199,8 +199,14 @@ CheckoutDialog* TillCheckout::run(QWidget* parent, Context context)
     QString shown;
     CheckoutDialog::Options options;
     try {
-        // A scheduled order is numbered outside the cash session, as the calendar stores it.
-        shown = OrderNumbers(*context.db).peek(scheduling ? std::nullopt : context.till.openPosSessionId);
+        // An edited document keeps its own number; a scheduled order is
+        // numbered outside the cash session, as the calendar stores it.
+        if (tab->editingInvoiceId) {
+            shown = OrderNumbers(*context.db).numberOf(*tab->editingInvoiceId);
+        } else {
+            const OrderType kind = scheduling ? OrderType::posOrder : tab->orderType;
+            shown = OrderNumbers(*context.db).peek(kind, scheduling ? std::nullopt : context.till.openPosSessionId);
+        }
         options.identity = CheckoutReceipt::identityFrom(DataService(*context.db).settings().loadSettings());
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Could not read the next order number or the receipt settings"), error);

@@ -249,9 +249,11 @@ void PurchasePage::bulkReceiveProducts()
 void PurchasePage::markPurchaseOrderAsPaid(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
+    // Copied: the list the invoice belongs to is reloaded before the message.
+    const QString number = invoice.number();
     guarded({id}, [&] {
         const QString title = t("Mark as Paid", "تحديد كمدفوع");
-        if (!ask({title, QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(id), title,
+        if (!ask({title, QStringLiteral("Are you sure you want to mark purchase order #%1 as paid?").arg(number), title,
                   kPaidGreen})) {
             return;
         }
@@ -261,7 +263,7 @@ void PurchasePage::markPurchaseOrderAsPaid(const Invoice& invoice)
             message(QStringLiteral("Error marking order as paid: ") + QString::fromUtf8(error.what()), kErrorRed);
             return;
         }
-        message(QStringLiteral("Purchase order #%1 marked as paid").arg(id), kPaidGreen);
+        message(QStringLiteral("Purchase order #%1 marked as paid").arg(number), kPaidGreen);
         refresh();
     });
 }
@@ -304,6 +306,7 @@ void PurchasePage::addPartialPaymentToOrder(const Invoice& invoice, const QStrin
 void PurchasePage::showReceiveProductsDialog(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
+    const QString number = invoice.number();
     if (invoice.isCancelled() || invoice.orderType != OrderType::purchaseOrder) return;
     guarded({id}, [&] {
         QPointer<PurchasePage> self(this);
@@ -312,8 +315,8 @@ void PurchasePage::showReceiveProductsDialog(const Invoice& invoice)
             if (self) self->refresh();
         }, this);
         if (runDialog(dialog) != QDialog::Accepted || !self) return;
-        message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(id)
-                            : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء #%1").arg(id),
+        message(isEnglish() ? QStringLiteral("Received quantities updated for PO #%1").arg(number)
+                            : QStringLiteral("تم تحديث الكميات المستلمة لأمر الشراء #%1").arg(number),
                 kPaidGreen);
     });
 }

@@ -131,7 +131,7 @@ QWidget* ReceiveProductsDialog::buildTitle()
     texts->setSpacing(2);
     auto* name = new QLabel(t("Receive Products", "استلام المنتجات"), title);
     name->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    auto* order = new QLabel(t("Order", "طلب") + QStringLiteral(" #") + QString::number(invoice_.id.value_or(0)), title);
+    auto* order = new QLabel(t("Order", "طلب") + QStringLiteral(" #") + invoice_.number(), title);
     order->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
     texts->addWidget(name);
     texts->addWidget(order);

@@ -42,7 +42,14 @@ struct ReportDocument {
     double amountPaid = 0.0;
     QString currency = QStringLiteral("USD");
     double rate = 1.0;  // 0 when the file holds none
+    std::optional<QString> orderNumber;
     std::vector<ReportLine> lines;
+
+    // The number the document was printed under, else its id.
+    [[nodiscard]] QString number() const
+    {
+        return orderNumber && !orderNumber->isEmpty() ? *orderNumber : QString::number(id);
+    }
 
     // -1 for returns to us, returns to vendors and credit notes, else +1.
     [[nodiscard]] double sign() const;

@@ -116,7 +116,7 @@ std::vector<ReportDocument> ReportDocumentReader::read(Selection selection, cons
     auto st = db_.connection().prepare(
         "SELECT i.id, i.date, CAST(julianday(i.date, 'unixepoch', 'localtime') + 0.5 AS INTEGER), c.id, c.name,"
         " i.order_type, i.payment_status, i.payment_method, i.total, i.amount_paid,"
-        " i.historical_main_currency, i.historical_exchange_rate, COALESCE(i.tax, 0)" +
+        " i.historical_main_currency, i.historical_exchange_rate, COALESCE(i.tax, 0), i.order_number" +
         std::string(kDocumentSource) + " WHERE" + where);
     bindRange(*st, filters);
     SharedTexts texts;
@@ -138,6 +138,7 @@ std::vector<ReportDocument> ReportDocumentReader::read(Selection selection, cons
         d.currency = texts.of(*st, 10);
         d.rate = st->columnDouble(11);
         d.tax = st->columnDouble(12);
+        if (!st->isNull(13)) d.orderNumber = textOf(st->columnUtf8(13));
         documents.push_back(std::move(d));
     }
     if (!std::is_sorted(documents.begin(), documents.end(), byId)) std::sort(documents.begin(), documents.end(), byId);

@@ -91,7 +91,7 @@ SalesReport orderReport(const std::vector<ReportDocument>& documents)
     for (const ReportDocument* d : newestFirst) {
         double cost = 0.0;
         for (const auto& line : d->lines) cost += d->signedLineCostUsd(line);
-        report.dataPoints.push_back(SalesDataPoint{QStringLiteral("#%1").arg(d->id), d->signedNetUsd(),
+        report.dataPoints.push_back(SalesDataPoint{QStringLiteral("#") + d->number(), d->signedNetUsd(),
                                                    d->lineQuantitySum() * static_cast<qint64>(d->sign()),
                                                    subtitleOf(*d), cost});
     }
@@ -226,7 +226,8 @@ bool ReportGrouping::matches(const ReportDocument& d, ReportGroupBy groupBy, con
     case ReportGroupBy::orderType: return value == orderTypeName(d.kind) || value == orderTypeLabel(d.kind);
     case ReportGroupBy::order: break;
     }
-    static const QRegularExpression orderNumber(QStringLiteral("^#?(\\d+)"));
+    if (value == QStringLiteral("#") + d.number() || value == d.number()) return true;
+    static const QRegularExpression orderNumber(QStringLiteral("^#?(\\d+)$"));
     const auto match = orderNumber.match(value);
     return match.hasMatch() && match.captured(1) == QString::number(d.id);
 }
@@ -315,7 +316,7 @@ std::vector<NestedBreakdownItem> orderItems(const std::vector<const ReportDocume
     for (const ReportDocument* d : documents) {
         NestedBreakdownItem item;
         item.key = QStringLiteral("order_%1").arg(d->id);
-        item.label = QStringLiteral("#%1").arg(d->id);
+        item.label = QStringLiteral("#") + d->number();
         item.count = 1;
         item.subtitle = subtitleOf(*d);
         item.groupBy = ReportGroupBy::order;

@@ -246,10 +246,11 @@ void SalesOrdersPage::bulkCancelQuotations()
 void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
+    const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded(id, [&] {
         if (!ask({t("Mark as Paid", "تحديد كمدفوع"),
-                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as paid?").arg(id)
-                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمدفوع؟").arg(id),
+                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as paid?").arg(number)
+                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمدفوع؟").arg(number),
                   t("Mark as Paid", "تحديد كمدفوع"), kGreen})) {
             return;
         }
@@ -259,8 +260,8 @@ void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
             message(t("Error marking order as paid: ", "خطأ في تحديد الطلب كمدفوع: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as paid").arg(id)
-                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمدفوع").arg(id),
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as paid").arg(number)
+                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمدفوع").arg(number),
                 kGreen);
         refresh();
     });
@@ -283,6 +284,7 @@ void SalesOrdersPage::showPartialPaymentDialog(const Invoice& invoice)
 void SalesOrdersPage::addPartialPaymentToOrder(const Invoice& invoice, const QString& method, double amount)
 {
     const qint64 id = invoice.id.value_or(0);
+    const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded(id, [&] {
         try {
             SalesOrderActions(db_).addPayment(id, method, amount);
@@ -292,8 +294,8 @@ void SalesOrdersPage::addPartialPaymentToOrder(const Invoice& invoice, const QSt
         }
         refresh();
         const QString shown = CurrencyService::formatCurrency(invoice.historicalMainCurrency, amount);
-        message(isEnglish() ? QStringLiteral("Payment of %1 added to Order #%2").arg(shown).arg(id)
-                            : QStringLiteral("تم إضافة دفعة بقيمة %1 للطلب #%2").arg(shown).arg(id),
+        message(isEnglish() ? QStringLiteral("Payment of %1 added to Order #%2").arg(shown).arg(number)
+                            : QStringLiteral("تم إضافة دفعة بقيمة %1 للطلب #%2").arg(shown).arg(number),
                 kGreen);
     });
 }
@@ -301,12 +303,13 @@ void SalesOrdersPage::addPartialPaymentToOrder(const Invoice& invoice, const QSt
 void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
+    const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded(id, [&] {
         const QString question =
             isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as packed?\n\nThis will "
-                                         "decrease inventory. Payment status can be set manually.").arg(id)
+                                         "decrease inventory. Payment status can be set manually.").arg(number)
                         : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمعبأ؟\n\nسيتم تقليل المخزون. يمكن "
-                                         "تعيين حالة الدفع يدوياً.").arg(id);
+                                         "تعيين حالة الدفع يدوياً.").arg(number);
         if (!ask({t("Mark as Packed", "تحديد كمعبأ"), question, t("Mark as Packed", "تحديد كمعبأ"), kBlue})) return;
         try {
             SalesOrderActions(db_).markAsPacked(id);
@@ -314,8 +317,8 @@ void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
             message(t("Error marking order as packed: ", "خطأ في تحديد الطلب كمعبأ: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as packed").arg(id)
-                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمعبأ").arg(id),
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as packed").arg(number)
+                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كمعبأ").arg(number),
                 kGreen);
         refresh();
     });
@@ -324,10 +327,11 @@ void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
 void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
+    const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded(id, [&] {
         if (!ask({t("Mark as Delivered", "تحديد كتم التوصيل"),
-                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as delivered?").arg(id)
-                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كتم التوصيل؟").arg(id),
+                  isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as delivered?").arg(number)
+                              : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كتم التوصيل؟").arg(number),
                   t("Mark as Delivered", "تحديد كتم التوصيل"), kGreen})) {
             return;
         }
@@ -337,8 +341,8 @@ void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
             message(t("Error marking order as delivered: ", "خطأ في تحديد الطلب كتم التوصيل: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as delivered").arg(id)
-                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كتم التوصيل").arg(id),
+        message(isEnglish() ? QStringLiteral("Delivery order #%1 marked as delivered").arg(number)
+                            : QStringLiteral("تم تحديد طلب التوصيل #%1 كتم التوصيل").arg(number),
                 kGreen);
         refresh();
     });
@@ -357,20 +361,21 @@ void SalesOrdersPage::runConfirm(const Invoice& invoice)
 void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
+    const QString number = invoice.number();  // copied: the list is reloaded before the message
     if (confirming_.contains(id)) return;
     const QString question =
         isEnglish() ? QStringLiteral("Are you sure you want to confirm quotation #%1?\n\nThis will create a new sales "
-                                     "order and update inventory.").arg(id)
+                                     "order and update inventory.").arg(number)
                     : QStringLiteral("هل أنت متأكد من تأكيد عرض الأسعار #%1؟\n\nسيتم إنشاء طلب مبيعات جديد وتحديث المخزون.")
-                          .arg(id);
+                          .arg(number);
     if (!ask({t("Confirm Quotation", "تأكيد عرض الأسعار"), question, t("Confirm", "تأكيد"), kPurple})) return;
     confirming_.insert(id);
     refreshView();
     QPointer<SalesOrdersPage> self(this);
     try {
         const qint64 salesOrderId = SalesOrderActions(db_).confirmQuotation(invoice);
-        message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(id).arg(salesOrderId)
-                            : QStringLiteral("تم تأكيد عرض الأسعار #%1! تم إنشاء طلب المبيعات #%2.").arg(id).arg(salesOrderId),
+        message(isEnglish() ? QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.").arg(number).arg(salesOrderId)
+                            : QStringLiteral("تم تأكيد عرض الأسعار #%1! تم إنشاء طلب المبيعات #%2.").arg(number).arg(salesOrderId),
                 kGreen);
         refresh();
     } catch (const std::exception& error) {
@@ -384,6 +389,7 @@ void SalesOrdersPage::confirmQuotation(const Invoice& invoice)
 void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
+    const QString number = invoice.number();  // copied: the list is reloaded before the message
     guarded(id, [&] {
         const auto reason = reasonAsker_ ? reasonAsker_(id) : CancellationReasonDialog::ask(id, isEnglish(), this);
         if (!reason) return;
@@ -393,8 +399,8 @@ void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
             message(t("Error cancelling quotation: ", "خطأ في إلغاء عرض الأسعار: ") + errorText(error), kRed);
             return;
         }
-        message(isEnglish() ? QStringLiteral("Quotation #%1 cancelled").arg(id)
-                            : QStringLiteral("تم إلغاء عرض الأسعار #%1").arg(id),
+        message(isEnglish() ? QStringLiteral("Quotation #%1 cancelled").arg(number)
+                            : QStringLiteral("تم إلغاء عرض الأسعار #%1").arg(number),
                 kRed);
         refresh();
     });

@@ -305,7 +305,7 @@ std::array<StatementCell, 6> StatementDocument::rowCells(const Invoice& invoice)
     const double balance = shown(code, f.balance);
     return {{
         {dateText(invoice.date.date()), Qt::AlignLeft},
-        {QStringLiteral("#%1").arg(invoice.id.value_or(0)), Qt::AlignLeft},
+        {QStringLiteral("#") + invoice.number(), Qt::AlignLeft},
         {StatementFigures::orderTypeName(invoice.rawOrderType), Qt::AlignLeft},
         {CurrencyService::formatCurrency(code, f.total), Qt::AlignRight, f.negative ? kRed : QColor(Qt::black)},
         {CurrencyService::formatCurrency(code, f.paid), Qt::AlignRight, paidColour(f)},

@@ -2,6 +2,7 @@
 // writes (its number, items and details texts), the history lines and
 // synchronisation marks of the rewrites, and an id no row has.
 #include "app/data/queries/planning_queries.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "base/sqlite/connection.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/models/business_rule_error.h"
@@ -24,6 +25,8 @@ protected:
         tea.price = 4.5;
         tea.barcode = QStringLiteral("T-1");
     }
+    // "<this device>-<form>".
+    QString own(const QString& form) const { return OrderNumbers(*db).deviceCode() + QLatin1Char('-') + form; }
     OrderEvent newOrder(const QString& drawn, const Contact& who)
     {
         OrderEvent order;
@@ -61,14 +64,14 @@ TEST_F(CalendarServiceTest, ANewOrderIsStoredUnderTheDaysNextNumberWithItsTexts)
 {
     const Contact rana = customer();
     CalendarService calendar(*db);
-    EXPECT_EQ(calendar.generateOrderId(), QStringLiteral("001"));
+    EXPECT_EQ(calendar.generateOrderId(), own(QStringLiteral("001")));
     const CalendarService::Stored stored = calendar.addOrderEvent(newOrder(QStringLiteral("001"), rana));
-    EXPECT_EQ(stored.orderNumber, QStringLiteral("001"));
+    EXPECT_EQ(stored.orderNumber, own(QStringLiteral("001")));
     // The pending order holds its number: the next sale is shown the one after.
-    EXPECT_EQ(calendar.generateOrderId(), QStringLiteral("002"));
+    EXPECT_EQ(calendar.generateOrderId(), own(QStringLiteral("002")));
 
     const db::OrderEvent r = row(stored.id);
-    EXPECT_EQ(r.title, QStringLiteral("Sales Order #001 - Rana"));
+    EXPECT_EQ(r.title, QStringLiteral("Sales Order #%1 - Rana").arg(own(QStringLiteral("001"))));
     EXPECT_EQ(r.customerId, rana.id);
     EXPECT_EQ(r.customerName, QStringLiteral("Rana"));
     EXPECT_FALSE(r.isPushed);
@@ -92,7 +95,7 @@ TEST_F(CalendarServiceTest, ANewOrderIsStoredUnderTheDaysNextNumberWithItsTexts)
     EXPECT_EQ(back.effectiveOrderType(), OrderType::salesOrder);
     ASSERT_EQ(back.items.size(), 1u);
     EXPECT_EQ(back.items[0]->product.id, QStringLiteral("p-tea"));
-    EXPECT_EQ(back.orderNumber, QStringLiteral("001"));
+    EXPECT_EQ(back.orderNumber, own(QStringLiteral("001")));
     EXPECT_EQ(calendar.getAllPendingOrdersGrouped().future.size(), 1u);
 }
 
@@ -103,8 +106,8 @@ TEST_F(CalendarServiceTest, TheTitleNamesTheNumberTheOrderIsStoredUnder)
     // Shown 001 at the till, but another order took it before this one was stored.
     (void)calendar.addOrderEvent(newOrder(QStringLiteral("001"), rana));
     const CalendarService::Stored second = calendar.addOrderEvent(newOrder(QStringLiteral("001"), rana));
-    EXPECT_EQ(second.orderNumber, QStringLiteral("002"));
-    EXPECT_EQ(row(second.id).title, QStringLiteral("Sales Order #002 - Rana"));
+    EXPECT_EQ(second.orderNumber, own(QStringLiteral("002")));
+    EXPECT_EQ(row(second.id).title, QStringLiteral("Sales Order #%1 - Rana").arg(own(QStringLiteral("002"))));
 }
 
 TEST_F(CalendarServiceTest, RewritesPutAHistoryLineInFrontAndMarkTheRowForSync)

@@ -1,10 +1,14 @@
 // Returns against stored documents on a real business file: what stays
 // returnable, the checks in their order, the refund cap, credit notes with and
-// without an original, and one product spread over several lines.
+// without an original, one product spread over several lines, the refund each
+// return stores with its own number, its header against its lines and the
+// screen's figures, and the day's default report netting the refund.
 #include "app/data/data_service/document_reader.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/features/pos/services/order_numbers.h"
+#include "app/features/reports/services/report_document_reader.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
@@ -234,6 +238,116 @@ TEST_F(ReturnServiceTest, AReturnKeepsTheOriginalsCurrencyRateAndTaxWhateverToda
     const qint64 note = ReturnService::createUnreferencedReturn(*db, buyer, std::nullopt, QStringLiteral("Damaged"),
                                                                 {teaLine(1, 180000.0)});
     EXPECT_EQ(DocumentReader(*db).loadInvoiceWithPayments(note)->historicalMainCurrency, QStringLiteral("LBP"));
+}
+
+// Each return gives the money back: paid with its method, numbered in its
+// own kind's sequence, its lines adding up to its header, and the header
+// what the dialog showed. Tax on top and tax included, with and without an
+// original, line discounts included.
+TEST_F(ReturnServiceTest, AReturnStoresItsRefundAndItsHeaderAgreesWithItsLines)
+{
+    struct Case {
+        const char* name;
+        bool taxIncluded;
+        bool referenced;
+        OrderType kind;
+        double discountPercent;
+        std::optional<double> refunded;  // none: the whole total
+        const char* status;
+    };
+    const std::vector<Case> cases{
+        {"referenced, tax on top", false, true, OrderType::salesReturn, 0.0, std::nullopt, "paid"},
+        {"referenced, tax on top, line discount", false, true, OrderType::salesReturn, 10.0, std::nullopt, "paid"},
+        {"referenced credit note, tax included", true, true, OrderType::creditNote, 0.0, std::nullopt, "paid"},
+        {"unreferenced, tax on top", false, false, OrderType::creditNote, 0.0, std::nullopt, "paid"},
+        {"unreferenced, tax included", true, false, OrderType::creditNote, 10.0, std::nullopt, "paid"},
+        {"referenced, part refunded", false, true, OrderType::salesReturn, 0.0, 1.0, "partiallyPaid"},
+    };
+    const QString code = OrderNumbers(*db).deviceCode();
+    QHash<QString, int> numbered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoneySettings::update([&](MoneySettings& m) {
+            m.taxIncluded = c.taxIncluded;
+            m.taxPercentage = 10.0;
+        });
+        InvoiceLine sold = teaLine(3, 1.5);
+        sold.discountPercent = c.discountPercent;
+        sold.historicalTaxIncluded = c.taxIncluded;
+        sold.historicalTaxPercentage = 10.0;
+        ReturnService::Refund refund;
+        refund.method = QStringLiteral("Card");
+        refund.amount = c.refunded;
+        qint64 id = 0;
+        double shown = 0.0;
+        if (c.referenced) {
+            const Invoice order = document({sold}, OrderType::posOrder);
+            const auto lines = ReturnService::buildReturnLines(order, {{product, 2}});
+            shown = ReturnService::figuresOf(order, lines).total;
+            id = ReturnService::createReturn(*db, order, std::nullopt, lines, c.kind, refund);
+        } else {
+            InvoiceLine back = sold;
+            back.quantity = 2;
+            const auto lines = ReturnService::withLineTaxes({back}, MoneySettings::current());
+            shown = ReturnService::unreferencedFiguresOf(lines).total;
+            id = ReturnService::createUnreferencedReturn(*db, buyer, std::nullopt, QStringLiteral("No receipt"),
+                                                         {back}, refund);
+        }
+        const auto head = *db->invoices().findByKey(id);
+        EXPECT_DOUBLE_EQ(head.total, shown) << "what the dialog showed is what is stored";
+        EXPECT_EQ(head.paymentStatus, QString::fromLatin1(c.status));
+        EXPECT_DOUBLE_EQ(head.amountPaid, c.refunded.value_or(head.total));
+        EXPECT_EQ(head.paymentMethod, QStringLiteral("Card"));
+        const QString kind = orderTypeName(c.kind);
+        EXPECT_EQ(head.orderNumber, code + QStringLiteral("-%1").arg(++numbered[kind], 3, 10, QLatin1Char('0')));
+        const auto taxes = db->connection().queryValue("SELECT SUM(taxes) FROM invoice_lines WHERE invoice_id = ?", {id});
+        const auto totals =
+            db->connection().queryValue("SELECT SUM(line_total) FROM invoice_lines WHERE invoice_id = ?", {id});
+        EXPECT_NEAR(taxes->real(), head.tax, 1e-9);
+        EXPECT_NEAR(totals->real(), head.total, 1e-9);
+        EXPECT_GT(head.tax, 0.0);
+        EXPECT_NEAR(head.total, c.taxIncluded ? head.subtotal : head.subtotal + head.tax, 1e-9);
+    }
+}
+
+TEST_F(ReturnServiceTest, ARefundOutsideTheReturnTotalIsRefusedAndWritesNothing)
+{
+    const Invoice order = document({teaLine(3)}, OrderType::posOrder);
+    const auto lines = ReturnService::buildReturnLines(order, {{product, 1}});
+    const qint64 before = scalar("SELECT COUNT(*) FROM invoices");
+    for (const double amount : {-1.0, 10.01}) {
+        SCOPED_TRACE(amount);
+        ReturnService::Refund refund;
+        refund.amount = amount;
+        try {
+            (void)ReturnService::createReturn(*db, order, std::nullopt, lines, OrderType::salesReturn, refund);
+            ADD_FAILURE() << "stored";
+        } catch (const BusinessRuleError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("The refund must be between 0 and the return total"));
+        }
+    }
+    ReturnService::Refund noMethod;
+    noMethod.method = QStringLiteral(" ");
+    EXPECT_THROW((void)ReturnService::createReturn(*db, order, std::nullopt, lines, OrderType::salesReturn, noMethod),
+                 BusinessRuleError);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), before);
+}
+
+// The day's report without unpaid documents counts a refunded return against
+// the day's sales, as a hand count of the drawer does.
+TEST_F(ReturnServiceTest, TheDaysDefaultReportNetsARefundedReturn)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxPercentage = 0.0; });
+    const Invoice order = document({teaLine(3)}, OrderType::posOrder);
+    (void)ReturnService::createReturn(*db, order, std::nullopt, ReturnService::buildReturnLines(order, {{product, 1}}),
+                                      OrderType::salesReturn);
+    (void)ReturnService::createUnreferencedReturn(*db, buyer, std::nullopt, QStringLiteral("Broken"), {teaLine(1, 4.0)});
+    SalesReportFilters today;
+    today.startDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    today.endDate = today.startDate;
+    double net = 0.0;
+    for (const ReportDocument& d : ReportDocumentReader(*db).salesDocuments(today, false)) net += d.signedNetUsd();
+    EXPECT_NEAR(net, 30.0 - 10.0 - 4.0, 1e-9);
 }
 
 }  // namespace

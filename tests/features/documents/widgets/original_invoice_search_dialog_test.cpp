@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <tuple>
+
 namespace orvo {
 namespace {
 
@@ -103,6 +105,32 @@ TEST_F(OriginalInvoiceSearchDialogTest, FilterMatchesIdCustomerOrTypeInAnyCase)
         std::vector<qint64> ids;
     } cases[] = {{"12", {120, 112, 12, 7}}, {"RANA", {120, 112, 45, 12}}, {"delivery", {45}}, {"", {120, 112, 45, 12, 7}},
                  {" 12", {7}}};
+    for (const auto& c : cases) {
+        std::vector<qint64> got;
+        for (const Invoice* i : ReturnSearchService::filter(invoices, QString::fromLatin1(c.query))) got.push_back(*i->id);
+        EXPECT_EQ(got, c.ids) << c.query;
+    }
+}
+
+// A document is found by the number its receipt carries (device-coded or
+// stored before devices were named), by its id typed whole, or by its
+// customer; the row shows that number.
+TEST_F(OriginalInvoiceSearchDialogTest, FilterFindsADocumentByItsReceiptNumber)
+{
+    std::vector<Invoice> invoices;
+    for (const auto& [id, number, name] : {std::tuple{5, "3FA2-001", "Rana"}, std::tuple{9, "001", "Omar"},
+                                           std::tuple{14, "3FA2-S01-002", "Rana"}, std::tuple{21, "", "Lina"}}) {
+        Invoice i;
+        i.id = id;
+        if (*number) i.orderNumber = QString::fromLatin1(number);
+        i.customer.name = QString::fromLatin1(name);
+        invoices.push_back(i);
+    }
+    const struct {
+        const char* query;
+        std::vector<qint64> ids;
+    } cases[] = {{"001", {5, 9}},   {"3fa2", {5, 14}}, {"S01-002", {14}}, {"5", {5}},
+                 {"21", {21}},      {"rana", {5, 14}}, {"14", {14}},      {"002", {14}}};
     for (const auto& c : cases) {
         std::vector<qint64> got;
         for (const Invoice* i : ReturnSearchService::filter(invoices, QString::fromLatin1(c.query))) got.push_back(*i->id);

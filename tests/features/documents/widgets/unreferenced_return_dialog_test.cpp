@@ -55,7 +55,8 @@ TEST_F(UnreferencedReturnDialogTest, CreatesOnlyWithCustomerReasonAndProducts)
     EXPECT_EQ(dialog.quantity(tea), 2);
     dialog.updateQuantity(tea, 1);
     EXPECT_EQ(dialog.quantity(tea), 1);
-    EXPECT_EQ(dialog.refundTotalLabel()->text(), QStringLiteral("Refund Total: USD 3.00"));
+    // Tax on top (10 %), as the stored credit note totals it.
+    EXPECT_EQ(dialog.refundTotalLabel()->text(), QStringLiteral("Refund Total: USD 3.30"));
     dialog.resize(550, 600);
     test::grabToPng(&dialog, QStringLiteral("unreferenced_return_dialog"));
 
@@ -113,7 +114,8 @@ TEST_F(UnreferencedReturnDialogTest, PricesAreShownInTheMainCurrency)
         const char* currency;
         double rate;
         const char* row;
-    } cases[] = {{"LBP", 90000.0, "pen\tLBP 180000.00"}, {"USD", 1.0, "pen\tUSD 2.00"}};
+        const char* total;  // with the 10 % tax on top
+    } cases[] = {{"LBP", 90000.0, "pen\tLBP 180000.00", "LBP 198000.00"}, {"USD", 1.0, "pen\tUSD 2.00", "USD 2.20"}};
     addProductRow(QStringLiteral("pen"), 2.0);
     for (const auto& c : cases) {
         MoneySettings::update([&](MoneySettings& m) {
@@ -126,7 +128,7 @@ TEST_F(UnreferencedReturnDialogTest, PricesAreShownInTheMainCurrency)
         EXPECT_EQ(dialog.searchResultTexts().front(), QString::fromLatin1(c.row));
         dialog.addSearchResult(0);
         EXPECT_EQ(dialog.refundTotalLabel()->text(),
-                  QStringLiteral("Refund Total: ") + QString::fromLatin1(c.row).section(QLatin1Char('\t'), 1));
+                  QStringLiteral("Refund Total: ") + QString::fromLatin1(c.total));
     }
 }
 

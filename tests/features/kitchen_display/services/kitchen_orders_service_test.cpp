@@ -54,6 +54,7 @@ TEST_F(KitchenOrdersServiceTest, ReadsLiveLinesTableAndCustomer)
     addTable(order, QStringLiteral("T4"));
     const qint64 bare = addOrderWithoutCustomer(kBase + 60);
     addTable(bare, QStringLiteral("T9"), true);  // the table was released
+    db->connection().execute("UPDATE invoices SET order_number = '3FA2-004' WHERE id = ?", {order});
 
     const auto orders = loaded();
     ASSERT_EQ(orders.size(), 2u);
@@ -69,6 +70,9 @@ TEST_F(KitchenOrdersServiceTest, ReadsLiveLinesTableAndCustomer)
     EXPECT_EQ(orders[1].tableName, std::nullopt);
     EXPECT_EQ(orders[1].customerName, std::nullopt);
     EXPECT_TRUE(orders[1].lines.empty());
+    // Shown under the number the receipt carries; an order without one under its id.
+    EXPECT_EQ(first.number(), QStringLiteral("3FA2-004"));
+    EXPECT_EQ(orders[1].number(), QString::number(bare));
 }
 
 TEST(KitchenOrderTexts, OptionNamesOfStoredJson)

@@ -1,13 +1,16 @@
-// Order numbers of the till's sales on a real business file: two tabs shown
-// the same next number each store their own, the number is on the document,
-// a number another document of the day took is skipped, the session form,
-// and a file made before documents kept the number gains the column.
+// Document numbers on real business files: two tabs shown the same next
+// number each store their own, the number is on the document, a number in use
+// is skipped, the session form, one sequence per kind of document, two
+// devices of one business never meet, numbers stored before devices were
+// named stay readable and count, an edited document keeps its number, and a
+// file made before documents kept the number gains the column.
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/services/order_numbers.h"
+#include "app/data/data_service/document_data_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
 #include <QTest>
@@ -50,6 +53,8 @@ protected:
         request.orderTime = QDateTime::currentDateTime();
         return completion->completeOrder(tab, request, till);
     }
+    // "<this device>-<form>".
+    QString own(const QString& form) const { return OrderNumbers(*db).deviceCode() + QLatin1Char('-') + form; }
     QString storedNumber(qint64 invoiceId) const
     {
         const auto v = db->connection().queryValue("SELECT order_number FROM invoices WHERE id = ?", {invoiceId});
@@ -68,35 +73,32 @@ TEST_F(OrderNumbersTest, TwoTabsShownTheSameNumberStoreTwoNumbers)
     const CartTab second = newTab();
     // Both checkouts are open at once and show the same next number.
     const QString shown = OrderNumbers(*db).peek(std::nullopt);
-    EXPECT_EQ(shown, QStringLiteral("001"));
+    EXPECT_EQ(shown, own(QStringLiteral("001")));
     EXPECT_EQ(OrderNumbers(*db).peek(std::nullopt), shown);
 
     const CompletionResult a = complete(first, shown);
     const CompletionResult b = complete(second, shown);
     ASSERT_EQ(a.status, CompletionResult::Status::completed) << a.message.toStdString();
     ASSERT_EQ(b.status, CompletionResult::Status::completed) << b.message.toStdString();
-    EXPECT_EQ(a.orderNumber, QStringLiteral("001"));
-    EXPECT_EQ(b.orderNumber, QStringLiteral("002"));
-    EXPECT_EQ(storedNumber(*a.invoiceId), QStringLiteral("001"));
-    EXPECT_EQ(storedNumber(*b.invoiceId), QStringLiteral("002"));
-    EXPECT_EQ(b.message, QStringLiteral("POS Order #002 completed successfully"));
-    EXPECT_EQ(OrderNumbers(*db).peek(std::nullopt), QStringLiteral("003"));
+    EXPECT_EQ(a.orderNumber, own(QStringLiteral("001")));
+    EXPECT_EQ(b.orderNumber, own(QStringLiteral("002")));
+    EXPECT_EQ(storedNumber(*a.invoiceId), a.orderNumber);
+    EXPECT_EQ(storedNumber(*b.invoiceId), b.orderNumber);
+    EXPECT_EQ(b.message, QStringLiteral("POS Order #%1 completed successfully").arg(b.orderNumber));
+    EXPECT_EQ(OrderNumbers(*db).peek(std::nullopt), own(QStringLiteral("003")));
 }
 
 TEST_F(OrderNumbersTest, ANumberInUseOnTheDayIsSkipped)
 {
-    // A sales order does not move the count of sales, but its number is taken.
-    const CompletionResult sales = complete(newTab(OrderType::salesOrder), QStringLiteral("001"));
-    ASSERT_EQ(sales.status, CompletionResult::Status::completed) << sales.message.toStdString();
-    EXPECT_EQ(sales.orderNumber, QStringLiteral("001"));
     // A scheduled order created today holds "003" although nothing counts up to it.
     db->connection().execute("INSERT INTO order_events (title, event_date_time, total, items, created_at, "
-                             "order_number, is_completed) VALUES ('x', ?, 0, '[]', ?, '003', 0)",
-                             {QDateTime::currentSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch()});
+                             "order_number, is_completed) VALUES ('x', ?, 0, '[]', ?, ?, 0)",
+                             {QDateTime::currentSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch(),
+                              own(QStringLiteral("003"))});
     // Count 0 + one held + 1 = 002, free; then 003 is held, so 004.
-    EXPECT_EQ(complete(newTab(), {}).orderNumber, QStringLiteral("002"));
-    EXPECT_EQ(complete(newTab(), {}).orderNumber, QStringLiteral("004"));
-    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT order_number) FROM invoices"), 3);
+    EXPECT_EQ(complete(newTab(), {}).orderNumber, own(QStringLiteral("002")));
+    EXPECT_EQ(complete(newTab(), {}).orderNumber, own(QStringLiteral("004")));
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT order_number) FROM invoices"), 2);
 }
 
 TEST_F(OrderNumbersTest, InsideACashSessionTheNumberCarriesTheSessionsOfTheDay)
@@ -108,12 +110,102 @@ TEST_F(OrderNumbersTest, InsideACashSessionTheNumberCarriesTheSessionsOfTheDay)
     db->connection().execute("INSERT INTO pos_sessions (id, opened_at, opening_balance) VALUES ('cash', ?, 0)", {now});
     TillState till;
     till.openPosSessionId = QStringLiteral("cash");
-    EXPECT_EQ(OrderNumbers(*db).peek(till.openPosSessionId), QStringLiteral("S02-001"));
-    const CompletionResult sale = complete(newTab(), QStringLiteral("S02-001"), till);
+    EXPECT_EQ(OrderNumbers(*db).peek(till.openPosSessionId), own(QStringLiteral("S02-001")));
+    const CompletionResult sale = complete(newTab(), own(QStringLiteral("S02-001")), till);
     ASSERT_EQ(sale.status, CompletionResult::Status::completed) << sale.message.toStdString();
-    EXPECT_EQ(storedNumber(*sale.invoiceId), QStringLiteral("S02-001"));
-    EXPECT_EQ(complete(newTab(), {}, till).orderNumber, QStringLiteral("S02-002"));
+    EXPECT_EQ(storedNumber(*sale.invoiceId), own(QStringLiteral("S02-001")));
+    EXPECT_EQ(complete(newTab(), {}, till).orderNumber, own(QStringLiteral("S02-002")));
+    // A purchase order made while the session is open is no sale of it.
+    EXPECT_EQ(complete(newTab(OrderType::purchaseOrder), {}, till).orderNumber, own(QStringLiteral("001")));
     EXPECT_EQ(OrderNumbers::format(std::nullopt, 1000), QStringLiteral("1000"));
+    EXPECT_EQ(OrderNumbers::format(3, 9, QStringLiteral("3FA2")), QStringLiteral("3FA2-S03-009"));
+}
+
+// Each kind counts its own documents: a purchase order never takes the
+// till's next number, and what each checkout shows is what it stores.
+TEST_F(OrderNumbersTest, EachKindOfDocumentHasItsOwnSequence)
+{
+    struct Case {
+        OrderType kind;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {OrderType::posOrder, "001"},      {OrderType::purchaseOrder, "001"}, {OrderType::posOrder, "002"},
+        {OrderType::quotation, "001"},     {OrderType::salesOrder, "001"},    {OrderType::purchaseOrder, "002"},
+        {OrderType::posOrder, "003"},      {OrderType::quotation, "002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(orderTypeName(c.kind).toStdString() + " " + c.expected);
+        const QString shown = OrderNumbers(*db).peek(c.kind, std::nullopt);
+        EXPECT_EQ(shown, own(QString::fromLatin1(c.expected)));
+        const CompletionResult done = complete(newTab(c.kind), shown);
+        ASSERT_EQ(done.status, CompletionResult::Status::completed) << done.message.toStdString();
+        EXPECT_EQ(done.orderNumber, shown);
+        EXPECT_EQ(storedNumber(*done.invoiceId), shown);
+    }
+}
+
+// Two tills of one business, each with its own file: each numbers from its
+// own 001, and documents pulled from the other till neither collide with
+// nor move its own sequence.
+TEST_F(OrderNumbersTest, TwoDevicesOfOneBusinessNeverShareANumber)
+{
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(otherDir.isValid());
+    auto other = AppDatabase::open(otherDir.filePath(QStringLiteral("other.db")));
+    const QString codeA = OrderNumbers(*db).deviceCode();
+    const QString codeB = OrderNumbers(*other).deviceCode();
+    ASSERT_EQ(codeA.size(), 4);
+    ASSERT_NE(codeA, codeB);
+    EXPECT_EQ(OrderNumbers(*db).deviceCode(), codeA) << "the code stays with the file";
+
+    std::vector<QString> numbersA;
+    for (int i = 0; i < 3; ++i) numbersA.push_back(complete(newTab(), {}).orderNumber);
+    EXPECT_EQ(numbersA.back(), codeA + QStringLiteral("-003"));
+    // What a pull brings: A's three sales, stored in B's file with A's numbers.
+    const Contact walkIn = ds().contacts().getOrCreateWalkInCustomer();
+    other->connection().execute("INSERT INTO contacts (id, name) VALUES (?, ?)", {*walkIn.id, walkIn.name});
+    for (const QString& number : numbersA) {
+        other->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
+                                    "order_number) VALUES (?, ?, 4.5, 0, 4.5, 'posOrder', ?)",
+                                    {QDateTime::currentSecsSinceEpoch(), *walkIn.id, number});
+    }
+    const QString firstOfB = OrderNumbers(*other).allocate(std::nullopt);
+    EXPECT_EQ(firstOfB, codeB + QStringLiteral("-001"));
+    EXPECT_TRUE(std::find(numbersA.begin(), numbersA.end(), firstOfB) == numbersA.end());
+    other.reset();
+}
+
+// Files numbered before devices were named keep their plain numbers: they
+// read back as stored and still count, so today's sequence goes on after them.
+TEST_F(OrderNumbersTest, NumbersStoredBeforeDevicesWereNamedStayReadableAndCount)
+{
+    const CompletionResult first = complete(newTab(), {});
+    const CompletionResult second = complete(newTab(), {});
+    db->connection().execute("UPDATE invoices SET order_number = '001' WHERE id = ?", {*first.invoiceId});
+    db->connection().execute("UPDATE invoices SET order_number = NULL WHERE id = ?", {*second.invoiceId});
+    EXPECT_EQ(ds().documentReader().loadInvoiceWithPayments(*first.invoiceId)->number(), QStringLiteral("001"));
+    EXPECT_EQ(ds().documentReader().loadInvoiceWithPayments(*second.invoiceId)->number(),
+              QString::number(*second.invoiceId))
+        << "no number stored: the document is shown under its id";
+    EXPECT_EQ(OrderNumbers(*db).numberOf(*second.invoiceId), QString::number(*second.invoiceId));
+    EXPECT_EQ(complete(newTab(), {}).orderNumber, own(QStringLiteral("003")));
+}
+
+// A document opened for editing is completed under the number it already has.
+TEST_F(OrderNumbersTest, AnEditedDocumentKeepsItsOwnNumber)
+{
+    const CompletionResult quotation = complete(newTab(OrderType::quotation), {});
+    ASSERT_EQ(quotation.status, CompletionResult::Status::completed) << quotation.message.toStdString();
+    (void)complete(newTab(), {});
+    const CartTab edit = newTab(OrderType::quotation);
+    edit->editingInvoiceId = quotation.invoiceId;
+    EXPECT_EQ(OrderNumbers(*db).numberOf(*quotation.invoiceId), quotation.orderNumber);
+    const CompletionResult edited = complete(edit, quotation.orderNumber);
+    ASSERT_EQ(edited.status, CompletionResult::Status::completed) << edited.message.toStdString();
+    EXPECT_EQ(edited.orderNumber, quotation.orderNumber);
+    EXPECT_EQ(storedNumber(*quotation.invoiceId), quotation.orderNumber);
+    EXPECT_EQ(edited.message, QStringLiteral("Quotation #%1 updated successfully").arg(quotation.orderNumber));
 }
 
 TEST_F(OrderNumbersTest, AFileMadeBeforeDocumentsKeptTheirNumberGainsTheColumn)
@@ -125,7 +217,7 @@ TEST_F(OrderNumbersTest, AFileMadeBeforeDocumentsKeptTheirNumberGainsTheColumn)
     completion = std::make_unique<OrderCompletionService>(*db, *tabs);
     const CompletionResult sale = complete(newTab(), {});
     ASSERT_EQ(sale.status, CompletionResult::Status::completed) << sale.message.toStdString();
-    EXPECT_EQ(storedNumber(*sale.invoiceId), QStringLiteral("001"));
+    EXPECT_EQ(storedNumber(*sale.invoiceId), own(QStringLiteral("001")));
 }
 
 }  // namespace

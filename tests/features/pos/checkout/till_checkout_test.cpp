@@ -3,8 +3,9 @@
 // customer picker keeps the tab's customer, and Complete asks how the sale
 // is paid and stores it as a document carrying its number, method and
 // amount paid; the rules refuse a dine-in order without a table; a
-// scheduled order waits for a customer.
+// scheduled order waits for a customer; an edited document keeps its number.
 #include "app/data/data_service/contact_data_service.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/data/queries/settings_queries.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
@@ -92,6 +93,35 @@ protected:
     std::vector<CheckoutRefusal> refusals;
 };
 
+// While a stored quotation is edited the checkout shows and prints that
+// document's own number, never the next sale's.
+TEST_F(TillCheckoutTest, AnEditedQuotationIsShownUnderItsOwnNumber)
+{
+    std::vector<CompletionResult> quotations;
+    for (int i = 0; i < 2; ++i) {
+        const CartTab tab = tabs->createNewSession();
+        tab->cart.push_back(CartItem::make(tea, 1));
+        tab->orderType = OrderType::quotation;
+        CompletionRequest request;
+        request.orderTime = QDateTime::currentDateTime();
+        quotations.push_back(completion->completeOrder(tab, request, {}));
+        ASSERT_EQ(quotations.back().status, CompletionResult::Status::completed);
+    }
+    const QString own = quotations[1].orderNumber;
+    ASSERT_NE(own, OrderNumbers(*db).peek(std::nullopt)) << "the next sale's number differs";
+    tabs->createNewSession();
+    tabs->editActive([&](CartSession& s) {
+        s.cart.push_back(CartItem::make(tea, 3));
+        s.orderType = OrderType::quotation;
+        s.editingInvoiceId = quotations[1].invoiceId;
+    });
+    CheckoutDialog* dialog = TillCheckout::run(&host, context());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->orderNumber(), own);
+    EXPECT_EQ(dialog->receipt().receiptNumber, own);
+    dialog->close();
+}
+
 TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
 {
     Contact regular;
@@ -105,10 +135,10 @@ TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
     });
     CheckoutDialog* dialog = TillCheckout::run(&host, context());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->orderNumber(), QStringLiteral("001"));
+    EXPECT_EQ(dialog->orderNumber(), OrderNumbers(*db).deviceCode() + QStringLiteral("-001"));
     ASSERT_EQ(dialog->receipt().items.size(), 1u);
     EXPECT_EQ(dialog->receipt().items[0].quantity, 2);
-    EXPECT_EQ(dialog->receipt().receiptNumber, QStringLiteral("001"));
+    EXPECT_EQ(dialog->receipt().receiptNumber, OrderNumbers(*db).deviceCode() + QStringLiteral("-001"));
     EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("checkoutReceiptPreview")), nullptr);
     QApplication::processEvents();
     test::grabToPng(dialog, QStringLiteral("checkout_dialog"));
@@ -129,8 +159,8 @@ TEST_F(TillCheckoutTest, CompletingStoresTheSaleWithItsNumber)
     payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"))->click();
     ASSERT_EQ(results.size(), 1u);
     ASSERT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_number = '001' AND order_type = 'posOrder'",
-                     {*results[0].invoiceId}),
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_number = ? AND order_type = 'posOrder'",
+                     {*results[0].invoiceId, OrderNumbers(*db).deviceCode() + QStringLiteral("-001")}),
               1);
     EXPECT_TRUE(tabs->active()->cart.empty()) << "a fresh tab takes the sold one's place";
 }

@@ -4,6 +4,7 @@
 // checkout rules, the supplier of a purchase order, the warehouse the product
 // figures follow, editing a stored document, and an LBP business.
 #include "app/data/data_service/document_reader.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/pos/services/cart_tabs.h"
@@ -123,13 +124,13 @@ TEST_F(OrderCompletionTest, APosSaleIsStoredPaidMovesStockBindsItsTableAndResets
     const CompletionResult result = complete(tab, till);
     ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
     // The session opened on another day: none opened today, the session's first sale.
-    EXPECT_EQ(result.message, QStringLiteral("POS Order #S00-001 completed successfully"));
+    EXPECT_EQ(result.message, QStringLiteral("POS Order #%1-S00-001 completed successfully").arg(OrderNumbers(*db).deviceCode()));
     // One number: the document read back as the sales list, details page,
     // receipt and A4 form read it carries the toast's number.
     const auto read = DocumentReader(*db).loadInvoiceWithPayments(*result.invoiceId);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->number(), result.orderNumber);
-    EXPECT_EQ(result.orderNumber, QStringLiteral("S00-001"));
+    EXPECT_EQ(result.orderNumber, OrderNumbers(*db).deviceCode() + QStringLiteral("-S00-001"));
     // Gone with the sale's own commit, not only once the draft store gets to it.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM draft_cart_sessions WHERE id = ?", {tab->id}), 0);
     const auto row = *db->invoices().findByKey(*result.invoiceId);
@@ -181,8 +182,9 @@ TEST_F(OrderCompletionTest, AFailureBeforeTheCommitStoresNothingAndOneAfterItClo
         } else {
             EXPECT_EQ(first.status, Status::completed);
             EXPECT_EQ(first.laterFailure, QStringLiteral("disk full"));
-            EXPECT_EQ(first.message, QStringLiteral("POS Order #001 was stored as document #%1, but a later step "
+            EXPECT_EQ(first.message, QStringLiteral("POS Order #%1-001 was stored as document #%2, but a later step "
                                                     "failed: disk full")
+                                         .arg(OrderNumbers(*db).deviceCode())
                                          .arg(*first.invoiceId));
             EXPECT_FALSE(isOpen(tab)) << "stored: the tab is closed all the same";
             EXPECT_EQ(again.status, Status::nothingToComplete);
@@ -386,7 +388,7 @@ TEST_F(OrderCompletionTest, EditingRewritesTheDocumentAsCreationDoesAndMarksItFo
     const auto stored = ds().documentReader().loadInvoiceWithPayments(id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(InvoiceEditing::loadIntoActiveTab(*tabs, *stored, {tea, cake}),
-              QStringLiteral("Editing Quotation #%1").arg(id));
+              QStringLiteral("Editing Quotation #%1").arg(OrderNumbers(*db).numberOf(id)));
     const CartTab edit = tabs->active();
     EXPECT_EQ(edit->cart.size(), 2u);
     EXPECT_DOUBLE_EQ(edit->cart[1]->unitPrice(), 6.0) << "the option is not counted twice";
@@ -394,7 +396,7 @@ TEST_F(OrderCompletionTest, EditingRewritesTheDocumentAsCreationDoesAndMarksItFo
     edit->orderDiscountPercent = 10;
     const CompletionResult result = complete(edit);
     ASSERT_EQ(result.status, Status::completed) << result.message.toStdString();
-    EXPECT_EQ(result.message, QStringLiteral("Quotation #%1 updated successfully").arg(id));
+    EXPECT_EQ(result.message, QStringLiteral("Quotation #%1 updated successfully").arg(OrderNumbers(*db).numberOf(id)));
     EXPECT_EQ(documents(), 1);
 
     const auto row = *db->invoices().findByKey(id);

@@ -4,6 +4,7 @@
 // or not at all; cancelling stores no document; older rows without product
 // ids still complete.
 #include "app/data/queries/planning_queries.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "base/sqlite/connection.h"
@@ -106,7 +107,7 @@ TEST_F(ScheduledOrderServiceTest, SchedulingATabStoresOneOrderAndEmptiesTheTabIt
 
     const auto stored = service->scheduleTab(tab, QStringLiteral("001"), tomorrow);
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->title, QStringLiteral("Sales Order #001 - Rana"));
+    EXPECT_EQ(stored->title, QStringLiteral("Sales Order #%1-001 - Rana").arg(OrderNumbers(*db).deviceCode()));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM order_events"), 1);
     EXPECT_EQ(documents(), 0) << "a scheduled order is not a document yet";
     EXPECT_EQ(stockOf(tea), 10);
@@ -172,10 +173,10 @@ TEST_F(ScheduledOrderServiceTest, APaidOrderStoresItsTotalAsPaidUnderItsOwnNumbe
     EXPECT_EQ(invoice.paymentMethod, QStringLiteral("Cash"));
     EXPECT_DOUBLE_EQ(invoice.total, (9.0 + 5.0) * 1.1);
     EXPECT_DOUBLE_EQ(invoice.amountPaid, invoice.total);
-    EXPECT_EQ(done.orderNumber, QStringLiteral("001"));
-    EXPECT_EQ(invoice.orderNumber, QStringLiteral("001"));
+    EXPECT_EQ(done.orderNumber, OrderNumbers(*db).deviceCode() + QStringLiteral("-001"));
+    EXPECT_EQ(invoice.orderNumber, OrderNumbers(*db).deviceCode() + QStringLiteral("-001"));
     EXPECT_EQ(CalendarService(*db).getOrderEvent(id)->paymentStatus, QStringLiteral("paid"));
-    EXPECT_EQ(CalendarService(*db).generateOrderId(), QStringLiteral("002"));
+    EXPECT_EQ(CalendarService(*db).generateOrderId(), OrderNumbers(*db).deviceCode() + QStringLiteral("-002"));
 }
 
 TEST_F(ScheduledOrderServiceTest, AnLbpBusinessPricesProductsInLbpAndPurchasesAtCost)

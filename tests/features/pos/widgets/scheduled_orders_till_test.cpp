@@ -4,6 +4,7 @@
 // panel, Complete with "Pay Later" stores an unpaid document with its
 // products and stock, and Cancel marks the order cancelled.
 #include "app/data/queries/settings_queries.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/data/queries/stock_queries.h"
 #include "app/data/queries/warehouse_queries.h"
 #include "app/features/calendar/services/calendar_highlight_request.h"
@@ -41,6 +42,8 @@ namespace {
 
 class ScheduledTillTest : public test::DataServiceFixture {
 protected:
+    // The day's first sale number of this file's device.
+    QString own001() const { return OrderNumbers(*db).deviceCode() + QStringLiteral("-001"); }
     void SetUp() override
     {
         DataServiceFixture::SetUp();
@@ -132,7 +135,7 @@ TEST_F(ScheduledTillTest, AQuickOrderForLaterIsScheduledAndTheTabEmptied)
     EXPECT_EQ(page->tabs().active(), tab) << "the tab stays open";
     EXPECT_TRUE(page->tabs().activeCart().empty());
     EXPECT_FALSE(tab->customer || tab->scheduledTime);
-    EXPECT_EQ(snack(), QStringLiteral("POS Order #001 scheduled for ") +
+    EXPECT_EQ(snack(), (QStringLiteral("POS Order #") + own001() + QStringLiteral(" scheduled for ")) +
                            ScheduledTimePicker::describe(QDateTime(QDate::currentDate().addDays(1), QTime(18, 30))));
     EXPECT_TRUE(snack().contains(QStringLiteral("Tomorrow at ")));
     EXPECT_EQ(page->scheduledOrders().orders().totalCount(), 1);
@@ -164,7 +167,7 @@ TEST_F(ScheduledTillTest, ShowInCalendarHandsTheScheduledOrderToTheCalendar)
     action->click();
     EXPECT_EQ(asked.count(), 1);
     EXPECT_EQ(shown.count(), 1);
-    EXPECT_EQ(highlights.current().orderId, QStringLiteral("001"));
+    EXPECT_EQ(highlights.current().orderId, own001());
     EXPECT_EQ(highlights.current().date, QDateTime(QDate::currentDate().addDays(1), QTime(18, 30)));
     EXPECT_TRUE(highlights.current().ordersOnly);
     highlights.clear();
@@ -203,9 +206,9 @@ TEST_F(ScheduledTillTest, InsideACashSessionTheScheduleShowsTheNumberItIsStoredU
     // Session sales are numbered "S01-..."; a scheduled order is not.
     auto* title = dialog->findChild<QLabel*>(QStringLiteral("checkoutTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(title->text().contains(QStringLiteral("#001"))) << title->text().toStdString();
+    EXPECT_TRUE(title->text().contains(QStringLiteral("#") + own001())) << title->text().toStdString();
     dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->click();
-    EXPECT_TRUE(snack().startsWith(QStringLiteral("POS Order #001 scheduled"))) << snack().toStdString();
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("POS Order #%1 scheduled").arg(own001()))) << snack().toStdString();
 }
 
 TEST_F(ScheduledTillTest, CompletingWithPayLaterStoresAnUnpaidDocumentWithItsStock)
@@ -303,7 +306,7 @@ TEST_F(ScheduledTillTest, CancellingMarksTheOrderCancelledAndDismissingChangesNo
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("scheduledCancelText"))
                     ->text()
-                    .contains(QStringLiteral("\"POS Order #001 - Rana\"")));
+                    .contains(QStringLiteral("\"POS Order #%1 - Rana\"").arg(own001())));
     dialog->findChild<QPushButton*>(QStringLiteral("scheduledCancelKeep"))->click();
     QApplication::processEvents();
     EXPECT_EQ(page->scheduledOrders().orders().totalCount(), 1);
