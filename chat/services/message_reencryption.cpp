@@ -88,7 +88,7 @@ bool MessageReencryption::isReadablePlaintext(const QString& content)
 
 void MessageReencryption::_autoResendAfterDecryptFailure(const QString& messageId)
 {
-    if (messageId.isEmpty() || _autoResendInFlight.contains(messageId)) return;
+    if (messageId.isEmpty() || _autoResendInFlight.contains(messageId) || refusing_.contains(messageId)) return;
     const int made = _autoResendAttempts.value(messageId);
     if (made >= kMaxAttempts) {
         // Answered once already: the mark on its row keeps the reconciliation from offering it again.

@@ -112,6 +112,9 @@ private:
     QHash<QString, int> _autoResendAttempts;
     QSet<QString> _autoResendInFlight;
     QSet<QString> refused_;
+    // Refusals on their way to the server: until the mark lands a reconciliation
+    // may offer the message again, and that offer must not spend an attempt.
+    QSet<QString> refusing_;
 };
 
 }  // namespace orvo::chat

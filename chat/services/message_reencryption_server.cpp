@@ -89,6 +89,7 @@ void MessageReencryption::refuseReseal(const QString& messageId)
 {
     if (parts_.userId.isEmpty() || messageId.isEmpty() || refused_.contains(messageId)) return;
     refused_.insert(messageId);
+    refusing_.insert(messageId);
     const auto read = backend::RestQuery::from(QStringLiteral("messages"))
                           .select(QStringLiteral("id, type, message_type, status, encryption_metadata"))
                           .eq(QStringLiteral("id"), messageId)
@@ -97,7 +98,10 @@ void MessageReencryption::refuseReseal(const QString& messageId)
     parts_.queries.query(QStringLiteral("rewrap_read_own_row"), parts_.rest, read, kUpdateAttempts,
                          std::chrono::milliseconds(kUpdateTimeoutMs), this, [this, messageId](const backend::QueryResult& result) {
         const QJsonArray rows = result.data.toArray();
-        if (!result.success || rows.isEmpty()) return (void)refused_.remove(messageId);
+        if (!result.success || rows.isEmpty()) {
+            refusing_.remove(messageId);
+            return (void)refused_.remove(messageId);
+        }
         const QJsonObject row = rows.first().toObject();
         const QString kind = row.value(QStringLiteral("type")).isString() ? row.value(QStringLiteral("type")).toString()
                                                                           : row.value(QStringLiteral("message_type")).toString();
@@ -105,7 +109,7 @@ void MessageReencryption::refuseReseal(const QString& messageId)
         const QString kindOrText = kind.isEmpty() ? QStringLiteral("text") : kind;
         if ((!isTextKind(kindOrText) && !isMediaKind(kindOrText)) || !metadata ||
             row.value(QStringLiteral("status")).toString() != MessageStatus::decryptionFailed)
-            return;
+            return (void)refusing_.remove(messageId);
         metadata->insert(IncomingMessageRow::kResealRefused, true);
         const QString prefix = isMediaKind(kindOrText) ? QStringLiteral("🔐 MEDIA REWRAP") : QStringLiteral("🔐 TEXT REWRAP");
         // A rewrite that came in between is left alone: the status must still be the failure.
@@ -118,6 +122,7 @@ void MessageReencryption::refuseReseal(const QString& messageId)
                               .select(QStringLiteral("id"));
         parts_.queries.query(QStringLiteral("rewrap_refused"), parts_.rest, mark, kUpdateAttempts,
                              std::chrono::milliseconds(kUpdateTimeoutMs), this, [this, messageId, prefix](const backend::QueryResult& marked) {
+            refusing_.remove(messageId);
             if (!marked.success) {
                 refused_.remove(messageId);
                 return Logger::warning(QStringLiteral("%1: refusal not written for %2: %3").arg(prefix, messageId, marked.error));

@@ -187,6 +187,8 @@ TEST_F(PeerSideRecoveryStandin, ATextItsSenderCannotSealAgainSaysItCouldNotBeLoa
         << stored(id)->content.value_or(QString()).toStdString();
     EXPECT_EQ(serverRow(id).value(QStringLiteral("encrypted_content")), cipher);
     EXPECT_EQ(stored(id)->status, QStringLiteral("decryption_failed"));
+    // Offers that come while the refusal is on its way are not attempts.
+    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: %1 cannot be sealed again here").arg(id)));
 
     ada->reconcile();
     ASSERT_TRUE(waitLogged(QStringLiteral("🔐 TEXT REWRAP: completed in place for ") + id));
