@@ -135,7 +135,8 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
 
     auto* open = view.showDetails(*db->posSessions().findByKey(QStringLiteral("open")));
     ASSERT_TRUE(open);
-    EXPECT_EQ(open->rowValue(QStringLiteral("Returns (2)")), QStringLiteral("-$20.00"));
+    EXPECT_EQ(open->rowValue(QStringLiteral("Returns (2)")), QStringLiteral("$20.00"));
+    EXPECT_EQ(open->rowValue(QStringLiteral("Cash refunds")), QStringLiteral("-$20.00")) << "returns stored without a refund method";
     EXPECT_EQ(open->rowValue(QStringLiteral("Cash In")), QStringLiteral("+$15.00"));
     EXPECT_EQ(open->rowValue(QStringLiteral("Cash Out")), QStringLiteral("-$5.00")) << "the tip counts nowhere";
     // 20 + 15 - 5 + 42 - 20
@@ -153,7 +154,7 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
     EXPECT_EQ(closed->rowValue(QStringLiteral("Actual closing balance")), QStringLiteral("$95.00"));
     // Against the expected balance shown (stored 100), as on the card; not the
     // balance computed now (opening 50, nothing else), which read 45.00.
-    EXPECT_EQ(closed->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("$-5.00"));
+    EXPECT_EQ(closed->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("-$5.00"));
     EXPECT_FALSE(closed->hasRow(QStringLiteral("Returns (0)")));
     EXPECT_TRUE(closed->findChild<QLabel*>(QStringLiteral("posSessionNotes")));
     orvo::test::grabToPng(closed, QStringLiteral("pos_session_details_closed"));
