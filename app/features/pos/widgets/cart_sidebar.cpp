@@ -465,7 +465,7 @@ void CartSidebar::refreshBottom()
 {
     const MoneySettings money = MoneySettings::current();
     const CartSidebarFigures figures =
-        CartSidebarFigures::of(inputs_.cart, inputs_.total, inputs_.orderDiscountPercent, money);
+        CartSidebarFigures::of(inputs_.cart, inputs_.orderType, inputs_.orderDiscountPercent, money);
     const CartTotalsText text = CartTotalsText::of(figures, money, arabic());
 
     CartOrderActionsInputs act;
