@@ -134,6 +134,10 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     actual_ = cashAmountField(tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
                               CashSessionService::plainAmount(s.expectedClosingBalance), body, column);
     actual_->setObjectName(QStringLiteral("actualBalanceField"));
+    // What the typed count differs by, as it is typed.
+    discrepancy_ = frame.addFigure(discrepancyRow());
+    rows_.emplace_back(tillText("Discrepancy", "الفرق"), discrepancy_);
+    connect(actual_, &QLineEdit::textChanged, this, &CashSessionCloseDialog::updateDiscrepancy);
     auto* notesCaption = new QLabel(tillText("Notes", "ملاحظات"), body);
     notesCaption->setProperty("textStyle", QStringLiteral("labelLarge"));
     notes_ = new QPlainTextEdit(body);
@@ -143,10 +147,6 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 32);
     column->addWidget(notesCaption);
     column->addWidget(notes_);
-    // What the typed count differs by, as it is typed.
-    discrepancy_ = frame.addFigure(discrepancyRow());
-    rows_.emplace_back(tillText("Discrepancy", "الفرق"), discrepancy_);
-    connect(actual_, &QLineEdit::textChanged, this, &CashSessionCloseDialog::updateDiscrepancy);
     addMovements(frame);
     frame.finish();
     addButtons(frame.outer);
@@ -222,7 +222,8 @@ CashSessionCount CashSessionCloseDialog::count() const
 
 CashSessionRow CashSessionCloseDialog::discrepancyRow() const
 {
-    const std::vector<CashSessionRow> rows = CashSessionRows::of(summary_, tillIsArabic(), count());
+    const std::vector<CashSessionRow> rows =
+        CashSessionRows::of(summary_, tillIsArabic(), CashSessionCount{actualBalance(), {}});
     return rows.back();
 }
 

@@ -219,6 +219,7 @@ TEST_F(TillSessionsTest, ADrawerOpenedWithTheRuleOffOwnsTheSalesAndRefundsUntilC
     auto* chip = sidebarOf(*page)->findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
     ASSERT_TRUE(chip && chip->isVisible());
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Start Session"));
+    orvo::test::grabToPng(page.get(), QStringLiteral("till_session_start_offered"));
     chip->click();
     auto* start = page->findChild<orvo::CashSessionStartDialog*>();
     ASSERT_TRUE(start);
