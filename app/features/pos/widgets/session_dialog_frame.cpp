@@ -48,8 +48,10 @@ SessionDialogFrame SessionDialogFrame::build(QDialog* dialog, const QString& tit
     frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frame.body = new QWidget(frame.scroll);
     frame.column = new QVBoxLayout(frame.body);
-    // Room for the scroll bar, which the style draws over the content.
-    frame.column->setContentsMargins(0, 8, 14, 8);
+    // Room for the scroll bar, which the style draws over the content, on
+    // the side it is drawn: the left in Arabic.
+    if (dialog->layoutDirection() == Qt::RightToLeft) frame.column->setContentsMargins(14, 8, 0, 8);
+    else frame.column->setContentsMargins(0, 8, 14, 8);
     frame.column->setSpacing(8);
     return frame;
 }

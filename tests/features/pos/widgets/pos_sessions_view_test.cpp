@@ -176,6 +176,14 @@ TEST_F(PosSessionsViewTest, ArabicHistory)
     EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(view.filterChip(Filter::closed)->text(), QString::fromUtf8("مغلقة"));
     orvo::test::grabToPng(&view, QStringLiteral("pos_sessions_ar"));
+    // A closed session's figures in Arabic, right to left, the count and its gap included.
+    auto* closed = view.showDetails(*db->posSessions().findByKey(QStringLiteral("short")));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(closed->rowValue(QString::fromUtf8("الفرق")), QStringLiteral("-$5.00"));
+    EXPECT_TRUE(closed->hasRow(QString::fromUtf8("المبالغ المستردة نقدًا")));
+    orvo::test::grabToPng(closed, QStringLiteral("pos_session_details_closed_ar"));
+    closed->accept();
     orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false);
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
