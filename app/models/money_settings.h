@@ -40,6 +40,10 @@ struct MoneySettings {
     [[nodiscard]] double round(const QString& currency, double amount) const;
     // The same in the main currency.
     [[nodiscard]] double round(double amount) const { return round(mainCurrency, amount); }
+    // Whether a rate between the two currencies was set: the start value 1
+    // (or none) converts nothing a customer could use, so no amount is shown
+    // in the other currency.
+    [[nodiscard]] bool hasExchangeRate() const { return exchangeRate > 0.0 && exchangeRate != 1.0; }
     // Changes the session's values. Throws std::logic_error without a session:
     // there is no user whose settings could change.
     static void update(const std::function<void(MoneySettings&)>& change);

@@ -290,6 +290,7 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     EXPECT_TRUE(printed.contains(QStringLiteral("$4.95"))) << "4.50 with 10 % tax\n" << printed.toStdString();
     EXPECT_TRUE(printed.contains(number)) << number.toStdString() << "\n" << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Tax (10.0%)"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("LBP"))) << "no second currency without a rate\n" << printed.toStdString();
     EXPECT_FALSE(run.output().contains(QStringLiteral("ERROR: AddressSanitizer")));
     EXPECT_FALSE(kitchen.output().contains(QStringLiteral("ERROR: AddressSanitizer")));
 }

@@ -187,9 +187,9 @@ TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
 }
 
 // The scheduled orders page stores a completed order as a sale of the cash
-// session the composition reads: the signed-in user's open one, while the
-// business sells in sessions.
-TEST_F(TillCompositionTest, TheOpenCashSessionIsTheSignedInUsersWhileSalesNeedOne)
+// session the composition reads: the signed-in user's open one, whether or
+// not the business requires one before selling.
+TEST_F(TillCompositionTest, TheOpenCashSessionIsTheSignedInUsersWhateverTheRule)
 {
     const auto rule = [](bool on) {
         db().connection().execute("UPDATE settings SET require_pos_session_before_selling = ?", {on});
@@ -201,7 +201,7 @@ TEST_F(TillCompositionTest, TheOpenCashSessionIsTheSignedInUsersWhileSalesNeedOn
     const db::PosSession opened = CashSessionService(db()).openSession(name, 50.0);
     EXPECT_EQ(TillComposition::openCashSessionId(), std::optional<QString>(opened.id));
     rule(false);
-    EXPECT_EQ(TillComposition::openCashSessionId(), std::nullopt) << "sales need no session";
+    EXPECT_EQ(TillComposition::openCashSessionId(), std::optional<QString>(opened.id)) << "the open drawer stays the till's";
 }
 
 TEST_F(TillCompositionTest, ADineInOrderWithoutATableIsRefusedOnBothWaysAndAKitchenOrderWaitsOnTheBoard)

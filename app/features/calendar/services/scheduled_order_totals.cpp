@@ -1,6 +1,7 @@
 #include "app/features/calendar/services/scheduled_order_totals.h"
 
 #include "app/features/calendar/services/order_event_items.h"
+#include "app/models/document_figures.h"
 
 namespace orvo {
 
@@ -11,24 +12,27 @@ double ScheduledOrderTotals::unitPrice(const CartItem& line, const MoneySettings
 
 ScheduledOrderTotals ScheduledOrderTotals::of(const OrderEvent& order, const MoneySettings& money)
 {
-    ScheduledOrderTotals t;
+    std::vector<InvoiceLine> lines;
+    lines.reserve(order.items.size());
     for (const CartLine& line : order.items) {
-        const double gross = unitPrice(*line, money) * line->quantity;
-        t.subtotal += gross;
-        if (line->discountPercent && *line->discountPercent > 0) t.itemDiscounts += gross * *line->discountPercent / 100.0;
+        InvoiceLine l;
+        l.price = unitPrice(*line, money);
+        l.quantity = line->quantity;
+        l.discountPercent = line->discountPercent.value_or(0.0);
+        lines.push_back(l);
     }
-    t.subtotalAfterItemDiscounts = t.subtotal - t.itemDiscounts;
-    if (order.orderDiscountPercent > 0) t.orderDiscount = t.subtotalAfterItemDiscounts * order.orderDiscountPercent / 100.0;
-    t.subtotalAfterDiscount = t.subtotalAfterItemDiscounts - t.orderDiscount;
-    const double s = t.subtotalAfterDiscount;
-    const double rate = money.taxPercentage / 100.0;
-    if (money.taxIncluded) {
-        t.tax = s - s / (1.0 + rate);
-        t.grandTotal = s;
-    } else {
-        t.tax = s * rate;
-        t.grandTotal = s + t.tax;
-    }
+    // The document completing it will store: one computation (docs/money.md).
+    const std::optional<double> discount =
+        order.orderDiscountPercent > 0 ? std::optional<double>(order.orderDiscountPercent) : std::nullopt;
+    const DocumentFigures f = DocumentFigures::of(lines, discount, money);
+    ScheduledOrderTotals t;
+    t.subtotal = f.subtotal;
+    t.itemDiscounts = f.itemDiscount;
+    t.subtotalAfterItemDiscounts = f.afterItemDiscount;
+    t.orderDiscount = f.orderDiscount;
+    t.subtotalAfterDiscount = f.net;
+    t.tax = f.tax;
+    t.grandTotal = f.total;
     return t;
 }
 

@@ -1,7 +1,8 @@
 // The amounts of a scheduled order in the main currency, as its card, its
 // details panel, the total sort and the group totals show them: subtotal,
 // line discounts, order discount, tax and grand total. Computed from the
-// lines (the stored total is not used), never rounded. Pure; any thread.
+// lines (the stored total is not used) and rounded as the document that
+// completes the order will store them (DocumentFigures). Pure; any thread.
 #pragma once
 
 #include "app/features/calendar/services/order_event.h"

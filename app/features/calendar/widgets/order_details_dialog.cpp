@@ -314,6 +314,7 @@ QWidget* OrderDetailsDialog::buildOrderSummary()
         layout->addWidget(divider);
     }
     layout->addWidget(buildSummaryRow(QStringLiteral("Total"), totals.grandTotal, false, true));
+    if (!money.hasExchangeRate()) return box;
     auto* secondary = label(CurrencyService::formatSecondaryCurrency(CurrencyService::convertToSecondary(totals.grandTotal)), 11,
                             false, theme.colors.textSecondary, box);
     secondary->setObjectName(QStringLiteral("secondaryTotal"));

@@ -26,6 +26,8 @@ CartTotals CartTotals::of(const CartSession& tab, const MoneySettings& money)
     // The document's own figures: what completing the tab stores.
     const DocumentFigures figures = DocumentFigures::of(lines, tab.orderDiscountPercent, money);
     t.orderDiscountAmount = figures.orderDiscount;
+    t.lineDiscount = figures.itemDiscount;
+    t.tax = figures.tax;
     t.grandTotal = figures.total;
     t.total = lineAmounts;
     return t;

@@ -13,7 +13,7 @@ namespace orvo {
 CashSessionSummary CashSessionSummary::of(const db::PosSession& session, std::vector<db::PosSessionMovement> movements,
                                           double totalSales, qint64 ordersCount, double returnsTotal,
                                           qint64 returnsCount, std::optional<double> cashSales,
-                                          double laterCashPayments)
+                                          double laterCashPayments, std::optional<double> cashRefunds)
 {
     const MoneySettings money = MoneySettings::current();
     CashSessionSummary s;
@@ -29,8 +29,9 @@ CashSessionSummary CashSessionSummary::of(const db::PosSession& session, std::ve
     s.returnsCount = returnsCount;
     s.cashSales = money.round(cashSales.value_or(totalSales));
     s.laterCashPayments = money.round(laterCashPayments);
+    s.cashRefunds = money.round(cashRefunds.value_or(returnsTotal));
     s.expectedClosingBalance = money.round(session.openingBalance + s.cashIn - s.cashOut + s.cashSales +
-                                           s.laterCashPayments - returnsTotal);
+                                           s.laterCashPayments - s.cashRefunds);
     return s;
 }
 
@@ -51,12 +52,21 @@ bool CashSessionService::isCashMethod(const std::optional<QString>& method)
     return !method || method->trimmed().isEmpty() || method->trimmed().compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0;
 }
 
+double CashSessionService::cashOf(const db::Invoice& document)
+{
+    if (!isCashMethod(document.paymentMethod)) return 0.0;
+    if (document.amountPaid > 0) return document.amountPaid;
+    return document.paymentMethod && !document.paymentMethod->trimmed().isEmpty() ? 0.0 : document.total;
+}
+
 CashSessionService::State CashSessionService::loadState(const std::optional<QString>& userId) const
 {
     State state;
     state.requireSession =
         SettingsDataService(db_).loadSettings().value(QStringLiteral("requirePosSessionBeforeSelling"), false).toBool();
-    if (state.requireSession) state.openSession = PosSessionQueries(db_).getOpenPosSessionForUser(userId);
+    // A drawer opened while the rule was on (or before the settings arrived)
+    // still holds the day's cash: its sales stay its own after the rule goes.
+    state.openSession = PosSessionQueries(db_).getOpenPosSessionForUser(userId);
     return state;
 }
 
@@ -85,15 +95,19 @@ CashSessionSummary CashSessionService::summary(const db::PosSession& session) co
     double cashSales = 0.0;
     for (const db::Invoice& invoice : sales) {
         salesTotal += invoice.total;
-        // A sale paid (in part) at the till brings what was paid; one stored
-        // without an amount paid counts whole, as before methods were asked.
-        if (isCashMethod(invoice.paymentMethod)) cashSales += invoice.amountPaid > 0 ? invoice.amountPaid : invoice.total;
+        // A sale paid (in part) at the till brings what was paid.
+        cashSales += cashOf(invoice);
     }
     double returnsTotal = 0.0;
-    for (const db::Invoice& invoice : returns) returnsTotal += invoice.total;
+    double cashRefunds = 0.0;
+    for (const db::Invoice& invoice : returns) {
+        returnsTotal += invoice.total;
+        // A card refund or a credit kept for the customer takes nothing from the drawer.
+        cashRefunds += cashOf(invoice);
+    }
     return CashSessionSummary::of(session, queries.getPosSessionMovements(session.id), salesTotal,
                                   qint64(sales.size()), returnsTotal, qint64(returns.size()), cashSales,
-                                  laterCashPayments(session));
+                                  laterCashPayments(session), cashRefunds);
 }
 
 double CashSessionService::laterCashPayments(const db::PosSession& session) const

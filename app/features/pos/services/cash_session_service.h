@@ -1,6 +1,8 @@
 // The till's cash drawer: whether the business sells only inside a cash
-// session, the signed-in user's open session, opening one, cash put in or
-// taken out, the figures of a session at closing, and the close itself.
+// session, the signed-in user's open session (whatever that rule says: an
+// open drawer owns the till's sales and refunds until it is closed), opening
+// one, cash put in or taken out, the figures of a session at closing, and the
+// close itself.
 // Also the texts the cash dialogs type and show (amounts, times).
 // Stateless over the business file it is given; UI thread (short local
 // reads and writes). Writes throw: BusinessRuleError for a refused one.
@@ -34,17 +36,21 @@ struct CashSessionSummary {
     double laterCashPayments = 0.0;
     double returnsTotal = 0.0;
     qint64 returnsCount = 0;
-    // opening + cash in - cash out + cash taken - returns, rounded in the
-    // main currency as the counted balance is typed.
+    // What left the drawer for the session's returns: the refunds given in cash.
+    double cashRefunds = 0.0;
+    // opening + cash in - cash out + cash taken - cash refunds, rounded in
+    // the main currency as the counted balance is typed.
     double expectedClosingBalance = 0.0;
 
     // Movements of a type other than "cash_in" or "cash_out" count nowhere.
-    // Without the cash figures every sale counts as paid in cash.
+    // Without the cash figures every sale counts as paid in cash and every
+    // return as refunded in cash.
     [[nodiscard]] static CashSessionSummary of(const db::PosSession& session,
                                                std::vector<db::PosSessionMovement> movements, double totalSales,
                                                qint64 ordersCount, double returnsTotal, qint64 returnsCount,
                                                std::optional<double> cashSales = std::nullopt,
-                                               double laterCashPayments = 0.0);
+                                               double laterCashPayments = 0.0,
+                                               std::optional<double> cashRefunds = std::nullopt);
     // What of the session's sales never entered the drawer (card and other
     // methods, unpaid parts): shown beside "Total sales" so the rows add up
     // to the expected balance.
@@ -62,13 +68,13 @@ public:
 
     struct State {
         bool requireSession = false;
-        std::optional<db::PosSession> openSession;  // none while the rule is off
+        std::optional<db::PosSession> openSession;  // the user's, rule on or off
     };
 
     explicit CashSessionService(AppDatabase& db) : db_(db) {}
 
-    // The rule "requirePosSessionBeforeSelling" and, while it is on, the open
-    // session of `userId`.
+    // The rule "requirePosSessionBeforeSelling" and the open session of
+    // `userId`. The rule only decides whether the till may sell without one.
     [[nodiscard]] State loadState(const std::optional<QString>& userId) const;
     // Opens the user's session; refuses a second one. Answers the stored row.
     [[nodiscard]] db::PosSession openSession(const std::optional<QString>& userId, double openingBalance);
@@ -92,6 +98,10 @@ public:
     // Whether a stored payment method puts money in the drawer: "cash" in
     // any case, and no method at all (sales stored before methods were asked).
     [[nodiscard]] static bool isCashMethod(const std::optional<QString>& method);
+    // The cash a document moved through the drawer: what was paid (or
+    // refunded) in cash; the whole total for one stored without a method and
+    // without an amount paid, as documents were before either was kept.
+    [[nodiscard]] static double cashOf(const db::Invoice& document);
     // "125.50": the closing dialog's prefilled counted balance.
     [[nodiscard]] static QString plainAmount(double amount);
 

@@ -1,6 +1,5 @@
 #include "app/features/pos/services/pos_session_summary_pdf.h"
 
-#include "app/services/money/currency_service.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -31,41 +30,30 @@ QFont summaryFont(const PosSessionSummaryPdf::Line& line)
 
 }  // namespace
 
-std::vector<PosSessionSummaryPdf::Line> PosSessionSummaryPdf::lines(const CashSessionSummary& s, bool arabic)
+std::vector<PosSessionSummaryPdf::Line> PosSessionSummaryPdf::lines(const CashSessionSummary& s, bool arabic,
+                                                                   const std::optional<CashSessionCount>& count)
 {
-    const auto money = [](double amount) { return CurrencyService::formatMainCurrency(amount); };
-    const auto row = [](const QString& label, const QString& value) { return label + QStringLiteral(": ") + value; };
     std::vector<Line> out;
     out.push_back({summaryText(arabic, "Session Summary", "ملخص الجلسة"), 14, true, 0});
-    out.push_back({row(summaryText(arabic, "Opening balance", "الرصيد الافتتاحي"), money(s.session.openingBalance)), 10,
-                   false, 8});
-    out.push_back({row(summaryText(arabic, "Total sales", "إجمالي المبيعات"), money(s.totalSales)), 10, false, 0});
-    out.push_back({row(summaryText(arabic, "Orders", "الطلبات"), QString::number(s.ordersCount)), 10, false, 0});
-    if (s.notPaidInCash() > 0) {
-        out.push_back({row(summaryText(arabic, "Sales not paid in cash", "مبيعات غير مدفوعة نقدًا"), money(s.notPaidInCash())),
-                       10, false, 0});
+    bool first = true;
+    for (const CashSessionRow& row : CashSessionRows::of(s, arabic, count)) {
+        const bool balance = row.tone == CashSessionRow::Tone::balance || row.tone == CashSessionRow::Tone::gap;
+        out.push_back({row.label + QStringLiteral(": ") + row.value, 10, balance, first ? 8 : 0});
+        first = false;
     }
-    if (s.laterCashPayments > 0) {
-        out.push_back({row(summaryText(arabic, "Cash paid on earlier orders", "دفعات نقدية لطلبات سابقة"),
-                           money(s.laterCashPayments)),
-                       10, false, 0});
+    if (count && !count->notes.trimmed().isEmpty()) {
+        out.push_back({summaryText(arabic, "Notes", "ملاحظات") + QStringLiteral(": ") + count->notes.trimmed(), 10, false, 0});
     }
-    if (s.cashIn > 0) out.push_back({row(summaryText(arabic, "Cash In", "إيداع نقدي"), money(s.cashIn)), 10, false, 0});
-    if (s.cashOut > 0) {
-        out.push_back({row(summaryText(arabic, "Cash Out", "صرف نقدي"), money(s.cashOut)), 10, false, 0});
-    }
-    out.push_back({row(summaryText(arabic, "Expected closing balance", "الرصيد المتوقع عند الإغلاق"),
-                       money(s.expectedClosingBalance)),
-                   10, true, 0});
     out.push_back({summaryText(arabic, "Session open since", "الجلسة مفتوحة منذ") + QLatin1Char(' ') +
                        CashSessionService::formatTime(s.session.openedAt.toQDateTime()),
                    9, false, 6});
     return out;
 }
 
-QByteArray PosSessionSummaryPdf::render(const CashSessionSummary& summary, bool arabic)
+QByteArray PosSessionSummaryPdf::render(const CashSessionSummary& summary, bool arabic,
+                                         const std::optional<CashSessionCount>& count)
 {
-    const std::vector<Line> content = lines(summary, arabic);
+    const std::vector<Line> content = lines(summary, arabic, count);
     const double textWidth = kPageWidthPt - 2 * kMarginPt;
     // The roll is as tall as its lines: measure first, then size the page.
     double height = 0;

@@ -3,7 +3,7 @@
 // PDF bytes with QPdfWriter; any thread (it touches no widget).
 #pragma once
 
-#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/services/cash_session_rows.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,11 +26,13 @@ public:
         bool operator==(const Line&) const = default;
     };
 
-    // The page's lines, top to bottom. Returns are not printed: the expected
-    // balance printed already has them subtracted.
-    [[nodiscard]] static std::vector<Line> lines(const CashSessionSummary& summary, bool arabic);
+    // The page's lines, top to bottom: the rows of the summary (with the
+    // count, its discrepancy and the notes once counted) as "label: value".
+    [[nodiscard]] static std::vector<Line> lines(const CashSessionSummary& summary, bool arabic,
+                                                 const std::optional<CashSessionCount>& count = std::nullopt);
     // The PDF document of those lines.
-    [[nodiscard]] static QByteArray render(const CashSessionSummary& summary, bool arabic);
+    [[nodiscard]] static QByteArray render(const CashSessionSummary& summary, bool arabic,
+                                           const std::optional<CashSessionCount>& count = std::nullopt);
 };
 
 }  // namespace orvo

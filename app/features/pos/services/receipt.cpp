@@ -55,7 +55,9 @@ ReceiptFigures ReceiptFigures::of(const Receipt& r)
         if (!m.taxIncluded) f.tax = m.round(f.totalShown - f.net);
     }
     f.subtotal = m.taxIncluded ? m.round(f.net - f.tax) : f.net;
-    f.secondaryTotal = receiptIsUsd(m.mainCurrency) ? f.totalShown * m.exchangeRate : f.totalShown / m.exchangeRate;
+    f.showsSecondary = m.hasExchangeRate();
+    if (f.showsSecondary)
+        f.secondaryTotal = receiptIsUsd(m.mainCurrency) ? f.totalShown * m.exchangeRate : f.totalShown / m.exchangeRate;
     return f;
 }
 

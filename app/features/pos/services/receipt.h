@@ -73,6 +73,7 @@ struct ReceiptFigures {
     double tax = 0;
     double totalShown = 0;
     double secondaryTotal = 0;
+    bool showsSecondary = false;  // only once an exchange rate is set
     std::vector<ReceiptLineFigures> lines;  // one per item, in order
 
     [[nodiscard]] static ReceiptFigures of(const Receipt& receipt);

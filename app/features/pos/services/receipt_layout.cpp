@@ -200,7 +200,7 @@ void printedTotals(DocumentPainter& doc, const Receipt& r, const PrintedStyles& 
     doc.divider();
     doc.gap(c.sectionGap);
     std::vector<StackedText> right{{ReceiptFormat::money(m, f.totalShown), st.scaled(c.totalAmountSize, 0, true)}};
-    if (c.showSecondaryCurrency) {
+    if (c.showSecondaryCurrency && f.showsSecondary) {
         right.push_back({ReceiptFormat::secondaryMoney(m, f.secondaryTotal), st.scaled(c.bodyTextSize, 0, true)});
     }
     doc.labelRow(m.taxIncluded && m.showTaxes ? QStringLiteral("TOTAL (Tax Included)") : QStringLiteral("TOTAL"),
@@ -414,7 +414,7 @@ void previewTotals(DocumentPainter& doc, const Receipt& r, const ReceiptSizeConf
     doc.divider(1, 1, kPreviewDivider);
     doc.gap(c.sectionGap);
     std::vector<StackedText> right{{ReceiptFormat::money(m, f.totalShown), previewStyle(c.totalAmountSize, QFont::Bold)}};
-    if (c.showSecondaryCurrency) {
+    if (c.showSecondaryCurrency && f.showsSecondary) {
         right.push_back({ReceiptFormat::secondaryMoney(m, f.secondaryTotal),
                          previewStyle(c.bodyTextSize, QFont::Bold, kPreviewGrey)});
     }

@@ -31,7 +31,8 @@ OrderEvent ScheduledOrderService::orderFor(const CartSession& tab, const QString
     order.id = number;
     order.title = titleFor(tab.orderType, number, tab.customer);
     order.dateTime = when;
-    order.total = OrderEventItems::toUsd(money, CartTotals::of(tab, money).total);
+    // What the order's pages show and completing it charges: with tax.
+    order.total = OrderEventItems::toUsd(money, CartTotals::of(tab, money).grandTotal);
     order.items = tab.cart;
     order.customer = tab.customer ? *tab.customer : ContactDataService(db_).getOrCreateWalkInCustomer();
     order.description = OrderCompletionService::orderTypeLabel(tab.orderType) +

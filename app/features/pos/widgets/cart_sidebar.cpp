@@ -50,6 +50,7 @@ constexpr char16_t kSidebarWarningIcon = 0xe002;
 constexpr char16_t kSidebarSaveIcon = 0xe161;
 constexpr char16_t kSidebarCheckIcon = 0xe5ca;
 constexpr char16_t kSidebarReturnIcon = 0xe860;
+constexpr char16_t kSidebarStartIcon = 0xe037;  // play_arrow
 
 QColor sidebarTypeColor(OrderType type)
 {
@@ -261,12 +262,17 @@ void CartSidebar::refreshHeader()
     const qreal dpr = devicePixelRatioF();
     const QColor primary = palette().color(QPalette::Highlight);
 
-    sessionChip_->setVisible(inputs_.session.has_value());
+    sessionChip_->setVisible(inputs_.session.has_value() || bool(inputs_.onStartSession));
     if (inputs_.session) {
         const QString elapsed = CartSidebarRules::elapsedText(inputs_.session->openedAt.toQDateTime(), QDateTime::currentDateTime());
         sessionChip_->setText(compact ? QString() : elapsed);
         sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
         sessionChip_->setToolTip(elapsed);
+    } else if (inputs_.onStartSession) {
+        // No drawer open: a small start button, its words in the tooltip.
+        sessionChip_->setText(QString());
+        sessionChip_->setIcon(MaterialIcons::icon(kSidebarStartIcon, primary, 18));
+        sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
     }
 
     if (inputs_.customer) {
@@ -459,7 +465,7 @@ void CartSidebar::refreshBottom()
 {
     const MoneySettings money = MoneySettings::current();
     const CartSidebarFigures figures =
-        CartSidebarFigures::of(inputs_.cart, inputs_.total, inputs_.orderDiscountPercent, money);
+        CartSidebarFigures::of(inputs_.cart, inputs_.orderType, inputs_.orderDiscountPercent, money);
     const CartTotalsText text = CartTotalsText::of(figures, money, arabic());
 
     CartOrderActionsInputs act;
@@ -569,7 +575,7 @@ void CartSidebar::showOrderTypeMenu()
 
 void CartSidebar::showSessionMenu()
 {
-    if (!inputs_.session) return;
+    if (!inputs_.session) return invokeInput(inputs_.onStartSession);
     const bool ar = arabic();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("cartSessionMenu"));

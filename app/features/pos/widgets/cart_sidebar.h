@@ -61,6 +61,8 @@ struct CartSidebarInputs {
     std::function<void()> onCloseSession;
     std::function<void()> onCashIn;
     std::function<void()> onCashOut;
+    // Offered while no session is open: the header's start button.
+    std::function<void()> onStartSession;
     std::function<void(const CartLine&, double cost)> onSaveProductCost;
     std::function<void(const CartLine&, const QString& note)> onItemNoteChanged;
     std::optional<QString> orderNote;

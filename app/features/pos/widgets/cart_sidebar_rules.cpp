@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 
+#include "app/features/pos/services/cart_totals.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -17,25 +19,19 @@ double sidebarFromUsd(const MoneySettings& money, double usd)
 
 }  // namespace
 
-CartSidebarFigures CartSidebarFigures::of(const CartLines& cart, double total,
+CartSidebarFigures CartSidebarFigures::of(const CartLines& cart, OrderType type,
                                           std::optional<double> orderDiscountPercent, const MoneySettings& money)
 {
+    CartSession tab(QString{});
+    tab.cart = cart;
+    tab.orderType = type;
+    tab.orderDiscountPercent = orderDiscountPercent;
+    const CartTotals totals = CartTotals::of(tab, money);
     CartSidebarFigures f;
-    for (const CartLine& line : cart) {
-        if (!line->discountPercent) continue;
-        const double undiscounted = line->basePrice(money) + line->optionSurcharge(money);
-        f.lineDiscount += (undiscounted - line->unitPrice(money)) * line->quantity;
-    }
-    if (orderDiscountPercent && *orderDiscountPercent > 0) f.orderDiscount = total * *orderDiscountPercent / 100.0;
-    const double x = total - f.orderDiscount;
-    const double p = money.taxPercentage;
-    if (money.taxIncluded) {
-        f.taxes = x - x / (1.0 + p / 100.0);
-        f.grandTotal = x;
-    } else {
-        f.taxes = x * p / 100.0;
-        f.grandTotal = x + f.taxes;
-    }
+    f.lineDiscount = totals.lineDiscount;
+    f.orderDiscount = totals.orderDiscountAmount;
+    f.taxes = totals.tax;
+    f.grandTotal = totals.grandTotal;
     return f;
 }
 

@@ -21,15 +21,17 @@ namespace orvo {
 // Declaration order picks the change tints: the second value is drawn orange, the third green.
 enum class CartItemEditState { original, modified, added };
 
-// The discounts, tax and grand total of the cart panel, main currency.
+// The discounts, tax and grand total of the cart panel, main currency: the
+// figures of the cart's own document (CartTotals), so the bar never shows
+// another tax than the checkout, the receipt and what is stored.
 struct CartSidebarFigures {
     double lineDiscount = 0.0;   // what the lines' discount percents take off
-    double orderDiscount = 0.0;  // total x order percent
+    double orderDiscount = 0.0;
     double taxes = 0.0;
     double grandTotal = 0.0;
 
     [[nodiscard]] double discountTotal() const { return lineDiscount + orderDiscount; }
-    [[nodiscard]] static CartSidebarFigures of(const CartLines& cart, double total,
+    [[nodiscard]] static CartSidebarFigures of(const CartLines& cart, OrderType type,
                                                std::optional<double> orderDiscountPercent,
                                                const MoneySettings& money);
 };

@@ -10,7 +10,7 @@ CartTotalsText CartTotalsText::of(const CartSidebarFigures& f, const MoneySettin
 {
     CartTotalsText t;
     t.grandTotal = CurrencyService::formatMainCurrency(f.grandTotal);
-    if (money.exchangeRate != 1.0) {
+    if (money.hasExchangeRate()) {
         t.secondaryTotal = CurrencyService::formatSecondaryCurrency(CurrencyService::convertToSecondary(f.grandTotal));
     }
     if (f.discountTotal() > 0) {

@@ -7,6 +7,7 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/cash_session_overlay.h"
 #include "app/features/pos/widgets/open_dialog.h"
+#include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
 #include "app/services/printing/pdf_print_dialog.h"
@@ -134,7 +135,8 @@ CashSessionCloseDialog* CashSessionController::closeSession()
         return nullptr;
     }
     auto* dialog = new CashSessionCloseDialog(std::move(summary), page_);
-    connect(dialog, &CashSessionCloseDialog::printRequested, this, [this, dialog] { print(dialog); });
+    connect(dialog, &CashSessionCloseDialog::printRequested, this,
+            [this, dialog] { print(dialog, dialog->summary(), dialog->count()); });
     return openDialogForResult(dialog, page_, std::function<void(int)>([this, dialog](int result) {
         if (result != QDialog::Accepted) return;
         try {
@@ -147,26 +149,55 @@ CashSessionCloseDialog* CashSessionController::closeSession()
             AppLogger::e(QStringLiteral("Error closing POS session"), error);
             return;
         }
+        const std::optional<db::PosSession> closed = session_;
         session_.reset();
         updateOverlay();
         emit changed();
+        showClosedSummary(closed->id);
     }));
 }
 
-void CashSessionController::print(CashSessionCloseDialog* dialog)
+PosSessionsViewDetails* CashSessionController::closedSummary() const
 {
-    const QPointer<CashSessionCloseDialog> guard(dialog);
+    return closedSummary_.data();
+}
+
+PosSessionsViewDetails* CashSessionController::showClosedSummary(const QString& sessionId)
+{
+    if (!page_) return nullptr;
+    PosSessionsViewDetails* dialog = nullptr;
+    try {
+        const auto stored = db_.posSessions().findByKey(sessionId);
+        if (!stored) return nullptr;
+        dialog = new PosSessionsViewDetails(db_, *stored, page_);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error reading the closed POS session"), error);
+        return nullptr;
+    }
+    dialog->setObjectName(QStringLiteral("closedSessionSummary"));
+    dialog->enablePrint();
+    connect(dialog, &PosSessionsViewDetails::printRequested, this, [this, dialog] {
+        print(dialog, dialog->summary(), dialog->count());
+    });
+    closedSummary_ = dialog;
+    return openDialogForResult(dialog, page_, std::function<void(int)>());
+}
+
+void CashSessionController::print(QWidget* dialog, const CashSessionSummary& summary,
+                                  const std::optional<CashSessionCount>& count)
+{
+    const QPointer<QWidget> guard(dialog);
     const auto failed = [guard](const QString& error) {
         AppLogger::e(QStringLiteral("Error printing POS session summary"), error);
         if (guard) EnhancedSnackBar::showError(guard, QStringLiteral("Print failed: ") + error);
     };
     try {
-        const QByteArray pdf = PosSessionSummaryPdf::render(dialog->summary(), tillIsArabic());
+        const QByteArray pdf = PosSessionSummaryPdf::render(summary, tillIsArabic(), count);
         // The print dialog's answer may come after the till is gone: then nobody is told.
         // The answer is dropped first: a failure handler straight on a value
         // future reads its result even when the till went away (cancelled, no
         // result), and this Qt then crashes.
-        (void)whileAlive(this, printer_(pdf, QStringLiteral("session-summary-%1").arg(dialog->summary().session.id)))
+        (void)whileAlive(this, printer_(pdf, QStringLiteral("session-summary-%1").arg(summary.session.id)))
             .then([](bool) {})
             .onFailed([failed](const std::exception& error) { failed(QString::fromUtf8(error.what())); });
     } catch (const std::exception& error) {

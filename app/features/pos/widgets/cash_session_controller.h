@@ -1,14 +1,15 @@
 // The till's side of its cash sessions: reads the selling rule and the
-// signed-in user's open session each time the till comes into view, keeps
-// the cover over the till area while a session is required and none is
-// open, and runs the start, cash-in, cash-out and closing dialogs (with the
-// printed summary) through the cash session service.
+// signed-in user's open session each time the till comes into view (an open
+// session stays the till's whatever the rule), keeps the cover over the till
+// area while a session is required and none is open, and runs the start,
+// cash-in, cash-out and closing dialogs, the summary shown after closing and
+// the printed summary through the cash session service.
 // UI thread; owned by the till page. `area` is the widget the cover lies
 // over; `page` is watched for showing and hiding and parents the dialogs.
 #pragma once
 
 #include "app/data/tables/sales_tables.h"
-#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/services/cash_session_rows.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -27,6 +28,7 @@ class CashMovementDialog;
 class CashSessionCloseDialog;
 class CashSessionOverlay;
 class CashSessionStartDialog;
+class PosSessionsViewDetails;
 
 class CashSessionController : public QObject {
     Q_OBJECT
@@ -50,6 +52,10 @@ public:
     CashMovementDialog* showCashInDialog() { return showMovementDialog(true); }
     CashMovementDialog* showCashOutDialog() { return showMovementDialog(false); }
     CashSessionCloseDialog* closeSession();
+    // The summary of a session just closed, with its count, discrepancy and
+    // notes, and "Print summary". Shown after every close.
+    PosSessionsViewDetails* showClosedSummary(const QString& sessionId);
+    [[nodiscard]] PosSessionsViewDetails* closedSummary() const;
 
     // Where the printed summary goes; by default the system print dialog.
     void setPrinter(Printer printer) { printer_ = std::move(printer); }
@@ -63,7 +69,8 @@ protected:
 
 private:
     CashMovementDialog* showMovementDialog(bool cashIn);
-    void print(CashSessionCloseDialog* dialog);
+    // Prints over `dialog`, which is told of a failure while it is shown.
+    void print(QWidget* dialog, const CashSessionSummary& summary, const std::optional<CashSessionCount>& count);
     void updateOverlay();
     [[nodiscard]] std::optional<QString> userName() const;
 
@@ -75,6 +82,7 @@ private:
     bool loaded_ = false;
     std::optional<db::PosSession> session_;
     Printer printer_;
+    QPointer<PosSessionsViewDetails> closedSummary_;
 };
 
 }  // namespace orvo

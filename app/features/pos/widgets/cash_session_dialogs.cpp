@@ -126,46 +126,25 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     SessionDialogFrame frame = SessionDialogFrame::build(this, windowTitle(), kCashPosIcon);
     QWidget* body = frame.body;
     QVBoxLayout* column = frame.column;
-    const auto money = [](double v) { return CurrencyService::formatMainCurrency(v); };
     const CashSessionSummary& s = summary_;
     addInfoRow(column, tillText("Status", "الحالة"), tillText("Open", "فتح"), false, theme.scheme.primary);
     addInfoRow(column, tillText("Opened at", "فُتحت في"), CashSessionService::openedAtText(s.session.openedAt.toQDateTime()));
     frame.addSection(tillText("Financial Summary", "الملخص المالي"));
-    addInfoRow(column, tillText("Opening balance", "الرصيد الافتتاحي"), money(s.session.openingBalance));
-    addInfoRow(column, tillText("Total sales", "إجمالي المبيعات"), money(s.totalSales));
-    addInfoRow(column, tillText("Orders", "الطلبات"), QString::number(s.ordersCount));
-    if (s.notPaidInCash() > 0) {
-        addInfoRow(column, tillText("Sales not paid in cash", "مبيعات غير مدفوعة نقدًا"),
-                   QStringLiteral("-") + money(s.notPaidInCash()), false, theme.colors.error);
-    }
-    if (s.laterCashPayments > 0) {
-        addInfoRow(column, tillText("Cash paid on earlier orders", "دفعات نقدية لطلبات سابقة"),
-                   QStringLiteral("+") + money(s.laterCashPayments), false, theme.colors.success);
-    }
-    if (s.returnsTotal > 0) {
-        addInfoRow(column, QStringLiteral("%1 (%2)").arg(tillText("Returns", "مرتجعات")).arg(s.returnsCount),
-                   QStringLiteral("-") + money(s.returnsTotal), false, theme.colors.error);
-    }
-    if (s.cashIn > 0) {
-        addInfoRow(column, tillText("Cash In", "إيداع نقدي"), QStringLiteral("+") + money(s.cashIn), false,
-                   theme.colors.success);
-    }
-    if (s.cashOut > 0) {
-        addInfoRow(column, tillText("Cash Out", "صرف نقدي"), QStringLiteral("-") + money(s.cashOut), false,
-                   theme.colors.error);
-    }
-    frame.addSection({});
-    addInfoRow(column, tillText("Expected closing balance", "الرصيد المتوقع عند الإغلاق"),
-               money(s.expectedClosingBalance), true);
+    for (auto& row : frame.addFigures(CashSessionRows::of(s, tillIsArabic()))) rows_.push_back(std::move(row));
     actual_ = cashAmountField(tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
                               CashSessionService::plainAmount(s.expectedClosingBalance), body, column);
     actual_->setObjectName(QStringLiteral("actualBalanceField"));
+    // What the typed count differs by, as it is typed.
+    discrepancy_ = frame.addFigure(discrepancyRow());
+    rows_.emplace_back(tillText("Discrepancy", "الفرق"), discrepancy_);
+    connect(actual_, &QLineEdit::textChanged, this, &CashSessionCloseDialog::updateDiscrepancy);
     auto* notesCaption = new QLabel(tillText("Notes", "ملاحظات"), body);
     notesCaption->setProperty("textStyle", QStringLiteral("labelLarge"));
     notes_ = new QPlainTextEdit(body);
     notes_->setObjectName(QStringLiteral("closeNotesField"));
     notes_->setTabChangesFocus(true);
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
+    // Two lines inside the field's padding and frame.
+    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 32);
     column->addWidget(notesCaption);
     column->addWidget(notes_);
     addMovements(frame);
@@ -234,6 +213,29 @@ double CashSessionCloseDialog::actualBalance() const
 QString CashSessionCloseDialog::notes() const
 {
     return notes_->toPlainText();
+}
+
+CashSessionCount CashSessionCloseDialog::count() const
+{
+    return {actualBalance(), notes().trimmed()};
+}
+
+CashSessionRow CashSessionCloseDialog::discrepancyRow() const
+{
+    const std::vector<CashSessionRow> rows =
+        CashSessionRows::of(summary_, tillIsArabic(), CashSessionCount{actualBalance(), {}});
+    return rows.back();
+}
+
+void CashSessionCloseDialog::updateDiscrepancy()
+{
+    const CashSessionRow row = discrepancyRow();
+    discrepancy_->setText(row.value);
+    const ThemeData& theme = AppTheme::current();
+    const QColor color = row.value.startsWith(QLatin1Char('+'))   ? theme.colors.success
+                         : row.value.startsWith(QLatin1Char('-')) ? theme.colors.error
+                                                                  : theme.scheme.onSurface;
+    discrepancy_->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(color.name()));
 }
 
 QString CashSessionCloseDialog::rowValue(const QString& label) const

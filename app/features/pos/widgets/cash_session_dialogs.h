@@ -5,7 +5,7 @@
 // UI thread; opened over the till page, deleted on close.
 #pragma once
 
-#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/services/cash_session_rows.h"
 
 #include <QDialog>
 
@@ -62,6 +62,8 @@ public:
     // The counted balance; the expected one when the text is not a number.
     [[nodiscard]] double actualBalance() const;
     [[nodiscard]] QString notes() const;
+    // The count and the trimmed notes as typed now (what a print shows).
+    [[nodiscard]] CashSessionCount count() const;
     // The shown value of the info row `label` ("" without such a row).
     [[nodiscard]] QString rowValue(const QString& label) const;
     [[nodiscard]] int movementRowCount() const { return movementRows_; }
@@ -75,12 +77,15 @@ private:
                     const QColor& valueColor = QColor());
     void addMovements(SessionDialogFrame& frame);
     void addButtons(QVBoxLayout* outer);
+    [[nodiscard]] CashSessionRow discrepancyRow() const;
+    void updateDiscrepancy();
 
     CashSessionSummary summary_;
     std::vector<std::pair<QString, QLabel*>> rows_;
     QLineEdit* actual_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
     QPushButton* print_ = nullptr;
+    QLabel* discrepancy_ = nullptr;
     int movementRows_ = 0;
 };
 

@@ -29,6 +29,7 @@ public:
     CheckoutPaymentDialog(double total, QStringList methods, QWidget* parent = nullptr);
 
     [[nodiscard]] const QStringList& methods() const { return methods_; }
+    [[nodiscard]] double total() const { return total_; }
     [[nodiscard]] QString selectedMethod() const;
     void selectMethod(const QString& method);
     void setTendered(const QString& text);

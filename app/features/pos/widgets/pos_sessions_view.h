@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/data/tables/sales_tables.h"
+#include "app/features/pos/services/cash_session_rows.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -60,12 +61,24 @@ public:
     [[nodiscard]] QString rowValue(const QString& label) const;
     [[nodiscard]] bool hasRow(const QString& label) const;
     [[nodiscard]] int movementRowCount() const { return movementRows_; }
+    // The figures shown (a closed session's expected balance as stored) and its count.
+    [[nodiscard]] const CashSessionSummary& summary() const { return summary_; }
+    [[nodiscard]] const std::optional<CashSessionCount>& count() const { return count_; }
+    [[nodiscard]] QPushButton* printButton() const { return print_; }
+    // Offers "Print summary", which emits printRequested.
+    void enablePrint();
+
+signals:
+    void printRequested();
 
 private:
     void addRow(QVBoxLayout* column, const QString& label, const QString& value, bool bold = false,
                 const QColor& color = QColor());
 
+    CashSessionSummary summary_;
+    std::optional<CashSessionCount> count_;
     std::vector<std::pair<QString, QLabel*>> rows_;
+    QPushButton* print_ = nullptr;
     int movementRows_ = 0;
 };
 

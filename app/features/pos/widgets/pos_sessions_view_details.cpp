@@ -1,11 +1,12 @@
 #include "app/features/pos/widgets/pos_sessions_view.h"
 
 #include "app/data/app_database.h"
-#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/services/cash_session_rows.h"
 #include "app/features/pos/widgets/session_dialog_frame.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr char16_t kDetailsPosIcon = 0xe8a1;      // point of sale
 constexpr char16_t kDetailsReceiptIcon = 0xe8b0;  // receipt
+constexpr char16_t kDetailsPrintIcon = 0xe8ad;    // print
 
 QString detailsTime(const sql::DateTime& at)
 {
@@ -31,10 +33,17 @@ QString detailsTime(const sql::DateTime& at)
 PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSession& session, QWidget* parent)
     : QDialog(parent)
 {
-    const CashSessionSummary s = CashSessionService(db).summary(session);
+    summary_ = CashSessionService(db).summary(session);
+    const CashSessionSummary& s = summary_;
     const ThemeData& theme = AppTheme::current();
     const bool open = !session.closedAt.has_value();
-    const auto money = [](double v) { return CurrencyService::formatMainCurrency(v); };
+    // An open session shows what its documents give now; a closed one what
+    // was stored at closing, and the count against that.
+    if (!open) {
+        summary_.expectedClosingBalance = session.expectedClosingBalance.value_or(summary_.expectedClosingBalance);
+        if (session.actualClosingBalance)
+            count_ = CashSessionCount{*session.actualClosingBalance, session.notes.value_or(QString()).trimmed()};
+    }
     setObjectName(QStringLiteral("posSessionDetails"));
     setFixedWidth(400);
     SessionDialogFrame frame = SessionDialogFrame::build(this, tillText("Session Details", "تفاصيل الجلسة"),
@@ -46,32 +55,7 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     addRow(column, tillText("Opened at", "فُتحت في"), detailsTime(session.openedAt));
     if (!open) addRow(column, tillText("Closed at", "أُغلقت في"), detailsTime(*session.closedAt));
     frame.addSection(tillText("Financial Summary", "الملخص المالي"));
-    addRow(column, tillText("Opening balance", "الرصيد الافتتاحي"), money(session.openingBalance));
-    addRow(column, tillText("Total sales", "إجمالي المبيعات"), money(s.totalSales));
-    addRow(column, tillText("Orders", "الطلبات"), QString::number(s.ordersCount));
-    if (s.returnsTotal > 0) {
-        addRow(column, QStringLiteral("%1 (%2)").arg(tillText("Returns", "مرتجعات")).arg(s.returnsCount),
-               QStringLiteral("-") + money(s.returnsTotal), false, theme.colors.error);
-    }
-    if (s.cashIn > 0) addRow(column, tillText("Cash In", "إيداع نقدي"), QStringLiteral("+") + money(s.cashIn), false, theme.colors.success);
-    if (s.cashOut > 0) addRow(column, tillText("Cash Out", "صرف نقدي"), QStringLiteral("-") + money(s.cashOut), false, theme.colors.error);
-    frame.addSection({});
-    // An open session shows what its documents give now; a closed one what was stored at closing.
-    const double computed = s.expectedClosingBalance;
-    const double expected = open ? computed : session.expectedClosingBalance.value_or(computed);
-    addRow(column, tillText("Expected closing balance", "الرصيد المتوقع عند الإغلاق"), money(expected), true);
-    if (!open) {
-        addRow(column, tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
-               money(session.actualClosingBalance.value_or(0.0)), true);
-        // Against the expected balance shown above, as the card counts it.
-        const std::optional<double> gap =
-            session.actualClosingBalance ? CashSessionSummary::discrepancy(*session.actualClosingBalance, expected)
-                                         : std::nullopt;
-        if (gap) {
-            addRow(column, tillText("Discrepancy", "الفرق"), money(*gap), true,
-                   *gap > 0 ? theme.colors.success : theme.colors.error);
-        }
-    }
+    for (auto& row : frame.addFigures(CashSessionRows::of(summary_, tillIsArabic(), count_))) rows_.push_back(std::move(row));
     if (session.notes && !session.notes->isEmpty()) {
         frame.addSection(tillText("Notes", "ملاحظات"));
         auto* notes = new QLabel(*session.notes, body);
@@ -91,6 +75,14 @@ PosSessionsViewDetails::PosSessionsViewDetails(AppDatabase& db, const db::PosSes
     frame.finish();
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
+    print_ = new QPushButton(MaterialIcons::icon(kDetailsPrintIcon, theme.scheme.primary, 18),
+                             tillText("Print summary", "طباعة الملخص"), this);
+    print_->setObjectName(QStringLiteral("printSummaryButton"));
+    print_->setProperty("variant", QStringLiteral("text"));
+    print_->setAutoDefault(false);
+    print_->hide();
+    connect(print_, &QPushButton::clicked, this, &PosSessionsViewDetails::printRequested);
+    actions->addWidget(print_);
     auto* close = new QPushButton(tillText("Close", "إغلاق"), this);
     close->setObjectName(QStringLiteral("posSessionDetailsClose"));
     close->setProperty("variant", QStringLiteral("text"));
@@ -115,6 +107,11 @@ void PosSessionsViewDetails::addRow(QVBoxLayout* column, const QString& label, c
     row->addWidget(shown);
     column->addLayout(row);
     rows_.emplace_back(label, shown);
+}
+
+void PosSessionsViewDetails::enablePrint()
+{
+    print_->show();
 }
 
 QString PosSessionsViewDetails::rowValue(const QString& label) const

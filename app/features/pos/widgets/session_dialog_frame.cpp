@@ -1,7 +1,7 @@
 #include "app/features/pos/widgets/session_dialog_frame.h"
 
 #include "app/data/tables/sales_tables.h"
-#include "app/features/pos/services/cash_session_service.h"
+#include "app/features/pos/services/cash_session_rows.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -14,6 +14,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvo {
 
@@ -47,8 +48,10 @@ SessionDialogFrame SessionDialogFrame::build(QDialog* dialog, const QString& tit
     frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frame.body = new QWidget(frame.scroll);
     frame.column = new QVBoxLayout(frame.body);
-    // Room for the scroll bar, which the style draws over the content.
-    frame.column->setContentsMargins(0, 8, 14, 8);
+    // Room for the scroll bar, which the style draws over the content, on
+    // the side it is drawn: the left in Arabic.
+    if (dialog->layoutDirection() == Qt::RightToLeft) frame.column->setContentsMargins(14, 8, 0, 8);
+    else frame.column->setContentsMargins(0, 8, 14, 8);
     frame.column->setSpacing(8);
     return frame;
 }
@@ -71,6 +74,40 @@ void SessionDialogFrame::addSection(const QString& heading)
     auto* label = new QLabel(heading, body);
     label->setProperty("textStyle", QStringLiteral("titleSmall"));
     column->addWidget(label);
+}
+
+std::vector<std::pair<QString, QLabel*>> SessionDialogFrame::addFigures(const std::vector<CashSessionRow>& rows)
+{
+    std::vector<std::pair<QString, QLabel*>> shown;
+    bool divided = false;
+    for (const CashSessionRow& figure : rows) {
+        const bool balance = figure.tone == CashSessionRow::Tone::balance;
+        if (balance && !std::exchange(divided, true)) addSection({});
+        shown.emplace_back(figure.label, addFigure(figure));
+    }
+    return shown;
+}
+
+QLabel* SessionDialogFrame::addFigure(const CashSessionRow& figure)
+{
+    using Tone = CashSessionRow::Tone;
+    const ThemeData& theme = AppTheme::current();
+    const bool bold = figure.tone == Tone::balance || figure.tone == Tone::gap;
+    QColor color = theme.scheme.onSurface;
+    if (figure.tone == Tone::added || (figure.tone == Tone::gap && figure.value.startsWith(QLatin1Char('+'))))
+        color = theme.colors.success;
+    else if (figure.tone == Tone::taken || (figure.tone == Tone::gap && figure.value.startsWith(QLatin1Char('-'))))
+        color = theme.colors.error;
+    auto* row = new QHBoxLayout;
+    auto* name = new QLabel(figure.label, body);
+    name->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(theme.colors.textSecondary.name()).arg(bold ? 600 : 400));
+    auto* shown = new QLabel(figure.value, body);
+    shown->setObjectName(QStringLiteral("closeRowValue"));
+    shown->setStyleSheet(QStringLiteral("color: %1; font-weight: %2;").arg(color.name()).arg(bold ? 700 : 500));
+    row->addWidget(name, 1);
+    row->addWidget(shown, 0, Qt::AlignTrailing);
+    column->addLayout(row);
+    return shown;
 }
 
 void SessionDialogFrame::addMovement(const db::PosSessionMovement& movement)

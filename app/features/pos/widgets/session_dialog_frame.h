@@ -6,7 +6,11 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QDialog;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -16,6 +20,8 @@ struct PosSessionMovement;
 }
 
 namespace orvo {
+
+struct CashSessionRow;
 
 struct SessionDialogFrame {
     QVBoxLayout* outer = nullptr;   // the dialog's layout: title row, scroll area, then the buttons
@@ -32,6 +38,11 @@ struct SessionDialogFrame {
 
     // A divider, then the heading when there is one.
     void addSection(const QString& heading);
+    // The figures of the summary, each its label at the start and its value
+    // at the end, coloured by what it does to the drawer, the balances bold,
+    // a divider before the first balance. Answers each label with its value.
+    std::vector<std::pair<QString, QLabel*>> addFigures(const std::vector<CashSessionRow>& rows);
+    QLabel* addFigure(const CashSessionRow& row);
     // One cash movement: in or out mark, time, reason (elided, whole in the tooltip), signed amount.
     void addMovement(const db::PosSessionMovement& movement);
 };

@@ -57,6 +57,8 @@ void TillPage::refreshSidebar()
         side.onCloseSession = [this] { cash_->closeSession(); };
         side.onCashIn = [this] { cash_->showCashInDialog(); };
         side.onCashOut = [this] { cash_->showCashOutDialog(); };
+    } else if (cash_) {
+        side.onStartSession = [this] { cash_->showOpenSessionDialog(); };
     }
     if (tab) {
         side.orderDiscountPercent = tab->orderDiscountPercent;

@@ -57,8 +57,11 @@ TEST(ScheduledOrderTotalsTest, DiscountsThenTaxOnTopOrIncluded)
     lbp.exchangeRate = 1000;
     OrderEvent o2 = orderOf(2.0, 1, std::nullopt, 0);
     EXPECT_DOUBLE_EQ(ScheduledOrderTotals::of(o2, lbp).subtotal, 2000.0);
-    o2.items[0]->overridePrice = 1500.0;
-    EXPECT_DOUBLE_EQ(ScheduledOrderTotals::of(o2, lbp).subtotal, 1500.0);
+    o2.items[0]->overridePrice = 3000.0;
+    EXPECT_DOUBLE_EQ(ScheduledOrderTotals::of(o2, lbp).subtotal, 3000.0);
+    // Rounded as the stored document will be: LBP to its 1,000 step.
+    o2.items[0]->overridePrice = 1400.0;
+    EXPECT_DOUBLE_EQ(ScheduledOrderTotals::of(o2, lbp).grandTotal, 1000.0);
 }
 
 TEST(ScheduledOrderFormatsTest, RelativeTimeInBothLanguages)

@@ -57,7 +57,11 @@ TEST_F(OrderDetailsDialogTest, SummaryUsesThePagesTotals)
     plain.orderDiscountPercent = 0;
     OrderDetailsDialog hidden(*db, plain, [] {});
     EXPECT_EQ(hidden.summaryRows(), (Rows{{"Total", "$22.00"}}));
-    EXPECT_NE(hidden.findChild<QLabel*>(QStringLiteral("secondaryTotal")), nullptr);
+    EXPECT_EQ(hidden.findChild<QLabel*>(QStringLiteral("secondaryTotal")), nullptr) << "no rate set: no second currency";
+    MoneySettings::update([](MoneySettings& m) { m.exchangeRate = 89'500; });
+    OrderDetailsDialog rated(*db, plain, [] {});
+    ASSERT_NE(rated.findChild<QLabel*>(QStringLiteral("secondaryTotal")), nullptr);
+    EXPECT_EQ(rated.findChild<QLabel*>(QStringLiteral("secondaryTotal"))->text(), QStringLiteral("1,969,000 LBP"));
 }
 
 TEST_F(OrderDetailsDialogTest, BadgeAndRescheduleButtonByState)

@@ -12,6 +12,10 @@
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/till_checkout.h"
+#include "app/features/pos/widgets/cart_sidebar_rules.h"
+#include "app/features/pos/widgets/cart_totals_view.h"
+#include "app/features/pos/services/receipt.h"
+#include "app/data/tables/sales_tables.h"
 #include "base/sqlite/connection.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -184,6 +188,69 @@ TEST_F(TillCheckoutTest, TheMethodChosenIsStoredAndCashGivesChange)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE payment_method = 'Card' AND payment_status = 'paid' "
                      "AND ABS(amount_paid - total) < 0.005"),
               1);
+}
+
+// One sale, one set of amounts: three lines, 10 % off one, 10 % tax. The
+// till's bar, the checkout's receipt, the payment step and the stored
+// document all say tax $1.46 and total $15.96.
+TEST_F(TillCheckoutTest, TheBarTheCheckoutThePaymentAndTheStoredSaleAgreeToTheCent)
+{
+    const auto product = [this](const char* name, double price) {
+        Product p;
+        p.id = addProductRow(QString::fromLatin1(name), price);
+        p.name = QString::fromLatin1(name);
+        p.price = price;
+        return p;
+    };
+    const Product bun = product("Bun", 1.50), milk = product("Milk", 3.25), honey = product("Honey", 9.90);
+    tabs->editActive([&](CartSession& s) {
+        s.cart.push_back(CartItem::make(bun, 1));
+        s.cart.back()->discountPercent = 10.0;
+        s.cart.push_back(CartItem::make(milk, 1));
+        s.cart.push_back(CartItem::make(honey, 1));
+    });
+    const MoneySettings money = MoneySettings::current();
+    const CartTab tab = tabs->active();
+    const CartSidebarFigures bar = CartSidebarFigures::of(tab->cart, tab->orderType, tab->orderDiscountPercent, money);
+    const CartTotalsText barText = CartTotalsText::of(bar, money, false);
+    EXPECT_EQ(barText.grandTotal, QStringLiteral("$15.96"));
+    EXPECT_EQ(barText.tax, QStringLiteral("$1.46 Tax"));
+    EXPECT_TRUE(barText.secondaryTotal.isEmpty()) << "no rate set: no second currency";
+
+    CheckoutDialog* dialog = TillCheckout::run(&host, context());
+    ASSERT_NE(dialog, nullptr);
+    const ReceiptFigures receipt = ReceiptFigures::of(dialog->receipt());
+    EXPECT_DOUBLE_EQ(receipt.tax, 1.46);
+    EXPECT_DOUBLE_EQ(receipt.totalShown, 15.96);
+    EXPECT_FALSE(receipt.showsSecondary) << "no \"0 LBP\" under the total";
+    dialog->findChild<QPushButton*>(QStringLiteral("checkoutComplete"))->click();
+    QApplication::processEvents();
+    auto* payment = host.findChild<CheckoutPaymentDialog*>();
+    ASSERT_NE(payment, nullptr);
+    EXPECT_DOUBLE_EQ(payment->total(), 15.96);
+    ASSERT_TRUE(payment->confirm());
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].status, CompletionResult::Status::completed) << results[0].message.toStdString();
+    const auto stored = db->invoices().findByKey(*results[0].invoiceId);
+    EXPECT_DOUBLE_EQ(stored->tax, 1.46);
+    EXPECT_DOUBLE_EQ(stored->total, 15.96);
+    EXPECT_DOUBLE_EQ(stored->amountPaid, 15.96);
+    EXPECT_EQ(scalar("SELECT CAST(ROUND(SUM(taxes) * 100) AS INTEGER) FROM invoice_lines WHERE invoice_id = ?", {*results[0].invoiceId}), 146)
+        << "the lines' taxes add up to the document's";
+
+    // Once a rate is set, the second currency shows on the bar and the receipt.
+    MoneySettings::update([](MoneySettings& m) { m.exchangeRate = 89'500; });
+    tabs->editActive([&](CartSession& s) { s.cart.push_back(CartItem::make(milk, 1)); });
+    EXPECT_FALSE(CartTotalsText::of(CartSidebarFigures::of(tabs->active()->cart, OrderType::posOrder, std::nullopt,
+                                                           MoneySettings::current()),
+                                    MoneySettings::current(), false)
+                     .secondaryTotal.isEmpty());
+    CheckoutDialog* second = TillCheckout::run(&host, context());
+    ASSERT_NE(second, nullptr);
+    const ReceiptFigures withRate = ReceiptFigures::of(second->receipt());
+    EXPECT_TRUE(withRate.showsSecondary);
+    EXPECT_DOUBLE_EQ(withRate.secondaryTotal, withRate.totalShown * 89'500);
+    second->close();
 }
 
 TEST_F(TillCheckoutTest, APartPaymentStoresAPartlyPaidDocumentAndBackingOutStoresNothing)

@@ -1,6 +1,7 @@
 // The till's cash sessions on a real business file: the rule, opening,
 // cash movements, the closing figures, the close and the printed summary;
 // the amount and time texts of the cash dialogs.
+#include "app/features/pos/services/cash_session_rows.h"
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/services/pos_session_summary_pdf.h"
 #include "app/data/data_service/document_data_service.h"
@@ -43,19 +44,28 @@ protected:
     }
 };
 
-TEST_F(CashSessionTest, TheRuleDecidesWhetherTheOpenSessionIsRead)
+// The drawer opened stays the till's whatever the rule says, and a till
+// started again over the same file (a restart, online or not) finds it.
+TEST_F(CashSessionTest, TheOpenSessionIsTheTillsWhateverTheRuleAndAcrossARestart)
 {
-    requireSessions(false);
-    const auto opened = cash().openSession(QStringLiteral("test"), 0);
-    EXPECT_FALSE(cash().loadState(QStringLiteral("test")).requireSession);
-    EXPECT_FALSE(cash().loadState(QStringLiteral("test")).openSession) << "rule off: no session at the till";
     requireSessions(true);
-    const auto state = cash().loadState(QStringLiteral("test"));
-    EXPECT_TRUE(state.requireSession);
+    const auto opened = cash().openSession(QStringLiteral("test"), 0);
+    for (const bool rule : {true, false}) {
+        requireSessions(rule);
+        const auto state = CashSessionService(*db).loadState(QStringLiteral("test"));
+        EXPECT_EQ(state.requireSession, rule);
+        ASSERT_TRUE(state.openSession) << "rule " << rule;
+        EXPECT_EQ(state.openSession->id, opened.id);
+    }
+    EXPECT_FALSE(cash().loadState(QStringLiteral("other")).openSession) << "another user's drawer is not this one's";
+    EXPECT_THROW((void)cash().openSession(QStringLiteral("test"), 5), orvo::BusinessRuleError);
+
+    // The file closed and opened again, as after a restart.
+    db.reset();
+    db = orvo::AppDatabase::open(path);
+    const auto state = CashSessionService(*db).loadState(QStringLiteral("test"));
     ASSERT_TRUE(state.openSession);
     EXPECT_EQ(state.openSession->id, opened.id);
-    EXPECT_FALSE(cash().loadState(QStringLiteral("other")).openSession);
-    EXPECT_THROW((void)cash().openSession(QStringLiteral("test"), 5), orvo::BusinessRuleError);
 }
 
 TEST_F(CashSessionTest, ExpectedBalanceIsOpeningPlusInLessOutPlusSalesLessReturns)
@@ -147,6 +157,92 @@ TEST_F(CashSessionTest, TheDrawerExpectsTheCashTakenToTheCent)
     EXPECT_DOUBLE_EQ(scalar("SELECT COUNT(*) FROM payments WHERE invoice_id = ?", {later}), 2);
 }
 
+// What a document moved through the drawer, by its stored method and amount.
+TEST(CashSessionCash, WhatADocumentMovedThroughTheDrawer)
+{
+    struct Case {
+        std::optional<const char*> method;
+        double paid;
+        double expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Cash", 5.50, 5.50, "paid in cash"},
+        {"cash", 2.00, 2.00, "a part in cash, any case"},
+        {"Card", 5.50, 0.00, "by card"},
+        {std::nullopt, 0.00, 5.50, "stored before methods and amounts were kept"},
+        {"  ", 0.00, 5.50, "a blank method is none"},
+        {"Cash", 0.00, 0.00, "nothing paid (a refund kept as credit)"},
+        {std::nullopt, 3.00, 3.00, "no method, an amount paid"},
+    };
+    for (const Case& c : cases) {
+        orvo::db::Invoice document;
+        document.total = 5.50;
+        document.amountPaid = c.paid;
+        if (c.method) document.paymentMethod = QString::fromLatin1(*c.method);
+        EXPECT_DOUBLE_EQ(CashSessionService::cashOf(document), c.expected) << c.why;
+    }
+}
+
+// Expected cash = float + cash sales + cash in - cash out - cash refunds: a
+// return refunded by card or kept as credit leaves the drawer alone; the
+// summary's rows read as that sum, and once counted show the count, its
+// discrepancy and (in print) the notes.
+TEST_F(CashSessionTest, TheDrawerGivesBackOnlyTheRefundsPaidInCash)
+{
+    const auto session = cash().openSession(QStringLiteral("test"), 50);
+    ASSERT_TRUE(cash().addMovement(session.id, true, 10, QStringLiteral("change")));
+    ASSERT_TRUE(cash().addMovement(session.id, false, 4, QStringLiteral("milk")));
+    orvo::DocumentDataService documents(*db);
+    const orvo::Contact rana = customer();
+    const QString tea = addProductRow(QStringLiteral("Tea"), 3.00);
+    const auto store = [&](orvo::OrderType type, int units, const char* method, double paid) {
+        orvo::InvoiceOptions options;
+        options.paymentMethod = QString::fromLatin1(method);
+        options.amountPaid = paid;
+        options.posSessionId = session.id;
+        return documents.addInvoice(QDateTime::currentDateTime(), rana, {line(tea, units, 3.00)}, type,
+                                    orvo::PaymentStatus::paid, options);
+    };
+    (void)store(orvo::OrderType::posOrder, 4, "Cash", 13.20);
+    (void)store(orvo::OrderType::posOrder, 2, "Card", 6.60);
+    (void)store(orvo::OrderType::salesReturn, 1, "Cash", 3.30);
+    (void)store(orvo::OrderType::salesReturn, 1, "Card", 3.30);
+    (void)store(orvo::OrderType::creditNote, 1, "Cash", 0.0);  // kept as the customer's credit
+
+    const CashSessionSummary s = cash().summary(session);
+    EXPECT_DOUBLE_EQ(s.cashSales, 13.20);
+    EXPECT_DOUBLE_EQ(s.returnsTotal, 9.90);
+    EXPECT_EQ(s.returnsCount, 3);
+    EXPECT_DOUBLE_EQ(s.cashRefunds, 3.30);
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 50 + 13.20 + 10 - 4 - 3.30);
+
+    using Rows = std::vector<std::pair<QString, QString>>;
+    const auto shown = [](const std::vector<orvo::CashSessionRow>& rows) {
+        Rows out;
+        for (const auto& r : rows) out.emplace_back(r.label, r.value);
+        return out;
+    };
+    EXPECT_EQ(shown(orvo::CashSessionRows::of(s, false)),
+              (Rows{{"Opening balance", "$50.00"}, {"Total sales", "$19.80"}, {"Orders", "2"},
+                    {"Returns (3)", "$9.90"}, {"Cash sales", "+$13.20"}, {"Cash In", "+$10.00"},
+                    {"Cash Out", "-$4.00"}, {"Cash refunds", "-$3.30"}, {"Expected closing balance", "$65.90"}}));
+    const orvo::CashSessionCount count{65.00, QStringLiteral("one note short")};
+    const auto counted = orvo::CashSessionRows::of(s, false, count);
+    EXPECT_EQ(shown({counted.end() - 2, counted.end()}),
+              (Rows{{"Actual closing balance", "$65.00"}, {"Discrepancy", "-$0.90"}}));
+    EXPECT_EQ(orvo::CashSessionRows::of(s, false, orvo::CashSessionCount{65.90, {}}).back().value, QStringLiteral("$0.00"));
+    EXPECT_EQ(orvo::CashSessionRows::of(s, false, orvo::CashSessionCount{70, {}}).back().value, QStringLiteral("+$4.10"));
+    EXPECT_EQ(orvo::CashSessionRows::of(s, true).back().label, QString::fromUtf8("الرصيد المتوقع عند الإغلاق"));
+
+    QStringList printed;
+    for (const auto& l : PosSessionSummaryPdf::lines(s, false, count)) printed << l.text;
+    EXPECT_TRUE(printed.contains(QStringLiteral("Cash refunds: -$3.30"))) << printed.join('|').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Actual closing balance: $65.00")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Discrepancy: -$0.90")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Notes: one note short")));
+}
+
 TEST_F(CashSessionTest, MovementsOfOtherTypesCountNowhere)
 {
     orvo::db::PosSession session;
@@ -195,21 +291,23 @@ TEST_F(CashSessionTest, PrintedSummaryIsOneRollPage80MillimetresWide)
     const auto lines = PosSessionSummaryPdf::lines(s, false);
     QStringList texts;
     for (const auto& line : lines) texts << line.text;
+    // Without the cash figures every sale is cash and every return a cash refund.
     EXPECT_EQ(texts, (QStringList{"Session Summary", "Opening balance: $100.00", "Total sales: $50.00", "Orders: 3",
-                                  "Cash In: $20.00", "Expected closing balance: $160.00",
+                                  "Returns (1): $10.00", "Cash sales: +$50.00", "Cash In: +$20.00",
+                                  "Cash Out: $0.00", "Cash refunds: -$10.00", "Expected closing balance: $160.00",
                                   "Session open since 01:07 PM"}));
     EXPECT_TRUE(lines.front().bold && lines.front().pointSize == 14);
-    EXPECT_TRUE(lines[5].bold);
+    EXPECT_TRUE(lines[9].bold);
     EXPECT_EQ(lines.back().pointSize, 9);
     EXPECT_EQ(PosSessionSummaryPdf::lines(s, true).front().text, QString::fromUtf8("ملخص الجلسة"));
-    // With card sales and cash paid on an earlier order, both show, so the
-    // printed rows add up to the expected balance.
+    // With card sales and cash paid on an earlier order, the cash alone shows,
+    // so the printed flows add up to the expected balance.
     QStringList mixed;
     for (const auto& line : PosSessionSummaryPdf::lines(CashSessionSummary::of(session, {in}, 50, 3, 0, 0, 30.0, 4.5), false))
         mixed << line.text;
     EXPECT_EQ(mixed, (QStringList{"Session Summary", "Opening balance: $100.00", "Total sales: $50.00", "Orders: 3",
-                                  "Sales not paid in cash: $20.00", "Cash paid on earlier orders: $4.50",
-                                  "Cash In: $20.00", "Expected closing balance: $154.50",
+                                  "Cash sales: +$30.00", "Cash paid on earlier orders: +$4.50", "Cash In: +$20.00",
+                                  "Cash Out: $0.00", "Cash refunds: $0.00", "Expected closing balance: $154.50",
                                   "Session open since 01:07 PM"}));
 
     for (bool arabic : {false, true}) {

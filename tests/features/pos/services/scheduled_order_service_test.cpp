@@ -120,7 +120,8 @@ TEST_F(ScheduledOrderServiceTest, SchedulingATabStoresOneOrderAndEmptiesTheTabIt
 
     const OrderEvent order = *CalendarService(*db).getOrderEvent(stored->id);
     EXPECT_EQ(order.effectiveOrderType(), OrderType::salesOrder);
-    EXPECT_DOUBLE_EQ(order.total, 2 * 4.5 + 6.0) << "before order discount and tax";
+    // What its pages show and completing it charges: 15.00 less 10 %, 10 % tax on top.
+    EXPECT_DOUBLE_EQ(order.total, 14.85);
     EXPECT_EQ(order.orderDiscountPercent, 10);
     EXPECT_EQ(order.notes, QStringLiteral("ring twice"));
     EXPECT_EQ(order.description, QStringLiteral("Sales Order scheduled for later completion"));
@@ -183,8 +184,9 @@ TEST_F(ScheduledOrderServiceTest, AnLbpBusinessPricesProductsInLbpAndPurchasesAt
 {
     lbp();
     const qint64 sale = schedule(OrderType::posOrder);
-    // Kept in USD: the till's 1,254,000 LBP (806,000 + 448,000, each line rounded to 1,000).
-    EXPECT_DOUBLE_EQ(CalendarService(*db).getOrderEvent(sale)->total, 1254000.0 / 89500)
+    // Kept in USD: the till's 1,254,000 LBP (806,000 + 448,000, each line
+    // rounded to 1,000) and its tax of 81,000 + 45,000, as completing charges.
+    EXPECT_DOUBLE_EQ(CalendarService(*db).getOrderEvent(sale)->total, 1380000.0 / 89500)
         << "the order's total is kept in USD";
     const auto sold = service->complete(sale, QStringLiteral("Cash"), std::nullopt);
     auto lines = linesOf(sold.invoiceId);

@@ -110,42 +110,70 @@ TEST(CartPlacingRules, TheScheduleChipSaysWhichDay)
     }
 }
 
-TEST(CartSidebarFigures, DiscountsTaxAndGrandTotal)
+// The cart's amounts as a table: the bar under the lines shows exactly the
+// figures of the document the cart becomes (CartTotals, DocumentFigures):
+// discounts per line and per document, tax added and included, halves of a
+// cent rounded away from zero in plain double arithmetic, each figure once.
+TEST(CartSidebarFigures, TheBarShowsTheDocumentsOwnAmounts)
 {
+    struct Item {
+        double price;
+        int quantity;
+        double discount;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Item> items;
+        std::optional<double> orderDiscount;
+        bool taxIncluded;
+        double lineDiscount, orderDiscountAmount, tax, total;
+    };
+    const Case cases[] = {
+        // Three lines, 10 % off one, 10 % tax: each line's tax rounded
+        // (0.135 -> 0.14, 0.325 -> 0.33, 0.99) makes 1.46, not 10 % of 14.50.
+        {"a line discount, tax added", {{1.50, 1, 10}, {3.25, 1, 0}, {9.90, 1, 0}}, {}, false, 0.15, 0, 1.46, 15.96},
+        {"a line discount, tax included", {{1.50, 1, 10}, {3.25, 1, 0}, {9.90, 1, 0}}, {}, true, 0.15, 0, 1.32, 14.50},
+        // With an order discount the tax is the net's: 10 % of 13.05 = 1.305 -> 1.31.
+        {"line and order discounts, tax added", {{1.50, 1, 10}, {3.25, 1, 0}, {9.90, 1, 0}}, 10.0, false, 0.15, 1.45,
+         1.31, 14.36},
+        {"line and order discounts, tax included", {{50, 2, 10}}, 5.0, true, 10.00, 4.50, 7.77, 85.50},
+        {"half a cent of tax", {{0.05, 1, 0}}, {}, false, 0, 0, 0.01, 0.06},
+        {"half a cent of line discount", {{0.15, 3, 10}}, {}, false, 0.05, 0, 0.04, 0.44},
+        {"an order discount above 100 %", {{4.50, 2, 0}}, 150.0, false, 0, 9.00, 0, 0},
+    };
+    for (const Case& c : cases) {
+        MoneySettings money;
+        money.taxPercentage = 10.0;
+        money.taxIncluded = c.taxIncluded;
+        CartLines cart;
+        int n = 0;
+        for (const Item& item : c.items) {
+            auto line = CartItem::make(rulesProduct(QString::number(++n), item.price), item.quantity);
+            if (item.discount > 0) line->discountPercent = item.discount;
+            cart.push_back(line);
+        }
+        const auto bar = CartSidebarFigures::of(cart, OrderType::posOrder, c.orderDiscount, money);
+        EXPECT_DOUBLE_EQ(bar.lineDiscount, c.lineDiscount) << c.what;
+        EXPECT_DOUBLE_EQ(bar.orderDiscount, c.orderDiscountAmount) << c.what;
+        EXPECT_DOUBLE_EQ(bar.taxes, c.tax) << c.what;
+        EXPECT_DOUBLE_EQ(bar.grandTotal, c.total) << c.what;
+    }
+
+    // An option is part of the line's price, so no discount; a discount
+    // takes its share of the option too (12.00 less 10 %); LBP rounds to its step.
     MoneySettings usd;
-    usd.taxPercentage = 10.0;
-    // 10.00 with a 2.00 option and 10 % off: the line discount is 1.20.
     auto optioned = CartItem::make(rulesProduct(QStringLiteral("a"), 10.0), 1,
                                    {SelectedAttributeOption{QStringLiteral("o"), QStringLiteral("Large"), 2.0}});
-    optioned->discountPercent = 10.0;
-    // An option alone is no discount; a zero percent neither.
     auto plain = CartItem::make(rulesProduct(QStringLiteral("b"), 5.0), 2,
                                 {SelectedAttributeOption{QStringLiteral("x"), QStringLiteral("Extra"), 1.0}});
-    auto zero = CartItem::make(rulesProduct(QStringLiteral("c"), 4.0), 3);
-    zero->discountPercent = 0.0;
-    const CartLines cart{optioned, plain, zero};
-    double total = 0;
-    for (const auto& l : cart) total += l->lineTotal(usd);
-    ASSERT_NEAR(total, 10.8 + 12.0 + 12.0, 1e-9);
-
-    const auto f = CartSidebarFigures::of(cart, total, 25.0, usd);
-    EXPECT_NEAR(f.lineDiscount, 1.2, 1e-9);
-    EXPECT_NEAR(f.orderDiscount, 34.8 * 0.25, 1e-9);
-    EXPECT_NEAR(f.taxes, (34.8 - 8.7) * 0.10, 1e-9);
-    EXPECT_NEAR(f.grandTotal, (34.8 - 8.7) * 1.10, 1e-9);
-
-    MoneySettings included = usd;
-    included.taxIncluded = true;
-    const auto g = CartSidebarFigures::of(cart, total, std::nullopt, included);
-    EXPECT_EQ(g.orderDiscount, 0.0);
-    EXPECT_NEAR(g.grandTotal, 34.8, 1e-9);
-    EXPECT_NEAR(g.taxes, 34.8 - 34.8 / 1.1, 1e-9);
-
+    EXPECT_EQ(CartSidebarFigures::of({plain}, OrderType::posOrder, std::nullopt, usd).lineDiscount, 0.0);
+    optioned->discountPercent = 10.0;
+    EXPECT_DOUBLE_EQ(CartSidebarFigures::of({optioned}, OrderType::posOrder, std::nullopt, usd).lineDiscount, 1.20);
     MoneySettings lbp = usd;
     lbp.mainCurrency = QStringLiteral("LBP");
     lbp.exchangeRate = 89'500;
-    EXPECT_NEAR(CartSidebarFigures::of({optioned}, optioned->lineTotal(lbp), 0.0, lbp).lineDiscount, 1.2 * 89'500,
-                1e-6);
+    // 1,074,000 less 10 % is 966,600, kept as 967,000.
+    EXPECT_DOUBLE_EQ(CartSidebarFigures::of({optioned}, OrderType::posOrder, std::nullopt, lbp).lineDiscount, 107'000);
 }
 
 TEST(CartLineEditState, LinesAgainstTheEditedDocument)

@@ -135,7 +135,8 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
 
     auto* open = view.showDetails(*db->posSessions().findByKey(QStringLiteral("open")));
     ASSERT_TRUE(open);
-    EXPECT_EQ(open->rowValue(QStringLiteral("Returns (2)")), QStringLiteral("-$20.00"));
+    EXPECT_EQ(open->rowValue(QStringLiteral("Returns (2)")), QStringLiteral("$20.00"));
+    EXPECT_EQ(open->rowValue(QStringLiteral("Cash refunds")), QStringLiteral("-$20.00")) << "returns stored without a refund method";
     EXPECT_EQ(open->rowValue(QStringLiteral("Cash In")), QStringLiteral("+$15.00"));
     EXPECT_EQ(open->rowValue(QStringLiteral("Cash Out")), QStringLiteral("-$5.00")) << "the tip counts nowhere";
     // 20 + 15 - 5 + 42 - 20
@@ -153,7 +154,7 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
     EXPECT_EQ(closed->rowValue(QStringLiteral("Actual closing balance")), QStringLiteral("$95.00"));
     // Against the expected balance shown (stored 100), as on the card; not the
     // balance computed now (opening 50, nothing else), which read 45.00.
-    EXPECT_EQ(closed->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("$-5.00"));
+    EXPECT_EQ(closed->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("-$5.00"));
     EXPECT_FALSE(closed->hasRow(QStringLiteral("Returns (0)")));
     EXPECT_TRUE(closed->findChild<QLabel*>(QStringLiteral("posSessionNotes")));
     orvo::test::grabToPng(closed, QStringLiteral("pos_session_details_closed"));
@@ -175,6 +176,14 @@ TEST_F(PosSessionsViewTest, ArabicHistory)
     EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(view.filterChip(Filter::closed)->text(), QString::fromUtf8("مغلقة"));
     orvo::test::grabToPng(&view, QStringLiteral("pos_sessions_ar"));
+    // A closed session's figures in Arabic, right to left, the count and its gap included.
+    auto* closed = view.showDetails(*db->posSessions().findByKey(QStringLiteral("short")));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(closed->rowValue(QString::fromUtf8("الفرق")), QStringLiteral("-$5.00"));
+    EXPECT_TRUE(closed->hasRow(QString::fromUtf8("المبالغ المستردة نقدًا")));
+    orvo::test::grabToPng(closed, QStringLiteral("pos_session_details_closed_ar"));
+    closed->accept();
     orvo::LocaleService::instance().setLocale(QStringLiteral("en"), false);
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }

@@ -196,7 +196,8 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
 
     // What completing the order charges: the lines (4.50 + 5.50) less the
     // order discount, the tax on top only where prices do not include it
-    // (shown or not, it is charged), in the main currency.
+    // (shown or not, it is charged), in the main currency; each line's tax
+    // rounded as the document stores it (0.495 -> 0.50, 0.605 -> 0.61).
     struct Amount {
         bool showTaxes;
         double percent;
@@ -205,8 +206,8 @@ TEST_F(ScheduledPanelTest, CardsShowTheClockDateCustomerAndAmount)
         const char* text;
         bool note;
     };
-    for (const Amount& a : {Amount{true, 11, false, 0, "$11.10", true}, Amount{true, 0, false, 0, "$10.00", false},
-                            Amount{false, 11, false, 0, "$11.10", false}, Amount{true, 11, true, 0, "$10.00", false},
+    for (const Amount& a : {Amount{true, 11, false, 0, "$11.11", true}, Amount{true, 0, false, 0, "$10.00", false},
+                            Amount{false, 11, false, 0, "$11.11", false}, Amount{true, 11, true, 0, "$10.00", false},
                             Amount{true, 0, false, 20, "$8.00", false}, Amount{true, 10, false, 50, "$5.50", true}}) {
         SCOPED_TRACE(a.text);
         ScheduledOrderCardLook look;

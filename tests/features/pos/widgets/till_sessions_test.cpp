@@ -11,6 +11,10 @@
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/cash_session_overlay.h"
+#include "app/features/pos/widgets/pos_sessions_view.h"
+#include "app/features/pos/services/pos_session_summary_pdf.h"
+#include "app/features/documents/services/return_service.h"
+#include "app/data/data_service/document_reader.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/table_dialogs.h"
 #include "app/features/pos/widgets/table_selector.h"
@@ -24,6 +28,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -153,7 +158,8 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     ASSERT_TRUE(closing);
     // 12.5 + 20 - 5 + 50 - 4
     EXPECT_EQ(closing->rowValue(QStringLiteral("Expected closing balance")), QStringLiteral("$73.50"));
-    EXPECT_EQ(closing->rowValue(QStringLiteral("Returns (1)")), QStringLiteral("-$4.00"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Returns (1)")), QStringLiteral("$4.00"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Cash refunds")), QStringLiteral("-$4.00")) << "stored before refunds were kept";
     EXPECT_EQ(closing->rowValue(QStringLiteral("Cash In")), QStringLiteral("+$20.00"));
     EXPECT_EQ(closing->rowValue(QStringLiteral("Orders")), QStringLiteral("3"));
     EXPECT_EQ(closing->actualField()->text(), QStringLiteral("73.50"));
@@ -175,15 +181,151 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     EXPECT_TRUE(cash.overlay()->isVisible()) << "the next sale needs a new session";
 }
 
-TEST_F(TillSessionsTest, WithTheRuleOffTheTillKeepsNoSession)
+// With the rule off (the default) the till still offers a drawer, and the
+// drawer opened owns every sale and refund the till makes until it is
+// closed: after a visit to another page and across a restart. Its close
+// shows and prints float + cash sales + cash in - cash out - cash refunds,
+// the count, its discrepancy and the notes, and the summary stays shown
+// after closing.
+TEST_F(TillSessionsTest, ADrawerOpenedWithTheRuleOffOwnsTheSalesAndRefundsUntilClosed)
 {
     requireSessions(false);
-    (void)orvo::CashSessionService(*db).openSession(QStringLiteral("test"), 0);
-    auto page = shownPage();
-    EXPECT_FALSE(page->cashSessions().openSession());
-    EXPECT_FALSE(page->cashSessions().overlay()->isVisible());
-    EXPECT_FALSE(sidebarOf(*page)->inputs().session.has_value());
-    EXPECT_EQ(page->cashSessions().showCashInDialog(), nullptr);
+    std::optional<QString> refundSession;
+    orvo::TillPagePorts ports;
+    ports.readSettings = [] {
+        orvo::TillSettings settings;
+        settings.enablePosReturns = true;
+        return settings;
+    };
+    // The return dialog's part: one tea of the first sale back, paid back in cash.
+    ports.openReturn = [&](QWidget*, bool, const std::optional<QString>& session, std::function<void(bool)> done) {
+        refundSession = session;
+        const auto sale = orvo::DataService(*db).documentReader().loadInvoiceWithPayments(db->invoices().select().front().id);
+        const QHash<QString, qint64> one{{sale->lines.front().product.id, 1}};
+        (void)orvo::ReturnService::createReturn(*db, *sale, session, orvo::ReturnService::buildReturnLines(*sale, one),
+                                                orvo::OrderType::salesReturn, orvo::ReturnRefund{});
+        done(true);
+    };
+    const auto open = [&] {
+        auto page = std::make_unique<orvo::TillPage>(*db, ports);
+        page->resize(1100, 720);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->isLoaded(); }, 30000));
+        return page;
+    };
+    auto page = open();
+    EXPECT_FALSE(page->cashSessions().overlay()->isVisible()) << "nothing covers the till";
+    ASSERT_TRUE(sidebarOf(*page)->inputs().onStartSession) << "a drawer is offered";
+    auto* chip = sidebarOf(*page)->findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
+    ASSERT_TRUE(chip && chip->isVisible());
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Start Session"));
+    orvo::test::grabToPng(page.get(), QStringLiteral("till_session_start_offered"));
+    chip->click();
+    auto* start = page->findChild<orvo::CashSessionStartDialog*>();
+    ASSERT_TRUE(start);
+    start->balanceField()->setText(QStringLiteral("100"));
+    start->accept();
+    ASSERT_TRUE(page->cashSessions().openSession());
+    const QString id = page->cashSessions().openSession()->id;
+
+    // Another page shown in between: the till comes back to the same drawer.
+    page->hide();
+    page->show();
+    ASSERT_TRUE(page->cashSessions().isLoaded());
+    ASSERT_TRUE(page->cashSessions().openSession());
+    EXPECT_EQ(page->cashSessions().openSession()->id, id);
+
+    // Two teas at 2.50 with 10 % tax, paid in cash.
+    const orvo::Product tea = page->catalogue().products().front();
+    page->addToCart(tea);
+    page->addToCart(tea);
+    page->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scalar("SELECT COUNT(*) FROM invoices") == 1; }, 30000));
+    const auto sale = db->invoices().select().front();
+    EXPECT_EQ(sale.posSessionId, std::optional<QString>(id));
+    EXPECT_EQ(sale.paymentMethod, QStringLiteral("Cash"));
+    EXPECT_DOUBLE_EQ(sale.amountPaid, 5.50);
+
+    page->openReturn();
+    EXPECT_EQ(refundSession, std::optional<QString>(id)) << "the refund comes out of the open drawer";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesReturn' AND pos_session_id = ? "
+                     "AND payment_method = 'Cash' AND amount_paid = 2.75",
+                     {id}),
+              1);
+
+    // A restart: a new till over the same file finds the drawer still open.
+    page.reset();
+    db.reset();
+    db = orvo::AppDatabase::open(path);
+    page = open();
+    ASSERT_TRUE(page->cashSessions().openSession());
+    EXPECT_EQ(page->cashSessions().openSession()->id, id);
+    CashSessionController& cash = page->cashSessions();
+    ASSERT_TRUE(orvo::CashSessionService(*db).addMovement(id, true, 10, QStringLiteral("change")));
+    ASSERT_TRUE(orvo::CashSessionService(*db).addMovement(id, false, 4, QStringLiteral("milk")));
+
+    std::vector<QByteArray> printed;
+    cash.setPrinter([&](const QByteArray& pdf, const QString&) {
+        printed.push_back(pdf);
+        return QtFuture::makeReadyFuture(true);
+    });
+    auto* closing = cash.closeSession();
+    ASSERT_TRUE(closing);
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Opening balance")), QStringLiteral("$100.00"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Cash sales")), QStringLiteral("+$5.50"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Cash In")), QStringLiteral("+$10.00"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Cash Out")), QStringLiteral("-$4.00"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Cash refunds")), QStringLiteral("-$2.75"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Orders")), QStringLiteral("1"));
+    // 100 + 5.50 + 10 - 4 - 2.75
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Expected closing balance")), QStringLiteral("$108.75"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("$0.00")) << "the prefilled count agrees";
+    closing->actualField()->setText(QStringLiteral("108"));
+    closing->notesField()->setPlainText(QStringLiteral(" coins short "));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("-$0.75")) << "as the count is typed";
+    QApplication::processEvents();
+    orvo::test::grabToPng(closing, QStringLiteral("till_session_close_counted"));
+    QTest::mouseClick(closing->printButton(), Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed.back().startsWith("%PDF"));
+    QStringList lines;
+    for (const auto& l : orvo::PosSessionSummaryPdf::lines(closing->summary(), false, closing->count())) lines << l.text;
+    for (const char* expected : {"Cash sales: +$5.50", "Cash refunds: -$2.75", "Expected closing balance: $108.75",
+                                 "Actual closing balance: $108.00", "Discrepancy: -$0.75", "Notes: coins short"}) {
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(expected))) << expected << " in " << lines.join('|').toStdString();
+    }
+    closing->accept();
+
+    const auto stored = db->posSessions().findByKey(id);
+    ASSERT_TRUE(stored->closedAt);
+    EXPECT_EQ(stored->expectedClosingBalance, 108.75);
+    EXPECT_EQ(stored->actualClosingBalance, 108.0);
+    EXPECT_EQ(stored->notes, QStringLiteral("coins short"));
+    EXPECT_FALSE(cash.openSession());
+    EXPECT_FALSE(cash.overlay()->isVisible()) << "the rule is off: the till sells on";
+    EXPECT_TRUE(sidebarOf(*page)->inputs().onStartSession) << "and offers the next drawer";
+
+    // The summary shown after closing: the same figures with the count.
+    auto* summary = cash.closedSummary();
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->rowValue(QStringLiteral("Expected closing balance")), QStringLiteral("$108.75"));
+    EXPECT_EQ(summary->rowValue(QStringLiteral("Actual closing balance")), QStringLiteral("$108.00"));
+    EXPECT_EQ(summary->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("-$0.75"));
+    EXPECT_EQ(summary->rowValue(QStringLiteral("Cash refunds")), QStringLiteral("-$2.75"));
+    ASSERT_TRUE(summary->findChild<QLabel*>(QStringLiteral("posSessionNotes")));
+    EXPECT_EQ(summary->findChild<QLabel*>(QStringLiteral("posSessionNotes"))->text(), QStringLiteral("coins short"));
+    orvo::test::grabToPng(summary, QStringLiteral("till_session_closed_summary"));
+    ASSERT_TRUE(summary->printButton()->isVisible());
+    QTest::mouseClick(summary->printButton(), Qt::LeftButton);
+    EXPECT_EQ(printed.size(), 2u);
+    summary->accept();
+
+    // A sale after the close belongs to no drawer.
+    page->addToCart(tea);
+    page->quickCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scalar("SELECT COUNT(*) FROM invoices WHERE order_type = 'posOrder'") == 2; }, 30000));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE order_type = 'posOrder' AND pos_session_id IS NULL"), 1);
 }
 
 class TillTablesTest : public TillSessionsTest {
