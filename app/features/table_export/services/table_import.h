@@ -3,11 +3,14 @@
 // part-way, a cancel or a failing write rolls it all back, so a file is
 // imported whole or not at all. A row that cannot be taken (an amount that
 // is no amount, a phone number another contact has) is refused with its
-// number and reason and the other rows stay. Products already there are found
-// by barcode, or by name when the row has none, in maps built once inside the
-// transaction: a live one is a duplicate, a deleted one is restored under its
-// id with the imported columns only (its remote id, custom fields and the
-// rest stay) and marked for the next sync. Runs on a worker's connection.
+// number and reason and the other rows stay. A product row is merged with the
+// product already there: found by its id (the export's "id" column), else by
+// barcode, else by name when the row has none, in maps built once inside the
+// transaction. A live one gets the imported columns whose values differ (each
+// change is reported by row), a deleted one is restored under its id with the
+// imported columns only (its remote id, custom fields and the rest stay); both
+// are marked for the next sync. A second row of one file for one product is
+// refused: which of them is meant is not known. Runs on a worker's connection.
 #pragma once
 
 #include "app/features/table_export/services/column_mapping.h"
@@ -30,12 +33,21 @@ struct RefusedRow {
     QString reason;
 };
 
+// What one row changed on a product that was there: "Price: 1.5 → 1.75".
+struct ChangedRow {
+    qint64 row = 0;
+    QString product;  // its name after the change
+    QStringList changes;
+};
+
 struct ImportReport {
     ImportKind kind = ImportKind::products;
     qint64 imported = 0;    // inserted or restored
-    qint64 duplicates = 0;  // live products passed over
+    qint64 updated = 0;     // live products given the file's differing values
+    qint64 unchanged = 0;   // live products the file holds as they are
     qint64 blankNames = 0;  // product rows without a name, counted neither way
     QList<RefusedRow> refused;
+    QList<ChangedRow> changed;  // one per updated row, in file order
 };
 
 // Prices and costs in pounds are divided by the rate into dollars.
