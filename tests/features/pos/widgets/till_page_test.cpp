@@ -20,6 +20,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -313,6 +314,20 @@ TEST_F(TillPageTest, NarrowChipsShowIconsAndTabsOfTheActiveTableStandOut)
     page.resize(1200, 760);
     QApplication::processEvents();
     for (QPushButton* chip : tabChips(page)) EXPECT_TRUE(chip->text().startsWith(QStringLiteral("Order ")));
+}
+
+// The picker opens on its search: the first keys typed find the customer.
+TEST_F(TillPageTest, TheCustomerPickerOpensWithTheSearchFocused)
+{
+    const orvo::Contact rana = customer();
+    orvo::CustomerSelectionDialog dialog({rana}, std::nullopt, *db);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* search = dialog.findChild<QLineEdit*>(QStringLiteral("customerSearch"));
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 5000)) << "no field takes the keys";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ran"));
+    EXPECT_EQ(search->text(), QStringLiteral("Ran"));
 }
 
 TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
