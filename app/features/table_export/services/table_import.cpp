@@ -123,6 +123,7 @@ public:
             const QString barcode = all->isNull(1) ? QString() : all->columnText(1);
             if (barcode.isEmpty()) byName_[all->columnText(2)].append(found);
             else byBarcode_.insert(barcode, found);
+            keyOf_.insert(found.id, {!barcode.isEmpty(), barcode.isEmpty() ? all->columnText(2) : barcode});
         }
         all->reset();
         shownStock_ = StockQueries(c_).productsWithAggregateStock();
@@ -316,10 +317,16 @@ private:
         report.changed.append(std::move(changed));
     }
 
+    // The product leaves the barcode or name it was found under (a row may change either).
     void forget(const QString& id)
     {
-        for (auto it = byBarcode_.begin(); it != byBarcode_.end();) it = it->id == id ? byBarcode_.erase(it) : std::next(it);
-        for (auto& named : byName_) named.removeIf([&](const Existing& e) { return e.id == id; });
+        const auto key = keyOf_.constFind(id);
+        if (key == keyOf_.cend()) return;
+        if (key->first) {
+            if (const auto it = byBarcode_.find(key->second); it != byBarcode_.end() && it->id == id) byBarcode_.erase(it);
+        } else if (const auto named = byName_.find(key->second); named != byName_.end()) {
+            named->removeIf([&](const Existing& e) { return e.id == id; });
+        }
     }
 
     void remember(const ProductValues& v, const Existing& row)
@@ -327,6 +334,7 @@ private:
         byId_.insert(row.id, row);
         if (v.barcode) byBarcode_.insert(*v.barcode, row);
         else byName_[v.name] = {row};
+        keyOf_.insert(row.id, {v.barcode.has_value(), v.barcode.value_or(v.name)});
     }
 
     sql::Connection& c_;
@@ -334,6 +342,7 @@ private:
     QHash<QString, Existing> byId_;
     QHash<QString, Existing> byBarcode_;
     QHash<QString, QList<Existing>> byName_;
+    QHash<QString, QPair<bool, QString>> keyOf_;  // id -> (by barcode, the barcode or name)
     QHash<QString, qint64> shownStock_;
     QHash<QString, qint64> writtenAt_;  // product id -> the row of this file that wrote it
     std::optional<QString> defaultWarehouse_;
