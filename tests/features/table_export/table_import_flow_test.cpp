@@ -253,5 +253,35 @@ TEST_F(TableImportFlowTest, NothingPickedGivesNoCountsAndNoReport)
     EXPECT_EQ(shownImportDialog("importReportDialog"), nullptr);
 }
 
+// The report says of each merged row what it changed, in both languages.
+TEST(ImportReportDialogTest, EachUpdatedRowSaysWhatItChanged)
+{
+    ImportFileReport file;
+    file.fileName = QStringLiteral("products.xlsx");
+    file.kind = ImportKind::products;
+    file.status = ImportFileReport::Status::imported;
+    file.report.updated = 2;
+    file.report.unchanged = 1;
+    using K = FieldChange::Kind;
+    file.report.changed = {{2, QStringLiteral("Tea"), {{QStringLiteral("Price"), K::number, QStringLiteral("2.5"), QStringLiteral("2.75")}}},
+                           {4, QStringLiteral("Rice"),
+                            {{QStringLiteral("Name"), K::text, QStringLiteral("Ric"), QStringLiteral("Rice")},
+                             {QStringLiteral("Stock"), K::number, QStringLiteral("3"), QStringLiteral("9")}}}};
+    for (const bool arabic : {false, true}) {
+        ImportReportDialog dialog(nullptr, {file}, arabic);
+        auto* summary = dialog.findChild<QLabel*>(QStringLiteral("reportSummary"));
+        auto* changes = dialog.findChild<QLabel*>(QStringLiteral("reportChangedRows"));
+        ASSERT_TRUE(summary && changes);
+        if (!arabic) {
+            EXPECT_EQ(summary->text(), QStringLiteral("Products: 0 imported, 2 updated, 1 unchanged"));
+            EXPECT_EQ(changes->text(), QStringLiteral("Row 2 (Tea): Price: 2.5 → 2.75\nRow 4 (Rice): Name: \"Ric\" → \"Rice\"; Stock: 3 → 9"));
+        } else {
+            EXPECT_EQ(changes->text(), QStringLiteral("الصف 2 (Tea): السعر: 2.5 ← 2.75\nالصف 4 (Rice): الاسم: \"Ric\" ← \"Rice\"; المخزون: 3 ← 9"));
+        }
+        dialog.show();
+        test::grabToPng(&dialog, arabic ? QStringLiteral("import_report_changes_ar") : QStringLiteral("import_report_changes_en"));
+    }
+}
+
 }  // namespace
 }  // namespace orvo

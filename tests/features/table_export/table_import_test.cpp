@@ -202,7 +202,7 @@ TEST_F(TableImportTest, LiveProductsMergeByIdThenBarcodeAndSayWhatChanged)
     for (qsizetype i = 0; i < report.changed.size(); ++i) {
         EXPECT_EQ(report.changed[i].row, expected[i].row);
         EXPECT_EQ(report.changed[i].product, QString::fromUtf8(expected[i].product));
-        EXPECT_EQ(report.changed[i].changes, QStringList{QString::fromUtf8(expected[i].change)});
+        EXPECT_EQ(report.changed[i].describe(), QStringList{QString::fromUtf8(expected[i].change)});
     }
     EXPECT_EQ(value("SELECT group_concat(id || ':' || name || '|' || barcode || '|' || price || '|' || cost || '|' || "
                     "is_pushed, ';') FROM (SELECT * FROM products ORDER BY id)").toStdString(),
@@ -264,7 +264,7 @@ book.save(path)
     EXPECT_EQ(report.updated, 1);
     EXPECT_EQ(report.unchanged, 2);
     ASSERT_EQ(report.changed.size(), 1);
-    EXPECT_EQ(report.changed[0].changes, QStringList{QStringLiteral("Price: 2.5 → 2.75")});
+    EXPECT_EQ(report.changed[0].describe(), QStringList{QStringLiteral("Price: 2.5 → 2.75")});
     EXPECT_EQ(value("SELECT group_concat(id || '|' || price || '|' || is_pushed, ';') FROM (SELECT * FROM products ORDER BY id)"),
               "p1|2.75|0;p2|3.0|1;p3|1.25|1");
 }

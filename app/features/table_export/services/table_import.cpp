@@ -100,16 +100,21 @@ QString shownAmount(double value)
     return CellText::real(value);
 }
 
-QString shownText(const QString& text)
+FieldChange textChange(const char* field, const QString& before, const QString& after)
 {
-    return text.isEmpty() ? QStringLiteral("(empty)") : QLatin1Char('"') + text + QLatin1Char('"');
+    return {QLatin1String(field), FieldChange::Kind::text, before, after};
+}
+
+FieldChange amountChange(const char* field, double before, double after)
+{
+    return {QLatin1String(field), FieldChange::Kind::number, shownAmount(before), shownAmount(after)};
 }
 
 // One column of a live product changed by a row: the SQL assignment, its value, and what the report says.
 struct Assignment {
     const char* column;
     sql::SqlValue value;
-    QString said;
+    FieldChange said;
 };
 
 class ProductWriter {
@@ -254,30 +259,31 @@ private:
         st->reset();
 
         std::vector<Assignment> set;
-        if (v.name != name) set.push_back({"name", v.name, QStringLiteral("Name: %1 → %2").arg(shownText(name), shownText(v.name))});
+        if (v.name != name) set.push_back({"name", v.name, textChange("Name", name, v.name)});
         const QString newBarcode = v.barcode.value_or(QString());
         if (record.mapped("barcode") && newBarcode != barcode)
             set.push_back({"barcode", v.barcode ? sql::SqlValue(*v.barcode) : sql::SqlValue(),
-                           QStringLiteral("Barcode: %1 → %2").arg(shownText(barcode), shownText(newBarcode))});
+                           textChange("Barcode", barcode, newBarcode)});
         if (record.mapped("qrcode") && record.text("qrcode") != qrCode)
             set.push_back({"qr_code", record.present("qrcode") ? sql::SqlValue(record.text("qrcode")) : sql::SqlValue(),
-                           QStringLiteral("QR Code: %1 → %2").arg(shownText(qrCode), shownText(record.text("qrcode")))});
+                           textChange("QR Code", qrCode, record.text("qrcode"))});
         if (record.mapped("price") && !sameAmount(v.price, price))
-            set.push_back({"price", v.price, QStringLiteral("Price: %1 → %2").arg(shownAmount(price), shownAmount(v.price))});
+            set.push_back({"price", v.price, amountChange("Price", price, v.price)});
         if (record.mapped("cost") && !sameAmount(v.cost, cost))
-            set.push_back({"cost", v.cost, QStringLiteral("Cost: %1 → %2").arg(shownAmount(cost), shownAmount(v.cost))});
+            set.push_back({"cost", v.cost, amountChange("Cost", cost, v.cost)});
         if (record.mapped("image_base64")) {
             const QByteArray newImage = record.base64("image_base64").value_or(QByteArray());
             if (newImage != image)
-                set.push_back({"image", newImage.isEmpty() ? sql::SqlValue() : sql::SqlValue(newImage), QStringLiteral("Image")});
+                set.push_back({"image", newImage.isEmpty() ? sql::SqlValue() : sql::SqlValue(newImage),
+                               {QStringLiteral("Image"), FieldChange::Kind::picture, {}, {}}});
         }
         if (record.mapped("category") && record.text("category") != category)
             set.push_back({"category_name", record.text("category"),
-                           QStringLiteral("Category: %1 → %2").arg(shownText(category), shownText(record.text("category")))});
+                           textChange("Category", category, record.text("category"))});
         if (record.mapped("isactive") && v.active != active)
             set.push_back({"is_active", v.active,
-                           QStringLiteral("Active: %1 → %2").arg(active ? QStringLiteral("yes") : QStringLiteral("no"),
-                                                                 v.active ? QStringLiteral("yes") : QStringLiteral("no"))});
+                           {QStringLiteral("Active"), FieldChange::Kind::flag, active ? QStringLiteral("yes") : QStringLiteral("no"),
+                            v.active ? QStringLiteral("yes") : QStringLiteral("no")}});
         const bool stockChanged = record.mapped("stockqty") && v.stock != stock;
         if (set.empty() && !stockChanged) {
             ++report.unchanged;
@@ -309,7 +315,8 @@ private:
                            {v.stock, v.stock, id});
             }
             shownStock_.insert(id, v.stock);
-            changed.changes << QStringLiteral("Stock: %1 → %2").arg(stock).arg(v.stock);
+            changed.changes << FieldChange{QStringLiteral("Stock"), FieldChange::Kind::number, QString::number(stock),
+                                           QString::number(v.stock)};
         }
         forget(id);
         remember(v, Existing{id, false});
@@ -372,6 +379,41 @@ void writeContact(sql::Connection& c, const Record& record, ImportReport& report
 }
 
 }  // namespace
+
+QString FieldChange::describe(bool arabic) const
+{
+    static const QHash<QString, QString> arabicLabels{
+        {QStringLiteral("Name"), QStringLiteral("الاسم")},         {QStringLiteral("Barcode"), QStringLiteral("الباركود")},
+        {QStringLiteral("QR Code"), QStringLiteral("رمز QR")},     {QStringLiteral("Price"), QStringLiteral("السعر")},
+        {QStringLiteral("Cost"), QStringLiteral("التكلفة")},       {QStringLiteral("Image"), QStringLiteral("الصورة")},
+        {QStringLiteral("Category"), QStringLiteral("الفئة")},     {QStringLiteral("Active"), QStringLiteral("نشط")},
+        {QStringLiteral("Stock"), QStringLiteral("المخزون")},
+    };
+    const QString label = arabic ? arabicLabels.value(field, field) : field;
+    const auto shown = [&](const QString& value) {
+        switch (kind) {
+        case Kind::text:
+            if (value.isEmpty()) return arabic ? QStringLiteral("(فارغ)") : QStringLiteral("(empty)");
+            return QLatin1Char('"') + value + QLatin1Char('"');
+        case Kind::flag:
+            if (!arabic) return value;
+            return value == QLatin1String("yes") ? QStringLiteral("نعم") : QStringLiteral("لا");
+        case Kind::number:
+        case Kind::picture: break;
+        }
+        return value;
+    };
+    if (kind == Kind::picture) return label;
+    // Read right to left, the arrow points the way the eye goes: from the old value to the new.
+    return QStringLiteral("%1: %2 %3 %4").arg(label, shown(before), arabic ? QStringLiteral("←") : QStringLiteral("→"), shown(after));
+}
+
+QStringList ChangedRow::describe(bool arabic) const
+{
+    QStringList out;
+    for (const FieldChange& change : changes) out << change.describe(arabic);
+    return out;
+}
 
 ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kind, const QStringList& headers,
                                      const ColumnMapping::Mapping& mapping, const NextRow& next,

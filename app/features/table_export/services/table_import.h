@@ -33,11 +33,25 @@ struct RefusedRow {
     QString reason;
 };
 
-// What one row changed on a product that was there: "Price: 1.5 → 1.75".
+// One value a row changed on a product that was there. `field` is the
+// English label ("Price"); a text's values are shown quoted, "(empty)" for none.
+struct FieldChange {
+    enum class Kind { text, number, flag, picture };
+    QString field;
+    Kind kind = Kind::text;
+    QString before;
+    QString after;
+    // "Price: 1.5 → 1.75", in English or Arabic.
+    [[nodiscard]] QString describe(bool arabic = false) const;
+    bool operator==(const FieldChange&) const = default;
+};
+
 struct ChangedRow {
     qint64 row = 0;
     QString product;  // its name after the change
-    QStringList changes;
+    QList<FieldChange> changes;
+    // Each change described, in file column order.
+    [[nodiscard]] QStringList describe(bool arabic = false) const;
 };
 
 struct ImportReport {

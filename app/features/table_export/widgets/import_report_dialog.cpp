@@ -128,7 +128,7 @@ QWidget* ImportReportDialog::buildFile(const ImportFileReport& file, QWidget* pa
     for (qsizetype i = 0; i < changed.size() && i < shownRefusedRows; ++i)
         changes << tr2("Row %1 (%2): %3", "الصف %1 (%2): %3")
                        .arg(changed[i].row)
-                       .arg(changed[i].product, changed[i].changes.join(QStringLiteral("; ")));
+                       .arg(changed[i].product, changed[i].describe(arabic_).join(QStringLiteral("; ")));
     if (changed.size() > shownRefusedRows)
         changes << tr2("and %1 more", "و%1 غيرها").arg(changed.size() - shownRefusedRows);
     if (!changes.isEmpty()) {

@@ -257,7 +257,7 @@ void TableImportFlow::importEnded(const ImportFileRequest& request, std::optiona
         for (const ChangedRow& changed : report->changed)
             AppLogger::i(QStringLiteral("Import row %1 (%2): %3")
                              .arg(changed.row)
-                             .arg(changed.product, changed.changes.join(QStringLiteral("; "))));
+                             .arg(changed.product, changed.describe().join(QStringLiteral("; "))));
         // The main window's subscription reloads the lists of this table.
         ImportBroadcaster::instance().notifyImportCompleted(result);
     }
