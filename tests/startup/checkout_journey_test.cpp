@@ -244,8 +244,12 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     ASSERT_TRUE(focus(QStringLiteral("Order Checkout"))) << "no checkout dialog";
     keepScreen(x_, QStringLiteral("checkout_journey_dialog"));
 
-    // The preview, as a PDF: the receipt the dialog shows, with its tax row.
+    // The preview is shown inside the program; from it, the same receipt as
+    // a PDF in the private cache, with its tax row.
     ASSERT_TRUE(key(QStringLiteral("ctrl+shift+p")));
+    ASSERT_TRUE(focus(QStringLiteral("Receipt Preview"))) << "no preview window";
+    keepScreen(x_, QStringLiteral("checkout_journey_preview"));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+o")));
     QString previewFile;
     ASSERT_TRUE(orvo::test::waitOnProgram(run, [&] {
         const QDir previews(QDir(temp.path()).filePath(QStringLiteral("Orvo/previews")));
@@ -255,6 +259,8 @@ TEST_F(CheckoutJourney, AScannedSaleIsPrintedCompletedUnderItsStoredNumberAndRea
     })) << "no preview written in " << temp.path().toStdString();
     const QString preview = pdfText(previewFile);
     EXPECT_TRUE(preview.contains(QStringLiteral("Tax (10.0%)"))) << preview.toStdString();
+    ASSERT_TRUE(focus(QStringLiteral("Receipt Preview")));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
 
     // Print & Complete, then the payment step takes cash, the exact amount.
     ASSERT_TRUE(focus(QStringLiteral("Order Checkout")));

@@ -4,6 +4,8 @@
 // order without a table is refused on both ways of placing it; returns,
 // product details, purchase costs and the embedded tables view are reached
 // from it; a product saved elsewhere reaches its open lines.
+#include "app/data/data_service.h"
+#include "app/features/pos/services/invoice_editing.h"
 #include "app/core/app_logger.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
@@ -53,6 +55,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -493,6 +496,29 @@ TEST_F(TillCompositionTest, AnAddItemsEditOfATablesOrderKeepsTheTableAndStoredTa
     holder.reset();
     test::settleCompositionLoads();
     EXPECT_EQ(TillTablesLink::storedTabCounts(db()).value(QStringLiteral("t1")), 2);
+}
+
+// An edited quotation, completed at the till as the program composes it,
+// leads back to the documents: the main window is asked for Sales.
+TEST_F(TillCompositionTest, ACompletedEditOfAQuotationShowsSalesAgain)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    till->tabs().editActive([](CartSession& tab) { tab.orderType = OrderType::quotation; });
+    till->addToCart(tea(*till));
+    till->quickCheckout();
+    const qint64 quotation = count("SELECT MAX(id) FROM invoices");
+    ASSERT_GT(quotation, 0);
+    const auto stored = DataService(db()).documentReader().loadInvoiceWithPayments(quotation);
+    ASSERT_TRUE(stored);
+    (void)InvoiceEditing::loadIntoActiveTab(till->tabs(), *stored, till->catalogue().products());
+    till->addToCart(tea(*till));
+    QSignalSpy shown(&home, &HomeController::currentPageChanged);
+    till->quickCheckout();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1) << "rewritten, not added";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000)) << "the till stays shown";
+    EXPECT_EQ(shown.last().at(0).toString(), QStringLiteral("sales"));
+    EXPECT_TRUE(tillSnack().contains(QStringLiteral("updated successfully"))) << tillSnack().toStdString();
 }
 
 TEST_F(TillCompositionTest, EachUsersGridLookComesBackAfterARestartAndIsNotTheNextUsers)

@@ -1,5 +1,6 @@
 #include "app/features/pos/pos_registration.h"
 
+#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/till_page.h"
@@ -53,6 +54,12 @@ void registerPosPages(TillPagePorts ports)
         // "Show in Calendar" after scheduling: the calendar page takes the highlight when it is made.
         QObject::connect(&till->scheduledOrders(), &ScheduledOrdersTill::calendarRequested, &home,
                          [&home] { home.navigate(QStringLiteral("calendar"), HomeController::Source::drawer); });
+        // A completed edit shows the documents again; the list follows the
+        // file's document tables, so it already holds the rewritten one.
+        QObject::connect(till, &TillPage::editCompleted, &home, [&home](qint64 invoiceId) {
+            AppLogger::i(QStringLiteral("Edited document %1 completed: showing Sales").arg(invoiceId));
+            home.navigate(QStringLiteral("sales"), HomeController::Source::drawer);
+        });
         return till;
     }});
 }

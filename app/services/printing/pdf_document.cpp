@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace orvo {
@@ -56,6 +57,31 @@ double PdfDocument::measureHeight(double width, const QMarginsF& margins, const 
                                                  width - margins.left() - margins.right(), 1e9));
     paint(doc);
     return doc.usedHeight() + margins.top() + margins.bottom();
+}
+
+QImage PdfDocument::renderImage(const QSizeF& pageSize, const QMarginsF& margins, double pixelsPerPoint,
+                               const Paint& paint)
+{
+    const QSize pixels(static_cast<int>(std::ceil(pageSize.width() * pixelsPerPoint)),
+                       static_cast<int>(std::ceil(pageSize.height() * pixelsPerPoint)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) throw std::runtime_error("the page is too large to be shown");
+    // Its resolution says how many pixels a point is, so texts keep their
+    // point size as on the PDF page.
+    const int dotsPerMeter = static_cast<int>(std::lround(pixelsPerPoint * 72.0 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(pixelsPerPoint, pixelsPerPoint);
+    DocumentPainter doc(&painter, &image, QRectF(margins.left(), margins.top(),
+                                                 pageSize.width() - margins.left() - margins.right(),
+                                                 pageSize.height() - margins.top() - margins.bottom()));
+    paint(doc);
+    painter.end();
+    return image;
 }
 
 void PdfDocument::paintOn(QPagedPaintDevice& device, const Paint& paint)

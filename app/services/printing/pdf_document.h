@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QImage;
 class QPagedPaintDevice;
 
 namespace orvo {
@@ -30,6 +31,10 @@ public:
     [[nodiscard]] static double measureHeight(double width, const QMarginsF& margins, const Paint& paint);
     // Paints on a device that is already set up (its page layout is kept).
     static void paintOn(QPagedPaintDevice& device, const Paint& paint);
+    // One page as a picture on white, `pixelsPerPoint` pixels for each point:
+    // what a preview inside the program shows of the printed page.
+    [[nodiscard]] static QImage renderImage(const QSizeF& pageSize, const QMarginsF& margins, double pixelsPerPoint,
+                                            const Paint& paint);
 };
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/services/remote/version_service.h"
 #include "app/services/update/installer_name.h"
+#include "host/platform/private_files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -183,7 +184,10 @@ void InstallerVerifier::runDetachedSignatureCheck(const QString& filePath, const
     const QString signature = filePath + QLatin1String(InstallerName::kSignatureSuffix);
     if (!QFileInfo(signature).isFile() || QFileInfo(signature).isSymLink())
         return answer({false, QStringLiteral("the package's signature file is missing")});
-    auto signers = std::make_shared<QTemporaryDir>();
+    // In the user's own cache: nothing of the program lands in a shared temporary folder.
+    const QString cache = platform::privateCacheFolder(QStringLiteral("update_checks"));
+    if (cache.isEmpty()) return answer({false, QStringLiteral("no private folder for the signature check")});
+    auto signers = std::make_shared<QTemporaryDir>(cache + QStringLiteral("/signer-XXXXXX"));
     if (!signers->isValid()) return answer({false, QStringLiteral("no temporary folder for the signature check")});
     const QString signerOut = signers->filePath(QStringLiteral("signer.pem"));
     const QStringList arguments{QStringLiteral("cms"),     QStringLiteral("-verify"), QStringLiteral("-binary"),

@@ -17,11 +17,14 @@
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
@@ -468,6 +471,66 @@ TEST_F(SalesOrdersPageTest, SavingAReceiptAsPdfWritesItOnAWorkerAndOpensIt)
     EXPECT_TRUE(QFileInfo(opened.first()).fileName().startsWith(QStringLiteral("receipt_order_5_")));
     EXPECT_TRUE(opened.first().startsWith(home.filePath(QStringLiteral("Documents"))));
     EXPECT_TRUE(QFile::exists(opened.first()));
+}
+
+// The A4 document and the delivery label say where they went, offer the
+// folder, and open the file, as the receipt does.
+TEST_F(SalesOrdersPageTest, SavedA4AndLabelPdfsSayWhereTheyAreAndOpen)
+{
+    QTemporaryDir home;
+    QFile dirs(home.filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + home.filePath(QStringLiteral("Documents")).toUtf8() + "\"\n");
+    dirs.close();
+    test::ScopedEnv config("XDG_CONFIG_HOME", home.path().toUtf8());
+    std::vector<std::pair<FileOpener::Action, QString>> requests;
+    FileOpener::setHandlerForTesting([&](FileOpener::Action action, const QString& path) {
+        requests.emplace_back(action, path);
+        return true;
+    });
+    Invoice order = plain(8, QStringLiteral("deliveryOrder"));
+    order.deliveryOrder = DeliveryOrder{};
+    InvoiceLine line;
+    line.product.id = soap;
+    line.product.name = QStringLiteral("Soap");
+    line.quantity = 1;
+    line.price = 3;
+    order.lines = {line};
+    page = makePage({order});
+    page->show();
+    const struct {
+        PrintAction action;
+        const char* said;
+    } cases[] = {{PrintAction::saveA4Pdf, "A4 document saved as PDF: "},
+                 {PrintAction::saveDeliveryLabelPdf, "Delivery label saved as PDF: "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        requests.clear();
+        page->printEntry(order, c.action);
+        QDialog* asked = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QDialog* d : page->findChildren<QDialog*>()) if (d->isVisible()) asked = d;
+            return asked != nullptr;
+        }, 5000));
+        asked->accept();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.empty(); }, 60000));
+        ASSERT_EQ(requests.front().first, FileOpener::Action::open);
+        const QString path = requests.front().second;
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_TRUE(path.startsWith(home.filePath(QStringLiteral("Documents")))) << path.toStdString();
+        NotificationCard* card = EnhancedSnackBar::current();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->message(), QString::fromUtf8(c.said) + path);
+        QPushButton* openFolder = nullptr;
+        for (QPushButton* b : card->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Open Folder")) openFolder = b;
+        ASSERT_NE(openFolder, nullptr);
+        openFolder->click();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1], std::make_pair(FileOpener::Action::showInFolder, path));
+        card->close();
+    }
+    FileOpener::setHandlerForTesting({});
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(ColumnMappingTest, PreselectsFromTheHeaders)
           "customFields", "vendor_ids", "updatedAt", "deletedAt", "isPushed"},
          {{"barcode", "barcode"}, {"qrcode", "qrCode"}, {"name", "name"}, {"price", "price"}, {"cost", "cost"},
           {"stockqty", "stockqty"}, {"image_base64", "image_base64"}, {"category", "category"},
-          {"isactive", "isActive"}}},
+          {"isactive", "isActive"}, {"id", "id"}}},
         {"exact match replaces a word match", ImportKind::products, {"Product Name", "name"}, {{"name", "name"}}},
         {"price is tried before cost", ImportKind::products, {"Cost Price"}, {{"price", "Cost Price"}}},
         {"words only fill empty fields", ImportKind::products, {"Item Name", "Short Name", " BARCODE "},

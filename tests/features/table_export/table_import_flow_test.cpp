@@ -100,7 +100,7 @@ TEST_F(TableImportFlowTest, EachFileIsImportedPassedOverOrRefusedAndReported)
            write("clients.csv", "name\nA\n"), write("empty_contacts.csv", ""),
            write("products_broken.csv", "name,barcode\nA,1\n\"B,2\n"),
            write("my_contacts.csv", "Name,Phone Number\r\nAli,03123456\r\nSara,+9613123456\r\n"),
-           write("more_products.csv", "name,barcode\nJuice,999\n")});
+           write("more_products.csv", "name,barcode\nJuice,999\nCoffee,777\n")});
 
     ASSERT_NE(waitForChild<QPushButton>("columnMappingDialog", "mappingImport"), nullptr);
     EXPECT_EQ(shownImportDialog("columnMappingDialog")->windowTitle(), "Map CSV Columns to Product Fields");
@@ -129,16 +129,19 @@ TEST_F(TableImportFlowTest, EachFileIsImportedPassedOverOrRefusedAndReported)
     const QList<S> statuses{S::imported, S::passedOver, S::passedOver, S::refused, S::imported, S::imported};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(run_->files[i].status, statuses[i]) << run_->files[i].fileName.toStdString();
     EXPECT_EQ(run_->files[0].report.imported, 2);
-    EXPECT_EQ(run_->files[0].report.duplicates, 1);
+    EXPECT_EQ(run_->files[0].report.unchanged, 0);
+    ASSERT_EQ(run_->files[0].report.refused.size(), 1) << "Tea twice in one file";
+    EXPECT_EQ(run_->files[0].report.refused[0].row, 3);
+    EXPECT_EQ(run_->files[5].report.unchanged, 1) << "Coffee is there as the second file holds it";
     EXPECT_TRUE(run_->files[1].reason.contains("neither")) << run_->files[1].reason.toStdString();
     EXPECT_EQ(run_->files[2].reason, "the file has no rows");
     EXPECT_TRUE(run_->files[3].reason.contains("never closed")) << run_->files[3].reason.toStdString();
     // A second products file adds to the first's counts.
-    EXPECT_EQ(run_->counts["products"], (QVariantMap{{"imported", 3}, {"skipped", 1}}));
-    EXPECT_EQ(run_->counts["contacts"], (QVariantMap{{"imported", 2}, {"skipped", 0}}));
-    EXPECT_EQ(announced_, (QList<ImportResult>{{"products", 2, 1, FileFormat::csv},
+    EXPECT_EQ(run_->counts["products"], (QVariantMap{{"imported", 3}, {"updated", 0}, {"skipped", 1}}));
+    EXPECT_EQ(run_->counts["contacts"], (QVariantMap{{"imported", 2}, {"updated", 0}, {"skipped", 0}}));
+    EXPECT_EQ(announced_, (QList<ImportResult>{{"products", 2, 0, FileFormat::csv},
                                                {"contacts", 2, 0, FileFormat::csv},
-                                               {"products", 1, 0, FileFormat::csv}}));
+                                               {"products", 1, 1, FileFormat::csv}}));
 
     EXPECT_EQ(count("products"), 3);
     EXPECT_DOUBLE_EQ(db_->connection().queryValue("SELECT price FROM products WHERE barcode = '000000012345'")->real(),
@@ -152,7 +155,7 @@ TEST_F(TableImportFlowTest, EachFileIsImportedPassedOverOrRefusedAndReported)
     ASSERT_NE(report, nullptr);
     const QList<QLabel*> summaries = report->findChildren<QLabel*>("reportSummary");
     ASSERT_EQ(summaries.size(), 6);
-    EXPECT_EQ(summaries[0]->text(), "Products: 2 imported, 1 skipped (duplicates)");
+    EXPECT_EQ(summaries[0]->text(), "Products: 2 imported, 0 updated, 0 unchanged, 1 rows refused");
     EXPECT_TRUE(summaries[3]->text().startsWith("Refused, nothing written: ")) << summaries[3]->text().toStdString();
     test::grabToPng(report, "import_report_en");
 }
@@ -248,6 +251,36 @@ TEST_F(TableImportFlowTest, NothingPickedGivesNoCountsAndNoReport)
     EXPECT_TRUE(run_->counts.isEmpty());
     EXPECT_FALSE(run_->error.has_value());
     EXPECT_EQ(shownImportDialog("importReportDialog"), nullptr);
+}
+
+// The report says of each merged row what it changed, in both languages.
+TEST(ImportReportDialogTest, EachUpdatedRowSaysWhatItChanged)
+{
+    ImportFileReport file;
+    file.fileName = QStringLiteral("products.xlsx");
+    file.kind = ImportKind::products;
+    file.status = ImportFileReport::Status::imported;
+    file.report.updated = 2;
+    file.report.unchanged = 1;
+    using K = FieldChange::Kind;
+    file.report.changed = {{2, QStringLiteral("Tea"), {{QStringLiteral("Price"), K::number, QStringLiteral("2.5"), QStringLiteral("2.75")}}},
+                           {4, QStringLiteral("Rice"),
+                            {{QStringLiteral("Name"), K::text, QStringLiteral("Ric"), QStringLiteral("Rice")},
+                             {QStringLiteral("Stock"), K::number, QStringLiteral("3"), QStringLiteral("9")}}}};
+    for (const bool arabic : {false, true}) {
+        ImportReportDialog dialog(nullptr, {file}, arabic);
+        auto* summary = dialog.findChild<QLabel*>(QStringLiteral("reportSummary"));
+        auto* changes = dialog.findChild<QLabel*>(QStringLiteral("reportChangedRows"));
+        ASSERT_TRUE(summary && changes);
+        if (!arabic) {
+            EXPECT_EQ(summary->text(), QStringLiteral("Products: 0 imported, 2 updated, 1 unchanged"));
+            EXPECT_EQ(changes->text(), QStringLiteral("Row 2 (Tea): Price: 2.5 → 2.75\nRow 4 (Rice): Name: \"Ric\" → \"Rice\"; Stock: 3 → 9"));
+        } else {
+            EXPECT_EQ(changes->text(), QStringLiteral("الصف 2 (Tea): السعر: 2.5 ← 2.75\nالصف 4 (Rice): الاسم: \"Ric\" ← \"Rice\"; المخزون: 3 ← 9"));
+        }
+        dialog.show();
+        test::grabToPng(&dialog, arabic ? QStringLiteral("import_report_changes_ar") : QStringLiteral("import_report_changes_en"));
+    }
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// Rows of contacts and products files into a real business file: duplicates,
-// restores, refused rows, and files that write nothing at all.
+// Rows of contacts and products files into a real business file: merges,
+// restores, refused rows, files that write nothing at all, and a round trip
+// through a spreadsheet written by another library.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/statement.h"
 #include "app/features/table_export/services/table_import.h"
+#include "app/features/table_export/services/table_import_job.h"
 #include "app/features/table_export/services/unified_import_export_service.h"
 #include "app/features/table_export/spreadsheet/csv_reader.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,7 +47,7 @@ protected:
     std::unique_ptr<AppDatabase> db_;
 };
 
-TEST_F(TableImportTest, ProductsSkipDuplicatesRestoreDeletedAndReportRefusedRows)
+TEST_F(TableImportTest, ProductsMergeRestoreDeletedAndReportRefusedRows)
 {
     auto& c = db_->connection();
     c.exec("INSERT INTO products (id, name, barcode, price, cost) VALUES ('live', 'Live', 'LIVE1', 1, 1)");
@@ -66,13 +69,17 @@ TEST_F(TableImportTest, ProductsSkipDuplicatesRestoreDeletedAndReportRefusedRows
         {"'=SUM(A1)", "0012345678905", "", "", "", "", ""},
     });
     EXPECT_EQ(report.imported, 3);
-    EXPECT_EQ(report.duplicates, 3);
+    EXPECT_EQ(report.unchanged, 2) << "Live and Loose are in the file as they are stored";
+    EXPECT_EQ(report.updated, 0);
     EXPECT_EQ(report.blankNames, 1);
-    ASSERT_EQ(report.refused.size(), 2);
-    EXPECT_EQ(report.refused[0].row, 5);
-    EXPECT_TRUE(report.refused[0].reason.contains("Price \"12,5\" is not an amount"));
-    EXPECT_EQ(report.refused[1].row, 8);
-    EXPECT_TRUE(report.refused[1].reason.contains("More than one product without barcode"));
+    ASSERT_EQ(report.refused.size(), 3);
+    // The same barcode twice in one file: which row is meant is not known.
+    EXPECT_EQ(report.refused[0].row, 2);
+    EXPECT_TRUE(report.refused[0].reason.contains("is already in row 1 of this file")) << report.refused[0].reason.toStdString();
+    EXPECT_EQ(report.refused[1].row, 5);
+    EXPECT_TRUE(report.refused[1].reason.contains("Price \"12,5\" is not an amount"));
+    EXPECT_EQ(report.refused[2].row, 8);
+    EXPECT_TRUE(report.refused[2].reason.contains("More than one product without barcode"));
 
     EXPECT_EQ(value("SELECT name || '|' || price || '|' || cost || '|' || stock_qty || '|' || hex(image) || '|' || "
                     "category_name || '|' || vendor_ids || '|' || is_pushed FROM products WHERE barcode = '000000012345'"),
@@ -153,6 +160,113 @@ TEST_F(TableImportTest, ExportedProductsImportBackUnchanged)
                     "(SELECT * FROM products ORDER BY barcode)").toStdString(),
               "Tea, \"green\"|+9613123456||2.0|1.0|0|||0;=SUM(A1)|0012345678905|03123456|12.5|3.0|7|4D616E|Drinks|7")
         << "the imported stock is the stock on hand";
+}
+
+// A product already there is found by the file's id, else its barcode, else
+// its name, and gets only the values that differ, each said by row and the
+// product marked for the next sync; one the file holds as it is stays unsent-free.
+TEST_F(TableImportTest, LiveProductsMergeByIdThenBarcodeAndSayWhatChanged)
+{
+    auto& c = db_->connection();
+    c.exec("INSERT INTO warehouses (id, name, code, is_default) VALUES ('w1', 'Main', 'M', 1), ('w2', 'Back', 'B', 0)");
+    c.exec("INSERT INTO products (id, name, barcode, price, cost, category_name, is_pushed) VALUES "
+           "('a', 'Tea', 'A1', 1.5, 1, 'Drinks', 1), ('b', 'Soap', 'B1', 2, 1, NULL, 1), "
+           "('c', 'Rice', 'C1', 3, 2, NULL, 1), ('d', 'Salt', 'D1', 4, 2, NULL, 1), "
+           "('e', 'Oil', 'E1', 5, 3, NULL, 1), ('f', 'Same', 'F1', 6, 3, NULL, 1)");
+    c.exec("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity) VALUES "
+           "('s1', 'w1', 'e', 10, 10), ('s2', 'w2', 'e', 4, 4)");
+    c.exec("UPDATE warehouse_stock SET is_pushed = 1");
+    const ImportReport report = run(ImportKind::products, {
+        {"id", "barcode", "name", "price", "cost", "stockqty", "category"},
+        {"a", "A1", "Tea", "1.75", "1.0", "0", "Drinks"},    // price, by id
+        {"b", "B2", "Soap", "2.0", "1.0", "0", ""},          // a new barcode, by id
+        {"", "C1", "Brown Rice", "3.0", "2.0", "0", ""},     // a new name, by barcode
+        {"elsewhere", "D1", "Salt", "4.0", "2.5", "0", ""},  // an id of another file: by barcode
+        {"e", "E1", "Oil", "5.0", "3.0", "16", ""},          // the total stock 14 -> 16
+        {"f", "F1", "Same", "6.0", "3.0", "0", ""},          // as stored
+    });
+    EXPECT_EQ(report.imported, 0);
+    EXPECT_EQ(report.updated, 5);
+    EXPECT_EQ(report.unchanged, 1);
+    EXPECT_TRUE(report.refused.isEmpty()) << report.refused.value(0).reason.toStdString();
+    const struct {
+        qint64 row;
+        const char* product;
+        const char* change;
+    } expected[] = {{1, "Tea", "Price: 1.5 → 1.75"},
+                    {2, "Soap", "Barcode: \"B1\" → \"B2\""},
+                    {3, "Brown Rice", "Name: \"Rice\" → \"Brown Rice\""},
+                    {4, "Salt", "Cost: 2.0 → 2.5"},
+                    {5, "Oil", "Stock: 14 → 16"}};
+    ASSERT_EQ(report.changed.size(), 5);
+    for (qsizetype i = 0; i < report.changed.size(); ++i) {
+        EXPECT_EQ(report.changed[i].row, expected[i].row);
+        EXPECT_EQ(report.changed[i].product, QString::fromUtf8(expected[i].product));
+        EXPECT_EQ(report.changed[i].describe(), QStringList{QString::fromUtf8(expected[i].change)});
+    }
+    EXPECT_EQ(value("SELECT group_concat(id || ':' || name || '|' || barcode || '|' || price || '|' || cost || '|' || "
+                    "is_pushed, ';') FROM (SELECT * FROM products ORDER BY id)").toStdString(),
+              "a:Tea|A1|1.75|1.0|0;b:Soap|B2|2.0|1.0|0;c:Brown Rice|C1|3.0|2.0|0;d:Salt|D1|4.0|2.5|0;"
+              "e:Oil|E1|5.0|3.0|1;f:Same|F1|6.0|3.0|1");
+    // The stock's difference lands in the default warehouse; the other keeps its own.
+    EXPECT_EQ(value("SELECT group_concat(warehouse_id || '=' || display_stock_quantity || '/' || is_pushed, ';') FROM "
+                    "(SELECT * FROM warehouse_stock WHERE product_id = 'e' ORDER BY warehouse_id)"),
+              "w1=12/0;w2=4/1");
+    EXPECT_EQ(value("SELECT count(*) FROM products"), "6") << "nothing added";
+}
+
+// The export as a spreadsheet program meets it: numbers are number cells. A
+// price changed by a third-party library (openpyxl) imports back onto the
+// same product, marked for the sync, and the other rows stay as they are.
+TEST_F(TableImportTest, APriceChangedInAThirdPartySpreadsheetImportsBack)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    auto& c = db_->connection();
+    c.exec("INSERT INTO products (id, name, barcode, price, cost, stock_qty, display_stock_qty, is_pushed) VALUES "
+           "('p1', 'Tea', '0012345678905', 2.5, 1, 4, 4, 1), ('p2', 'Soap', 'S-1', 3, 2, 0, 0, 1), "
+           "('p3', 'Rice', NULL, 1.25, 1, 9, 9, 1)");
+    const QString folder = UnifiedImportExportService::makeRunFolder(dir_.path(), "export_");
+    const ExportRun exported = UnifiedImportExportService::exportAllTables(*db_, folder, FileFormat::excel);
+    const QString workbook = exported.paths[0];
+    ASSERT_TRUE(workbook.endsWith(QStringLiteral("products.xlsx"))) << workbook.toStdString();
+    const QString script = QStringLiteral(R"py(
+import sys, openpyxl
+path = sys.argv[1]
+book = openpyxl.load_workbook(path)
+sheet = book.active
+header = [c.value for c in sheet[1]]
+price = header.index('price') + 1
+barcode = header.index('barcode') + 1
+kinds = set()
+for row in range(2, sheet.max_row + 1):
+    cell = sheet.cell(row=row, column=price)
+    kinds.add(cell.data_type)
+    if sheet.cell(row=row, column=barcode).value == '0012345678905':
+        cell.value = 2.75
+print('price cells:', ','.join(sorted(kinds)), 'barcode cell:', sheet.cell(row=2, column=barcode).data_type)
+book.save(path)
+)py");
+    QProcess edit;
+    edit.start(python, {QStringLiteral("-c"), script, workbook});
+    ASSERT_TRUE(edit.waitForFinished(120000));
+    const QString said = QString::fromUtf8(edit.readAllStandardOutput()).trimmed();
+    ASSERT_EQ(edit.exitCode(), 0) << edit.readAllStandardError().toStdString();
+    EXPECT_EQ(said, QStringLiteral("price cells: n barcode cell: s")) << "numbers as numbers, barcodes as text";
+
+    ImportFileRequest request;
+    request.path = workbook;
+    request.format = FileFormat::excel;
+    request.headers = TableImportJob::readHeaders(workbook, FileFormat::excel);
+    request.mapping = ColumnMapping::preselect(request.headers, ColumnMapping::fields(ImportKind::products));
+    EXPECT_EQ(request.mapping.value(QStringLiteral("id")), QStringLiteral("id"));
+    const ImportReport report = TableImportJob::run(c, request);
+    EXPECT_EQ(report.imported, 0);
+    EXPECT_EQ(report.updated, 1);
+    EXPECT_EQ(report.unchanged, 2);
+    ASSERT_EQ(report.changed.size(), 1);
+    EXPECT_EQ(report.changed[0].describe(), QStringList{QStringLiteral("Price: 2.5 → 2.75")});
+    EXPECT_EQ(value("SELECT group_concat(id || '|' || price || '|' || is_pushed, ';') FROM (SELECT * FROM products ORDER BY id)"),
+              "p1|2.75|0;p2|3.0|1;p3|1.25|1");
 }
 
 }  // namespace

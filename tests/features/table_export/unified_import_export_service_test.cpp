@@ -99,7 +99,9 @@ TEST_F(TableExportServiceTest, CsvFilesHoldEveryTableAsStored)
     EXPECT_TRUE(QDir(result.directory).entryList({"*.part", ".*.csv*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST_F(TableExportServiceTest, WorkbooksKeepEveryWarehouseSheetAsStringCells)
+// Amounts and counts are number cells, so a spreadsheet sums and sorts them;
+// texts (a barcode, a formula-like name) stay strings.
+TEST_F(TableExportServiceTest, WorkbooksWriteNumbersAsNumbersAndTextsAsStrings)
 {
     const ExportRun result = run(FileFormat::excel);
     ASSERT_EQ(result.paths.size(), 10);
@@ -107,9 +109,15 @@ TEST_F(TableExportServiceTest, WorkbooksKeepEveryWarehouseSheetAsStringCells)
     const QList<test::ReadSheet> products = test::readXlsx(result.directory + "/products.xlsx");
     ASSERT_EQ(products.size(), 1);
     EXPECT_EQ(products[0].name, "Products");
-    EXPECT_TRUE(products[0].onlyStrings);
+    EXPECT_TRUE(products[0].noFormulas);
     EXPECT_EQ(products[0].rows.value(1).value(3), "=SUM(A1)");  // text, never a formula, unchanged
+    EXPECT_EQ(products[0].kinds.value(1).value(3), "inlineStr");
     EXPECT_EQ(products[0].rows.value(1).value(5), "-5.0");
+    const QStringList header = products[0].rows.value(0);
+    for (const char* number : {"price", "cost", "stockqty"})
+        EXPECT_EQ(products[0].kinds.value(1).value(header.indexOf(QLatin1String(number))), "n") << number;
+    for (const char* text : {"id", "isActive"})
+        EXPECT_EQ(products[0].kinds.value(1).value(header.indexOf(QLatin1String(text))), "inlineStr") << text;
 
     const QList<test::ReadSheet> stock = test::readXlsx(result.paths.last());
     QStringList sheets;

@@ -40,6 +40,7 @@ void readSheetXml(const QByteArray& xml, const QStringList& shared, ReadSheet& s
         if (reader.isStartElement() && name == QLatin1String("row")) {
             const int r = reader.attributes().value(QLatin1String("r")).toInt();
             while (sheet.rows.size() < r) sheet.rows.append(QStringList());
+            while (sheet.kinds.size() < r) sheet.kinds.append(QStringList());
         } else if (reader.isStartElement() && name == QLatin1String("c")) {
             type = reader.attributes().value(QLatin1String("t")).toString();
             col = columnIndex(reader.attributes().value(QLatin1String("r")).toString());
@@ -47,6 +48,7 @@ void readSheetXml(const QByteArray& xml, const QStringList& shared, ReadSheet& s
             inCell = true;
         } else if (reader.isStartElement() && name == QLatin1String("f")) {
             sheet.onlyStrings = false;
+            sheet.noFormulas = false;
         } else if (inCell && reader.isStartElement() && (name == QLatin1String("t") || name == QLatin1String("v"))) {
             text += reader.readElementText();
         } else if (reader.isEndElement() && name == QLatin1String("c")) {
@@ -56,6 +58,9 @@ void readSheetXml(const QByteArray& xml, const QStringList& shared, ReadSheet& s
             QStringList& row = sheet.rows.last();
             while (row.size() < col) row.append(QString());
             row.append(text);
+            QStringList& kinds = sheet.kinds.last();
+            while (kinds.size() < col) kinds.append(QString());
+            kinds.append(type.isEmpty() ? QStringLiteral("n") : type);
         }
     }
 }

@@ -12,6 +12,9 @@ struct ReadSheet {
     QString name;
     QList<QStringList> rows;
     bool onlyStrings = true;  // every non-empty cell is a string cell, none a formula
+    bool noFormulas = true;
+    // Each cell's kind beside its text: "n" for a number cell, else its t attribute.
+    QList<QStringList> kinds;
 };
 
 // Empty when the file is not a readable workbook.

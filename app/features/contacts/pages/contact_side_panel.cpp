@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -49,6 +50,30 @@ ContactSidePanel::ContactSidePanel(FiguresSource source, QWidget* parent) : QWid
     buildDetails();
     layout_->addWidget(details_);
     refreshDetails();
+    buildBackKeys();
+}
+
+void ContactSidePanel::buildBackKeys()
+{
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left),
+                                    QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setEnabled(false);
+        connect(shortcut, &QShortcut::activated, this, &ContactSidePanel::goBack);
+        backKeys_ << shortcut;
+    }
+}
+
+void ContactSidePanel::goBack()
+{
+    switch (view_) {
+    case View::orders:
+    case View::statement: setView(View::details); break;
+    case View::document: setView(View::statement); break;
+    case View::details:
+    case View::chat: break;  // the chat closes through its own bar
+    }
 }
 
 QString ContactSidePanel::balanceText(double balanceUsd)
@@ -131,6 +156,9 @@ void ContactSidePanel::showChatOpen(const QString& title, const QString& convers
 
 void ContactSidePanel::rebuild()
 {
+    // The keys go back only where there is a page to go back from.
+    const bool pushed = view_ == View::orders || view_ == View::statement || view_ == View::document;
+    for (QShortcut* key : backKeys_) key->setEnabled(pushed);
     if (content_) {
         layout_->removeWidget(content_);
         content_->hide();

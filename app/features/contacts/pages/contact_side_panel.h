@@ -21,6 +21,8 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
+class QShortcut;
+
 namespace orvo {
 
 class ContactNotesSection;
@@ -108,6 +110,9 @@ private:
     void refreshFigures();
     void settleLayout();
     void rebuild();
+    // Back from a pushed view (orders, statement, a document): its back arrow, Escape, Alt+Left.
+    void goBack();
+    void buildBackKeys();
 
     FiguresSource source_;
     Contact contact_;
@@ -120,6 +125,7 @@ private:
     QString chatTitle_;
     std::optional<QString> conversationId_;
     QVBoxLayout* layout_ = nullptr;
+    QList<QShortcut*> backKeys_;
     QWidget* details_ = nullptr;
     QPointer<QWidget> content_;  // the orders, statement or chat view while shown
 

@@ -185,6 +185,15 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
         prompts_->showMessage(this, validation, productText("Product name is required.", "اسم المنتج مطلوب."));
         return false;
     }
+    if (product.id.isEmpty() && state_.stockEdited()) {
+        bool whole = false;
+        (void)state_.texts_.stock.trimmed().toLongLong(&whole);
+        if (!whole) {
+            prompts_->showMessage(this, validation,
+                                  productText("Opening stock must be a whole number.", "يجب أن يكون المخزون الافتتاحي عدداً صحيحاً."));
+            return false;
+        }
+    }
     // Every path: a recurring product that is not a service cannot be billed as one.
     if (product.isRecurring && product.type != ProductType::service) {
         prompts_->showMessage(this, validation,

@@ -38,6 +38,8 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     connect(price_->controller(), &QLineEdit::textEdited, this, [this] { refreshTaxHint(); });
     buildRecurringBadge();
     cost_ = addTile(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), 0xe227, &t.cost);
+    openingStock_ = addTile(QStringLiteral("product_opening_stock"), productText("Opening Stock", "المخزون الافتتاحي"),
+                            0xe1db, &t.stock);
     category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category);
     subcategory_ =
         addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"), &t.subcategory);
@@ -194,6 +196,10 @@ void ProductInformationTab::refresh()
     // A recurring price comes from its plans, not from this field.
     set(price_, s.texts_.price, editing && !s.isRecurring_);
     set(cost_, s.texts_.cost, editing);
+    // Only while the product is being made: a stored one's stock moves by counts and sales.
+    const bool opening = s.currentProduct_.id.isEmpty() && s.productType_ != ProductType::service && !s.packageRelation_;
+    set(openingStock_, s.texts_.stock, editing && opening);
+    static_cast<QFormLayout*>(layout())->setRowVisible(openingStock_, opening);
     refreshTaxHint();
     static_cast<QFormLayout*>(layout())->setRowVisible(recurringRow_, s.isRecurring_);
     fill(category_, page_.categories(), s.texts_.category);

@@ -51,6 +51,8 @@ private:
     QLabel* taxHintIcon_ = nullptr;
     QLabel* taxHintText_ = nullptr;
     InfoTile* cost_ = nullptr;
+    // A new product's first stock, in the default warehouse; later through the stock chip.
+    InfoTile* openingStock_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* subcategory_ = nullptr;
     QWidget* recurringRow_ = nullptr;

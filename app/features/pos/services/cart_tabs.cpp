@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace orvo {
 
@@ -81,8 +82,12 @@ void CartTabs::editActive(const std::function<void(CartSession&)>& change)
 {
     const CartTab tab = active();
     if (!tab) return;
+    // What the tab bar shows of the tab: an edit's number and close mark, its table.
+    const auto shown = [&] { return std::make_tuple(tab->editingInvoiceId, tab->selectedTableId, tab->orderType); };
+    const auto before = shown();
     change(*tab);
     scheduleSave();
+    if (shown() != before) emit tabsChanged();
 }
 
 bool CartTabs::needsConfirmation(int index) const

@@ -56,7 +56,9 @@ public:
 
     // A new empty tab "Order <n>", made active. Nothing is saved for it.
     CartTab createNewSession();
-    // Changes the active tab and schedules the draft save. Nothing without a tab.
+    // Changes the active tab and schedules the draft save; tabsChanged when
+    // the change shows on its chip (an edit begun, a table, the order type).
+    // Nothing without a tab.
     void editActive(const std::function<void(CartSession&)>& change);
     // Whether closing the tab at `index` must ask first (it has lines).
     [[nodiscard]] bool needsConfirmation(int index) const;
@@ -84,7 +86,7 @@ public:
     [[nodiscard]] static int orderNumberOf(const QString& label);
 
 signals:
-    // Tabs added, removed or switched: the tab bar redraws.
+    // Tabs added, removed or switched, or what a chip shows of one changed: the tab bar redraws.
     void tabsChanged();
     // A tab left the till (closed or completed); the table it held is free.
     void sessionClosed(const QString& id, const std::optional<QString>& tableId,

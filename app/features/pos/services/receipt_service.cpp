@@ -93,6 +93,11 @@ QByteArray ReceiptService::renderRollPdf(const Receipt& receipt, const QDateTime
                                printedPaint(receipt, at));
 }
 
+QImage ReceiptService::renderRollImage(const Receipt& receipt, const QDateTime& at, double pixelsPerPoint)
+{
+    return PdfDocument::renderImage(rollPageSize(receipt, at), QMarginsF(), pixelsPerPoint, printedPaint(receipt, at));
+}
+
 QFuture<bool> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
 {
     if (receipt.items.empty()) return QtFuture::makeReadyFuture(false);

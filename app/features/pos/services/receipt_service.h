@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 
@@ -29,7 +30,9 @@ public:
     static constexpr double kPageHeightPt = 8503.94;  // 3000 mm
 
     // Nothing (false) for a receipt without lines. With `useDialog` the PDF is
-    // written to "<temp>/receipt_<number>.pdf" and opened; else it is printed
+    // written to the user's private cache ("<cache>/Orvo/previews/
+    // receipt_<number>_<random>.pdf") and opened in the desktop's viewer; a
+    // missing viewer fails the future. Otherwise it is printed
     // on the roll page cut to its content. True once handed over, false when
     // the print dialog was cancelled; a failed render, write or job fails the
     // future (PrintFailure).
@@ -40,6 +43,8 @@ public:
     [[nodiscard]] static QByteArray renderPdf(const Receipt& receipt, const QDateTime& now);
     // The PDF a roll printer gets: 80 mm wide, as tall as the content.
     [[nodiscard]] static QByteArray renderRollPdf(const Receipt& receipt, const QDateTime& now);
+    // The same roll page as a picture, `pixelsPerPoint` pixels a point.
+    [[nodiscard]] static QImage renderRollImage(const Receipt& receipt, const QDateTime& now, double pixelsPerPoint);
 
     struct SavedFile {
         QString path;

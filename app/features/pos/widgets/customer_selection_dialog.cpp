@@ -102,7 +102,9 @@ void CustomerSelectionDialog::buildSearch()
     search_->setObjectName(QStringLiteral("customerSearch"));
     search_->setPlaceholderText(tillText("Search by name, phone, or username...", "بحث بالاسم أو الهاتف أو اسم المستخدم..."));
     search_->setClearButtonEnabled(true);
-    search_->setFocusPolicy(Qt::ClickFocus);
+    // Typing goes to the search from the first key: the dialog opens on it.
+    search_->setFocusPolicy(Qt::StrongFocus);
+    search_->setFocus();
     connect(search_, &QLineEdit::textChanged, this, [this] {
         refreshList();
         refreshStudents();

@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/pos/widgets/till_text.h"
-#include "app/services/printing/file_opener.h"
+#include "app/features/pos/widgets/saved_pdf_notice.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QCoreApplication>
@@ -45,13 +45,8 @@ QFuture<std::optional<ReceiptService::SavedFile>> ReceiptPdfSaver::save(QWidget*
                 }
                 return Saved();
             }
-            const ReceiptService::SavedFile file = *outcome.file;
-            if (guard) {
-                EnhancedSnackBar::showSuccess(guard, tillText("Receipt saved as PDF: ", "تم حفظ الإيصال كملف PDF: ") + file.fileName,
-                                              tillText("Open Folder", "فتح المجلد"),
-                                              [path = file.path] { (void)FileOpener::showInFolder(path); });
-            }
-            if (!FileOpener::open(file.path)) AppLogger::w(QStringLiteral("Failed to automatically open PDF: ") + file.path);
+            SavedPdfNotice::announce(guard, tillText("Receipt saved as PDF: ", "تم حفظ الإيصال كملف PDF: "),
+                                     outcome.file->path);
             return outcome.file;
         });
 }

@@ -1,6 +1,6 @@
 // Saves the receipt of a stored order as a PDF file in the documents folder
 // for a page (the sales list, the details page): rendered and written on a
-// worker, then "Receipt saved as PDF: <file>" with "Open Folder" (the file
+// worker, then "Receipt saved as PDF: <path>" with "Open Folder" (the file
 // shown selected in the file manager) and the file opened, or "Error saving
 // PDF: <error>". Messages only while the page still exists. UI thread.
 #pragma once

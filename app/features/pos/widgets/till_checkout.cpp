@@ -14,6 +14,7 @@
 #include "app/features/pos/widgets/delivery_order_details_dialog.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/order_note_dialog.h"
+#include "app/features/pos/widgets/receipt_preview_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/core/app_logger.h"
@@ -154,10 +155,15 @@ void TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
 void TillCheckout::printReceipt(QWidget* parent, const Receipt& receipt, bool preview)
 {
     QPointer<QWidget> owner(parent);
+    if (preview) {
+        // Seen inside the program; the desktop's viewer is one choice in it.
+        ReceiptPreviewDialog::showFor(owner, receipt, [owner](const Receipt& r) { printReceipt(owner, r, false); });
+        return;
+    }
     const QString number = receipt.receiptNumber.value_or(QString());
-    ReceiptService::printReceipt(receipt, preview)
-        .then(QCoreApplication::instance(), [owner, number, preview](bool printed) {
-            if (!printed || preview || !owner) return;  // a cancelled dialog printed nothing
+    ReceiptService::printReceipt(receipt, false)
+        .then(QCoreApplication::instance(), [owner, number](bool printed) {
+            if (!printed || !owner) return;  // a cancelled dialog printed nothing
             EnhancedSnackBar::showInfo(owner, tillText("Receipt printed for Order #", "تم طباعة الإيصال للطلب #") + number);
         })
         .onFailed(QCoreApplication::instance(), [owner](const std::exception& error) {

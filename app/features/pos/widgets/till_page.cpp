@@ -295,13 +295,26 @@ void TillPage::rebuildTabChips()
         tables_->updateChip();
         tableColors = tables_->groupColors();
     }
+    // Tabs sharing the active tab's table stand out with it.
+    const CartTab activeTab = tabs_->active();
+    const std::optional<QString> activeTable = activeTab ? activeTab->selectedTableId : std::nullopt;
+    narrowChips_ = window()->width() < kNarrowChipsBelow;
     for (int i = 0; i < static_cast<int>(sessions.size()); ++i) {
         const CartTab& tab = sessions[static_cast<size_t>(i)];
         const bool active = i == tabs_->activeIndex();
-        auto* chip = new QPushButton(tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : tab->id,
-                                     tabBar_);
+        const bool sharesTable = activeTable && tab->selectedTableId == activeTable;
+        const QString label = tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : tab->id;
+        const QColor ink = active ? theme.scheme.primary : theme.scheme.onSurface;
+        auto* chip = new QPushButton(narrowChips_ ? QString() : label, tabBar_);
         chip->setObjectName(QStringLiteral("tabChip"));
         chip->setFocusPolicy(Qt::NoFocus);
+        // A narrow window keeps the chips to an icon: a long receipt for an
+        // edit, a till for an order; the label is the tooltip.
+        if (narrowChips_) {
+            chip->setIcon(MaterialIcons::icon(tab->isEditTab() ? kReceiptLongIcon : kPointOfSaleIcon, ink, 18));
+            chip->setIconSize(QSize(18, 18));
+            chip->setToolTip(label);
+        }
         QColor fill = theme.scheme.primary;
         fill.setAlphaF(active ? 0.28 : 0.06);
         // Tabs sharing one table carry that table's colour as their outline.
@@ -310,9 +323,8 @@ void TillPage::rebuildTabChips()
                                     : QStringLiteral("none");
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "
                                            "padding: 6px 14px; border: %4; font-weight: %3; }")
-                                .arg(fill.name(QColor::HexArgb),
-                                     active ? theme.scheme.primary.name() : theme.scheme.onSurface.name(),
-                                     active ? QStringLiteral("600") : QStringLiteral("500"), outline));
+                                .arg(fill.name(QColor::HexArgb), ink.name(),
+                                     active || sharesTable ? QStringLiteral("600") : QStringLiteral("500"), outline));
         connect(chip, &QPushButton::clicked, this, [this, i, chip] {
             const SenderGuard guard(chip, "cart tab chip");
             tabs_->setActiveIndex(i);
@@ -331,6 +343,12 @@ void TillPage::rebuildTabChips()
             tabChips_->addWidget(close);
         }
     }
+}
+
+void TillPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if ((window()->width() < kNarrowChipsBelow) != narrowChips_) rebuildTabChips();
 }
 
 void TillPage::setSearchVisible(bool visible)
@@ -442,6 +460,8 @@ TillCheckout::Context TillPage::checkoutContext()
         page->reloadWarehouseStock();
         page->refresh();
         emit page->cartChanged();
+        // An edit ends where it began: on the documents, which show it rewritten.
+        if (result.edited && result.invoiceId) emit page->editCompleted(*result.invoiceId);
     };
     return context;
 }

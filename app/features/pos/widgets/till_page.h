@@ -46,6 +46,10 @@ class TillPage : public QWidget {
 public:
     // Name of the main window's closing hook that stores the drafts.
     static constexpr const char* kClosingHook = "till-drafts";
+    // Below this window width the tab chips show an icon, their label as tooltip.
+    static constexpr int kNarrowChipsBelow = 500;
+    static constexpr char16_t kReceiptLongIcon = 0xef6e;
+    static constexpr char16_t kPointOfSaleIcon = 0xf17e;
 
     // `db` is the business file on this thread; it outlives the page. The
     // program's composition hands the ports; without them the till offers
@@ -106,6 +110,11 @@ signals:
     void loaded();
     // The active tab's lines changed (the grid and sidebar were redrawn).
     void cartChanged();
+    // An edited document was written back; the program shows the documents.
+    void editCompleted(qint64 invoiceId);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The checkout's view of the till: its rules, file, tabs and what follows a sale.
@@ -151,6 +160,7 @@ private:
     CashSessionController* cash_ = nullptr;
     TableSelector* tables_ = nullptr;
     bool searchVisible_ = false;
+    bool narrowChips_ = false;
     bool loaded_ = false;
     std::unique_ptr<sql::ChangeSubscription> catalogueChanges_;
     QTimer* catalogueBatch_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/features/pos/widgets/label_size_dialog.h"
 #include "app/features/pos/widgets/print_options_dialog.h"
 #include "app/features/pos/widgets/receipt_pdf_saver.h"
+#include "app/features/pos/widgets/saved_pdf_notice.h"
 #include "app/services/printing/delivery_label.h"
 #include "app/services/printing/sales_order_print_service.h"
 
@@ -116,7 +117,11 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
             };
             if (save) {
                 SalesOrderPrintService::saveSalesOrderAsPdf(request, {}, databasePath)
-                    .then(qApp, [say](const SavedDocument& saved) { say(QStringLiteral("PDF saved: ") + saved.fileName, kPrintedGreen); })
+                    .then(qApp, [self, english](const SavedDocument& saved) {
+                        SavedPdfNotice::announce(self, english ? QStringLiteral("A4 document saved as PDF: ")
+                                                               : QStringLiteral("تم حفظ مستند A4 كملف PDF: "),
+                                                 saved.path);
+                    })
                     .onFailed(qApp, failed);
                 return;
             }
@@ -147,7 +152,11 @@ void SalesOrdersPage::printEntry(const Invoice& invoice, PrintAction action)
             };
             if (save) {
                 SalesOrderPrintService::saveDeliveryLabelAsPdf(request)
-                    .then(qApp, [say](const SavedDocument& saved) { say(QStringLiteral("PDF saved: ") + saved.fileName, kPrintedGreen); })
+                    .then(qApp, [self, english](const SavedDocument& saved) {
+                        SavedPdfNotice::announce(self, english ? QStringLiteral("Delivery label saved as PDF: ")
+                                                               : QStringLiteral("تم حفظ ملصق التوصيل كملف PDF: "),
+                                                 saved.path);
+                    })
                     .onFailed(qApp, failed);
                 return;
             }

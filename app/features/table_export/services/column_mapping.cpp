@@ -16,6 +16,7 @@ const QList<ImportField>& ColumnMapping::fields(ImportKind kind)
         {"name", "Product Name *", true}, {"barcode", "Barcode *", true}, {"qrcode", "QR Code"},
         {"price", "Price"},               {"cost", "Cost"},               {"stockqty", "Stock Quantity"},
         {"image_base64", "Image"},        {"category", "Category"},       {"isactive", "Is Active"},
+        {"id", "ID"},
     };
     return kind == ImportKind::contacts ? contacts : products;
 }

@@ -16,8 +16,8 @@ namespace orvo {
 
 struct ImportResult {
     QString tableName;  // "contacts" or "products"
-    qint64 importedCount = 0;
-    qint64 skippedCount = 0;  // duplicates; always 0 for contacts
+    qint64 importedCount = 0;  // inserted, restored or updated
+    qint64 skippedCount = 0;  // products found unchanged; always 0 for contacts
     FileFormat format = FileFormat::csv;
 
     // "ImportResult(products: 3 imported, 1 skipped, format: csv)".

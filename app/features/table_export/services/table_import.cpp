@@ -5,11 +5,14 @@
 #include "base/sqlite/statement.h"
 #include "base/sqlite/transaction.h"
 #include "app/data/queries/stock_queries.h"
+#include "app/features/table_export/spreadsheet/cell_text.h"
 #include "app/features/table_export/spreadsheet/import_cell_text.h"
 
 #include <QHash>
 #include <QUuid>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace orvo {
@@ -85,6 +88,35 @@ bool activeFlag(const Record& record)
              text == QLatin1String("off"));
 }
 
+// Two amounts are the same when they print the same to the cent's millionth:
+// a price read back from a file is the one written, a sum is not.
+bool sameAmount(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+QString shownAmount(double value)
+{
+    return CellText::real(value);
+}
+
+FieldChange textChange(const char* field, const QString& before, const QString& after)
+{
+    return {QLatin1String(field), FieldChange::Kind::text, before, after};
+}
+
+FieldChange amountChange(const char* field, double before, double after)
+{
+    return {QLatin1String(field), FieldChange::Kind::number, shownAmount(before), shownAmount(after)};
+}
+
+// One column of a live product changed by a row: the SQL assignment, its value, and what the report says.
+struct Assignment {
+    const char* column;
+    sql::SqlValue value;
+    FieldChange said;
+};
+
 class ProductWriter {
 public:
     ProductWriter(sql::Connection& c, const ImportCurrency& currency) : c_(c), currency_(currency)
@@ -92,14 +124,20 @@ public:
         auto all = c_.prepare("SELECT id, barcode, name, deleted_at IS NOT NULL FROM products");
         while (all->step()) {
             const Existing found{all->columnText(0), all->columnInt64(3) != 0};
+            byId_.insert(found.id, found);
             const QString barcode = all->isNull(1) ? QString() : all->columnText(1);
             if (barcode.isEmpty()) byName_[all->columnText(2)].append(found);
             else byBarcode_.insert(barcode, found);
+            keyOf_.insert(found.id, {!barcode.isEmpty(), barcode.isEmpty() ? all->columnText(2) : barcode});
         }
         all->reset();
+        shownStock_ = StockQueries(c_).productsWithAggregateStock();
+        const auto warehouse =
+            c_.queryValue("SELECT id FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL ORDER BY rowid LIMIT 1");
+        if (warehouse && !warehouse->isNull()) defaultWarehouse_ = warehouse->text();
     }
 
-    void write(const Record& record, ImportReport& report)
+    void write(qint64 row, const Record& record, ImportReport& report)
     {
         ProductValues v;
         v.name = record.text("name");
@@ -114,19 +152,33 @@ public:
         if (!stock) throw RowRefused(QStringLiteral("Stock Quantity \"%1\" is not a whole number").arg(record.text("stockqty")).toStdString());
         v.stock = *stock;
         v.active = activeFlag(record);
-        const std::optional<Existing> found = lookup(v);
-        if (found && !found->deleted) {
-            ++report.duplicates;
-            return;
+        const std::optional<Existing> found = lookup(record, v);
+        if (found) {
+            if (const auto earlier = writtenAt_.constFind(found->id); earlier != writtenAt_.cend())
+                throw RowRefused(QStringLiteral("The product \"%1\" is already in row %2 of this file")
+                                     .arg(v.name).arg(*earlier).toStdString());
         }
-        if (found) restore(found->id, record, v);
-        else insert(record, v);
-        ++report.imported;
+        QString id;
+        if (found && !found->deleted) {
+            id = found->id;
+            merge(row, id, record, v, report);
+        } else {
+            id = found ? found->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+            if (found) restore(id, record, v);
+            else insert(id, record, v);
+            ++report.imported;
+        }
+        writtenAt_.insert(id, row);
     }
 
 private:
-    std::optional<Existing> lookup(const ProductValues& v) const
+    // The row's id first (a file exported here names its products), then its
+    // barcode, then, without one, its name.
+    std::optional<Existing> lookup(const Record& record, const ProductValues& v) const
     {
+        if (record.present("id")) {
+            if (const auto it = byId_.constFind(record.text("id").trimmed()); it != byId_.cend()) return *it;
+        }
         if (v.barcode) return byBarcode_.contains(*v.barcode) ? std::optional(byBarcode_.value(*v.barcode)) : std::nullopt;
         const QList<Existing> named = byName_.value(v.name);
         if (named.size() > 1)
@@ -134,9 +186,8 @@ private:
         return named.isEmpty() ? std::nullopt : std::optional(named.front());
     }
 
-    void insert(const Record& record, const ProductValues& v)
+    void insert(const QString& id, const Record& record, const ProductValues& v)
     {
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         // The imported stock is the stock on hand: both figures, and the default warehouse's row.
         auto st = c_.prepare("INSERT INTO products (id, barcode, qr_code, name, price, cost, stock_qty, image, "
                              "category_name, is_active, vendor_ids, display_stock_qty) "
@@ -184,19 +235,124 @@ private:
         (void)st->step();
         st->reset();
         if (record.mapped("stockqty")) StockQueries(c_).setDefaultWarehouseFigures(id, v.stock, v.stock);
+        forget(id);
         remember(v, Existing{id, false});
+    }
+
+    // A live product: only the mapped columns whose values differ are
+    // written, so the sync sends those fields and nothing else.
+    void merge(qint64 row, const QString& id, const Record& record, const ProductValues& v, ImportReport& report)
+    {
+        auto st = c_.prepare("SELECT name, barcode, qr_code, price, cost, image, category_name, is_active, "
+                             "display_stock_qty FROM products WHERE id = ?");
+        st->bind(1, id);
+        if (!st->step()) throw std::runtime_error("the product " + id.toStdString() + " went missing during the import");
+        const QString name = st->columnText(0);
+        const QString barcode = st->isNull(1) ? QString() : st->columnText(1);
+        const QString qrCode = st->isNull(2) ? QString() : st->columnText(2);
+        const double price = st->columnDouble(3);
+        const double cost = st->columnDouble(4);
+        const QByteArray image = st->isNull(5) ? QByteArray() : st->columnBlob(5);
+        const QString category = st->isNull(6) ? QString() : st->columnText(6);
+        const bool active = st->columnInt64(7) != 0;
+        const qint64 stock = shownStock_.value(id, st->columnInt64(8));
+        st->reset();
+
+        std::vector<Assignment> set;
+        if (v.name != name) set.push_back({"name", v.name, textChange("Name", name, v.name)});
+        const QString newBarcode = v.barcode.value_or(QString());
+        if (record.mapped("barcode") && newBarcode != barcode)
+            set.push_back({"barcode", v.barcode ? sql::SqlValue(*v.barcode) : sql::SqlValue(),
+                           textChange("Barcode", barcode, newBarcode)});
+        if (record.mapped("qrcode") && record.text("qrcode") != qrCode)
+            set.push_back({"qr_code", record.present("qrcode") ? sql::SqlValue(record.text("qrcode")) : sql::SqlValue(),
+                           textChange("QR Code", qrCode, record.text("qrcode"))});
+        if (record.mapped("price") && !sameAmount(v.price, price))
+            set.push_back({"price", v.price, amountChange("Price", price, v.price)});
+        if (record.mapped("cost") && !sameAmount(v.cost, cost))
+            set.push_back({"cost", v.cost, amountChange("Cost", cost, v.cost)});
+        if (record.mapped("image_base64")) {
+            const QByteArray newImage = record.base64("image_base64").value_or(QByteArray());
+            if (newImage != image)
+                set.push_back({"image", newImage.isEmpty() ? sql::SqlValue() : sql::SqlValue(newImage),
+                               {QStringLiteral("Image"), FieldChange::Kind::picture, {}, {}}});
+        }
+        if (record.mapped("category") && record.text("category") != category)
+            set.push_back({"category_name", record.text("category"),
+                           textChange("Category", category, record.text("category"))});
+        if (record.mapped("isactive") && v.active != active)
+            set.push_back({"is_active", v.active,
+                           {QStringLiteral("Active"), FieldChange::Kind::flag, active ? QStringLiteral("yes") : QStringLiteral("no"),
+                            v.active ? QStringLiteral("yes") : QStringLiteral("no")}});
+        const bool stockChanged = record.mapped("stockqty") && v.stock != stock;
+        if (set.empty() && !stockChanged) {
+            ++report.unchanged;
+            return;
+        }
+        ChangedRow changed{row, v.name, {}};
+        if (!set.empty()) {
+            std::string sql = "UPDATE products SET is_pushed = 0, "
+                              "updated_at = CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)";
+            for (const Assignment& a : set) sql += std::string(", ") + a.column + " = ?";
+            sql += " WHERE id = ?";
+            auto update = c_.prepare(sql);
+            int at = 1;
+            for (const Assignment& a : set) {
+                update->bind(at++, a.value);
+                changed.changes << a.said;
+            }
+            update->bind(at, id);
+            (void)update->step();
+            update->reset();
+        }
+        if (stockChanged) {
+            // The difference goes to the default warehouse, so the total the
+            // file showed is the total on hand and the other warehouses keep theirs.
+            if (defaultWarehouse_) {
+                StockQueries(c_).addDisplayStock(id, *defaultWarehouse_, v.stock - stock);
+            } else {
+                c_.execute("UPDATE products SET display_stock_qty = ?, stock_qty = ?, is_pushed = 0 WHERE id = ?",
+                           {v.stock, v.stock, id});
+            }
+            shownStock_.insert(id, v.stock);
+            changed.changes << FieldChange{QStringLiteral("Stock"), FieldChange::Kind::number, QString::number(stock),
+                                           QString::number(v.stock)};
+        }
+        forget(id);
+        remember(v, Existing{id, false});
+        ++report.updated;
+        report.changed.append(std::move(changed));
+    }
+
+    // The product leaves the barcode or name it was found under (a row may change either).
+    void forget(const QString& id)
+    {
+        const auto key = keyOf_.constFind(id);
+        if (key == keyOf_.cend()) return;
+        if (key->first) {
+            if (const auto it = byBarcode_.find(key->second); it != byBarcode_.end() && it->id == id) byBarcode_.erase(it);
+        } else if (const auto named = byName_.find(key->second); named != byName_.end()) {
+            named->removeIf([&](const Existing& e) { return e.id == id; });
+        }
     }
 
     void remember(const ProductValues& v, const Existing& row)
     {
+        byId_.insert(row.id, row);
         if (v.barcode) byBarcode_.insert(*v.barcode, row);
         else byName_[v.name] = {row};
+        keyOf_.insert(row.id, {v.barcode.has_value(), v.barcode.value_or(v.name)});
     }
 
     sql::Connection& c_;
     ImportCurrency currency_;
+    QHash<QString, Existing> byId_;
     QHash<QString, Existing> byBarcode_;
     QHash<QString, QList<Existing>> byName_;
+    QHash<QString, QPair<bool, QString>> keyOf_;  // id -> (by barcode, the barcode or name)
+    QHash<QString, qint64> shownStock_;
+    QHash<QString, qint64> writtenAt_;  // product id -> the row of this file that wrote it
+    std::optional<QString> defaultWarehouse_;
 };
 
 void writeContact(sql::Connection& c, const Record& record, ImportReport& report)
@@ -224,6 +380,41 @@ void writeContact(sql::Connection& c, const Record& record, ImportReport& report
 
 }  // namespace
 
+QString FieldChange::describe(bool arabic) const
+{
+    static const QHash<QString, QString> arabicLabels{
+        {QStringLiteral("Name"), QStringLiteral("الاسم")},         {QStringLiteral("Barcode"), QStringLiteral("الباركود")},
+        {QStringLiteral("QR Code"), QStringLiteral("رمز QR")},     {QStringLiteral("Price"), QStringLiteral("السعر")},
+        {QStringLiteral("Cost"), QStringLiteral("التكلفة")},       {QStringLiteral("Image"), QStringLiteral("الصورة")},
+        {QStringLiteral("Category"), QStringLiteral("الفئة")},     {QStringLiteral("Active"), QStringLiteral("نشط")},
+        {QStringLiteral("Stock"), QStringLiteral("المخزون")},
+    };
+    const QString label = arabic ? arabicLabels.value(field, field) : field;
+    const auto shown = [&](const QString& value) {
+        switch (kind) {
+        case Kind::text:
+            if (value.isEmpty()) return arabic ? QStringLiteral("(فارغ)") : QStringLiteral("(empty)");
+            return QLatin1Char('"') + value + QLatin1Char('"');
+        case Kind::flag:
+            if (!arabic) return value;
+            return value == QLatin1String("yes") ? QStringLiteral("نعم") : QStringLiteral("لا");
+        case Kind::number:
+        case Kind::picture: break;
+        }
+        return value;
+    };
+    if (kind == Kind::picture) return label;
+    // Read right to left, the arrow points the way the eye goes: from the old value to the new.
+    return QStringLiteral("%1: %2 %3 %4").arg(label, shown(before), arabic ? QStringLiteral("←") : QStringLiteral("→"), shown(after));
+}
+
+QStringList ChangedRow::describe(bool arabic) const
+{
+    QStringList out;
+    for (const FieldChange& change : changes) out << change.describe(arabic);
+    return out;
+}
+
 ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kind, const QStringList& headers,
                                      const ColumnMapping::Mapping& mapping, const NextRow& next,
                                      const ImportCurrency& currency, const Cancelled& cancelled)
@@ -241,7 +432,7 @@ ImportReport TableImport::importRows(sql::Connection& connection, ImportKind kin
         // A row is checked whole before its one write, and SQLite undoes a
         // refused statement by itself, so no savepoint is needed per row.
         try {
-            if (products) products->write(record, report);
+            if (products) products->write(number, record, report);
             else writeContact(connection, record, report);
         } catch (const RowRefused& refused) {
             report.refused.append({number, QString::fromUtf8(refused.what())});

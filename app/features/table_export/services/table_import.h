@@ -3,11 +3,14 @@
 // part-way, a cancel or a failing write rolls it all back, so a file is
 // imported whole or not at all. A row that cannot be taken (an amount that
 // is no amount, a phone number another contact has) is refused with its
-// number and reason and the other rows stay. Products already there are found
-// by barcode, or by name when the row has none, in maps built once inside the
-// transaction: a live one is a duplicate, a deleted one is restored under its
-// id with the imported columns only (its remote id, custom fields and the
-// rest stay) and marked for the next sync. Runs on a worker's connection.
+// number and reason and the other rows stay. A product row is merged with the
+// product already there: found by its id (the export's "id" column), else by
+// barcode, else by name when the row has none, in maps built once inside the
+// transaction. A live one gets the imported columns whose values differ (each
+// change is reported by row), a deleted one is restored under its id with the
+// imported columns only (its remote id, custom fields and the rest stay); both
+// are marked for the next sync. A second row of one file for one product is
+// refused: which of them is meant is not known. Runs on a worker's connection.
 #pragma once
 
 #include "app/features/table_export/services/column_mapping.h"
@@ -30,12 +33,35 @@ struct RefusedRow {
     QString reason;
 };
 
+// One value a row changed on a product that was there. `field` is the
+// English label ("Price"); a text's values are shown quoted, "(empty)" for none.
+struct FieldChange {
+    enum class Kind { text, number, flag, picture };
+    QString field;
+    Kind kind = Kind::text;
+    QString before;
+    QString after;
+    // "Price: 1.5 → 1.75", in English or Arabic.
+    [[nodiscard]] QString describe(bool arabic = false) const;
+    bool operator==(const FieldChange&) const = default;
+};
+
+struct ChangedRow {
+    qint64 row = 0;
+    QString product;  // its name after the change
+    QList<FieldChange> changes;
+    // Each change described, in file column order.
+    [[nodiscard]] QStringList describe(bool arabic = false) const;
+};
+
 struct ImportReport {
     ImportKind kind = ImportKind::products;
     qint64 imported = 0;    // inserted or restored
-    qint64 duplicates = 0;  // live products passed over
+    qint64 updated = 0;     // live products given the file's differing values
+    qint64 unchanged = 0;   // live products the file holds as they are
     qint64 blankNames = 0;  // product rows without a name, counted neither way
     QList<RefusedRow> refused;
+    QList<ChangedRow> changed;  // one per updated row, in file order
 };
 
 // Prices and costs in pounds are divided by the rate into dollars.

@@ -36,6 +36,11 @@ TableSink::TableSink(const QString& path, FileFormat format, std::vector<bool> t
 {
     if (format == FileFormat::excel) {
         book_ = std::make_unique<XlsxWorkbook>(path);
+        // A column of the table that is no stored text holds numbers (or
+        // flags and dates, which stay strings as they are no plain number).
+        std::vector<bool> numbers;
+        for (const bool text : textColumns) numbers.push_back(!text);
+        book_->setNumberColumns(std::move(numbers));
         return;
     }
     csv_ = std::make_unique<CsvWriter>(std::move(textColumns));

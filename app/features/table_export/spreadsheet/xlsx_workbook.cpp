@@ -5,6 +5,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <stdexcept>
 #include <zlib.h>
@@ -77,6 +78,14 @@ void appendCellXml(QByteArray& out, const QString& text)
     }
 }
 
+// A number as a spreadsheet reads one: optional minus, digits, an optional
+// fraction and exponent; no "inf", "nan", blanks or thousands separators.
+bool isPlainNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+    return text.size() < 40 && number.match(text).hasMatch();
+}
+
 QByteArray escapedAttribute(const QString& text)
 {
     return text.toHtmlEscaped().toUtf8();
@@ -90,6 +99,7 @@ struct XlsxWorkbook::Impl {
     QuaZipFile entry{&zip};
     QStringList sheets;
     QList<QByteArray> columnNames;  // "A", "B" ... made once
+    std::vector<bool> numberColumns;
     QByteArray buffer;
     qsizetype row = 0;
     bool open = false;
@@ -173,12 +183,21 @@ void XlsxWorkbook::addRow(const QStringList& cells)
         }
         while (impl_->columnNames.size() <= c) impl_->columnNames << columnName(impl_->columnNames.size());
         out.append("<c r=\"").append(impl_->columnNames[c]).append(rowNumber);
+        if (size_t(c) < impl_->numberColumns.size() && impl_->numberColumns[size_t(c)] && isPlainNumber(text)) {
+            out.append("\"><v>").append(text.toLatin1()).append("</v></c>");
+            continue;
+        }
         out.append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
         appendCellXml(out, text);
         out += "</t></is></c>";
     }
     out += "</row>";
     if (out.size() >= kFlushBytes) impl_->flush();
+}
+
+void XlsxWorkbook::setNumberColumns(std::vector<bool> numberColumns)
+{
+    impl_->numberColumns = std::move(numberColumns);
 }
 
 void XlsxWorkbook::Impl::writeParts()

@@ -6,13 +6,16 @@
 // libxlsxwriter's minizip and QuaZip's export the same zip symbols with
 // different arguments, so the two cannot share one process. A text longer than a cell holds (32,767 characters) is left
 // out, its cell empty, and counted in `oversizedCells()`. A string cell is
-// never a formula: "=SUM(A1)" stays that text. Any thread, one at a time.
+// never a formula: "=SUM(A1)" stays that text. Columns named as number
+// columns hold number cells, so a spreadsheet sums and sorts them; a cell of
+// such a column that is no plain number stays a string. Any thread, one at a time.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace orvo {
 
@@ -29,6 +32,9 @@ public:
     // added next go to it.
     void addSheet(const QString& name);
     void addRow(const QStringList& cells);
+    // Which columns of the rows added next hold numbers (the header row is
+    // text whatever this says: it is no number).
+    void setNumberColumns(std::vector<bool> numberColumns);
     // Writes the file; throws std::runtime_error when nothing was written.
     void close();
 

@@ -28,8 +28,10 @@ QString importedSummary(const ImportFileReport& file, bool arabic)
     const ImportReport& r = file.report;
     QStringList parts;
     parts << pick(arabic, "%1 imported", "%1 مستورد").arg(r.imported);
-    if (file.kind == ImportKind::products)
-        parts << pick(arabic, "%1 skipped (duplicates)", "%1 متخطى (مكرر)").arg(r.duplicates);
+    if (file.kind == ImportKind::products) {
+        parts << pick(arabic, "%1 updated", "%1 محدَّث").arg(r.updated);
+        parts << pick(arabic, "%1 unchanged", "%1 دون تغيير").arg(r.unchanged);
+    }
     if (r.blankNames > 0) parts << pick(arabic, "%1 without a name", "%1 بلا اسم").arg(r.blankNames);
     if (!r.refused.isEmpty()) parts << pick(arabic, "%1 rows refused", "%1 صفوف مرفوضة").arg(r.refused.size());
     return tableName(file, arabic) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
@@ -120,6 +122,23 @@ QWidget* ImportReportDialog::buildFile(const ImportFileReport& file, QWidget* pa
         rows << tr2("Row %1: %2", "الصف %1: %2").arg(refused[i].row).arg(refused[i].reason);
     if (refused.size() > shownRefusedRows)
         rows << tr2("and %1 more", "و%1 غيرها").arg(refused.size() - shownRefusedRows);
+    // What each merged row changed, so a price typed in a spreadsheet is seen landing.
+    const QList<ChangedRow>& changed = file.report.changed;
+    QStringList changes;
+    for (qsizetype i = 0; i < changed.size() && i < shownRefusedRows; ++i)
+        changes << tr2("Row %1 (%2): %3", "الصف %1 (%2): %3")
+                       .arg(changed[i].row)
+                       .arg(changed[i].product, changed[i].describe(arabic_).join(QStringLiteral("; ")));
+    if (changed.size() > shownRefusedRows)
+        changes << tr2("and %1 more", "و%1 غيرها").arg(changed.size() - shownRefusedRows);
+    if (!changes.isEmpty()) {
+        auto* detail = new QLabel(changes.join(QLatin1Char('\n')), box);
+        detail->setObjectName(QStringLiteral("reportChangedRows"));
+        detail->setWordWrap(true);
+        detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        detail->setStyleSheet(QStringLiteral("color: #1F2937; font-size: 12px;"));
+        column->addWidget(detail);
+    }
     if (!rows.isEmpty()) {
         auto* detail = new QLabel(rows.join(QLatin1Char('\n')), box);
         detail->setObjectName(QStringLiteral("reportRefusedRows"));

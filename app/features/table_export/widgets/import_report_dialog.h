@@ -1,6 +1,7 @@
 // The report shown after an import: per picked file what was imported, the
-// duplicates passed over, the refused rows with their numbers and reasons,
-// and the files passed over or refused with the reason. UI thread.
+// products updated (each row with what it changed) or left as they were, the
+// refused rows with their numbers and reasons, and the files passed over or
+// refused with the reason. UI thread.
 #pragma once
 
 #include "app/features/table_export/services/import_result.h"

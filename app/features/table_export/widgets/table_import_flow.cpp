@@ -71,7 +71,8 @@ ImportCountsByTable TableImportFlow::countsOf(const QList<ImportFileReport>& fil
         if (f.status != ImportFileReport::Status::imported) continue;
         QVariantMap& c = counts[tableOf(*f.kind)];
         c[QStringLiteral("imported")] = c.value(QStringLiteral("imported")).toLongLong() + f.report.imported;
-        c[QStringLiteral("skipped")] = c.value(QStringLiteral("skipped")).toLongLong() + f.report.duplicates;
+        c[QStringLiteral("updated")] = c.value(QStringLiteral("updated")).toLongLong() + f.report.updated;
+        c[QStringLiteral("skipped")] = c.value(QStringLiteral("skipped")).toLongLong() + f.report.unchanged;
     }
     return counts;
 }
@@ -246,11 +247,17 @@ void TableImportFlow::importEnded(const ImportFileRequest& request, std::optiona
     } else {
         file.status = ImportFileReport::Status::imported;
         file.report = *report;
-        const ImportResult result{tableOf(request.kind), report->imported, report->duplicates, request.format};
-        if (report->duplicates > 0)
-            AppLogger::i(QStringLiteral("Import completed: %1 imported, %2 skipped (duplicates)")
-                             .arg(report->imported)
-                             .arg(report->duplicates));
+        // Updated rows are written rows too: the lists reload and the sync sends them.
+        const ImportResult result{tableOf(request.kind), report->imported + report->updated, report->unchanged,
+                                  request.format};
+        AppLogger::i(QStringLiteral("Import completed: %1 imported, %2 updated, %3 unchanged")
+                         .arg(report->imported)
+                         .arg(report->updated)
+                         .arg(report->unchanged));
+        for (const ChangedRow& changed : report->changed)
+            AppLogger::i(QStringLiteral("Import row %1 (%2): %3")
+                             .arg(changed.row)
+                             .arg(changed.product, changed.describe().join(QStringLiteral("; "))));
         // The main window's subscription reloads the lists of this table.
         ImportBroadcaster::instance().notifyImportCompleted(result);
     }

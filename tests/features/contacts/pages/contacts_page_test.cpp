@@ -528,6 +528,54 @@ TEST_F(ContactsPageTest, TheStatementGoesBackToTheDetailsAndOpensATappedDocument
     PageRegistry::unregisterPage(QStringLiteral("/invoice_details"));
 }
 
+// A page pushed in the panel (the orders, the statement, a document) goes
+// back with Escape and Alt+Left as with its arrow.
+TEST_F(ContactsPageTest, EscapeAndAltLeftLeadBackFromThePanelsPages)
+{
+    using InvoiceTap = std::function<void(const Invoice&, const std::vector<Invoice>&, int)>;
+    InvoiceTap tap;
+    const auto field = [](const char* name) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QLatin1String(name));
+        return edit;
+    };
+    PageRegistry::registerPage(QStringLiteral("/contact_orders"), [&](const QVariantMap&) -> QWidget* { return field("orders"); });
+    PageRegistry::registerPage(QStringLiteral("/contact_statement"), [&](const QVariantMap& args) -> QWidget* {
+        tap = args.value(QStringLiteral("onInvoiceTap")).value<InvoiceTap>();
+        return field("statement");
+    });
+    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [&](const QVariantMap&) -> QWidget* { return field("document"); });
+    auto page = makePage(many(2));
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    ContactSidePanel* panel = page->sidePanel();
+    const auto press = [&](const char* shown, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* focus = panel->findChild<QLineEdit*>(QLatin1String(shown));
+        ASSERT_TRUE(focus) << shown;
+        focus->setFocus();
+        QTest::keyClick(focus, key, modifiers);
+    };
+    panel->setView(ContactSidePanel::View::orders);
+    press("orders", Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
+    panel->setView(ContactSidePanel::View::orders);
+    press("orders", Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
+
+    panel->setView(ContactSidePanel::View::statement);
+    ASSERT_TRUE(tap);
+    Invoice document;
+    document.id = 42;
+    tap(document, {document}, 0);
+    press("document", Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(panel->view(), ContactSidePanel::View::statement);
+    press("statement", Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
+    for (const char* route : {"/contact_orders", "/contact_statement", "/invoice_details"})
+        PageRegistry::unregisterPage(QLatin1String(route));
+}
+
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)
 {
     std::vector<Contact> list = many(45);

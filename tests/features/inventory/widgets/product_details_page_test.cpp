@@ -467,6 +467,38 @@ TEST_F(ProductPageTest, ArchiveTellsWhatGoesWithItAndRestoreBringsOnlyTheProduct
     EXPECT_EQ(closes, 1) << "restore keeps the page open";
 }
 
+// A new product's opening stock is its first stock, in the default
+// warehouse; a stored product's stock moves only by counts and sales, so the
+// field is no longer offered once it is saved.
+TEST_F(ProductPageTest, ANewProductsOpeningStockIsItsFirstStockInTheDefaultWarehouse)
+{
+    db->connection().exec("INSERT INTO warehouses (id, name, code, is_default) VALUES ('w1', 'Main', 'M', 1)");
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    auto page = open(options);
+    QWidget* opening = page->findChild<QLineEdit*>(QStringLiteral("product_opening_stock"));
+    while (opening && opening->objectName() != QLatin1String("infoTile")) opening = opening->parentWidget();
+    ASSERT_TRUE(opening) << "the field stands in its tile";
+    EXPECT_TRUE(opening->isVisibleTo(page.get()));
+    type(*page, "product_name_textfield", QStringLiteral("Lentils"));
+    type(*page, "product_barcode", QStringLiteral("L1"));
+    type(*page, "product_opening_stock", QStringLiteral("1.5"));
+    page->handleSaveOrEdit();
+    ASSERT_FALSE(prompts->messages.isEmpty());
+    EXPECT_EQ(prompts->messages.last(), QStringLiteral("Opening stock must be a whole number."));
+    EXPECT_TRUE(page->state().currentProduct_.id.isEmpty()) << "nothing stored";
+    type(*page, "product_opening_stock", QStringLiteral("40"));
+    page->handleSaveOrEdit();
+    const QString id = page->state().currentProduct_.id;
+    ASSERT_FALSE(id.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock WHERE warehouse_id = 'w1' AND product_id = ? "
+                     "AND deleted_at IS NULL", {id}),
+              40);
+    EXPECT_EQ(scalar("SELECT display_stock_qty FROM products WHERE id = ?", {id}), 40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opening->isVisibleTo(page.get()));
+}
+
 TEST_F(ProductPageTest, SaveRefusesWhatTheStoreWouldRefuse)
 {
     addProductRow(QStringLiteral("Taken"), 1.0, QStringLiteral("111"));

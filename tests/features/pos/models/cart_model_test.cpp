@@ -278,6 +278,13 @@ TEST(CartSessionTest, StoredTabsReadBackAgainstTheCurrentCatalogueAndContacts)
                             R"({"id": "T", "originalItems": {"p": {"productId": "p", "productName": "n", "quantity": 2.5, "price": 1}}})",
                             R"({"id": "T", "editingInvoiceId": "12"})"})
         EXPECT_THROW((void)CartSession::fromJson(parse(bad), contacts, products), JsonTypeError) << bad;
+    // A whole quantity written 2.0 is the quantity 2: the saved edit comes back
+    // instead of the cashier's tab being dropped over how a number was spelt.
+    const auto spelt = CartSession::fromJson(
+        parse(R"({"id": "T", "cart": [{"productId": "p1"}], "originalItems": {"p1": {"productId": "p1", "productName": "n", "quantity": 2.0, "price": 1}}})"),
+        contacts, products);
+    ASSERT_TRUE(spelt);
+    EXPECT_EQ(spelt->originalItems.at(QStringLiteral("p1")).quantity, 2);
 }
 
 }  // namespace

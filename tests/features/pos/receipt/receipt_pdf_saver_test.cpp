@@ -22,7 +22,7 @@ TEST_F(ReceiptPdfSaverTest, SavedFileIsAnnouncedOpenedAndShownInItsFolder)
     const auto saved = finish(ReceiptPdfSaver::save(page_.get(), test::sampleReceipt(), QStringLiteral("57"), dir_.path()));
     ASSERT_TRUE(saved.has_value());
     EXPECT_TRUE(QFile::exists(saved->path));
-    EXPECT_EQ(snack(), QStringLiteral("Receipt saved as PDF: ") + saved->fileName);
+    EXPECT_EQ(snack(), QStringLiteral("Receipt saved as PDF: ") + saved->path);  // where it is, whole
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0], std::make_pair(FileOpener::Action::open, saved->path));
     QPushButton* openFolder = nullptr;

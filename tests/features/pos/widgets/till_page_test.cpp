@@ -4,6 +4,7 @@
 #include "app/data/queries/settings_queries.h"
 #include "app/data/tables/settings_tables.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/features/pos/widgets/option_picker.h"
 #include "app/features/pos/widgets/pos_content.h"
@@ -18,6 +19,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -223,6 +226,108 @@ TEST_F(TillPageTest, TheCustomerPickerListsTheWalkInCustomerOnce)
     ASSERT_TRUE(list);
     ASSERT_EQ(list->count(), 2);
     EXPECT_TRUE(list->item(1)->text().startsWith(rana.name));
+}
+
+namespace {
+
+// The chips of the tab bar, without those already let go.
+QList<QPushButton*> tabChips(orvo::TillPage& page)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return page.findChildren<QPushButton*>(QStringLiteral("tabChip"));
+}
+
+QStringList closeTips(orvo::TillPage& page)
+{
+    QStringList tips;
+    for (QToolButton* close : page.findChildren<QToolButton*>(QStringLiteral("tabClose"))) tips << close->toolTip();
+    return tips;
+}
+
+}  // namespace
+
+// An edited quotation's tab is named by its document and offers "Cancel
+// edit" at once; completing it rewrites the document and asks the program
+// for the documents, with the edited one's id.
+TEST_F(TillPageTest, AnEditTabNamesItsDocumentAndItsCompletionLeadsBackToTheDocuments)
+{
+    orvo::db::SettingsCompanion settings;
+    settings.id = 1;
+    settings.requirePosSessionBeforeSelling = false;
+    orvo::SettingsQueries(*db).upsertSettings(settings);
+    const qint64 quotation = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(),
+                                                         {line(QStringLiteral("p0"), 2, 1.25)},
+                                                         orvo::OrderType::quotation, orvo::PaymentStatus::unpaid);
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    page.tabs().createNewSession();
+    const auto invoice = ds().documentReader().loadInvoiceWithPayments(quotation);
+    ASSERT_TRUE(invoice.has_value());
+    (void)orvo::InvoiceEditing::loadIntoActiveTab(page.tabs(), *invoice, page.catalogue().products());
+    QStringList labels;
+    for (QPushButton* chip : tabChips(page)) labels << chip->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("#%1").arg(quotation))) << labels.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(closeTips(page), (QStringList{QStringLiteral("Delete"), QStringLiteral("Cancel edit")}));
+
+    QSignalSpy finished(&page, &orvo::TillPage::editCompleted);
+    page.quickCheckout();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toLongLong(), quotation);
+    EXPECT_EQ(db->invoices().select(QStringLiteral("WHERE deleted_at IS NULL")).size(), 1u) << "rewritten, not added";
+    for (QPushButton* chip : tabChips(page)) EXPECT_FALSE(chip->text().startsWith(QLatin1Char('#')));
+}
+
+// Below 500 pixels the chips keep to an icon with the label as tooltip; the
+// tabs sharing the active tab's table are drawn as strong as it.
+TEST_F(TillPageTest, NarrowChipsShowIconsAndTabsOfTheActiveTableStandOut)
+{
+    orvo::TillPage page(*db);
+    page.resize(1200, 760);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    orvo::CartTabs& tabs = page.tabs();
+    tabs.editActive([](orvo::CartSession& tab) { tab.selectedTableId = QStringLiteral("t1"); });
+    tabs.createNewSession();
+    tabs.editActive([](orvo::CartSession& tab) { tab.selectedTableId = QStringLiteral("t1"); });
+    tabs.createNewSession();
+    tabs.setActiveIndex(0);
+    const auto weights = [&] {
+        QStringList out;
+        for (QPushButton* chip : tabChips(page))
+            out << (chip->styleSheet().contains(QStringLiteral("font-weight: 600")) ? QStringLiteral("600") : QStringLiteral("500"));
+        return out;
+    };
+    EXPECT_EQ(weights(), (QStringList{QStringLiteral("600"), QStringLiteral("600"), QStringLiteral("500")}));
+
+    page.resize(460, 760);
+    QApplication::processEvents();
+    const auto narrow = tabChips(page);
+    ASSERT_EQ(narrow.size(), 3);
+    for (QPushButton* chip : narrow) {
+        EXPECT_TRUE(chip->text().isEmpty());
+        EXPECT_FALSE(chip->icon().isNull());
+        EXPECT_TRUE(chip->toolTip().startsWith(QStringLiteral("Order "))) << chip->toolTip().toStdString();
+    }
+    orvo::test::grabToPng(&page, QStringLiteral("till_tab_chips_narrow"));
+    page.resize(1200, 760);
+    QApplication::processEvents();
+    for (QPushButton* chip : tabChips(page)) EXPECT_TRUE(chip->text().startsWith(QStringLiteral("Order ")));
+}
+
+// The picker opens on its search: the first keys typed find the customer.
+TEST_F(TillPageTest, TheCustomerPickerOpensWithTheSearchFocused)
+{
+    const orvo::Contact rana = customer();
+    orvo::CustomerSelectionDialog dialog({rana}, std::nullopt, *db);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* search = dialog.findChild<QLineEdit*>(QStringLiteral("customerSearch"));
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 5000)) << "no field takes the keys";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ran"));
+    EXPECT_EQ(search->text(), QStringLiteral("Ran"));
 }
 
 TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)

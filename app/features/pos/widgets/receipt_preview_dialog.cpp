@@ -1,0 +1,159 @@
+#include "app/features/pos/widgets/receipt_preview_dialog.h"
+
+#include "app/core/app_logger.h"
+#include "app/features/pos/services/receipt_service.h"
+#include "app/features/pos/widgets/till_text.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvo {
+
+ReceiptPreviewDialog::ReceiptPreviewDialog(Receipt receipt, Print print, QWidget* parent)
+    : QDialog(parent), receipt_(std::move(receipt)), print_(std::move(print)), at_(ReceiptService::now())
+{
+    // One number for the picture, the print and the PDF.
+    receipt_.receiptNumber = ReceiptService::receiptNumberFor(receipt_.receiptNumber, at_.toMSecsSinceEpoch());
+    setObjectName(QStringLiteral("receiptPreviewDialog"));
+    setWindowTitle(tillText("Receipt Preview", "معاينة الإيصال"));
+    setLayoutDirection(tillIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* column = new QVBoxLayout(this);
+    area_ = new QScrollArea(this);
+    area_->setObjectName(QStringLiteral("receiptPreviewArea"));
+    area_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    area_->setStyleSheet(QStringLiteral("QScrollArea { background: #9E9E9E; }"));
+    page_ = new QLabel;
+    page_->setObjectName(QStringLiteral("receiptPreviewPage"));
+    page_->setMargin(12);
+    area_->setWidget(page_);
+    column->addWidget(area_, 1);
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("receiptPreviewProblem"));
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #B71C1C;"));
+    problem_->hide();
+    column->addWidget(problem_);
+    buildButtons();
+    render();
+    const int width = page_->sizeHint().width() + 40;
+    resize(std::max(width, 460), 720);
+}
+
+void ReceiptPreviewDialog::buildButtons()
+{
+    auto* row = new QHBoxLayout;
+    auto* smaller = new QPushButton(QStringLiteral("−"), this);
+    smaller->setObjectName(QStringLiteral("receiptPreviewZoomOut"));
+    smaller->setToolTip(tillText("Zoom out", "تصغير"));
+    auto* larger = new QPushButton(QStringLiteral("+"), this);
+    larger->setObjectName(QStringLiteral("receiptPreviewZoomIn"));
+    larger->setToolTip(tillText("Zoom in", "تكبير"));
+    for (QPushButton* b : {smaller, larger}) {
+        b->setFixedWidth(36);
+        b->setAutoDefault(false);
+        b->setProperty("variant", QStringLiteral("text"));
+    }
+    zoomText_ = new QLabel(this);
+    zoomText_->setMinimumWidth(48);
+    zoomText_->setAlignment(Qt::AlignCenter);
+    openPdf_ = new QPushButton(tillText("Open as PDF", "فتح كملف PDF"), this);
+    openPdf_->setObjectName(QStringLiteral("receiptPreviewOpenPdf"));
+    openPdf_->setAutoDefault(false);
+    openPdf_->setProperty("variant", QStringLiteral("outlined"));
+    auto* close = new QPushButton(tillText("Close", "إغلاق"), this);
+    close->setObjectName(QStringLiteral("receiptPreviewClose"));
+    close->setAutoDefault(false);
+    close->setProperty("variant", QStringLiteral("text"));
+    auto* print = new QPushButton(tillText("Print", "طباعة"), this);
+    print->setObjectName(QStringLiteral("receiptPreviewPrint"));
+    print->setDefault(true);
+    row->addWidget(smaller);
+    row->addWidget(zoomText_);
+    row->addWidget(larger);
+    row->addStretch(1);
+    row->addWidget(openPdf_);
+    row->addWidget(close);
+    row->addWidget(print);
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
+    connect(smaller, &QPushButton::clicked, this, [this] { setZoom(zoom_ - 0.25); });
+    connect(larger, &QPushButton::clicked, this, [this] { setZoom(zoom_ + 0.25); });
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this, [this] { setZoom(zoom_ - 0.25); });
+    connect(new QShortcut(QKeySequence::ZoomIn, this), &QShortcut::activated, this, [this] { setZoom(zoom_ + 0.25); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+            &ReceiptPreviewDialog::openAsPdf);
+    connect(openPdf_, &QPushButton::clicked, this, &ReceiptPreviewDialog::openAsPdf);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (print_) print_(receipt_);
+        accept();
+    });
+    print->setFocus();
+}
+
+void ReceiptPreviewDialog::setZoom(double zoom)
+{
+    const double next = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (next == zoom_ && !image_.isNull()) return;
+    zoom_ = next;
+    render();
+}
+
+void ReceiptPreviewDialog::render()
+{
+    // A point of the page is a point on this screen; the picture is drawn at
+    // the screen's pixel ratio so the text stays sharp.
+    const double ratio = devicePixelRatioF();
+    const double pixelsPerPoint = logicalDpiY() / 72.0 * zoom_;
+    try {
+        image_ = ReceiptService::renderRollImage(receipt_, at_, pixelsPerPoint * ratio);
+        image_.setDevicePixelRatio(ratio);
+        page_->setPixmap(QPixmap::fromImage(image_));
+        page_->adjustSize();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error showing the receipt preview"), error);
+        page_->setText(tillText("The receipt could not be shown: ", "تعذر عرض الإيصال: ") + QString::fromUtf8(error.what()));
+    }
+    zoomText_->setText(QStringLiteral("%1 %").arg(qRound(zoom_ * 100)));
+}
+
+void ReceiptPreviewDialog::openAsPdf()
+{
+    problem_->hide();
+    QPointer<ReceiptPreviewDialog> self(this);
+    ReceiptService::printReceipt(receipt_, true)
+        .then(QCoreApplication::instance(), [](bool) {})
+        .onFailed(QCoreApplication::instance(), [self](const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error opening the receipt as PDF"), error);
+            if (!self) return;
+            // The preview itself stays: only the outside viewer is missing.
+            self->problem_->setText(tillText("The PDF could not be opened: ", "تعذر فتح ملف PDF: ") +
+                                    QString::fromUtf8(error.what()));
+            self->problem_->show();
+        });
+}
+
+QString ReceiptPreviewDialog::problem() const
+{
+    return problem_->isHidden() ? QString() : problem_->text();
+}
+
+ReceiptPreviewDialog* ReceiptPreviewDialog::showFor(QWidget* parent, Receipt receipt, Print print)
+{
+    auto* dialog = new ReceiptPreviewDialog(std::move(receipt), std::move(print), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace orvo
+
+#include "moc_receipt_preview_dialog.cpp"

@@ -1,0 +1,60 @@
+// The print preview of a receipt inside the program: the roll page exactly
+// as the printer gets it, at its real size on this screen (zoomable), with
+// Print, "Open as PDF" (the desktop's viewer, through the private cache)
+// and Close. Nothing needs a viewer installed to see the receipt. UI thread;
+// deletes itself when closed.
+#pragma once
+
+#include "app/features/pos/services/receipt.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace orvo {
+
+class ReceiptPreviewDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Hands the receipt to the printer when the user asks.
+    using Print = std::function<void(const Receipt& receipt)>;
+
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 3.0;
+
+    ReceiptPreviewDialog(Receipt receipt, Print print, QWidget* parent = nullptr);
+
+    // Opens the preview over `parent` (not modal to the checkout's work).
+    static ReceiptPreviewDialog* showFor(QWidget* parent, Receipt receipt, Print print);
+
+    [[nodiscard]] double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+    // The page as shown now (for tests and the screen check).
+    [[nodiscard]] QImage pageImage() const { return image_; }
+    [[nodiscard]] const Receipt& receipt() const { return receipt_; }
+    [[nodiscard]] QString problem() const;
+
+private:
+    void buildButtons();
+    void render();
+    void openAsPdf();
+
+    Receipt receipt_;
+    Print print_;
+    QDateTime at_;
+    double zoom_ = 1.0;
+    QImage image_;
+    QScrollArea* area_ = nullptr;
+    QLabel* page_ = nullptr;
+    QLabel* zoomText_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QPushButton* openPdf_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,109 @@
+// The receipt's print preview inside the program: the printed roll page at
+// its real size, zoom, Print with the number shown, and the desktop viewer
+// as a choice whose absence leaves the preview standing.
+#include "app/features/pos/widgets/receipt_preview_dialog.h"
+#include "host/platform/private_files.h"
+#include "tests/features/pos/receipt/receipt_test_data.h"
+#include "tests/features/pos/receipt/saved_file_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace orvo {
+namespace {
+
+class ReceiptPreviewDialogTest : public test::SavedFileFixture {
+protected:
+    void SetUp() override
+    {
+        SavedFileFixture::SetUp();
+        ReceiptService::setClockForTesting([] { return test::receiptNow(); });
+    }
+    void TearDown() override
+    {
+        ReceiptService::setClockForTesting({});
+        SavedFileFixture::TearDown();
+    }
+    static int inkedPixels(const QImage& image)
+    {
+        int dark = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                if (qGray(image.pixel(x, y)) < 128) ++dark;
+        return dark;
+    }
+    static QPushButton* button(QWidget* dialog, const char* name)
+    {
+        return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(ReceiptPreviewDialogTest, ShowsThePrintedRollAtItsSizeAndZooms)
+{
+    const Receipt receipt = test::sampleReceipt();
+    ReceiptPreviewDialog dialog(receipt, {}, page_.get());
+    dialog.show();
+    const QSizeF roll = ReceiptService::rollPageSize(receipt, test::receiptNow());
+    const double pixelsPerPoint = dialog.logicalDpiY() / 72.0 * dialog.devicePixelRatioF();
+    const QImage shown = dialog.pageImage();
+    EXPECT_EQ(shown.width(), static_cast<int>(std::ceil(roll.width() * pixelsPerPoint)));
+    EXPECT_EQ(shown.height(), static_cast<int>(std::ceil(roll.height() * pixelsPerPoint)));
+    EXPECT_GT(inkedPixels(shown), 200) << "the page is blank";
+    test::grabToPng(&dialog, QStringLiteral("receipt_preview_dialog"));
+
+    dialog.setZoom(2.0);
+    EXPECT_NEAR(dialog.pageImage().width(), 2 * shown.width(), 2);
+    dialog.setZoom(100);
+    EXPECT_EQ(dialog.zoom(), ReceiptPreviewDialog::kMaxZoom);
+    dialog.setZoom(0);
+    EXPECT_EQ(dialog.zoom(), ReceiptPreviewDialog::kMinZoom);
+}
+
+// A receipt still without a number gets one when shown, and the print
+// carries that same number.
+TEST_F(ReceiptPreviewDialogTest, PrintHandsOverTheReceiptShownAndCloses)
+{
+    Receipt receipt = test::sampleReceipt();
+    receipt.receiptNumber.reset();
+    std::vector<Receipt> printed;
+    auto* dialog = ReceiptPreviewDialog::showFor(page_.get(), receipt, [&](const Receipt& r) { printed.push_back(r); });
+    QPointer<ReceiptPreviewDialog> guard(dialog);
+    const QString shownNumber = dialog->receipt().receiptNumber.value_or(QString());
+    EXPECT_EQ(shownNumber, ReceiptService::receiptNumberFor(std::nullopt, test::receiptNow().toMSecsSinceEpoch()));
+    ASSERT_NE(button(dialog, "receiptPreviewPrint"), nullptr);
+    button(dialog, "receiptPreviewPrint")->click();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].receiptNumber.value_or(QString()), shownNumber);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000)) << "the preview stays after printing";
+}
+
+TEST_F(ReceiptPreviewDialogTest, OpenAsPdfGoesThroughThePrivateCacheAndAMissingViewerIsSaid)
+{
+    ReceiptPreviewDialog dialog(test::sampleReceipt(), {}, page_.get());
+    dialog.show();
+    button(&dialog, "receiptPreviewOpenPdf")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests_.empty(); }, 30000));
+    const QString path = requests_[0].second;
+    EXPECT_EQ(requests_[0].first, FileOpener::Action::open);
+    EXPECT_EQ(QFileInfo(path).absolutePath(), platform::privateCacheFolder(QStringLiteral("previews")));
+    EXPECT_FALSE(path.startsWith(QStringLiteral("/tmp/")));
+    EXPECT_EQ(dialog.problem(), QString());
+    QFile::remove(path);
+
+    FileOpener::setHandlerForTesting([](FileOpener::Action, const QString&) { return false; });
+    button(&dialog, "receiptPreviewOpenPdf")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.problem().isEmpty(); }, 30000));
+    EXPECT_TRUE(dialog.problem().startsWith(QStringLiteral("The PDF could not be opened: "))) << dialog.problem().toStdString();
+    EXPECT_TRUE(dialog.isVisible()) << "the preview itself needs no viewer";
+    EXPECT_GT(inkedPixels(dialog.pageImage()), 200);
+    for (const QString& f : QDir(platform::privateCacheFolder(QStringLiteral("previews"))).entryList({QStringLiteral("receipt_1042_*")}))
+        QFile::remove(platform::privateCacheFolder(QStringLiteral("previews")) + QLatin1Char('/') + f);
+}
+
+}  // namespace
+}  // namespace orvo
