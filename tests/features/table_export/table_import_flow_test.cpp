@@ -262,7 +262,7 @@ TEST(ImportReportDialogTest, EachUpdatedRowSaysWhatItChanged)
     file.status = ImportFileReport::Status::imported;
     file.report.updated = 2;
     file.report.unchanged = 1;
-    using K = FieldChange::Kind;
+    using K = ImportedChange::Kind;
     file.report.changed = {{2, QStringLiteral("Tea"), {{QStringLiteral("Price"), K::number, QStringLiteral("2.5"), QStringLiteral("2.75")}}},
                            {4, QStringLiteral("Rice"),
                             {{QStringLiteral("Name"), K::text, QStringLiteral("Ric"), QStringLiteral("Rice")},

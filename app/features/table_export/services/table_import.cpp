@@ -100,21 +100,21 @@ QString shownAmount(double value)
     return CellText::real(value);
 }
 
-FieldChange textChange(const char* field, const QString& before, const QString& after)
+ImportedChange textChange(const char* field, const QString& before, const QString& after)
 {
-    return {QLatin1String(field), FieldChange::Kind::text, before, after};
+    return {QLatin1String(field), ImportedChange::Kind::text, before, after};
 }
 
-FieldChange amountChange(const char* field, double before, double after)
+ImportedChange amountChange(const char* field, double before, double after)
 {
-    return {QLatin1String(field), FieldChange::Kind::number, shownAmount(before), shownAmount(after)};
+    return {QLatin1String(field), ImportedChange::Kind::number, shownAmount(before), shownAmount(after)};
 }
 
 // One column of a live product changed by a row: the SQL assignment, its value, and what the report says.
 struct Assignment {
     const char* column;
     sql::SqlValue value;
-    FieldChange said;
+    ImportedChange said;
 };
 
 class ProductWriter {
@@ -275,14 +275,14 @@ private:
             const QByteArray newImage = record.base64("image_base64").value_or(QByteArray());
             if (newImage != image)
                 set.push_back({"image", newImage.isEmpty() ? sql::SqlValue() : sql::SqlValue(newImage),
-                               {QStringLiteral("Image"), FieldChange::Kind::picture, {}, {}}});
+                               {QStringLiteral("Image"), ImportedChange::Kind::picture, {}, {}}});
         }
         if (record.mapped("category") && record.text("category") != category)
             set.push_back({"category_name", record.text("category"),
                            textChange("Category", category, record.text("category"))});
         if (record.mapped("isactive") && v.active != active)
             set.push_back({"is_active", v.active,
-                           {QStringLiteral("Active"), FieldChange::Kind::flag, active ? QStringLiteral("yes") : QStringLiteral("no"),
+                           {QStringLiteral("Active"), ImportedChange::Kind::flag, active ? QStringLiteral("yes") : QStringLiteral("no"),
                             v.active ? QStringLiteral("yes") : QStringLiteral("no")}});
         const bool stockChanged = record.mapped("stockqty") && v.stock != stock;
         if (set.empty() && !stockChanged) {
@@ -315,7 +315,7 @@ private:
                            {v.stock, v.stock, id});
             }
             shownStock_.insert(id, v.stock);
-            changed.changes << FieldChange{QStringLiteral("Stock"), FieldChange::Kind::number, QString::number(stock),
+            changed.changes << ImportedChange{QStringLiteral("Stock"), ImportedChange::Kind::number, QString::number(stock),
                                            QString::number(v.stock)};
         }
         forget(id);
@@ -380,7 +380,7 @@ void writeContact(sql::Connection& c, const Record& record, ImportReport& report
 
 }  // namespace
 
-QString FieldChange::describe(bool arabic) const
+QString ImportedChange::describe(bool arabic) const
 {
     static const QHash<QString, QString> arabicLabels{
         {QStringLiteral("Name"), QStringLiteral("الاسم")},         {QStringLiteral("Barcode"), QStringLiteral("الباركود")},
@@ -411,7 +411,7 @@ QString FieldChange::describe(bool arabic) const
 QStringList ChangedRow::describe(bool arabic) const
 {
     QStringList out;
-    for (const FieldChange& change : changes) out << change.describe(arabic);
+    for (const ImportedChange& change : changes) out << change.describe(arabic);
     return out;
 }
 

@@ -33,9 +33,11 @@ struct RefusedRow {
     QString reason;
 };
 
-// One value a row changed on a product that was there. `field` is the
+// One value a row changed on a product that was there. (Its name is its own:
+// a second type of one name in another library would share its QHash and
+// QList code with that library's at run time.) `field` is the
 // English label ("Price"); a text's values are shown quoted, "(empty)" for none.
-struct FieldChange {
+struct ImportedChange {
     enum class Kind { text, number, flag, picture };
     QString field;
     Kind kind = Kind::text;
@@ -43,13 +45,13 @@ struct FieldChange {
     QString after;
     // "Price: 1.5 → 1.75", in English or Arabic.
     [[nodiscard]] QString describe(bool arabic = false) const;
-    bool operator==(const FieldChange&) const = default;
+    bool operator==(const ImportedChange&) const = default;
 };
 
 struct ChangedRow {
     qint64 row = 0;
     QString product;  // its name after the change
-    QList<FieldChange> changes;
+    QList<ImportedChange> changes;
     // Each change described, in file column order.
     [[nodiscard]] QStringList describe(bool arabic = false) const;
 };
