@@ -13,6 +13,7 @@
 #include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/job_dialog.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/interview_dialog.h"
@@ -103,6 +104,7 @@ void HrMainPage::installDialogs()
     setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
     setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this));
     setAddDialog(QStringLiteral("add_holiday"), addDialog<HolidayDialog>(this));
+    setAddDialog(QStringLiteral("request_leave"), addDialog<LeaveRequestDialog>(this));
     setAddDialog(QStringLiteral("add_accrual_rule"), addDialog<AccrualRuleDialog>(this));
     setAddDialog(QStringLiteral("add_payroll_export"), addDialog<PayrollExportDialog>(this));
     setAddDialog(QStringLiteral("add_calibration_session"), addDialog<CalibrationSessionDialog>(this));
