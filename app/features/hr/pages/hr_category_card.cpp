@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -59,7 +61,17 @@ QString HrCategoryCard::countText() const { return QString::number(tabCount_); }
 
 QString HrCategoryCard::description() const { return current_ && !tabLabel_.isEmpty() ? tabLabel_ : overview_; }
 
-QSize HrCategoryCard::sizeHint() const { return {kWidth, kHeight}; }
+QSize HrCategoryCard::sizeHint() const
+{
+    // The face's parts from the left: bar, icon, name, count pill, arrow (paintFace).
+    QFont name = font();
+    name.setBold(true);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const int count = QFontMetrics(small).horizontalAdvance(countText()) + 12;
+    const int needed = 16 + kIconBox + 10 + QFontMetrics(name).horizontalAdvance(label_) + 6 + count + 6 + 10 + 18 + 2;
+    return {std::max(kWidth, needed), kHeight};
+}
 
 void HrCategoryCard::enterEvent(QEnterEvent* event)
 {

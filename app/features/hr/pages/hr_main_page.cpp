@@ -33,12 +33,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace orvo {
@@ -62,6 +61,67 @@ QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
     button->setAutoRaise(true);
     return button;
 }
+
+// The category cards in rows of equal cards, as many to a row as fit whole,
+// so no name is cut and none hides behind a sideways scroll bar.
+class CategoryStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+    void addCard(QWidget* card)
+    {
+        cards_.append(card);
+        card->setParent(this);
+    }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        const int columns = columnsFor(width);
+        const int rows = cards_.isEmpty() ? 0 : (int(cards_.size()) + columns - 1) / columns;
+        return kMargin * 2 + rows * cardHeight() + std::max(0, rows - 1) * kGap;
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {widest() + 2 * kMargin, heightForWidth(1280)}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {widest() + 2 * kMargin, heightForWidth(widest())}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    static constexpr int kMargin = 8, kGap = 8;
+    [[nodiscard]] int widest() const
+    {
+        int w = 0;
+        for (QWidget* card : cards_) w = std::max(w, card->sizeHint().width());
+        return w;
+    }
+    [[nodiscard]] int cardHeight() const { return cards_.isEmpty() ? 0 : cards_.front()->sizeHint().height(); }
+    [[nodiscard]] int columnsFor(int width) const
+    {
+        const int inner = width - 2 * kMargin;
+        const int fit = std::max(1, (inner + kGap) / std::max(1, widest() + kGap));
+        return std::clamp(fit, 1, std::max(1, int(cards_.size())));
+    }
+    void place()
+    {
+        const int columns = columnsFor(width());
+        const int w = (width() - 2 * kMargin - (columns - 1) * kGap) / columns;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (int i = 0; i < int(cards_.size()); ++i) {
+            const int column = i % columns, row = i / columns;
+            int x = kMargin + column * (w + kGap);
+            if (rtl) x = width() - x - w;
+            cards_[i]->setGeometry(x, kMargin + row * (cardHeight() + kGap), w, cardHeight());
+        }
+    }
+    QList<QWidget*> cards_;
+};
 
 }  // namespace
 
@@ -121,12 +181,11 @@ void HrMainPage::installDialogs()
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* strip = new QWidget(scroll);
-    auto* row = new QHBoxLayout(strip);
+    auto* strip = new CategoryStrip(this);
+    strip->setObjectName(QStringLiteral("hrCategoryStrip"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    strip->setSizePolicy(policy);
     const auto& categories = hrTabCategories();
     for (int i = 0; i < int(categories.size()); ++i) {
         auto* card = new HrCategoryCard(strip);
@@ -137,14 +196,10 @@ void HrMainPage::buildCategoryRow(QVBoxLayout* root)
             connect(action, &QAction::triggered, this, [this, i, t] { onItemSelected(i, t); });
         }
         card->setMenu(menu);
-        row->addWidget(card);
+        strip->addCard(card);
         categoryButtons_.append(card);
     }
-    row->addStretch(1);
-    scroll->setWidget(strip);
-    // Room for the sideways scroll bar, which shows only when the window is narrow.
-    scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
-    root->addWidget(scroll);
+    root->addWidget(strip);
 }
 
 void HrMainPage::buildHeader(QVBoxLayout* root)
