@@ -52,6 +52,16 @@ char16_t hrCategoryIcon(int index)
     return index >= 0 && index < int(std::size(icons)) ? icons[index] : char16_t(0xe5c3);
 }
 
+// The font `factor` times as large, whether it is sized in points or pixels
+// (the theme sizes its fonts in pixels).
+QFont enlargedFont(const QFont& font, qreal factor)
+{
+    QFont f = font;
+    if (font.pointSizeF() > 0) f.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) f.setPixelSize(qRound(font.pixelSize() * factor));
+    return f;
+}
+
 QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -211,8 +221,7 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     connect(backButton_, &QToolButton::clicked, this, &HrMainPage::onBackFromEmployeeDetails);
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("hrTitle"));
-    QFont big = title_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    QFont big = enlargedFont(title_->font(), 1.4);
     big.setBold(true);
     title_->setFont(big);
     searchField_ = new QLineEdit(header);

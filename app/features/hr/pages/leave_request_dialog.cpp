@@ -98,7 +98,8 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     addType->setObjectName(QStringLiteral("addLeaveType"));
     addType->setFlat(true);
     connect(addType, &QPushButton::clicked, this, &LeaveRequestDialog::addLeaveType);
-    leaveType_->parentWidget()->layout()->addWidget(addType);
+    if (auto* column = qobject_cast<QBoxLayout*>(leaveType_->parentWidget()->layout()))
+        column->addWidget(addType, 0, Qt::AlignLeading);
     reloadLeaveTypes(std::nullopt);
 
     const QDate today = context_.now().toLocal().toQDateTime().date();

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
@@ -26,7 +28,7 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     root->setSpacing(12);
     buildHeader(root, texts);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -43,6 +45,16 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     message_->hide();
     root->addWidget(message_);
     buildFooter(root);
+}
+
+QSize HrFormDialog::sizeHint() const
+{
+    QSize size = QDialog::sizeHint();
+    // The scroll area asks for a few lines only; the form says what it needs.
+    const int missing = scroll_->widget()->sizeHint().height() + 2 * scroll_->frameWidth() - scroll_->sizeHint().height();
+    if (missing > 0) size.rheight() += missing;
+    size.setHeight(std::min(size.height(), maximumHeight()));
+    return size;
 }
 
 void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)

@@ -1,0 +1,136 @@
+// The people forms under the program's theme, in English and Arabic: every
+// label, button and field reads whole (no text cut across or down, enough
+// contrast), also after a refused save has added its messages, and the
+// shell's category cards show their whole names, every card in sight.
+#include "app/features/hr/pages/add_employee_step2_dialog.h"
+#include "app/features/hr/pages/employee_profile_dialog.h"
+#include "app/features/hr/pages/hr_category_card.h"
+#include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
+#include "app/features/hr/pages/succession_plan_dialog.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+class HrFormsReadability : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        sheet = qApp->styleSheet();
+        palette = QApplication::palette();
+        font = QApplication::font();
+        test::applyTheme();
+        addEmployee(QStringLiteral("e1"), QStringLiteral("Nasser"));
+        db->connection().execute(
+            "INSERT INTO organizational_units (id, name, type, updated_at) VALUES ('u1', 'Kitchen', 'department', 1)");
+    }
+    void TearDown() override
+    {
+        useLanguage(false);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        HrServiceFixture::TearDown();
+    }
+    static void useLanguage(bool arabic)
+    {
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    // Each form as it opens and after a refused save, in both languages.
+    QStringList check(const QString& name, const std::function<HrFormDialog*()>& make)
+    {
+        QStringList all;
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            std::unique_ptr<HrFormDialog> dialog(make());
+            dialog->show();
+            if (!QTest::qWaitForWindowExposed(dialog.get())) all << name + QStringLiteral(": never shown");
+            for (const bool refused : {false, true}) {
+                if (refused) dialog->submit();
+                QCoreApplication::processEvents();
+                const QString shot = name + (refused ? QStringLiteral("_refused") : QString()) +
+                                     (arabic ? QStringLiteral("_ar") : QStringLiteral("_en"));
+                test::grabToPng(dialog.get(), shot);
+                // The wheel is the program-wide filter's (app/startup), installed by the
+                // composition and tested with it; this form alone does not have it.
+                for (const QString& finding : test::unreadableTexts(dialog.get(), 3.0))
+                    if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+                for (const QString& finding : test::clippedFields(dialog.get()))
+                    all << shot + QStringLiteral(": ") + finding;
+            }
+        }
+        return all;
+    }
+    QString sheet;
+    QPalette palette;
+    QFont font;
+};
+
+TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
+{
+    db::Contact hala;
+    hala.id = QStringLiteral("c1");
+    hala.name = QStringLiteral("Hala Nasser");
+    const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
+        {"hr_add_employee", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
+        {"hr_succession_plan", [&] { return new SuccessionPlanDialog(context(), std::nullopt); }},
+        {"hr_leave_request", [&] { return new LeaveRequestDialog(context(), std::nullopt); }},
+        {"hr_employee_profile",
+         [&] {
+             Employee e = *EmployeeService(context()).getEmployeeById(QStringLiteral("e1"));
+             e.firstName.clear();  // so Save is refused
+             return new EmployeeProfileDialog(context(), e);
+         }},
+    };
+    for (const auto& [name, make] : forms) {
+        const QStringList findings = check(QLatin1String(name), make);
+        EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The category cards wrap into rows instead of cutting names or hiding one
+// behind a sideways scroll bar, at the program's two window sizes.
+TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        for (const QSize size : {QSize(1180, 720), QSize(920, 600)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()).toStdString());
+            HrMainPage page;
+            page.resize(size);
+            page.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+            QCoreApplication::processEvents();
+            const auto cards = page.findChildren<HrCategoryCard*>();
+            ASSERT_GE(cards.size(), 6);
+            for (HrCategoryCard* card : cards) {
+                EXPECT_TRUE(card->isVisible());
+                EXPECT_GE(card->width(), card->sizeHint().width()) << card->objectName().toStdString();
+                const QRect in(card->mapTo(&page, QPoint(0, 0)), card->size());
+                EXPECT_TRUE(page.rect().contains(in)) << card->objectName().toStdString();
+            }
+            for (QScrollBar* bar : page.findChildren<QScrollBar*>())
+                if (bar->orientation() == Qt::Horizontal) EXPECT_FALSE(bar->isVisible());
+            test::grabToPng(&page, QStringLiteral("hr_categories_%1_%2").arg(arabic ? "ar" : "en").arg(size.width()));
+        }
+    }
+}
+
+}  // namespace
