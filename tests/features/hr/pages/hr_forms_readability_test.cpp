@@ -1,8 +1,14 @@
-// The people forms under the program's theme, in English and Arabic: every
+// The people forms (hiring, talent, time, recruiting, the profile) under the
+// program's theme, in English and Arabic: every
 // label, button and field reads whole (no text cut across or down, enough
 // contrast), also after a refused save has added its messages, and the
 // shell's category cards show their whole names, every card in sight.
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
+#include "app/features/hr/pages/application_dialog.h"
+#include "app/features/hr/pages/interview_dialog.h"
+#include "app/features/hr/pages/job_requisition_dialog.h"
+#include "app/features/hr/pages/offer_dialog.h"
+#include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_main_page.h"
@@ -91,6 +97,11 @@ TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
     const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
         {"hr_add_employee", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
         {"hr_succession_plan", [&] { return new SuccessionPlanDialog(context(), std::nullopt); }},
+        {"hr_position", [&] { return new PositionDialog(context(), std::nullopt); }},
+        {"hr_requisition", [&] { return new JobRequisitionDialog(context(), std::nullopt); }},
+        {"hr_application", [&] { return new ApplicationDialog(context(), std::nullopt); }},
+        {"hr_interview", [&] { return new InterviewDialog(context(), std::nullopt); }},
+        {"hr_offer", [&] { return new OfferDialog(context(), std::nullopt); }},
         {"hr_leave_request", [&] { return new LeaveRequestDialog(context(), std::nullopt); }},
         {"hr_employee_profile",
          [&] {
