@@ -63,7 +63,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
         "QLabel#tabHeading{font-size:16px;font-weight:600;}"
         "QFrame#quickStat,QFrame#jobCard,QFrame#detailCard{border:1px solid palette(mid);border-radius:10px;}"
         "QLabel#quickStatName{color:palette(placeholder-text);font-size:12px;}"
-        "QLabel#quickStatValue{font-size:22px;font-weight:700;}"
+        "QLabel#quickStatValue,QLabel#leaveBalanceValue{font-size:22px;font-weight:700;}"
         "QLabel#jobTitle,QLabel#detailTitle{font-weight:700;}"
         "QLabel#jobCurrent{color:#059669;font-weight:600;}"));
     editor_ = [this](QWidget* parent, const std::optional<EmployeeJobHistory>& record) {

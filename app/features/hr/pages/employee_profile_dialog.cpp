@@ -4,7 +4,7 @@
 #include "app/features/hr/services/signed_in_employee.h"
 
 #include <QLabel>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -44,7 +44,8 @@ EmployeeProfileDialog::EmployeeProfileDialog(HrServiceContext context, Employee 
     link->setToolTip(QStringLiteral("Use the address you sign in with, so your sign-in acts as this employee"));
     link->setEnabled(SignedInEmployee(context_).signedInEmail().has_value());
     connect(link, &QPushButton::clicked, this, &EmployeeProfileDialog::linkMySignIn);
-    email_->parentWidget()->layout()->addWidget(link);
+    if (auto* column = qobject_cast<QBoxLayout*>(email_->parentWidget()->layout()))
+        column->addWidget(link, 0, Qt::AlignLeading);
     phone_ = addLineField(QStringLiteral("profilePhone"), QStringLiteral("Phone"), QString());
     first_->setText(employee_.firstName);
     last_->setText(employee_.lastName);
