@@ -87,7 +87,9 @@ LeaveRequestDialog::LeaveRequestDialog(HrServiceContext context, std::optional<Q
     std::vector<HrChoice> people;
     for (const auto& e : EmployeeService(context_).getActiveEmployees()) people.push_back({e.fullName(), e.id});
     employee_->setChoices(people);
-    employee_->select(employeeId);
+    // One who is not active (on leave already, or gone) is still named.
+    const auto given = employeeId ? EmployeeService(context_).getEmployeeById(*employeeId) : std::nullopt;
+    employee_->select(employeeId, given ? given->fullName() : QString());
     // Opened from one employee's page, the request is that employee's.
     employee_->setEnabled(!employeeId);
 
