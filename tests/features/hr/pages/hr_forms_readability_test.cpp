@@ -12,6 +12,7 @@
 #include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/succession_plan_dialog.h"
 #include "app/features/hr/services/employee_service.h"
@@ -22,6 +23,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -141,6 +144,47 @@ TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
                 if (bar->orientation() == Qt::Horizontal) EXPECT_FALSE(bar->isVisible());
             test::grabToPng(&page, QStringLiteral("hr_categories_%1_%2").arg(arabic ? "ar" : "en").arg(size.width()));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The leave calendar under the program's theme: weeks from Sunday, and the
+// selected day's number stands out from what is painted behind it.
+TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        std::unique_ptr<HrTabPage> page(makeLeaveManagementPage(context()));
+        page->resize(1000, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        auto* calendar = page->findChild<QCalendarWidget*>();
+        ASSERT_TRUE(calendar);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 10000);
+        // A locale whose weeks start on Monday, as the program's may be.
+        calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
+        calendar->setSelectedDate(QDate(2026, 6, 16));
+        QCoreApplication::processEvents();
+        auto* view = calendar->findChild<QTableView*>();
+        ASSERT_TRUE(view);
+        const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect selected, plain;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                const QModelIndex index = view->model()->index(row, column);
+                const QString day = view->model()->data(index).toString();
+                if (day == QLatin1String("16")) selected = view->visualRect(index);
+                if (day == QLatin1String("17")) plain = view->visualRect(index);
+            }
+        ASSERT_FALSE(selected.isEmpty());
+        EXPECT_GE(test::textContrast(image, selected.adjusted(4, 4, -4, -4)), 4.5) << (arabic ? "ar" : "en");
+        // The selection is the disc alone: no square of the view's highlight around it.
+        EXPECT_EQ(image.pixel(selected.topLeft() + QPoint(2, 2)), image.pixel(plain.topLeft() + QPoint(2, 2)));
+        test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1").arg(arabic ? "ar" : "en"));
     }
 }
 
