@@ -14,10 +14,14 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
 #include <QStringList>
 #include <QTextDocument>
 #include <QWidget>
@@ -239,6 +243,53 @@ namespace orvo::test {
             if (checkHeight && tall > inside.height() + 1)
                 findings << name + QStringLiteral(": cut vertically (%1 of %2 px)").arg(inside.height()).arg(tall);
         }
+    }
+    return findings;
+}
+
+}  // namespace orvo::test
+
+namespace orvo::test {
+
+// "<class> <name> at x,y: text cut vertically (a of b px)" for each shown
+// line, choice or date field whose text area is lower than the font's line
+// (a field squeezed by its layout, or padded past its own height).
+[[nodiscard]] inline QStringList clippedFields(QWidget* window)
+{
+    QStringList findings;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window)) continue;
+        QRect text;
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            // A spin or combo box's own editor is measured through its owner.
+            if (qobject_cast<QAbstractSpinBox*>(line->parentWidget()) || qobject_cast<QComboBox*>(line->parentWidget()))
+                continue;
+            QStyleOptionFrame option;
+            option.initFrom(line);
+            option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line) : 0;
+            text = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+            QStyleOptionSpinBox option;
+            option.initFrom(spin);
+            option.frame = spin->hasFrame();
+            option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+            text = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+        } else {
+            continue;
+        }
+        const int needed = widget->fontMetrics().height();
+        if (text.height() + 1 < needed)
+            findings << QStringLiteral("%1 %2 at %3,%4: text cut vertically (%5 of %6 px)")
+                            .arg(QLatin1String(widget->metaObject()->className()), widget->objectName())
+                            .arg(widget->mapTo(window, QPoint(0, 0)).x())
+                            .arg(widget->mapTo(window, QPoint(0, 0)).y())
+                            .arg(text.height())
+                            .arg(needed);
     }
     return findings;
 }

@@ -1,7 +1,9 @@
 #include "app/features/hr/pages/employee_details_page.h"
 
 #include "app/features/hr/pages/employee_job_history_dialog.h"
+#include "app/features/hr/pages/employee_profile_dialog.h"
 #include "app/features/hr/pages/hr_worker_read.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
@@ -23,6 +25,26 @@
 
 namespace orvo {
 
+namespace {
+
+// What is left of this year's leave where a type grants days a year, else what was taken.
+QString leaveBalanceText(const std::vector<LeaveBalanceLine>& lines)
+{
+    double left = 0, taken = 0;
+    bool limited = false;
+    for (const auto& line : lines) {
+        taken += line.taken;
+        if (const auto remaining = line.remaining()) {
+            left += *remaining;
+            limited = true;
+        }
+    }
+    if (limited) return QString::number(left, 'f', 1) + QStringLiteral(" days remaining");
+    return QString::number(taken, 'f', 1) + QStringLiteral(" days taken");
+}
+
+}  // namespace
+
 QString employeeDateText(const sql::DateTime& value)
 {
     return value.toLocal().toQDateTime().date().toString(QStringLiteral("d/M/yyyy"));
@@ -41,7 +63,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
         "QLabel#tabHeading{font-size:16px;font-weight:600;}"
         "QFrame#quickStat,QFrame#jobCard,QFrame#detailCard{border:1px solid palette(mid);border-radius:10px;}"
         "QLabel#quickStatName{color:palette(placeholder-text);font-size:12px;}"
-        "QLabel#quickStatValue{font-size:22px;font-weight:700;}"
+        "QLabel#quickStatValue,QLabel#leaveBalanceValue{font-size:22px;font-weight:700;}"
         "QLabel#jobTitle,QLabel#detailTitle{font-weight:700;}"
         "QLabel#jobCurrent{color:#059669;font-weight:600;}"));
     editor_ = [this](QWidget* parent, const std::optional<EmployeeJobHistory>& record) {
@@ -50,6 +72,7 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
         emit messageRequested(dialog.successMessage());
         return true;
     };
+    if (!actions_.editProfile) actions_.editProfile = [this] { openProfileDialog(); };
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(16, 12, 16, 12);
     row_->setSpacing(16);
@@ -157,6 +180,7 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
         if (id.isEmpty()) break;
         read.currentTitle = service.getCurrentJobTitle(id);
         read.manager = service.getEmployeeManager(id);
+        read.balance = LeaveService(context).getEmployeeLeaveBalance(id, context.now().toLocal().toQDateTime().date().year());
         break;
     }
     case jobHistoryTab:
@@ -166,7 +190,9 @@ EmployeeTabRead EmployeeDetailsPage::readTab(const HrServiceContext& context, co
         if (!id.isEmpty()) read.events = EmployeeAttendanceService(context).getEmployeeAttendanceEvents(id);
         break;
     case leaveTab:
-        if (!id.isEmpty()) read.leave = LeaveService(context).getEmployeeLeaveRequests(id);
+        if (id.isEmpty()) break;
+        read.leave = LeaveService(context).getEmployeeLeaveRequests(id);
+        read.balance = LeaveService(context).getEmployeeLeaveBalance(id, context.now().toLocal().toQDateTime().date().year());
         break;
     case documentsTab:
         if (!id.isEmpty()) read.documents = OnboardingService(context).getEmployeeDocuments(id);
@@ -275,8 +301,11 @@ void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column, const EmployeeTa
     addInfoRow(column, QStringLiteral("Start Date"),
                employee_.hireDate ? employeeDateText(*employee_.hireDate) : QStringLiteral("N/A"));
     addInfoRow(column, QStringLiteral("Work Schedule"), employee_.workSchedule.value_or(QStringLiteral("N/A")));
+    // The sign-in that acts as this employee (approvals); set on Edit Profile.
+    addInfoRow(column, QStringLiteral("Sign-in"), employeeSignInText(context_, employee_.email));
     addHeading(column, QStringLiteral("Quick Stats"), {}, {});
-    // Nothing computes these yet: a dash, never a figure that passes as the employee's.
+    // Only the leave balance is worked out; the others show a dash, never a
+    // figure that passes as the employee's.
     auto* stats = new QHBoxLayout;
     for (const QString& label :
          {QStringLiteral("Days Worked"), QStringLiteral("Leave Balance"), QStringLiteral("Attendance Rate")}) {
@@ -285,13 +314,36 @@ void EmployeeDetailsPage::buildOverviewTab(QVBoxLayout* column, const EmployeeTa
         auto* inner = new QVBoxLayout(card);
         auto* name = new QLabel(label);
         name->setObjectName(QStringLiteral("quickStatName"));
-        auto* value = new QLabel(QStringLiteral("\u2014"));
-        value->setObjectName(QStringLiteral("quickStatValue"));
+        auto* value = new QLabel(label == QLatin1String("Leave Balance") ? leaveBalanceText(read.balance)
+                                                                         : QStringLiteral("\u2014"));
+        value->setObjectName(label == QLatin1String("Leave Balance") ? QStringLiteral("leaveBalanceValue")
+                                                                     : QStringLiteral("quickStatValue"));
         inner->addWidget(name);
         inner->addWidget(value);
         stats->addWidget(card, 1);
     }
     column->addLayout(stats);
+}
+
+void EmployeeDetailsPage::openProfileDialog()
+{
+    if (employee_.id.isEmpty()) return;
+    QPointer<EmployeeDetailsPage> self(this);
+    EmployeeProfileDialog dialog(context_, employee_, this);
+    if (dialog.exec() != QDialog::Accepted || !self) return;
+    emit messageRequested(dialog.successMessage());
+    reloadTab(overviewTab);
+}
+
+void EmployeeDetailsPage::openLeaveRequestDialog()
+{
+    if (employee_.id.isEmpty()) return;
+    QPointer<EmployeeDetailsPage> self(this);
+    LeaveRequestDialog dialog(context_, employee_.id, this);
+    if (dialog.exec() != QDialog::Accepted || !self) return;
+    emit messageRequested(dialog.successMessage());
+    reloadTab(leaveTab);
+    if (loaded_[overviewTab]) reloadTab(overviewTab);
 }
 
 void EmployeeDetailsPage::openJobHistoryDialog(const std::optional<EmployeeJobHistory>& record)

@@ -15,6 +15,7 @@
 #include "app/features/hr/pages/hr_tab_page.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/features/hr/services/leave_service.h"
 #include "app/features/nursery/models/attendance_event.h"
 
 #include <QImage>
@@ -39,6 +40,7 @@ struct EmployeeTabRead {
     std::vector<EmployeeJobHistory> history;
     std::vector<AttendanceEvent> events;
     std::vector<LeaveRequest> leave;
+    std::vector<LeaveBalanceLine> balance;  // this year's, by leave type
     std::vector<OnboardingDocument> documents;
     QImage avatar;  // the profile card's, made with the read
 };
@@ -64,6 +66,12 @@ public:
     void reloadTab(Tab tab);
     [[nodiscard]] bool isTabLoading(Tab tab) const { return pending_[tab]; }
     void openJobHistoryDialog(const std::optional<EmployeeJobHistory>& record);
+    // The leave request form for this employee; the leave and the balance
+    // are read again after a request is stored.
+    void openLeaveRequestDialog();
+    // "Edit Profile" (unless the opener gave its own): the employee's names,
+    // e-mail, phone and sign-in link; the overview is read again after a save.
+    void openProfileDialog();
     void createWorkScheduleEvent();
 
     [[nodiscard]] const Employee& employee() const { return employee_; }

@@ -85,7 +85,18 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
 {
     if (!hasId(column)) return;
     addHeading(column, QStringLiteral("Leave Requests"), QStringLiteral("+ Request Leave"),
-               [this] { emit messageRequested(QStringLiteral("Create leave request - Coming soon")); });
+               [this] { openLeaveRequestDialog(); });
+    // This year's balance, one line per leave type.
+    for (const auto& line : read.balance) {
+        QString text = line.leaveTypeName + QStringLiteral(": ") + QString::number(line.taken, 'f', 1) +
+                       QStringLiteral(" days taken");
+        if (const auto left = line.remaining())
+            text += QStringLiteral(", ") + QString::number(*left, 'f', 1) + QStringLiteral(" of ") +
+                    QString::number(*line.allowance, 'f', 1) + QStringLiteral(" days remaining");
+        auto* balance = new QLabel(text);
+        balance->setObjectName(QStringLiteral("leaveBalanceLine"));
+        column->addWidget(balance);
+    }
     const auto& requests = read.leave;
     if (requests.empty()) column->addWidget(new QLabel(QStringLiteral("No leave requests found")), 0, Qt::AlignHCenter);
     for (const auto& r : requests) {

@@ -35,16 +35,6 @@ void runContactWindow(QWidget* parent, const QString& title, Make make)
     window.exec();
 }
 
-void openContactForm(const HrServiceContext& context, QWidget* parent, const QString& contactId)
-{
-    const auto contact = ContactDataService(context.database()).loadContact(contactId);
-    if (!contact) return;
-    runContactWindow(parent, QStringLiteral("Edit Contact"), [&](QDialog* window, auto close) -> QWidget* {
-        return new AddContactPage(context.database(), *contact, [close](std::optional<Contact>) { close(); }, {},
-                                  window);
-    });
-}
-
 void openContactDetails(const HrServiceContext& context, QWidget* parent, const QString& contactId)
 {
     const auto contact = ContactDataService(context.database()).loadContact(contactId);
@@ -75,9 +65,6 @@ HrTabPage* EmployeeScreens::makeDetailsPage(const Employee& employee)
     auto owner = std::make_shared<QPointer<QWidget>>();
     EmployeeDetailsPage::ProfileActions actions;
     if (employee.contactId && !employee.contactId->isEmpty()) {
-        actions.editProfile = [context, owner, id = *employee.contactId] {
-            if (*owner) openContactForm(context, *owner, id);
-        };
         actions.viewContact = [context, owner, id = *employee.contactId] {
             if (*owner) openContactDetails(context, *owner, id);
         };

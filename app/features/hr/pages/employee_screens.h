@@ -17,10 +17,9 @@ class HrTabPage;
 struct EmployeeScreens {
     [[nodiscard]] static HrTabPage* makeEmployeesPage(const HrServiceContext& context);
     [[nodiscard]] static HrTabPage* makeDashboardPage(const HrServiceContext& context);
-    // "Edit Profile" opens the contact form on the employee's contact (name,
-    // phone and e-mail live there); "View Contact" opens the contact's
-    // details. Both are off for an employee without a contact. None while
-    // nobody is signed in.
+    // "Edit Profile" edits the employee itself (the page's own dialog);
+    // "View Contact" opens the contact's details, off for an employee
+    // without a contact. None while nobody is signed in.
     [[nodiscard]] static HrTabPage* makeDetailsPage(const Employee& employee);
     // Step 1, then step 2 with the chosen person; the employee when one was made.
     static std::optional<Employee> runAddEmployeeWizard(QWidget* parent);

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -14,6 +16,16 @@ namespace {
 constexpr int kWidth = 196;
 constexpr int kHeight = 64;
 constexpr int kIconBox = 36;
+
+// The font `factor` times as large, whether it is sized in points or pixels
+// (the theme sizes its fonts in pixels).
+QFont scaledFont(const QFont& font, qreal factor)
+{
+    QFont f = font;
+    if (font.pointSizeF() > 0) f.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) f.setPixelSize(qRound(font.pixelSize() * factor));
+    return f;
+}
 
 }  // namespace
 
@@ -37,6 +49,8 @@ void HrCategoryCard::setCategory(const QString& label, char16_t icon, const QCol
     // The plain text stays for accessibility and for whoever reads the button.
     setText(label);
     setAccessibleDescription(description());
+    // The card's line is cut to its width; the whole list is here.
+    setToolTip(label + QStringLiteral(": ") + overview);
     if (QMenu* list = menu(); list && list != hooked_) {
         // The arrow turns while the list is open.
         hooked_ = list;
@@ -59,7 +73,16 @@ QString HrCategoryCard::countText() const { return QString::number(tabCount_); }
 
 QString HrCategoryCard::description() const { return current_ && !tabLabel_.isEmpty() ? tabLabel_ : overview_; }
 
-QSize HrCategoryCard::sizeHint() const { return {kWidth, kHeight}; }
+QSize HrCategoryCard::sizeHint() const
+{
+    // The face's parts from the left: bar, icon, name, count pill, arrow (paintFace).
+    QFont name = font();
+    name.setBold(true);
+    const QFont small = scaledFont(font(), 0.85);
+    const int count = QFontMetrics(small).horizontalAdvance(countText()) + 12;
+    const int needed = 16 + kIconBox + 10 + QFontMetrics(name).horizontalAdvance(label_) + 6 + count + 6 + 10 + 18 + 2;
+    return {std::max(kWidth, needed), kHeight};
+}
 
 void HrCategoryCard::enterEvent(QEnterEvent* event)
 {
@@ -131,8 +154,7 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
     name.setBold(current_);
     const QFontMetrics nameMetrics(name);
     const QString count = countText();
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    const QFont small = scaledFont(font(), 0.85);
     const QFontMetrics smallMetrics(small);
     const int countWidth = smallMetrics.horizontalAdvance(count) + 12;
     const int nameWidth = qMax(20, textRight - x - countWidth - 6);

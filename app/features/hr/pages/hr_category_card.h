@@ -32,6 +32,7 @@ public:
     [[nodiscard]] QString description() const;
     [[nodiscard]] bool isListOpen() const { return open_; }
 
+    // Wide enough for the whole name in bold, its count and the arrow.
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 

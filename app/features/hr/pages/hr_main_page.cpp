@@ -13,6 +13,7 @@
 #include "app/features/hr/pages/hr_category_card.h"
 #include "app/features/hr/pages/hr_placeholder_page.h"
 #include "app/features/hr/pages/job_dialog.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/pages/application_dialog.h"
 #include "app/features/hr/pages/interview_dialog.h"
@@ -32,12 +33,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace orvo {
@@ -52,6 +52,16 @@ char16_t hrCategoryIcon(int index)
     return index >= 0 && index < int(std::size(icons)) ? icons[index] : char16_t(0xe5c3);
 }
 
+// The font `factor` times as large, whether it is sized in points or pixels
+// (the theme sizes its fonts in pixels).
+QFont enlargedFont(const QFont& font, qreal factor)
+{
+    QFont f = font;
+    if (font.pointSizeF() > 0) f.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0) f.setPixelSize(qRound(font.pixelSize() * factor));
+    return f;
+}
+
 QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -61,6 +71,67 @@ QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
     button->setAutoRaise(true);
     return button;
 }
+
+// The category cards in rows of equal cards, as many to a row as fit whole,
+// so no name is cut and none hides behind a sideways scroll bar.
+class CategoryStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+    void addCard(QWidget* card)
+    {
+        cards_.append(card);
+        card->setParent(this);
+    }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        const int columns = columnsFor(width);
+        const int rows = cards_.isEmpty() ? 0 : (int(cards_.size()) + columns - 1) / columns;
+        return kMargin * 2 + rows * cardHeight() + std::max(0, rows - 1) * kGap;
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {widest() + 2 * kMargin, heightForWidth(1280)}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {widest() + 2 * kMargin, heightForWidth(widest())}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::LayoutDirectionChange) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    static constexpr int kMargin = 8, kGap = 8;
+    [[nodiscard]] int widest() const
+    {
+        int w = 0;
+        for (QWidget* card : cards_) w = std::max(w, card->sizeHint().width());
+        return w;
+    }
+    [[nodiscard]] int cardHeight() const { return cards_.isEmpty() ? 0 : cards_.front()->sizeHint().height(); }
+    [[nodiscard]] int columnsFor(int width) const
+    {
+        const int inner = width - 2 * kMargin;
+        const int fit = std::max(1, (inner + kGap) / std::max(1, widest() + kGap));
+        return std::clamp(fit, 1, std::max(1, int(cards_.size())));
+    }
+    void place()
+    {
+        const int columns = columnsFor(width());
+        const int w = (width() - 2 * kMargin - (columns - 1) * kGap) / columns;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (int i = 0; i < int(cards_.size()); ++i) {
+            const int column = i % columns, row = i / columns;
+            int x = kMargin + column * (w + kGap);
+            if (rtl) x = width() - x - w;
+            cards_[i]->setGeometry(x, kMargin + row * (cardHeight() + kGap), w, cardHeight());
+        }
+    }
+    QList<QWidget*> cards_;
+};
 
 }  // namespace
 
@@ -103,6 +174,7 @@ void HrMainPage::installDialogs()
     setAddDialog(QStringLiteral("add_job"), addDialog<JobDialog>(this));
     setAddDialog(QStringLiteral("add_position"), addDialog<PositionDialog>(this));
     setAddDialog(QStringLiteral("add_holiday"), addDialog<HolidayDialog>(this));
+    setAddDialog(QStringLiteral("request_leave"), addDialog<LeaveRequestDialog>(this));
     setAddDialog(QStringLiteral("add_accrual_rule"), addDialog<AccrualRuleDialog>(this));
     setAddDialog(QStringLiteral("add_payroll_export"), addDialog<PayrollExportDialog>(this));
     setAddDialog(QStringLiteral("add_calibration_session"), addDialog<CalibrationSessionDialog>(this));
@@ -119,12 +191,11 @@ void HrMainPage::installDialogs()
 
 void HrMainPage::buildCategoryRow(QVBoxLayout* root)
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* strip = new QWidget(scroll);
-    auto* row = new QHBoxLayout(strip);
+    auto* strip = new CategoryStrip(this);
+    strip->setObjectName(QStringLiteral("hrCategoryStrip"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    strip->setSizePolicy(policy);
     const auto& categories = hrTabCategories();
     for (int i = 0; i < int(categories.size()); ++i) {
         auto* card = new HrCategoryCard(strip);
@@ -135,14 +206,10 @@ void HrMainPage::buildCategoryRow(QVBoxLayout* root)
             connect(action, &QAction::triggered, this, [this, i, t] { onItemSelected(i, t); });
         }
         card->setMenu(menu);
-        row->addWidget(card);
+        strip->addCard(card);
         categoryButtons_.append(card);
     }
-    row->addStretch(1);
-    scroll->setWidget(strip);
-    // Room for the sideways scroll bar, which shows only when the window is narrow.
-    scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
-    root->addWidget(scroll);
+    root->addWidget(strip);
 }
 
 void HrMainPage::buildHeader(QVBoxLayout* root)
@@ -154,8 +221,7 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     connect(backButton_, &QToolButton::clicked, this, &HrMainPage::onBackFromEmployeeDetails);
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("hrTitle"));
-    QFont big = title_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    QFont big = enlargedFont(title_->font(), 1.4);
     big.setBold(true);
     title_->setFont(big);
     searchField_ = new QLineEdit(header);

@@ -124,7 +124,7 @@ std::vector<HrTabCategory> buildCategories()
     c.push_back({t("Time", "الوقت"), QColor(0x10, 0xB9, 0x81), {
         withPage(tab(t("Attendance", "الحضور"), takesNothing, std::nullopt, nullptr, none),
                  signedIn(makeTimeAttendancePage)),
-        withPage(tab(t("Leave", "الإجازات"), takesNothing, t("Request Leave", "طلب إجازة"), nullptr, none),
+        withPage(tab(t("Leave", "الإجازات"), takesNothing, t("Request Leave", "طلب إجازة"), "request_leave", none),
                  signedIn(makeLeaveManagementPage)),
         withPage(tab(t("Holidays", "العطلات"), kSearchRefresh, t("Add Holiday", "إضافة عطلة"), "add_holiday", search),
                  signedIn(makeHolidaysPage)),

@@ -82,6 +82,11 @@ Employee EmployeeHiringService::hire(const HireForm& form)
     input.employmentType = form.employmentType;
     input.managerId = form.managerId;
     input.startDate = form.startDate;
+    const auto kept = [](const std::optional<QString>& text) {
+        return text && !text->trimmed().isEmpty() ? std::optional<QString>(text->trimmed()) : std::nullopt;
+    };
+    input.email = kept(form.contact.email);
+    input.phone = kept(form.contact.phoneNumber);
     return EmployeeService(context_).createEmployeeFromContact(input);
 }
 

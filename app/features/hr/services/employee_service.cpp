@@ -121,6 +121,43 @@ void EmployeeService::insertManagerLink(const QString& employeeId, const QString
     context_.database().employeeManagers().insert(link);
 }
 
+bool EmployeeService::updateProfile(const QString& id, const EmployeeProfileEdit& edit)
+{
+    const QString first = edit.firstName.trimmed(), last = edit.lastName.trimmed();
+    if (first.isEmpty()) throw HrRuleError(QStringLiteral("First name is required"));
+    const auto kept = [](const std::optional<QString>& text) {
+        return text && !text->trimmed().isEmpty() ? std::optional<QString>(text->trimmed()) : std::nullopt;
+    };
+    const auto email = kept(edit.email), phone = kept(edit.phone);
+    auto& connection = context_.database().connection();
+    if (email) {
+        const auto signedIn = context_.signedInEmail ? context_.signedInEmail() : std::nullopt;
+        const QString domain = signedIn ? signedIn->section(QLatin1Char('@'), 1).toLower() : QString();
+        if (!domain.isEmpty() && email->section(QLatin1Char('@'), 1).toLower() == domain)
+            for (const auto& row : connection.query(
+                     "SELECT id, first_name, last_name, email FROM employees WHERE deleted_at IS NULL AND id <> ?",
+                     {id}))
+                if (row.value(QStringLiteral("email")).isNull() == false &&
+                    row.value(QStringLiteral("email")).text().trimmed().toLower() == email->toLower())
+                    throw HrRuleError(QStringLiteral("This sign-in is already linked to ") +
+                                      row.value(QStringLiteral("first_name")).text() + QLatin1Char(' ') +
+                                      row.value(QStringLiteral("last_name")).text());
+    }
+    try {
+        const int changed = connection.execute(
+            "UPDATE employees SET first_name = ?, last_name = ?, email = ?, phone = ?, updated_at = ?, is_pushed = 0 "
+            "WHERE id = ? AND deleted_at IS NULL",
+            {first, last, sql::SqlValue(email), sql::SqlValue(phone), context_.now(), id});
+        if (changed == 0) return false;
+        AppLogger::i(QStringLiteral("Updated the profile of employee ") + id);
+        context_.syncAfterWrite();
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error updating employee ") + id, HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
 Employee EmployeeService::createEmployeeFromContact(const EmployeeFromContact& input)
 {
     try {
@@ -137,6 +174,8 @@ Employee EmployeeService::createEmployeeFromContact(const EmployeeFromContact& i
         employee.baseSalary = input.salary;
         employee.currency = input.salary ? input.currency : std::nullopt;
         employee.departmentId = input.departmentId;
+        employee.email = input.email;
+        employee.phone = input.phone;
         employee.isPushed = false;
 
         AppDatabase& db = context_.database();

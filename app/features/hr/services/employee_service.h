@@ -27,6 +27,17 @@ struct EmployeeFromContact {
     std::optional<QString> currency;
     sql::DateTime startDate;
     std::optional<QString> managerId;
+    // The contact's own, so the employee can be reached (and its sign-in found).
+    std::optional<QString> email;
+    std::optional<QString> phone;
+};
+
+// What "Edit Profile" changes on an employee.
+struct EmployeeProfileEdit {
+    QString firstName;
+    QString lastName;
+    std::optional<QString> email;
+    std::optional<QString> phone;
 };
 
 class EmployeeService {
@@ -54,6 +65,11 @@ public:
     // transaction, then one sync request: all stored or nothing. The job
     // title lives only in the event.
     Employee createEmployeeFromContact(const EmployeeFromContact& input);
+    // Names, e-mail and phone of a live employee, unpushed, then the sync.
+    // The e-mail is what links a sign-in to its employee, so an address of
+    // the sign-in domain that another live employee holds is refused
+    // (HrRuleError), as are empty names. False when no live row has the id.
+    bool updateProfile(const QString& id, const EmployeeProfileEdit& edit);
     // Stored under a new id when it has none; returns the id.
     QString createEmployeeJobHistory(const EmployeeJobHistory& record);
     // Writes the record's own columns (the sync's remote id and the creation

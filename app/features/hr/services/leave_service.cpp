@@ -5,6 +5,10 @@
 #include "app/features/hr/services/signed_in_employee.h"
 #include "base/sqlite/connection.h"
 
+#include <QUuid>
+
+#include <map>
+
 namespace orvo {
 
 std::vector<LeaveRequest> LeaveService::getPendingLeaveRequests() const
@@ -111,6 +115,133 @@ bool LeaveService::decide(const QString& id, const QString& status)
                               : QStringLiteral("Error rejecting leave request ")) + id,
                      HrServiceContext::safeErrorText(error));
         throw;
+    }
+}
+
+double LeaveService::requestedDays(const QDate& start, const QDate& end, bool halfDayStart, bool halfDayEnd)
+{
+    if (!start.isValid() || !end.isValid() || end < start) return 0;
+    if (start == end) return (halfDayStart || halfDayEnd) ? 0.5 : 1.0;
+    return double(start.daysTo(end) + 1) - (halfDayStart ? 0.5 : 0) - (halfDayEnd ? 0.5 : 0);
+}
+
+LeaveRequest LeaveService::requestLeave(const LeaveRequestForm& form)
+{
+    if (form.employeeId.isEmpty()) throw HrRuleError(QStringLiteral("Please select an employee"));
+    if (form.leaveTypeId.isEmpty()) throw HrRuleError(QStringLiteral("Please select a leave type"));
+    if (!form.startDate.isValid() || !form.endDate.isValid())
+        throw HrRuleError(QStringLiteral("Please choose the leave's dates"));
+    if (form.endDate < form.startDate) throw HrRuleError(QStringLiteral("The end date is before the start date"));
+    auto& db = context_.database();
+    if (!db.employees().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {form.employeeId}))
+        throw HrRuleError(QStringLiteral("This employee no longer exists"));
+    if (!db.leaveTypes().selectOne(QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {form.leaveTypeId}))
+        throw HrRuleError(QStringLiteral("This leave type no longer exists"));
+    const sql::DateTime start = sql::DateTime::fromLocal(form.startDate.year(), form.startDate.month(), form.startDate.day());
+    const sql::DateTime end = sql::DateTime::fromLocal(form.endDate.year(), form.endDate.month(), form.endDate.day());
+    // Compared by calendar day, as the calendar marks them.
+    for (const auto& row : db.leaveRequests().select(
+             QStringLiteral("WHERE employee_id = ? AND deleted_at IS NULL AND status IN ('pending', 'approved')"),
+             {form.employeeId})) {
+        const LeaveRequest other = LeaveRequest::fromData(row);
+        const std::set<QDate> days = other.leaveDays();
+        if (days.empty() || *days.begin() > form.endDate || *days.rbegin() < form.startDate) continue;
+        throw HrRuleError(QStringLiteral("This employee already has leave on ") + other.dateRange());
+    }
+    try {
+        const sql::DateTime now = context_.now();
+        auto row = db::LeaveRequestsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                      form.employeeId, form.leaveTypeId, start, end,
+                                                      requestedDays(form.startDate, form.endDate, form.halfDayStart,
+                                                                    form.halfDayEnd));
+        const QString reason = form.reason.trimmed();
+        row.reason = reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
+        row.status = QStringLiteral("pending");
+        row.createdAt = now;
+        row.updatedAt = now;
+        row.isPushed = false;
+        db.leaveRequests().insert(row);
+        auto stored = db.leaveRequests().selectOne(QStringLiteral("WHERE id = ?"), {row.id.value()});
+        AppLogger::i(QStringLiteral("Created leave request ") + row.id.value());
+        context_.syncAfterWrite();
+        return LeaveRequest::fromData(*stored);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating leave request"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+LeaveType LeaveService::addLeaveType(const QString& name, const QString& code, std::optional<int> daysPerYear)
+{
+    const QString cleanName = name.trimmed();
+    const QString cleanCode = code.trimmed().toUpper();
+    if (cleanName.isEmpty()) throw HrRuleError(QStringLiteral("Leave type name is required"));
+    if (cleanCode.isEmpty()) throw HrRuleError(QStringLiteral("Leave type code is required"));
+    if (daysPerYear && *daysPerYear < 0) throw HrRuleError(QStringLiteral("Days per year cannot be negative"));
+    auto& connection = context_.database().connection();
+    // The code is unique among every row, soft-deleted ones included.
+    if (connection.queryValue("SELECT COUNT(*) FROM leave_types WHERE code = ?", {cleanCode})->integer() > 0)
+        throw HrRuleError(QStringLiteral("A leave type with this code already exists"));
+    try {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // The table has no companion: only this form and the sync write it.
+        connection.execute(
+            "INSERT INTO leave_types (id, code, name, is_active, max_days_per_year, updated_at, is_pushed) "
+            "VALUES (?, ?, ?, 1, ?, ?, 0)",
+            {id, cleanCode, cleanName,
+             sql::SqlValue(daysPerYear ? std::optional<qint64>(*daysPerYear) : std::nullopt),
+             context_.now()});
+        AppLogger::i(QStringLiteral("Created leave type ") + id);
+        context_.syncAfterWrite();
+        return *getLeaveTypeById(id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error creating leave type"), HrServiceContext::safeErrorText(error));
+        throw;
+    }
+}
+
+std::vector<LeaveBalanceLine> LeaveService::getEmployeeLeaveBalance(const QString& employeeId, int year) const
+{
+    try {
+        auto& connection = context_.database().connection();
+        const sql::DateTime first = sql::DateTime::fromLocal(year, 1, 1);
+        const sql::DateTime next = sql::DateTime::fromLocal(year + 1, 1, 1);
+        std::map<QString, LeaveBalanceLine> byType;
+        for (const auto& row : connection.query(
+                 "SELECT id, name, max_days_per_year FROM leave_types "
+                 "WHERE deleted_at IS NULL AND is_active = 1 AND max_days_per_year IS NOT NULL")) {
+            LeaveBalanceLine line;
+            line.leaveTypeId = row.value(QStringLiteral("id")).text();
+            line.leaveTypeName = row.value(QStringLiteral("name")).text();
+            line.allowance = double(row.value(QStringLiteral("max_days_per_year")).integer());
+            byType[line.leaveTypeId] = line;
+        }
+        for (const auto& row : connection.query(
+                 "SELECT r.leave_type_id AS type_id, t.name AS name, t.max_days_per_year AS allowance, "
+                 "TOTAL(r.days_requested) AS taken FROM leave_requests r JOIN leave_types t ON t.id = r.leave_type_id "
+                 "WHERE r.employee_id = ? AND r.status = 'approved' AND r.deleted_at IS NULL "
+                 "AND r.start_date >= ? AND r.start_date < ? GROUP BY r.leave_type_id, t.name, t.max_days_per_year",
+                 {employeeId, first, next})) {
+            const QString typeId = row.value(QStringLiteral("type_id")).text();
+            auto [it, added] = byType.try_emplace(typeId);
+            LeaveBalanceLine& line = it->second;
+            if (added) {
+                line.leaveTypeId = typeId;
+                line.leaveTypeName = row.value(QStringLiteral("name")).text();
+                const auto allowance = row.value(QStringLiteral("allowance"));
+                if (!allowance.isNull()) line.allowance = double(allowance.integer());
+            }
+            line.taken = row.value(QStringLiteral("taken")).real();
+        }
+        std::vector<LeaveBalanceLine> out;
+        for (auto& [id, line] : byType) out.push_back(line);
+        std::sort(out.begin(), out.end(),
+                  [](const auto& l, const auto& r) { return l.leaveTypeName.localeAwareCompare(r.leaveTypeName) < 0; });
+        return out;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error getting the leave balance of employee ") + employeeId,
+                     HrServiceContext::safeErrorText(error));
+        return {};
     }
 }
 

@@ -1,6 +1,7 @@
 // Leave requests and leave types: the requests waiting for a decision, one
-// employee's, a month's approved ones, the offered leave types, and the two
-// decisions, the only local writes (requests come from the server). Reads
+// employee's, a month's approved ones, the offered leave types, a new
+// request (pending until decided) and a new leave type, the two decisions,
+// and an employee's balance, worked out from the approved requests. Reads
 // log a failure and answer empty. Any thread with a context over its own
 // connection.
 #pragma once
@@ -15,6 +16,31 @@
 #include <vector>
 
 namespace orvo {
+
+// The request form as typed.
+struct LeaveRequestForm {
+    QString employeeId;
+    QString leaveTypeId;
+    QDate startDate;
+    QDate endDate;
+    bool halfDayStart = false;  // the first day only in part
+    bool halfDayEnd = false;    // the last day only in part; the same as the first on a one-day leave
+    QString reason;
+};
+
+// One leave type in an employee's year: the days granted a year (none when
+// the type sets no limit), the approved days whose leave starts that year,
+// and what is left.
+struct LeaveBalanceLine {
+    QString leaveTypeId;
+    QString leaveTypeName;
+    std::optional<double> allowance;
+    double taken = 0;
+    [[nodiscard]] std::optional<double> remaining() const
+    {
+        return allowance ? std::optional<double>(*allowance - taken) : std::nullopt;
+    }
+};
 
 class LeaveService {
 public:
@@ -41,6 +67,23 @@ public:
     // unpushed. False when no row has the id; a failure is logged and thrown.
     bool approveLeaveRequest(const QString& id);
     bool rejectLeaveRequest(const QString& id);
+
+    // The days a request asks for: every day from the start to the end, both
+    // included, less a half for each half day (a one-day leave with a half
+    // day is 0.5). Zero when the end lies before the start.
+    [[nodiscard]] static double requestedDays(const QDate& start, const QDate& end, bool halfDayStart,
+                                              bool halfDayEnd);
+    // Stores a pending request (local midnights of its days), unpushed, and
+    // asks for the sync. Throws HrRuleError, storing nothing, when the
+    // employee or the leave type is missing or unknown, the end lies before
+    // the start, or the days overlap the employee's pending or approved leave.
+    LeaveRequest requestLeave(const LeaveRequestForm& form);
+    // Stores an active leave type; `daysPerYear` is what a year grants. Throws
+    // HrRuleError for an empty name or code, or a code already used.
+    LeaveType addLeaveType(const QString& name, const QString& code, std::optional<int> daysPerYear);
+    // Per leave type the employee holds approved leave of in `year`, or that
+    // grants days a year: allowance, taken and left, by type name.
+    [[nodiscard]] std::vector<LeaveBalanceLine> getEmployeeLeaveBalance(const QString& employeeId, int year) const;
 
 private:
     bool decide(const QString& id, const QString& status);

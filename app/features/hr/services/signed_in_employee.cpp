@@ -28,4 +28,23 @@ std::optional<QString> SignedInEmployee::employeeId() const
     }
 }
 
+std::optional<QString> SignedInEmployee::signedInEmail() const
+{
+    auto email = context_.signedInEmail ? context_.signedInEmail() : std::nullopt;
+    if (!email || email->trimmed().isEmpty()) return std::nullopt;
+    return email->trimmed();
+}
+
+std::optional<QString> SignedInEmployee::signInNameOf(const std::optional<QString>& employeeEmail) const
+{
+    const auto own = signedInEmail();
+    if (!own || !employeeEmail) return std::nullopt;
+    const QString domain = own->section(QLatin1Char('@'), 1).toLower();
+    const QString address = employeeEmail->trimmed();
+    const QString name = address.section(QLatin1Char('@'), 0, 0);
+    if (domain.isEmpty() || name.isEmpty() || address.section(QLatin1Char('@'), 1).toLower() != domain)
+        return std::nullopt;
+    return name;
+}
+
 }  // namespace orvo

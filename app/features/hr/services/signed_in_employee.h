@@ -17,6 +17,12 @@ public:
 
     // The employee's id; a failed read logs and answers none.
     [[nodiscard]] std::optional<QString> employeeId() const;
+    // The user name that signs in as the holder of `employeeEmail`: the part
+    // before the "@" when the address is of the signed-in user's sign-in
+    // domain; none otherwise.
+    [[nodiscard]] std::optional<QString> signInNameOf(const std::optional<QString>& employeeEmail) const;
+    // The signed-in user's own sign-in address, when known.
+    [[nodiscard]] std::optional<QString> signedInEmail() const;
 
 private:
     HrServiceContext context_;

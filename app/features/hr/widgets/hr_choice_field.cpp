@@ -1,5 +1,7 @@
 #include "app/features/hr/widgets/hr_choice_field.h"
 
+#include "app/features/hr/widgets/hr_field_height.h"
+
 namespace orvo {
 
 namespace {
@@ -8,10 +10,11 @@ QVariant stored(const std::optional<QString>& value) { return value ? QVariant(*
 
 }  // namespace
 
-HrChoiceField::HrChoiceField(QWidget* parent) : QComboBox(parent)
-{
-    setMinimumHeight(36);
-}
+HrChoiceField::HrChoiceField(QWidget* parent) : QComboBox(parent) {}
+
+QSize HrChoiceField::sizeHint() const { return hrFieldSize(QComboBox::sizeHint()); }
+
+QSize HrChoiceField::minimumSizeHint() const { return hrFieldSize(QComboBox::minimumSizeHint()); }
 
 void HrChoiceField::setChoices(const std::vector<HrChoice>& choices)
 {

@@ -30,6 +30,9 @@ public:
     [[nodiscard]] std::optional<QString> value() const;
     [[nodiscard]] bool hasSelection() const { return currentIndex() >= 0; }
     [[nodiscard]] bool lists(const QString& value) const;
+    // The people forms' field height (hr_field_height.h).
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
 };
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
+#include "app/features/hr/widgets/hr_field_height.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -10,6 +12,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -24,7 +28,7 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     root->setSpacing(12);
     buildHeader(root, texts);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -41,6 +45,16 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     message_->hide();
     root->addWidget(message_);
     buildFooter(root);
+}
+
+QSize HrFormDialog::sizeHint() const
+{
+    QSize size = QDialog::sizeHint();
+    // The scroll area asks for a few lines only; the form says what it needs.
+    const int missing = scroll_->widget()->sizeHint().height() + 2 * scroll_->frameWidth() - scroll_->sizeHint().height();
+    if (missing > 0) size.rheight() += missing;
+    size.setHeight(std::min(size.height(), maximumHeight()));
+    return size;
 }
 
 void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
@@ -121,9 +135,8 @@ void HrFormDialog::setFieldVisible(const QString& name, bool visible)
 QLineEdit* HrFormDialog::addLineField(const QString& name, const QString& label, const QString& hint, Check check,
                                       const QString& help)
 {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new HrSizedField<QLineEdit>(this);
     edit->setPlaceholderText(hint);
-    edit->setMinimumHeight(36);
     Field field = makeRow(name, label, edit, help);
     field.check = std::move(check);
     byName_.insert(name, field);
@@ -161,6 +174,7 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
     box->setStyleSheet(QStringLiteral("margin-top: 8px;"));
     fields_->addWidget(box);
     auto* line = new QLabel(subtitle, this);
+    line->setObjectName(name + QStringLiteral("Note"));
     line->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px; margin-left: 24px;"));
     fields_->addWidget(line);
     return box;
@@ -168,12 +182,11 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
 
 QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, const QDate& first, const QDate& last)
 {
-    auto* edit = new QDateEdit(this);
+    auto* edit = new HrSizedField<QDateEdit>(this);
     edit->setCalendarPopup(true);
     edit->setDateRange(first, last);
     edit->setDisplayFormat(QStringLiteral("dddd, MMMM d, yyyy"));
     edit->setLocale(QLocale(QLocale::English));
-    edit->setMinimumHeight(36);
     byName_.insert(name, makeRow(name, label, edit));
     return edit;
 }

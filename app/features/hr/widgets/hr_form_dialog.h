@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvo {
@@ -70,6 +71,9 @@ public:
     [[nodiscard]] QString successMessage() const { return success_; }
     [[nodiscard]] QString fieldError(const QString& name) const;
     [[nodiscard]] QPushButton* actionButton() const { return action_; }
+    // Tall enough for the whole form up to the dialog's maximum height; a
+    // taller form scrolls.
+    [[nodiscard]] QSize sizeHint() const override;
 
 signals:
     // Every message the dialog shows in its snackbar.
@@ -96,6 +100,7 @@ private:
     QString thing_;
     QString actionLabel_;
     QVBoxLayout* fields_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QHash<QString, Field> byName_;
     QStringList order_;
     QPushButton* cancel_ = nullptr;

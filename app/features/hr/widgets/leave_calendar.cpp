@@ -1,5 +1,6 @@
 #include "app/features/hr/widgets/leave_calendar.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextCharFormat>
 
@@ -34,6 +35,16 @@ LeaveCalendar::LeaveCalendar(QWidget* parent) : QCalendarWidget(parent), today_(
     look.setColor(QPalette::Highlight, Qt::transparent);
     look.setColor(QPalette::HighlightedText, look.color(QPalette::Text));
     setPalette(look);
+    // The program's sheet gives the grid's view its square highlight again.
+    setStyleSheet(QStringLiteral("QTableView#qt_calendar_calendarview { selection-background-color: transparent;"
+                                 " selection-color: palette(text); }"));
+}
+
+bool LeaveCalendar::event(QEvent* event)
+{
+    const bool done = QCalendarWidget::event(event);
+    if (event->type() == QEvent::LocaleChange && firstDayOfWeek() != Qt::Sunday) setFirstDayOfWeek(Qt::Sunday);
+    return done;
 }
 
 void LeaveCalendar::setLeaveDays(std::set<QDate> days)

@@ -21,6 +21,9 @@ public:
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+    // A change of locale makes the grid start its weeks as that locale does;
+    // this one keeps Sunday.
+    bool event(QEvent* event) override;
 
 private:
     std::set<QDate> leaveDays_;

@@ -4,12 +4,17 @@
 // its lists do not hold.
 #include "app/features/hr/pages/employee_details_page.h"
 #include "app/features/hr/pages/employee_job_history_dialog.h"
+#include "app/features/hr/pages/employee_profile_dialog.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
+#include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -202,6 +207,88 @@ TEST_F(EmployeeDetails, TheJobHistoryDialogRefusesWhatWouldMislead)
     blank.resize(480, 640);
     blank.show();
     test::grabToPng(&blank, QStringLiteral("job_history_dialog"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Edit Profile" edits the employee: its names, e-mail and phone, and the
+// sign-in its e-mail links, shown on the overview; the request form of the
+// Leave tab stores a pending request and the balance shows what was approved.
+class EmployeeProfile : public EmployeeDetails {
+public:
+    [[nodiscard]] HrServiceContext signedIn()
+    {
+        HrServiceContext c = context();
+        c.signedInEmail = [] { return std::optional<QString>(QStringLiteral("demo@orvo.local")); };
+        return c;
+    }
+};
+
+TEST_F(EmployeeProfile, TheProfileLinksTheSignInShownOnTheOverview)
+{
+    {
+        EmployeeDetailsPage page(signedIn(), employee());
+        EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
+        EXPECT_EQ(infoValue(page, "Sign-in"), "Not linked to a sign-in");
+    }
+    EmployeeProfileDialog dialog(signedIn(), employee());
+    auto* email = dialog.findChild<QLineEdit*>("profileEmail");
+    auto* line = dialog.findChild<QLabel*>("profileSignIn");
+    email->setText(QStringLiteral("ana@example.com"));
+    EXPECT_EQ(line->text(), "Sign-in: Not linked to a sign-in");
+    email->setText(QStringLiteral("hala@orvo.local"));
+    EXPECT_EQ(line->text(), "Sign-in: hala");
+    dialog.linkMySignIn();
+    EXPECT_EQ(email->text(), "demo@orvo.local");
+    EXPECT_EQ(line->text(), "Sign-in: demo (you)");
+    dialog.findChild<QLineEdit*>("profilePhone")->setText(QStringLiteral("+961 1 222"));
+    dialog.submit();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(employee().email, QStringLiteral("demo@orvo.local"));
+    EXPECT_EQ(employee().phone, QStringLiteral("+961 1 222"));
+    EmployeeDetailsPage page(signedIn(), employee());
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
+    EXPECT_EQ(infoValue(page, "Sign-in"), "demo (you)");
+}
+
+TEST_F(EmployeeProfile, ALeaveRequestWaitsAndItsApprovalShowsInTheBalance)
+{
+    const QString annual = LeaveService(context()).addLeaveType(QStringLiteral("Annual Leave"), QStringLiteral("AL"), 21).id;
+    LeaveRequestDialog dialog(context(), QStringLiteral("e1"));
+    EXPECT_FALSE(dialog.findChild<HrChoiceField*>("leaveEmployee")->isEnabled()) << "this employee's request";
+    auto* type = dialog.findChild<HrChoiceField*>("leaveType");
+    type->select(annual);
+    dialog.findChild<QDateEdit*>("leaveStart")->setDate(QDate(2026, 7, 6));
+    dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 7, 8));
+    dialog.findChild<QCheckBox*>("leaveHalfEnd")->setChecked(true);
+    EXPECT_EQ(dialog.findChild<QLabel*>("leaveDays")->text(), "Days requested: 2.5 days");
+    dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 7, 6));
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("leaveHalfEnd")->isHidden()) << "one day: one half-day choice";
+    EXPECT_EQ(dialog.shownDays(), 1.0);
+    dialog.findChild<QDateEdit*>("leaveEnd")->setDate(QDate(2026, 7, 8));
+    dialog.submit();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const auto pending = LeaveService(context()).getPendingLeaveRequests();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].daysRequested, 3.0);
+
+    EmployeeDetailsPage page(context(), employee());
+    page.showTab(EmployeeDetailsPage::leaveTab);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::leaveTab));
+    EXPECT_TRUE(page.texts(EmployeeDetailsPage::leaveTab).contains("PENDING"));
+    EXPECT_TRUE(page.texts(EmployeeDetailsPage::leaveTab)
+                    .contains("Annual Leave: 0.0 days taken, 21.0 of 21.0 days remaining"));
+    ASSERT_TRUE(LeaveService(context()).approveLeaveRequest(pending[0].id));
+    page.reloadTab(EmployeeDetailsPage::leaveTab);
+    page.reloadTab(EmployeeDetailsPage::overviewTab);
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::leaveTab));
+    EXPECT_TRUE(landed(page, EmployeeDetailsPage::overviewTab));
+    EXPECT_TRUE(page.texts(EmployeeDetailsPage::leaveTab)
+                    .contains("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
+    QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QLabel*>("leaveBalanceValue"), 10000);
+    EXPECT_EQ(page.findChild<QLabel*>("leaveBalanceValue")->text(), "18.0 days remaining");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the salary with its currency, a refused form storing nothing, and the
 // start date as the hired event keeps it.
 #include "app/features/hr/services/employee_hiring_service.h"
+#include "app/features/hr/services/signed_in_employee.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 
 #include <QJsonDocument>
@@ -121,6 +122,76 @@ TEST_F(EmployeeHiringTest, ARefusedFormStoresNothing)
     }
     EXPECT_EQ(count("employees"), 0);
     EXPECT_EQ(count("hr_events"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The hire keeps how the person is reached; "Edit Profile" then changes the
+// employee, and its e-mail is the sign-in it is linked to.
+class EmployeeProfileTest : public EmployeeHiringTest {
+public:
+    [[nodiscard]] HrServiceContext signedIn(const QString& email)
+    {
+        HrServiceContext c = context();
+        c.signedInEmail = [email] { return std::optional<QString>(email); };
+        return c;
+    }
+};
+
+TEST_F(EmployeeProfileTest, AHireCopiesTheContactsMailAndPhone)
+{
+    addUnit("u1", "Kitchen");
+    addContact("c1", "Hala Nasser", false, false, QStringLiteral(" +961 70 111 222 "), QStringLiteral("hala@example.com"));
+    addContact("c2", "Sami", false, false, QStringLiteral("  "), std::nullopt);
+    const Employee hala = service().hire(form("c1"));
+    EXPECT_EQ(hala.email, QStringLiteral("hala@example.com"));
+    EXPECT_EQ(hala.phone, QStringLiteral("+961 70 111 222"));
+    const auto stored = EmployeeService(context()).getEmployeeById(hala.id);
+    EXPECT_EQ(stored->email, QStringLiteral("hala@example.com"));
+    EXPECT_EQ(stored->phone, QStringLiteral("+961 70 111 222"));
+    const Employee sami = service().hire(form("c2"));
+    EXPECT_FALSE(EmployeeService(context()).getEmployeeById(sami.id)->phone) << "a blank phone stays empty";
+}
+
+TEST_F(EmployeeProfileTest, TheProfileEditSetsTheSignInLinkOnce)
+{
+    addStaff("e1", "Nasser", std::nullopt);
+    addStaff("e2", "Haddad", std::nullopt);
+    const auto ctx = signedIn(QStringLiteral("demo@orvo.local"));
+    EXPECT_FALSE(SignedInEmployee(ctx).employeeId());
+    syncRequests = 0;
+    ASSERT_TRUE(EmployeeService(ctx).updateProfile(
+        "e1", {QStringLiteral(" Hala "), QStringLiteral("Nasser"), QStringLiteral("Demo@Orvo.local "), QStringLiteral(" ")}));
+    EXPECT_EQ(syncRequests, 1);
+    const auto e1 = *EmployeeService(ctx).getEmployeeById("e1");
+    EXPECT_EQ(e1.firstName, "Hala");
+    EXPECT_EQ(e1.email, QStringLiteral("Demo@Orvo.local"));
+    EXPECT_FALSE(e1.phone);
+    EXPECT_FALSE(e1.isPushed);
+    EXPECT_EQ(SignedInEmployee(ctx).employeeId(), QStringLiteral("e1")) << "the sign-in now acts as Hala";
+    EXPECT_EQ(SignedInEmployee(ctx).signInNameOf(e1.email), QStringLiteral("Demo"));
+    EXPECT_FALSE(SignedInEmployee(ctx).signInNameOf(QStringLiteral("hala@example.com")));
+
+    const std::pair<EmployeeProfileEdit, const char*> refused[] = {
+        {{"Sami", "Haddad", QStringLiteral("demo@orvo.local"), std::nullopt}, "This sign-in is already linked to Hala Nasser"},
+        {{"  ", "Haddad", std::nullopt, std::nullopt}, "First name is required"},
+    };
+    for (const auto& [edit, message] : refused) {
+        try {
+            (void)EmployeeService(ctx).updateProfile("e2", edit);
+            ADD_FAILURE() << "stored: " << message;
+        } catch (const HrRuleError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+    EXPECT_EQ(SignedInEmployee(ctx).employeeId(), QStringLiteral("e1"));
+    // An ordinary address may be shared (a family's); only a sign-in is one person's.
+    EXPECT_TRUE(EmployeeService(ctx).updateProfile("e2", {"Sami", "Haddad", QStringLiteral("hala@example.com"), {}}));
+    EXPECT_TRUE(EmployeeService(ctx).updateProfile("e1", {"Hala", "Nasser", QStringLiteral("hala@example.com"), {}}));
+    EXPECT_FALSE(SignedInEmployee(ctx).employeeId()) << "unlinked again";
+    EXPECT_FALSE(EmployeeService(ctx).updateProfile("nobody", {"X", "Y", {}, {}}));
 }
 
 }  // namespace

@@ -188,7 +188,6 @@ TEST_F(HrShell, ActionsWithoutADialogSayComingSoon)
     const std::pair<const char*, const char*> cases[] = {
         {"Goals", "Action \"add_goal\" coming soon"},
         {"Documents", "Action \"upload_document\" coming soon"},
-        {"Leave", "Request Leave coming soon"},
         {"Benefits", "Add Benefit coming soon"},
     };
     for (const auto& [tab, message] : cases) {

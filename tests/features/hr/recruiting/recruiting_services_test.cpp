@@ -3,6 +3,7 @@
 // stage moves that go with an interview or offer in one transaction, and
 // what reaches the log.
 #include "app/features/hr/services/application_service.h"
+#include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/requisition_service.h"
@@ -282,6 +283,68 @@ TEST_F(RecruitingServices, SalariesNotesAndFeedbackStayOutOfTheLog)
     EXPECT_TRUE(log.contains("Created offer"));
     for (const QString& p : planted) EXPECT_FALSE(log.contains(p)) << p.toStdString();
     EXPECT_FALSE(log.contains("987654"));
+}
+
+}  // namespace
+
+namespace {
+
+// The week of a nursery's owner: hire herself and a teacher from the
+// contacts (their e-mail and phone come along), link her sign-in on her
+// profile, own the position's budget, and carry a requisition through its
+// approval, an application, an interview and an accepted offer.
+TEST_F(RecruitingServices, TheSignedInOwnerCarriesARequisitionToAHire)
+{
+    db->connection().execute(
+        "INSERT INTO organizational_units (id, name, type, updated_at) VALUES ('u1', 'Nursery', 'department', 1)");
+    db->connection().execute("INSERT INTO contacts (id, name, phone_number, email, updated_at) VALUES "
+                             "('c1', 'Rania Khoury', '+96170111222', 'rania@example.com', 1), "
+                             "('c2', 'Lina Saad', '+96170333444', 'lina@example.com', 1)");
+    const auto ctx = signedInContext();
+    signedInEmail = QStringLiteral("demo@orvo.local");
+    const auto hire = [&](const QString& contactId) {
+        HireForm form;
+        form.contact = *db->contacts().selectOne(QStringLiteral("WHERE id = ?"), {contactId});
+        form.jobTitle = QStringLiteral("Teacher");
+        form.departmentId = QStringLiteral("u1");
+        form.startDate = now;
+        return EmployeeHiringService(ctx).hire(form);
+    };
+    const Employee owner = hire("c1");
+    const Employee teacher = hire("c2");
+    EXPECT_EQ(owner.email, QStringLiteral("rania@example.com"));
+    EXPECT_EQ(teacher.phone, QStringLiteral("+96170333444"));
+    addPosition("p1", "TEACH-1");
+    db->connection().execute("UPDATE positions SET budget_owner_id = ?", {owner.id});
+
+    RequisitionService requisitions(ctx);
+    const QString id = requisitions.createRequisition("p1", owner.id, QStringLiteral("Morning group")).id;
+    ASSERT_TRUE(requisitions.submitForApproval(id));
+    EXPECT_THROW(requisitions.approveRequisition(id), HrRuleError) << "her sign-in is not linked yet";
+    ASSERT_TRUE(EmployeeService(ctx).updateProfile(
+        owner.id, {owner.firstName, owner.lastName, QStringLiteral("demo@orvo.local"), owner.phone}));
+    ASSERT_TRUE(requisitions.approveRequisition(id));
+    const auto open = *requisitions.getRequisitionById(id);
+    EXPECT_EQ(open.status, "open");
+    EXPECT_EQ(open.approvedById, owner.id);
+
+    const Application application =
+        ApplicationService(ctx).createApplication(teacher.id, id, QStringLiteral("Referred"), std::nullopt);
+    InterviewFields meeting;
+    meeting.interviewType = QStringLiteral("in_person");
+    meeting.interviewerId = owner.id;
+    meeting.scheduledDate = sql::DateTime::fromLocal(2026, 6, 20, 10);
+    const Interview interview = InterviewService(ctx).scheduleInterview(application.id, meeting);
+    ASSERT_TRUE(InterviewService(ctx).completeInterview(interview.id, QStringLiteral("Warm with the children"), 5));
+    OfferFields terms;
+    terms.salary = 900;
+    terms.currency = QStringLiteral("USD");
+    terms.employmentType = QStringLiteral("full_time");
+    const Offer offer = OfferService(ctx).createOffer(application.id, terms);
+    ASSERT_TRUE(OfferService(ctx).acceptOffer(offer.id));
+    EXPECT_EQ(text("SELECT status FROM offers WHERE id = ?", {offer.id}), "accepted");
+    EXPECT_EQ(ApplicationService(ctx).getApplicationById(application.id)->stage, "hired");
+    EXPECT_EQ(text("SELECT status FROM interviews WHERE id = ?", {interview.id}), "completed");
 }
 
 }  // namespace

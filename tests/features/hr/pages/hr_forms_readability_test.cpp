@@ -1,0 +1,191 @@
+// The people forms (hiring, talent, time, recruiting, the profile) under the
+// program's theme, in English and Arabic: every
+// label, button and field reads whole (no text cut across or down, enough
+// contrast), also after a refused save has added its messages, and the
+// shell's category cards show their whole names, every card in sight.
+#include "app/features/hr/pages/add_employee_step2_dialog.h"
+#include "app/features/hr/pages/application_dialog.h"
+#include "app/features/hr/pages/interview_dialog.h"
+#include "app/features/hr/pages/job_requisition_dialog.h"
+#include "app/features/hr/pages/offer_dialog.h"
+#include "app/features/hr/pages/position_dialog.h"
+#include "app/features/hr/pages/employee_profile_dialog.h"
+#include "app/features/hr/pages/hr_category_card.h"
+#include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/pages/leave_request_dialog.h"
+#include "app/features/hr/pages/succession_plan_dialog.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+class HrFormsReadability : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        sheet = qApp->styleSheet();
+        palette = QApplication::palette();
+        font = QApplication::font();
+        test::applyTheme();
+        addEmployee(QStringLiteral("e1"), QStringLiteral("Nasser"));
+        db->connection().execute(
+            "INSERT INTO organizational_units (id, name, type, updated_at) VALUES ('u1', 'Kitchen', 'department', 1)");
+    }
+    void TearDown() override
+    {
+        useLanguage(false);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        HrServiceFixture::TearDown();
+    }
+    static void useLanguage(bool arabic)
+    {
+        AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    // Each form as it opens and after a refused save, in both languages.
+    QStringList check(const QString& name, const std::function<HrFormDialog*()>& make)
+    {
+        QStringList all;
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            std::unique_ptr<HrFormDialog> dialog(make());
+            dialog->show();
+            if (!QTest::qWaitForWindowExposed(dialog.get())) all << name + QStringLiteral(": never shown");
+            for (const bool refused : {false, true}) {
+                if (refused) dialog->submit();
+                QCoreApplication::processEvents();
+                const QString shot = name + (refused ? QStringLiteral("_refused") : QString()) +
+                                     (arabic ? QStringLiteral("_ar") : QStringLiteral("_en"));
+                test::grabToPng(dialog.get(), shot);
+                // The wheel is the program-wide filter's (app/startup), installed by the
+                // composition and tested with it; this form alone does not have it.
+                for (const QString& finding : test::unreadableTexts(dialog.get(), 3.0))
+                    if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+                for (const QString& finding : test::clippedFields(dialog.get()))
+                    all << shot + QStringLiteral(": ") + finding;
+            }
+        }
+        return all;
+    }
+    QString sheet;
+    QPalette palette;
+    QFont font;
+};
+
+TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
+{
+    db::Contact hala;
+    hala.id = QStringLiteral("c1");
+    hala.name = QStringLiteral("Hala Nasser");
+    const std::pair<const char*, std::function<HrFormDialog*()>> forms[] = {
+        {"hr_add_employee", [&] { return new AddEmployeeStep2Dialog(context(), hala, QStringLiteral("USD")); }},
+        {"hr_succession_plan", [&] { return new SuccessionPlanDialog(context(), std::nullopt); }},
+        {"hr_position", [&] { return new PositionDialog(context(), std::nullopt); }},
+        {"hr_requisition", [&] { return new JobRequisitionDialog(context(), std::nullopt); }},
+        {"hr_application", [&] { return new ApplicationDialog(context(), std::nullopt); }},
+        {"hr_interview", [&] { return new InterviewDialog(context(), std::nullopt); }},
+        {"hr_offer", [&] { return new OfferDialog(context(), std::nullopt); }},
+        {"hr_leave_request", [&] { return new LeaveRequestDialog(context(), std::nullopt); }},
+        {"hr_employee_profile",
+         [&] {
+             Employee e = *EmployeeService(context()).getEmployeeById(QStringLiteral("e1"));
+             e.firstName.clear();  // so Save is refused
+             return new EmployeeProfileDialog(context(), e);
+         }},
+    };
+    for (const auto& [name, make] : forms) {
+        const QStringList findings = check(QLatin1String(name), make);
+        EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The category cards wrap into rows instead of cutting names or hiding one
+// behind a sideways scroll bar, at the program's two window sizes.
+TEST_F(HrFormsReadability, CategoryCardsShowWholeNamesAllInSight)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        for (const QSize size : {QSize(1180, 720), QSize(920, 600)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()).toStdString());
+            HrMainPage page;
+            page.resize(size);
+            page.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+            QCoreApplication::processEvents();
+            const auto cards = page.findChildren<HrCategoryCard*>();
+            ASSERT_GE(cards.size(), 6);
+            for (HrCategoryCard* card : cards) {
+                EXPECT_TRUE(card->isVisible());
+                EXPECT_GE(card->width(), card->sizeHint().width()) << card->objectName().toStdString();
+                const QRect in(card->mapTo(&page, QPoint(0, 0)), card->size());
+                EXPECT_TRUE(page.rect().contains(in)) << card->objectName().toStdString();
+            }
+            for (QScrollBar* bar : page.findChildren<QScrollBar*>())
+                if (bar->orientation() == Qt::Horizontal) EXPECT_FALSE(bar->isVisible());
+            test::grabToPng(&page, QStringLiteral("hr_categories_%1_%2").arg(arabic ? "ar" : "en").arg(size.width()));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The leave calendar under the program's theme: weeks from Sunday, and the
+// selected day's number stands out from what is painted behind it.
+TEST_F(HrFormsReadability, TheLeaveCalendarReadsUnderTheTheme)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        std::unique_ptr<HrTabPage> page(makeLeaveManagementPage(context()));
+        page->resize(1000, 600);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        auto* calendar = page->findChild<QCalendarWidget*>();
+        ASSERT_TRUE(calendar);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 10000);
+        // A locale whose weeks start on Monday, as the program's may be.
+        calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
+        calendar->setSelectedDate(QDate(2026, 6, 16));
+        QCoreApplication::processEvents();
+        auto* view = calendar->findChild<QTableView*>();
+        ASSERT_TRUE(view);
+        const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect selected, plain;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                const QModelIndex index = view->model()->index(row, column);
+                const QString day = view->model()->data(index).toString();
+                if (day == QLatin1String("16")) selected = view->visualRect(index);
+                if (day == QLatin1String("17")) plain = view->visualRect(index);
+            }
+        ASSERT_FALSE(selected.isEmpty());
+        EXPECT_GE(test::textContrast(image, selected.adjusted(4, 4, -4, -4)), 4.5) << (arabic ? "ar" : "en");
+        // The selection is the disc alone: no square of the view's highlight around it.
+        EXPECT_EQ(image.pixel(selected.topLeft() + QPoint(2, 2)), image.pixel(plain.topLeft() + QPoint(2, 2)));
+        test::grabToPng(page.get(), QStringLiteral("hr_leave_calendar_%1").arg(arabic ? "ar" : "en"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Leave asked for on a real file: the days a request asks for, a request
+// stored pending and taken by the approval, the balance it then uses, the
+// requests refused before anything is stored, and leave types added by hand.
+#include "app/features/hr/services/leave_service.h"
+#include "tests/features/hr/services/hr_service_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvo;
+
+namespace {
+
+class LeaveRequests : public test::HrServiceFixture {
+public:
+    void SetUp() override
+    {
+        HrServiceFixture::SetUp();
+        addEmployee(QStringLiteral("e1"), QStringLiteral("Nasser"));
+        annual = LeaveService(context()).addLeaveType(QStringLiteral("Annual Leave"), QStringLiteral("al"), 21).id;
+        sick = LeaveService(context()).addLeaveType(QStringLiteral("Sick Leave"), QStringLiteral("SL"), std::nullopt).id;
+    }
+    [[nodiscard]] LeaveRequestForm form(QDate start, QDate end, bool halfStart = false, bool halfEnd = false)
+    {
+        LeaveRequestForm f;
+        f.employeeId = QStringLiteral("e1");
+        f.leaveTypeId = annual;
+        f.startDate = start;
+        f.endDate = end;
+        f.halfDayStart = halfStart;
+        f.halfDayEnd = halfEnd;
+        f.reason = QStringLiteral("  Family visit ");
+        return f;
+    }
+    [[nodiscard]] std::optional<LeaveBalanceLine> line(const QString& type, int year = 2026)
+    {
+        for (const auto& l : LeaveService(context()).getEmployeeLeaveBalance(QStringLiteral("e1"), year))
+            if (l.leaveTypeId == type) return l;
+        return std::nullopt;
+    }
+    QString annual, sick;
+};
+
+TEST(LeaveDays, EveryDayBothEndsIncludedLessTheHalfDays)
+{
+    const QDate mon(2026, 6, 15);
+    const struct {
+        QDate start, end;
+        bool halfStart, halfEnd;
+        double days;
+    } cases[] = {
+        {mon, mon, false, false, 1.0},          {mon, mon, true, false, 0.5},
+        {mon, mon, false, true, 0.5},           {mon, mon.addDays(2), false, false, 3.0},
+        {mon, mon.addDays(2), true, false, 2.5}, {mon, mon.addDays(2), true, true, 2.0},
+        {mon, mon.addDays(-1), false, false, 0}, {QDate(2026, 3, 30), QDate(2026, 4, 2), false, false, 4.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(LeaveService::requestedDays(c.start, c.end, c.halfStart, c.halfEnd), c.days)
+            << c.start.toString().toStdString() << " - " << c.end.toString().toStdString();
+}
+
+TEST_F(LeaveRequests, ARequestWaitsPendingUntilApprovedAndThenUsesTheBalance)
+{
+    EXPECT_EQ(line(annual)->taken, 0);
+    EXPECT_EQ(line(annual)->remaining(), 21.0);
+    EXPECT_FALSE(line(sick)) << "a type without a yearly grant and no leave taken has no line";
+    syncRequests = 0;
+    const LeaveRequest stored = LeaveService(context()).requestLeave(form({2026, 7, 6}, {2026, 7, 8}, false, true));
+    EXPECT_EQ(syncRequests, 1);
+    EXPECT_EQ(stored.status, "pending");
+    EXPECT_EQ(stored.daysRequested, 2.5);
+    EXPECT_EQ(stored.reason, QStringLiteral("Family visit"));
+    EXPECT_EQ(stored.startDate, sql::DateTime::fromLocal(2026, 7, 6));
+    EXPECT_EQ(stored.endDate, sql::DateTime::fromLocal(2026, 7, 8));
+    EXPECT_EQ(db->connection().queryValue("SELECT is_pushed FROM leave_requests")->integer(), 0) << "waits for the sync";
+    const auto pending = LeaveService(context()).getPendingLeaveRequests();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].id, stored.id);
+    EXPECT_EQ(line(annual)->taken, 0) << "a pending request uses nothing";
+    EXPECT_TRUE(LeaveService(context()).getLeaveRequestsForMonth({2026, 7, 1}).empty());
+
+    ASSERT_TRUE(LeaveService(context()).approveLeaveRequest(stored.id));
+    EXPECT_TRUE(LeaveService(context()).getPendingLeaveRequests().empty());
+    EXPECT_EQ(LeaveService(context()).getLeaveRequestsForMonth({2026, 7, 1}).size(), 1u) << "on the calendar";
+    EXPECT_EQ(line(annual)->taken, 2.5);
+    EXPECT_EQ(line(annual)->remaining(), 18.5);
+    EXPECT_EQ(line(annual, 2027)->taken, 0) << "each year has its own";
+
+    const LeaveRequest sickDay = [&] {
+        auto f = form({2026, 8, 3}, {2026, 8, 3});
+        f.leaveTypeId = sick;
+        return LeaveService(context()).requestLeave(f);
+    }();
+    ASSERT_TRUE(LeaveService(context()).approveLeaveRequest(sickDay.id));
+    EXPECT_EQ(line(sick)->taken, 1.0);
+    EXPECT_FALSE(line(sick)->remaining()) << "no yearly grant: nothing to count down";
+    ASSERT_TRUE(LeaveService(context()).rejectLeaveRequest(sickDay.id));
+    EXPECT_FALSE(line(sick)) << "a rejected request gives the day back";
+}
+
+TEST_F(LeaveRequests, RefusedRequestsStoreNothing)
+{
+    (void)LeaveService(context()).requestLeave(form({2026, 7, 6}, {2026, 7, 8}));
+    const auto with = [&](auto change) {
+        auto f = form({2026, 9, 1}, {2026, 9, 2});
+        change(f);
+        return f;
+    };
+    const std::pair<LeaveRequestForm, const char*> cases[] = {
+        {with([](LeaveRequestForm& f) { f.employeeId.clear(); }), "Please select an employee"},
+        {with([](LeaveRequestForm& f) { f.employeeId = QStringLiteral("nobody"); }), "This employee no longer exists"},
+        {with([](LeaveRequestForm& f) { f.leaveTypeId.clear(); }), "Please select a leave type"},
+        {with([](LeaveRequestForm& f) { f.leaveTypeId = QStringLiteral("gone"); }), "This leave type no longer exists"},
+        {with([](LeaveRequestForm& f) { f.endDate = QDate(2026, 8, 31); }), "The end date is before the start date"},
+        {with([](LeaveRequestForm& f) { f.startDate = QDate(2026, 7, 8), f.endDate = QDate(2026, 7, 10); }),
+         "This employee already has leave on Jul 6, 2026 - Jul 8, 2026"},
+    };
+    for (const auto& [f, message] : cases) {
+        try {
+            (void)LeaveService(context()).requestLeave(f);
+            ADD_FAILURE() << "stored: " << message;
+        } catch (const HrRuleError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+    EXPECT_EQ(count("leave_requests"), 1);
+    // A rejected request no longer holds its days.
+    ASSERT_TRUE(LeaveService(context()).rejectLeaveRequest(LeaveService(context()).getPendingLeaveRequests()[0].id));
+    EXPECT_NO_THROW((void)LeaveService(context()).requestLeave(form({2026, 7, 7}, {2026, 7, 7})));
+}
+
+TEST_F(LeaveRequests, LeaveTypesAddedByHandAreOfferedWithUniqueCodes)
+{
+    const auto types = LeaveService(context()).getAllLeaveTypes();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0].name, "Annual Leave");
+    EXPECT_EQ(types[0].code, "AL") << "codes are kept in capitals";
+    EXPECT_EQ(db->connection().queryValue("SELECT COUNT(*) FROM leave_types WHERE is_pushed = 0")->integer(), 2);
+    const std::tuple<QString, QString, std::optional<int>, const char*> cases[] = {
+        {"Annual again", " Al ", 10, "A leave type with this code already exists"},
+        {"  ", "X", 1, "Leave type name is required"},
+        {"Unpaid", " ", 1, "Leave type code is required"},
+        {"Unpaid", "UL", -1, "Days per year cannot be negative"},
+    };
+    for (const auto& [name, code, days, message] : cases) {
+        try {
+            (void)LeaveService(context()).addLeaveType(name, code, days);
+            ADD_FAILURE() << "stored: " << message;
+        } catch (const HrRuleError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+    EXPECT_EQ(count("leave_types"), 2);
+}
+
+}  // namespace
