@@ -23,6 +23,167 @@ CREATE TABLE IF NOT EXISTS account_roles (
 REVOKE ALL ON users FROM PUBLIC;
 REVOKE ALL ON account_roles FROM PUBLIC;
 
+-- Each user's own login role, member of his business's role; once a business
+-- is in this form its role cannot log in, so nobody holds a password that
+-- admits another user, and a removed user's role is gone with him.
+CREATE TABLE IF NOT EXISTS user_roles (
+  username TEXT PRIMARY KEY,
+  role_name TEXT NOT NULL UNIQUE,
+  role_password TEXT NOT NULL
+);
+REVOKE ALL ON user_roles FROM PUBLIC;
+
+-- How many sessions each kind of login role may hold, and their time limits
+-- (a user's sync may keep its connection idle between runs: no idle limit).
+-- The sum over all limited login roles stays below what the server admits, so
+-- no credential holder can take the slots another one needs.
+CREATE OR REPLACE FUNCTION orvo_role_limits(p_kind TEXT)
+RETURNS TABLE(connections INTEGER, statement_timeout TEXT, idle_session_timeout TEXT, idle_in_transaction TEXT)
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+  SELECT t.c, t.s, t.i, t.t FROM (VALUES ('installation', 4, '30s', '10min', '30s'),
+                        ('user', 8, '10min', '0', '5min')) AS t(kind, c, s, i, t)
+   WHERE t.kind = p_kind
+$$;
+
+-- Refuses a new limit that would let the limited login roles together take the
+-- slots left once the superuser's reserve and a margin for maintenance are kept.
+CREATE OR REPLACE FUNCTION orvo_check_connection_budget(p_role TEXT, p_limit INTEGER) RETURNS VOID
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+DECLARE
+  taken BIGINT;
+  room BIGINT := current_setting('max_connections')::BIGINT - current_setting('superuser_reserved_connections')::BIGINT - 10;
+BEGIN
+  SELECT coalesce(sum(r.rolconnlimit), 0) INTO taken FROM pg_roles r
+   WHERE r.rolcanlogin AND r.rolconnlimit > 0 AND r.rolname <> p_role
+     AND (pg_has_role(r.oid, 'orvo_sign_in', 'MEMBER') OR pg_has_role(r.oid, 'orvo_account', 'MEMBER'));
+  IF taken + p_limit > room THEN
+    RAISE EXCEPTION 'the login roles would hold % sessions, the server admits % for them', taken + p_limit, room
+      USING ERRCODE = '53400', HINT = 'raise max_connections or remove unused login roles';
+  END IF;
+END $$;
+
+-- An installation's own login role (one per installation's environment file):
+-- it may only call the sign-in functions, holds a few sessions at most, and
+-- changing its own password or session defaults reaches nobody else. The
+-- password may be given as a SCRAM secret. Run by the administrator.
+CREATE OR REPLACE FUNCTION orvo_provision_installation(p_role TEXT, p_password TEXT) RETURNS VOID
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  l RECORD;
+BEGIN
+  IF p_role IS NULL OR p_role !~ '^[a-z_][a-z0-9_]{0,62}$' THEN
+    RAISE EXCEPTION 'not a role name: %', p_role USING ERRCODE = '22023';
+  END IF;
+  IF coalesce(length(p_password), 0) < 16 THEN
+    RAISE EXCEPTION 'an installation password has 16 characters at least' USING ERRCODE = '22023';
+  END IF;
+  SELECT * INTO l FROM orvo_role_limits('installation');
+  PERFORM orvo_check_connection_budget(p_role, l.connections);
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role) THEN
+    EXECUTE format('CREATE ROLE %I LOGIN', p_role);
+  END IF;
+  EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS'
+                 ' CONNECTION LIMIT %s PASSWORD %L', p_role, l.connections, p_password);
+  EXECUTE format('GRANT orvo_sign_in TO %I', p_role);
+  EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', p_role, l.statement_timeout);
+  EXECUTE format('ALTER ROLE %I SET idle_session_timeout = %L', p_role, l.idle_session_timeout);
+  EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', p_role, l.idle_in_transaction);
+END $$;
+
+-- A user's own login role in his business's role. Its session starts as the
+-- business's role, so what it creates belongs to the business and every user
+-- of it may change it; the business's role itself cannot log in.
+CREATE OR REPLACE FUNCTION orvo_provision_user_role(p_username TEXT) RETURNS TEXT
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  business TEXT;
+  own TEXT;
+  l RECORD;
+BEGIN
+  SELECT r.role_name INTO business FROM users u JOIN account_roles r ON r.db_name = u.db_name
+   WHERE u.username = p_username;
+  IF business IS NULL THEN
+    RAISE EXCEPTION 'user % has no business role', p_username USING ERRCODE = '22023';
+  END IF;
+  SELECT ur.role_name INTO own FROM user_roles ur WHERE ur.username = p_username;
+  IF own IS NULL THEN
+    SELECT * INTO l FROM orvo_role_limits('user');
+    own := 'orvo_user_' || replace(gen_random_uuid()::TEXT, '-', '');
+    PERFORM orvo_check_connection_budget(own, l.connections);
+    INSERT INTO user_roles (username, role_name, role_password)
+      VALUES (p_username, own, replace(gen_random_uuid()::TEXT || gen_random_uuid()::TEXT, '-', ''));
+    EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS'
+                   ' CONNECTION LIMIT %s PASSWORD %L IN ROLE %I', own, l.connections,
+                   (SELECT role_password FROM user_roles WHERE username = p_username), business);
+    EXECUTE format('ALTER ROLE %I SET role = %L', own, business);
+    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', own, l.statement_timeout);
+    EXECUTE format('ALTER ROLE %I SET idle_session_timeout = %L', own, l.idle_session_timeout);
+    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', own, l.idle_in_transaction);
+  END IF;
+  RETURN own;
+END $$;
+
+-- Moves a business to per-user roles: every user gets his own, then the
+-- business's role stops admitting anyone (a changed password of it opens
+-- nothing). Users added later get theirs from the trigger below.
+CREATE OR REPLACE FUNCTION orvo_provision_business_users(p_db_name TEXT) RETURNS INTEGER
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  business TEXT;
+  made INTEGER := 0;
+  u RECORD;
+BEGIN
+  SELECT r.role_name INTO business FROM account_roles r WHERE r.db_name = p_db_name;
+  IF business IS NULL THEN
+    RAISE EXCEPTION 'no business role for %', p_db_name USING ERRCODE = '22023';
+  END IF;
+  FOR u IN SELECT username FROM users WHERE db_name = p_db_name LOOP
+    PERFORM orvo_provision_user_role(u.username);
+    made := made + 1;
+  END LOOP;
+  EXECUTE format('ALTER ROLE %I NOLOGIN', business);
+  PERFORM pg_terminate_backend(a.pid) FROM pg_stat_activity a WHERE a.usename = business;
+  RETURN made;
+END $$;
+
+-- A user removed, or moved to another business, loses his role at once: it
+-- can no longer log in and its open sessions end. These run as the
+-- administrator who writes `users` (a role default cannot be set from a
+-- security-definer function, and no client role may write `users`).
+CREATE OR REPLACE FUNCTION orvo_follow_user_role() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+DECLARE
+  own TEXT;
+BEGIN
+  IF TG_OP IN ('DELETE', 'UPDATE') THEN
+    IF TG_OP = 'UPDATE' AND NEW.db_name IS NOT DISTINCT FROM OLD.db_name AND NEW.username = OLD.username THEN
+      RETURN NULL;
+    END IF;
+    DELETE FROM user_roles WHERE username = OLD.username RETURNING role_name INTO own;
+    IF own IS NOT NULL THEN
+      EXECUTE format('ALTER ROLE %I NOLOGIN', own);
+      PERFORM pg_terminate_backend(a.pid) FROM pg_stat_activity a WHERE a.usename = own;
+      BEGIN
+        EXECUTE format('DROP ROLE %I', own);
+      EXCEPTION WHEN dependent_objects_still_exist THEN
+        NULL;  -- it owns something after all: kept, unable to log in
+      END;
+    END IF;
+  END IF;
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    -- A business already in the per-user form gives its new user his own role.
+    IF EXISTS (SELECT 1 FROM account_roles r JOIN pg_roles p ON p.rolname = r.role_name
+                WHERE r.db_name = NEW.db_name AND NOT p.rolcanlogin) THEN
+      PERFORM orvo_provision_user_role(NEW.username);
+    END IF;
+  END IF;
+  RETURN NULL;
+END $$;
+REVOKE ALL ON FUNCTION orvo_follow_user_role() FROM PUBLIC;
+DROP TRIGGER IF EXISTS orvo_user_role ON users;
+CREATE TRIGGER orvo_user_role AFTER INSERT OR UPDATE OF username, db_name OR DELETE ON users
+  FOR EACH ROW EXECUTE FUNCTION orvo_follow_user_role();
+
 -- Whether `proof` is what the stored hash says a right password derives to:
 -- the 64 hex digits of the provisioned form, or the hash part of the slow form.
 CREATE OR REPLACE FUNCTION orvo_proof_matches(stored TEXT, proof TEXT) RETURNS BOOLEAN
@@ -61,13 +222,16 @@ BEGIN
   RETURN QUERY SELECT 'unknown'::TEXT, 0, ''::TEXT, 0;
 END $$;
 
--- The user's row and its account's own credentials, when the proof is right.
--- No own role (an account provisioned before roles): both credentials null.
+-- The user's row and the credentials he reaches his account with, when the
+-- proof is right: his own role, else (a business not yet moved to per-user
+-- roles) the business's. No role at all (provisioned before roles): both null.
 CREATE OR REPLACE FUNCTION orvo_sign_in(p_username TEXT, p_proof TEXT)
 RETURNS TABLE(id TEXT, username TEXT, db_name TEXT, account_role TEXT, account_password TEXT)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-  SELECT u.id::TEXT, u.username, u.db_name, r.role_name, r.role_password
+  SELECT u.id::TEXT, u.username, u.db_name, coalesce(ur.role_name, r.role_name),
+         CASE WHEN ur.role_name IS NOT NULL THEN ur.role_password ELSE r.role_password END
     FROM users u LEFT JOIN account_roles r ON r.db_name = u.db_name
+         LEFT JOIN user_roles ur ON ur.username = u.username
    WHERE u.username = p_username AND orvo_proof_matches(u.password_hash, p_proof)
 $$;
 
@@ -100,7 +264,8 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
   SELECT u.id::TEXT, u.username, u.created_at
     FROM users u
    WHERE u.db_name = p_db_name
-     AND (EXISTS (SELECT 1 FROM account_roles r WHERE r.db_name = p_db_name AND r.role_name = session_user)
+     AND (EXISTS (SELECT 1 FROM account_roles r
+                   WHERE r.db_name = p_db_name AND pg_has_role(session_user, r.role_name, 'MEMBER'))
           OR EXISTS (SELECT 1 FROM pg_roles WHERE rolname = session_user AND rolsuper))
    ORDER BY u.created_at
 $$;
@@ -111,6 +276,11 @@ REVOKE ALL ON FUNCTION orvo_sign_in(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_replace_password(TEXT, TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_user_exists(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_account_users(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_role_limits(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_check_connection_budget(TEXT, INTEGER) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_provision_installation(TEXT, TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_provision_user_role(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_provision_business_users(TEXT) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION orvo_sign_in_params(TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_sign_in(TEXT, TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_replace_password(TEXT, TEXT, TEXT) TO orvo_sign_in;
