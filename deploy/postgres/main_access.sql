@@ -194,14 +194,136 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
     ELSE false END
 $$;
 
+-- Guessing is slowed on the server: every sign-in begins with
+-- orvo_sign_in_params, which counts the attempt (per user name and per client
+-- address) in its own committed transaction before any proof is looked at;
+-- orvo_sign_in accepts a proof only for an attempt begun in an earlier
+-- transaction, so rolling back does not undo a count. After a few failures
+-- each attempt waits twice as long as the one before, and many failures lock
+-- the name (or address) for a while. The administrator reads sign_in_log.
+CREATE TABLE IF NOT EXISTS sign_in_failures (
+  subject TEXT PRIMARY KEY,  -- 'user:<name>' or 'addr:<client address>'
+  failures INTEGER NOT NULL DEFAULT 0,
+  last_attempt TIMESTAMPTZ NOT NULL,
+  locked_until TIMESTAMPTZ
+);
+CREATE TABLE IF NOT EXISTS sign_in_attempts (
+  id BIGSERIAL PRIMARY KEY,
+  username TEXT NOT NULL,
+  client_addr TEXT NOT NULL,
+  begun_at TIMESTAMPTZ NOT NULL DEFAULT clock_timestamp()
+);
+CREATE TABLE IF NOT EXISTS sign_in_log (
+  id BIGSERIAL PRIMARY KEY,
+  at TIMESTAMPTZ NOT NULL,
+  username TEXT,
+  client_addr TEXT,
+  outcome TEXT NOT NULL  -- attempt, waiting, locked, failed, signed_in, no_attempt
+);
+-- The throttle's clock: the server's, moved by an offset only the
+-- administrator may write (tests move it instead of waiting).
+CREATE TABLE IF NOT EXISTS sign_in_clock (
+  only_row BOOLEAN PRIMARY KEY DEFAULT true CHECK (only_row),
+  shift INTERVAL NOT NULL DEFAULT '0'
+);
+INSERT INTO sign_in_clock DEFAULT VALUES ON CONFLICT DO NOTHING;
+REVOKE ALL ON sign_in_failures, sign_in_attempts, sign_in_log, sign_in_clock FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION orvo_sign_in_now() RETURNS TIMESTAMPTZ
+LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+  SELECT clock_timestamp() + coalesce((SELECT shift FROM sign_in_clock), '0')
+$$;
+
+-- Free failures, then the delay doubles from one second up to a quarter of an
+-- hour; at the lock threshold the subject is locked for an hour. An address
+-- may carry many users (one office): its figures are ten times the name's.
+CREATE OR REPLACE FUNCTION orvo_sign_in_rules(p_subject TEXT)
+RETURNS TABLE(free INTEGER, lock_after INTEGER, max_delay INTERVAL, lock_for INTERVAL)
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+  SELECT CASE WHEN p_subject LIKE 'addr:%' THEN 50 ELSE 5 END,
+         CASE WHEN p_subject LIKE 'addr:%' THEN 200 ELSE 20 END,
+         INTERVAL '15 minutes', INTERVAL '1 hour'
+$$;
+
+-- Seconds `p_subject` must still wait (0: may try now) and whether it is locked.
+CREATE OR REPLACE FUNCTION orvo_sign_in_wait(p_subject TEXT, p_now TIMESTAMPTZ, OUT seconds INTEGER, OUT locked BOOLEAN)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
+DECLARE
+  f sign_in_failures%ROWTYPE;
+  r RECORD;
+  ready TIMESTAMPTZ;
+BEGIN
+  seconds := 0;
+  locked := false;
+  SELECT * INTO f FROM sign_in_failures WHERE subject = p_subject;
+  IF NOT FOUND THEN RETURN; END IF;
+  SELECT * INTO r FROM orvo_sign_in_rules(p_subject);
+  IF f.locked_until IS NOT NULL AND f.locked_until > p_now THEN
+    locked := true;
+    seconds := ceil(extract(epoch FROM f.locked_until - p_now))::INTEGER;
+    RETURN;
+  END IF;
+  IF f.failures < r.free THEN RETURN; END IF;
+  ready := f.last_attempt + least(r.max_delay, make_interval(secs => power(2, least(f.failures - r.free, 20))));
+  IF ready > p_now THEN seconds := ceil(extract(epoch FROM ready - p_now))::INTEGER; END IF;
+END $$;
+
+-- Counts one attempt of `p_subject`; it counts as a failure until a sign-in with it succeeds.
+CREATE OR REPLACE FUNCTION orvo_sign_in_count(p_subject TEXT, p_now TIMESTAMPTZ) RETURNS VOID
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  r RECORD;
+BEGIN
+  SELECT * INTO r FROM orvo_sign_in_rules(p_subject);
+  INSERT INTO sign_in_failures AS f (subject, failures, last_attempt) VALUES (p_subject, 1, p_now)
+    ON CONFLICT (subject) DO UPDATE
+      SET failures = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN 1 ELSE f.failures + 1 END,
+          locked_until = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN NULL ELSE f.locked_until END,
+          last_attempt = p_now;
+  UPDATE sign_in_failures SET locked_until = p_now + r.lock_for
+   WHERE subject = p_subject AND failures >= r.lock_after AND locked_until IS NULL;
+END $$;
+
+-- Begins one attempt for `p_username` from this client: 'waiting' or 'locked'
+-- (with the seconds left) when the name or the address must wait, else counted.
+CREATE OR REPLACE FUNCTION orvo_sign_in_begin(p_username TEXT, OUT outcome TEXT, OUT seconds INTEGER)
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  now_at TIMESTAMPTZ := orvo_sign_in_now();
+  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  by_name RECORD;
+  by_addr RECORD;
+BEGIN
+  SELECT * INTO by_name FROM orvo_sign_in_wait('user:' || p_username, now_at);
+  SELECT * INTO by_addr FROM orvo_sign_in_wait('addr:' || addr, now_at);
+  seconds := greatest(by_name.seconds, by_addr.seconds);
+  IF seconds > 0 THEN
+    outcome := CASE WHEN by_name.locked OR by_addr.locked THEN 'locked' ELSE 'waiting' END;
+  ELSE
+    outcome := 'attempt';
+    PERFORM orvo_sign_in_count('user:' || p_username, now_at);
+    PERFORM orvo_sign_in_count('addr:' || addr, now_at);
+    INSERT INTO sign_in_attempts (username, client_addr) VALUES (p_username, addr);
+  END IF;
+  INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (now_at, p_username, addr, outcome);
+END $$;
+
 -- How the client derives its proof from a password: the form, and for the slow
 -- form its rounds, salt and length. No row: no such user.
 CREATE OR REPLACE FUNCTION orvo_sign_in_params(p_username TEXT)
+-- While the name or the address must wait, the form is 'waiting' or 'locked'
+-- and `iterations` the seconds left; nothing else is told.
 RETURNS TABLE(form TEXT, iterations INTEGER, salt TEXT, hash_bytes INTEGER)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   stored TEXT;
+  begun RECORD;
 BEGIN
+  SELECT * INTO begun FROM orvo_sign_in_begin(p_username);
+  IF begun.outcome <> 'attempt' THEN
+    RETURN QUERY SELECT begun.outcome, begun.seconds, ''::TEXT, 0;
+    RETURN;
+  END IF;
   SELECT u.password_hash INTO stored FROM users u WHERE u.username = p_username;
   IF NOT FOUND THEN
     RETURN;
@@ -225,18 +347,55 @@ END $$;
 -- The user's row and the credentials he reaches his account with, when the
 -- proof is right: his own role, else (a business not yet moved to per-user
 -- roles) the business's. No role at all (provisioned before roles): both null.
+-- A proof is looked at only for an attempt orvo_sign_in_params began in an
+-- earlier, committed transaction (one attempt, one proof); a right one clears
+-- the failures of the name and of the address.
+-- Whether `p_proof` is right for `p_username`, spending one attempt begun in
+-- an earlier, committed transaction (none: false, the proof not looked at);
+-- a right proof clears the failures of the name and of the address.
+CREATE OR REPLACE FUNCTION orvo_sign_in_check(p_username TEXT, p_proof TEXT) RETURNS BOOLEAN
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  attempt BIGINT;
+  matched BOOLEAN;
+BEGIN
+  DELETE FROM sign_in_attempts a
+   WHERE a.id = (SELECT b.id FROM sign_in_attempts b
+                  WHERE b.username = p_username AND b.client_addr = addr AND b.begun_at < transaction_timestamp()
+                    AND b.begun_at > clock_timestamp() - INTERVAL '10 minutes'
+                  ORDER BY b.id LIMIT 1 FOR UPDATE SKIP LOCKED)
+  RETURNING a.id INTO attempt;
+  IF attempt IS NULL THEN
+    INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (orvo_sign_in_now(), p_username, addr, 'no_attempt');
+    RETURN false;
+  END IF;
+  SELECT EXISTS (SELECT 1 FROM users u WHERE u.username = p_username AND orvo_proof_matches(u.password_hash, p_proof))
+    INTO matched;
+  INSERT INTO sign_in_log (at, username, client_addr, outcome)
+    VALUES (orvo_sign_in_now(), p_username, addr, CASE WHEN matched THEN 'signed_in' ELSE 'failed' END);
+  IF matched THEN
+    DELETE FROM sign_in_failures WHERE subject IN ('user:' || p_username, 'addr:' || addr);
+  END IF;
+  RETURN matched;
+END $$;
+
 CREATE OR REPLACE FUNCTION orvo_sign_in(p_username TEXT, p_proof TEXT)
 RETURNS TABLE(id TEXT, username TEXT, db_name TEXT, account_role TEXT, account_password TEXT)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  IF NOT orvo_sign_in_check(p_username, p_proof) THEN RETURN; END IF;
+  RETURN QUERY
   SELECT u.id::TEXT, u.username, u.db_name, coalesce(ur.role_name, r.role_name),
          CASE WHEN ur.role_name IS NOT NULL THEN ur.role_password ELSE r.role_password END
     FROM users u LEFT JOIN account_roles r ON r.db_name = u.db_name
          LEFT JOIN user_roles ur ON ur.username = u.username
-   WHERE u.username = p_username AND orvo_proof_matches(u.password_hash, p_proof)
-$$;
+   WHERE u.username = p_username;
+END $$;
 
--- A new password hash for a user who proves the current password; checked and
--- written in one statement, so a change made meanwhile elsewhere is kept.
+-- A new password hash for a user who proves the current password (an attempt
+-- begun by orvo_sign_in_params first); checked and written in one statement,
+-- so a change made meanwhile elsewhere is kept.
 CREATE OR REPLACE FUNCTION orvo_replace_password(p_username TEXT, p_proof TEXT, p_new_hash TEXT)
 RETURNS BOOLEAN
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
@@ -245,6 +404,10 @@ DECLARE
 BEGIN
   IF p_new_hash IS NULL OR p_new_hash !~ '^pbkdf2_sha256\$[0-9]{4,8}\$[A-Za-z0-9+/=]{16,}\$[A-Za-z0-9+/=]{24,}$' THEN
     RAISE EXCEPTION 'not a password hash of the slow form' USING ERRCODE = '22023';
+  END IF;
+  -- The same guard as a sign-in: this too answers whether a proof is right.
+  IF NOT orvo_sign_in_check(p_username, p_proof) THEN
+    RETURN false;
   END IF;
   UPDATE users SET password_hash = p_new_hash
    WHERE username = p_username AND orvo_proof_matches(password_hash, p_proof);
@@ -277,6 +440,12 @@ REVOKE ALL ON FUNCTION orvo_replace_password(TEXT, TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_user_exists(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_account_users(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_role_limits(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_now() FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_rules(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_wait(TEXT, TIMESTAMPTZ) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_count(TEXT, TIMESTAMPTZ) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_begin(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_check(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_check_connection_budget(TEXT, INTEGER) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_installation(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_provision_user_role(TEXT) FROM PUBLIC;
