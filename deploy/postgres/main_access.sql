@@ -220,18 +220,22 @@ CREATE TABLE IF NOT EXISTS sign_in_log (
   client_addr TEXT,
   outcome TEXT NOT NULL  -- attempt, waiting, locked, failed, signed_in, no_attempt
 );
--- The throttle's clock: the server's, moved by an offset only the
--- administrator may write (tests move it instead of waiting).
+-- The throttle's clock: the server's, moved by an offset, or held at a fixed
+-- time; only the administrator may write it (tests hold and move it instead
+-- of waiting).
 CREATE TABLE IF NOT EXISTS sign_in_clock (
   only_row BOOLEAN PRIMARY KEY DEFAULT true CHECK (only_row),
-  shift INTERVAL NOT NULL DEFAULT '0'
+  shift INTERVAL NOT NULL DEFAULT '0',
+  held_at TIMESTAMPTZ
 );
+ALTER TABLE sign_in_clock ADD COLUMN IF NOT EXISTS held_at TIMESTAMPTZ;
 INSERT INTO sign_in_clock DEFAULT VALUES ON CONFLICT DO NOTHING;
 REVOKE ALL ON sign_in_failures, sign_in_attempts, sign_in_log, sign_in_clock FROM PUBLIC;
 
 CREATE OR REPLACE FUNCTION orvo_sign_in_now() RETURNS TIMESTAMPTZ
 LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
-  SELECT clock_timestamp() + coalesce((SELECT shift FROM sign_in_clock), '0')
+  SELECT coalesce((SELECT held_at FROM sign_in_clock), clock_timestamp())
+         + coalesce((SELECT shift FROM sign_in_clock), '0')
 $$;
 
 -- Free failures, then the delay doubles from one second up to a quarter of an

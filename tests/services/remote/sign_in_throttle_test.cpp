@@ -1,7 +1,7 @@
 // Guessing passwords on the server: each attempt is counted before its proof
 // is looked at, repeated failures wait twice as long each time and then lock,
 // and the administrator reads it all in sign_in_log. The throttle's clock is
-// moved by its offset, never waited for.
+// held still and moved by its offset, never waited for.
 #include "app/core/env_config.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
@@ -28,6 +28,9 @@ protected:
         env.addUser(QStringLiteral("real_ann"), PasswordHasher::sha256Hex(QStringLiteral("ann-pw")), db);
         env.addUser(QStringLiteral("real_ben"), PasswordHasher::sha256Hex(QStringLiteral("ben-pw")), db);
         login = env.provisionInstallation();
+        // The throttle's clock held still: only advance() moves it.
+        auto main = env.connectMain();
+        orvo::test::execute(*main, "UPDATE sign_in_clock SET held_at = now()");
         installation = std::make_unique<pqxx::connection>(
             "host=" + env.server().host.toStdString() + " port=" + std::to_string(env.server().port) + " dbname=" +
             env.mainDatabase().toStdString() + " user=" + login.name.toStdString() + " password=" +
