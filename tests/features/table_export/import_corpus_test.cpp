@@ -82,6 +82,8 @@ TEST_F(ImportCorpusTest, EveryCorpusFileIsReadOrRefusedClearly)
         {QStringLiteral("xls_fat_outside.xls"), Outcome::refused},
         {QStringLiteral("xls_header_only.xls"), Outcome::refused},
         {QStringLiteral("xls_huge_sector.xls"), Outcome::refused},
+        {QStringLiteral("xls_fuzz_leak_1.xls"), Outcome::refused},      // found by xls_reader_fuzzer: a leak in FreeXL
+        {QStringLiteral("xls_fuzz_overread_1.xls"), Outcome::refused},  // found by xls_reader_fuzzer: a heap over-read in FreeXL
         {QStringLiteral("xls_magic_only.xls"), Outcome::refused},
         {QStringLiteral("xls_scribbled_records.xls"), Outcome::refused},
         {QStringLiteral("xlsx_bad_reference.xlsx"), Outcome::read},  // the cell taken in its order
