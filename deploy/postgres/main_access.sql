@@ -305,6 +305,8 @@ BEGIN
     outcome := CASE WHEN by_name.locked OR by_addr.locked THEN 'locked' ELSE 'waiting' END;
   ELSE
     outcome := 'attempt';
+    -- An attempt is good for ten minutes; older ones were never finished.
+    DELETE FROM sign_in_attempts WHERE begun_at < clock_timestamp() - INTERVAL '10 minutes';
     PERFORM orvo_sign_in_count('user:' || p_username, now_at);
     PERFORM orvo_sign_in_count('addr:' || addr, now_at);
     INSERT INTO sign_in_attempts (username, client_addr) VALUES (p_username, addr);
