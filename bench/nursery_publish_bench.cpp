@@ -154,7 +154,7 @@ void BM_BareClientNotes(benchmark::State& state)
                                       {QStringLiteral("created_at"), QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC).toString(Qt::ISODateWithMs)},
                                       {QStringLiteral("attachment_names"), QJsonArray{QStringLiteral("report.pdf")}},
                                       {QStringLiteral("attachment_urls"),
-                                       QJsonArray{s.storage->publicUrl(QStringLiteral("student_note_attachments"), path).toString()}},
+                                       QJsonArray{s.storage->authenticatedUrl(QStringLiteral("student_note_attachments"), path).toString()}},
                                       {QStringLiteral("attachment_types"), QJsonArray{QStringLiteral("application/pdf")}},
                                       {QStringLiteral("attachment_sizes"), QJsonArray{kFileBytes}}};
                                   s.rest->send(orvo::backend::RestQuery::from(QStringLiteral("student_notes"))

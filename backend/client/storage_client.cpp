@@ -49,6 +49,29 @@ QUrl StorageClient::publicUrl(const QString& bucket, const QString& path) const
     return QUrl(session_.config().url.toString() + QStringLiteral("/storage/v1/object/public/") + objectPath(bucket, path));
 }
 
+QUrl StorageClient::authenticatedUrl(const QString& bucket, const QString& path) const
+{
+    return QUrl(session_.config().url.toString() + QStringLiteral("/storage/v1/object/authenticated/") +
+                objectPath(bucket, path));
+}
+
+void StorageClient::createSignedUrl(const QString& bucket, const QString& path, int expiresInSeconds, QObject* context,
+                                    Done done)
+{
+    const QJsonObject body{{QStringLiteral("expiresIn"), expiresInSeconds}};
+    send({"POST", QStringLiteral("object/sign/") + objectPath(bucket, path), QJsonDocument(body).toJson(QJsonDocument::Compact),
+          {{"Content-Type", "application/json"}}, false},
+         true, context, std::move(done));
+}
+
+QUrl StorageClient::signedUrl(const StorageResponse& answer) const
+{
+    const QString relative = answer.data.toObject().value(QStringLiteral("signedURL")).toString();
+    if (relative.isEmpty()) return {};
+    return QUrl(session_.config().url.toString() + QStringLiteral("/storage/v1") +
+                (relative.startsWith(QLatin1Char('/')) ? relative : QLatin1Char('/') + relative));
+}
+
 void StorageClient::upload(const QString& bucket, const QString& path, const QByteArray& bytes,
                            const FileOptions& options, QObject* context, Done done)
 {

@@ -1,6 +1,6 @@
 // The hosted backend's file storage: raw upload (optionally replacing an
-// object of the same path), download (signed-in or public), the public
-// address of an object, removal and listing of a folder. Errors are
+// object of the same path), download (signed-in or public), the public,
+// authenticated and short-lived signed addresses of an object, removal and listing of a folder. Errors are
 // classified by the status the storage service writes into its error body,
 // which may differ from the HTTP status. A refused token is refreshed once
 // (shared with every caller) and the request sent again. Lives on the
@@ -69,8 +69,16 @@ public:
     // The objects and sub-folders directly under `prefix`.
     void list(const QString& bucket, const QString& prefix, const ListOptions& options, QObject* context, Done done);
 
+    // A short-lived address of an object the signed-in user may read, readable
+    // without a token until it expires; the answer's `data` holds {"signedURL"}.
+    void createSignedUrl(const QString& bucket, const QString& path, int expiresInSeconds, QObject* context, Done done);
+    // The full address of a `createSignedUrl` answer.
+    [[nodiscard]] QUrl signedUrl(const StorageResponse& answer) const;
+
     // The address the service serves a public object at.
     [[nodiscard]] QUrl publicUrl(const QString& bucket, const QString& path) const;
+    // The address of an object of a private bucket, read with a member's token.
+    [[nodiscard]] QUrl authenticatedUrl(const QString& bucket, const QString& path) const;
     // "bucket/path" with each segment percent-encoded and outer slashes dropped.
     [[nodiscard]] static QString objectPath(const QString& bucket, const QString& path);
 

@@ -23,6 +23,167 @@ CREATE TABLE IF NOT EXISTS account_roles (
 REVOKE ALL ON users FROM PUBLIC;
 REVOKE ALL ON account_roles FROM PUBLIC;
 
+-- Each user's own login role, member of his business's role; once a business
+-- is in this form its role cannot log in, so nobody holds a password that
+-- admits another user, and a removed user's role is gone with him.
+CREATE TABLE IF NOT EXISTS user_roles (
+  username TEXT PRIMARY KEY,
+  role_name TEXT NOT NULL UNIQUE,
+  role_password TEXT NOT NULL
+);
+REVOKE ALL ON user_roles FROM PUBLIC;
+
+-- How many sessions each kind of login role may hold, and their time limits
+-- (a user's sync may keep its connection idle between runs: no idle limit).
+-- The sum over all limited login roles stays below what the server admits, so
+-- no credential holder can take the slots another one needs.
+CREATE OR REPLACE FUNCTION orvo_role_limits(p_kind TEXT)
+RETURNS TABLE(connections INTEGER, statement_timeout TEXT, idle_session_timeout TEXT, idle_in_transaction TEXT)
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+  SELECT t.c, t.s, t.i, t.t FROM (VALUES ('installation', 4, '30s', '10min', '30s'),
+                        ('user', 8, '10min', '0', '5min')) AS t(kind, c, s, i, t)
+   WHERE t.kind = p_kind
+$$;
+
+-- Refuses a new limit that would let the limited login roles together take the
+-- slots left once the superuser's reserve and a margin for maintenance are kept.
+CREATE OR REPLACE FUNCTION orvo_check_connection_budget(p_role TEXT, p_limit INTEGER) RETURNS VOID
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+DECLARE
+  taken BIGINT;
+  room BIGINT := current_setting('max_connections')::BIGINT - current_setting('superuser_reserved_connections')::BIGINT - 10;
+BEGIN
+  SELECT coalesce(sum(r.rolconnlimit), 0) INTO taken FROM pg_roles r
+   WHERE r.rolcanlogin AND r.rolconnlimit > 0 AND r.rolname <> p_role
+     AND (pg_has_role(r.oid, 'orvo_sign_in', 'MEMBER') OR pg_has_role(r.oid, 'orvo_account', 'MEMBER'));
+  IF taken + p_limit > room THEN
+    RAISE EXCEPTION 'the login roles would hold % sessions, the server admits % for them', taken + p_limit, room
+      USING ERRCODE = '53400', HINT = 'raise max_connections or remove unused login roles';
+  END IF;
+END $$;
+
+-- An installation's own login role (one per installation's environment file):
+-- it may only call the sign-in functions, holds a few sessions at most, and
+-- changing its own password or session defaults reaches nobody else. The
+-- password may be given as a SCRAM secret. Run by the administrator.
+CREATE OR REPLACE FUNCTION orvo_provision_installation(p_role TEXT, p_password TEXT) RETURNS VOID
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  l RECORD;
+BEGIN
+  IF p_role IS NULL OR p_role !~ '^[a-z_][a-z0-9_]{0,62}$' THEN
+    RAISE EXCEPTION 'not a role name: %', p_role USING ERRCODE = '22023';
+  END IF;
+  IF coalesce(length(p_password), 0) < 16 THEN
+    RAISE EXCEPTION 'an installation password has 16 characters at least' USING ERRCODE = '22023';
+  END IF;
+  SELECT * INTO l FROM orvo_role_limits('installation');
+  PERFORM orvo_check_connection_budget(p_role, l.connections);
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role) THEN
+    EXECUTE format('CREATE ROLE %I LOGIN', p_role);
+  END IF;
+  EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS'
+                 ' CONNECTION LIMIT %s PASSWORD %L', p_role, l.connections, p_password);
+  EXECUTE format('GRANT orvo_sign_in TO %I', p_role);
+  EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', p_role, l.statement_timeout);
+  EXECUTE format('ALTER ROLE %I SET idle_session_timeout = %L', p_role, l.idle_session_timeout);
+  EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', p_role, l.idle_in_transaction);
+END $$;
+
+-- A user's own login role in his business's role. Its session starts as the
+-- business's role, so what it creates belongs to the business and every user
+-- of it may change it; the business's role itself cannot log in.
+CREATE OR REPLACE FUNCTION orvo_provision_user_role(p_username TEXT) RETURNS TEXT
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  business TEXT;
+  own TEXT;
+  l RECORD;
+BEGIN
+  SELECT r.role_name INTO business FROM users u JOIN account_roles r ON r.db_name = u.db_name
+   WHERE u.username = p_username;
+  IF business IS NULL THEN
+    RAISE EXCEPTION 'user % has no business role', p_username USING ERRCODE = '22023';
+  END IF;
+  SELECT ur.role_name INTO own FROM user_roles ur WHERE ur.username = p_username;
+  IF own IS NULL THEN
+    SELECT * INTO l FROM orvo_role_limits('user');
+    own := 'orvo_user_' || replace(gen_random_uuid()::TEXT, '-', '');
+    PERFORM orvo_check_connection_budget(own, l.connections);
+    INSERT INTO user_roles (username, role_name, role_password)
+      VALUES (p_username, own, replace(gen_random_uuid()::TEXT || gen_random_uuid()::TEXT, '-', ''));
+    EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS'
+                   ' CONNECTION LIMIT %s PASSWORD %L IN ROLE %I', own, l.connections,
+                   (SELECT role_password FROM user_roles WHERE username = p_username), business);
+    EXECUTE format('ALTER ROLE %I SET role = %L', own, business);
+    EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', own, l.statement_timeout);
+    EXECUTE format('ALTER ROLE %I SET idle_session_timeout = %L', own, l.idle_session_timeout);
+    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', own, l.idle_in_transaction);
+  END IF;
+  RETURN own;
+END $$;
+
+-- Moves a business to per-user roles: every user gets his own, then the
+-- business's role stops admitting anyone (a changed password of it opens
+-- nothing). Users added later get theirs from the trigger below.
+CREATE OR REPLACE FUNCTION orvo_provision_business_users(p_db_name TEXT) RETURNS INTEGER
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  business TEXT;
+  made INTEGER := 0;
+  u RECORD;
+BEGIN
+  SELECT r.role_name INTO business FROM account_roles r WHERE r.db_name = p_db_name;
+  IF business IS NULL THEN
+    RAISE EXCEPTION 'no business role for %', p_db_name USING ERRCODE = '22023';
+  END IF;
+  FOR u IN SELECT username FROM users WHERE db_name = p_db_name LOOP
+    PERFORM orvo_provision_user_role(u.username);
+    made := made + 1;
+  END LOOP;
+  EXECUTE format('ALTER ROLE %I NOLOGIN', business);
+  PERFORM pg_terminate_backend(a.pid) FROM pg_stat_activity a WHERE a.usename = business;
+  RETURN made;
+END $$;
+
+-- A user removed, or moved to another business, loses his role at once: it
+-- can no longer log in and its open sessions end. These run as the
+-- administrator who writes `users` (a role default cannot be set from a
+-- security-definer function, and no client role may write `users`).
+CREATE OR REPLACE FUNCTION orvo_follow_user_role() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+DECLARE
+  own TEXT;
+BEGIN
+  IF TG_OP IN ('DELETE', 'UPDATE') THEN
+    IF TG_OP = 'UPDATE' AND NEW.db_name IS NOT DISTINCT FROM OLD.db_name AND NEW.username = OLD.username THEN
+      RETURN NULL;
+    END IF;
+    DELETE FROM user_roles WHERE username = OLD.username RETURNING role_name INTO own;
+    IF own IS NOT NULL THEN
+      EXECUTE format('ALTER ROLE %I NOLOGIN', own);
+      PERFORM pg_terminate_backend(a.pid) FROM pg_stat_activity a WHERE a.usename = own;
+      BEGIN
+        EXECUTE format('DROP ROLE %I', own);
+      EXCEPTION WHEN dependent_objects_still_exist THEN
+        NULL;  -- it owns something after all: kept, unable to log in
+      END;
+    END IF;
+  END IF;
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    -- A business already in the per-user form gives its new user his own role.
+    IF EXISTS (SELECT 1 FROM account_roles r JOIN pg_roles p ON p.rolname = r.role_name
+                WHERE r.db_name = NEW.db_name AND NOT p.rolcanlogin) THEN
+      PERFORM orvo_provision_user_role(NEW.username);
+    END IF;
+  END IF;
+  RETURN NULL;
+END $$;
+REVOKE ALL ON FUNCTION orvo_follow_user_role() FROM PUBLIC;
+DROP TRIGGER IF EXISTS orvo_user_role ON users;
+CREATE TRIGGER orvo_user_role AFTER INSERT OR UPDATE OF username, db_name OR DELETE ON users
+  FOR EACH ROW EXECUTE FUNCTION orvo_follow_user_role();
+
 -- Whether `proof` is what the stored hash says a right password derives to:
 -- the 64 hex digits of the provisioned form, or the hash part of the slow form.
 CREATE OR REPLACE FUNCTION orvo_proof_matches(stored TEXT, proof TEXT) RETURNS BOOLEAN
@@ -33,14 +194,142 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
     ELSE false END
 $$;
 
+-- Guessing is slowed on the server: every sign-in begins with
+-- orvo_sign_in_params, which counts the attempt (per user name and per client
+-- address) in its own committed transaction before any proof is looked at;
+-- orvo_sign_in accepts a proof only for an attempt begun in an earlier
+-- transaction, so rolling back does not undo a count. After a few failures
+-- each attempt waits twice as long as the one before, and many failures lock
+-- the name (or address) for a while. The administrator reads sign_in_log.
+CREATE TABLE IF NOT EXISTS sign_in_failures (
+  subject TEXT PRIMARY KEY,  -- 'user:<name>' or 'addr:<client address>'
+  failures INTEGER NOT NULL DEFAULT 0,
+  last_attempt TIMESTAMPTZ NOT NULL,
+  locked_until TIMESTAMPTZ
+);
+CREATE TABLE IF NOT EXISTS sign_in_attempts (
+  id BIGSERIAL PRIMARY KEY,
+  username TEXT NOT NULL,
+  client_addr TEXT NOT NULL,
+  begun_at TIMESTAMPTZ NOT NULL DEFAULT clock_timestamp()
+);
+CREATE TABLE IF NOT EXISTS sign_in_log (
+  id BIGSERIAL PRIMARY KEY,
+  at TIMESTAMPTZ NOT NULL,
+  username TEXT,
+  client_addr TEXT,
+  outcome TEXT NOT NULL  -- attempt, waiting, locked, failed, signed_in, no_attempt
+);
+-- The throttle's clock: the server's, moved by an offset, or held at a fixed
+-- time; only the administrator may write it (tests hold and move it instead
+-- of waiting).
+CREATE TABLE IF NOT EXISTS sign_in_clock (
+  only_row BOOLEAN PRIMARY KEY DEFAULT true CHECK (only_row),
+  shift INTERVAL NOT NULL DEFAULT '0',
+  held_at TIMESTAMPTZ
+);
+ALTER TABLE sign_in_clock ADD COLUMN IF NOT EXISTS held_at TIMESTAMPTZ;
+INSERT INTO sign_in_clock DEFAULT VALUES ON CONFLICT DO NOTHING;
+REVOKE ALL ON sign_in_failures, sign_in_attempts, sign_in_log, sign_in_clock FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION orvo_sign_in_now() RETURNS TIMESTAMPTZ
+LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+  SELECT coalesce((SELECT held_at FROM sign_in_clock), clock_timestamp())
+         + coalesce((SELECT shift FROM sign_in_clock), '0')
+$$;
+
+-- Free failures, then the delay doubles from one second up to a quarter of an
+-- hour; at the lock threshold the subject is locked for an hour. An address
+-- may carry many users (one office): its figures are ten times the name's.
+CREATE OR REPLACE FUNCTION orvo_sign_in_rules(p_subject TEXT)
+RETURNS TABLE(free INTEGER, lock_after INTEGER, max_delay INTERVAL, lock_for INTERVAL)
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+  SELECT CASE WHEN p_subject LIKE 'addr:%' THEN 50 ELSE 5 END,
+         CASE WHEN p_subject LIKE 'addr:%' THEN 200 ELSE 20 END,
+         INTERVAL '15 minutes', INTERVAL '1 hour'
+$$;
+
+-- Seconds `p_subject` must still wait (0: may try now) and whether it is locked.
+CREATE OR REPLACE FUNCTION orvo_sign_in_wait(p_subject TEXT, p_now TIMESTAMPTZ, OUT seconds INTEGER, OUT locked BOOLEAN)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public AS $$
+DECLARE
+  f sign_in_failures%ROWTYPE;
+  r RECORD;
+  ready TIMESTAMPTZ;
+BEGIN
+  seconds := 0;
+  locked := false;
+  SELECT * INTO f FROM sign_in_failures WHERE subject = p_subject;
+  IF NOT FOUND THEN RETURN; END IF;
+  SELECT * INTO r FROM orvo_sign_in_rules(p_subject);
+  IF f.locked_until IS NOT NULL AND f.locked_until > p_now THEN
+    locked := true;
+    seconds := ceil(extract(epoch FROM f.locked_until - p_now))::INTEGER;
+    RETURN;
+  END IF;
+  IF f.failures < r.free THEN RETURN; END IF;
+  ready := f.last_attempt + least(r.max_delay, make_interval(secs => power(2, least(f.failures - r.free, 20))));
+  IF ready > p_now THEN seconds := ceil(extract(epoch FROM ready - p_now))::INTEGER; END IF;
+END $$;
+
+-- Counts one attempt of `p_subject`; it counts as a failure until a sign-in with it succeeds.
+CREATE OR REPLACE FUNCTION orvo_sign_in_count(p_subject TEXT, p_now TIMESTAMPTZ) RETURNS VOID
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  r RECORD;
+BEGIN
+  SELECT * INTO r FROM orvo_sign_in_rules(p_subject);
+  INSERT INTO sign_in_failures AS f (subject, failures, last_attempt) VALUES (p_subject, 1, p_now)
+    ON CONFLICT (subject) DO UPDATE
+      SET failures = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN 1 ELSE f.failures + 1 END,
+          locked_until = CASE WHEN f.locked_until IS NOT NULL AND f.locked_until <= p_now THEN NULL ELSE f.locked_until END,
+          last_attempt = p_now;
+  UPDATE sign_in_failures SET locked_until = p_now + r.lock_for
+   WHERE subject = p_subject AND failures >= r.lock_after AND locked_until IS NULL;
+END $$;
+
+-- Begins one attempt for `p_username` from this client: 'waiting' or 'locked'
+-- (with the seconds left) when the name or the address must wait, else counted.
+CREATE OR REPLACE FUNCTION orvo_sign_in_begin(p_username TEXT, OUT outcome TEXT, OUT seconds INTEGER)
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  now_at TIMESTAMPTZ := orvo_sign_in_now();
+  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  by_name RECORD;
+  by_addr RECORD;
+BEGIN
+  SELECT * INTO by_name FROM orvo_sign_in_wait('user:' || p_username, now_at);
+  SELECT * INTO by_addr FROM orvo_sign_in_wait('addr:' || addr, now_at);
+  seconds := greatest(by_name.seconds, by_addr.seconds);
+  IF seconds > 0 THEN
+    outcome := CASE WHEN by_name.locked OR by_addr.locked THEN 'locked' ELSE 'waiting' END;
+  ELSE
+    outcome := 'attempt';
+    -- An attempt is good for ten minutes; older ones were never finished.
+    DELETE FROM sign_in_attempts WHERE begun_at < clock_timestamp() - INTERVAL '10 minutes';
+    PERFORM orvo_sign_in_count('user:' || p_username, now_at);
+    PERFORM orvo_sign_in_count('addr:' || addr, now_at);
+    INSERT INTO sign_in_attempts (username, client_addr) VALUES (p_username, addr);
+  END IF;
+  INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (now_at, p_username, addr, outcome);
+END $$;
+
 -- How the client derives its proof from a password: the form, and for the slow
 -- form its rounds, salt and length. No row: no such user.
 CREATE OR REPLACE FUNCTION orvo_sign_in_params(p_username TEXT)
+-- While the name or the address must wait, the form is 'waiting' or 'locked'
+-- and `iterations` the seconds left; nothing else is told.
 RETURNS TABLE(form TEXT, iterations INTEGER, salt TEXT, hash_bytes INTEGER)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   stored TEXT;
+  begun RECORD;
 BEGIN
+  SELECT * INTO begun FROM orvo_sign_in_begin(p_username);
+  IF begun.outcome <> 'attempt' THEN
+    RETURN QUERY SELECT begun.outcome, begun.seconds, ''::TEXT, 0;
+    RETURN;
+  END IF;
   SELECT u.password_hash INTO stored FROM users u WHERE u.username = p_username;
   IF NOT FOUND THEN
     RETURN;
@@ -61,18 +350,58 @@ BEGIN
   RETURN QUERY SELECT 'unknown'::TEXT, 0, ''::TEXT, 0;
 END $$;
 
--- The user's row and its account's own credentials, when the proof is right.
--- No own role (an account provisioned before roles): both credentials null.
+-- The user's row and the credentials he reaches his account with, when the
+-- proof is right: his own role, else (a business not yet moved to per-user
+-- roles) the business's. No role at all (provisioned before roles): both null.
+-- A proof is looked at only for an attempt orvo_sign_in_params began in an
+-- earlier, committed transaction (one attempt, one proof); a right one clears
+-- the failures of the name and of the address.
+-- Whether `p_proof` is right for `p_username`, spending one attempt begun in
+-- an earlier, committed transaction (none: false, the proof not looked at);
+-- a right proof clears the failures of the name and of the address.
+CREATE OR REPLACE FUNCTION orvo_sign_in_check(p_username TEXT, p_proof TEXT) RETURNS BOOLEAN
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  addr TEXT := coalesce(host(inet_client_addr()), 'local');
+  attempt BIGINT;
+  matched BOOLEAN;
+BEGIN
+  DELETE FROM sign_in_attempts a
+   WHERE a.id = (SELECT b.id FROM sign_in_attempts b
+                  WHERE b.username = p_username AND b.client_addr = addr AND b.begun_at < transaction_timestamp()
+                    AND b.begun_at > clock_timestamp() - INTERVAL '10 minutes'
+                  ORDER BY b.id LIMIT 1 FOR UPDATE SKIP LOCKED)
+  RETURNING a.id INTO attempt;
+  IF attempt IS NULL THEN
+    INSERT INTO sign_in_log (at, username, client_addr, outcome) VALUES (orvo_sign_in_now(), p_username, addr, 'no_attempt');
+    RETURN false;
+  END IF;
+  SELECT EXISTS (SELECT 1 FROM users u WHERE u.username = p_username AND orvo_proof_matches(u.password_hash, p_proof))
+    INTO matched;
+  INSERT INTO sign_in_log (at, username, client_addr, outcome)
+    VALUES (orvo_sign_in_now(), p_username, addr, CASE WHEN matched THEN 'signed_in' ELSE 'failed' END);
+  IF matched THEN
+    DELETE FROM sign_in_failures WHERE subject IN ('user:' || p_username, 'addr:' || addr);
+  END IF;
+  RETURN matched;
+END $$;
+
 CREATE OR REPLACE FUNCTION orvo_sign_in(p_username TEXT, p_proof TEXT)
 RETURNS TABLE(id TEXT, username TEXT, db_name TEXT, account_role TEXT, account_password TEXT)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-  SELECT u.id::TEXT, u.username, u.db_name, r.role_name, r.role_password
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  IF NOT orvo_sign_in_check(p_username, p_proof) THEN RETURN; END IF;
+  RETURN QUERY
+  SELECT u.id::TEXT, u.username, u.db_name, coalesce(ur.role_name, r.role_name),
+         CASE WHEN ur.role_name IS NOT NULL THEN ur.role_password ELSE r.role_password END
     FROM users u LEFT JOIN account_roles r ON r.db_name = u.db_name
-   WHERE u.username = p_username AND orvo_proof_matches(u.password_hash, p_proof)
-$$;
+         LEFT JOIN user_roles ur ON ur.username = u.username
+   WHERE u.username = p_username;
+END $$;
 
--- A new password hash for a user who proves the current password; checked and
--- written in one statement, so a change made meanwhile elsewhere is kept.
+-- A new password hash for a user who proves the current password (an attempt
+-- begun by orvo_sign_in_params first); checked and written in one statement,
+-- so a change made meanwhile elsewhere is kept.
 CREATE OR REPLACE FUNCTION orvo_replace_password(p_username TEXT, p_proof TEXT, p_new_hash TEXT)
 RETURNS BOOLEAN
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
@@ -81,6 +410,10 @@ DECLARE
 BEGIN
   IF p_new_hash IS NULL OR p_new_hash !~ '^pbkdf2_sha256\$[0-9]{4,8}\$[A-Za-z0-9+/=]{16,}\$[A-Za-z0-9+/=]{24,}$' THEN
     RAISE EXCEPTION 'not a password hash of the slow form' USING ERRCODE = '22023';
+  END IF;
+  -- The same guard as a sign-in: this too answers whether a proof is right.
+  IF NOT orvo_sign_in_check(p_username, p_proof) THEN
+    RETURN false;
   END IF;
   UPDATE users SET password_hash = p_new_hash
    WHERE username = p_username AND orvo_proof_matches(password_hash, p_proof);
@@ -100,7 +433,8 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
   SELECT u.id::TEXT, u.username, u.created_at
     FROM users u
    WHERE u.db_name = p_db_name
-     AND (EXISTS (SELECT 1 FROM account_roles r WHERE r.db_name = p_db_name AND r.role_name = session_user)
+     AND (EXISTS (SELECT 1 FROM account_roles r
+                   WHERE r.db_name = p_db_name AND pg_has_role(session_user, r.role_name, 'MEMBER'))
           OR EXISTS (SELECT 1 FROM pg_roles WHERE rolname = session_user AND rolsuper))
    ORDER BY u.created_at
 $$;
@@ -111,6 +445,17 @@ REVOKE ALL ON FUNCTION orvo_sign_in(TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_replace_password(TEXT, TEXT, TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_user_exists(TEXT) FROM PUBLIC;
 REVOKE ALL ON FUNCTION orvo_account_users(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_role_limits(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_now() FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_rules(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_wait(TEXT, TIMESTAMPTZ) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_count(TEXT, TIMESTAMPTZ) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_begin(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_sign_in_check(TEXT, TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_check_connection_budget(TEXT, INTEGER) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_provision_installation(TEXT, TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_provision_user_role(TEXT) FROM PUBLIC;
+REVOKE ALL ON FUNCTION orvo_provision_business_users(TEXT) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION orvo_sign_in_params(TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_sign_in(TEXT, TEXT) TO orvo_sign_in;
 GRANT EXECUTE ON FUNCTION orvo_replace_password(TEXT, TEXT, TEXT) TO orvo_sign_in;

@@ -3,10 +3,13 @@
 // Runs on a stand-in with short lifetimes (access tokens 5 s, reuse interval 1 s).
 #include "tests/backend/standin_process.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orvo::test {
 namespace {
@@ -73,6 +76,39 @@ TEST_F(StandinAuthTest, WrongPasswordAndUnknownUserGetTheSameRefusal)
     EXPECT_EQ(claims.value(QStringLiteral("role")).toString(), QStringLiteral("authenticated"));
     EXPECT_EQ(claims.value(QStringLiteral("aud")).toString(), QStringLiteral("authenticated"));
     EXPECT_FALSE(claims.value(QStringLiteral("session_id")).toString().isEmpty());
+}
+
+// Guessing one account's password: five wrong answers, then a try is refused
+// before its password is looked at, the right one too; the waits double, so
+// of 300 guesses only a few more are looked at while the test runs (the
+// stand-in's own clock; the doubling itself is counted in
+// standin_throttle_test.cpp on a clock the test moves). Another account
+// signs in as ever.
+TEST_F(StandinAuthTest, RepeatedWrongPasswordsAreRefusedBeforeTheyAreChecked)
+{
+    const StandinProcess::User user = server->createUser(QStringLiteral("gus"));
+    const StandinProcess::User other = server->createUser(QStringLiteral("hal"));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(signIn(user.email, QStringLiteral("guess-%1").arg(i)).status, 400);
+    // A second after the fifth failure at the earliest may the name try again.
+    const HttpAnswer right = signIn(user.email, user.password);
+    EXPECT_EQ(right.status, 429);
+    EXPECT_EQ(right.json().object().value(QStringLiteral("error_code")).toString(), QStringLiteral("over_request_rate_limit"));
+    EXPECT_TRUE(right.json().object().value(QStringLiteral("msg")).toString().startsWith(QStringLiteral("Too many failed sign-in attempts")))
+        << right.body.toStdString();
+    int checked = 0;
+    int limited = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < 295; ++i) {
+        const HttpAnswer answer = signIn(user.email, QStringLiteral("again-%1").arg(i));
+        if (answer.status == 400) ++checked;
+        else if (answer.status == 429) ++limited;
+    }
+    // Waits of 1, 2, 4 … seconds: in t seconds at most log2(t + 1) + 1 more looks.
+    const int bound = 1 + int(std::log2(double(elapsed.elapsed()) / 1000.0 + 2.0)) + 1;
+    EXPECT_LE(checked, bound) << elapsed.elapsed() << " ms";
+    EXPECT_EQ(checked + limited, 295);
+    EXPECT_EQ(signIn(other.email, other.password).status, 200);
 }
 
 TEST_F(StandinAuthTest, RefreshRotatesAndReuseAfterTheIntervalRevokesTheSession)

@@ -1,12 +1,16 @@
 // Storage service of the stand-in: uploads (raw and multipart), duplicates,
-// public and private reads with Range, listing and removal. Errors answer 400
-// with the real status in the body, as the hosted service does.
+// public, private and signed reads with Range, listing and removal, and the
+// school buckets readable by their company only. Errors answer 400 with the
+// real status in the body, as the hosted service does.
 #include "tests/backend/standin_process.h"
+#include "tests/support/pg_env.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+#include <pqxx/pqxx>
 
 namespace orvo::test {
 namespace {
@@ -168,6 +172,128 @@ TEST_F(StandinStorageTest, MultipartUploadListAndRemove)
     EXPECT_EQ(server->send("POST", QStringLiteral("/storage/v1/object/no_bucket/a"), "x", user.accessToken,
                            {{"Content-Type", "text/plain"}}).json().object().value(QStringLiteral("statusCode")).toString(),
               QStringLiteral("404"));
+}
+
+// A planted file of a pupil's note or a task, at the address the publication
+// uses: nobody but the members of its company reads it, in any way.
+TEST_F(StandinStorageTest, SchoolAttachmentsAreReadByTheMembersOfTheirCompanyOnly)
+{
+    const QString company = QStringLiteral("acme_") + user.id.left(8);
+    const StandinProcess::User member = server->createUser(QStringLiteral("teacher"), company);
+    const StandinProcess::User outsider = server->createUser(QStringLiteral("outsider"), company + QStringLiteral("_other"));
+    for (const QString& bucket : {QStringLiteral("student_note_attachments"), QStringLiteral("task_attachments")}) {
+        SCOPED_TRACE(bucket.toStdString());
+        const QString object = bucket + QLatin1Char('/') + company + QStringLiteral("/7301/0_soup.txt");
+        const HttpAnswer planted = server->send("POST", QStringLiteral("/storage/v1/object/") + object, "soup",
+                                                member.accessToken, {{"Content-Type", "text/plain"}});
+        ASSERT_EQ(planted.status, 200) << planted.body.toStdString();
+        // Nor may a stranger write into the company's folder.
+        EXPECT_EQ(bodyStatus(server->send("POST", QStringLiteral("/storage/v1/object/") + bucket + QLatin1Char('/') + company +
+                                                      QStringLiteral("/7301/1_x.txt"),
+                                          "x", outsider.accessToken, {{"Content-Type", "text/plain"}})),
+                  QStringLiteral("403"));
+
+        struct Reader {
+            const char* who;
+            QString route;
+            QByteArray token;  // empty: the anon key alone
+            bool reads;
+        };
+        const QList<Reader> readers = {
+            {"anonymous, public address", QStringLiteral("public/"), {}, false},
+            {"anonymous, authenticated address", QStringLiteral("authenticated/"), {}, false},
+            {"another business's user, public address", QStringLiteral("public/"), outsider.accessToken, false},
+            {"another business's user, authenticated address", QStringLiteral("authenticated/"), outsider.accessToken, false},
+            {"another business's user, plain address", QString(), outsider.accessToken, false},
+            {"a member, authenticated address", QStringLiteral("authenticated/"), member.accessToken, true},
+        };
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(reader.who);
+            const HttpAnswer read = server->send("GET", QStringLiteral("/storage/v1/object/") + reader.route + object, {}, reader.token);
+            if (reader.reads) {
+                EXPECT_EQ(read.status, 200);
+                EXPECT_EQ(read.body, "soup");
+            } else {
+                EXPECT_EQ(read.status, 400);
+                EXPECT_EQ(bodyStatus(read), QStringLiteral("404")) << read.body.toStdString();
+                EXPECT_FALSE(read.body.contains("soup"));
+            }
+        }
+
+        // A short-lived signed address: asked by a member, read without any key.
+        const QJsonDocument sixty(QJsonObject{{QStringLiteral("expiresIn"), 60}});
+        const HttpAnswer signedByMember = server->sendJson("POST", QStringLiteral("/storage/v1/object/sign/") + object, sixty,
+                                                           member.accessToken);
+        ASSERT_EQ(signedByMember.status, 200) << signedByMember.body.toStdString();
+        const QUrl address(QStringLiteral("/storage/v1") + signedByMember.json().object().value(QStringLiteral("signedURL")).toString());
+        ASSERT_TRUE(address.hasQuery());
+        EXPECT_EQ(server->send("GET", address.toString()).body, "soup");
+        // Its token names that object alone; an access token is no signature.
+        const QString token = address.query();
+        for (const QString& forged : {QStringLiteral("/storage/v1/object/sign/") + bucket + QLatin1Char('/') + company +
+                                          QStringLiteral("/7301/1_other.txt?") + token,
+                                      QStringLiteral("/storage/v1/object/sign/") + object + QStringLiteral("?token=") +
+                                          QString::fromLatin1(member.accessToken),
+                                      QStringLiteral("/storage/v1/object/sign/") + object}) {
+            SCOPED_TRACE(forged.toStdString());
+            const HttpAnswer refused = server->send("GET", forged);
+            EXPECT_EQ(refused.status, 400);
+            EXPECT_FALSE(refused.body.contains("soup"));
+        }
+        for (const QByteArray& stranger : {outsider.accessToken, QByteArray()}) {
+            const HttpAnswer refused = server->sendJson("POST", QStringLiteral("/storage/v1/object/sign/") + object, sixty, stranger);
+            EXPECT_EQ(bodyStatus(refused), QStringLiteral("404")) << refused.body.toStdString();
+            EXPECT_FALSE(refused.body.contains("token="));
+        }
+    }
+}
+
+// An installation whose school buckets were public, and whose rows carry the
+// public addresses, is private after the upgrade and its rows name the
+// authenticated path of the same objects.
+TEST_F(StandinStorageTest, TheUpgradeLeavesNoSchoolBucketPublic)
+{
+    const auto pg = pgTestServer();
+    ASSERT_TRUE(pg.has_value());
+    const QString company = QStringLiteral("old_") + user.id.left(8);
+    const std::string base = server->url().toStdString() + "/storage/v1/object/";
+    const std::string note = base + "public/student_note_attachments/" + company.toStdString() + "/1/0_a.txt";
+    const std::string task = base + "public/task_attachments/" + company.toStdString() + "/2/0_b.txt";
+    {
+        pqxx::connection c(pg->connectionString(server->database()));
+        pqxx::work w(c);
+        w.exec("UPDATE storage.buckets SET public = true WHERE id IN ('student_note_attachments', 'task_attachments')");
+        w.exec_params("INSERT INTO nursery.student_notes (student_external_id, company_id, created_at, external_note_id,"
+                      " attachment_urls) VALUES ('9', $1, now(), '1', ARRAY[$2, 'elsewhere'])",
+                      company.toStdString(), note);
+        w.exec_params("INSERT INTO nursery.calendar_events (external_event_id, company_id, metadata) VALUES ('2', $1,"
+                      " jsonb_build_object('has_attachments', true, 'attachments', jsonb_build_array("
+                      " jsonb_build_object('name', 'b.txt', 'url', $2::text))))",
+                      company.toStdString(), task);
+        w.commit();
+    }
+    QString error;
+    ASSERT_TRUE(server->startAgain(&error)) << error.toStdString();
+
+    for (const char* bucket : {"student_note_attachments", "task_attachments"}) {
+        const HttpAnswer described = server->send("GET", QStringLiteral("/storage/v1/bucket/") + QLatin1String(bucket), {},
+                                                  server->serviceKey());
+        EXPECT_FALSE(described.json().object().value(QStringLiteral("public")).toBool(true)) << bucket;
+    }
+    for (const char* bucket : {"avatars", "media_files"}) {
+        const HttpAnswer described = server->send("GET", QStringLiteral("/storage/v1/bucket/") + QLatin1String(bucket), {},
+                                                  server->serviceKey());
+        EXPECT_TRUE(described.json().object().value(QStringLiteral("public")).toBool()) << bucket;
+    }
+    pqxx::connection c(pg->connectionString(server->database()));
+    pqxx::nontransaction w(c);
+    const auto authenticated = [](std::string url) { return url.replace(url.find("/public/"), 8, "/authenticated/"); };
+    EXPECT_EQ(w.exec_params1("SELECT array_to_string(attachment_urls, ' ') FROM nursery.student_notes WHERE company_id = $1",
+                             company.toStdString())[0].as<std::string>(),
+              authenticated(note) + " elsewhere");
+    EXPECT_EQ(w.exec_params1("SELECT metadata -> 'attachments' -> 0 ->> 'url' FROM nursery.calendar_events WHERE company_id = $1",
+                             company.toStdString())[0].as<std::string>(),
+              authenticated(task));
 }
 
 }  // namespace

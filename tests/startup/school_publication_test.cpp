@@ -141,8 +141,11 @@ TEST_F(SchoolPublication, TheBusinessesOwnAccountPublishesItsNoteFileAndEvent)
     const QJsonArray urls = note.value(QStringLiteral("attachment_urls")).toArray();
     ASSERT_EQ(urls.size(), 1);
     const QUrl url(urls[0].toString());
-    EXPECT_TRUE(url.path().contains(QStringLiteral("/student_note_attachments/%1/7301/").arg(company))) << url.toString().toStdString();
-    EXPECT_EQ(server.send("GET", url.path()).body, QByteArray("soup")) << "the file is public at the published address";
+    EXPECT_TRUE(url.path().contains(QStringLiteral("/object/authenticated/student_note_attachments/%1/7301/").arg(company)))
+        << url.toString().toStdString();
+    EXPECT_EQ(server.send("GET", url.path(), {}, teacher.accessToken).body, QByteArray("soup"))
+        << "a member of the business reads the file at the published address";
+    EXPECT_FALSE(server.send("GET", url.path()).body.contains("soup")) << "a stranger does not";
 
     const QJsonObject event = remoteRows(QStringLiteral("attendance_events"))[0].toObject();
     EXPECT_EQ(event.value(QStringLiteral("external_event_id")).toString(), QStringLiteral("8401"));

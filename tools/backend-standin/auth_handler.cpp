@@ -101,14 +101,25 @@ HttpResponse AuthHandler::passwordGrant(const QJsonObject& body)
 {
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
+    // A name that must wait is refused before its password is looked at.
+    if (const qint64 seconds = throttle_.wait(email); seconds > 0) {
+        qInfo("password grant refused: %s must wait %lld s", qUtf8Printable(email), static_cast<long long>(seconds));
+        return authError(429, QStringLiteral("over_request_rate_limit"),
+                         throttle_.locked(email)
+                             ? QStringLiteral("Too many failed sign-in attempts. Signing in is locked for %1 minutes.").arg((seconds + 59) / 60)
+                             : QStringLiteral("Too many failed sign-in attempts. Try again in %1 seconds.").arg(seconds));
+    }
     // The hash is computed for unknown users too, so both refusals take as long.
     const PgResult found = context_.db->exec(
         "SELECT u.id, crypt($2, coalesce(u.encrypted_password, gen_salt('bf')))"
         " = u.encrypted_password FROM (SELECT 1) one LEFT JOIN auth.users u ON u.email = $1",
         {email.toUtf8(), password.toUtf8()});
     if (!found.ok()) return dbFailure(found);
-    if (email.isEmpty() || password.isEmpty() || found.isNull(0, 0) || found.value(0, 1) != "t")
+    if (email.isEmpty() || password.isEmpty() || found.isNull(0, 0) || found.value(0, 1) != "t") {
+        throttle_.failed(email);
         return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+    }
+    throttle_.succeeded(email);
     const QString userId = found.text(0, 0);
     const QByteArray token = newRefreshToken();
     const PgResult session = context_.db->exec(

@@ -1,15 +1,17 @@
-// The auth service under /auth/v1: password sign-in, refresh-token rotation
+// The auth service under /auth/v1: password sign-in (repeated failures of one
+// e-mail wait and lock, answered 429 as the service's rate limit), refresh-token rotation
 // with reuse detection, the current user, logout and the service-key admin
 // calls. Users and sessions live in the auth schema of the backend database.
 #pragma once
 
+#include "tools/backend-standin/sign_in_throttle.h"
 #include "tools/backend-standin/standin_context.h"
 
 namespace orvo::standin {
 
 class AuthHandler {
 public:
-    explicit AuthHandler(StandinContext& context) : context_(context) {}
+    explicit AuthHandler(StandinContext& context) : context_(context), throttle_([] { return StandinContext::now(); }) {}
     [[nodiscard]] HttpResponse handle(const HttpRequest& request, const QString& path);
 
     enum class SessionCheck { Valid, Missing, Invalid };
@@ -29,6 +31,7 @@ private:
     std::optional<QJsonObject> verifiedUserToken(const HttpRequest& request, HttpResponse& refusal);
 
     StandinContext& context_;
+    SignInThrottle throttle_;  // failed password grants per e-mail
 };
 
 }  // namespace orvo::standin

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -100,8 +101,10 @@ std::optional<MultipartFile> parseMultipart(const QByteArray& contentType, const
 HttpResponse StorageHandler::handle(const HttpRequest& request, const QString& path)
 {
     const bool publicRead = path.startsWith(QLatin1String("object/public/"));
+    // A signed address is its own credential: read without a key, as the service does.
+    const bool signedRead = path.startsWith(QLatin1String("object/sign/")) && request.method == "GET";
     Identity identity;
-    if (!publicRead) {
+    if (!publicRead && !signedRead) {
         const auto who = context_.identify(request);
         if (const auto* refused = std::get_if<HttpResponse>(&who)) {
             const QJsonObject body = QJsonDocument::fromJson(refused->body).object();
@@ -115,7 +118,9 @@ HttpResponse StorageHandler::handle(const HttpRequest& request, const QString& p
     if (path.startsWith(QLatin1String("object/list/"))) return list(request, identity, path.mid(12));
     QString rest = path.startsWith(QLatin1String("object/")) ? path.mid(7) : QString();
     if (rest.isEmpty()) return storageError(QStringLiteral("404"), QStringLiteral("not_found"), QStringLiteral("Route not found"));
+    const bool signRoute = rest.startsWith(QLatin1String("sign/"));
     if (publicRead) rest = rest.mid(7);
+    else if (signRoute) rest = rest.mid(5);
     else if (rest.startsWith(QLatin1String("authenticated/"))) rest = rest.mid(14);
     const qsizetype slash = rest.indexOf(QLatin1Char('/'));
     const QString bucket = slash < 0 ? rest : rest.left(slash);
@@ -130,7 +135,13 @@ HttpResponse StorageHandler::handle(const HttpRequest& request, const QString& p
         return storageError(QStringLiteral("400"), QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: ") + name);
     if (request.method == "DELETE" && name.isEmpty()) return remove(request, identity, bucket);
     if (name.isEmpty()) return notFound();
-    if (request.method == "GET" || request.method == "HEAD") return download(request, identity, bucket, name, publicRead);
+    if (signRoute) {
+        if (signedRead) return readSigned(request, bucket, name);
+        if (request.method == "POST") return sign(request, identity, bucket, name);
+        return storageError(QStringLiteral("405"), QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed"));
+    }
+    if (request.method == "GET" || request.method == "HEAD")
+        return download(request, identity, bucket, name, publicRead ? Read::publicBucket : Read::asCaller);
     if (request.method == "POST" || request.method == "PUT") {
         const bool upsert = request.method == "PUT" || request.header("x-upsert") == "true";
         return upload(request, identity, bucket, name, upsert);
@@ -181,16 +192,57 @@ HttpResponse StorageHandler::upload(const HttpRequest& request, const Identity& 
     });
 }
 
+HttpResponse StorageHandler::sign(const HttpRequest& request, const Identity& identity, const QString& bucket,
+                                  const QString& name)
+{
+    const QJsonValue expires = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("expiresIn"));
+    if (!expires.isDouble() || expires.toInteger() <= 0)
+        return storageError(QStringLiteral("400"), QStringLiteral("invalid_request"), QStringLiteral("expiresIn must be a positive number"));
+    // Only a caller who may read the object under the policies gets an address for it.
+    return context_.runAs(identity, [&](PgLink& db, bool& commit) {
+        commit = false;
+        const PgResult found = db.exec("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2",
+                                       {bucket.toUtf8(), name.toUtf8()});
+        if (!found.ok()) return fromSql(*found.error);
+        if (found.rows() == 0) return notFound();
+        const qint64 now = StandinContext::now();
+        const QByteArray token = context_.jwt.sign({{QStringLiteral("url"), bucket + QLatin1Char('/') + name},
+                                                    {QStringLiteral("iat"), now},
+                                                    {QStringLiteral("exp"), now + expires.toInteger()}});
+        const QString address = QStringLiteral("/object/sign/") + bucket + QLatin1Char('/') +
+                                QString::fromLatin1(QUrl::toPercentEncoding(name, "/")) + QStringLiteral("?token=") +
+                                QString::fromLatin1(token);
+        return HttpResponse::json(200, jsonBytes({{QStringLiteral("signedURL"), address}}));
+    });
+}
+
+HttpResponse StorageHandler::readSigned(const HttpRequest& request, const QString& bucket, const QString& name)
+{
+    const auto verified = context_.jwt.verify(request.queryValue(QStringLiteral("token")).toUtf8(), StandinContext::now());
+    if (!verified.claims)
+        return storageError(QStringLiteral("400"), QStringLiteral("InvalidJWT"),
+                            verified.failure == Jwt::Failure::Expired ? QStringLiteral("jwt expired")
+                                                                      : QStringLiteral("invalid signature"));
+    // The token names one object; an access token (no url) or another object's address reads nothing.
+    if (verified.claims->value(QStringLiteral("url")).toString() != bucket + QLatin1Char('/') + name)
+        return storageError(QStringLiteral("400"), QStringLiteral("InvalidSignature"),
+                            QStringLiteral("The url do not match the signature"));
+    return download(request, Identity{}, bucket, name, Read::signedAddress);
+}
+
 HttpResponse StorageHandler::download(const HttpRequest& request, const Identity& identity, const QString& bucket,
-                                      const QString& name, bool publicRead)
+                                      const QString& name, Read read)
 {
     PgResult found;
     const QByteArray sql = "SELECT o.metadata ->> 'mimetype', d.bytes FROM storage.objects o"
                            " JOIN storage.object_data d ON d.object_id = o.id WHERE o.bucket_id = $1 AND o.name = $2";
-    if (publicRead) {
+    if (read == Read::publicBucket) {
         // Public buckets are read without policies; a private bucket answers as if the object were missing.
         found = context_.db->exec(sql + " AND EXISTS (SELECT 1 FROM storage.buckets b WHERE b.id = o.bucket_id AND b.public)",
                                   {bucket.toUtf8(), name.toUtf8()});
+        if (!found.ok()) return fromSql(*found.error);
+    } else if (read == Read::signedAddress) {
+        found = context_.db->exec(sql, {bucket.toUtf8(), name.toUtf8()});
         if (!found.ok()) return fromSql(*found.error);
     } else {
         HttpResponse failed;

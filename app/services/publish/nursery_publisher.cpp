@@ -115,7 +115,7 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
         kept.append(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
         AppLogger::d(QStringLiteral("Uploaded attachment \"%1\" to Supabase Storage: %2").arg(name, path));
         result.records.append(QJsonObject{{QStringLiteral("name"), name},
-                                          {QStringLiteral("url"), remote_.publicUrl(bucket, path)},
+                                          {QStringLiteral("url"), remote_.objectUrl(bucket, path)},
                                           {QStringLiteral("type"), type},
                                           {QStringLiteral("size"), qint64(bytes.size())},
                                           {QStringLiteral("uploaded_at"),

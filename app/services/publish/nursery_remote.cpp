@@ -133,9 +133,9 @@ std::optional<QString> BackendNurseryRemote::settle(const Failure& failure)
     return errorText(*failure);
 }
 
-QString BackendNurseryRemote::publicUrl(const QString& bucket, const QString& path) const
+QString BackendNurseryRemote::objectUrl(const QString& bucket, const QString& path) const
 {
-    return storage_ ? storage_->publicUrl(bucket, path).toString() : QString();
+    return storage_ ? storage_->authenticatedUrl(bucket, path).toString() : QString();
 }
 
 }  // namespace orvo

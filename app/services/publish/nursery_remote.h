@@ -34,7 +34,8 @@ public:
     [[nodiscard]] virtual std::optional<QString> list(const QString& bucket, const QString& folder, int offset, int limit,
                                                       QStringList* names) = 0;
     [[nodiscard]] virtual std::optional<QString> remove(const QString& bucket, const QStringList& paths) = 0;
-    [[nodiscard]] virtual QString publicUrl(const QString& bucket, const QString& path) const = 0;
+    // Where a member of the company reads the object with his token (the buckets are private).
+    [[nodiscard]] virtual QString objectUrl(const QString& bucket, const QString& path) const = 0;
     // Whether the last call failed without any answer from the backend.
     [[nodiscard]] virtual bool unreachable() const = 0;
     // Whether the last call was refused for the user's rights (401 or 403).
@@ -53,7 +54,7 @@ public:
     std::optional<QString> list(const QString& bucket, const QString& folder, int offset, int limit,
                                 QStringList* names) override;
     std::optional<QString> remove(const QString& bucket, const QStringList& paths) override;
-    QString publicUrl(const QString& bucket, const QString& path) const override;
+    QString objectUrl(const QString& bucket, const QString& path) const override;
     bool unreachable() const override { return unreachable_; }
     bool refused() const override { return refused_; }
 

@@ -46,21 +46,15 @@ ChangePasswordResult AccountAdministration::changePassword(const PostgresService
     const QString stored = PostgresService::kUserPrefix + username;
     try {
         auto connection = service.openMainConnection();
-        pqxx::work tx(*connection);
-        const pqxx::result params =
-            NamedQuery(s("SELECT form, iterations, salt, hash_bytes FROM orvo_sign_in_params(@username)"))
-                .bind(s("username"), stored)
-                .exec(tx);
-        if (params.empty()) return ChangePasswordResult::failure(s("User not found"));
-        PasswordHasher::ProofParameters parameters;
-        parameters.form = QString::fromUtf8(params[0][0].c_str());
-        parameters.iterations = params[0][1].is_null() ? 0 : params[0][1].as<int>();
-        parameters.saltBase64 = params[0][2].is_null() ? QString() : QString::fromUtf8(params[0][2].c_str());
-        parameters.hashBytes = params[0][3].is_null() ? 0 : params[0][3].as<int>();
-        const auto proof = PasswordHasher::proof(currentPassword, parameters);
+        // A proof is checked only for an attempt counted in an earlier transaction.
+        const auto parameters = PostgresService::beginAttempt(*connection, stored);
+        if (!parameters) return ChangePasswordResult::failure(s("User not found"));
+        if (const auto wait = PostgresService::throttledMessage(*parameters)) return ChangePasswordResult::failure(*wait);
+        const auto proof = PasswordHasher::proof(currentPassword, *parameters);
         if (!proof) return ChangePasswordResult::failure(s("Current password is incorrect"));
         // The server checks the proof against the hash it holds now and writes in
         // the same statement, so a concurrent change is not overwritten.
+        pqxx::work tx(*connection);
         const pqxx::result changed = NamedQuery(s("SELECT orvo_replace_password(@username, @proof, @newHash)"))
                                          .bind(s("username"), stored)
                                          .bind(s("proof"), *proof)

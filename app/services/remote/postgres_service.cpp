@@ -61,6 +61,17 @@ std::optional<PasswordHasher::ProofParameters> proofParameters(pqxx::dbtransacti
     return parameters;
 }
 
+// The user's message while the server makes this name or address wait.
+std::optional<QString> throttled(const PasswordHasher::ProofParameters& parameters)
+{
+    const int seconds = qMax(1, parameters.iterations);
+    if (parameters.form == QLatin1String("waiting"))
+        return s("Too many failed sign-in attempts. Try again in %1 seconds.").arg(seconds);
+    if (parameters.form == QLatin1String("locked"))
+        return s("Too many failed sign-in attempts. Signing in is locked for %1 minutes.").arg((seconds + 59) / 60);
+    return std::nullopt;
+}
+
 std::optional<UserRow> signIn(pqxx::dbtransaction& tx, const QString& storedName, const QString& proof)
 {
     const pqxx::result rows = NamedQuery(s("SELECT id, username, db_name, account_role, account_password "
@@ -88,6 +99,9 @@ void upgradeStoredHash(pqxx::connection& connection, const QString& storedName, 
                        const QString& password)
 {
     try {
+        // The rewrite proves the password again, so it begins an attempt of its own.
+        const auto parameters = PostgresService::beginAttempt(connection, storedName);
+        if (!parameters || throttled(*parameters)) return;
         pqxx::work tx(connection);
         const pqxx::result updated = NamedQuery(s("SELECT orvo_replace_password(@username, @proof, @newHash)"))
                                          .bind(s("username"), storedName)
@@ -106,6 +120,20 @@ void upgradeStoredHash(pqxx::connection& connection, const QString& storedName, 
 }
 
 }  // namespace
+
+std::optional<PasswordHasher::ProofParameters> PostgresService::beginAttempt(pqxx::connection& connection,
+                                                                            const QString& storedName)
+{
+    pqxx::work tx(connection);
+    auto parameters = proofParameters(tx, storedName);
+    tx.commit();
+    return parameters;
+}
+
+std::optional<QString> PostgresService::throttledMessage(const PasswordHasher::ProofParameters& parameters)
+{
+    return throttled(parameters);
+}
 
 PostgresService& PostgresService::instance()
 {
@@ -225,12 +253,18 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
         UserRow user;
         {
             auto connection = openMainConnection();
-            pqxx::work tx(*connection);
-            const auto parameters = proofParameters(tx, storedName);
+            // The attempt is counted in a transaction of its own: the server
+            // looks at a proof only for an attempt already committed.
+            const auto parameters = beginAttempt(*connection, storedName);
             if (!parameters) return AuthResult::failure(s("Username not found"));
+            if (const auto wait = throttled(*parameters)) return AuthResult::failure(*wait);
             const auto proof = PasswordHasher::proof(password, *parameters);
-            const auto found = proof ? signIn(tx, storedName, *proof) : std::nullopt;
-            tx.commit();
+            std::optional<UserRow> found;
+            if (proof) {
+                pqxx::work tx(*connection);
+                found = signIn(tx, storedName, *proof);
+                tx.commit();
+            }
             if (!found) return AuthResult::failure(s("Password incorrect"));
             user = *found;
             if (PasswordHasher::needsUpgrade(*parameters)) upgradeStoredHash(*connection, storedName, *proof, password);

@@ -14,6 +14,7 @@
 
 #include "app/services/remote/auth_result.h"
 #include "app/services/remote/change_password_result.h"
+#include "app/services/remote/password_hasher.h"
 #include "app/services/remote/pg_connection_settings.h"
 
 #include <QList>
@@ -45,6 +46,14 @@ public:
     enum class AccountSetup { full, credentialsOnly };
 
     [[nodiscard]] static PostgresService& instance();
+
+    // Begins one sign-in attempt for the stored name in a transaction of its
+    // own (the server counts it before it looks at any proof) and answers how
+    // the proof is made; nullopt: no such user.
+    [[nodiscard]] static std::optional<PasswordHasher::ProofParameters> beginAttempt(pqxx::connection& connection,
+                                                                                   const QString& storedName);
+    // What the user reads while the server makes the name or address wait; nullopt when it does not.
+    [[nodiscard]] static std::optional<QString> throttledMessage(const PasswordHasher::ProofParameters& parameters);
 
     // Signed-in state: the name as typed and the account database name.
     [[nodiscard]] std::optional<QString> username() const;

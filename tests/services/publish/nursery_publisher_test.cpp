@@ -78,7 +78,7 @@ public:
         return inner_.list(b, f, o, l, n);
     }
     std::optional<QString> remove(const QString& b, const QStringList& p) override { return inner_.remove(b, p); }
-    QString publicUrl(const QString& b, const QString& p) const override { return inner_.publicUrl(b, p); }
+    QString objectUrl(const QString& b, const QString& p) const override { return inner_.objectUrl(b, p); }
     bool unreachable() const override { return false; }
 
 private:

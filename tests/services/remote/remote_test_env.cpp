@@ -75,11 +75,18 @@ RemoteTestEnv::~RemoteTestEnv()
     EnvConfig::setCurrent(previousSettings_);
     if (!server_) return;
     try {
+        // The users' own roles the provisioning made in the main database.
+        QStringList userRoles;
+        {
+            auto main = connectMain();
+            pqxx::nontransaction tx(*main);
+            for (const auto& row : tx.exec("SELECT role_name FROM user_roles")) userRoles << QString::fromUtf8(row[0].c_str());
+        }
         auto admin = connect(QStringLiteral("postgres"));
         pqxx::nontransaction tx(*admin);
         for (const QString& name : databases_)
             tx.exec0("DROP DATABASE IF EXISTS " + tx.quote_name(name.toStdString()) + " WITH (FORCE)");
-        for (const QString& role : roles_) tx.exec0("DROP ROLE IF EXISTS " + tx.quote_name(role.toStdString()));
+        for (const QString& role : userRoles + roles_) tx.exec0("DROP ROLE IF EXISTS " + tx.quote_name(role.toStdString()));
     } catch (const std::exception& error) {
         ADD_FAILURE() << "cleaning up the test databases: " << error.what();
     }
@@ -178,6 +185,17 @@ RemoteTestEnv::Role RemoteTestEnv::newLoginRole()
     pqxx::nontransaction tx(*admin);
     tx.exec0("CREATE ROLE " + tx.quote_name(role.name.toStdString()) + " LOGIN PASSWORD " +
              tx.quote(fastScramSecret(role.password)) + " IN ROLE orvo_sign_in");
+    roles_ << role.name;
+    return role;
+}
+
+RemoteTestEnv::Role RemoteTestEnv::provisionInstallation()
+{
+    Role role{uniqueName(QStringLiteral("inst")), QUuid::createUuid().toString(QUuid::Id128)};
+    auto main = connectMain();
+    pqxx::work tx(*main);
+    tx.exec_params("SELECT orvo_provision_installation($1, $2)", role.name.toStdString(), fastScramSecret(role.password));
+    tx.commit();
     roles_ << role.name;
     return role;
 }

@@ -73,6 +73,9 @@ public:
     // database owned by its own role (listed in `account_roles`).
     [[nodiscard]] Role newLoginRole();
     [[nodiscard]] Role provisionAccount(const QString& dbName);
+    // An installation's own login role made by the provisioning function
+    // (connection limit and time limits included), dropped at the end of the test.
+    [[nodiscard]] Role provisionInstallation();
     // envText() with another role than the superuser.
     [[nodiscard]] QString envTextAs(const Role& role) const;
 

@@ -1,6 +1,7 @@
 #include "app/features/table_export/spreadsheet/xls_formula_cells.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,60 @@
+// The stand-in's count of failed password grants, on a clock the test moves.
+#include "tools/backend-standin/sign_in_throttle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orvo::standin {
+namespace {
+
+TEST(SignInThrottleTest, FailuresWaitTwiceAsLongThenLockAndASuccessClears)
+{
+    qint64 now = 1000;
+    SignInThrottle throttle([&] { return now; });
+    const QString ann = QStringLiteral("ann@orvo.test");
+    for (int i = 0; i < SignInThrottle::kFreeFailures; ++i) {
+        EXPECT_EQ(throttle.wait(ann), 0);
+        throttle.failed(ann);
+    }
+    std::vector<qint64> waits;
+    while (!throttle.locked(ann)) {
+        const qint64 wait = throttle.wait(ann);
+        ASSERT_GT(wait, 0);
+        waits.push_back(wait);
+        now += wait;
+        EXPECT_EQ(throttle.wait(ann), 0);
+        throttle.failed(ann);
+        ASSERT_LT(waits.size(), 30u);
+    }
+    EXPECT_EQ(waits, (std::vector<qint64>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 900, 900, 900, 900, 900}));
+    EXPECT_EQ(throttle.wait(ann), SignInThrottle::kLockSeconds);
+    EXPECT_EQ(throttle.wait(QStringLiteral("ben@orvo.test")), 0) << "another name is not held";
+
+    now += SignInThrottle::kLockSeconds;
+    EXPECT_FALSE(throttle.locked(ann));
+    EXPECT_EQ(throttle.wait(ann), 0);
+    throttle.failed(ann);  // a lock served starts the count afresh
+    EXPECT_EQ(throttle.wait(ann), 0);
+    throttle.succeeded(ann);
+    for (int i = 0; i < SignInThrottle::kFreeFailures - 1; ++i) throttle.failed(ann);
+    EXPECT_EQ(throttle.wait(ann), 0);
+}
+
+// A guesser of many names cannot grow the table without end.
+TEST(SignInThrottleTest, ManyNamesStayBounded)
+{
+    qint64 now = 0;
+    SignInThrottle throttle([&] { return now; });
+    for (int i = 0; i < SignInThrottle::kMaxNames * 3; ++i) {
+        now += 1;
+        throttle.failed(QStringLiteral("n%1@orvo.test").arg(i));
+        ASSERT_LE(throttle.names(), SignInThrottle::kMaxNames);
+    }
+    const QString recent = QStringLiteral("recent@orvo.test");
+    for (int i = 0; i < SignInThrottle::kFreeFailures; ++i) throttle.failed(recent);
+    EXPECT_GT(throttle.wait(recent), 0);
+}
+
+}  // namespace
+}  // namespace orvo::standin

@@ -1,0 +1,208 @@
+// What one credential holder can do to the others on the real server: an
+// installation with its login role, a user with his own account role. Each
+// attack is either refused or reaches only the attacker.
+#include "app/core/env_config.h"
+#include "app/services/remote/password_hasher.h"
+#include "app/services/remote/postgres_service.h"
+#include "tests/services/remote/remote_test_env.h"
+
+#include <gtest/gtest.h>
+#include <pqxx/except>
+#include <pqxx/nontransaction>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using orvo::EnvConfig;
+using orvo::PasswordHasher;
+using orvo::PostgresService;
+using orvo::test::RemoteTestEnv;
+using Role = RemoteTestEnv::Role;
+
+class ServerRolesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.ready());
+        PostgresService::instance().logout();
+        bizDb = env.newDatabaseName(QStringLiteral("biz"));
+        otherDb = env.newDatabaseName(QStringLiteral("other"));
+        business = env.provisionAccount(bizDb);
+        (void)env.provisionAccount(otherDb);
+        env.addUser(QStringLiteral("real_ann"), PasswordHasher::hash(QStringLiteral("ann-pw")), bizDb);
+        env.addUser(QStringLiteral("real_ben"), PasswordHasher::hash(QStringLiteral("ben-pw")), bizDb);
+        auto main = env.connectMain();
+        EXPECT_EQ(orvo::test::queryNumber(*main, "SELECT orvo_provision_business_users('" + bizDb.toStdString() + "')"), 2);
+        ann = userRole(QStringLiteral("real_ann"));
+        ben = userRole(QStringLiteral("real_ben"));
+        first = env.provisionInstallation();
+        second = env.provisionInstallation();
+    }
+    void TearDown() override { PostgresService::instance().logout(); }
+
+    [[nodiscard]] Role userRole(const QString& username) const
+    {
+        auto main = env.connectMain();
+        pqxx::nontransaction tx(*main);
+        const auto rows = tx.exec_params("SELECT role_name, role_password FROM user_roles WHERE username = $1",
+                                         username.toStdString());
+        if (rows.empty()) return {};
+        return {QString::fromUtf8(rows[0][0].c_str()), QString::fromUtf8(rows[0][1].c_str())};
+    }
+    [[nodiscard]] std::string as(const Role& role, const QString& database) const
+    {
+        return "host=" + env.server().host.toStdString() + " port=" + std::to_string(env.server().port) +
+               " dbname=" + database.toStdString() + " user=" + role.name.toStdString() + " password=" +
+               role.password.toStdString() + " sslmode=verify-full sslrootcert=" + env.server().rootCert.toStdString();
+    }
+    [[nodiscard]] bool admits(const Role& role, const QString& database) const
+    {
+        try {
+            pqxx::connection c(as(role, database));
+            return orvo::test::queryNumber(c, "SELECT 1") == 1;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    [[nodiscard]] QString setting(const Role& role, const QString& database, const char* name) const
+    {
+        pqxx::connection c(as(role, database));
+        return orvo::test::queryText(c, std::string("SHOW ") + name);
+    }
+    // Opens sessions as `role` until the server refuses one; answers how many it kept.
+    [[nodiscard]] int holdAll(const Role& role, const QString& database,
+                              std::vector<std::unique_ptr<pqxx::connection>>& held) const
+    {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                held.push_back(std::make_unique<pqxx::connection>(as(role, database)));
+            } catch (const std::exception& error) {
+                EXPECT_NE(std::string(error.what()).find("too many connections for role"), std::string::npos) << error.what();
+                break;
+            }
+        }
+        return int(held.size());
+    }
+    static void run(pqxx::connection& c, const std::string& sql) { pqxx::nontransaction(c).exec0(sql); }
+
+    RemoteTestEnv env;
+    QString bizDb;
+    QString otherDb;
+    Role business;
+    Role ann;
+    Role ben;
+    Role first;   // one installation's login role
+    Role second;  // another installation's
+};
+
+TEST_F(ServerRolesTest, NoInstallationLocksOutAnother)
+{
+    const QString main = env.mainDatabase();
+    pqxx::connection attacker(as(first, main));
+    struct Attack {
+        const char* what;
+        std::string sql;
+        bool refused;  // else allowed, and it must reach nobody else
+    };
+    const std::vector<Attack> attacks = {
+        {"change another installation's password", "ALTER ROLE " + second.name.toStdString() + " PASSWORD 'x'", true},
+        {"lift its own connection limit", "ALTER ROLE " + first.name.toStdString() + " CONNECTION LIMIT -1", true},
+        {"change the sign-in group", "ALTER ROLE orvo_sign_in LOGIN PASSWORD 'x'", true},
+        {"a tiny statement time-out as its own default", "ALTER ROLE " + first.name.toStdString() + " SET statement_timeout = 1", false},
+        {"change its own password", "ALTER ROLE " + first.name.toStdString() + " PASSWORD 'changed'", false},
+    };
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.what);
+        if (attack.refused) EXPECT_THROW(run(attacker, attack.sql), pqxx::insufficient_privilege);
+        else EXPECT_NO_THROW(run(attacker, attack.sql));
+        EXPECT_TRUE(admits(second, main));
+        EXPECT_EQ(setting(second, main, "statement_timeout"), QStringLiteral("30s"));
+        EXPECT_TRUE(admits(ann, bizDb));
+    }
+    EXPECT_FALSE(admits(first, main)) << "its own password changed: that installation alone is out";
+
+    // Every session the second installation may hold: the first and the users still get in.
+    std::vector<std::unique_ptr<pqxx::connection>> held;
+    const int kept = holdAll(second, main, held);
+    EXPECT_GE(kept, 1);
+    EXPECT_LE(kept, 4);
+    EXPECT_EQ(setting(ann, bizDb, "idle_in_transaction_session_timeout"), QStringLiteral("5min"));
+    EXPECT_TRUE(admits(ben, bizDb));
+    EXPECT_EQ(orvo::test::queryText(*held.front(), "SHOW idle_in_transaction_session_timeout"), QStringLiteral("30s"));
+}
+
+TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
+{
+    ASSERT_FALSE(ann.name.isEmpty());
+    ASSERT_NE(ann.name, ben.name);
+    EXPECT_FALSE(admits(business, bizDb)) << "the business's own role admits nobody";
+    pqxx::connection attacker(as(ann, bizDb));
+    // A session starts as the business's role: what it makes belongs to the business.
+    EXPECT_EQ(orvo::test::queryText(attacker, "SELECT current_user"), business.name);
+    run(attacker, "CREATE TABLE ann_made (id INT)");
+
+    struct Attack {
+        const char* what;
+        std::string sql;
+        bool refused;
+    };
+    const std::string self = ann.name.toStdString();
+    const std::vector<Attack> attacks = {
+        {"change another user's password", "ALTER ROLE " + ben.name.toStdString() + " PASSWORD 'x'", true},
+        {"let the business's role log in", "ALTER ROLE " + business.name.toStdString() + " LOGIN", true},
+        {"lift her own connection limit", "SET ROLE NONE; ALTER ROLE " + self + " CONNECTION LIMIT -1", true},
+        {"change the business's password", "SET ROLE " + business.name.toStdString() + "; ALTER ROLE " +
+                                               business.name.toStdString() + " PASSWORD 'x'", false},
+        {"a tiny time-out on the business's role",
+         "ALTER ROLE " + business.name.toStdString() + " SET statement_timeout = 1", false},
+        {"change her own password", "SET ROLE NONE; ALTER ROLE " + self + " PASSWORD 'changed'", false},
+    };
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.what);
+        if (attack.refused) EXPECT_THROW(run(attacker, attack.sql), pqxx::insufficient_privilege);
+        else EXPECT_NO_THROW(run(attacker, attack.sql));
+        EXPECT_TRUE(admits(ben, bizDb));
+        EXPECT_EQ(setting(ben, bizDb, "statement_timeout"), QStringLiteral("10min"));
+        EXPECT_FALSE(admits({business.name, QStringLiteral("x")}, bizDb));
+    }
+    EXPECT_FALSE(admits(ann, bizDb)) << "her own password changed: she alone is out";
+    EXPECT_FALSE(admits(ben, otherDb));
+
+    // Ben may change what Ann made, and holding every session he may have leaves Ann's new ones in.
+    pqxx::connection benConnection(as(ben, bizDb));
+    EXPECT_NO_THROW(run(benConnection, "ALTER TABLE ann_made ADD COLUMN note TEXT"));
+    std::vector<std::unique_ptr<pqxx::connection>> held;
+    EXPECT_LE(holdAll(ben, bizDb, held), 8 - 1);
+    EXPECT_TRUE(admits(second, env.mainDatabase()));
+}
+
+// The sign-in hands out the user's own role; removing the user ends it at
+// once, open sessions included; a user added later gets his own.
+TEST_F(ServerRolesTest, ASignInGetsTheUsersOwnRoleAndARemovedUserIsRefused)
+{
+    EnvConfig::setCurrent(EnvConfig::fromText(env.envTextAs(first)));
+    PostgresService& accounts = PostgresService::instance();
+    const auto result = accounts.authenticateUserWithDetails(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+    ASSERT_TRUE(result.success) << result.error.value_or(QString()).toStdString();
+    ASSERT_TRUE(accounts.accountCredentials());
+    EXPECT_EQ(accounts.accountCredentials()->role, ann.name);
+    EXPECT_GT(orvo::test::queryNumber(*accounts.getUserConnection(bizDb), "SELECT count(*) FROM public.schema_version"), 0);
+
+    pqxx::connection open(as(ann, bizDb));
+    auto main = env.connectMain();
+    run(*main, "DELETE FROM users WHERE username = 'real_ann'");
+    EXPECT_THROW((void)orvo::test::queryNumber(open, "SELECT 1"), pqxx::broken_connection);
+    EXPECT_FALSE(admits(ann, bizDb));
+    EXPECT_TRUE(userRole(QStringLiteral("real_ann")).name.isEmpty());
+    EXPECT_TRUE(admits(ben, bizDb));
+
+    env.addUser(QStringLiteral("real_cat"), PasswordHasher::hash(QStringLiteral("cat-pw")), bizDb);
+    const Role cat = userRole(QStringLiteral("real_cat"));
+    ASSERT_FALSE(cat.name.isEmpty());
+    EXPECT_TRUE(admits(cat, bizDb));
+    EXPECT_FALSE(admits(cat, otherDb));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Failed password grants per e-mail, as the account database's sign-in
+// counts them: a few free failures, then each try waits twice as long as the
+// one before (1 s up to 15 min), and at the lock threshold the name is locked
+// for an hour; a success clears it. The clock (seconds) is handed in, so tests
+// move it. Lives on the server's thread.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace orvo::standin {
+
+class SignInThrottle {
+public:
+    using Clock = std::function<qint64()>;
+    static constexpr int kFreeFailures = 5;
+    static constexpr int kLockAfter = 20;
+    static constexpr qint64 kMaxWaitSeconds = 15 * 60;
+    static constexpr qint64 kLockSeconds = 3600;
+    // Names kept at most; the oldest quiet ones go first.
+    static constexpr qsizetype kMaxNames = 10000;
+
+    explicit SignInThrottle(Clock clock) : clock_(std::move(clock)) {}
+
+    // Seconds the name must still wait before its next try; 0: it may try now.
+    [[nodiscard]] qint64 wait(const QString& name) const;
+    [[nodiscard]] bool locked(const QString& name) const;
+    void failed(const QString& name);
+    void succeeded(const QString& name) { entries_.remove(name); }
+    [[nodiscard]] qsizetype names() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        int failures = 0;
+        qint64 last = 0;
+        qint64 lockedUntil = 0;
+    };
+    void forgetQuiet();
+
+    Clock clock_;
+    QHash<QString, Entry> entries_;
+};
+
+}  // namespace orvo::standin
