@@ -24,12 +24,14 @@
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -459,6 +461,49 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     EXPECT_TRUE(settings->dirty);
 }
 
+// In a low window the panel keeps its 300 pixels and scrolls, an arrow
+// saying which way there is more; a list that fits shows neither arrow.
+TEST_F(PosHomePageTest, GridMenuArrowsFollowTheScroll)
+{
+    struct Case {
+        QSize window;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{{1280, 420}, true}, Case{{1280, 1500}, false}}) {
+        SCOPED_TRACE(c.window.height());
+        open(SidebarStyle::grid, c.window);
+        home->gridMenuButton()->click();
+        QPointer<orvo::HomeGridMenuPanel> panel = home->gridMenuButton()->openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shown() == 1.0; }, 30000));
+        QApplication::processEvents();
+        auto* above = panel->findChild<QWidget*>(QStringLiteral("gridMenuMoreAbove"));
+        auto* below = panel->findChild<QWidget*>(QStringLiteral("gridMenuMoreBelow"));
+        ASSERT_TRUE(above && below);
+        const auto arrows = [&] { return std::pair{above->isVisible(), below->isVisible()}; };
+        EXPECT_FALSE(panel->moreAbove());
+        EXPECT_EQ(panel->moreBelow(), c.scrolls) << panel->list()->verticalScrollBar()->maximum() << " panel " << panel->panel()->height() << " content " << panel->list()->widget()->sizeHint().height() << " viewport " << panel->list()->viewport()->height() << " window " << window->height() << " layer " << panel->height();
+        EXPECT_EQ(arrows(), std::pair(false, c.scrolls));
+        if (c.scrolls) {
+            EXPECT_GE(panel->panel()->height(), 300);
+            QScrollBar* bar = panel->list()->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
+            EXPECT_TRUE(panel->moreAbove() && panel->moreBelow());
+            EXPECT_EQ(arrows(), std::pair(true, true));
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            bar->setValue(bar->maximum());
+            EXPECT_TRUE(panel->moreAbove());
+            EXPECT_FALSE(panel->moreBelow());
+            EXPECT_EQ(arrows(), std::pair(true, false));
+            orvo::test::grabToPng(window, QStringLiteral("home_grid_scrolled"));
+        }
+        panel->dismiss();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 30000));
+        delete std::exchange(window, nullptr);
+    }
+}
+
 TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
 {
     open(SidebarStyle::grid, {1280, 720});
@@ -472,10 +517,18 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
     EXPECT_FALSE(panel->listedKeys().contains(QStringLiteral("tables")));
     EXPECT_TRUE(panel->item(QStringLiteral("pos"))->findChild<QLabel*>(QStringLiteral("gridItemCheck")));
     EXPECT_FALSE(panel->item(QStringLiteral("sales"))->findChild<QLabel*>(QStringLiteral("gridItemCheck")));
-    // Below the header bar, and a click beside the panel closes it without a choice.
+    // It slides down into place below the header bar as it fades in.
+    EXPECT_LT(panel->shown(), 1.0);
+    EXPECT_LT(panel->panel()->y(), home->contentArea()->headerBar()->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->shown() == 1.0; }, 30000));
     EXPECT_EQ(panel->panel()->y(), home->contentArea()->headerBar()->height());
+    // A click beside the panel closes it without a choice, backwards through
+    // the same transition.
     QPointer<orvo::HomeGridMenuPanel> layer = panel;
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(layer->width() - 20, layer->height() - 20));
+    ASSERT_FALSE(layer.isNull());
+    EXPECT_TRUE(layer->isClosing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer.isNull() || (layer->shown() > 0.0 && layer->shown() < 1.0); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return layer.isNull(); }, 30000));
     EXPECT_EQ(state()->currentPage(), QStringLiteral("pos"));
     // The menu is the window's, not the page's: a home page that goes while it
@@ -606,6 +659,9 @@ TEST_F(PosHomePageTest, Screenshots)
     delete window;
     open(SidebarStyle::grid, {1280, 720});
     home->gridMenuButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->gridMenuButton()->openPanel()->shown() > 0.3; }, 30000));
+    grab("home_grid_mid");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->gridMenuButton()->openPanel()->shown() == 1.0; }, 30000));
     grab("home_grid");
     home->gridMenuButton()->openPanel()->dismiss();
     home->controller()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));
