@@ -530,6 +530,21 @@ TEST_F(CalendarPageTest, AllTasksShowsItsEmptyStateAndPagesWithAProgressRow)
     EXPECT_EQ(model->totalRows(), 54);
 }
 
+// The chosen segment's fill comes in over 150 ms while the one left fades.
+TEST_F(CalendarPageTest, TheViewSwitchFillMovesToTheChosenSegment)
+{
+    open();
+    CalendarSidebar* sidebar = page->sidebar();
+    EXPECT_EQ(sidebar->segmentFill(CalendarViewMode::month), 1.0);
+    EXPECT_EQ(sidebar->segmentFill(CalendarViewMode::week), 0.0);
+    sidebar->modeButton(CalendarViewMode::week)->click();
+    EXPECT_LT(sidebar->segmentFill(CalendarViewMode::week), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return sidebar->segmentFill(CalendarViewMode::week) == 1.0 && sidebar->segmentFill(CalendarViewMode::month) == 0.0;
+    }, 10000));
+    EXPECT_TRUE(sidebar->modeButton(CalendarViewMode::week)->isChecked());
+}
+
 TEST_F(CalendarPageTest, EachModeInBothLanguages)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
@@ -550,6 +565,7 @@ TEST_F(CalendarPageTest, EachModeInBothLanguages)
             page->sidebar()->modeButton(mode)->click();
             QApplication::processEvents();
             EXPECT_EQ(page->controller().viewMode(), mode);
+            EXPECT_TRUE(QTest::qWaitFor([&, mode = mode] { return page->sidebar()->segmentFill(mode) == 1.0; }, 10000));
             grab(page.get(), QStringLiteral("calendar_%1_%2").arg(QLatin1String(name), language));
         }
         page->sidebar()->modeButton(CalendarViewMode::month)->click();
