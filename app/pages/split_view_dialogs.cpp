@@ -4,6 +4,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/literal_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -68,15 +69,24 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
     heading->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(heading);
 
+    // Chips and options carry their own fill and text colour: the program's
+    // button style would fill them all.
+    const QColor textColour = theme.scheme.onSurface;
     auto* directions = new QHBoxLayout;
     const auto option = [&](const QString& name, const QString& text, char16_t glyph) {
-        auto* button = new QPushButton(MaterialIcons::icon(glyph, primary, 20), text, this);
+        // The chosen option is filled, its icon and text in the on-primary
+        // colour; the other is outlined.
+        QIcon icon = MaterialIcons::icon(glyph, primary, 20);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, theme.scheme.onPrimary, 20, devicePixelRatioF()), QIcon::Normal, QIcon::On);
+        auto* button = new QPushButton(icon, literalAmpersands(text), this);
         button->setObjectName(name);
         button->setCheckable(true);
         button->setMinimumHeight(40);
-        button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:6px 12px}"
-                                             "QPushButton:checked{background:%2;border-color:%3;font-weight:600}")
-                                  .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.12)), primary.name()));
+        button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%4;border:1px solid %1;border-radius:8px;"
+                                             "padding:6px 12px}QPushButton:hover{background:%2}"
+                                             "QPushButton:checked{background:%3;color:%5;border-color:%3;font-weight:600}")
+                                  .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.08)),
+                                       primary.name(), textColour.name(), theme.scheme.onPrimary.name()));
         directions->addWidget(button);
         return button;
     };
@@ -103,9 +113,11 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
                                          HomePageCatalog::title(key), this);
             chip->setObjectName(QStringLiteral("splitChip_") + key);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:16px;padding:6px 12px}"
+            chip->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%4;border:1px solid %1;"
+                                               "border-radius:16px;padding:6px 12px}"
                                                "QPushButton:hover{background:%2;border-color:%3}")
-                                    .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.1)), primary.name()));
+                                    .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.1)),
+                                         primary.name(), textColour.name()));
             connect(chip, &QPushButton::clicked, this, [this, key] {
                 auto chosen = std::move(chosen_);
                 const Qt::Orientation axis = axis_;

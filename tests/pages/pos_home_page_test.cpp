@@ -21,6 +21,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -368,6 +370,38 @@ TEST_F(PosHomePageTest, NothingIsAskedWithoutEditsOrWhenSettingsIsChosenAgain)
     settings->dirty = true;
     choose(SidebarStyle::drawer, QStringLiteral("settings"));
     EXPECT_FALSE(openQuestion());
+}
+
+// Under the program's button style the setup dialog reads in both
+// languages: the chosen direction filled, the other outlined, "Top & Bottom"
+// as written, every chip's text standing out from its fill.
+TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        orvo::AppLocalizations::setActiveLocale(language);
+        open(SidebarStyle::drawer, {1280, 720});
+        home->setFocus();
+        QTest::keyClick(home, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+        auto* setup = shown<orvo::SplitSetupDialog>();
+        ASSERT_TRUE(setup);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+        auto* sideBySide = setup->findChild<QPushButton*>(QStringLiteral("splitSideBySide"));
+        auto* topBottom = setup->findChild<QPushButton*>(QStringLiteral("splitTopBottom"));
+        ASSERT_TRUE(sideBySide && topBottom);
+        EXPECT_TRUE(sideBySide->isChecked());
+        const QImage image = setup->grab().toImage();
+        const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(setup, QPoint(6, w->height() / 2))); };
+        EXPECT_EQ(fillOf(sideBySide).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
+        EXPECT_NE(fillOf(topBottom).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
+        EXPECT_NE(fillOf(setup->chip(QStringLiteral("contacts"))).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
+        const QStringList unreadable = orvo::test::unreadableTexts(setup);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        orvo::test::grabToPng(setup, QStringLiteral("split_setup_") + language);
+        setup->reject();
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST_F(PosHomePageTest, SplitViewShowsTwoPagesSideBySideAndTheShortcutsDriveIt)
