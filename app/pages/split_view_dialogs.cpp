@@ -12,7 +12,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPainter>
+#include <QStyle>
 #include <QToolButton>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -24,6 +30,82 @@ QColor faded(QColor color, double alpha)
     color.setAlphaF(alpha);
     return color;
 }
+
+constexpr char16_t kCheckCircle = 0xe86c;
+
+// One pane of the miniature: under the pointer it takes a stronger colour, an
+// outline, a 15 % larger icon and a check badge in its corner, over 200 ms.
+class PaneTile : public QPushButton {
+public:
+    static constexpr int kHoverMs = 200;
+
+    PaneTile(const QColor& color, QWidget* parent) : QPushButton(parent), color_(color), hover_(this)
+    {
+        setProperty("hoverProgress", 0.0);
+        setAttribute(Qt::WA_Hover);
+        setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none}"));
+        hover_.setDuration(kHoverMs);
+        connect(&hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            progress_ = value.toDouble();
+            setProperty("hoverProgress", progress_);  // read by tests
+            if (glyph_) glyph_->setPixmap(glyphPixmap());
+            update();
+        });
+    }
+    void setGlyph(QLabel* glyph)
+    {
+        glyph_ = glyph;
+        glyph_->setMinimumHeight(int(std::ceil(kIcon * 1.15)));
+        glyph_->setPixmap(glyphPixmap());
+    }
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        QPushButton::enterEvent(event);
+        animateTo(1.0);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QPushButton::leaveEvent(event);
+        animateTo(0.0);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = AppTheme::current().scheme.primary;
+        QColor fill = color_;
+        const double base = color_.alphaF();
+        fill.setAlphaF(float(base + (std::min(1.0, base * 2) - base) * progress_));
+        painter.setBrush(fill);
+        painter.setPen(progress_ > 0 ? QPen(faded(primary, progress_), 2) : Qt::NoPen);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        if (progress_ <= 0) return;
+        painter.setOpacity(progress_);
+        const QRect badge = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - 26, 6, 20, 20));
+        painter.drawPixmap(badge, MaterialIcons::pixmap(kCheckCircle, primary, 20, devicePixelRatioF()));
+    }
+
+private:
+    static constexpr int kIcon = 24;
+    void animateTo(double target)
+    {
+        hover_.stop();
+        hover_.setStartValue(progress_);
+        hover_.setEndValue(target);
+        hover_.start();
+    }
+    [[nodiscard]] QPixmap glyphPixmap() const
+    {
+        const int size = qRound(kIcon * (1.0 + 0.15 * progress_));
+        return MaterialIcons::pixmap(kTouchApp, AppTheme::current().scheme.primary, size, devicePixelRatioF());
+    }
+
+    QColor color_;
+    QVariantAnimation hover_;
+    QLabel* glyph_ = nullptr;
+    double progress_ = 0.0;
+};
 }  // namespace
 
 SplitSetupDialog* SplitSetupDialog::open(QWidget* parent, const QString& currentKey, Chosen chosen)
@@ -185,17 +267,14 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(3);
     const auto tile = [&](const char* pane, const QString& label, const QString& pageTitle, const QColor& color) {
-        auto* button = new QPushButton(miniature);
+        auto* button = new PaneTile(color, miniature);
         button->setObjectName(QStringLiteral("paneTile_") + QLatin1String(pane));
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px}"
-                                             "QPushButton:hover{border:2px solid %2}")
-                                  .arg(ThemeStyleSheet::color(color), theme.scheme.primary.name()));
         auto* inner = new QVBoxLayout(button);
         auto* glyph = new QLabel(button);
-        glyph->setPixmap(MaterialIcons::pixmap(kTouchApp, theme.scheme.primary, 24, devicePixelRatioF()));
         glyph->setAlignment(Qt::AlignCenter);
+        button->setGlyph(glyph);
         auto* name = new QLabel(label, button);
         name->setAlignment(Qt::AlignCenter);
         TextLook::apply(name, 13, QFont::DemiBold, theme.scheme.onSurface);

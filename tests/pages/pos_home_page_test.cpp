@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -481,7 +482,18 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     choose(SidebarStyle::grid, QStringLiteral("contacts"));
     auto* pane = shown<orvo::PaneSelectionDialog>();
     ASSERT_TRUE(pane);
-    pane->findChild<QAbstractButton*>(QStringLiteral("paneTile_left"))->click();
+    // The tile under the pointer is highlighted over its transition, and
+    // loses it when the pointer leaves.
+    QAbstractButton* leftTile = pane->findChild<QAbstractButton*>(QStringLiteral("paneTile_left"));
+    const auto hovered = [&] { return leftTile->property("hoverProgress").toDouble(); };
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(leftTile, &enter);
+    EXPECT_LT(hovered(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered() == 1.0; }, 30000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(leftTile, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered() == 0.0; }, 30000));
+    leftTile->click();
     EXPECT_FALSE(openQuestion());
     EXPECT_EQ(split.leftPageId(), QStringLiteral("contacts"));
     EXPECT_EQ(state()->currentPage(), QStringLiteral("contacts"));
