@@ -596,6 +596,17 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
     EXPECT_EQ(drawer->captions(), (QStringList{"Core", "Communication", "LMS", "Orders", "Business",
                                                "Human Resources", "System"}));
+    // Only the selected entry carries the 4 by 20 bar, 8 px from its end.
+    {
+        QAbstractButton* selected = drawer->entry(QStringLiteral("pos"));
+        ASSERT_TRUE(selected);
+        selected->layout()->activate();
+        auto* bar = selected->findChild<QWidget*>(QStringLiteral("drawerSelectedBar"));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->size(), QSize(4, 20));
+        EXPECT_EQ(selected->width() - bar->geometry().right() - 1, 8);
+        EXPECT_FALSE(drawer->entry(QStringLiteral("sales"))->findChild<QWidget*>(QStringLiteral("drawerSelectedBar")));
+    }
     for (const auto& [width, wide] : {std::pair{100, false}, std::pair{101, true}}) {
         drawer->setFixedWidth(width);
         EXPECT_TRUE(QTest::qWaitFor([&, w = width] { return drawer->width() == w; }, 30000));
