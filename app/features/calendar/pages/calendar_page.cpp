@@ -202,6 +202,10 @@ QWidget* CalendarPage::buildTaskList()
     cards_->setClock([this] { return now(); });
     taskList_->setItemDelegate(cards_);
     taskList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards are as wide as the list: laid out again when it narrows (the
+    // drawer opening beside it), never scrolled sideways.
+    taskList_->setResizeMode(QListView::Adjust);
+    taskList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     taskList_->setFrameShape(QFrame::NoFrame);
     connect(cards_, &CalendarEntryCardDelegate::entryOpened, this, &CalendarPage::openEntry);
     connect(cards_, &CalendarEntryCardDelegate::actionRequested, this,

@@ -530,6 +530,23 @@ TEST_F(CalendarPageTest, AllTasksShowsItsEmptyStateAndPagesWithAProgressRow)
     EXPECT_EQ(model->totalRows(), 54);
 }
 
+// A list that narrows (the drawer opening beside the page) lays its cards out
+// again to its new width instead of scrolling sideways.
+TEST_F(CalendarPageTest, AllTasksCardsFollowTheListsWidth)
+{
+    open(1280);
+    page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+    QApplication::processEvents();
+    QListView* list = page->taskList();
+    page->resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QRect first = list->visualRect(list->model()->index(1, 0));
+        return first.width() <= list->viewport()->width();
+    }, 10000));
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+}
+
 // The chosen segment's fill comes in over 150 ms while the one left fades.
 TEST_F(CalendarPageTest, TheViewSwitchFillMovesToTheChosenSegment)
 {
