@@ -191,6 +191,18 @@ void HomeDrawerNavigation::rebuild()
                         .arg(selected ? rgba(primary, 0.15) : QStringLiteral("transparent"),
                              selected ? primary.name() : theme.scheme.onSurface.name(),
                              selected ? QStringLiteral("600") : QStringLiteral("400"), rgba(primary, 0.08)));
+                if (selected) {
+                    // The selected entry's mark: a short bar 8 px from the row's end.
+                    auto* line = new QHBoxLayout(row);
+                    line->setContentsMargins(0, 0, 8, 0);
+                    line->addStretch(1);
+                    auto* bar = new QFrame(row);
+                    bar->setObjectName(QStringLiteral("drawerSelectedBar"));
+                    bar->setFixedSize(4, 20);
+                    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px").arg(primary.name()));
+                    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+                    line->addWidget(bar, 0, Qt::AlignVCenter);
+                }
                 button = row;
             } else {
                 auto* square = new QToolButton(entries_);

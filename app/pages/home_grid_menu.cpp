@@ -8,15 +8,17 @@
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
+#include <QEasingCurve>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -24,7 +26,24 @@ namespace orvo {
 
 namespace {
 constexpr char16_t kCheck = 0xe5ca;
+constexpr char16_t kArrowUp = 0xe316;    // keyboard_arrow_up
+constexpr char16_t kArrowDown = 0xe313;  // keyboard_arrow_down
 constexpr int kMinPanelHeight = 300;
+// The panel slides down from a tenth of its height above its place.
+constexpr double kSlideFraction = 0.1;
+
+QLabel* scrollArrow(char16_t glyph, const QString& name, QWidget* parent)
+{
+    auto* arrow = new QLabel(parent);
+    arrow->setObjectName(name);
+    arrow->setAlignment(Qt::AlignCenter);
+    QColor soft = AppTheme::current().scheme.primary;
+    soft.setAlphaF(0.7);
+    arrow->setPixmap(MaterialIcons::pixmap(glyph, soft, 18, parent->devicePixelRatioF()));
+    arrow->setFixedHeight(20);
+    arrow->hide();
+    return arrow;
+}
 
 }  // namespace
 
@@ -36,18 +55,69 @@ HomeGridMenuPanel::HomeGridMenuPanel(HomeController* home, QWidget* window, QWid
     panel_->setObjectName(QStringLiteral("gridMenuPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground, true);
     const ThemeData& theme = AppTheme::current();
-    panel_->setStyleSheet(QStringLiteral("#gridMenuPanel{background:%1;border-bottom-right-radius:12px}")
-                              .arg(theme.cardColor.name()));
-    auto* shadow = new QGraphicsDropShadowEffect(panel_);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 60));
-    panel_->setGraphicsEffect(shadow);
+    // The corner away from the window's edge is the rounded one.
+    const bool rtl = window->layoutDirection() == Qt::RightToLeft;
+    panel_->setStyleSheet(QStringLiteral("#gridMenuPanel{background:%1;border-bottom-%2-radius:12px}")
+                              .arg(theme.cardColor.name(), rtl ? QStringLiteral("left") : QStringLiteral("right")));
     build();
     window->installEventFilter(this);
     place();
+    transition_ = new QVariantAnimation(this);
+    transition_->setStartValue(0.0);
+    transition_->setEndValue(1.0);
+    transition_->setDuration(kTransitionMs);
+    connect(transition_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyTransition(value.toDouble()); });
+    connect(transition_, &QVariantAnimation::finished, this, [this] {
+        if (closing_) {
+            hide();
+            deleteLater();
+            return;
+        }
+        applyTransition(1.0);
+    });
+    applyTransition(0.0);
     show();
     raise();
+    transition_->start();
+}
+
+void HomeGridMenuPanel::applyTransition(double progress)
+{
+    shown_ = progress;
+    static const QEasingCurve slide(QEasingCurve::OutCubic);
+    const int offset = qRound(kSlideFraction * panel_->height() * (1.0 - slide.valueForProgress(progress)));
+    panel_->move(panel_->x(), restTop_ - offset);
+    // While it moves the layer paints a picture of the panel at the
+    // transition's strength: a widget under an opacity effect paints its
+    // scrolled list dark.
+    const bool moving = closing_ || progress < 1.0;
+    if (moving && snapshot_.isNull() && headerBar_) snapshot_ = takeSnapshot();
+    if (!moving) snapshot_ = QPixmap();
+    panel_->setVisible(headerBar_ && !moving);
+    update();
+}
+
+QPixmap HomeGridMenuPanel::takeSnapshot()
+{
+    if (panel_->isVisible()) return panel_->grab();
+    // Not shown yet: the first grab gives the list its size, so its range and
+    // arrows; the second shows them laid out.
+    panel_->layout()->activate();
+    (void)panel_->grab();
+    panel_->layout()->activate();
+    return panel_->grab();
+}
+
+void HomeGridMenuPanel::updateScrollIndicators()
+{
+    // A list that fits has nothing to scroll to, whatever a layout not yet
+    // settled says.
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    moreAbove_ = !fits_ && bar->value() > 0;
+    moreBelow_ = !fits_ && bar->value() < bar->maximum();
+    upArrow_->setVisible(moreAbove_);
+    downArrow_->setVisible(moreBelow_);
 }
 
 QAbstractButton* HomeGridMenuPanel::item(const QString& key) const
@@ -71,6 +141,7 @@ void HomeGridMenuPanel::build()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
+    const bool rtl = parentWidget()->layoutDirection() == Qt::RightToLeft;
     const QStringList pages = home_->compactList();
     bool first = true;
     for (const PageGroup& group : HomePageCatalog::navigationGroups(pages)) {
@@ -81,8 +152,9 @@ void HomeGridMenuPanel::build()
         header->setAttribute(Qt::WA_StyledBackground, true);
         QColor tint = primary;
         tint.setAlphaF(0.06);
-        header->setStyleSheet(QStringLiteral("#gridGroupHeader{background:%1;border-left:2px solid %2}")
-                                  .arg(ThemeStyleSheet::color(tint), primary.name()));
+        header->setStyleSheet(QStringLiteral("#gridGroupHeader{background:%1;border-%2:2px solid %3}")
+                                  .arg(ThemeStyleSheet::color(tint), rtl ? QStringLiteral("right") : QStringLiteral("left"),
+                                       primary.name()));
         auto* headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(12, 4, 12, 4);
         auto* groupIcon = new QLabel(header);
@@ -143,7 +215,16 @@ void HomeGridMenuPanel::build()
         }
     }
     scroll_->setWidget(content);
-    outer->addWidget(scroll_);
+    upArrow_ = scrollArrow(kArrowUp, QStringLiteral("gridMenuMoreAbove"), panel_);
+    downArrow_ = scrollArrow(kArrowDown, QStringLiteral("gridMenuMoreBelow"), panel_);
+    outer->addWidget(upArrow_);
+    outer->addWidget(scroll_, 1);
+    outer->addWidget(downArrow_);
+    // The range is known once the list is laid out; it changes with the
+    // window and with an arrow taking its row.
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &HomeGridMenuPanel::updateScrollIndicators);
+    connect(bar, &QScrollBar::rangeChanged, this, &HomeGridMenuPanel::updateScrollIndicators);
 }
 
 void HomeGridMenuPanel::place()
@@ -158,17 +239,36 @@ void HomeGridMenuPanel::place()
     const int maxHeight = std::max(kMinPanelHeight, height() - top - 16);
     const QSize content = scroll_->widget()->sizeHint();
     const int panelWidth = content.width() + 16;
-    const int panelHeight = std::min(maxHeight, content.height() + 2);
+    fits_ = content.height() + 2 <= maxHeight;
+    const int panelHeight = fits_ ? content.height() + 2 : maxHeight;
     const int left = layoutDirection() == Qt::RightToLeft ? width() - panelWidth : 0;
+    restTop_ = top;
     panel_->setGeometry(left, top, panelWidth, panelHeight);
-    panel_->show();
+    if (transition_) applyTransition(shown_);
+    panel_->layout()->activate();
+    updateScrollIndicators();
 }
 
-void HomeGridMenuPanel::dismiss()
+void HomeGridMenuPanel::dismiss(bool animated)
 {
     if (parentWidget()) parentWidget()->removeEventFilter(this);
-    hide();
-    deleteLater();
+    if (!animated) {
+        transition_->stop();
+        closing_ = true;
+        hide();
+        deleteLater();
+        return;
+    }
+    if (closing_) return;
+    closing_ = true;
+    // What is under the closing layer takes the clicks already.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const double from = shown_;
+    applyTransition(from);
+    transition_->stop();
+    transition_->setDirection(QAbstractAnimation::Backward);
+    transition_->start();
+    transition_->setCurrentTime(qRound(from * kTransitionMs));
 }
 
 void HomeGridMenuPanel::mousePressEvent(QMouseEvent* event)
@@ -179,7 +279,25 @@ void HomeGridMenuPanel::mousePressEvent(QMouseEvent* event)
 void HomeGridMenuPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 66));
+    painter.fillRect(rect(), QColor(0, 0, 0, qRound(66 * shown_)));
+    if (!headerBar_ || shown_ <= 0.0) return;
+    const QRect at = panel_->geometry();
+    // A soft shadow 4 pixels down, in rings fading outwards, around the panel.
+    painter.save();
+    painter.setClipRegion(QRegion(rect()) - QRegion(at));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF under = QRectF(at).translated(0, 4);
+    constexpr int kRings = 8;
+    for (int i = kRings; i >= 1; --i) {
+        painter.setBrush(QColor(0, 0, 0, qRound(shown_ * 40.0 / kRings * (kRings + 1 - i) / kRings)));
+        painter.drawRoundedRect(under.adjusted(-i, -i, i, i), 12 + i, 12 + i);
+    }
+    painter.restore();
+    if (!snapshot_.isNull()) {
+        painter.setOpacity(shown_);
+        painter.drawPixmap(at.topLeft(), snapshot_);
+    }
 }
 
 bool HomeGridMenuPanel::eventFilter(QObject* watched, QEvent* event)
@@ -196,20 +314,28 @@ HomeGridMenuButton::HomeGridMenuButton(HomeController* home, QWidget* headerBar,
     setFixedSize(40, 40);
     setIconSize(QSize(24, 24));
     setCursor(Qt::PointingHandCursor);
-    setIcon(MaterialIcons::icon(MaterialIcons::menu, AppTheme::current().scheme.primary, 24));
+    const QColor primary = AppTheme::current().scheme.primary;
+    setIcon(MaterialIcons::icon(MaterialIcons::menu, primary, 24));
+    QColor hover = primary, press = primary;
+    hover.setAlphaF(0.08);
+    press.setAlphaF(0.16);
+    setStyleSheet(QStringLiteral("QToolButton#gridMenuButton{border-radius:20px}"
+                                 "QToolButton#gridMenuButton:hover{background:%1}"
+                                 "QToolButton#gridMenuButton:pressed{background:%2}")
+                      .arg(ThemeStyleSheet::color(hover), ThemeStyleSheet::color(press)));
     setToolTip(QStringLiteral("Menu"));
     connect(this, &QToolButton::clicked, this, &HomeGridMenuButton::openMenu);
 }
 
 HomeGridMenuButton::~HomeGridMenuButton()
 {
-    if (panel_) panel_->dismiss();
+    if (panel_) panel_->dismiss(false);
 }
 
 void HomeGridMenuButton::openMenu()
 {
     if (!isVisible() || !window()) return;
-    if (panel_) panel_->dismiss();
+    if (panel_) panel_->dismiss(false);
     panel_ = new HomeGridMenuPanel(home_, window(), headerBar_);
     // Journeys on the real program read what the panel lists, in its order.
     AppLogger::i(QStringLiteral("Grid menu opened: ") + panel_->listedKeys().join(QStringLiteral(", ")));

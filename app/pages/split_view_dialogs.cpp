@@ -4,6 +4,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/widgets/literal_text.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -11,7 +12,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPainter>
+#include <QStyle>
 #include <QToolButton>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -23,6 +30,82 @@ QColor faded(QColor color, double alpha)
     color.setAlphaF(alpha);
     return color;
 }
+
+constexpr char16_t kCheckCircle = 0xe86c;
+
+// One pane of the miniature: under the pointer it takes a stronger colour, an
+// outline, a 15 % larger icon and a check badge in its corner, over 200 ms.
+class PaneTile : public QPushButton {
+public:
+    static constexpr int kHoverMs = 200;
+
+    PaneTile(const QColor& color, QWidget* parent) : QPushButton(parent), color_(color), hover_(this)
+    {
+        setProperty("hoverProgress", 0.0);
+        setAttribute(Qt::WA_Hover);
+        setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none}"));
+        hover_.setDuration(kHoverMs);
+        connect(&hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            progress_ = value.toDouble();
+            setProperty("hoverProgress", progress_);  // read by tests
+            if (glyph_) glyph_->setPixmap(glyphPixmap());
+            update();
+        });
+    }
+    void setGlyph(QLabel* glyph)
+    {
+        glyph_ = glyph;
+        glyph_->setMinimumHeight(int(std::ceil(kIcon * 1.15)));
+        glyph_->setPixmap(glyphPixmap());
+    }
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        QPushButton::enterEvent(event);
+        animateTo(1.0);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QPushButton::leaveEvent(event);
+        animateTo(0.0);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = AppTheme::current().scheme.primary;
+        QColor fill = color_;
+        const double base = color_.alphaF();
+        fill.setAlphaF(float(base + (std::min(1.0, base * 2) - base) * progress_));
+        painter.setBrush(fill);
+        painter.setPen(progress_ > 0 ? QPen(faded(primary, progress_), 2) : Qt::NoPen);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        if (progress_ <= 0) return;
+        painter.setOpacity(progress_);
+        const QRect badge = QStyle::visualRect(layoutDirection(), rect(), QRect(width() - 26, 6, 20, 20));
+        painter.drawPixmap(badge, MaterialIcons::pixmap(kCheckCircle, primary, 20, devicePixelRatioF()));
+    }
+
+private:
+    static constexpr int kIcon = 24;
+    void animateTo(double target)
+    {
+        hover_.stop();
+        hover_.setStartValue(progress_);
+        hover_.setEndValue(target);
+        hover_.start();
+    }
+    [[nodiscard]] QPixmap glyphPixmap() const
+    {
+        const int size = qRound(kIcon * (1.0 + 0.15 * progress_));
+        return MaterialIcons::pixmap(kTouchApp, AppTheme::current().scheme.primary, size, devicePixelRatioF());
+    }
+
+    QColor color_;
+    QVariantAnimation hover_;
+    QLabel* glyph_ = nullptr;
+    double progress_ = 0.0;
+};
 }  // namespace
 
 SplitSetupDialog* SplitSetupDialog::open(QWidget* parent, const QString& currentKey, Chosen chosen)
@@ -68,15 +151,24 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
     heading->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(heading);
 
+    // Chips and options carry their own fill and text colour: the program's
+    // button style would fill them all.
+    const QColor textColour = theme.scheme.onSurface;
     auto* directions = new QHBoxLayout;
     const auto option = [&](const QString& name, const QString& text, char16_t glyph) {
-        auto* button = new QPushButton(MaterialIcons::icon(glyph, primary, 20), text, this);
+        // The chosen option is filled, its icon and text in the on-primary
+        // colour; the other is outlined.
+        QIcon icon = MaterialIcons::icon(glyph, primary, 20);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, theme.scheme.onPrimary, 20, devicePixelRatioF()), QIcon::Normal, QIcon::On);
+        auto* button = new QPushButton(icon, literalAmpersands(text), this);
         button->setObjectName(name);
         button->setCheckable(true);
         button->setMinimumHeight(40);
-        button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;padding:6px 12px}"
-                                             "QPushButton:checked{background:%2;border-color:%3;font-weight:600}")
-                                  .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.12)), primary.name()));
+        button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%4;border:1px solid %1;border-radius:8px;"
+                                             "padding:6px 12px}QPushButton:hover{background:%2}"
+                                             "QPushButton:checked{background:%3;color:%5;border-color:%3;font-weight:600}")
+                                  .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.08)),
+                                       primary.name(), textColour.name(), theme.scheme.onPrimary.name()));
         directions->addWidget(button);
         return button;
     };
@@ -103,9 +195,11 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
                                          HomePageCatalog::title(key), this);
             chip->setObjectName(QStringLiteral("splitChip_") + key);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:16px;padding:6px 12px}"
+            chip->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%4;border:1px solid %1;"
+                                               "border-radius:16px;padding:6px 12px}"
                                                "QPushButton:hover{background:%2;border-color:%3}")
-                                    .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.1)), primary.name()));
+                                    .arg(ThemeStyleSheet::color(theme.colors.border), ThemeStyleSheet::color(faded(primary, 0.1)),
+                                         primary.name(), textColour.name()));
             connect(chip, &QPushButton::clicked, this, [this, key] {
                 auto chosen = std::move(chosen_);
                 const Qt::Orientation axis = axis_;
@@ -173,17 +267,14 @@ PaneSelectionDialog::PaneSelectionDialog(QWidget* parent, const QString& key, Ch
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(3);
     const auto tile = [&](const char* pane, const QString& label, const QString& pageTitle, const QColor& color) {
-        auto* button = new QPushButton(miniature);
+        auto* button = new PaneTile(color, miniature);
         button->setObjectName(QStringLiteral("paneTile_") + QLatin1String(pane));
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px}"
-                                             "QPushButton:hover{border:2px solid %2}")
-                                  .arg(ThemeStyleSheet::color(color), theme.scheme.primary.name()));
         auto* inner = new QVBoxLayout(button);
         auto* glyph = new QLabel(button);
-        glyph->setPixmap(MaterialIcons::pixmap(kTouchApp, theme.scheme.primary, 24, devicePixelRatioF()));
         glyph->setAlignment(Qt::AlignCenter);
+        button->setGlyph(glyph);
         auto* name = new QLabel(label, button);
         name->setAlignment(Qt::AlignCenter);
         TextLook::apply(name, 13, QFont::DemiBold, theme.scheme.onSurface);

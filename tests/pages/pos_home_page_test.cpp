@@ -21,15 +21,20 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -368,6 +373,38 @@ TEST_F(PosHomePageTest, NothingIsAskedWithoutEditsOrWhenSettingsIsChosenAgain)
     EXPECT_FALSE(openQuestion());
 }
 
+// Under the program's button style the setup dialog reads in both
+// languages: the chosen direction filled, the other outlined, "Top & Bottom"
+// as written, every chip's text standing out from its fill.
+TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        orvo::AppLocalizations::setActiveLocale(language);
+        open(SidebarStyle::drawer, {1280, 720});
+        home->setFocus();
+        QTest::keyClick(home, Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
+        auto* setup = shown<orvo::SplitSetupDialog>();
+        ASSERT_TRUE(setup);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(setup));
+        auto* sideBySide = setup->findChild<QPushButton*>(QStringLiteral("splitSideBySide"));
+        auto* topBottom = setup->findChild<QPushButton*>(QStringLiteral("splitTopBottom"));
+        ASSERT_TRUE(sideBySide && topBottom);
+        EXPECT_TRUE(sideBySide->isChecked());
+        const QImage image = setup->grab().toImage();
+        const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(setup, QPoint(6, w->height() / 2))); };
+        EXPECT_EQ(fillOf(sideBySide).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
+        EXPECT_NE(fillOf(topBottom).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
+        EXPECT_NE(fillOf(setup->chip(QStringLiteral("contacts"))).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
+        const QStringList unreadable = orvo::test::unreadableTexts(setup);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        orvo::test::grabToPng(setup, QStringLiteral("split_setup_") + language);
+        setup->reject();
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 TEST_F(PosHomePageTest, SplitViewShowsTwoPagesSideBySideAndTheShortcutsDriveIt)
 {
     open(SidebarStyle::drawer, {1280, 720});
@@ -445,7 +482,18 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     choose(SidebarStyle::grid, QStringLiteral("contacts"));
     auto* pane = shown<orvo::PaneSelectionDialog>();
     ASSERT_TRUE(pane);
-    pane->findChild<QAbstractButton*>(QStringLiteral("paneTile_left"))->click();
+    // The tile under the pointer is highlighted over its transition, and
+    // loses it when the pointer leaves.
+    QAbstractButton* leftTile = pane->findChild<QAbstractButton*>(QStringLiteral("paneTile_left"));
+    const auto hovered = [&] { return leftTile->property("hoverProgress").toDouble(); };
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(leftTile, &enter);
+    EXPECT_LT(hovered(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered() == 1.0; }, 30000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(leftTile, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hovered() == 0.0; }, 30000));
+    leftTile->click();
     EXPECT_FALSE(openQuestion());
     EXPECT_EQ(split.leftPageId(), QStringLiteral("contacts"));
     EXPECT_EQ(state()->currentPage(), QStringLiteral("contacts"));
@@ -457,6 +505,49 @@ TEST_F(PosHomePageTest, InSplitModeAChosenPageGoesToTheChosenPaneOrBlinksItsPane
     question->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
     EXPECT_EQ(split.rightPageId(), QStringLiteral("settings"));
     EXPECT_TRUE(settings->dirty);
+}
+
+// In a low window the panel keeps its 300 pixels and scrolls, an arrow
+// saying which way there is more; a list that fits shows neither arrow.
+TEST_F(PosHomePageTest, GridMenuArrowsFollowTheScroll)
+{
+    struct Case {
+        QSize window;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{{1280, 420}, true}, Case{{1280, 1500}, false}}) {
+        SCOPED_TRACE(c.window.height());
+        open(SidebarStyle::grid, c.window);
+        home->gridMenuButton()->click();
+        QPointer<orvo::HomeGridMenuPanel> panel = home->gridMenuButton()->openPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->shown() == 1.0; }, 30000));
+        QApplication::processEvents();
+        auto* above = panel->findChild<QWidget*>(QStringLiteral("gridMenuMoreAbove"));
+        auto* below = panel->findChild<QWidget*>(QStringLiteral("gridMenuMoreBelow"));
+        ASSERT_TRUE(above && below);
+        const auto arrows = [&] { return std::pair{above->isVisible(), below->isVisible()}; };
+        EXPECT_FALSE(panel->moreAbove());
+        EXPECT_EQ(panel->moreBelow(), c.scrolls) << panel->list()->verticalScrollBar()->maximum() << " panel " << panel->panel()->height() << " content " << panel->list()->widget()->sizeHint().height() << " viewport " << panel->list()->viewport()->height() << " window " << window->height() << " layer " << panel->height();
+        EXPECT_EQ(arrows(), std::pair(false, c.scrolls));
+        if (c.scrolls) {
+            EXPECT_GE(panel->panel()->height(), 300);
+            QScrollBar* bar = panel->list()->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
+            EXPECT_TRUE(panel->moreAbove() && panel->moreBelow());
+            EXPECT_EQ(arrows(), std::pair(true, true));
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            bar->setValue(bar->maximum());
+            EXPECT_TRUE(panel->moreAbove());
+            EXPECT_FALSE(panel->moreBelow());
+            EXPECT_EQ(arrows(), std::pair(true, false));
+            orvo::test::grabToPng(window, QStringLiteral("home_grid_scrolled"));
+        }
+        panel->dismiss();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 30000));
+        delete std::exchange(window, nullptr);
+    }
 }
 
 TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
@@ -472,10 +563,18 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
     EXPECT_FALSE(panel->listedKeys().contains(QStringLiteral("tables")));
     EXPECT_TRUE(panel->item(QStringLiteral("pos"))->findChild<QLabel*>(QStringLiteral("gridItemCheck")));
     EXPECT_FALSE(panel->item(QStringLiteral("sales"))->findChild<QLabel*>(QStringLiteral("gridItemCheck")));
-    // Below the header bar, and a click beside the panel closes it without a choice.
+    // It slides down into place below the header bar as it fades in.
+    EXPECT_LT(panel->shown(), 1.0);
+    EXPECT_LT(panel->panel()->y(), home->contentArea()->headerBar()->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->shown() == 1.0; }, 30000));
     EXPECT_EQ(panel->panel()->y(), home->contentArea()->headerBar()->height());
+    // A click beside the panel closes it without a choice, backwards through
+    // the same transition.
     QPointer<orvo::HomeGridMenuPanel> layer = panel;
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(layer->width() - 20, layer->height() - 20));
+    ASSERT_FALSE(layer.isNull());
+    EXPECT_TRUE(layer->isClosing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer.isNull() || (layer->shown() > 0.0 && layer->shown() < 1.0); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return layer.isNull(); }, 30000));
     EXPECT_EQ(state()->currentPage(), QStringLiteral("pos"));
     // The menu is the window's, not the page's: a home page that goes while it
@@ -497,6 +596,17 @@ TEST_F(PosHomePageTest, GridMenuBackdropAndDrawerForms)
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawer->width() == orvo::HomeDrawerNavigation::kExpandedWidth; }, 30000));
     EXPECT_EQ(drawer->captions(), (QStringList{"Core", "Communication", "LMS", "Orders", "Business",
                                                "Human Resources", "System"}));
+    // Only the selected entry carries the 4 by 20 bar, 8 px from its end.
+    {
+        QAbstractButton* selected = drawer->entry(QStringLiteral("pos"));
+        ASSERT_TRUE(selected);
+        selected->layout()->activate();
+        auto* bar = selected->findChild<QWidget*>(QStringLiteral("drawerSelectedBar"));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->size(), QSize(4, 20));
+        EXPECT_EQ(selected->width() - bar->geometry().right() - 1, 8);
+        EXPECT_FALSE(drawer->entry(QStringLiteral("sales"))->findChild<QWidget*>(QStringLiteral("drawerSelectedBar")));
+    }
     for (const auto& [width, wide] : {std::pair{100, false}, std::pair{101, true}}) {
         drawer->setFixedWidth(width);
         EXPECT_TRUE(QTest::qWaitFor([&, w = width] { return drawer->width() == w; }, 30000));
@@ -606,6 +716,9 @@ TEST_F(PosHomePageTest, Screenshots)
     delete window;
     open(SidebarStyle::grid, {1280, 720});
     home->gridMenuButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->gridMenuButton()->openPanel()->shown() > 0.3; }, 30000));
+    grab("home_grid_mid");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->gridMenuButton()->openPanel()->shown() == 1.0; }, 30000));
     grab("home_grid");
     home->gridMenuButton()->openPanel()->dismiss();
     home->controller()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));

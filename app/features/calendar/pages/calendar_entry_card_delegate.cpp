@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QAbstractItemView>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -89,8 +91,16 @@ struct CalendarEntryCardDelegate::Layout {
 };
 
 CalendarEntryCardDelegate::CalendarEntryCardDelegate(CalendarTaskListModel* model, TaskLookup tasks, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), tasks_(std::move(tasks))
+    : QStyledItemDelegate(parent), model_(model), tasks_(std::move(tasks)), spin_(new QTimer(this))
 {
+    spin_->setInterval(33);
+    // Stops once a tick finds the ring no longer painted (scrolled away, list hidden).
+    connect(spin_, &QTimer::timeout, this, [this] {
+        if (!progressPainted_) return spin_->stop();
+        progressPainted_ = false;
+        spinAngle_ = (spinAngle_ + 12) % 360;
+        if (auto* view = qobject_cast<QAbstractItemView*>(QObject::parent())) view->viewport()->update(progressRect_);
+    });
 }
 
 CalendarEntryCardDelegate::State CalendarEntryCardDelegate::stateOf(const OrderEvent& entry, const QDateTime& now)
@@ -191,6 +201,7 @@ QRect CalendarEntryCardDelegate::buttonRect(const Layout& l, Action action)
 QSize CalendarEntryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.data(CalendarTaskListModel::IsHeaderRole).toBool()) return {option.rect.width(), 16 + 36 + 8};
+    if (index.data(CalendarTaskListModel::IsProgressRole).toBool()) return {option.rect.width(), 16 + 24 + 16};
     const OrderEvent* entry = model_->entryAt(index.row());
     if (!entry) return QStyledItemDelegate::sizeHint(option, index);
     return {option.rect.width(), layoutOf(option, *entry).rowHeight};
@@ -203,10 +214,23 @@ void CalendarEntryCardDelegate::paint(QPainter* painter, const QStyleOptionViewI
     painter->setRenderHint(QPainter::Antialiasing);
     if (index.data(CalendarTaskListModel::IsHeaderRole).toBool()) {
         paintHeader(painter, option.rect, index, option.direction);
+    } else if (index.data(CalendarTaskListModel::IsProgressRole).toBool()) {
+        paintProgress(painter, option.rect);
     } else if (const OrderEvent* entry = model_->entryAt(index.row())) {
         paintCard(painter, option, *entry);
     }
     painter->restore();
+}
+
+void CalendarEntryCardDelegate::paintProgress(QPainter* painter, const QRect& rect) const
+{
+    const QRectF ring(rect.center().x() - 12, rect.top() + 16, 24, 24);
+    painter->setPen(QPen(AppTheme::current().scheme.primary, 2, Qt::SolidLine, Qt::RoundCap));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawArc(ring.adjusted(1, 1, -1, -1), -spinAngle_ * 16, 270 * 16);
+    progressRect_ = rect;
+    progressPainted_ = true;
+    if (!spin_->isActive()) spin_->start();
 }
 
 void CalendarEntryCardDelegate::paintHeader(QPainter* painter, const QRect& rect, const QModelIndex& index,

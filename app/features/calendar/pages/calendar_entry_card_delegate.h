@@ -2,7 +2,8 @@
 // bands, entries as cards (date box, title, description or order lines, the
 // status badge and action buttons of a task, an order's total). A tap on a
 // task card expands it over 250 ms to show its priority, category, duration
-// and assignees; a tap on another card asks the page to open it. UI thread.
+// and assignees; a tap on another card asks the page to open it. The row
+// after the last shown one, while more remain, is a turning ring. UI thread.
 #pragma once
 
 #include "app/features/calendar/models/task.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 
+class QTimer;
 class QVariantAnimation;
 
 namespace orvo {
@@ -71,6 +73,7 @@ private:
     void paintHeader(QPainter* painter, const QRect& rect, const QModelIndex& index, Qt::LayoutDirection dir) const;
     void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const OrderEvent& entry) const;
     void paintExpanded(QPainter* painter, const Layout& layout, const OrderEvent& entry, bool overdue) const;
+    void paintProgress(QPainter* painter, const QRect& rect) const;
     [[nodiscard]] QString tr2(const char* en, const char* ar) const;
     [[nodiscard]] QDateTime now() const { return now_ ? now_() : QDateTime::currentDateTime(); }
 
@@ -81,6 +84,11 @@ private:
     QSet<QString> expanded_;
     QHash<QString, double> progress_;
     QHash<QString, QVariantAnimation*> running_;
+    // The progress row's ring turns while it is painted.
+    QTimer* spin_ = nullptr;
+    int spinAngle_ = 0;
+    mutable QRect progressRect_;
+    mutable bool progressPainted_ = false;
 };
 
 }  // namespace orvo

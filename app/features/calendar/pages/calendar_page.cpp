@@ -12,6 +12,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -201,6 +202,10 @@ QWidget* CalendarPage::buildTaskList()
     cards_->setClock([this] { return now(); });
     taskList_->setItemDelegate(cards_);
     taskList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards are as wide as the list: laid out again when it narrows (the
+    // drawer opening beside it), never scrolled sideways.
+    taskList_->setResizeMode(QListView::Adjust);
+    taskList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     taskList_->setFrameShape(QFrame::NoFrame);
     connect(cards_, &CalendarEntryCardDelegate::entryOpened, this, &CalendarPage::openEntry);
     connect(cards_, &CalendarEntryCardDelegate::actionRequested, this,
@@ -212,6 +217,36 @@ QWidget* CalendarPage::buildTaskList()
                 }
             });
     return taskList_;
+}
+
+QWidget* CalendarPage::buildAllTasksEmptyState()
+{
+    allTasksEmpty_ = new QWidget(this);
+    allTasksEmpty_->setObjectName(QStringLiteral("allTasksEmptyState"));
+    const AppColors& colors = AppTheme::current().colors;
+    auto* column = new QVBoxLayout(allTasksEmpty_);
+    column->addStretch(1);
+    auto* icon = new QLabel(allTasksEmpty_);
+    icon->setFixedSize(80, 80);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(MaterialIcons::pixmap(0xe615, colors.neutral, 48, devicePixelRatioF()));  // event_busy
+    QColor circle = colors.neutralLight;
+    circle.setAlphaF(0.3f);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;").arg(circle.name(QColor::HexArgb)));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* title = new QLabel(t("No scheduled events for this day", "لا توجد أحداث مجدولة لهذا اليوم"), allTasksEmpty_);
+    title->setObjectName(QStringLiteral("allTasksEmptyTitle"));
+    TextLook::apply(title, 16, QFont::Medium, colors.textSecondary);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    auto* hint = new QLabel(t("Scheduled orders and tasks will appear here", "ستظهر الطلبات المجدولة والمهام هنا"),
+                            allTasksEmpty_);
+    hint->setObjectName(QStringLiteral("allTasksEmptyHint"));
+    TextLook::apply(hint, 14, QFont::Normal, colors.neutral);
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return allTasksEmpty_;
 }
 
 QWidget* CalendarPage::buildContent()
@@ -249,6 +284,7 @@ QWidget* CalendarPage::buildContent()
     views_->addWidget(week_);
     views_->addWidget(day_);
     views_->addWidget(buildTaskList());
+    views_->addWidget(buildAllTasksEmptyState());
     row->addWidget(views_, 1);
     sidebar_ = new CalendarSidebar(page);
     sidebar_->setCounts([this](const QDate& day) { return controller_->countForDay(day); });
@@ -338,7 +374,7 @@ void CalendarPage::refreshViews()
         taskModel_->setGroups(calendar_groups::group(entries, controller_->allTasks(), controller_->groupingType(),
                                                      controller_->sortOrder()),
                               controller_->displayedTaskCount());
-        views_->setCurrentWidget(taskList_);
+        views_->setCurrentWidget(taskModel_->totalRows() == 0 ? allTasksEmpty_ : static_cast<QWidget*>(taskList_));
         break;
     }
     }

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] QLineEdit* searchField() const { return search_; }
     [[nodiscard]] QPushButton* addTaskButton() const { return addTask_; }
     [[nodiscard]] QListView* taskList() const { return taskList_; }
+    // What the all-tasks mode shows in place of an empty list.
+    [[nodiscard]] QWidget* allTasksEmptyState() const { return allTasksEmpty_; }
     [[nodiscard]] CalendarEntryCardDelegate* taskCards() const { return cards_; }
     [[nodiscard]] QWidget* currentView() const;
     // The last message the page showed (the snackbar's text).
@@ -85,6 +87,7 @@ private:
     QWidget* buildContent();
     QWidget* buildLoading();
     QWidget* buildTaskList();
+    QWidget* buildAllTasksEmptyState();
     QComboBox* addGroupChoice(QWidget* dialog, QVBoxLayout* column);
     void refresh();
     void refreshTopBar();
@@ -133,6 +136,7 @@ private:
     DayTimeSlotView* day_ = nullptr;
     QListView* taskList_ = nullptr;
     CalendarTaskListModel* taskModel_ = nullptr;
+    QWidget* allTasksEmpty_ = nullptr;
     CalendarEntryCardDelegate* cards_ = nullptr;
     CalendarSidebar* sidebar_ = nullptr;
     QPointer<QWidget> dropdown_;

@@ -3,18 +3,17 @@
 #include <QColor>
 #include <QFont>
 
+#include <algorithm>
+
 namespace orvo {
 
-void CalendarTaskListModel::setGroups(std::vector<CalendarEntryGroup> groups, int shownEntries)
+void CalendarTaskListModel::setGroups(std::vector<CalendarEntryGroup> groups, int shownRows)
 {
     beginResetModel();
     groups_ = std::move(groups);
-    rows_.clear();
-    int entries = 0;
-    for (const CalendarListRow& row : calendar_groups::rows(groups_)) {
-        if (!row.isHeader && entries++ >= shownEntries) break;
-        rows_.push_back(row);
-    }
+    rows_ = calendar_groups::rows(groups_);
+    totalRows_ = int(rows_.size());
+    rows_.resize(std::size_t(std::clamp(shownRows, 0, totalRows_)));
     endResetModel();
 }
 
@@ -41,12 +40,18 @@ QModelIndex CalendarTaskListModel::indexOf(const QString& entryId) const
 
 int CalendarTaskListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(rows_.size()) + (hasMore() ? 1 : 0);
 }
 
 QVariant CalendarTaskListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(rows_.size())) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (index.row() == int(rows_.size())) {
+        if (role == IsProgressRole) return true;
+        if (role == IsHeaderRole) return false;
+        return {};
+    }
+    if (role == IsProgressRole) return false;
     const CalendarListRow& row = rows_[std::size_t(index.row())];
     const CalendarEntryGroup& group = groups_[std::size_t(row.group)];
     if (role == IsHeaderRole) return row.isHeader;

@@ -1,17 +1,14 @@
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
 
-#include "app/core/app_logger.h"
-#include "app/data/data_service.h"
-#include "app/data/data_service/settings_data_service.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/receipt_service.h"
+#include "app/features/pos/widgets/payment_method_dialog.h"
 #include "app/l10n/app_localizations.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,19 +26,11 @@ bool arabicFor(QWidget* parent) { return AppLocalizations::of(parent).localeName
 
 void ScheduledOrdersPrompts::paymentMethod(QWidget* parent, bool offerPayLater, Answer<QString> answer)
 {
-    QStringList methods;
-    try {
-        methods = DataService::current().settings().loadPaymentMethods();
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Failed to load payment methods"), error);
-    }
-    if (methods.isEmpty()) methods << QStringLiteral("Cash");
-    if (offerPayLater && !methods.contains(QStringLiteral("Pay Later"))) methods << QStringLiteral("Pay Later");
+    // The till's own dialog: the business's methods with their badges, cash first chosen.
     const bool ar = arabicFor(parent);
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, text(ar, QStringLiteral("Select Payment Method"), QStringLiteral("اختر طريقة الدفع")),
-                                                 QString(), methods, 0, false, &ok);
-    answer(ok ? std::optional<QString>(chosen) : std::nullopt);
+    showPaymentMethodDialog(parent, offerPayLater, text(ar, QStringLiteral("Select"), QStringLiteral("اختيار")),
+                            text(ar, QStringLiteral("Select Payment Method"), QStringLiteral("اختر طريقة الدفع")),
+                            std::move(answer));
 }
 
 void ScheduledOrdersPrompts::confirm(QWidget* parent, const Confirmation& q, std::function<void(int)> answer)

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -181,9 +182,8 @@ QWidget* CalendarSidebar::buildModeSwitch()
     box->setStyleSheet(QStringLiteral("#viewModeSwitch { border: 1px solid %1; border-radius: 10px; }"
                                       "#viewModeSwitch QPushButton { background: transparent; border: none; "
                                       "border-radius: 8px; padding: 8px 4px; font-weight: 600; color: %2; }"
-                                      "#viewModeSwitch QPushButton:checked { background: %3; color: %4; font-weight: 700; }")
-                           .arg(theme.colors.divider.name(), muted.name(QColor::HexArgb), theme.scheme.primary.name(),
-                                theme.scheme.onPrimary.name()));
+                                      "#viewModeSwitch QPushButton:checked { color: %3; font-weight: 700; }")
+                           .arg(theme.colors.divider.name(), muted.name(QColor::HexArgb), theme.scheme.onPrimary.name()));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
@@ -200,10 +200,42 @@ QWidget* CalendarSidebar::buildModeSwitch()
         button->setCursor(Qt::PointingHandCursor);
         group->addButton(button);
         row->addWidget(button, 1);
-        modes_.at(std::size_t(mode)) = button;
+        const auto index = std::size_t(mode);
+        modes_.at(index) = button;
+        auto* fade = new QVariantAnimation(button);
+        fade->setDuration(kFillMs);
+        fading_.at(index) = fade;
+        connect(fade, &QVariantAnimation::valueChanged, this, [this, index](const QVariant& value) {
+            fills_.at(index) = value.toDouble();
+            paintFill(index);
+        });
+        connect(button, &QPushButton::toggled, this, [this, index](bool chosen) { fillSegment(index, chosen); });
         connect(button, &QPushButton::clicked, this, [this, mode = mode] { emit viewModeChosen(mode); });
+        paintFill(index);
     }
     return box;
+}
+
+void CalendarSidebar::fillSegment(std::size_t index, bool chosen)
+{
+    QVariantAnimation* fade = fading_.at(index);
+    fade->stop();
+    const double target = chosen ? 1.0 : 0.0;
+    // The first state the page gives, or one given off screen, is shown at once.
+    if (!isVisible() || !stateGiven_) {
+        fills_.at(index) = target;
+        return paintFill(index);
+    }
+    fade->setStartValue(fills_.at(index));
+    fade->setEndValue(target);
+    fade->start();
+}
+
+void CalendarSidebar::paintFill(std::size_t index)
+{
+    QColor fill = AppTheme::current().scheme.primary;
+    fill.setAlphaF(float(fills_.at(index)));
+    modes_.at(index)->setStyleSheet(QStringLiteral("QPushButton { background: %1; }").arg(fill.name(QColor::HexArgb)));
 }
 
 void CalendarSidebar::setState(const QDate& focused, const QDate& selected, CalendarViewMode mode)
@@ -214,6 +246,7 @@ void CalendarSidebar::setState(const QDate& focused, const QDate& selected, Cale
     if (calendar_->yearShown() != focused.year() || calendar_->monthShown() != focused.month())
         calendar_->setCurrentPage(focused.year(), focused.month());
     modeButton(mode)->setChecked(true);
+    stateGiven_ = true;
 }
 
 void CalendarSidebar::refreshCounts()

@@ -1,7 +1,7 @@
 // The panel at the calendar page's trailing side: a month calendar that sets
 // the page's selected and focused day and writes under each day how many
-// entries fall on it, and below it the switch of the four view modes. UI
-// thread; owned by the page.
+// entries fall on it, and below it the switch of the four view modes, whose
+// fill moves to the chosen segment over 150 ms. UI thread; owned by the page.
 #pragma once
 
 #include "app/features/calendar/services/time_slot_settings_service.h"
@@ -14,6 +14,7 @@
 
 class QCalendarWidget;
 class QPushButton;
+class QVariantAnimation;
 
 namespace orvo {
 
@@ -32,6 +33,9 @@ public:
     void refreshCounts();
     [[nodiscard]] QCalendarWidget* calendar() const { return calendar_; }
     [[nodiscard]] QPushButton* modeButton(CalendarViewMode mode) const { return modes_.at(std::size_t(mode)); }
+    // How much of the primary fill a segment shows: 1 chosen, 0 not, between while it changes.
+    [[nodiscard]] double segmentFill(CalendarViewMode mode) const { return fills_.at(std::size_t(mode)); }
+    static constexpr int kFillMs = 150;
 
 signals:
     void daySelected(const QDate& day);
@@ -39,9 +43,14 @@ signals:
 
 private:
     QWidget* buildModeSwitch();
+    void fillSegment(std::size_t index, bool chosen);
+    void paintFill(std::size_t index);
 
     QCalendarWidget* calendar_ = nullptr;
     std::array<QPushButton*, 4> modes_{};
+    std::array<double, 4> fills_{};
+    std::array<QVariantAnimation*, 4> fading_{};
+    bool stateGiven_ = false;
 };
 
 }  // namespace orvo

@@ -98,6 +98,8 @@ RescheduleOrderDialog::RescheduleOrderDialog(const QDateTime& orderTime, std::op
     timeButton_->setObjectName(QStringLiteral("rescheduleTime"));
     for (QPushButton* b : {dateButton_, timeButton_}) {
         b->setFixedWidth(300);
+        // Outlined: the program's filled button would hide the primary icon.
+        b->setProperty("variant", QStringLiteral("outlined"));
         layout->addWidget(b, 0, Qt::AlignHCenter);
     }
     MaterialIcons::ensureLoaded();
@@ -349,6 +351,7 @@ QWidget* OrderDetailsDialog::buildFooter()
     if (!order_.isCompleted && !order_.isCancelled) {
         auto* reschedule = new QPushButton(MaterialIcons::icon(kSchedule, theme.scheme.primary, 18), QStringLiteral("Reschedule"), footer);
         reschedule->setObjectName(QStringLiteral("orderReschedule"));
+        reschedule->setProperty("variant", QStringLiteral("outlined"));
         connect(reschedule, &QPushButton::clicked, this, &OrderDetailsDialog::showRescheduleDialog);
         row->addWidget(reschedule);
     }

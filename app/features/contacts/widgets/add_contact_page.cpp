@@ -270,10 +270,23 @@ QWidget* AddContactPage::buildPhotoPanel()
     panel->setCursor(Qt::PointingHandCursor);
     panel->setMinimumHeight(180);
     auto* v = new QVBoxLayout(panel);
-    photo_ = new QLabel(panel);
-    v->addWidget(photo_, 0, Qt::AlignHCenter);
-    v->addWidget(ContactWidgets::icon(0xe3b0, AppTheme::current().scheme.primary, 18, panel), 0, Qt::AlignHCenter);
-    v->addWidget(new QLabel(QStringLiteral("Contact Photo"), panel), 0, Qt::AlignHCenter);
+    // The picture with the camera badge on its lower trailing edge.
+    auto* picture = new QWidget(panel);
+    picture->setFixedSize(96, 96);
+    photo_ = new QLabel(picture);
+    photo_->setGeometry(0, 0, 96, 96);
+    const ThemeData& theme = AppTheme::current();
+    auto* badge = ContactWidgets::icon(0xe3b0, theme.scheme.onPrimary, 16, picture);  // camera
+    badge->setObjectName(QStringLiteral("photoBadge"));
+    badge->setFixedSize(28, 28);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background:%1;border:2px solid %2;border-radius:14px")
+                             .arg(theme.scheme.primary.name(), theme.cardColor.name()));
+    badge->move(layoutDirection() == Qt::RightToLeft ? 2 : 96 - 28 - 2, 96 - 28 - 2);
+    v->addWidget(picture, 0, Qt::AlignHCenter);
+    auto* caption = new QLabel(QStringLiteral("Contact Photo"), panel);
+    caption->setObjectName(QStringLiteral("photoCaption"));
+    v->addWidget(caption, 0, Qt::AlignHCenter);
     v->addStretch();
     connect(panel, &QPushButton::clicked, this, &AddContactPage::pickImage);
     refreshPhoto();

@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QStyle>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -449,6 +450,118 @@ TEST_F(CalendarPageTest, TaskCardsExpandOnATapAndTheirButtonsAct)
     }
 }
 
+// Headers count as rows: three groups of 20 entries make 63 rows, built 40,
+// then 60, each time with a progress row after them, then all 63 without.
+TEST(CalendarTaskListModelTest, PagesCountHeaderRowsAndEndWithAProgressRow)
+{
+    std::vector<CalendarEntryGroup> groups(3);
+    for (int g = 0; g < 3; ++g) {
+        groups[std::size_t(g)].name = QStringLiteral("Group %1").arg(g);
+        for (int e = 0; e < 20; ++e)
+            groups[std::size_t(g)].entries.push_back(entry(QStringLiteral("o%1_%2").arg(g).arg(e), QDateTime::currentDateTime()));
+    }
+    struct Case {
+        int shown;
+        int built;
+        bool more;
+    };
+    CalendarTaskListModel model;
+    for (const Case& c : {Case{40, 40, true}, Case{60, 60, true}, Case{80, 63, false}, Case{0, 0, true}}) {
+        SCOPED_TRACE(c.shown);
+        model.setGroups(groups, c.shown);
+        EXPECT_EQ(model.totalRows(), 63);
+        EXPECT_EQ(model.hasMore(), c.more);
+        ASSERT_EQ(model.rowCount(), c.built + (c.more ? 1 : 0));
+        const QModelIndex last = model.index(model.rowCount() - 1);
+        EXPECT_EQ(last.data(CalendarTaskListModel::IsProgressRole).toBool(), c.more);
+        EXPECT_EQ(model.entryAt(last.row()) == nullptr, c.more);
+        if (c.built > 0) EXPECT_TRUE(model.index(0).data(CalendarTaskListModel::IsHeaderRole).toBool());
+    }
+    // 40 rows: the first header, 20 entries, the second header and 18 of its entries.
+    model.setGroups(groups, 40);
+    EXPECT_EQ(model.entryCount(), 38);
+    EXPECT_TRUE(model.index(21).data(CalendarTaskListModel::IsHeaderRole).toBool());
+}
+
+// With nothing from the selected day on the list gives way to its empty
+// state; scrolled to its end a long list shows the progress row, then grows.
+TEST_F(CalendarPageTest, AllTasksShowsItsEmptyStateAndPagesWithAProgressRow)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::setActiveLocale(language);
+        open();
+        page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(page->currentView(), page->taskList());
+        page->controller().setSelectedDay(QDate::currentDate().addDays(30));
+        QApplication::processEvents();
+        EXPECT_EQ(page->currentView(), page->allTasksEmptyState());
+        const auto* title = page->allTasksEmptyState()->findChild<QLabel*>(QStringLiteral("allTasksEmptyTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_EQ(title->text(), language == QLatin1String("en") ? QStringLiteral("No scheduled events for this day")
+                                                                 : QStringLiteral("لا توجد أحداث مجدولة لهذا اليوم"));
+        grab(page.get(), "calendar_list_empty_" + language);
+        page->controller().setSelectedDay(QDate::currentDate());
+        QApplication::processEvents();
+        EXPECT_EQ(page->currentView(), page->taskList());
+        page.reset();
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    for (int i = 0; i < 50; ++i)
+        addTask("Stock check", QDateTime(QDate::currentDate().addDays(1 + i % 5), QTime(8 + i % 10, 0)));
+    open();
+    page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+    QApplication::processEvents();
+    auto* model = static_cast<CalendarTaskListModel*>(page->taskList()->model());
+    ASSERT_TRUE(model->hasMore());
+    EXPECT_EQ(model->rowCount(), 41);
+    const QModelIndex progress = model->index(model->rowCount() - 1);
+    EXPECT_TRUE(progress.data(CalendarTaskListModel::IsProgressRole).toBool());
+    EXPECT_EQ(page->taskList()->visualRect(progress).height(), 56);
+    page->taskList()->scrollTo(progress);
+    grab(page.get(), "calendar_list_paging");
+    // A header and 53 entries from today on: the next step builds them all.
+    QScrollBar* bar = page->taskList()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->hasMore(); }, 10000));
+    EXPECT_EQ(model->rowCount(), 54);
+    EXPECT_EQ(model->totalRows(), 54);
+}
+
+// A list that narrows (the drawer opening beside the page) lays its cards out
+// again to its new width instead of scrolling sideways.
+TEST_F(CalendarPageTest, AllTasksCardsFollowTheListsWidth)
+{
+    open(1280);
+    page->sidebar()->modeButton(CalendarViewMode::allTasks)->click();
+    QApplication::processEvents();
+    QListView* list = page->taskList();
+    page->resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QRect first = list->visualRect(list->model()->index(1, 0));
+        return first.width() <= list->viewport()->width();
+    }, 10000));
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+}
+
+// The chosen segment's fill comes in over 150 ms while the one left fades.
+TEST_F(CalendarPageTest, TheViewSwitchFillMovesToTheChosenSegment)
+{
+    open();
+    CalendarSidebar* sidebar = page->sidebar();
+    EXPECT_EQ(sidebar->segmentFill(CalendarViewMode::month), 1.0);
+    EXPECT_EQ(sidebar->segmentFill(CalendarViewMode::week), 0.0);
+    sidebar->modeButton(CalendarViewMode::week)->click();
+    EXPECT_LT(sidebar->segmentFill(CalendarViewMode::week), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return sidebar->segmentFill(CalendarViewMode::week) == 1.0 && sidebar->segmentFill(CalendarViewMode::month) == 0.0;
+    }, 10000));
+    EXPECT_TRUE(sidebar->modeButton(CalendarViewMode::week)->isChecked());
+}
+
 TEST_F(CalendarPageTest, EachModeInBothLanguages)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
@@ -469,6 +582,7 @@ TEST_F(CalendarPageTest, EachModeInBothLanguages)
             page->sidebar()->modeButton(mode)->click();
             QApplication::processEvents();
             EXPECT_EQ(page->controller().viewMode(), mode);
+            EXPECT_TRUE(QTest::qWaitFor([&, mode = mode] { return page->sidebar()->segmentFill(mode) == 1.0; }, 10000));
             grab(page.get(), QStringLiteral("calendar_%1_%2").arg(QLatin1String(name), language));
         }
         page->sidebar()->modeButton(CalendarViewMode::month)->click();

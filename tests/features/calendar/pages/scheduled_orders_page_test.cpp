@@ -7,6 +7,8 @@
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
+#include "app/features/pos/widgets/payment_method_dialog.h"
+#include "app/data/app_database.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/calendar_service.h"
@@ -16,6 +18,7 @@
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,6 +26,8 @@
 #include <QPainter>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 
@@ -36,14 +41,16 @@ namespace {
 // Answers every question at once, as told, and keeps what was asked.
 class ScriptedPrompts : public ScheduledOrdersPrompts {
 public:
-    void paymentMethod(QWidget*, bool offerPayLater, Answer<QString> answer) override
+    void paymentMethod(QWidget* parent, bool offerPayLater, Answer<QString> answer) override
     {
         payLaterOffered = offerPayLater;
+        if (realPaymentDialog) return ScheduledOrdersPrompts::paymentMethod(parent, offerPayLater, std::move(answer));
         answer(method);
     }
     void confirm(QWidget*, const Confirmation& q, std::function<void(int)> answer) override
     {
         asked.push_back(q.message);
+        details.push_back(q.detail);
         answer(confirmAnswer);
     }
     void dateTime(QWidget*, const QDateTime&, Answer<QDateTime> answer) override { answer(when); }
@@ -59,6 +66,7 @@ public:
     }
 
     std::optional<QString> method = QStringLiteral("Cash");
+    bool realPaymentDialog = false;  // ask with the program's own dialog
     int confirmAnswer = 1;
     std::optional<QDateTime> when;
     std::optional<QString> note;
@@ -66,6 +74,7 @@ public:
     int printed = 0;
     std::vector<QString> printedNumbers;
     std::vector<QString> asked;
+    std::vector<QString> details;
 };
 
 class ScheduledOrdersPageTest : public test::DataServiceFixture {
@@ -272,6 +281,65 @@ TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)
     page->completeOrder(listed(first));  // now completed: refused by the service
     EXPECT_EQ(documents(), 1);
     EXPECT_TRUE(listed(first).isCompleted);
+}
+
+// Completing asks with the till's payment method dialog over the page: the
+// business's methods with Pay Later for a sales order only, its cash method
+// chosen first whatever its case, the chosen name going on to the
+// confirmation; a cancelled dialog asks nothing more and stores nothing.
+TEST_F(ScheduledOrdersPageTest, CompletionAsksWithThePaymentMethodDialog)
+{
+    QTemporaryDir local;
+    test::ScopedEnv env("LOCALAPPDATA", local.path().toUtf8());
+    AppDatabase::reinitializeForUser(QStringLiteral("scheduled"));
+    AppDatabase::getInstance().connection().exec("INSERT INTO settings (payment_methods) VALUES ('[\"Card\",\"CASH\"]')");
+    seed();
+    const qint64 pos = first + 1;
+    prompts->realPaymentDialog = true;
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::setActiveLocale(language);
+        open();
+        const auto shownDialog = [&]() -> PaymentMethodDialog* {
+            for (auto* dialog : page->findChildren<PaymentMethodDialog*>())
+                if (dialog->isVisible()) return dialog;
+            return nullptr;
+        };
+        const auto rows = [](const PaymentMethodDialog* dialog) {
+            QStringList texts;
+            for (auto* radio : dialog->findChildren<QRadioButton*>(QStringLiteral("paymentMethodOption")))
+                texts << radio->text() + (radio->isChecked() ? QStringLiteral("*") : QString());
+            return texts;
+        };
+        const bool en = language == QLatin1String("en");
+
+        page->completeOrder(listed(pos));
+        PaymentMethodDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
+        EXPECT_EQ(rows(dialog), (QStringList{"Card", "CASH*"}));
+        EXPECT_EQ(dialog->windowTitle(), en ? QStringLiteral("Select Payment Method") : QStringLiteral("اختر طريقة الدفع"));
+        QApplication::processEvents();
+        test::grabToPng(dialog, QStringLiteral("scheduled_orders_payment_") + language);
+        dialog->findChild<QPushButton*>(QStringLiteral("paymentMethodCancel"))->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownDialog() == nullptr; }, 10000));
+        EXPECT_TRUE(prompts->asked.empty());
+
+        page->completeOrder(listed(first));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
+        EXPECT_EQ(rows(dialog), (QStringList{"Card", "CASH*", "Pay Later"}));
+        auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("paymentMethodConfirm"));
+        EXPECT_EQ(confirm->text(), en ? QStringLiteral("Select") : QStringLiteral("اختيار"));
+        prompts->confirmAnswer = 0;
+        confirm->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->details.empty(); }, 10000));
+        EXPECT_EQ(prompts->details.back(), (en ? QStringLiteral("Payment Method: %1") : QStringLiteral("طريقة الدفع: %1"))
+                                               .arg(QStringLiteral("CASH")));
+        prompts->asked.clear();
+        prompts->details.clear();
+        page.reset();
+    }
+    EXPECT_EQ(documents(), 0);
+    AppDatabase::closeDatabase();
 }
 
 TEST_F(ScheduledOrdersPageTest, ACompletionIsASaleOfTheCashSessionOpenWhenItIsMade)

@@ -6,6 +6,12 @@
 #include "app/models/money_settings.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+
+#include <QApplication>
+#include <QImage>
+#include <cstdlib>
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +86,39 @@ TEST_F(OrderDetailsDialogTest, BadgeAndRescheduleButtonByState)
         EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("orderReschedule")) != nullptr, c.button);
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("discountBadge"))->text(), "-13%");
     }
+}
+
+// Under the program's button style the buttons with a primary icon (Reschedule,
+// Select Date, Select Time) are outlined, so their icon shows.
+TEST_F(OrderDetailsDialogTest, IconButtonsShowTheirIconUnderTheProgramStyle)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    OrderDetailsDialog details(*db, exampleOrder(), [] {});
+    RescheduleOrderDialog reschedule(exampleOrder().dateTime, std::nullopt, [](const QDateTime&) {});
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (QPushButton* button : {details.findChild<QPushButton*>(QStringLiteral("orderReschedule")),
+                                reschedule.dateButton(), reschedule.timeButton()}) {
+        ASSERT_TRUE(button);
+        SCOPED_TRACE(button->text().toStdString());
+        button->window()->show();
+        QApplication::processEvents();
+        const QImage image = button->grab().toImage();
+        int iconPixels = 0;
+        int fillPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const bool isPrimary = std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                                           std::abs(c.blue() - primary.blue()) < 30;
+                (isPrimary ? iconPixels : fillPixels) += 1;
+            }
+        // A filled button is primary nearly everywhere; an outlined one only
+        // in its border, text and icon.
+        EXPECT_LT(iconPixels, image.width() * image.height() / 3) << iconPixels << " of " << image.width() * image.height();
+        EXPECT_GT(iconPixels, 0);
+        button->window()->hide();
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(OrderDetailsDialogTest, RescheduleChoicesKeepTheOrdersTimeForADay)

@@ -8,15 +8,20 @@
 #include "app/features/contacts/widgets/contact_photo.h"
 #include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
 #include "base/sqlite/connection.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -304,6 +309,38 @@ TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
     p.handleBackPress();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(result.has_value());
+}
+
+// Under the program's own style sheet the photo panel is no filled button:
+// the picture stands on the page, the camera badge on the picture's lower
+// trailing edge, the caption readable, in both directions.
+TEST_F(AddContactPageTest, ThePhotoPanelReadsUnderTheProgramStyle)
+{
+    TempPreferences preferences;
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        LocaleService::instance().setLocale(direction == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        auto& p = open(std::nullopt);
+        auto* panel = p.findChild<QWidget*>(QStringLiteral("photoPanel"));
+        auto* badge = p.findChild<QWidget*>(QStringLiteral("photoBadge"));
+        auto* caption = p.findChild<QLabel*>(QStringLiteral("photoCaption"));
+        ASSERT_TRUE(panel && badge && caption);
+        EXPECT_EQ(caption->text(), QStringLiteral("Contact Photo"));
+        const QImage image = p.grab().toImage();
+        // Behind the caption is the page, not the primary colour.
+        const QRect captionArea(caption->mapTo(&p, QPoint()), caption->size());
+        EXPECT_NE(image.pixelColor(captionArea.topLeft() + QPoint(1, 1)).rgb(), AppTheme::current().scheme.primary.rgb());
+        EXPECT_GE(textContrast(image, captionArea), 3.0);
+        const QWidget* picture = badge->parentWidget();
+        const bool trailing = direction == Qt::LeftToRight ? badge->x() > picture->width() / 2 : badge->x() < picture->width() / 2;
+        EXPECT_TRUE(trailing) << badge->x();
+        EXPECT_GT(badge->y(), picture->height() / 2);
+        grabToPng(&p, direction == Qt::LeftToRight ? QStringLiteral("contact_photo_en") : QStringLiteral("contact_photo_ar"));
+        page.reset();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    qApp->setStyleSheet(QString());
 }
 
 }  // namespace
