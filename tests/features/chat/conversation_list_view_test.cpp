@@ -6,6 +6,7 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 
 #include "tests/features/chat/conversation_fixture.h"
+#include "tests/support/readability.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -76,6 +77,44 @@ TEST_F(BubbleLayoutTest, MarkupIsShownAsWrittenAndLinksAreHitRegions)
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].url, QStringLiteral("https://x.org/p?q=1"));
     EXPECT_EQ(links[1].url, QStringLiteral("www.y.net"));
+}
+
+// A link reads on both sides: on the blue of one's own bubble and on the grey
+// of a received one, in the light theme and in the dark.
+TEST_F(BubbleLayoutTest, LinksReadOnOwnAndReceivedBubbles)
+{
+    for (const bool dark : {false, true}) {
+        BubblePalette palette = BubblePalette::fromCurrentTheme();
+        if (dark) {
+            palette.dark = true;
+            palette.primary = QColor(0x90, 0xCA, 0xF9);
+            palette.onPrimary = QColor(0x0D, 0x47, 0xA1);
+            palette.onSurface = QColor(0xE6, 0xE6, 0xE6);
+            palette.container = QColor(0x2A, 0x2D, 0x31);
+            palette.page = QColor(0x12, 0x12, 0x12);
+        }
+        palette_ = palette;
+        for (const QString& sender : {kAlice, kBob}) {
+            SCOPED_TRACE((dark ? "dark, " : "light, ") + std::string(sender == kAlice ? "own" : "received"));
+            Message m = messageRow(1, QStringLiteral("text"), -1, sender);
+            m.content = QStringLiteral("see www.example.com now");
+            const MessageBubbleLayout& layout = laidOut(m);
+            QImage image(int(options_.listWidth), int(std::ceil(layout.height())), QImage::Format_ARGB32);
+            image.fill(palette.page);
+            {
+                QPainter painter(&image);
+                layout.paint(painter, {});
+            }
+            // The link's box: the points the hit test names it.
+            QRectF link;
+            const QRectF bubble = layout.bubbleRect();
+            for (double x = bubble.left(); x < bubble.right(); x += 1)
+                for (double y = bubble.top(); y < bubble.bottom(); y += 1)
+                    if (layout.hitTest({x, y}).kind == BubbleHitKind::link) link |= QRectF(x, y, 1, 1);
+            ASSERT_FALSE(link.isEmpty());
+            EXPECT_GE(textContrast(image, link.toAlignedRect()), 4.5);
+        }
+    }
 }
 
 TEST_F(BubbleLayoutTest, LongTextsCollapseAndFailedSendsOfferSend)
