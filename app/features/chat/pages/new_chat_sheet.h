@@ -52,6 +52,9 @@ signals:
     void answered();  // a directory answer (or failure) was applied (tests)
     void closeRequested();  // its close button
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void search(const QString& text);
     void showResults(std::vector<DirectoryUser> users);

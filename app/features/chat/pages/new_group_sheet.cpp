@@ -46,6 +46,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     name_ = new QLineEdit(body);
     name_->setPlaceholderText(QStringLiteral("Group name"));
     column->addWidget(name_);
+    setFocusProxy(name_);  // the first field takes the opening focus
     chips_ = new QListWidget(body);
     chips_->setObjectName(QStringLiteral("new_group_chips"));
     chips_->setViewMode(QListView::IconMode);
