@@ -132,8 +132,9 @@ TEST_F(ChatSheetsTest, APickFollowsTheArrangementShownAndReusesAnExistingChat)
     EXPECT_EQ(count(), 1u);
 }
 
-// The sheets open as the program opens them (over the window), ready for typing.
-TEST_F(ChatSheetsTest, TheSheetsOpenWithTheirFirstFieldFocused)
+// The sheets open as the program opens them (over the window), ready for
+// typing, and Escape or their close button leaves them without a chat.
+TEST_F(ChatSheetsTest, TheSheetsOpenWithTheirFirstFieldFocusedAndCloseOnEscape)
 {
     MessagesPage page(*services_);
     page.resize(1280, 720);
@@ -146,7 +147,8 @@ TEST_F(ChatSheetsTest, TheSheetsOpenWithTheirFirstFieldFocused)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &chooser->searchField(); }));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bo"));
     EXPECT_EQ(chooser->searchField().text(), QStringLiteral("bo"));
-    chooser->findChild<QToolButton*>(QStringLiteral("new_chat_close"))->click();
+    // Escape leaves it, as its close button does.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.findChild<NewChatSheet*>(); }));
 
     page.openNewGroup();
@@ -156,6 +158,13 @@ TEST_F(ChatSheetsTest, TheSheetsOpenWithTheirFirstFieldFocused)
         auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return field && field->placeholderText() == QStringLiteral("Group name");
     }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.findChild<NewGroupSheet*>(); }));
+    page.openNewGroup();
+    ASSERT_TRUE(page.findChild<NewGroupSheet*>());
+    page.findChild<NewGroupSheet*>()->findChild<QToolButton*>(QStringLiteral("new_group_close"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.findChild<NewGroupSheet*>(); }));
+    EXPECT_FALSE(page.openConversation());
 }
 
 TEST_F(ChatSheetsTest, NewGroupSearchesOnceAfterThePauseAndListsAtMostTwentyFive)

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -118,6 +119,15 @@ void NewChatSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     field_->setFocus(Qt::OtherFocusReason);
+}
+
+void NewChatSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString NewChatSheet::emptyTitle() const { return emptyTitle_->text(); }
