@@ -138,10 +138,14 @@ void DatabaseService::logBeforeInsert(const ChatMessage& m)
     }
 }
 
-QString DatabaseService::chatPreviewOf(const Insert& insert, const std::optional<QString>& currentUserId)
+QString DatabaseService::chatPreviewOn(ChatDatabaseBase& db, const Insert& insert, const std::optional<QString>& currentUserId)
 {
     const ChatMessage& m = insert.message;
-    QString preview = MessagePreviewTexts::previewText(m.messageType.name(), m.content, currentUserId, insert.names);
+    const MessagePreviewTexts::Names names =
+        insert.names ? *insert.names
+        : m.messageType == MessageType::system ? localSentenceNamesOn(db, m.content)
+                                               : MessagePreviewTexts::Names();
+    QString preview = MessagePreviewTexts::previewText(m.messageType.name(), m.content, currentUserId, names);
     if (m.isAnnouncement) preview = MessagePreviewTexts::announcementPrefixed(preview);
     // A long group sentence would refuse the whole message.
     return MessagePreview::forChat(preview);
@@ -162,7 +166,7 @@ void DatabaseService::store(ChatDatabaseBase& db, const Insert& insert)
         db.users().selectOne(QStringLiteral("WHERE \"is_current_user\" = 1 LIMIT 1"));
     const std::optional<QString> currentUserId = currentUser ? std::optional(currentUser->id) : std::nullopt;
     const bool own = currentUserId && *currentUserId == m.senderId;
-    const QString preview = chatPreviewOf(insert, currentUserId);
+    const QString preview = chatPreviewOn(db, insert, currentUserId);
 
     sql::Transaction tx(db.connection());
     db.messages().insert(insert.row);
@@ -201,7 +205,7 @@ QFuture<void> DatabaseService::insertMessage(const ChatMessage& message, const s
     const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
     Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt, {}};
     return inTurn({message}, [this, insert = std::move(insert)](const SentenceNames& names) mutable {
-        insert.names = names.value(insert.message.id);
+        if (names.contains(insert.message.id)) insert.names = names.value(insert.message.id);
         return database_.run([insert = std::move(insert)](ChatDatabaseBase& db) { insertOn(db, insert); });
     });
 }
@@ -252,7 +256,7 @@ QFuture<bool> DatabaseService::insertMessageIfNew(const ChatMessage& message,
     const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
     Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt, {}};
     return inTurn({message}, [this, insert = std::move(insert)](const SentenceNames& names) mutable {
-        insert.names = names.value(insert.message.id);
+        if (names.contains(insert.message.id)) insert.names = names.value(insert.message.id);
         return database_.run([insert = std::move(insert), reactions = reactions_](ChatDatabaseBase& db) {
             return insertNewOn(db, insert, *reactions);
         });

@@ -300,7 +300,9 @@ private:
         ChatMessage message;
         MessagesCompanion row;
         std::optional<QString> activeChatId;
-        MessagePreviewTexts::Names names;  // of its group sentence, read before the store
+        // Of its group sentence, when read before the store (through the
+        // profiles); otherwise the store names it from the local rows.
+        std::optional<MessagePreviewTexts::Names> names;
     };
     // The names of group sentences, by message id.
     using SentenceNames = QHash<QString, MessagePreviewTexts::Names>;
@@ -309,6 +311,8 @@ private:
     // is remembered in turn. On this service's thread; never fails.
     [[nodiscard]] QFuture<SentenceNames> readSentenceNames(const QList<ChatMessage>& messages);
     [[nodiscard]] static bool tellsGroupSentence(const QList<ChatMessage>& messages);
+    // The names the local rows give a group sentence, read in the store's own task.
+    [[nodiscard]] static MessagePreviewTexts::Names localSentenceNamesOn(ChatDatabaseBase& db, const QString& content);
     // Runs `enqueue` (which queues a store on the database) once the names of
     // the messages' group sentences are read and every earlier store has been
     // queued, so the database takes the stores in the order they were asked.
@@ -317,7 +321,8 @@ private:
         -> std::invoke_result_t<Enqueue, const SentenceNames&>
     {
         using Result = std::invoke_result_t<Enqueue, const SentenceNames&>;
-        const bool named = tellsGroupSentence(messages);
+        // Without a profile reader the store names what the local rows name, in its own task.
+        const bool named = tellsGroupSentence(messages) && (backend_ || profilesRead_);
         if (!named && turn_.isFinished()) return enqueue(SentenceNames());
         QFuture<SentenceNames> names = named ? readSentenceNames(messages) : QtFuture::makeReadyFuture(SentenceNames());
         auto queued = std::make_shared<QPromise<void>>();
@@ -335,7 +340,8 @@ private:
             .unwrap();
     }
     [[nodiscard]] static bool isDuplicate(const std::exception& error);
-    [[nodiscard]] static QString chatPreviewOf(const Insert& insert, const std::optional<QString>& currentUserId);
+    [[nodiscard]] static QString chatPreviewOn(ChatDatabaseBase& db, const Insert& insert,
+                                               const std::optional<QString>& currentUserId);
     static void writeChatPreviewOn(ChatDatabaseBase& db, const ChatMessage& message, const QString& preview);
     static void store(ChatDatabaseBase& db, const Insert& insert);
     [[nodiscard]] static QList<bool> storePageOn(ChatDatabaseBase& db, const std::vector<Insert>& inserts,

@@ -53,6 +53,13 @@ NamesById sentenceNamesOf(const QList<ChatMessage>& told, const Names& local, co
 
 }  // namespace
 
+MessagePreviewTexts::Names DatabaseService::localSentenceNamesOn(ChatDatabaseBase& db, const QString& content)
+{
+    const QStringList ids = GroupSentenceNames::idsNamed(content);
+    if (ids.isEmpty()) return {};
+    return GroupSentenceNames::merge(content, sentenceLabelsOn(db, ids).labels, {}, {});
+}
+
 bool DatabaseService::tellsGroupSentence(const QList<ChatMessage>& messages)
 {
     return std::any_of(messages.cbegin(), messages.cend(), tellsGroupSentenceOf);

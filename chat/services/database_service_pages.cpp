@@ -27,7 +27,8 @@ QFuture<DatabaseService::StoredPage> DatabaseService::insertMessagesIfNew(const 
     QList<ChatMessage> told;
     for (const NewMessage& m : messages) told << m.message;
     return inTurn(told, [this, inserts = std::move(inserts), named, halted](const SentenceNames& names) mutable {
-        for (Insert& insert : inserts) insert.names = names.value(insert.message.id);
+        for (Insert& insert : inserts)
+            if (names.contains(insert.message.id)) insert.names = names.value(insert.message.id);
         return database_.run([inserts = std::move(inserts), reactions = reactions_, named, halted](ChatDatabaseBase& db) {
             if (halted && *halted) return StoredPage{QList<bool>(qsizetype(inserts.size()), false), {}, {}};
             try {
@@ -80,7 +81,7 @@ QList<bool> DatabaseService::storePageOn(ChatDatabaseBase& db, const std::vector
     // Reactions that came before their message apply once it is stored.
     reactions.applyPendingReactionsOn(db, ids);
     for (const ChatStep& step : steps) {
-        writeChatPreviewOn(db, step.last->message, chatPreviewOf(*step.last, me));
+        writeChatPreviewOn(db, step.last->message, chatPreviewOn(db, *step.last, me));
         if (step.unread == 0) continue;
         if (step.last->activeChatId == step.chatId) ChatQueries::markReadOn(db, step.chatId);
         else ChatQueries::incrementUnreadOn(db, step.chatId, step.unread);
