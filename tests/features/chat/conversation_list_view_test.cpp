@@ -79,8 +79,8 @@ TEST_F(BubbleLayoutTest, MarkupIsShownAsWrittenAndLinksAreHitRegions)
     EXPECT_EQ(links[1].url, QStringLiteral("www.y.net"));
 }
 
-// A link reads on both sides: on the blue of one's own bubble and on the grey
-// of a received one, in the light theme and in the dark.
+// A link and the text beside it read on both sides: on the blue of one's own
+// bubble and on the grey of a received one, in the light theme and in the dark.
 TEST_F(BubbleLayoutTest, LinksReadOnOwnAndReceivedBubbles)
 {
     for (const bool dark : {false, true}) {
@@ -113,6 +113,9 @@ TEST_F(BubbleLayoutTest, LinksReadOnOwnAndReceivedBubbles)
                     if (layout.hitTest({x, y}).kind == BubbleHitKind::link) link |= QRectF(x, y, 1, 1);
             ASSERT_FALSE(link.isEmpty());
             EXPECT_GE(textContrast(image, link.toAlignedRect()), 4.5);
+            // The words before it, on the same line.
+            const QRect words(int(bubble.left()) + 4, int(link.top()), int(link.left() - bubble.left()) - 6, int(link.height()));
+            EXPECT_GE(textContrast(image, words), 4.5);
         }
     }
 }

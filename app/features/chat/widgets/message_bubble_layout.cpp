@@ -74,7 +74,10 @@ BubblePalette BubblePalette::fromCurrentTheme()
     p.primary = theme.scheme.primary;
     p.onPrimary = theme.scheme.onPrimary;
     p.surface = theme.scheme.surface;
-    p.onSurface = theme.scheme.onSurface;
+    // The light theme's on-surface is its primary blue, which does not read on
+    // the grey of received bubbles; text there follows the program's rule for
+    // that case (the menus' text) and takes the on-background colour.
+    p.onSurface = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
     p.container = p.dark ? theme.scheme.surface.lighter(135) : QColor(0xF0, 0xF2, 0xF5);
     p.outline = theme.scheme.outline();
     p.error = theme.scheme.error;
