@@ -240,7 +240,7 @@ void ChatSession::stopThread()
             service_ = nullptr;
         }
         delete anchor_;
-        // The thread serves the next user too.
+        // The next user meets none of these names.
         GroupSenderCache::clear();
     };
     // The service leaves its channel and stops its timers on its own thread;

@@ -1,9 +1,9 @@
 // The display names of group members met while group sentences were told,
-// per conversation, for the texts that name members later (the chat list's
-// next sentence when the profiles cannot be read, the notification of a
-// membership change). In memory only and per thread: each thread that stores
-// received messages has its own; the chat session's thread forgets its names
-// when the session ends, so nothing of one user reaches the next.
+// per conversation, for the texts that name members later (the group's next
+// sentences when the profiles cannot be read, the notification of a
+// membership change, the conversation's card of the change). In memory only,
+// one for the process, any thread; the chat session forgets it when it ends,
+// so nothing of one user reaches the next.
 #pragma once
 
 #include <QHash>
@@ -21,7 +21,7 @@ public:
     static void put(const QString& conversationId, const QString& userId, const QString& name);
     // Every entry whose name is not empty, as put would.
     static void putAll(const QString& conversationId, const Names& names);
-    // Forgets every name of this thread (the end of a chat session).
+    // Forgets every name (the end of a chat session).
     static void clear();
 };
 

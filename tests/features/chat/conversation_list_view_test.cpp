@@ -8,6 +8,8 @@
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/support/readability.h"
 
+#include "chat/services/group_sender_cache.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QWheelEvent>
@@ -118,6 +120,34 @@ TEST_F(BubbleLayoutTest, LinksReadOnOwnAndReceivedBubbles)
             EXPECT_GE(textContrast(image, words), 4.5);
         }
     }
+}
+
+// A group's membership change is told on its card as a sentence, naming
+// members as the group's sentences last named them, else as the screen knows
+// them; never as the server's record of it. Other system texts stay as stored.
+TEST_F(BubbleLayoutTest, AGroupChangeIsToldOnItsCardAsASentence)
+{
+    chat::GroupSenderCache::put(kFixtureChat, QStringLiteral("dora"), QStringLiteral("Dora Day"));
+    options_.currentUserId = kAlice;
+    options_.senderName = [](const QString& id) { return id == kBob ? QStringLiteral("Bob Baker") : QString(); };
+    struct Case {
+        QString content;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral(R"({"k":"group_member_added","by":"%1","added":["dora","eve"]})").arg(kBob),
+         QStringLiteral("Bob Baker added Dora Day and Member")},
+        {QStringLiteral(R"({"k":"group_member_removed","by":"%1","removed":["%2"]})").arg(kBob, kAlice),
+         QStringLiteral("You were removed by Bob Baker")},
+        {QStringLiteral("Missed voice call\nat noon"), QStringLiteral("Missed voice call\nat noon")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        Message m = messageRow(1, QStringLiteral("system"), -1, kBob);
+        m.content = c.content;
+        EXPECT_EQ(laidOut(m).shownText(), c.shown);
+    }
+    chat::GroupSenderCache::clear();
 }
 
 TEST_F(BubbleLayoutTest, LongTextsCollapseAndFailedSendsOfferSend)
