@@ -20,6 +20,7 @@
 #include "chat/services/encryption_service.h"
 #include "chat/services/group_key_catchup.h"
 #include "chat/services/group_key_service.h"
+#include "chat/services/group_sender_cache.h"
 #include "chat/services/incoming_message_bridge.h"
 #include "chat/services/incoming_message_handler.h"
 #include "chat/services/message_backfill.h"
@@ -239,6 +240,8 @@ void ChatSession::stopThread()
             service_ = nullptr;
         }
         delete anchor_;
+        // The next user meets none of these names.
+        GroupSenderCache::clear();
     };
     // The service leaves its channel and stops its timers on its own thread;
     // after the application ended that thread, here.

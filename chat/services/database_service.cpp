@@ -40,21 +40,6 @@ bool DatabaseService::isDuplicate(const std::exception& error)
     return false;
 }
 
-namespace {
-
-// Local labels of the users a group sentence may name, in one read.
-MessagePreviewTexts::Names localNames(ChatDatabaseBase& db, const QStringList& ids)
-{
-    MessagePreviewTexts::Names names;
-    if (ids.isEmpty()) return names;
-    const auto rows = db.users().select(QStringLiteral("WHERE \"id\" IN (SELECT value FROM json_each(?))"),
-                                        {ChatQueries::idListText(ids)});
-    for (const User& user : rows) names.insert(user.id, MessagePreviewTexts::localLabelFor(user));
-    return names;
-}
-
-}  // namespace
-
 DatabaseService::DatabaseService(ChatDatabase& database, ActiveChat activeChat, QSettings* preferences)
     : database_(database),
       activeChat_(std::move(activeChat)),
@@ -153,12 +138,14 @@ void DatabaseService::logBeforeInsert(const ChatMessage& m)
     }
 }
 
-QString DatabaseService::chatPreviewOn(ChatDatabaseBase& db, const ChatMessage& m, const std::optional<QString>& currentUserId)
+QString DatabaseService::chatPreviewOn(ChatDatabaseBase& db, const Insert& insert, const std::optional<QString>& currentUserId)
 {
-    const bool system = m.messageType == MessageType::system;
-    QString preview = MessagePreviewTexts::previewText(
-        m.messageType.name(), m.content, currentUserId,
-        system ? localNames(db, MessagePreviewTexts::idsNamedBy(m.content)) : MessagePreviewTexts::Names());
+    const ChatMessage& m = insert.message;
+    const MessagePreviewTexts::Names names =
+        insert.names ? *insert.names
+        : m.messageType == MessageType::system ? localSentenceNamesOn(db, m.content)
+                                               : MessagePreviewTexts::Names();
+    QString preview = MessagePreviewTexts::previewText(m.messageType.name(), m.content, currentUserId, names);
     if (m.isAnnouncement) preview = MessagePreviewTexts::announcementPrefixed(preview);
     // A long group sentence would refuse the whole message.
     return MessagePreview::forChat(preview);
@@ -179,7 +166,7 @@ void DatabaseService::store(ChatDatabaseBase& db, const Insert& insert)
         db.users().selectOne(QStringLiteral("WHERE \"is_current_user\" = 1 LIMIT 1"));
     const std::optional<QString> currentUserId = currentUser ? std::optional(currentUser->id) : std::nullopt;
     const bool own = currentUserId && *currentUserId == m.senderId;
-    const QString preview = chatPreviewOn(db, m, currentUserId);
+    const QString preview = chatPreviewOn(db, insert, currentUserId);
 
     sql::Transaction tx(db.connection());
     db.messages().insert(insert.row);
@@ -216,8 +203,11 @@ QFuture<void> DatabaseService::insertMessage(const ChatMessage& message, const s
     // every device shows one order; the local counter numbers only own sends,
     // by their send time in the same unit, until the server's copy arrives.
     const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
-    Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
-    return database_.run([insert = std::move(insert)](ChatDatabaseBase& db) { insertOn(db, insert); });
+    Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt, {}};
+    return inTurn({message}, [this, insert = std::move(insert)](const SentenceNames& names) mutable {
+        if (names.contains(insert.message.id)) insert.names = names.value(insert.message.id);
+        return database_.run([insert = std::move(insert)](ChatDatabaseBase& db) { insertOn(db, insert); });
+    });
 }
 
 void DatabaseService::insertOn(ChatDatabaseBase& db, const Insert& insert)
@@ -264,9 +254,12 @@ QFuture<bool> DatabaseService::insertMessageIfNew(const ChatMessage& message,
 {
     logBeforeInsert(message);
     const qint64 sequenceNumber = message.createdAt.toMSecsSinceEpoch();
-    Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt};
-    return database_.run([insert = std::move(insert), reactions = reactions_](ChatDatabaseBase& db) {
-        return insertNewOn(db, insert, *reactions);
+    Insert insert{message, rowOf(message, sequenceNumber, serverTime), activeChat_ ? activeChat_() : std::nullopt, {}};
+    return inTurn({message}, [this, insert = std::move(insert)](const SentenceNames& names) mutable {
+        if (names.contains(insert.message.id)) insert.names = names.value(insert.message.id);
+        return database_.run([insert = std::move(insert), reactions = reactions_](ChatDatabaseBase& db) {
+            return insertNewOn(db, insert, *reactions);
+        });
     });
 }
 

@@ -14,8 +14,10 @@
 #include "chat/services/message_reactions.h"
 #include "chat/services/conversation_membership.h"
 #include "chat/services/conversation_requests.h"
+#include "chat/services/message_preview_texts.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
@@ -32,6 +34,7 @@ class QSettings;
 namespace orvo::backend {
 class BackendSession;
 class RestClient;
+class RestQuery;
 }  // namespace orvo::backend
 
 namespace orvo::chat {
@@ -64,6 +67,11 @@ public:
     // The signed-in backend client (it must outlive the service); until then the
     // backend operations fail and hydration does nothing.
     void attachBackend(backend::BackendSession& session, backend::RestClient& rest);
+    // How the profiles a group sentence names are read when no backend client
+    // is attached (a receive path reads through its own query port): the rows
+    // of `query` as the server answers them.
+    using ProfilesRead = std::function<QFuture<QJsonValue>(const backend::RestQuery& query)>;
+    void setProfilesRead(ProfilesRead read) { profilesRead_ = std::move(read); }
     // Group keys for the rotation after a removal; none: no rotation is asked for.
     void attachGroupKeys(GroupKeyService* groupKeys) { groupKeys_ = groupKeys; }
     [[nodiscard]] MembershipBackend* backend() const { return backend_.get(); }
@@ -292,9 +300,47 @@ private:
         ChatMessage message;
         MessagesCompanion row;
         std::optional<QString> activeChatId;
+        // Of its group sentence, when read before the store (through the
+        // profiles); otherwise the store names it from the local rows.
+        std::optional<MessagePreviewTexts::Names> names;
     };
+    // The names of group sentences, by message id.
+    using SentenceNames = QHash<QString, MessagePreviewTexts::Names>;
+    // Local rows first, then one profile read for the ids they do not name,
+    // then the names remembered for the conversation; what the sentences name
+    // is remembered in turn. On this service's thread; never fails.
+    [[nodiscard]] QFuture<SentenceNames> readSentenceNames(const QList<ChatMessage>& messages);
+    [[nodiscard]] static bool tellsGroupSentence(const QList<ChatMessage>& messages);
+    // The names the local rows give a group sentence, read in the store's own task.
+    [[nodiscard]] static MessagePreviewTexts::Names localSentenceNamesOn(ChatDatabaseBase& db, const QString& content);
+    // Runs `enqueue` (which queues a store on the database) once the names of
+    // the messages' group sentences are read and every earlier store has been
+    // queued, so the database takes the stores in the order they were asked.
+    template <typename Enqueue>
+    auto inTurn(const QList<ChatMessage>& messages, Enqueue enqueue)
+        -> std::invoke_result_t<Enqueue, const SentenceNames&>
+    {
+        using Result = std::invoke_result_t<Enqueue, const SentenceNames&>;
+        // Without a profile reader the store names what the local rows name, in its own task.
+        const bool named = tellsGroupSentence(messages) && (backend_ || profilesRead_);
+        if (!named && turn_.isFinished()) return enqueue(SentenceNames());
+        QFuture<SentenceNames> names = named ? readSentenceNames(messages) : QtFuture::makeReadyFuture(SentenceNames());
+        auto queued = std::make_shared<QPromise<void>>();
+        queued->start();
+        QFuture<void> earlier = std::exchange(turn_, queued->future());
+        QObject* context = context_.get();
+        return earlier.then(context, [names] { return names; })
+            .unwrap()
+            .then(context,
+                  [enqueue = std::move(enqueue), queued](const SentenceNames& told) mutable {
+                      Result stored = enqueue(told);
+                      queued->finish();
+                      return stored;
+                  })
+            .unwrap();
+    }
     [[nodiscard]] static bool isDuplicate(const std::exception& error);
-    [[nodiscard]] static QString chatPreviewOn(ChatDatabaseBase& db, const ChatMessage& message,
+    [[nodiscard]] static QString chatPreviewOn(ChatDatabaseBase& db, const Insert& insert,
                                                const std::optional<QString>& currentUserId);
     static void writeChatPreviewOn(ChatDatabaseBase& db, const ChatMessage& message, const QString& preview);
     static void store(ChatDatabaseBase& db, const Insert& insert);
@@ -313,11 +359,14 @@ private:
     // Continuations of the backend operations run on this object's thread.
     std::unique_ptr<QObject> context_;
     std::unique_ptr<MembershipBackend> backend_;
+    ProfilesRead profilesRead_;
     GroupKeyService* groupKeys_ = nullptr;
     std::unique_ptr<ConversationMembership> membership_;
     std::unique_ptr<ConversationRequests> conversations_;
     std::shared_ptr<MessageReactions> reactions_;
     MessageDeletion deletion_;
+    // Finished once every store asked so far has been queued on the database.
+    QFuture<void> turn_ = QtFuture::makeReadyFuture();
 };
 
 }  // namespace orvo::chat

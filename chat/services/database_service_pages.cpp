@@ -19,18 +19,25 @@ QFuture<DatabaseService::StoredPage> DatabaseService::insertMessagesIfNew(const 
     inserts.reserve(messages.size());
     for (const NewMessage& m : messages) {
         logBeforeInsert(m.message);
-        inserts.push_back(Insert{m.message, rowOf(m.message, m.message.createdAt.toMSecsSinceEpoch(), m.serverTime), active});
+        inserts.push_back(
+            Insert{m.message, rowOf(m.message, m.message.createdAt.toMSecsSinceEpoch(), m.serverTime), active, {}});
     }
     QStringList named = namedUserIds;
     named.removeDuplicates();
-    return database_.run([inserts = std::move(inserts), reactions = reactions_, named, halted](ChatDatabaseBase& db) {
-        if (halted && *halted) return StoredPage{QList<bool>(qsizetype(inserts.size()), false), {}, {}};
-        try {
-            return readForNotificationsOn(db, inserts, storePageOn(db, inserts, *reactions), named);
-        } catch (...) {
-            if (halted) *halted = true;
-            throw;
-        }
+    QList<ChatMessage> told;
+    for (const NewMessage& m : messages) told << m.message;
+    return inTurn(told, [this, inserts = std::move(inserts), named, halted](const SentenceNames& names) mutable {
+        for (Insert& insert : inserts)
+            if (names.contains(insert.message.id)) insert.names = names.value(insert.message.id);
+        return database_.run([inserts = std::move(inserts), reactions = reactions_, named, halted](ChatDatabaseBase& db) {
+            if (halted && *halted) return StoredPage{QList<bool>(qsizetype(inserts.size()), false), {}, {}};
+            try {
+                return readForNotificationsOn(db, inserts, storePageOn(db, inserts, *reactions), named);
+            } catch (...) {
+                if (halted) *halted = true;
+                throw;
+            }
+        });
     });
 }
 
@@ -74,7 +81,7 @@ QList<bool> DatabaseService::storePageOn(ChatDatabaseBase& db, const std::vector
     // Reactions that came before their message apply once it is stored.
     reactions.applyPendingReactionsOn(db, ids);
     for (const ChatStep& step : steps) {
-        writeChatPreviewOn(db, step.last->message, chatPreviewOn(db, step.last->message, me));
+        writeChatPreviewOn(db, step.last->message, chatPreviewOn(db, *step.last, me));
         if (step.unread == 0) continue;
         if (step.last->activeChatId == step.chatId) ChatQueries::markReadOn(db, step.chatId);
         else ChatQueries::incrementUnreadOn(db, step.chatId, step.unread);

@@ -6,6 +6,7 @@
 #include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/database_service.h"
 #include "chat/services/encryption_service.h"
+#include "chat/services/group_sender_cache.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/message_backfill.h"
 #include "chat/services/message_preview_texts.h"
@@ -15,7 +16,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace orvo::chat {
 
@@ -59,6 +63,19 @@ IncomingMessageHandler::IncomingMessageHandler(ChatDatabase& database, MessageSt
       ports_(std::move(ports)),
       store_(std::make_unique<DatabaseService>(database, [] { return ActiveChatManager::instance().currentChatId(); }))
 {
+    if (!ports_.query) return;
+    // Group sentences name members this device never met from their profiles.
+    store_->setProfilesRead([this](const backend::RestQuery& query) {
+        auto answer = std::make_shared<QPromise<QJsonValue>>();
+        answer->start();
+        ports_.query(QStringLiteral("group_sentence_profiles"), query, 1, 5000, this,
+                     [answer](const backend::QueryResult& result) {
+                         if (result.success) answer->addResult(result.data);
+                         else answer->setException(std::make_exception_ptr(std::runtime_error(result.error.toStdString())));
+                         answer->finish();
+                     });
+        return answer->future();
+    });
 }
 
 IncomingMessageHandler::~IncomingMessageHandler() = default;
@@ -485,7 +502,10 @@ IncomingNotification IncomingMessageHandler::notificationFor(const JobPtr& job, 
 {
     IncomingNotification n;
     n.conversationId = job->row.conversationId;
-    n.body = NotificationTexts::notificationBody(job->type.name(), job->content, userId_, names.mention, names.member);
+    // Members are named as the group's sentences last named them, else as the local rows do.
+    NotificationTexts::Names members = names.member;
+    if (job->type == MessageType::system) members.insert(GroupSenderCache::get(job->row.conversationId));
+    n.body = NotificationTexts::notificationBody(job->type.name(), job->content, userId_, names.mention, members);
     n.messageId = job->id;
     n.senderId = job->row.senderId;
     const auto sender = names.users.constFind(job->row.senderId);

@@ -127,6 +127,50 @@ TEST_F(ReceiveKindsStandin, TheOpenChatIsReadAtOnceAndAMutedOneNotifiesOnlyForMe
         if (shown.messageId == mention) { EXPECT_TRUE(shown.isMention); }
 }
 
+// A member B has never met (no local row) is named from the server's
+// profiles; once named, the group's later sentences name her also while the
+// profiles cannot be read, in the chat list and in the notification.
+TEST_F(ReceiveKindsStandin, AGroupSentenceNamesAMemberNeverMetHereAlsoOnceTheProfilesAreOutOfReach)
+{
+    patch(QStringLiteral("profiles?id=eq.") + a->id(), {{"display_name", "Anna A"}});
+    const StandinProcess::User dora = server->createUser(QStringLiteral("dora"));
+    const StandinProcess::User emil = server->createUser(QStringLiteral("emil"));
+    patch(QStringLiteral("profiles?id=eq.") + dora.id, {{"display_name", "Dora Day"}});
+    patch(QStringLiteral("profiles?id=eq.") + emil.id, {{"display_name", "Emil E"}});
+    const QString team = group();
+    const auto event = [&](const QJsonObject& body) {
+        const QString content = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+        return send(plainRow(a->id(), team, {{"message_type", "system"}, {"type", "system"}, {"content", content}}));
+    };
+    const auto preview = [&] { return chatRow(team).value_or(chat::Chat{}).lastMessageText.value_or(QString()); };
+    const auto body = [&](const QString& id) {
+        for (const auto& shown : record.notifications())
+            if (shown.messageId == id) return shown.body;
+        return QString();
+    };
+
+    const QString added = event({{"k", "group_member_added"}, {"by", a->id()}, {"added", QJsonArray{dora.id}}});
+    ASSERT_TRUE(waitStored(added));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview() == QStringLiteral("Anna A added Dora Day"); }, 10000)) << preview().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body(added) == QStringLiteral("Anna A added Dora Day"); }, 10000))
+        << body(added).toStdString();
+
+    // The profiles out of reach: Dora is named as the group last named her; Emil, never named, is "Member".
+    network.cut = [](const QNetworkRequest& request, QNetworkAccessManager::Operation) {
+        return request.url().path().endsWith(QLatin1String("/rest/v1/profiles"));
+    };
+    const QString removed = event({{"k", "group_member_removed"}, {"by", a->id()}, {"removed", QJsonArray{dora.id}}});
+    ASSERT_TRUE(waitStored(removed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview() == QStringLiteral("Anna A removed Dora Day"); }, 10000)) << preview().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return body(removed) == QStringLiteral("Anna A removed Dora Day"); }, 10000))
+        << body(removed).toStdString();
+    const QString stranger = event({{"k", "group_member_added"}, {"by", a->id()}, {"added", QJsonArray{emil.id}}});
+    ASSERT_TRUE(waitStored(stranger));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview() == QStringLiteral("Anna A added Member"); }, 10000)) << preview().toStdString();
+    EXPECT_GE(logged(QStringLiteral("Group sentence: profiles not read")), 2);
+    network.cut = {};
+}
+
 TEST_F(ReceiveKindsStandin, ReactionsApplyToTheirParentAndNotifyOnlyOutsideABackfill)
 {
     const QString talk = direct();

@@ -2,6 +2,12 @@
 // sentences, mentions.
 #include "chat/services/message_preview_texts.h"
 
+#include "chat/services/group_sender_cache.h"
+#include "chat/services/group_sentence_names.h"
+
+#include <QJsonObject>
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 using namespace orvo::chat;
@@ -92,6 +98,61 @@ TEST(MessagePreviewTextsTest, GroupSentences)
                                                            me, names),
               QStringLiteral("Amal joined the group"));
     EXPECT_EQ(MessagePreviewTexts::joinNames({}), QStringLiteral("a member"));
+}
+
+// Which source names each id of a sentence: the local row, the profile, the
+// name remembered for the group, in that order; which ids are read from the
+// profiles and what the sentence leaves remembered.
+TEST(MessagePreviewTextsTest, GroupSentenceNamesComeFromLocalRowsThenProfilesThenTheGroupsRememberedNames)
+{
+    const Names local{{QStringLiteral("a"), QStringLiteral("Amal")}, {QStringLiteral("me"), QStringLiteral("Mona")},
+                      {QStringLiteral("blank"), QString()}};
+    const Names profiles{{QStringLiteral("p"), QStringLiteral("Pia")}, {QStringLiteral("blank"), QStringLiteral("Bea")}};
+    const Names remembered{{QStringLiteral("r"), QStringLiteral("Rami")}, {QStringLiteral("p"), QStringLiteral("Old Pia")}};
+    const std::optional<QString> me = QStringLiteral("me");
+    struct Case {
+        const char* content;
+        QStringList wanted;  // read from the profiles
+        const char* sentence;
+        Names kept;  // left remembered
+    };
+    const Case cases[] = {
+        {R"({"k":"group_member_added","by":"a","added":["p","r","q"]})", {"p", "r", "q"}, "Amal added Pia, Rami, and Member",
+         {{"a", "Amal"}, {"p", "Pia"}, {"r", "Rami"}}},
+        // A local row names its id even with an empty label.
+        {R"({"k":"group_member_removed","by":"me","removed":["blank","p"]})", {"p"}, "You removed Member and Pia",
+         {{"me", "Mona"}, {"p", "Pia"}}},
+        // One who left is read from the profiles when his local label is empty.
+        {R"({"k":"group_member_left","by":"blank"})", {"blank"}, "Bea left the group", {{"blank", "Bea"}}},
+        {R"({"k":"group_member_joined","by":"q"})", {"q"}, "A member joined the group", {}},
+        {R"({"k":"group_name_changed","by":"r","to":"Team"})", {"r"}, "Rami renamed the group to 'Team'", {}},
+        {R"({"k":"group_name_changed","by":"me","to":"Team"})", {}, "You renamed the group to 'Team'", {}},
+        {R"({"k":"call"})", {}, "System message", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const QString content = QString::fromUtf8(c.content);
+        EXPECT_EQ(GroupSentenceNames::wantProfiles(content, local, me), c.wanted);
+        const Names names = GroupSentenceNames::merge(content, local, profiles, remembered);
+        EXPECT_EQ(MessagePreviewTexts::previewText(QStringLiteral("system"), content, me, names), QString::fromUtf8(c.sentence));
+        EXPECT_EQ(GroupSentenceNames::toRemember(content, names), c.kept);
+    }
+    EXPECT_EQ(GroupSentenceNames::profileName(QJsonObject{{"display_name", "  "}, {"username", " pia "}}), QStringLiteral("pia"));
+    EXPECT_EQ(GroupSentenceNames::profileName(QJsonObject{{"display_name", QJsonValue::Null}}), QString());
+
+    // The cache: empty names are not kept, a newer name replaces an older one, get is a copy.
+    const QString group = QUuid::createUuid().toString();
+    EXPECT_TRUE(GroupSenderCache::get(group).isEmpty());
+    GroupSenderCache::put(group, QStringLiteral("u"), QString());
+    EXPECT_TRUE(GroupSenderCache::get(group).isEmpty());
+    GroupSenderCache::putAll(group, {{QStringLiteral("u"), QStringLiteral("Uma")}, {QStringLiteral("v"), QString()}});
+    GroupSenderCache::put(group, QStringLiteral("u"), QStringLiteral("Uma B"));
+    Names copy = GroupSenderCache::get(group);
+    EXPECT_EQ(copy, (Names{{QStringLiteral("u"), QStringLiteral("Uma B")}}));
+    copy.clear();
+    EXPECT_EQ(GroupSenderCache::get(group).size(), 1);
+    GroupSenderCache::clear();
+    EXPECT_TRUE(GroupSenderCache::get(group).isEmpty());
 }
 
 TEST(MessagePreviewTextsTest, MentionsAndAnnouncements)

@@ -12,6 +12,7 @@
 
 #include "tests/features/chat/messages_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -129,6 +130,41 @@ TEST_F(ChatSheetsTest, APickFollowsTheArrangementShownAndReusesAnExistingChat)
     // The user is kept; no chat row of our own (it comes with the first send).
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat::ChatQueries(*db_).getUserById(userUuid(1)).result().has_value(); }));
     EXPECT_EQ(count(), 1u);
+}
+
+// The sheets open as the program opens them (over the window), ready for
+// typing, and Escape or their close button leaves them without a chat.
+TEST_F(ChatSheetsTest, TheSheetsOpenWithTheirFirstFieldFocusedAndCloseOnEscape)
+{
+    MessagesPage page(*services_);
+    page.resize(1280, 720);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.openNewChat();
+    auto* chooser = page.findChild<NewChatSheet*>();
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &chooser->searchField(); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bo"));
+    EXPECT_EQ(chooser->searchField().text(), QStringLiteral("bo"));
+    // Escape leaves it, as its close button does.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.findChild<NewChatSheet*>(); }));
+
+    page.openNewGroup();
+    auto* group = page.findChild<NewGroupSheet*>();
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field && field->placeholderText() == QStringLiteral("Group name");
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.findChild<NewGroupSheet*>(); }));
+    page.openNewGroup();
+    ASSERT_TRUE(page.findChild<NewGroupSheet*>());
+    page.findChild<NewGroupSheet*>()->findChild<QToolButton*>(QStringLiteral("new_group_close"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.findChild<NewGroupSheet*>(); }));
+    EXPECT_FALSE(page.openConversation());
 }
 
 TEST_F(ChatSheetsTest, NewGroupSearchesOnceAfterThePauseAndListsAtMostTwentyFive)

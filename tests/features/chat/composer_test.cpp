@@ -22,7 +22,9 @@
 
 #include "tests/features/chat/fake_screen_services.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -517,6 +519,33 @@ TEST_F(ComposerTest, AWayBackByTheArrowEscapeAltLeftAndTheMouseBackButton)
     QTest::keyClick(screen_.get(), Qt::Key_Escape);
     QTest::qWait(0);
     EXPECT_EQ(backs, 4);
+}
+
+// Opened inside a page whose list held the focus (the contacts page's side
+// panel): the composer takes it, so typing, Escape and Alt+Left reach the
+// conversation without a click into it first.
+TEST_F(ComposerTest, AConversationOpenedBesideAFocusedListTakesTheKeys)
+{
+    int backs = 0;
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* list = new QLineEdit(&host);
+    row->addWidget(list);
+    host.resize(900, 700);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    list->setFocus();
+    ChatScreenArgs args{QStringLiteral("Bob"), kFixtureChat, kBob, std::nullopt, false, std::nullopt};
+    args.onBack = [&backs] { ++backs; };
+    auto* screen = new ChatScreen(std::move(args), *services_, &host);
+    row->addWidget(screen, 1);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &screen->composer().field(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 1; })) << backs;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 2; })) << backs;
 }
 
 // Under the application's style sheet the field draws no frame of its own

@@ -6,6 +6,9 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 
 #include "tests/features/chat/conversation_fixture.h"
+#include "tests/support/readability.h"
+
+#include "chat/services/group_sender_cache.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -76,6 +79,75 @@ TEST_F(BubbleLayoutTest, MarkupIsShownAsWrittenAndLinksAreHitRegions)
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].url, QStringLiteral("https://x.org/p?q=1"));
     EXPECT_EQ(links[1].url, QStringLiteral("www.y.net"));
+}
+
+// A link and the text beside it read on both sides: on the blue of one's own
+// bubble and on the grey of a received one, in the light theme and in the dark.
+TEST_F(BubbleLayoutTest, LinksReadOnOwnAndReceivedBubbles)
+{
+    for (const bool dark : {false, true}) {
+        BubblePalette palette = BubblePalette::fromCurrentTheme();
+        if (dark) {
+            palette.dark = true;
+            palette.primary = QColor(0x90, 0xCA, 0xF9);
+            palette.onPrimary = QColor(0x0D, 0x47, 0xA1);
+            palette.onSurface = QColor(0xE6, 0xE6, 0xE6);
+            palette.container = QColor(0x2A, 0x2D, 0x31);
+            palette.page = QColor(0x12, 0x12, 0x12);
+        }
+        palette_ = palette;
+        for (const QString& sender : {kAlice, kBob}) {
+            SCOPED_TRACE((dark ? "dark, " : "light, ") + std::string(sender == kAlice ? "own" : "received"));
+            Message m = messageRow(1, QStringLiteral("text"), -1, sender);
+            m.content = QStringLiteral("see www.example.com now");
+            const MessageBubbleLayout& layout = laidOut(m);
+            QImage image(int(options_.listWidth), int(std::ceil(layout.height())), QImage::Format_ARGB32);
+            image.fill(palette.page);
+            {
+                QPainter painter(&image);
+                layout.paint(painter, {});
+            }
+            // The link's box: the points the hit test names it.
+            QRectF link;
+            const QRectF bubble = layout.bubbleRect();
+            for (double x = bubble.left(); x < bubble.right(); x += 1)
+                for (double y = bubble.top(); y < bubble.bottom(); y += 1)
+                    if (layout.hitTest({x, y}).kind == BubbleHitKind::link) link |= QRectF(x, y, 1, 1);
+            ASSERT_FALSE(link.isEmpty());
+            EXPECT_GE(textContrast(image, link.toAlignedRect()), 4.5);
+            // The words before it, on the same line.
+            const QRect words(int(bubble.left()) + 4, int(link.top()), int(link.left() - bubble.left()) - 6, int(link.height()));
+            EXPECT_GE(textContrast(image, words), 4.5);
+        }
+    }
+}
+
+// A group's membership change is told on its card as a sentence, naming
+// members as the group's sentences last named them, else as the screen knows
+// them; never as the server's record of it. Other system texts stay as stored.
+TEST_F(BubbleLayoutTest, AGroupChangeIsToldOnItsCardAsASentence)
+{
+    chat::GroupSenderCache::put(kFixtureChat, QStringLiteral("dora"), QStringLiteral("Dora Day"));
+    options_.currentUserId = kAlice;
+    options_.senderName = [](const QString& id) { return id == kBob ? QStringLiteral("Bob Baker") : QString(); };
+    struct Case {
+        QString content;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral(R"({"k":"group_member_added","by":"%1","added":["dora","eve"]})").arg(kBob),
+         QStringLiteral("Bob Baker added Dora Day and Member")},
+        {QStringLiteral(R"({"k":"group_member_removed","by":"%1","removed":["%2"]})").arg(kBob, kAlice),
+         QStringLiteral("You were removed by Bob Baker")},
+        {QStringLiteral("Missed voice call\nat noon"), QStringLiteral("Missed voice call\nat noon")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        Message m = messageRow(1, QStringLiteral("system"), -1, kBob);
+        m.content = c.content;
+        EXPECT_EQ(laidOut(m).shownText(), c.shown);
+    }
+    chat::GroupSenderCache::clear();
 }
 
 TEST_F(BubbleLayoutTest, LongTextsCollapseAndFailedSendsOfferSend)

@@ -366,6 +366,9 @@ void ChatScreen::showEvent(QShowEvent* event)
     window()->installEventFilter(this);
     if (firstShown_) return;
     firstShown_ = true;
+    // Typing goes to the conversation at once, and so do the keys that leave
+    // it (Escape, Alt+Left), whatever held the focus where it was opened from.
+    if (composer_) composer_->field().setFocus(Qt::OtherFocusReason);
     if (args_.scrollToMessageId && !args_.scrollToMessageId->isEmpty()) {
         QPointer<ChatScreen> self(this);
         const QString id = *args_.scrollToMessageId;

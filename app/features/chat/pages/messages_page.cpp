@@ -262,6 +262,10 @@ void MessagesPage::openNewGroup()
         sheet->deleteLater();
         select(ChatPick{chat.id, name, std::nullopt, true, {}});
     });
+    connect(sheet, &NewGroupSheet::closeRequested, this, [sheet] {
+        ResponsiveNavigation::pop(sheet);
+        sheet->deleteLater();
+    });
     openSheet_(sheet);
     chat::Logger::info(QStringLiteral("New group sheet opened"));
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -83,6 +84,8 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     field_->setPlaceholderText(QStringLiteral("Search users..."));
     field_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 12px; padding: 8px 12px; }"));
     column->addWidget(field_);
+    // Typing starts at once, however the sheet was opened.
+    setFocusProxy(field_);
 
     area_ = new QStackedWidget(this);
     auto* empty = new QWidget(area_);
@@ -110,6 +113,21 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     connect(field_, &QLineEdit::textChanged, this, &NewChatSheet::search);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pickRow(list_->row(item)); });
     showResults({});
+}
+
+void NewChatSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    field_->setFocus(Qt::OtherFocusReason);
+}
+
+void NewChatSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString NewChatSheet::emptyTitle() const { return emptyTitle_->text(); }

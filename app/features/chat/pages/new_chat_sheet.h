@@ -50,7 +50,11 @@ public:
 signals:
     void userPicked(const orvo::DirectoryUser& user);
     void answered();  // a directory answer (or failure) was applied (tests)
-    void closeRequested();  // its close button
+    void closeRequested();  // its close button or Escape
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void search(const QString& text);

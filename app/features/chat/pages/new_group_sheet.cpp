@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,6 +30,14 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout();
+    // Left of the title: "Create" keeps its place at the end.
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("new_group_close"));
+    close->setText(QStringLiteral("\u2715"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &NewGroupSheet::closeRequested);
+    bar->addWidget(close, 0, Qt::AlignVCenter);
     auto* title = new QLabel(QStringLiteral("New group"), this);
     QFont f = title->font();
     f.setPixelSize(20);
@@ -37,6 +47,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     create_ = new QPushButton(QStringLiteral("Create"), this);
     create_->setObjectName(QStringLiteral("new_group_create"));
     bar->addWidget(create_);
+
     outer->addLayout(bar);
 
     auto* body = new QWidget(this);
@@ -46,6 +57,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     name_ = new QLineEdit(body);
     name_->setPlaceholderText(QStringLiteral("Group name"));
     column->addWidget(name_);
+    setFocusProxy(name_);  // the first field takes the opening focus
     chips_ = new QListWidget(body);
     chips_->setObjectName(QStringLiteral("new_group_chips"));
     chips_->setViewMode(QListView::IconMode);
@@ -86,6 +98,15 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     connect(chips_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { removeChip(chips_->row(item)); });
     showResults();
     showChips();
+}
+
+void NewGroupSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool NewGroupSheet::isSelected(const QString& userId) const

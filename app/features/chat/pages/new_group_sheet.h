@@ -46,6 +46,10 @@ signals:
     void created(const orvo::chat::Chat& chat, const QString& name);
     void answered();
     void failed(const QString& message);
+    void closeRequested();  // its close button or Escape
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void scheduleSearch(const QString& text);

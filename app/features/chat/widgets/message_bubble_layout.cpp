@@ -31,7 +31,6 @@ using namespace bubble_metrics;
 
 namespace {
 
-const QColor kLinkBlue(0x1E, 0x88, 0xE5);
 
 const QRegularExpression& linkPattern()
 {
@@ -75,7 +74,10 @@ BubblePalette BubblePalette::fromCurrentTheme()
     p.primary = theme.scheme.primary;
     p.onPrimary = theme.scheme.onPrimary;
     p.surface = theme.scheme.surface;
-    p.onSurface = theme.scheme.onSurface;
+    // The light theme's on-surface is its primary blue, which does not read on
+    // the grey of received bubbles; text there follows the program's rule for
+    // that case (the menus' text) and takes the on-background colour.
+    p.onSurface = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
     p.container = p.dark ? theme.scheme.surface.lighter(135) : QColor(0xF0, 0xF2, 0xF5);
     p.outline = theme.scheme.outline();
     p.error = theme.scheme.error;
@@ -379,6 +381,14 @@ QColor MessageBubbleLayout::bubbleText() const
     return palette_.dark ? QColor(0, 0, 0, 222) : palette_.onPrimary;
 }
 
+QColor MessageBubbleLayout::linkColor() const
+{
+    // Blue reads on the grey of others' bubbles, not on the blue of one's own:
+    // there a link is the bubble's text colour, told apart by its underline.
+    if (own_) return bubbleText();
+    return palette_.dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0);
+}
+
 // The quoted strip at (x, y): the quoted sender over one line of the quoted
 // text; returns the height it takes with the gap under it.
 double MessageBubbleLayout::layOutQuoted(double x, double y, double inner)
@@ -453,7 +463,7 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
         }
     } else if (!split && !emojiOnly) {
         QTextCharFormat link;
-        link.setForeground(kLinkBlue);
+        link.setForeground(linkColor());
         link.setFontUnderline(true);
         const std::vector<LinkSpan> spans = findLinks(body);
         for (const LinkSpan& s : spans) formats.push_back(range(s.start, s.length, link));
@@ -487,7 +497,7 @@ double MessageBubbleLayout::layOutBody(double top, double inner)
             const QString more = expanded ? QStringLiteral("Show less") : QStringLiteral("Read more");
             const QFontMetricsF fm(font(14, QFont::DemiBold));
             readMore_ = QRectF(x, y + 2, fm.horizontalAdvance(more), fm.height());
-            addPiece(more, font(14, QFont::DemiBold), kLinkBlue, x, y + 2, inner, Qt::LeftToRight, 1, {});
+            addPiece(more, font(14, QFont::DemiBold), linkColor(), x, y + 2, inner, Qt::LeftToRight, 1, {});
             y += fm.height() + 2;
         }
     }

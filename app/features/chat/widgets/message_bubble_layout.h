@@ -151,6 +151,7 @@ private:
                     Qt::Alignment align = Qt::AlignLeading);
     [[nodiscard]] QColor bubbleFill() const;
     [[nodiscard]] QColor bubbleText() const;
+    [[nodiscard]] QColor linkColor() const;
     void paintBubble(QPainter& painter) const;
     void paintFooter(QPainter& painter) const;
     void paintQuotedThumbnail(QPainter& painter) const;

@@ -11,6 +11,10 @@
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/widgets/material_icons.h"
 
+#include "chat/services/group_sender_cache.h"
+#include "chat/services/group_sentence_names.h"
+#include "chat/services/message_preview_texts.h"
+
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,7 +71,19 @@ QSizeF videoSize(const chat::Message& m)
 
 void MessageBubbleLayout::layOutSystem(double& y)
 {
-    const QStringList lines = entry_.newest().content.value_or(QString()).split(QLatin1Char('\n'));
+    QString content = entry_.newest().content.value_or(QString());
+    // A group's membership or name change comes as the server's record of it:
+    // told as the chat list tells it, with the names the screen knows.
+    if (chat::GroupSentenceNames::kindOf(content) != chat::GroupSentenceNames::Kind::none) {
+        chat::MessagePreviewTexts::Names names = chat::GroupSenderCache::get(entry_.newest().conversationId);
+        if (options_.senderName)
+            for (const QString& id : chat::GroupSentenceNames::idsNamed(content))
+                if (names.value(id).isEmpty()) names.insert(id, options_.senderName(id));
+        const std::optional<QString> me =
+            options_.currentUserId.isEmpty() ? std::nullopt : std::optional(options_.currentUserId);
+        content = chat::MessagePreviewTexts::previewText(QStringLiteral("system"), content, me, names);
+    }
+    const QStringList lines = content.split(QLatin1Char('\n'));
     const double inner = maxWidth_ - 2 * padX;
     const double left = (options_.listWidth - maxWidth_) / 2;
     double at = y + padY + 40;  // the badge above the lines
