@@ -1,6 +1,8 @@
 // Chat encryption against bare OpenSSL: the cipher step of a 1 KB message
-// (encrypt and decrypt), the whole encryptMessage + decryptMessage path with
-// the conversation secret already known, and a 100 MB file streamed against a
+// (encrypt and decrypt, one constant key and IV), the whole encryptMessage +
+// decryptMessage path of a 1 KB text with the conversation secret already
+// known against bare EVP AES-256-GCM sealing and opening the same text's bytes
+// under a fresh random IV (the headline pair), and a 100 MB file streamed against a
 // bare loop over 16 KB blocks. Compare the 1 KB figure also with
 // `openssl speed -evp aes-256-gcm -bytes 1024`. Also the local work of a
 // 50-member group key rotation (agreement, HKDF and wrap per member) against
@@ -28,7 +30,9 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,11 +43,11 @@ const SecureBytes kKey(QByteArray(32, 'k'));
 const QByteArray kIv(12, 'i');
 
 // One AES-256-GCM pass of `in` into `out` (tag appended or checked), bare EVP.
-bool bareGcm(bool encrypting, const unsigned char* in, int size, unsigned char* out, unsigned char* tag)
+bool bareGcm(bool encrypting, const unsigned char* in, int size, unsigned char* out, unsigned char* tag,
+             const unsigned char* iv = reinterpret_cast<const unsigned char*>(kIv.constData()))
 {
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int written = 0;
-    const auto* iv = reinterpret_cast<const unsigned char*>(kIv.constData());
     bool ok = EVP_CipherInit_ex(context, EVP_aes_256_gcm(), nullptr, kKey.data(), iv, encrypting ? 1 : 0) == 1 &&
               EVP_CipherUpdate(context, out, &written, in, size) == 1;
     if (!encrypting) ok = ok && EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, 16, tag) == 1;
@@ -118,6 +122,25 @@ void messagePath(benchmark::State& state)
     }
 }
 BENCHMARK(messagePath);
+
+// What the message path stands on, bare: a fresh 12-byte IV from the random
+// source, the message's bytes sealed with its tag, then opened and checked.
+void messageBareEvp(benchmark::State& state)
+{
+    const QByteArray plain = QString(1024, QLatin1Char('t')).toUtf8();
+    const auto* in = reinterpret_cast<const unsigned char*>(plain.constData());
+    std::vector<unsigned char> sealed(std::size_t(plain.size()) + 16);
+    std::vector<unsigned char> back(std::size_t(plain.size()) + 16);
+    unsigned char iv[12];
+    for (auto _ : state) {
+        const bool ok = RAND_bytes(iv, sizeof iv) == 1 &&
+                        bareGcm(true, in, int(plain.size()), sealed.data(), sealed.data() + plain.size(), iv) &&
+                        bareGcm(false, sealed.data(), int(plain.size()), back.data(), sealed.data() + plain.size(), iv);
+        if (!ok || std::memcmp(back.data(), in, std::size_t(plain.size())) != 0) state.SkipWithError("round trip failed");
+        benchmark::DoNotOptimize(back.data());
+    }
+}
+BENCHMARK(messageBareEvp);
 
 constexpr qint64 kFileSize = 100LL * 1024 * 1024;
 

@@ -1,7 +1,8 @@
 // The reports screen's full load on 200,000 document lines over 40,000
 // documents of every kind, in USD and LBP: a year grouped monthly, then the
-// purchase report and one nested breakdown, through the report service; the
-// same aggregations as hand-written SQLite queries for comparison. While the
+// purchase report and one nested breakdown, through the report service;
+// against the physical limit of the same figures: one read of the year's rows
+// (documents with their lines) summed in one pass in plain C++. While the
 // service works, a UI-thread heartbeat records the longest gap between its
 // ticks ("ui_stall_ms").
 #include "app/data/app_database.h"
@@ -17,7 +18,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 using namespace orvo;
 
@@ -183,7 +191,8 @@ void BM_ReportServiceYearMonthly(benchmark::State& state)
     state.counters["ui_stall_ms"] = double(heartbeat.longestMs());
 }
 
-// The same figures with the aggregation left to SQLite.
+// The same figures as eleven SQLite aggregations, each its own read: what the
+// one pass below is checked against.
 constexpr const char* kKind = "replace(replace(i.order_type, '_CANCELLED', ''), '_CONFIRMED', '')";
 constexpr const char* kSalesWhere =
     " FROM invoices i JOIN contacts c ON c.id = i.customer_id WHERE i.deleted_at IS NULL AND i.date BETWEEN ?1 AND ?2"
@@ -248,24 +257,223 @@ std::vector<std::string> bareQueries()
     };
 }
 
-void BM_BareSqliteSameAggregations(benchmark::State& state)
+// The figures of the eleven aggregations above, from one read of the rows:
+// every document of the year that counts (not cancelled, paid or partly
+// paid, its customer known) with its live lines, summed as they come.
+struct OnePassFigures {
+    double salesTotal = 0, salesCost = 0, salesUnits = 0;
+    int salesDocuments = 0, salesCustomers = 0, salesProducts = 0;
+    double purchaseTotal = 0, purchasePaid = 0, purchaseUnits = 0;
+    int purchaseDocuments = 0, purchaseSuppliers = 0, purchaseProducts = 0;
+    double expenses = 0;
+    std::vector<std::pair<int, double>> months;  // yyyymm, total (and counts below)
+    std::vector<int> monthDocuments;
+    std::vector<std::pair<std::string, double>> topProducts, topCustomers, topSuppliers, topPurchased, juneItems;
+};
+
+constexpr const char* kOnePass =
+    "SELECT i.id, i.date, i.customer_id, i.order_type, i.total, i.amount_paid, i.historical_main_currency = 'USD',"
+    " i.historical_exchange_rate, l.invoice_id IS NOT NULL, l.product_id, l.product_name, l.quantity, l.price,"
+    " COALESCE(l.discount_percent, 0), l.taxes, l.historical_tax_included, l.cost"
+    " FROM invoices i JOIN contacts c ON c.id = i.customer_id"
+    " LEFT JOIN invoice_lines l ON l.invoice_id = i.id AND l.deleted_at IS NULL"
+    " WHERE i.deleted_at IS NULL AND i.date BETWEEN ?1 AND ?2 AND instr(i.order_type, '_CANCELLED') = 0"
+    " AND i.payment_status IN ('paid', 'partiallyPaid')";
+
+std::string_view columnText(sqlite3_stmt* st, int i)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(st, i))) : std::string_view();
+}
+
+template <typename Map>
+std::vector<std::pair<std::string, double>> topTen(const Map& map)
+{
+    std::vector<std::pair<std::string, double>> out;
+    out.reserve(map.size());
+    for (const auto& [key, value] : map) out.emplace_back(key, value.value);
+    const auto cut = out.begin() + std::ptrdiff_t(std::min<std::size_t>(10, out.size()));
+    std::partial_sort(out.begin(), cut, out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    out.erase(cut, out.end());
+    return out;
+}
+
+OnePassFigures onePass(sqlite3* db, qint64 first, qint64 last)
+{
+    struct Sum {
+        double value = 0, units = 0;
+        int count = 0;
+        qint64 latest = 0;
+    };
+    struct JuneItem {
+        double value = 0, units = 0;
+        std::unordered_set<std::string> documents;
+    };
+    OnePassFigures f;
+    std::unordered_set<std::string> seen, salesCustomers, salesProducts, purchaseSuppliers, purchaseProducts;
+    std::unordered_map<int, std::pair<double, int>> months;
+    std::unordered_map<std::string, Sum> products, customers, suppliers, purchased;
+    std::unordered_map<std::string, JuneItem> june;
+    std::string previous;  // the rows of one document come one after the other
+    sqlite3_stmt* st = bench::prepare(db, kOnePass);
+    sqlite3_bind_int64(st, 1, first);
+    sqlite3_bind_int64(st, 2, last);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string_view kind = columnText(st, 3);
+        if (const auto at = kind.find("_CONFIRMED"); at != std::string_view::npos) kind = kind.substr(0, at);
+        const bool purchase = kind == "purchaseOrder";
+        if (!purchase && (kind == "quotation" || kind == "purchaseReturn" || kind == "stockAdjustment")) continue;
+        const double sign = kind == "salesReturn" || kind == "creditNote" ? -1.0 : 1.0;
+        const bool inUsd = sqlite3_column_int(st, 6) != 0;
+        const double rate = sqlite3_column_double(st, 7);
+        const auto usd = [&](double amount) { return inUsd ? amount : rate > 0 ? amount / rate : 0.0; };
+        const std::string_view idText = columnText(st, 0);
+        const bool sameDocument = idText == previous;
+        if (!sameDocument) previous.assign(idText);
+        const std::string& id = previous;
+        const std::string customer(columnText(st, 2));
+        const qint64 date = sqlite3_column_int64(st, 1);
+        const time_t seconds = time_t(date);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        const int month = (local.tm_year + 1900) * 100 + local.tm_mon + 1;
+        if (!sameDocument && seen.insert(id).second) {
+            if (purchase) {
+                const double total = usd(sqlite3_column_double(st, 4));
+                f.purchaseTotal += total;
+                f.purchasePaid += usd(sqlite3_column_double(st, 5));
+                ++f.purchaseDocuments;
+                purchaseSuppliers.insert(customer);
+                Sum& s = suppliers[customer];
+                s.value += total;
+                ++s.count;
+            } else {
+                const double total = usd(sqlite3_column_double(st, 4)) * sign;
+                f.salesTotal += total;
+                ++f.salesDocuments;
+                salesCustomers.insert(customer);
+                auto& m = months[month];
+                m.first += total;
+                ++m.second;
+                Sum& c = customers[customer];
+                c.value += total;
+                ++c.count;
+                c.latest = std::max(c.latest, date);
+            }
+        }
+        if (sqlite3_column_int(st, 8) == 0) continue;  // a document without lines
+        const double quantity = sqlite3_column_double(st, 11);
+        const double gross = sqlite3_column_double(st, 12) * quantity * (1 - sqlite3_column_double(st, 13) / 100.0) +
+                             (sqlite3_column_int(st, 15) != 0 ? 0.0 : sqlite3_column_double(st, 14));
+        const double value = usd(gross) * sign;
+        if (purchase) {
+            const std::string product(columnText(st, 9));
+            f.purchaseUnits += quantity;
+            purchaseProducts.insert(product);
+            Sum& p = purchased[product];
+            p.value += value;
+            p.units += quantity;
+        } else {
+            const std::string name(columnText(st, 10));
+            f.salesCost += sqlite3_column_double(st, 16) * quantity * sign;
+            f.salesUnits += quantity * sign;
+            salesProducts.insert(name);
+            Sum& p = products[name];
+            p.value += value;
+            p.units += quantity;
+            ++p.count;
+            if (month == 202506) {
+                JuneItem& item = june[name];
+                item.value += value;
+                item.units += quantity;
+                item.documents.insert(id);
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_stmt* expenses = bench::prepare(
+        db, "SELECT TOTAL(amount) FROM expenses WHERE deleted_at IS NULL AND expense_date_time BETWEEN ?1 AND ?2");
+    sqlite3_bind_int64(expenses, 1, first);
+    sqlite3_bind_int64(expenses, 2, last);
+    if (sqlite3_step(expenses) == SQLITE_ROW) f.expenses = sqlite3_column_double(expenses, 0);
+    sqlite3_finalize(expenses);
+    f.salesCustomers = int(salesCustomers.size());
+    f.salesProducts = int(salesProducts.size());
+    f.purchaseSuppliers = int(purchaseSuppliers.size());
+    f.purchaseProducts = int(purchaseProducts.size());
+    std::vector<int> keys;
+    for (const auto& [key, _] : months) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    for (int key : keys) {
+        f.months.emplace_back(key, months[key].first);
+        f.monthDocuments.push_back(months[key].second);
+    }
+    f.topProducts = topTen(products);
+    f.topCustomers = topTen(customers);
+    f.topSuppliers = topTen(suppliers);
+    f.topPurchased = topTen(purchased);
+    for (const auto& [name, item] : june) f.juneItems.emplace_back(name, item.value);
+    std::sort(f.juneItems.begin(), f.juneItems.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return f;
+}
+
+// The first of the eleven aggregations as a query, to check the pass by.
+std::vector<double> firstRowOf(sqlite3* db, const std::string& sql, qint64 first, qint64 last)
+{
+    sqlite3_stmt* st = bench::prepare(db, sql.c_str());
+    sqlite3_bind_int64(st, 1, first);
+    sqlite3_bind_int64(st, 2, last);
+    std::vector<double> row;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(st); ++i) row.push_back(sqlite3_column_double(st, i));
+    sqlite3_finalize(st);
+    return row;
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+// The pass against the queries' figures once, before the clock runs: the
+// bare side must compute what the service does.
+bool onePassAgreesWithQueries(sqlite3* db, qint64 first, qint64 last)
+{
+    const auto queries = bareQueries();
+    const OnePassFigures f = onePass(db, first, last);
+    const auto sales = firstRowOf(db, queries[0], first, last);
+    const auto lines = firstRowOf(db, queries[1], first, last);
+    const auto bought = firstRowOf(db, queries[6], first, last);
+    const auto boughtLines = firstRowOf(db, queries[7], first, last);
+    return sales.size() == 3 && lines.size() == 3 && bought.size() == 4 && boughtLines.size() == 2 &&
+           near(f.salesTotal, sales[0]) && f.salesDocuments == int(sales[1]) && f.salesCustomers == int(sales[2]) &&
+           near(f.salesCost, lines[0]) && near(f.salesUnits, lines[1]) && f.salesProducts == int(lines[2]) &&
+           near(f.purchaseTotal, bought[0]) && f.purchaseDocuments == int(bought[1]) &&
+           near(f.purchasePaid, bought[2]) && f.purchaseSuppliers == int(bought[3]) &&
+           near(f.purchaseUnits, boughtLines[0]) && f.purchaseProducts == int(boughtLines[1]) && f.months.size() == 12 &&
+           !f.juneItems.empty();
+}
+
+void BM_BareSqliteOnePass(benchmark::State& state)
 {
     const QByteArray path = ReportFile::get().path.toUtf8();
-    const auto queries = bareQueries();
     const SalesReportFilters f = year2025();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.constData(), &db);
+        const bool agrees = onePassAgreesWithQueries(db, *f.firstSecond(), *f.lastSecond());
+        sqlite3_close(db);
+        if (!agrees) {
+            state.SkipWithError("the one pass does not give the aggregations' figures");
+            return;
+        }
+    }
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open(path.constData(), &db);
-        double sink = 0;
-        for (const auto& sql : queries) {
-            sqlite3_stmt* st = bench::prepare(db, sql.c_str());
-            sqlite3_bind_int64(st, 1, *f.firstSecond());
-            sqlite3_bind_int64(st, 2, *f.lastSecond());
-            while (sqlite3_step(st) == SQLITE_ROW) sink += sqlite3_column_double(st, 1);
-            sqlite3_finalize(st);
-        }
+        const OnePassFigures figures = onePass(db, *f.firstSecond(), *f.lastSecond());
         sqlite3_close(db);
-        benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(figures.salesTotal + figures.purchaseTotal + double(figures.juneItems.size()));
     }
 }
 
@@ -276,7 +484,7 @@ BENCHMARK(BM_ReportServiceYearMonthly)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareSqliteSameAggregations)
+BENCHMARK(BM_BareSqliteOnePass)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -1,13 +1,17 @@
-// Start-up to the first painted login route of `orvo`, against a bare Qt
-// window program started the same way (a new process, until the line that
-// says it painted), and what each process holds at that moment: resident
-// memory ("rss_mb"), the part of it that is mapped files ("file_mb") and the
-// shared libraries mapped ("libraries"). Runs under an X server:
-// `xvfb-run -a bench/startup_bench` (the offscreen platform does not paint the
-// first frame the same way). BM_StartsInTurn starts the two in turn, which is
-// the comparison to read: the two runs of 21 one after the other hand any
-// drift of the machine (load, clocks, caches warmed by the run before) to one
-// side only.
+// Start-up to the login window's frame on the X server, of `orvo` against a
+// bare Qt window program showing a line edit and a button (bare_window),
+// each started the same way (a new process) and each seen the same way: the
+// screen read back from the server (XShmGetImage of the root window, as a
+// person's eye has it) every 2 ms until it holds the window's frame as it
+// stands once settled (its user-name field and text included; only what still
+// changes then, a caret's blink, is left out). That frame is learnt first from
+// two untimed starts of each program. Also what each process holds at that
+// moment: resident memory ("rss_mb"), the part of it that is mapped files
+// ("file_mb") and the shared libraries mapped ("libraries"). Runs under an X
+// server: `xvfb-run -a -s "-screen 0 1920x1080x24" bench/startup_bench`.
+// BM_StartsInTurn starts the two in turn, which is the comparison to read:
+// the two runs of 21 one after the other hand any drift of the machine (load,
+// clocks, caches warmed by the run before) to one side only.
 #include "bench/median.h"
 
 #include <benchmark/benchmark.h>
@@ -16,10 +20,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,7 +43,7 @@ namespace {
 using orvo::bench::median;
 
 struct AtFirstPaint {
-    double seconds = -1;  // negative: the line never came
+    double seconds = -1;  // negative: the window never came
     double rssMb = 0;
     double fileMb = 0;
     double libraries = 0;
@@ -61,28 +77,229 @@ void readMemory(qint64 pid, AtFirstPaint& at)
     at.libraries = double(libraries.size());
 }
 
-// Starts `program` and waits for a console line containing `marker`: the
-// elapsed seconds and the process's memory then.
-AtFirstPaint timeToLine(const QString& program, const QProcessEnvironment& env, const QByteArray& marker)
+// The X server's screen read back whole, through shared memory when the
+// server offers it. One per process, on the main thread.
+class ScreenReader {
+public:
+    ScreenReader()
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) return;
+        const int screen = DefaultScreen(display_);
+        root_ = RootWindow(display_, screen);
+        width_ = DisplayWidth(display_, screen);
+        height_ = DisplayHeight(display_, screen);
+        Visual* visual = DefaultVisual(display_, screen);
+        const int depth = DefaultDepth(display_, screen);
+        if (XShmQueryExtension(display_)) {
+            image_ = XShmCreateImage(display_, visual, unsigned(depth), ZPixmap, nullptr, &shm_, unsigned(width_),
+                                     unsigned(height_));
+            if (image_) {
+                shm_.shmid = shmget(IPC_PRIVATE, std::size_t(image_->bytes_per_line) * std::size_t(height_), IPC_CREAT | 0600);
+                shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+                shm_.readOnly = False;
+                shared_ = shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &shm_);
+                XSync(display_, False);
+                shmctl(shm_.shmid, IPC_RMID, nullptr);  // gone once both sides let go
+                if (!shared_) {
+                    if (shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
+                    image_->data = nullptr;
+                    XDestroyImage(image_);
+                    image_ = nullptr;
+                }
+            }
+        }
+    }
+    ~ScreenReader()
+    {
+        if (image_ && shared_) {
+            XShmDetach(display_, &shm_);
+            image_->data = nullptr;
+            XDestroyImage(image_);
+            shmdt(shm_.shmaddr);
+        } else if (image_) {
+            XDestroyImage(image_);
+        }
+        if (display_) XCloseDisplay(display_);
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    [[nodiscard]] bool open() const { return display_ != nullptr; }
+
+    // Reads the screen now; false when the server would not.
+    bool grab()
+    {
+        if (!display_) return false;
+        if (shared_) return XShmGetImage(display_, root_, image_, 0, 0, AllPlanes) != 0;
+        if (image_) XDestroyImage(image_);
+        image_ = XGetImage(display_, root_, 0, 0, unsigned(width_), unsigned(height_), AllPlanes, ZPixmap);
+        return image_ != nullptr;
+    }
+    // The pixel at `index` (row-major over the screen) of the last grab, its colour bits alone.
+    [[nodiscard]] std::uint32_t at(int index) const
+    {
+        const int y = index / width_;
+        const int x = index % width_;
+        if (image_->bits_per_pixel == 32)
+            return reinterpret_cast<const std::uint32_t*>(image_->data + std::ptrdiff_t(y) * image_->bytes_per_line)[x] &
+                   0xFFFFFFu;
+        return std::uint32_t(XGetPixel(image_, x, y));
+    }
+    [[nodiscard]] int pixels() const { return width_ * height_; }
+    [[nodiscard]] std::vector<std::uint32_t> copy() const
+    {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(pixels()));
+        for (int i = 0; i < pixels(); ++i) out[std::size_t(i)] = at(i);
+        return out;
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool shared_ = false;
+};
+
+ScreenReader& screen()
+{
+    static ScreenReader reader;
+    return reader;
+}
+
+// A program's settled window as pixels that differ from the empty screen and
+// held still in two settled starts: the frame the timed starts wait for.
+struct SettledFrame {
+    std::vector<std::pair<int, std::uint32_t>> pixels;  // index, colour
+    std::vector<std::uint32_t> empty;                   // the screen with no window
+};
+
+// How many of `frame`'s pixels the last grab does not hold, counting up to `enough`.
+int missing(const SettledFrame& frame, int enough)
+{
+    int count = 0;
+    for (const auto& [index, colour] : frame.pixels)
+        if (screen().at(index) != colour && ++count >= enough) break;
+    return count;
+}
+
+// Allowed misses of a frame on the screen: a handful of pixels, far fewer
+// than the text of the user-name field.
+constexpr int kTolerance = 16;
+constexpr int kPollMs = 2;
+
+// Waits until the screen is empty again (the last window gone).
+bool waitForEmptyScreen(const std::vector<std::uint32_t>& empty)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (guard.elapsed() < 10000) {
+        if (!screen().grab()) return false;
+        int differing = 0;
+        for (int i = 0; i < screen().pixels() && differing <= kTolerance; i += 7) differing += screen().at(i) != empty[std::size_t(i)];
+        if (differing <= kTolerance) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+void stop(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(10000);
+}
+
+// One untimed start of `program`: after its console line `marker`, the time
+// to settle, then the screen as it stands and the pixels that still change
+// over the next 1.2 s (a caret's blink). Empty when the line never came.
+std::optional<std::pair<std::vector<std::uint32_t>, QSet<int>>> settledStart(const QString& program,
+                                                                           const QProcessEnvironment& env,
+                                                                           const QByteArray& marker)
 {
     QProcess process;
     process.setProcessEnvironment(env);
+    process.start(program, {});
+    QByteArray seen;
+    QElapsedTimer guard;
+    guard.start();
+    while (!seen.contains(marker) && guard.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+    }
+    if (!seen.contains(marker)) {
+        stop(process);
+        return std::nullopt;
+    }
+    const auto idle = [&](int ms) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < ms) {
+            process.waitForReadyRead(10);
+            process.readAllStandardOutput();
+        }
+    };
+    idle(1500);
+    screen().grab();
+    std::vector<std::uint32_t> settled = screen().copy();
+    QSet<int> moving;
+    for (int look = 0; look < 12; ++look) {
+        idle(100);
+        screen().grab();
+        for (int i = 0; i < screen().pixels(); ++i)
+            if (screen().at(i) != settled[std::size_t(i)]) moving.insert(i);
+    }
+    stop(process);
+    return std::make_pair(std::move(settled), std::move(moving));
+}
+
+// The frame of `program`'s window, learnt from two settled starts once per run.
+const SettledFrame* settledFrame(const QString& program, const QProcessEnvironment& env, const QByteArray& marker)
+{
+    static QHash<QString, std::shared_ptr<SettledFrame>> frames;
+    if (const auto known = frames.value(program)) return known->pixels.empty() ? nullptr : known.get();
+    auto frame = std::make_shared<SettledFrame>();
+    frames.insert(program, frame);
+    if (!screen().grab()) return nullptr;
+    frame->empty = screen().copy();
+    const auto first = settledStart(program, env, marker);
+    if (!first || !waitForEmptyScreen(frame->empty)) return nullptr;
+    const auto second = settledStart(program, env, marker);
+    if (!second || !waitForEmptyScreen(frame->empty)) return nullptr;
+    for (int i = 0; i < int(frame->empty.size()); ++i) {
+        const std::uint32_t colour = first->first[std::size_t(i)];
+        if (colour == frame->empty[std::size_t(i)] || colour != second->first[std::size_t(i)]) continue;
+        if (first->second.contains(i) || second->second.contains(i)) continue;
+        frame->pixels.emplace_back(i, colour);
+    }
+    return frame->pixels.empty() ? nullptr : frame.get();
+}
+
+// Starts `program` and reads the screen every 2 ms until it holds `frame`:
+// the elapsed seconds and the process's memory then.
+AtFirstPaint timeToFrame(const QString& program, const QProcessEnvironment& env, const SettledFrame& frame)
+{
+    AtFirstPaint at;
+    if (!waitForEmptyScreen(frame.empty)) return at;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
     process.start(program, {});
-    QByteArray seen;
-    AtFirstPaint at;
-    while (process.waitForReadyRead(30000) || process.state() == QProcess::Running) {
-        seen += process.readAllStandardOutput();
-        if (seen.contains(marker)) {
+    while (timer.elapsed() < 60000) {
+        if (!screen().grab()) break;
+        if (missing(frame, kTolerance + 1) <= kTolerance) {
             at.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
             readMemory(process.processId(), at);
             break;
         }
-        if (timer.elapsed() > 60000) break;
+        QThread::msleep(kPollMs);
     }
-    process.kill();
-    process.waitForFinished(10000);
+    stop(process);
     return at;
 }
 
@@ -95,22 +312,34 @@ QProcessEnvironment environment(const QTemporaryDir& dir)
     return env;
 }
 
+// The frame of `program`, or a skip saying why there is none.
+const SettledFrame* frameOrSkip(benchmark::State& state, const QString& program, const QProcessEnvironment& env,
+                                const QByteArray& marker)
+{
+    if (!env.contains(QStringLiteral("DISPLAY")) || !screen().open()) {
+        state.SkipWithError("no X server: run under xvfb-run");
+        return nullptr;
+    }
+    const SettledFrame* frame = settledFrame(program, env, marker);
+    if (!frame) state.SkipWithError("the program's settled window could not be learnt");
+    return frame;
+}
+
 void run(benchmark::State& state, const QString& program, const QProcessEnvironment& env, const QByteArray& marker)
 {
-    if (!env.contains(QStringLiteral("DISPLAY"))) {
-        state.SkipWithError("no X server: run under xvfb-run");
-        return;
-    }
+    const SettledFrame* frame = frameOrSkip(state, program, env, marker);
+    if (!frame) return;
     for (auto _ : state) {
-        const AtFirstPaint at = timeToLine(program, env, marker);
+        const AtFirstPaint at = timeToFrame(program, env, *frame);
         if (at.seconds < 0) {
-            state.SkipWithError("the program never reported its first paint");
+            state.SkipWithError("the program's window never came on the screen");
             return;
         }
         state.SetIterationTime(at.seconds);
         state.counters["rss_mb"] = at.rssMb;
         state.counters["file_mb"] = at.fileMb;
         state.counters["libraries"] = at.libraries;
+        state.counters["frame_pixels"] = double(frame->pixels.size());
     }
 }
 
@@ -146,7 +375,7 @@ void BM_BareQtWindowToFirstPaint(benchmark::State& state)
 }
 
 // 21 pairs, each `orvo` and then the bare window: the medians of each side,
-// their ratio, and the ratio of the resident memory at the first paint.
+// their ratio, and the ratio of the resident memory when the frame was seen.
 void BM_StartsInTurn(benchmark::State& state)
 {
     constexpr int kPairs = 21;
@@ -156,17 +385,17 @@ void BM_StartsInTurn(benchmark::State& state)
     const QString bare = placeBareWindow(bareDir);
     const QProcessEnvironment ourEnv = environment(ourDir);
     const QProcessEnvironment bareEnv = environment(bareDir);
-    if (!ourEnv.contains(QStringLiteral("DISPLAY"))) {
-        state.SkipWithError("no X server: run under xvfb-run");
-        return;
-    }
+    const SettledFrame* ourFrame = frameOrSkip(state, ours, ourEnv, "Login page shown");
+    if (!ourFrame) return;
+    const SettledFrame* bareFrame = frameOrSkip(state, bare, bareEnv, "painted");
+    if (!bareFrame) return;
     for (auto _ : state) {
         std::vector<double> ourSeconds, bareSeconds, ourRss, bareRss;
         for (int i = 0; i < kPairs; ++i) {
-            const AtFirstPaint our = timeToLine(ours, ourEnv, "Login page shown");
-            const AtFirstPaint plain = timeToLine(bare, bareEnv, "painted");
+            const AtFirstPaint our = timeToFrame(ours, ourEnv, *ourFrame);
+            const AtFirstPaint plain = timeToFrame(bare, bareEnv, *bareFrame);
             if (our.seconds < 0 || plain.seconds < 0) {
-                state.SkipWithError("a program never reported its first paint");
+                state.SkipWithError("a program's window never came on the screen");
                 return;
             }
             ourSeconds.push_back(our.seconds);
@@ -179,6 +408,8 @@ void BM_StartsInTurn(benchmark::State& state)
         state.counters["bare_ms"] = median(bareSeconds) * 1000;
         state.counters["ratio"] = median(ourSeconds) / median(bareSeconds);
         state.counters["rss_ratio"] = median(ourRss) / median(bareRss);
+        state.counters["orvo_frame_pixels"] = double(ourFrame->pixels.size());
+        state.counters["bare_frame_pixels"] = double(bareFrame->pixels.size());
     }
 }
 

@@ -1,13 +1,17 @@
 // The sync engine against the bare work it stands on, on the test cluster:
 // a pull of 10,000 (and 100,000) remote expenses into a new business file
 // against COPY TO STDOUT into a bare SQLite transaction writing ten columns
-// without an index (and, for comparison, the business file's table shape
-// with its six secondary indexes); a push of
+// without an index (and, for comparison, the business file's table shape,
+// its six secondary indexes built after the rows as the engine's first pull
+// builds them); a push of
 // 10,000 unpushed rows against a bare SQLite read sent by COPY FROM STDIN
 // (which marks nothing sent); and the UI thread
 // while both run on a worker, and while a first pull fills a new file: the
 // longest gap of a 1 ms timer and the slowest of the product edits it makes
-// every 20 ms on the same file.
+// every 20 ms on the same file. Both sides of a pull write with the
+// durability the engine's runs use (synchronous = NORMAL, see
+// sync_sql::RelaxedSync) and end with the log copied back into the file; the
+// opening and closing of the file are outside the clock on both.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -104,10 +108,10 @@ void BM_PullEngine(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshPath(QStringLiteral("pull.db"));
-        std::promise<void> opened, go, pulled;
+        std::promise<void> opened, go, pulled, release;
         std::exception_ptr failure;
         std::thread worker([&] {
-            bool announced = false;
+            bool announced = false, done = false;
             try {
                 auto db = AppDatabase::open(path);  // made new, and read
                 (void)db->connection().queryValue("SELECT count(*) FROM sqlite_master");
@@ -115,17 +119,21 @@ void BM_PullEngine(benchmark::State& state)
                 announced = true;
                 go.get_future().wait();
                 BaseSyncService(*db, QStringLiteral("expenses"), test::expensesConfig()).pull();
+                pulled.set_value();
+                done = true;
+                release.get_future().wait();  // closed once the clock stopped
             } catch (...) {
                 failure = std::current_exception();
                 if (!announced) opened.set_value();
             }
-            pulled.set_value();
+            if (!done) pulled.set_value();
         });
         opened.get_future().wait();
         state.ResumeTiming();
         go.set_value();
         pulled.get_future().wait();
         state.PauseTiming();
+        release.set_value();
         worker.join();
         if (failure) std::rethrow_exception(failure);
         state.ResumeTiming();
@@ -149,24 +157,42 @@ const std::vector<std::string>& businessExpensesShape()
     return ddl;
 }
 
+// Whether a CREATE text is a plain index's (not unique): those the engine's
+// first pull sets aside and builds again after the rows.
+bool isPlainIndex(const std::string& statement)
+{
+    return statement.rfind("CREATE INDEX", 0) == 0;
+}
+
 // COPY TO STDOUT into one bare SQLite transaction; `sameShape` writes into the
-// business file's table shape, else into a table of the ten columns alone.
+// business file's table shape (its plain indexes built after the rows, each
+// on its own, as the engine's first pull does), else into a table of the ten
+// columns alone. The file is made, and the table created, before the clock
+// runs, and closed after it stops, as the engine's file is.
 void pullBare(benchmark::State& state, bool sameShape)
 {
     fillRemote(int(state.range(0)));
     if (sameShape) (void)businessExpensesShape();  // read before the clock runs
     for (auto _ : state) {
+        state.PauseTiming();
         const QString path = freshPath(QStringLiteral("bare_pull.db"));
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
-        bench::exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        bench::exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        std::vector<std::string> indexes;
         if (sameShape) {
-            for (const std::string& statement : businessExpensesShape()) bench::exec(db, statement.c_str());
+            for (const std::string& statement : businessExpensesShape()) {
+                if (isPlainIndex(statement))
+                    indexes.push_back(statement);
+                else
+                    bench::exec(db, statement.c_str());
+            }
         } else {
             bench::exec(db, "CREATE TABLE expenses (id TEXT PRIMARY KEY, title TEXT, description TEXT, amount REAL, "
                             "category TEXT, expense_date_time TEXT, color INTEGER, notes TEXT, updated_at TEXT, "
                             "deleted_at TEXT)");
         }
+        state.ResumeTiming();
         bench::exec(db, "BEGIN");
         sqlite3_stmt* insert = bench::prepare(db, "INSERT INTO expenses (id, title, description, amount, category, "
                                                   "expense_date_time, color, notes, updated_at, deleted_at) "
@@ -194,7 +220,12 @@ void pullBare(benchmark::State& state, bool sameShape)
         tx.commit();
         sqlite3_finalize(insert);
         bench::exec(db, "COMMIT");
+        for (const std::string& index : indexes) bench::exec(db, index.c_str());
+        // The engine's run ends by copying its log back into the file.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        state.PauseTiming();
         sqlite3_close(db);
+        state.ResumeTiming();
     }
 }
 
@@ -328,7 +359,8 @@ void BM_UiThreadDuringFirstPull(benchmark::State& state)
 // 10,000 and 100,000 rows: a pull's cost should grow with the rows, no faster.
 BENCHMARK(BM_PullEngine)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PullBareCopy)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-// The bare pull into the business file's table shape, with its indexes: what the engine's writes cost bare.
+// The bare pull into the business file's table shape, its indexes built after the rows: what the engine's writes
+// cost bare.
 BENCHMARK(BM_PullBareCopySameShape)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);

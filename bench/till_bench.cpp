@@ -2,8 +2,8 @@
 // (page built and shown until the grid painted its first tiles, the catalogue
 // loaded on its worker), the frame of one wheel step over the grid (scroll and
 // repaint; median and slowest of many frames, the aim being none over 16 ms),
-// and a scan typed into the page as a scanner does until the sidebar painted
-// the changed cart.
+// and a scan typed into the page as a scanner does until the cart line of the
+// scanned product painted itself with its new quantity.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
 #include "bench/quiet_sync_triggers.h"
@@ -13,6 +13,7 @@
 #include "app/data/tables/app_database_base.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/widgets/cart_line_row.h"
 #include "app/features/pos/widgets/pos_content.h"
 #include "app/features/pos/widgets/product_grid.h"
 #include "app/features/pos/widgets/product_grid_model.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace orvo;
@@ -41,6 +43,7 @@ namespace {
 constexpr int kTillProducts = 20'000;
 constexpr int kScrollFrames = 600;
 constexpr int kScanCodes = 25;
+constexpr int kScanPageHeight = 1920;
 
 QString tillBenchBarcode(int i)
 {
@@ -107,6 +110,27 @@ protected:
 
 private:
     QPointer<QWidget> widget_;
+};
+
+// Counts the paints of the cart lines showing `productId` at `quantity`:
+// the line the scan changed, as the cashier sees it. A paint has run once
+// the event loop returns.
+class CartLinePaints : public QObject {
+public:
+    CartLinePaints() { qApp->installEventFilter(this); }
+    ~CartLinePaints() override { qApp->removeEventFilter(this); }
+    QString productId;
+    int quantity = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint) return false;
+        const auto* row = qobject_cast<CartLineRow*>(watched);
+        if (row && row->line() && row->line()->product.id == productId && row->line()->quantity == quantity) ++paints;
+        return false;
+    }
 };
 
 // Runs the event loop until `done`; false after 60 s.
@@ -221,8 +245,9 @@ void BM_TillGridScrollFrame(benchmark::State& state)
 
 // A scanner's burst (digits then Return, no gap) into the page, through the
 // key chain's wedge, the whole-catalogue look-up and the cart add, until the
-// sidebar painted the changed cart. 25 codes in turn: new lines, then more
-// of each.
+// scanned product's cart line painted its new quantity. 25 codes in turn: new
+// lines, then more of each; the page is 1920 pixels high so the 25 lines are
+// all in sight (a line scrolled away is not painted at all).
 void BM_TillScanAddAndSidebarPaint(benchmark::State& state)
 {
     TillBenchFile& file = tillBenchFile();
@@ -231,24 +256,29 @@ void BM_TillScanAddAndSidebarPaint(benchmark::State& state)
         state.SkipWithError("the till did not load");
         return;
     }
+    page->resize(1280, kScanPageHeight);
     QApplication::setActiveWindow(page.get());
     if (!QTest::qWaitForWindowActive(page.get())) {
         state.SkipWithError("the till window is not active");
         return;
     }
     page->setFocus();
-    TillPaintCounter paints(page->content()->sidebar());
+    CartLinePaints paints;
     std::vector<double> frames;
+    std::vector<int> scanned(kScanCodes, 0);
     int scan = 0;
     for (auto _ : state) {
-        const QString code = tillBenchBarcode((scan++ % kScanCodes) * 797);
-        const int before = paints.paints;
+        const int product = (scan++ % kScanCodes) * 797;
+        const QString code = tillBenchBarcode(product);
+        paints.productId = QStringLiteral("p%1").arg(product);
+        paints.quantity = ++scanned[std::size_t(product / 797)];
+        paints.paints = 0;
         QElapsedTimer clock;
         clock.start();
         QTest::keyClicks(page.get(), code);
         QTest::keyClick(page.get(), Qt::Key_Return);
-        if (!tillRunUntil([&] { return paints.paints > before; })) {
-            state.SkipWithError("the sidebar never painted the scan");
+        if (!tillRunUntil([&] { return paints.paints > 0; })) {
+            state.SkipWithError(("the scanned line never painted at scan " + std::to_string(scan)).c_str());
             break;
         }
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
