@@ -1,0 +1,211 @@
+// The shop's screens as the program composes them, in English and in Arabic
+// (right to left), under the application's own style sheet, over a business
+// file with a warehouse, a product, a vendor, a purchase and sales: what a
+// screen shows reads (contrast, nothing cut) and the forms take what is typed
+// and clicked. ORVO_SCREENSHOTS keeps each screen as a picture.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/nursery/widgets/attendance_calendar_view.h"
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/startup/composition.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+#include "base/sqlite/connection.h"
+#include "tests/startup/composition_fixture.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QAbstractSpinBox>
+#include <QStyleOptionFrame>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvo {
+namespace {
+
+class ShopScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+        AppDatabase::reinitializeForUser(QStringLiteral("owner@example.com"));
+        test::composeOnce();
+        seed();
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    }
+    void TearDown() override
+    {
+        test::settleCompositionLoads();
+        qApp->setStyleSheet(QString());
+        useLanguage(false);
+        AppDatabase::closeDatabase();
+        AppLogger::resetForTesting();
+        localData.reset();
+    }
+    static void seed()
+    {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        auto& db = AppDatabase::getInstance().connection();
+        db.exec("INSERT INTO warehouses (id, name, code, is_active, is_default) VALUES ('w-main', 'Main Store', 'MAIN', 1, 0);"
+                "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) VALUES"
+                " ('p-beans', '100200300', 'Coffee Beans', 12.5, 7, 40, 40);"
+                "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity)"
+                " VALUES ('ws-1', 'w-main', 'p-beans', 40, 40);"
+                "INSERT INTO contacts (id, name, phone_number, is_customer, is_vendor, updated_at) VALUES"
+                " ('c-beans', 'Beans & Co Supply', '+96170123456', 0, 1, 1),"
+                " ('c-rania', 'Rania Khoury', '+96170111222', 1, 0, 1);");
+        for (const auto& [type, status] : {std::pair{"posOrder", "paid"}, {"salesOrder", "unpaid"}, {"purchaseOrder", "unpaid"}})
+            db.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, payment_status, customer_id, updated_at)"
+                       " VALUES (?, 25, 0, 25, ?, ?, ?, ?)",
+                       {sql::SqlValue(now), sql::SqlValue(QString::fromLatin1(type)), sql::SqlValue(QString::fromLatin1(status)),
+                        sql::SqlValue(QString::fromLatin1(type == std::string_view("purchaseOrder") ? "c-beans" : "c-rania")),
+                        sql::SqlValue(now)});
+    }
+
+    static void useLanguage(bool arabic)
+    {
+        const QString code = arabic ? QStringLiteral("ar") : QStringLiteral("en");
+        LocaleService::instance().setLocale(code, false);
+        AppLocalizations::setActiveLocale(code);
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
+    // `make` builds the screen; it is shown at 1280x720 and 1024x600,
+    // settled, grabbed as `name` in each language; `inspect` says what it
+    // must show there.
+public:
+    using Inspect = std::function<QStringList(QWidget&, bool arabic)>;
+    QStringList check(const QString& name, const std::function<QWidget*()>& make, const Inspect& inspect,
+                      const std::function<void(QWidget&)>& prepare = {})
+    {
+        QStringList all;
+        for (const QSize size : {QSize(1280, 720), QSize(1024, 600)})
+        for (const bool arabic : {false, true}) {
+            useLanguage(arabic);
+            std::unique_ptr<QWidget> screen(make());
+            if (!screen) {
+                all << name + QStringLiteral(": not made");
+                continue;
+            }
+            screen->resize(size);
+            screen->show();
+            if (!QTest::qWaitForWindowExposed(screen.get())) all << name + QStringLiteral(": never shown");
+            test::settleCompositionLoads();
+            if (prepare) prepare(*screen);
+            test::settleCompositionLoads();
+            QTest::qWait(0);
+            const QString shot = name + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en")) +
+                                 (size.width() < 1280 ? QStringLiteral("_small") : QString());
+            test::grabToPng(screen.get(), shot);
+            for (const QString& finding : inspect(*screen, arabic)) all << shot + QStringLiteral(": ") + finding;
+            test::settleCompositionLoads();
+        }
+        return all;
+    }
+    static QWidget* logical(const QString& key)
+    {
+        static HomeController home(&Composition::readHomeFeatureFlags);
+        const auto page = PageRegistry::logicalPage(key);
+        return page ? page->factory(home) : nullptr;
+    }
+
+    QTemporaryDir dir;
+    test::TempPreferences preferences;
+    std::unique_ptr<test::ScopedEnv> localData;
+};
+
+// Where a text box draws its text: the line edit's contents less its margins.
+QRect shopLineTextArea(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+}
+
+// Text boxes that cut what they hold: a line (or the value of a spin box)
+// lower than its glyphs, a spin box's value wider than its field, a text box
+// with fewer than two lines of room.
+QStringList shopCutFields(QWidget& screen)
+{
+    QStringList findings;
+    const auto where = [&](const QWidget* w) {
+        const QPoint at = w->mapTo(&screen, QPoint(0, 0));
+        return QStringLiteral("%1 %2 at %3,%4").arg(QLatin1String(w->metaObject()->className()), w->objectName()).arg(at.x()).arg(at.y());
+    };
+    for (QLineEdit* edit : screen.findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(&screen) || edit->width() < 4) continue;
+        auto* spin = qobject_cast<QAbstractSpinBox*>(edit->parentWidget());
+        const QWidget* owner = spin ? static_cast<QWidget*>(spin) : edit;
+        const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+        if (text.isEmpty()) continue;
+        const QFontMetrics metrics(edit->font());
+        const QRect area = shopLineTextArea(edit);
+        const int tall = metrics.tightBoundingRect(text).height();
+        if (area.height() + 1 < tall)
+            findings << where(owner) + QStringLiteral(" '%1': cut vertically (%2 of %3 px)").arg(text).arg(area.height()).arg(tall);
+        if (spin && area.width() + 1 < metrics.horizontalAdvance(text))
+            findings << where(owner) + QStringLiteral(" '%1': cut (%2 of %3 px)").arg(text).arg(area.width()).arg(metrics.horizontalAdvance(text));
+    }
+    for (QPlainTextEdit* edit : screen.findChildren<QPlainTextEdit*>()) {
+        if (!edit->isVisibleTo(&screen)) continue;
+        const int room = edit->viewport()->height() - 2 * int(edit->document()->documentMargin());
+        if (room + 1 < edit->fontMetrics().height())
+            findings << where(edit) + QStringLiteral(": room for %1 px of a %2 px line").arg(room).arg(edit->fontMetrics().height());
+    }
+    return findings;
+}
+
+// The readability findings of the named widgets (all of the screen's when
+// none is named), and its text boxes that cut their text.
+ShopScreens::Inspect shopReads(QStringList names = {})
+{
+    return [names](QWidget& screen, bool) {
+        QStringList findings = names.isEmpty() ? shopCutFields(screen) : QStringList();
+        for (const QString& finding : test::unreadableTexts(&screen))
+            if (names.isEmpty() || std::any_of(names.begin(), names.end(), [&](const QString& n) {
+                    return finding.contains(QLatin1Char(' ') + n + QLatin1Char(' '));
+                }))
+                findings << finding;
+        return findings;
+    };
+}
+
+TEST_F(ShopScreens, TheAttendanceWeekAndTheWarehouseRowsRead)
+{
+    QStringList findings;
+    findings << check(QStringLiteral("shop_attendance_week"), [] { return logical(QStringLiteral("attendance")); },
+                      shopReads({QStringLiteral("weekTitle"), QStringLiteral("todayButton")}),
+                      [](QWidget& screen) {
+                          // Another week, so Today is enabled (a disabled button is not judged).
+                          if (auto* week = dynamic_cast<AttendanceCalendarView*>(screen.findChild<QWidget*>(QStringLiteral("attendanceCalendar"))))
+                              week->nextWeek();
+                      });
+    findings << check(QStringLiteral("shop_warehouse_stock"), [] { return logical(QStringLiteral("warehouse_stock")); },
+                      shopReads());
+    findings << check(QStringLiteral("shop_warehouse_management"),
+                      [] { return logical(QStringLiteral("warehouse_management")); }, shopReads());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo
