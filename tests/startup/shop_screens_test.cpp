@@ -5,7 +5,9 @@
 // and clicked. ORVO_SCREENSHOTS keeps each screen as a picture.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
+#include "app/features/nursery/widgets/per_day_time_editor.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"
@@ -21,6 +23,8 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTimeEdit>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +208,54 @@ TEST_F(ShopScreens, TheAttendanceWeekAndTheWarehouseRowsRead)
                       shopReads());
     findings << check(QStringLiteral("shop_warehouse_management"),
                       [] { return logical(QStringLiteral("warehouse_management")); }, shopReads());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A weekly event's hours per day: each day's boxes show their whole time
+// under the application's style and its step arrows stand out.
+TEST_F(ShopScreens, PerDayTimeBoxesShowTheirWholeTime)
+{
+    const auto make = []() -> QWidget* {
+        AttendanceEvent event;
+        event.eventType = EventType::recurring;
+        RecurrencePattern weekly;
+        weekly.frequency = RecurrenceFrequency::weekly;
+        weekly.daysOfWeek = std::vector<int>{1, 3};
+        event.recurrencePattern = weekly;
+        event.recurrenceStartDate = QDateTime(QDate(2025, 3, 3), QTime(0, 0));
+        CreateEventOptions options;
+        options.event = event;
+        options.isEmbedded = true;
+        return new CreateEventPage(AppDatabase::getInstance(), std::move(options));
+    };
+    const auto perDay = [](QWidget& screen) {
+        if (auto* page = dynamic_cast<CreateEventPage*>(&screen)) page->perDaySwitch()->click();
+        QCoreApplication::processEvents();
+    };
+    const auto boxes = [](QWidget& screen, bool arabic) {
+        QStringList findings;
+        auto* page = dynamic_cast<CreateEventPage*>(&screen);
+        if (!page || !page->perDayEditor()->isVisible()) return QStringList{QStringLiteral("no per-day editor")};
+        QWidget holder;
+        int shown = 0;
+        for (QTimeEdit* box : page->perDayEditor()->findChildren<QTimeEdit*>()) {
+            if (!box->isVisible()) continue;
+            ++shown;
+            const QRect area = shopLineTextArea(box->findChild<QLineEdit*>());
+            const int needed = QFontMetrics(box->font()).horizontalAdvance(box->text());
+            if (area.width() + 1 < needed)
+                findings << QStringLiteral("%1 '%2' shown in %3 of %4 px").arg(box->objectName(), box->text()).arg(area.width()).arg(needed);
+        }
+        if (shown != 4) findings << QStringLiteral("%1 time boxes shown, not 4").arg(shown);
+        // Hours first in both languages: a mirrored box showed 10:00 as 00:10.
+        for (QTimeEdit* box : page->perDayEditor()->findChildren<QTimeEdit*>())
+            if (box->isVisible() && box->text() != box->time().toString(QStringLiteral("HH:mm")))
+                findings << QStringLiteral("%1 reads '%2' for %3 on the %4 page")
+                                .arg(box->objectName(), box->text(), box->time().toString(QStringLiteral("HH:mm")),
+                                     QLatin1String(arabic ? "Arabic" : "English"));
+        return findings;
+    };
+    const QStringList findings = check(QStringLiteral("shop_event_per_day_times"), make, boxes, perDay);
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
