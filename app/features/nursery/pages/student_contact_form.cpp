@@ -245,6 +245,8 @@ QWidget* StudentContactForm::buildBasicColumn()
         calendar->setDateRange(today.addDays(-6570), today);
         calendar->setSelectedDate(dateOfBirth_.value_or(today.addDays(-1095)));
         connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+        // One click takes a day, as Enter and a double click do.
+        connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
         col->addWidget(calendar);
         if (dialog.exec() == QDialog::Accepted) setDateOfBirth(calendar->selectedDate());
     });

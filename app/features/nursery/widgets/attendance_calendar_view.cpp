@@ -48,6 +48,8 @@ std::optional<QDate> pickDateWithCalendar(QWidget* parent, QDate initial)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    // One click takes a day, as Enter and a double click do.
+    QObject::connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
     column->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return calendar->selectedDate();

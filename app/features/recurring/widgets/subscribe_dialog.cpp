@@ -382,6 +382,8 @@ void SubscribeDialog::openPicker(bool end)
     connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
     connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
+    // One click takes a day, as Enter and a double click do.
+    connect(calendar, &QCalendarWidget::clicked, &picker, &QDialog::accept);
     column->addWidget(buttons);
     if (picker.exec() != QDialog::Accepted) return;
     if (end)

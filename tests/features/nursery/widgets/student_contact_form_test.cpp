@@ -13,13 +13,17 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace orvo::test {
 namespace {
@@ -186,6 +190,37 @@ TEST_F(StudentContactFormTest, LeavingWithChangesAsksAndDiscardCloses)
     f.handleBackPress();
     EXPECT_EQ(prompts->asked, (QStringList{QStringLiteral("unsaved:Save & Exit"), QStringLiteral("unsaved:Save & Exit")}));
     EXPECT_EQ(closes, (std::vector<bool>{false, false}));
+}
+
+// The date of birth's calendar takes a day from one click on it.
+TEST_F(StudentContactFormTest, OneClickOnADayOfTheBirthCalendarTakesIt)
+{
+    auto& f = open();
+    const QDate today = QDate::currentDate();
+    const QDate shown = today.addDays(-1095);  // the calendar opens three years back
+    const QDate wanted(shown.year(), shown.month(), shown.day() == 15 ? 16 : 15);
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        auto* calendar = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QCalendarWidget*>()
+                                                           : nullptr;
+        auto* view = calendar ? calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")) : nullptr;
+        if (!view) {
+            if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+            return;
+        }
+        // The cell showing the wanted day of the shown month (days 15 and 16 show once).
+        for (int row = 0; row < view->model()->rowCount() && !clicked; ++row)
+            for (int column = 0; column < view->model()->columnCount() && !clicked; ++column) {
+                const QModelIndex cell = view->model()->index(row, column);
+                if (view->model()->data(cell).toString() != QString::number(wanted.day())) continue;
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                clicked = true;
+            }
+        if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+    });
+    form->findChild<QPushButton*>(QStringLiteral("dateOfBirth"))->click();
+    ASSERT_TRUE(clicked) << "no calendar cell for " << wanted.day();
+    EXPECT_EQ(f.dateOfBirth(), wanted);
 }
 
 }  // namespace
