@@ -5,7 +5,9 @@
 // and clicked. ORVO_SCREENSHOTS keeps each screen as a picture.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/documents/widgets/unreferenced_return_dialog.h"
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/purchases/widgets/receive_products_dialog.h"
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 #include "app/features/nursery/widgets/per_day_time_editor.h"
 #include "app/l10n/app_localizations.h"
@@ -256,6 +258,42 @@ TEST_F(ShopScreens, PerDayTimeBoxesShowTheirWholeTime)
         return findings;
     };
     const QStringList findings = check(QStringLiteral("shop_event_per_day_times"), make, boxes, perDay);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The return's reason box holds two lines of its text, and the quantity to
+// receive of a purchase shows its figure, in both languages.
+TEST_F(ShopScreens, TheReturnReasonAndTheQuantityToReceiveRead)
+{
+    QStringList findings;
+    const auto twoLines = [](QWidget& screen, bool) {
+        QStringList found = shopCutFields(screen);
+        for (QPlainTextEdit* reason : screen.findChildren<QPlainTextEdit*>()) {
+            const int room = reason->viewport()->height() - 2 * int(reason->document()->documentMargin());
+            if (room + 1 < 2 * reason->fontMetrics().lineSpacing())
+                found << QStringLiteral("reason box: room for %1 px, two lines need %2").arg(room).arg(2 * reason->fontMetrics().lineSpacing());
+        }
+        return found;
+    };
+    findings << check(QStringLiteral("shop_return_reason"), [] {
+        return new UnreferencedReturnDialog(AppDatabase::getInstance(), std::nullopt,
+                                            [](QWidget*, const std::vector<Contact>&) { return std::optional<Contact>(); });
+    }, twoLines, [](QWidget& screen) {
+        if (auto* reason = screen.findChild<QPlainTextEdit*>()) reason->setPlainText(QStringLiteral("Damaged in delivery, glass jar"));
+    });
+    findings << check(QStringLiteral("shop_receive_products"), [] {
+        Invoice order;
+        order.id = 3;
+        order.orderType = OrderType::purchaseOrder;
+        InvoiceLine line;
+        line.id = 1;
+        line.product.id = QStringLiteral("p-beans");
+        line.product.name = QStringLiteral("Coffee Beans");
+        line.quantity = 12;
+        line.receivedQuantity = 0;
+        order.lines.push_back(line);
+        return new ReceiveProductsDialog(AppDatabase::getInstance(), order, [] {});
+    }, shopReads());
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 
