@@ -6,6 +6,8 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/documents/widgets/unreferenced_return_dialog.h"
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/purchases/widgets/receive_products_dialog.h"
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
@@ -29,8 +31,12 @@
 #include <QTimeEdit>
 #include <QDate>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QToolTip>
 #include <QPlainTextEdit>
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QStyleOptionFrame>
 #include <QPushButton>
@@ -181,6 +187,21 @@ QStringList shopCutFields(QWidget& screen)
     return findings;
 }
 
+// Buttons that show only an icon and say nowhere what they do (no text, no
+// tooltip), in the order they are laid out.
+QStringList shopUnnamedIcons(QWidget& screen)
+{
+    QStringList findings;
+    for (QAbstractButton* button : screen.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&screen) || button->icon().isNull()) continue;
+        if (!button->text().trimmed().isEmpty() || !button->toolTip().trimmed().isEmpty()) continue;
+        const QPoint at = button->mapTo(&screen, QPoint(0, 0));
+        findings << QStringLiteral("%1 %2 at %3,%4: an icon with no label or tooltip")
+                        .arg(QLatin1String(button->metaObject()->className()), button->objectName()).arg(at.x()).arg(at.y());
+    }
+    return findings;
+}
+
 // The readability findings of the named widgets (all of the screen's when
 // none is named), and its text boxes that cut their text.
 ShopScreens::Inspect shopReads(QStringList names = {})
@@ -294,6 +315,42 @@ TEST_F(ShopScreens, TheReturnReasonAndTheQuantityToReceiveRead)
         order.lines.push_back(line);
         return new ReceiveProductsDialog(AppDatabase::getInstance(), order, [] {});
     }, shopReads());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The Purchases and Sales lists: every icon button names what it does.
+TEST_F(ShopScreens, ListIconsSayWhatTheyDo)
+{
+    QStringList findings;
+    // Also the buttons the order cards paint: a hover names each.
+    const auto named = [](QWidget& screen, bool arabic) {
+        QStringList findings = shopUnnamedIcons(screen);
+        int buttons = 0;
+        for (QListView* list : screen.findChildren<QListView*>()) {
+            auto* cards = qobject_cast<OrderCardDelegate*>(list->itemDelegate());
+            auto* proxy = qobject_cast<OrdersProxyModel*>(list->model());
+            if (!cards || !proxy || !list->isVisibleTo(&screen)) continue;
+            for (int row = 0; row < proxy->rowCount(); ++row) {
+                const Invoice* invoice = proxy->invoiceAt(row);
+                if (!invoice) continue;
+                const QRect rect = list->visualRect(proxy->index(row, 0));
+                for (const auto& [button, r] : cards->layoutOf(rect, *invoice, cards->stateOf(*invoice), list->layoutDirection()).buttons) {
+                    ++buttons;
+                    QHelpEvent hover(QEvent::ToolTip, r.center(), list->viewport()->mapToGlobal(r.center()));
+                    QCoreApplication::sendEvent(list->viewport(), &hover);
+                    const QString expected = OrderCardDelegate::buttonName(button, arabic);
+                    if (QToolTip::text() != expected)
+                        findings << QStringLiteral("order card button %1 of row %2 says '%3', not '%4'")
+                                        .arg(int(button)).arg(row).arg(QToolTip::text(), expected);
+                    QToolTip::hideText();
+                }
+            }
+        }
+        if (buttons == 0) findings << QStringLiteral("no order card buttons to hover");
+        return findings;
+    };
+    findings << check(QStringLiteral("shop_purchases"), [] { return logical(QStringLiteral("purchase")); }, named);
+    findings << check(QStringLiteral("shop_sales"), [] { return logical(QStringLiteral("sales")); }, named);
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
 }
 

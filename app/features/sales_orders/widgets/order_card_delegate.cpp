@@ -1,6 +1,7 @@
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 
 #include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QToolTip>
 
 namespace orvo {
 
@@ -529,6 +531,35 @@ bool OrderCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     }
     emit cardTapped(index.row());
     return true;
+}
+
+QString OrderCardDelegate::buttonName(OrderCardButton button, bool arabic)
+{
+    static const char* const names[][2] = {{"Edit", "تعديل"},
+                                           {"Cancel", "إلغاء"},
+                                           {"Confirm", "تأكيد"},
+                                           {"Print", "طباعة"},
+                                           {"Add Payment", "إضافة دفعة"},
+                                           {"Mark as Paid", "تحديد كمدفوع"},
+                                           {"Receive Products", "استلام المنتجات"}};
+    return QString::fromUtf8(names[int(button)][arabic ? 1 : 0]);
+}
+
+bool OrderCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    const auto* proxy = qobject_cast<const OrdersProxyModel*>(index.model());
+    const Invoice* invoice = proxy ? proxy->invoiceAt(index.row()) : nullptr;
+    if (event->type() == QEvent::ToolTip && invoice) {
+        const OrderCardLayout l = layoutOf(option.rect, *invoice, stateOf_(*invoice), option.direction);
+        const bool arabic = AppLocalizations::of(view).localeName() != QLatin1String("en");
+        for (const auto& [button, r] : l.buttons)
+            if (r.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), buttonName(button, arabic), view->viewport(), r);
+                return true;
+            }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace orvo
