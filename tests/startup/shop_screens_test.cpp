@@ -15,6 +15,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"
+#include "app/pages/home_navigation_rail.h"
 #include "app/pages/page_registry.h"
 #include "app/startup/composition.h"
 #include "app/theme/app_theme.h"
@@ -35,6 +36,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QToolTip>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -352,6 +356,42 @@ TEST_F(ShopScreens, ListIconsSayWhatTheyDo)
     findings << check(QStringLiteral("shop_purchases"), [] { return logical(QStringLiteral("purchase")); }, named);
     findings << check(QStringLiteral("shop_sales"), [] { return logical(QStringLiteral("sales")); }, named);
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The rail with every module on, in a 720-pixel-high window: every entry is
+// in sight without the wheel, and each names its page.
+TEST_F(ShopScreens, TheRailFitsA720PixelWindowAndNamesItsEntries)
+{
+    HomeController home([] {
+        HomeFeatureFlags all;
+        all.nursery = all.recurring = all.expenses = all.hr = all.warehouse = true;
+        return all;
+    });
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        QWidget window;
+        window.resize(1280, 720);
+        auto* rail = new HomeNavigationRail(&home, QStringLiteral("owner"), QStringLiteral("1.0.0"), nullptr, &window);
+        rail->setGeometry(0, 0, HomeNavigationRail::kWidth, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        ASSERT_TRUE(rail->isCompact());
+        ASSERT_EQ(rail->listedKeys().size(), 16);
+        auto* scroll = rail->findChild<QScrollArea*>(QStringLiteral("railScroll"));
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the last entries need the wheel";
+        for (const QString& key : rail->listedKeys()) {
+            QToolButton* entry = rail->entry(key);
+            ASSERT_TRUE(entry) << key.toStdString();
+            EXPECT_FALSE(entry->toolTip().trimmed().isEmpty()) << key.toStdString();
+            EXPECT_EQ(entry->accessibleName(), entry->toolTip()) << key.toStdString();
+            const QRect shown(entry->mapTo(scroll->viewport(), QPoint(0, 0)), entry->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << key.toStdString() << " out of sight";
+        }
+        test::grabToPng(&window, arabic ? QStringLiteral("shop_rail_720_ar") : QStringLiteral("shop_rail_720_en"));
+    }
 }
 
 }  // namespace
