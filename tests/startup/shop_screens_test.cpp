@@ -7,6 +7,7 @@
 #include "app/data/app_database.h"
 #include "app/features/documents/widgets/unreferenced_return_dialog.h"
 #include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/services/order_card_rules.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/features/nursery/pages/create_event_page.h"
 #include "app/features/purchases/widgets/receive_products_dialog.h"
@@ -392,6 +393,51 @@ TEST_F(ShopScreens, TheRailFitsA720PixelWindowAndNamesItsEntries)
         }
         test::grabToPng(&window, arabic ? QStringLiteral("shop_rail_720_ar") : QStringLiteral("shop_rail_720_en"));
     }
+}
+
+// The Arabic Sales list: each card's amount and its caption side by side
+// (the caption was drawn over the amount), and the status words in Arabic.
+TEST_F(ShopScreens, TheArabicSalesCardsShowTheirAmountBesideItsCaption)
+{
+    useLanguage(true);
+    std::unique_ptr<QWidget> page(logical(QStringLiteral("sales")));
+    ASSERT_TRUE(page);
+    page->resize(1280, 720);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    test::settleCompositionLoads();
+    QListView* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        test::settleCompositionLoads();
+        for (QListView* view : page->findChildren<QListView*>())
+            if (view->isVisible() && qobject_cast<OrderCardDelegate*>(view->itemDelegate()) && view->model()->rowCount() > 0) list = view;
+        return list != nullptr;
+    }, 30000));
+    auto* cards = qobject_cast<OrderCardDelegate*>(list->itemDelegate());
+    auto* proxy = qobject_cast<OrdersProxyModel*>(list->model());
+    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        const Invoice* invoice = proxy->invoiceAt(row);
+        if (!invoice) continue;
+        const QRect box = cards->layoutOf(list->visualRect(proxy->index(row, 0)), *invoice, cards->stateOf(*invoice),
+                                          Qt::RightToLeft).amount;
+        // The ink spans the figure and the caption beside it; drawn over each
+        // other they span no more than the figure.
+        const QRgb ground = image.pixel(box.right() - 3, box.center().y());
+        int first = box.right(), last = box.left();
+        for (int x = box.left() + 2; x < box.right() - 2; ++x)
+            for (int y = box.top() + 4; y < box.bottom() - 4; ++y)
+                if (test::contrastRatio(image.pixel(x, y), ground) > 1.8) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QFont bold = list->font();
+        bold.setPixelSize(16);
+        bold.setBold(true);
+        const int figure = QFontMetrics(bold).horizontalAdvance(OrderCardRules::amountText(*invoice, std::nullopt));
+        EXPECT_GT(last - first, figure + 20) << "row " << row << ": the caption lies over the amount";
+    }
+    test::grabToPng(page.get(), QStringLiteral("shop_sales_cards_ar"));
 }
 
 }  // namespace
