@@ -17,6 +17,7 @@
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
+#include "app/features/pos/widgets/till_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/pos_home_page.h"
 #include "app/theme/app_theme.h"
@@ -298,8 +299,11 @@ void TillPage::rebuildTabChips()
     for (int i = 0; i < static_cast<int>(sessions.size()); ++i) {
         const CartTab& tab = sessions[static_cast<size_t>(i)];
         const bool active = i == tabs_->activeIndex();
-        auto* chip = new QPushButton(tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : tab->id,
-                                     tabBar_);
+        // A new tab's id is its English name ("Order 2"); the chip names it in the page's language.
+        QString name = tab->id;
+        if (name.startsWith(QLatin1String("Order ")))
+            name = tillText("Order ", "طلب ") + name.mid(6);
+        auto* chip = new QPushButton(tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : name, tabBar_);
         chip->setObjectName(QStringLiteral("tabChip"));
         chip->setFocusPolicy(Qt::NoFocus);
         QColor fill = theme.scheme.primary;
