@@ -223,5 +223,47 @@ TEST_F(StudentContactFormTest, OneClickOnADayOfTheBirthCalendarTakesIt)
     EXPECT_EQ(f.dateOfBirth(), wanted);
 }
 
+// A parent contact linked to the pupil fills the parent's name and phone:
+// the form saves without either typed again, and the record's phone is the
+// contact's number.
+TEST_F(StudentContactFormTest, ALinkedParentContactFillsTheParentsNameAndPhone)
+{
+    auto& f = open();
+    type(QStringLiteral("firstName"), QStringLiteral("Maya"));
+    type(QStringLiteral("lastName"), QStringLiteral("Haddad"));
+    f.setDateOfBirth(QDate(2021, 3, 7));
+    db->connection().exec("INSERT INTO contacts (id, name, phone_number, is_customer, is_vendor, updated_at)"
+                          " VALUES ('c-rita', 'Rita Haddad', '+96170111222', 1, 0, 1)");
+    Contact rita;
+    rita.id = QStringLiteral("c-rita");
+    rita.name = QStringLiteral("Rita Haddad");
+    rita.phoneNumber = QStringLiteral("+96170111222");
+    f.setParentContact(rita);
+    EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Rita Haddad"));
+    EXPECT_FALSE(edit(QStringLiteral("parentPhone"))->text().isEmpty());
+    f.saveStudentContact();
+    ASSERT_EQ(studentCount(), 1) << lastMessage().toStdString();
+    const auto row = db->students().select().front();
+    EXPECT_EQ(row.parentName, QStringLiteral("Rita Haddad"));
+    QString digits;
+    for (const QChar c : row.parentPhone)
+        if (c.isDigit()) digits += c;
+    EXPECT_EQ(digits, QStringLiteral("96170111222"));
+    EXPECT_EQ(row.parentContactId, std::optional<QString>(QStringLiteral("c-rita")));
+}
+
+// A name already typed is kept when a contact is linked.
+TEST_F(StudentContactFormTest, ALinkedContactLeavesATypedParentName)
+{
+    auto& f = open();
+    type(QStringLiteral("parentName"), QStringLiteral("Mother"));
+    Contact rita;
+    rita.id = QStringLiteral("c-rita");
+    rita.name = QStringLiteral("Rita Haddad");
+    f.setParentContact(rita);
+    EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Mother"));
+    EXPECT_TRUE(edit(QStringLiteral("parentPhone"))->text().isEmpty()) << "the contact has no phone";
+}
+
 }  // namespace
 }  // namespace orvo::test
