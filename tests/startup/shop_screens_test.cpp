@@ -440,5 +440,25 @@ TEST_F(ShopScreens, TheArabicSalesCardsShowTheirAmountBesideItsCaption)
     test::grabToPng(page.get(), QStringLiteral("shop_sales_cards_ar"));
 }
 
+// Inventory on a file with no products says what to do, not a blank panel.
+TEST_F(ShopScreens, AnEmptyInventorySaysHowToAddAProduct)
+{
+    AppDatabase::getInstance().connection().exec("DELETE FROM warehouse_stock; DELETE FROM products;");
+    const auto says = [](QWidget& screen, bool arabic) {
+        QStringList shown;
+        for (QLabel* label : screen.findChildren<QLabel*>())
+            if (label->isVisibleTo(&screen) && !label->text().trimmed().isEmpty()) shown << label->text();
+        for (QAbstractButton* button : screen.findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(&screen) && !button->text().trimmed().isEmpty()) shown << button->text();
+        const QString hint = arabic ? QStringLiteral("أضف منتجك الأول") : QStringLiteral("Add your first product");
+        QStringList findings;
+        if (!std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.contains(hint); }))
+            findings << QStringLiteral("no '%1' on the empty inventory: ").arg(hint) + shown.join(QStringLiteral(" | "));
+        return findings;
+    };
+    const QStringList findings = check(QStringLiteral("shop_inventory_empty"), [] { return logical(QStringLiteral("inventory")); }, says);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 }  // namespace orvo
