@@ -16,6 +16,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_controller.h"
+#include "app/pages/home_drawer_navigation.h"
 #include "app/pages/home_navigation_rail.h"
 #include "app/pages/page_registry.h"
 #include "app/startup/composition.h"
@@ -458,6 +459,40 @@ TEST_F(ShopScreens, AnEmptyInventorySaysHowToAddAProduct)
     };
     const QStringList findings = check(QStringLiteral("shop_inventory_empty"), [] { return logical(QStringLiteral("inventory")); }, says);
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The collapsed drawer (the program's first navigation) likewise: every page
+// in sight in a 720-pixel window, each named by its tooltip.
+TEST_F(ShopScreens, TheCollapsedDrawerFitsA720PixelWindow)
+{
+    HomeController home([] {
+        HomeFeatureFlags all;
+        all.nursery = all.recurring = all.expenses = all.hr = all.warehouse = true;
+        return all;
+    });
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        QWidget window;
+        window.resize(1280, 720);
+        auto* drawer = new HomeDrawerNavigation(&home, QStringLiteral("owner"), QStringLiteral("1.0.0"), nullptr, &window);
+        drawer->move(0, 0);
+        drawer->setFixedHeight(720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        if (drawer->isWideForm()) GTEST_SKIP() << "the drawer starts expanded here";
+        ASSERT_EQ(drawer->listedKeys().size(), 16);
+        auto* scroll = drawer->findChild<QScrollArea*>(QStringLiteral("drawerScroll"));
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the last entries need the wheel";
+        for (const QString& key : drawer->listedKeys()) {
+            QAbstractButton* entry = drawer->entry(key);
+            ASSERT_TRUE(entry) << key.toStdString();
+            EXPECT_FALSE(entry->toolTip().trimmed().isEmpty()) << key.toStdString();
+        }
+        test::grabToPng(&window, arabic ? QStringLiteral("shop_drawer_720_ar") : QStringLiteral("shop_drawer_720_en"));
+    }
 }
 
 }  // namespace
