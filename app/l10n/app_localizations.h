@@ -62,7 +62,7 @@ public:
     [[nodiscard]] virtual QString apps() const = 0;
     [[nodiscard]] virtual QString searchApps() const = 0;
     [[nodiscard]] virtual QString noAppsFoundFor(const QString& query) const = 0;
-    [[nodiscard]] virtual QString activeApps() const = 0;
+    [[nodiscard]] virtual QString allApps() const = 0;
     [[nodiscard]] virtual QString comingSoon() const = 0;
     [[nodiscard]] virtual QString soon() const = 0;
     [[nodiscard]] virtual QString mainFunctions() const = 0;
@@ -72,6 +72,8 @@ public:
     [[nodiscard]] virtual QString error() const = 0;
     [[nodiscard]] virtual QString appCannotBeDisabled(const QString& name) const = 0;
     [[nodiscard]] virtual QString appEnabledSuccessfully(const QString& name) const = 0;
+    // What the restaurant module needs next: its tables and kitchen display have their own switches.
+    [[nodiscard]] virtual QString restaurantNextStep() const = 0;
     [[nodiscard]] virtual QString appDisabledSuccessfully(const QString& name) const = 0;
     [[nodiscard]] virtual QString failedToEnableApp(const QString& name) const = 0;
     [[nodiscard]] virtual QString failedToDisableApp(const QString& name) const = 0;

@@ -112,7 +112,7 @@ QString AppLocalizationsAr::noAppsFoundFor(const QString& query) const
 {
     return ar("لم يتم العثور على تطبيقات لـ \"") + query + QStringLiteral("\"");
 }
-QString AppLocalizationsAr::activeApps() const { return ar("التطبيقات النشطة"); }
+QString AppLocalizationsAr::allApps() const { return ar("كل التطبيقات"); }
 QString AppLocalizationsAr::comingSoon() const { return ar("قريباً"); }
 QString AppLocalizationsAr::soon() const { return ar("قريباً"); }
 QString AppLocalizationsAr::mainFunctions() const { return ar("الوظائف الرئيسية"); }
@@ -124,6 +124,10 @@ QString AppLocalizationsAr::appCannotBeDisabled(const QString& name) const { ret
 QString AppLocalizationsAr::appEnabledSuccessfully(const QString& name) const
 {
     return ar("تم تفعيل تطبيق ") + name + ar(" بنجاح");
+}
+QString AppLocalizationsAr::restaurantNextStep() const
+{
+    return ar("فعّل إدارة الطاولات وشاشة المطبخ من الإعدادات > المطعم.");
 }
 QString AppLocalizationsAr::appDisabledSuccessfully(const QString& name) const
 {

@@ -50,7 +50,7 @@ public:
     QString apps() const override;
     QString searchApps() const override;
     QString noAppsFoundFor(const QString& query) const override;
-    QString activeApps() const override;
+    QString allApps() const override;
     QString comingSoon() const override;
     QString soon() const override;
     QString mainFunctions() const override;
@@ -60,6 +60,7 @@ public:
     QString error() const override;
     QString appCannotBeDisabled(const QString& name) const override;
     QString appEnabledSuccessfully(const QString& name) const override;
+    QString restaurantNextStep() const override;
     QString appDisabledSuccessfully(const QString& name) const override;
     QString failedToEnableApp(const QString& name) const override;
     QString failedToDisableApp(const QString& name) const override;

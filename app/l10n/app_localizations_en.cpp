@@ -47,7 +47,7 @@ QString AppLocalizationsEn::noAppsFoundFor(const QString& query) const
 {
     return QStringLiteral("No apps found for \"") + query + QStringLiteral("\"");
 }
-QString AppLocalizationsEn::activeApps() const { return QStringLiteral("Active Apps"); }
+QString AppLocalizationsEn::allApps() const { return QStringLiteral("All Apps"); }
 QString AppLocalizationsEn::comingSoon() const { return QStringLiteral("Coming Soon"); }
 QString AppLocalizationsEn::soon() const { return QStringLiteral("Soon"); }
 QString AppLocalizationsEn::mainFunctions() const { return QStringLiteral("Main Functions"); }
@@ -62,6 +62,10 @@ QString AppLocalizationsEn::appCannotBeDisabled(const QString& name) const
 QString AppLocalizationsEn::appEnabledSuccessfully(const QString& name) const
 {
     return name + QStringLiteral(" app enabled successfully");
+}
+QString AppLocalizationsEn::restaurantNextStep() const
+{
+    return QStringLiteral("Switch on Tables Management and the Kitchen Display in Settings > Restaurant.");
 }
 QString AppLocalizationsEn::appDisabledSuccessfully(const QString& name) const
 {

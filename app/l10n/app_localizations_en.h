@@ -67,7 +67,7 @@ public:
     QString apps() const override;
     QString searchApps() const override;
     QString noAppsFoundFor(const QString& query) const override;
-    QString activeApps() const override;
+    QString allApps() const override;
     QString comingSoon() const override;
     QString soon() const override;
     QString mainFunctions() const override;
@@ -77,6 +77,7 @@ public:
     QString error() const override;
     QString appCannotBeDisabled(const QString& name) const override;
     QString appEnabledSuccessfully(const QString& name) const override;
+    QString restaurantNextStep() const override;
     QString appDisabledSuccessfully(const QString& name) const override;
     QString failedToEnableApp(const QString& name) const override;
     QString failedToDisableApp(const QString& name) const override;

@@ -350,7 +350,8 @@ void AppsPage::retranslate()
     const AppLocalizations& l = texts();
     title_->setText(l.apps());
     search_->setPlaceholderText(l.searchApps());
-    activeTitle_->setText(l.activeApps());
+    // Every module, switched on or off: "Active Apps" named off ones active.
+    activeTitle_->setText(l.allApps());
     comingSoonTitle_->setText(l.comingSoon());
     rebuildCards();
 }
@@ -582,7 +583,11 @@ void AppsPage::finishSwitch(const QString& featureId, bool newValue, bool ok)
     FeatureManager::instance().refreshAllFeatureStates();
     loadFeatures();
     if (onFeaturesChanged_) onFeaturesChanged_();
-    if (newValue)
+    // The restaurant module adds nothing of its own to the menus: say what does.
+    if (newValue && featureId == QLatin1String("restaurant"))
+        EnhancedSnackBar::showSuccess(this, texts().appEnabledSuccessfully(name) + QStringLiteral(". ") + texts().restaurantNextStep(),
+                                      {}, {}, EnhancedSnackBar::Duration(8000));
+    else if (newValue)
         EnhancedSnackBar::showSuccess(this, texts().appEnabledSuccessfully(name));
     else
         EnhancedSnackBar::showWarning(this, texts().appDisabledSuccessfully(name));

@@ -53,7 +53,7 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     profile_ = new HomeProfileButton(username, HomeProfileButton::Look::sidebar, this);
     profile_->setFixedHeight(60);
     layout->addWidget(profile_);
-    layout->addSpacing(12);
+    layout->addSpacing(6);
 
     auto* toggle = new QPushButton(this);
     toggle->setObjectName(QStringLiteral("drawerToggle"));
@@ -161,8 +161,9 @@ void HomeDrawerNavigation::rebuild()
     entries_ = new QWidget;
     entries_->setObjectName(QStringLiteral("drawerEntries"));
     auto* column = new QVBoxLayout(entries_);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(4);
+    // Narrow, the squares sit close, so every page fits a 720-pixel window without the wheel.
+    column->setContentsMargins(8, wide_ ? 8 : 4, 8, wide_ ? 8 : 4);
+    column->setSpacing(wide_ ? 4 : 2);
     for (const PageGroup& group : HomePageCatalog::navigationGroups(home_->compactList())) {
         if (wide_) {
             column->addSpacing(12);
@@ -175,7 +176,7 @@ void HomeDrawerNavigation::rebuild()
             column->addWidget(caption);
             captions_ << group.caption;
         } else {
-            column->addSpacing(8);
+            column->addSpacing(2);
         }
         for (const QString& key : group.keys) {
             const bool selected = key == home_->currentPage();
@@ -206,8 +207,9 @@ void HomeDrawerNavigation::rebuild()
                 button = row;
             } else {
                 auto* square = new QToolButton(entries_);
-                square->setFixedSize(40, 40);
+                square->setFixedSize(36, 32);
                 square->setToolTip(label);
+                square->setAccessibleName(label);
                 square->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:8px;background:%1}"
                                                      "QToolButton:hover{background:%2}")
                                           .arg(selected ? rgba(primary, 0.15) : QStringLiteral("transparent"),
@@ -216,8 +218,9 @@ void HomeDrawerNavigation::rebuild()
             }
             button->setObjectName(QStringLiteral("drawerEntry_") + key);
             button->setCursor(Qt::PointingHandCursor);
-            button->setIconSize(QSize(22, 22));
-            button->setIcon(MaterialIcons::icon(HomeController::icon(key), selected ? primary : grey, 22));
+            const int glyph = wide_ ? 22 : 20;
+            button->setIconSize(QSize(glyph, glyph));
+            button->setIcon(MaterialIcons::icon(HomeController::icon(key), selected ? primary : grey, glyph));
             button->setProperty("selected", selected);
             connect(button, &QAbstractButton::clicked, home_, [this, key, button] {
                 const SenderGuard guard(button, "drawer entry");

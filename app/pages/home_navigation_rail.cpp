@@ -108,7 +108,9 @@ void HomeNavigationRail::rebuild()
     entries_->setObjectName(QStringLiteral("railEntries"));
     auto* column = new QVBoxLayout(entries_);
     column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(compact_ ? 12 : 8);
+    // Compact rows are as tall as the glyph's target needs, so every page
+    // fits a 720-pixel window without the wheel.
+    column->setSpacing(compact_ ? 2 : 8);
     for (int position = 0; position < listed_.size(); ++position) {
         const QString& key = listed_.at(position);
         const bool isMenu = key == QLatin1String(HomePageCatalog::kAppsMenu);
@@ -117,7 +119,7 @@ void HomeNavigationRail::rebuild()
         button->setObjectName(QStringLiteral("railEntry_") + key);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(compact_ ? QSize(56, 56) : QSize(56, 32));
+        button->setFixedSize(compact_ ? QSize(56, 36) : QSize(56, 32));
         button->setIconSize(QSize(24, 24));
         const QColor color = isMenu || selected ? theme.scheme.primary : kGlyphGrey;
         const QIcon glyph = MaterialIcons::icon(isMenu ? MaterialIcons::menu : HomeController::icon(key), color, 24);
@@ -125,6 +127,7 @@ void HomeNavigationRail::rebuild()
         button->setIcon(dueDot ? withDueDot(glyph, theme.scheme) : glyph);
         button->setProperty("dueDot", dueDot);
         button->setToolTip(isMenu ? HomePageCatalog::tr2("Menu", "القائمة") : HomeController::label(key));
+        button->setAccessibleName(button->toolTip());
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;
         const bool compact = compact_;

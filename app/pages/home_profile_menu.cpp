@@ -92,12 +92,12 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
         }
     }
     menu->addSeparator();
-    QAction* settings = menu->addAction(glyph(kSettings), QStringLiteral("All Settings"));
+    QAction* settings = menu->addAction(glyph(kSettings), HomePageCatalog::tr2("All Settings", "كل الإعدادات"));
     settings->setObjectName(QStringLiteral("profileAllSettings"));
     QObject::connect(settings, &QAction::triggered, menu, [run = actions.openSettings] {
         if (run) run();
     });
-    QAction* update = menu->addAction(glyph(kSystemUpdate), QStringLiteral("Check for Update"));
+    QAction* update = menu->addAction(glyph(kSystemUpdate), HomePageCatalog::tr2("Check for Update", "التحقق من وجود تحديث"));
     update->setObjectName(QStringLiteral("profileCheckForUpdate"));
     QObject::connect(update, &QAction::triggered, menu, [run = actions.checkForUpdate] {
         if (run) run();

@@ -98,6 +98,10 @@ void lightComponents(ComponentStyles& c)
     c.tooltip = {QColor(0, 0, 0, qRound(255 * 0.9)), kWhite};
 }
 
+// The ocean blue a shade deeper than its swatch, so white text on it and
+// its text on white (antialiased, thinner than the colour) read at 4.5:1.
+constexpr quint32 kOceanBlue = 0xFF026BAA;
+
 void oceanComponents(ComponentStyles& c, const ColorSchemeData& s)
 {
     c.appBar.background = s.primary;
@@ -174,7 +178,7 @@ ThemeData& currentTheme()
 
 }  // namespace
 
-const QColor AppTheme::oceanPrimaryColor = rgbaColor(0xFF0277BD);
+const QColor AppTheme::oceanPrimaryColor = rgbaColor(kOceanBlue);
 const QColor AppTheme::oceanSecondaryColor = rgbaColor(0xFF455A64);
 const QColor AppTheme::oceanTertiaryColor = rgbaColor(0xFF546E7A);
 const QColor AppTheme::oceanAccentColor = rgbaColor(0xFF03A9F4);
@@ -200,8 +204,9 @@ ThemeData AppTheme::oceanBlueTheme()
 {
     ThemeData t;
     t.option = AppThemeOption::lightOceanBlue;
-    t.scheme = scheme(Brightness::light, {0xFF0277BD, 0xFFFFFFFF, 0xFF455A64, 0xFFFFFFFF, 0xFF546E7A, 0xFFE53935,
-                                          0xFFFFFFFF, 0xFFFFFFFF, 0xFF0277BD, 0xFFFFFFFF, 0xFF000000});
+    const quint32 blue = kOceanBlue;
+    t.scheme = scheme(Brightness::light, {blue, 0xFFFFFFFF, 0xFF455A64, 0xFFFFFFFF, 0xFF546E7A, 0xFFE53935,
+                                          0xFFFFFFFF, 0xFFFFFFFF, blue, 0xFFFFFFFF, 0xFF000000});
     t.pageBackground = oceanBackgroundColor;
     t.cardColor = kWhite;
     t.text = textTheme(t.scheme.primary, t.scheme.primary, t.scheme.secondary, t.scheme.tertiary);

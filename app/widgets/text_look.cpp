@@ -2,6 +2,9 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace orvo {
 
@@ -22,6 +25,22 @@ void TextLook::fill(QWidget* widget, const QColor& color)
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void TextLook::fitLines(QPlainTextEdit* edit, int lines)
+{
+    // Polished first: the program's style sheet sets a larger font and a
+    // padding that the default metrics know nothing of.
+    edit->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, 200, 200);
+    option.lineWidth = edit->lineWidth();
+    option.frameShape = edit->frameShape();
+    const QRect inside = edit->style()->subElementRect(QStyle::SE_ShapedFrameContents, &option, edit);
+    const int frame = option.rect.height() - (inside.isValid() ? inside.height() : option.rect.height());
+    const int margin = int(2 * edit->document()->documentMargin());
+    edit->setFixedHeight(lines * edit->fontMetrics().lineSpacing() + margin + frame + 2);
 }
 
 }  // namespace orvo

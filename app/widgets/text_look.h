@@ -7,6 +7,7 @@
 #include <QFont>
 
 class QLabel;
+class QPlainTextEdit;
 class QWidget;
 
 namespace orvo {
@@ -16,6 +17,9 @@ public:
     static void apply(QLabel* label, int pixelSize, QFont::Weight weight, const QColor& color);
     // The background of a plain widget, without a style sheet.
     static void fill(QWidget* widget, const QColor& color);
+    // A text box just tall enough for `lines` lines of its text under the
+    // style it is drawn with (the style sheet's font, border and padding).
+    static void fitLines(QPlainTextEdit* edit, int lines);
 };
 
 }  // namespace orvo

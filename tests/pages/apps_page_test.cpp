@@ -104,6 +104,8 @@ TEST_F(AppsPageTest, ShowsNineModulesWithTheDefaultsOnAndTheComingSoonCards)
     EXPECT_EQ(onIds(), (QStringList{"pos", "zibbo"}));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appsCount"))->text(), QStringLiteral("9"));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appsTitle"))->text(), QStringLiteral("Apps"));
+    // The heading over modules switched on and off alike.
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("activeAppsTitle"))->text(), QStringLiteral("All Apps"));
     EXPECT_EQ(page->columns(), 5);
     EXPECT_EQ(card(QStringLiteral("zibbo"))->findChild<QLabel*>(QStringLiteral("cardName"))->text(),
               QStringLiteral("zibbo"));
@@ -203,6 +205,16 @@ TEST_F(AppsPageTest, EnablingHrWritesOneRowMarkedForSync)
     QPointer<orvo::NotificationCard> card = EnhancedSnackBar::current();
     EXPECT_TRUE(QTest::qWaitFor([&card] { return !card || card->pos() == card->restingPosition(); }, 30000));
     orvo::test::grabToPng(window, QStringLiteral("apps_page_hr_enabled"));
+}
+
+// Switching the restaurant module on says what it needs next: its tables and
+// kitchen display are switched in the restaurant settings.
+TEST_F(AppsPageTest, EnablingTheRestaurantSaysWhereItsTablesAreSwitchedOn)
+{
+    open();
+    ASSERT_TRUE(switchAndWait(QStringLiteral("restaurant")));
+    EXPECT_EQ(snackText(), QStringLiteral("Restaurant app enabled successfully. Switch on Tables Management and the "
+                                          "Kitchen Display in Settings > Restaurant."));
 }
 
 TEST_F(AppsPageTest, OnlyPosAndRestaurantMayBeSwitchedOffHere)

@@ -18,7 +18,9 @@ std::optional<SideColumn> sideColumn(const XDisplay& x, const QRect& frame)
     const QImage screen(path);
     if (screen.isNull()) return std::nullopt;
     const QImage window = screen.copy(frame);
-    const QRgb background = window.pixel(window.width() / 2, window.height() - 4);
+    // The side column's own ground, at its edge: the page beside it may be
+    // shaded by a dialog over it.
+    const QRgb background = window.pixel(3, window.height() / 2);
     const int column = 28;
     // Runs of rows whose middle pixels differ clearly from the background.
     QList<QPair<int, int>> runs;

@@ -74,10 +74,12 @@ TEST(NewcomerJourney, SignsInByKeyboardReachesTheHomeFrameAndSignsOut)
     // The frame painted with the account's pages: a column of page icons down
     // the side navigation, under the user's avatar.
     std::optional<SideColumn> side;
-    ASSERT_TRUE(waitOnProgram(run, [&] {
+    const bool painted = waitOnProgram(run, [&] {
         side = orvo::test::sideColumn(x, *frame);
         return side && side->icons >= orvo::test::kFewestPages;
-    })) << "icons seen: " << (side ? side->icons : -1);
+    });
+    if (!painted) keepScreen(x, QStringLiteral("journey_no_home"));
+    ASSERT_TRUE(painted) << "icons seen: " << (side ? side->icons : -1);
     keepScreen(x, QStringLiteral("journey_home"));
 
     // Sign out: the avatar opens the profile menu, its last entry is Logout,

@@ -38,7 +38,9 @@ QList<QPair<int, int>> soakRowRuns(int from, int to, int gap, Ink ink)
 [[nodiscard]] inline QList<QPoint> sideMarks(const QImage& window)
 {
     if (window.isNull()) return {};
-    const QRgb background = window.pixel(window.width() / 2, window.height() - 4);
+    // The side column's own ground, at its edge: the page beside it may be
+    // shaded by a dialog over it.
+    const QRgb background = window.pixel(3, window.height() / 2);
     const int column = 28;
     QList<QPoint> marks;
     for (const auto& [first, last] : soakRowRuns(0, window.height(), 2, [&](int y) {

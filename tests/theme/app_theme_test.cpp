@@ -65,7 +65,7 @@ TEST(AppTheme, SchemesOfTheThreeThemes)
     };
     const Case cases[] = {
         {AppTheme::lightTheme(), 0xFF000000, 0xFF000000, 0xFFF5F5F5, 0xFFFFFFFF, false},
-        {AppTheme::oceanBlueTheme(), 0xFF0277BD, 0xFF0277BD, 0xFFF5F7F9, 0xFFFFFFFF, false},
+        {AppTheme::oceanBlueTheme(), 0xFF026BAA, 0xFF026BAA, 0xFFF5F7F9, 0xFFFFFFFF, false},
         {AppTheme::darkTheme(), 0xFFBDBDBD, 0xFFFFFFFF, 0xFF121212, 0xFF2D2D2D, true},
     };
     for (const Case& c : cases) {

@@ -559,6 +559,26 @@ TEST_F(SalesReportPageTest, EveryTabInBothThemesAndLanguages)
     QApplication::setPalette(AppTheme::lightTheme().palette());
 }
 
+// A press outside the open filter menu closes it, as a popup; one inside it
+// or on the header with its button leaves it open.
+TEST_F(SalesReportPageTest, APressOutsideTheFilterMenuClosesIt)
+{
+    addSales(1);
+    SalesReportPage* page = open();
+    ASSERT_TRUE(loaded(page));
+    page->toggleFilterMenu();
+    QPointer<ReportFilterMenu> menu = page->filterMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(menu->width() / 2, 8));
+    EXPECT_TRUE(menu && menu->isVisible()) << "a press inside keeps it";
+    const QPoint below(page->width() / 2, page->height() - 10);
+    QWidget* there = page->childAt(below) ? page->childAt(below) : page;
+    ASSERT_FALSE(menu->geometry().contains(below));
+    QTest::mousePress(there, Qt::LeftButton, {}, there->mapFrom(page, below));
+    EXPECT_TRUE(!menu || !menu->isVisible()) << "a press outside closes it";
+}
+
 TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes)
 {
     addSales(1);

@@ -66,7 +66,7 @@ TEST_F(GeneralPageTest, StoredArabicLeftToRightIsSelectedAndPlainArabicClearsThe
     auto& p = open();
     EXPECT_EQ(p.languageValue(), QStringLiteral("ar_ltr"));
     EXPECT_TRUE(selected(QStringLiteral("العربية (من اليسار لليمين)")));
-    EXPECT_TRUE(selected(QStringLiteral("Navigation Rail"))) << "the same label in Arabic";
+    EXPECT_TRUE(selected(QStringLiteral("شريط التنقل"))) << "the style's name in Arabic";
     grabToPng(&p, QStringLiteral("settings_general_page_ar"));
     tap("العربية");
     EXPECT_EQ(LocaleService::instance().locale(), QStringLiteral("ar"));

@@ -1,5 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_fab.h"
 
+#include "app/l10n/app_localizations.h"
+
 #include <QPainter>
 
 namespace orvo {
@@ -18,7 +20,8 @@ void drawFabGlyph(QPainter& p, const QRect& rect, const QString& name, int pixel
 ZibboFab::ZibboFab(int size, QWidget* parent) : QAbstractButton(parent), size_(size) {
     setFixedSize(size_, size_);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Search..."));
+    setToolTip(AppLocalizations::of(this).localeName() == QLatin1String("en") ? QStringLiteral("Search...")
+                                                                              : QStringLiteral("بحث..."));
 }
 
 void ZibboFab::paintEvent(QPaintEvent*) {

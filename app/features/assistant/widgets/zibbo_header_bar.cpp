@@ -1,5 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_header_bar.h"
 
+#include "app/l10n/app_localizations.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -20,7 +22,7 @@ ZibboHeaderBar::ZibboHeaderBar(int maxWidth, QWidget* parent) : QAbstractButton(
     setFixedHeight(28);
     setMaximumWidth(maxWidth_);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Search..."));
+    setToolTip(searchHint());
 }
 
 QSize ZibboHeaderBar::sizeHint() const { return {maxWidth_, 28}; }
@@ -51,7 +53,13 @@ void ZibboHeaderBar::paintEvent(QPaintEvent*) {
                            : QRect(icon.right() + 8, 0, cap.left() - icon.right() - 14, height());
     p.setFont(font());
     p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-               fontMetrics().elidedText(QStringLiteral("Search..."), Qt::ElideRight, text.width()));
+               fontMetrics().elidedText(searchHint(), Qt::ElideRight, text.width()));
+}
+
+QString ZibboHeaderBar::searchHint() const
+{
+    return AppLocalizations::of(this).localeName() == QLatin1String("en") ? QStringLiteral("Search...")
+                                                                          : QStringLiteral("بحث...");
 }
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
     layout->addWidget(new QLabel(text("reasonLabel") + QStringLiteral(" *"), this));
     reason_ = new QPlainTextEdit(this);
     reason_->setPlaceholderText(text("reasonHint"));
-    reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 2 + 16);
+    TextLook::fitLines(reason_, 2);
     // The typed reason starts at the reading side of the dialog's language.
     QTextOption reasonText = reason_->document()->defaultTextOption();
     reasonText.setTextDirection(layoutDirection());

@@ -10,6 +10,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -163,7 +164,7 @@ QWidget* ExpenseCreationDialog::buildForm()
     title_->setPlaceholderText(t("Enter expense title", "أدخل عنوان المصروف"));
     description_ = new QPlainTextEdit(form);
     description_->setPlaceholderText(t("Enter expense description", "أدخل وصف المصروف"));
-    description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 16);
+    TextLook::fitLines(description_, 2);
     description_->setTabChangesFocus(true);
     amount_ = new QLineEdit(form);
     amount_->setPlaceholderText(t("Enter amount", "أدخل المبلغ"));

@@ -93,6 +93,13 @@ InventoryContent::InventoryContent(AppDatabase& db, ProductImageCache* images, I
     grid_ = new InventoryGridView(model_, images, this);
     grid_->setColumns(columns_, false);
     layout->addWidget(grid_, 1);
+    emptyState_ = new QLabel(this);
+    emptyState_->setObjectName(QStringLiteral("inventoryEmptyState"));
+    emptyState_->setAlignment(Qt::AlignCenter);
+    emptyState_->setWordWrap(true);
+    emptyState_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 48px;").arg(appColors().textSecondary.name()));
+    emptyState_->hide();
+    layout->addWidget(emptyState_, 1);
     connect(grid_, &InventoryGridView::tapped, this, &InventoryContent::tap);
     connect(grid_, &InventoryGridView::longPressed, this, [this](int row) {
         if (const Product* p = model_->productAt(row); p && !multiSelect_) enterMultiSelectMode(p->id);
@@ -242,6 +249,7 @@ bool InventoryContent::wedgeActive() const
 void InventoryContent::setProducts(std::vector<Product> products)
 {
     products_ = std::move(products);
+    productsSet_ = true;
     chipNames_.reset();
     PriceRange::update(filter_, products_, !filter_.priceRangeInitialized);
     refresh();
@@ -355,6 +363,17 @@ void InventoryContent::refresh()
     model_->setListing(&start, filter_.matchingRows(start), stock_);
     model_->setSelection(multiSelect_, selected_);
     grid_->setColumns(columns_, multiSelect_);
+    // Nothing listed says why and what to do, once the products are read.
+    const bool none = productsSet_ && model_->productCount() == 0;
+    emptyState_->setText(filter_.showArchived && start.empty()
+                             ? productText("No archived products.", "لا توجد منتجات مؤرشفة.")
+                         : start.empty()
+                             ? productText("No products yet. Add your first product with Add Product.",
+                                           "لا توجد منتجات بعد. أضف منتجك الأول من خلال إضافة منتج.")
+                             : productText("No products match the search or filters. Clear them to see every product.",
+                                           "لا توجد منتجات تطابق البحث أو عوامل التصفية. امسحها لرؤية كل المنتجات."));
+    emptyState_->setVisible(none);
+    grid_->setVisible(!none);
     refreshHeader();
     rebuildChips();
 }

@@ -127,6 +127,9 @@ private:
     ScanWedge* wedge_ = nullptr;
     QWidget* header_ = nullptr;
     QLabel* title_ = nullptr;
+    // Shown in place of an empty grid: what to do next.
+    QLabel* emptyState_ = nullptr;
+    bool productsSet_ = false;
     QToolButton* selectionChip_ = nullptr;
     QToolButton* selectAll_ = nullptr;
     QWidget* tools_ = nullptr;

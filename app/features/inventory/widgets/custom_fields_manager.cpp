@@ -268,6 +268,8 @@ void CustomFieldsManager::openDatePicker(int index)
     calendar->setSelectedDate(initialPickerDate(fields_[index].value));
     column->addWidget(calendar);
     connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    // One click takes a day, as Enter and a double click do.
+    connect(calendar, &QCalendarWidget::clicked, dialog, &QDialog::accept);
     const QPointer<CustomFieldsManager> self(this);
     connect(dialog, &QDialog::accepted, this, [self, index, calendar] {
         if (self) self->pickDate(index, calendar->selectedDate());

@@ -5,6 +5,7 @@
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/text_look.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -134,7 +135,7 @@ void RecurringPriceDialog::buildFields()
     form->addRow(QString(), taxNote_);
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName(QStringLiteral("plan_notes"));
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 14);
+    TextLook::fitLines(notes_, 2);
     form->addRow(QStringLiteral("Notes (Optional)"), notes_);
     column->addLayout(form);
 

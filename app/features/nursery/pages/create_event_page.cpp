@@ -235,6 +235,10 @@ QWidget* CreateEventPage::buildBasicInformation()
     TextLook::apply(nameError_, 12, QFont::Normal, appColors().error);
     nameError_->hide();
     column->addWidget(nameError_);
+    // The complaint goes as soon as there is a name to save.
+    connect(name_, &QLineEdit::textChanged, nameError_, [this](const QString& text) {
+        if (!text.trimmed().isEmpty()) nameError_->hide();
+    });
     column->addWidget(fieldLabel(QStringLiteral("Description (Optional)"), section));
     description_ = new QPlainTextEdit(section);
     description_->setPlaceholderText(QStringLiteral("Add event description"));

@@ -245,6 +245,8 @@ QWidget* StudentContactForm::buildBasicColumn()
         calendar->setDateRange(today.addDays(-6570), today);
         calendar->setSelectedDate(dateOfBirth_.value_or(today.addDays(-1095)));
         connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+        // One click takes a day, as Enter and a double click do.
+        connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
         col->addWidget(calendar);
         if (dialog.exec() == QDialog::Accepted) setDateOfBirth(calendar->selectedDate());
     });
@@ -467,6 +469,16 @@ void StudentContactForm::setDateOfBirth(const QDate& date)
 void StudentContactForm::setParentContact(const std::optional<Contact>& contact)
 {
     parentContactId_ = contact ? contact->id : std::nullopt;
+    // The linked person is the parent: their name and phone fill the required
+    // fields still empty, so nothing has to be typed a second time.
+    if (contact && lines_[QStringLiteral("parentName")]->text().trimmed().isEmpty())
+        lines_[QStringLiteral("parentName")]->setText(contact->name);
+    const QString phoneKey = QStringLiteral("parentPhone");
+    if (contact && contact->phoneNumber && !contact->phoneNumber->isEmpty() && lines_[phoneKey]->text().trimmed().isEmpty()) {
+        phones_[phoneKey] = StudentPhoneValue::fromStored(*contact->phoneNumber);
+        lines_[phoneKey]->setText(phones_[phoneKey].text());
+        pickers_[phoneKey]->setIsoCode(phones_[phoneKey].isoCode());
+    }
     markChanged();
     refreshContactLink();
 }

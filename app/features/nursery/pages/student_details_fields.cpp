@@ -528,6 +528,8 @@ QWidget* StudentDetailsPage::dateField()
         calendar->setDateRange(today.addDays(-6570), today);
         calendar->setSelectedDate(values_.dateOfBirth ? values_.dateOfBirth->date() : today.addDays(-1095));
         connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+        // One click takes a day, as Enter and a double click do.
+        connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
         v->addWidget(calendar);
         if (dialog.exec() != QDialog::Accepted) return;
         values_.dateOfBirth = calendar->selectedDate().startOfDay();

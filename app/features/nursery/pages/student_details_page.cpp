@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/services/contact_role_linking_service.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
@@ -90,6 +91,16 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
         KeyHandlerChain::Focus::outsideTextFields);
     startLoads(true);
     refresh();
+    // The stored record read again when it changes while nothing is edited
+    // (the list showed "ID: 1" while this page still said "Not synced").
+    QPointer<StudentDetailsPage> self(this);
+    studentChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (!self || !tables.contains(QStringLiteral("students")) || self->editing_ || self->saving_) return;
+        const auto row = self->readStudent();
+        if (!row || row->studentId == self->current_.studentId) return;
+        self->current_.studentId = row->studentId;
+        self->refresh();
+    }));
 }
 
 StudentDetailsPage::~StudentDetailsPage() { KeyHandlerChain::application().remove(this); }

@@ -33,6 +33,9 @@ namespace orvo {
 
 class AppDatabase;
 class StudentNotesTab;
+namespace sql {
+class ChangeSubscription;
+}
 
 struct StudentDetailsOptions {
     db::Student student;
@@ -164,6 +167,8 @@ private:
     int linkedEvents_ = 0;
     bool loadingAttendance_ = false;
     int generation_ = 0;
+    // The record as stored: a sync gives the pupil its student id while the page is open.
+    std::unique_ptr<sql::ChangeSubscription> studentChanges_;
     int pendingLoads_ = 0;
     bool refreshOwed_ = false;
     bool wide_ = true;

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -47,6 +48,8 @@ std::optional<QDate> pickDateWithCalendar(QWidget* parent, QDate initial)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    // One click takes a day, as Enter and a double click do.
+    QObject::connect(calendar, &QCalendarWidget::clicked, &dialog, &QDialog::accept);
     column->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return calendar->selectedDate();
@@ -78,8 +81,8 @@ AttendanceCalendarView::AttendanceCalendarView(Options options, QWidget* parent)
     setObjectName(QStringLiteral("attendanceCalendar"));
     weekStart_ = WeekCalendarLayout::weekStart(options_.clock().date());
     viewport()->setMouseTracking(true);
-    setViewportMargins(0, kNavigationHeight, 0, 0);
     buildNavigation();
+    setViewportMargins(0, navigationHeight(), 0, 0);
     relayout();
 }
 
@@ -103,6 +106,9 @@ void AttendanceCalendarView::buildNavigation()
     today_->setObjectName(QStringLiteral("todayButton"));
     today_->setFlat(true);
     gear_ = navButton(navigation_, 0xe8b8, QStringLiteral("Calendar settings"));
+    // Text buttons in a bar: the application's button padding would leave
+    // their glyphs less room than the bar's height.
+    for (QPushButton* button : {title_, today_}) button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));
     row->addWidget(previous_);
     row->addWidget(title_);
     row->addWidget(next_);
@@ -227,10 +233,15 @@ void AttendanceCalendarView::refreshNavigation()
     today_->setEnabled(!isCurrentWeek());
 }
 
+int AttendanceCalendarView::navigationHeight() const
+{
+    return std::max(kNavigationHeight, navigation_->sizeHint().height());
+}
+
 void AttendanceCalendarView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    navigation_->setGeometry(0, 0, width(), kNavigationHeight);
+    navigation_->setGeometry(0, 0, width(), navigationHeight());
     relayout();
 }
 

@@ -84,6 +84,8 @@ protected:
 
 private:
     void buildNavigation();
+    // The bar above the grid, as tall as its buttons need.
+    [[nodiscard]] int navigationHeight() const;
     void relayout();
     void updateScrollRanges();
     void refreshNavigation();

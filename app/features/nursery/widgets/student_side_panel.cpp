@@ -97,6 +97,16 @@ QString initialOf(const QString& name, const QString& none)
     return name.isEmpty() ? none : name.left(1).toUpper();
 }
 
+// A phone by its digits alone: the record keeps "+961 70111222" where the
+// contact keeps "+96170111222" for the same number.
+QString phoneDigits(const QString& phone)
+{
+    QString digits;
+    for (const QChar c : phone)
+        if (c.isDigit()) digits += c;
+    return digits;
+}
+
 // The linked contact's card, with the message button when the contact can chat.
 StudentPanelSummary::Parent primaryParent(const Contact& contact)
 {
@@ -337,8 +347,8 @@ void StudentSidePanel::updateDetails()
     c.group = data_.groupName;
     if (data_.linkedContact) c.primary = primaryParent(*data_.linkedContact);
     // The typed parent made into the linked contact is that contact: not shown twice.
-    const bool sameAsPrimary = data_.linkedContact && data_.linkedContact->name == s.parentName.trimmed() &&
-                               data_.linkedContact->phoneNumber.value_or(QString()) == s.parentPhone;
+    const bool sameAsPrimary = data_.linkedContact && data_.linkedContact->name.trimmed() == s.parentName.trimmed() &&
+                               phoneDigits(data_.linkedContact->phoneNumber.value_or(QString())) == phoneDigits(s.parentPhone);
     if ((!s.parentName.isEmpty() || !s.parentPhone.isEmpty()) && !sameAsPrimary)
         c.secondary = typedParent(s, !data_.linkedContact);
     c.attendanceCaption = contactText("Attendance", "الحضور");

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/cart_line_note_dialog.h"
 
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/text_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ CartLineNoteDialog::CartLineNoteDialog(const std::optional<QString>& note, Answe
     field_ = new QPlainTextEdit(note.value_or(QString()), this);
     field_->setPlaceholderText(text("Add note...", "أضف ملاحظة..."));
     field_->setFrameShape(QFrame::NoFrame);
-    field_->setFixedHeight(field_->fontMetrics().lineSpacing() * 3 + 12);
+    TextLook::fitLines(field_, 3);
     column->addWidget(field_);
     auto* row = new QHBoxLayout;
     if (note && !note->isEmpty()) {

@@ -35,6 +35,25 @@ namespace orvo {
 
 namespace {
 
+// The order type as the till shows it, in the page's language.
+QString shownTypeLabel(OrderType type, bool arabic)
+{
+    if (!arabic) return OrderCompletionService::orderTypeLabel(type);
+    switch (type) {
+    case OrderType::posOrder: return QString::fromUtf8("طلب نقطة البيع");
+    case OrderType::salesOrder: return QString::fromUtf8("طلب مبيعات");
+    case OrderType::purchaseOrder: return QString::fromUtf8("أمر شراء");
+    case OrderType::quotation: return QString::fromUtf8("عرض سعر");
+    case OrderType::subscriptionOrder: return QString::fromUtf8("طلب اشتراك");
+    case OrderType::deliveryOrder: return QString::fromUtf8("طلب توصيل");
+    case OrderType::salesReturn: return QString::fromUtf8("مرتجع مبيعات");
+    case OrderType::purchaseReturn: return QString::fromUtf8("مرتجع مشتريات");
+    case OrderType::creditNote: return QString::fromUtf8("إشعار دائن");
+    case OrderType::stockAdjustment: return QString::fromUtf8("تعديل المخزون");
+    }
+    return OrderCompletionService::orderTypeLabel(type);
+}
+
 // Setting a style sheet polishes the widget again even when it is the same text.
 void setSidebarStyle(QWidget* widget, const QString& sheet)
 {
@@ -291,7 +310,7 @@ void CartSidebar::refreshHeader()
     customer_->setSizePolicy(compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     const QColor typeColor = sidebarTypeColor(inputs_.orderType);
-    const QString typeLabel = OrderCompletionService::orderTypeLabel(inputs_.orderType);
+    const QString typeLabel = shownTypeLabel(inputs_.orderType, ar);
     const bool editing = inputs_.editingInvoiceId.has_value();
     badge_->setVisible(editing);
     if (editing) {
@@ -547,7 +566,7 @@ void CartSidebar::showOrderTypeMenu()
     QPointer<CartSidebar> self(this);
     for (const OrderType type : offered) {
         QAction* action = menu->addAction(QIcon(sidebarDot(sidebarTypeColor(type), devicePixelRatioF())),
-                                          OrderCompletionService::orderTypeLabel(type));
+                                          shownTypeLabel(type, arabic()));
         if (type == inputs_.orderType) {
             QFont f = action->font();
             f.setWeight(QFont::DemiBold);

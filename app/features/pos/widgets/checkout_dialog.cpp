@@ -284,7 +284,15 @@ void CheckoutDialog::refresh()
     const bool required = customerRequired();
     complete_->setEnabled(!required);
     printComplete_->setEnabled(!required);
-    kitchen_->setChecked(tab_->sendToKitchenDisplay);
+    // A switch says its state in words: a plain "Send to kitchen" already
+    // pressed read as an action, and a click on it silently turned it off.
+    const bool toKitchen = tab_->sendToKitchenDisplay;
+    kitchen_->setChecked(toKitchen);
+    kitchen_->setText(toKitchen ? tillText("Kitchen: On", "المطبخ: مفعّل") : tillText("Kitchen: Off", "المطبخ: متوقف"));
+    kitchen_->setToolTip(toKitchen ? tillText("The order goes to the kitchen display. Click to keep it off.",
+                                              "يُرسل الطلب إلى شاشة المطبخ. انقر لعدم إرساله.")
+                                   : tillText("The order does not go to the kitchen display. Click to send it.",
+                                              "لا يُرسل الطلب إلى شاشة المطبخ. انقر لإرساله."));
     scheduleButton_->setChecked(options_.scheduling);
     discountButton_->setChecked(tab_->orderDiscountPercent && *tab_->orderDiscountPercent > 0.0);
     noteButton_->setChecked(tab_->orderNote && !tab_->orderNote->isEmpty());

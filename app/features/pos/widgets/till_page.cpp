@@ -17,6 +17,7 @@
 #include "app/features/pos/widgets/scheduled_orders_till.h"
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
+#include "app/features/pos/widgets/till_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/pos_home_page.h"
 #include "app/theme/app_theme.h"
@@ -303,7 +304,11 @@ void TillPage::rebuildTabChips()
         const CartTab& tab = sessions[static_cast<size_t>(i)];
         const bool active = i == tabs_->activeIndex();
         const bool sharesTable = activeTable && tab->selectedTableId == activeTable;
-        const QString label = tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : tab->id;
+        // A new tab's id is its English name ("Order 2"); the chip names it in the page's language.
+        QString name = tab->id;
+        if (name.startsWith(QLatin1String("Order ")))
+            name = tillText("Order ", "طلب ") + name.mid(6);
+        const QString label = tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : name;
         const QColor ink = active ? theme.scheme.primary : theme.scheme.onSurface;
         auto* chip = new QPushButton(narrowChips_ ? QString() : label, tabBar_);
         chip->setObjectName(QStringLiteral("tabChip"));

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/purchases/services/purchase_order_actions.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,13 @@ const QColor kSuccess = QColor::fromRgba(0xFF4CAF50);
 const QColor kInfo = QColor::fromRgba(0xFF1976D2);
 const QColor kWarning = QColor::fromRgba(0xFFF57C00);
 const QColor kError = QColor::fromRgba(0xFFD32F2F);
+
+// A tone's shade that reads as text on its own wash of `alpha` over the
+// dialog's light ground (the bright green and blue do not).
+QColor ink(const QColor& tone, int alpha = 0)
+{
+    return readableTone(tone, toneOver(QColor(tone.red(), tone.green(), tone.blue(), alpha), QColor(0xF0, 0xF0, 0xF0)));
+}
 
 QString rgba(const QColor& color, int alpha)
 {
@@ -50,7 +58,7 @@ QWidget* noteBox(QWidget* parent, char16_t icon, const QColor& color, QLabel** t
     row->addWidget(iconLabel(box, icon, color, 20), 0, Qt::AlignTop);
     *text = new QLabel(box);
     (*text)->setWordWrap(true);
-    (*text)->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
+    (*text)->setStyleSheet(QStringLiteral("color:%1;").arg(ink(color, 20).name()));
     row->addWidget(*text, 1);
     return box;
 }
@@ -99,7 +107,7 @@ ReceiveProductsDialog::ReceiveProductsDialog(AppDatabase& db, Invoice invoice, s
     update_ = new QPushButton(MaterialIcons::icon(0xe5ca, Qt::white, 18), t("Update Received", "تحديث المستلم"), this);
     update_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:7px 16px;}"
                                           "QPushButton:disabled{background:#BDBDBD;}")
-                               .arg(kSuccess.name()));
+                               .arg(ink(kSuccess).name()));
     update_->setDefault(true);
     connect(update_, &QPushButton::clicked, this, &ReceiveProductsDialog::save);
     actions->addWidget(cancel);
@@ -187,7 +195,7 @@ QWidget* ReceiveProductsDialog::buildSummary()
     divider();
     before_ = item(t("Previously Received", "المستلم سابقاً"), false, QColor());
     divider();
-    toReceive_ = item(t("To Receive", "للاستلام"), true, kSuccess);
+    toReceive_ = item(t("To Receive", "للاستلام"), true, ink(kSuccess));
     return box;
 }
 
@@ -245,17 +253,17 @@ QWidget* ReceiveProductsDialog::buildQuantityRow(int line, QWidget* card)
     right->addLayout(captions);
     if (quantities_.receivedBefore(line)) {
         widgets.rightCaption->setText(t("Received", "المستلم"));
-        widgets.rightCaption->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(kSuccess.name()));
+        widgets.rightCaption->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(ink(kSuccess).name()));
         auto* done = new QHBoxLayout;
         done->addWidget(iconLabel(rowWidget, 0xe86c, kSuccess, 16));
         auto* value = new QLabel(QString::number(quantities_.line(line).receivedQuantity), rowWidget);
-        value->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(kSuccess.name()));
+        value->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(ink(kSuccess).name()));
         done->addWidget(value);
         done->addStretch();
         right->addLayout(done);
     } else {
         widgets.rightCaption->setText(t("To Receive", "للاستلام"));
-        widgets.rightCaption->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(kSuccess.name()));
+        widgets.rightCaption->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(ink(kSuccess).name()));
         auto* max = new QLabel(t("Max:", "الحد الأقصى:") + QLatin1Char(' ') + QString::number(quantities_.remaining(line)),
                                rowWidget);
         max->setStyleSheet(QStringLiteral("color:palette(placeholder-text);font-size:12px;"));
@@ -265,7 +273,8 @@ QWidget* ReceiveProductsDialog::buildQuantityRow(int line, QWidget* card)
         widgets.field = new QLineEdit(quantities_.text(line), rowWidget);
         widgets.field->setAlignment(Qt::AlignCenter);
         widgets.field->setFixedHeight(32);
-        widgets.field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;font-weight:600;}").arg(kSuccess.name()));
+        // A small padding: the program's field padding left the 32-pixel box no room for its figure.
+        widgets.field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;font-weight:600;padding:2px 6px;}").arg(ink(kSuccess).name()));
         widgets.plus = quantityButton(rowWidget, 0xe145, line, 1);
         connect(widgets.field, &QLineEdit::textEdited, this, [this, line](const QString& text) { onTyped(line, text); });
         stepper->addWidget(widgets.minus);
@@ -333,7 +342,7 @@ void ReceiveProductsDialog::refresh()
         const QColor badge = complete ? kSuccess : kWarning;
         widgets.badge->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:2px 8px;"
                                                     "font-size:11px;font-weight:600;")
-                                         .arg(badge.name(), rgba(badge, 30)));
+                                         .arg(ink(badge, 30).name(), rgba(badge, 30)));
         widgets.bar->setValue(int(quantities_.progress(i) * 1000.0 + 0.5));
         widgets.bar->setStyleSheet(QStringLiteral("QProgressBar{background:palette(midlight);border:none;border-radius:3px;}"
                                                   "QProgressBar::chunk{background:%1;border-radius:3px;}")

@@ -10,6 +10,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -93,7 +94,7 @@ SubscribeDialog::SubscribeDialog(AppDatabase& db, std::vector<Contact> customers
     form->addWidget(label(QStringLiteral("Notes (Optional)")));
     notes_ = new QPlainTextEdit(this);
     notes_->setPlaceholderText(QStringLiteral("Add any notes..."));
-    notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 3 + 16);
+    TextLook::fitLines(notes_, 3);
     form->addWidget(notes_);
     form->addStretch(1);
     scroll->setWidget(body);
@@ -382,6 +383,8 @@ void SubscribeDialog::openPicker(bool end)
     connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
     connect(calendar, &QCalendarWidget::activated, &picker, &QDialog::accept);
+    // One click takes a day, as Enter and a double click do.
+    connect(calendar, &QCalendarWidget::clicked, &picker, &QDialog::accept);
     column->addWidget(buttons);
     if (picker.exec() != QDialog::Accepted) return;
     if (end)

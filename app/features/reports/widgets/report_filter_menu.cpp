@@ -9,6 +9,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QPushButton>
@@ -78,6 +80,8 @@ void ReportFilterMenu::showBelow(QWidget* header)
     resize(w, sizeHint().height());
     show();
     raise();
+    header_ = header;
+    qApp->installEventFilter(this);
 }
 
 QString ReportFilterMenu::shownValues() const
@@ -295,6 +299,18 @@ QLayout* ReportFilterMenu::buildOptions()
            &SalesReportPage::setShowInUsd);
     column->addStretch(1);
     return column;
+}
+
+bool ReportFilterMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const auto inside = [&at](const QWidget* w) { return w && w->rect().contains(w->mapFromGlobal(at)); };
+        // Presses in the date pickers the menu opens are its own.
+        if (isVisible() && target->window() == window() && !inside(this) && !inside(header_)) close();
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 class QVBoxLayout;
@@ -20,8 +21,13 @@ class ReportFilterMenu : public QFrame {
 public:
     explicit ReportFilterMenu(SalesReportPage& page);
 
+    // Shown under `header`; a press anywhere else in the window closes it
+    // (the header holds the button that opens and closes it).
     void showBelow(QWidget* header);
     void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     [[nodiscard]] QWidget* buildTitle();
@@ -34,6 +40,7 @@ private:
     [[nodiscard]] QString shownValues() const;
 
     SalesReportPage& page_;
+    QPointer<QWidget> header_;
     QWidget* body_ = nullptr;
     QVBoxLayout* root_ = nullptr;
     QString shownValues_;

@@ -1,6 +1,7 @@
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 
 #include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/money/currency_service.h"
 #include "app/widgets/material_icons.h"
 
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QToolTip>
 
 namespace orvo {
 
@@ -58,6 +60,25 @@ void fillRounded(QPainter* painter, const QRectF& rect, qreal radius, const QBru
     painter->drawRoundedRect(rect, radius, radius);
 }
 
+bool arabicPage(const QWidget* widget = nullptr)
+{
+    return AppLocalizations::of(widget).localeName() != QLatin1String("en");
+}
+
+// The card's status words in the page's language.
+std::vector<OrderBadge> shown(std::vector<OrderBadge> badges, bool arabic)
+{
+    static const char* const words[][2] = {
+        {"PAID", "مدفوع"},        {"UNPAID", "غير مدفوع"}, {"PARTIAL", "جزئي"},   {"CONFIRMED", "مؤكد"},
+        {"CANCELLED", "ملغي"},    {"NEW", "جديد"},         {"FREE", "مجاني"},     {"Received", "مستلم"},
+        {"Partially received", "مستلم جزئياً"},             {"Pending receipt", "بانتظار الاستلام"}};
+    if (!arabic) return badges;
+    for (OrderBadge& badge : badges)
+        for (const auto& word : words)
+            if (badge.text == QLatin1String(word[0])) badge.text = QString::fromUtf8(word[1]);
+    return badges;
+}
+
 QString chipText(const OrderBadge& badge)
 {
     return badge.chipId ? QStringLiteral("#%1").arg(*badge.chipId) : QString();
@@ -76,7 +97,7 @@ std::pair<int, int> badgeWidths(const QFont& font, const OrderBadge& badge)
 
 QString amountCaption(const OrderCardState& state)
 {
-    return state.amountLabel.value_or(QStringLiteral("Total"));
+    return state.amountLabel.value_or(arabicPage() ? QStringLiteral("الإجمالي") : QStringLiteral("Total"));
 }
 
 char16_t typeIcon(OrderType type)
@@ -217,7 +238,7 @@ OrderCardLayout OrderCardDelegate::layoutOf(const QRect& rect, const Invoice& in
 std::optional<QRect> OrderCardDelegate::chipRect(const QRect& rect, const Invoice& invoice,
                                                  const OrderCardState& state, Qt::LayoutDirection direction) const
 {
-    const auto badges = OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges);
+    const auto badges = shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges), arabicPage());
     if (badges.empty() || !badges.front().tappable) return std::nullopt;
     const OrderCardLayout l = layoutOf(rect, invoice, state, direction);
     const QFont font = QApplication::font();
@@ -281,7 +302,8 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     if (option.direction == Qt::RightToLeft) badgeLine.setRight(badgeLine.right() - idWidth);
     else badgeLine.setLeft(badgeLine.left() + idWidth);
     paintBadges(painter, option, badgeLine,
-                OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges));
+                shown(OrderCardRules::lineBadges(invoice, state.callbacks.salesOrderTap, state.compactBadges),
+                      arabicPage(option.widget)));
     paintDetails(painter, option, l.details, invoice, state);
 
     for (const auto& [button, r] : l.buttons) {
@@ -302,7 +324,8 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
     paintAmount(painter, option, l.amount, invoice, state);
     if (!l.cancelled.isNull()) {
         const QRect pill(l.cancelled.left(), l.cancelled.center().y() - 11, l.cancelled.width(), 22);
-        paintBadges(painter, option, pill, {OrderBadge{QStringLiteral("CANCELLED"), order_colors::softRed, 0xe5c9}});
+        paintBadges(painter, option, pill,
+                    shown({OrderBadge{QStringLiteral("CANCELLED"), order_colors::softRed, 0xe5c9}}, arabicPage(option.widget)));
     }
 }
 
@@ -421,12 +444,13 @@ void OrderCardDelegate::paintAmount(QPainter* painter, const QStyleOptionViewIte
     const bool rtl = option.direction == Qt::RightToLeft;
     painter->setFont(amountFont);
     painter->setPen(accent);
-    painter->drawText(inner, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), amount);
+    // Absolute: the sides are already mirrored here, the painter would mirror them again.
+    painter->drawText(inner, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), amount);
     if (!caption.isEmpty()) {
         painter->setFont(captionFont);
         painter->setPen(argb(order_colors::secondaryGrey));
         const QRect captionBox = rtl ? inner.adjusted(amountWidth, 0, 0, 0) : inner.adjusted(0, 0, -amountWidth, 0);
-        painter->drawText(captionBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+        painter->drawText(captionBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                           caption + QStringLiteral(": "));
     }
 }
@@ -529,6 +553,35 @@ bool OrderCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
     }
     emit cardTapped(index.row());
     return true;
+}
+
+QString OrderCardDelegate::buttonName(OrderCardButton button, bool arabic)
+{
+    static const char* const names[][2] = {{"Edit", "تعديل"},
+                                           {"Cancel", "إلغاء"},
+                                           {"Confirm", "تأكيد"},
+                                           {"Print", "طباعة"},
+                                           {"Add Payment", "إضافة دفعة"},
+                                           {"Mark as Paid", "تحديد كمدفوع"},
+                                           {"Receive Products", "استلام المنتجات"}};
+    return QString::fromUtf8(names[int(button)][arabic ? 1 : 0]);
+}
+
+bool OrderCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    const auto* proxy = qobject_cast<const OrdersProxyModel*>(index.model());
+    const Invoice* invoice = proxy ? proxy->invoiceAt(index.row()) : nullptr;
+    if (event->type() == QEvent::ToolTip && invoice) {
+        const OrderCardLayout l = layoutOf(option.rect, *invoice, stateOf_(*invoice), option.direction);
+        const bool arabic = AppLocalizations::of(view).localeName() != QLatin1String("en");
+        for (const auto& [button, r] : l.buttons)
+            if (r.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), buttonName(button, arabic), view->viewport(), r);
+                return true;
+            }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace orvo

@@ -57,6 +57,10 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // A card button's name shows as its tooltip: the buttons are icons only.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    [[nodiscard]] static QString buttonName(OrderCardButton button, bool arabic);
 
     [[nodiscard]] OrderCardLayout layoutOf(const QRect& rect, const Invoice& invoice, const OrderCardState& state,
                                            Qt::LayoutDirection direction) const;

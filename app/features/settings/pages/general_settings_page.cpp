@@ -174,11 +174,10 @@ QWidget* GeneralSettingsPage::buildNavigationCard()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The same labels in both languages.
-    column->addWidget(tileRow({{QStringLiteral("Navigation Rail"), kSideBar, style_ == SidebarStyle::rail, style(SidebarStyle::rail)},
-                               {QStringLiteral("Navigation Drawer"), kMenuOpen, style_ == SidebarStyle::drawer,
+    column->addWidget(tileRow({{tr2("Navigation Rail", "شريط التنقل"), kSideBar, style_ == SidebarStyle::rail, style(SidebarStyle::rail)},
+                               {tr2("Navigation Drawer", "درج التنقل"), kMenuOpen, style_ == SidebarStyle::drawer,
                                 style(SidebarStyle::drawer)},
-                               {QStringLiteral("Grid Menu"), kGrid, style_ == SidebarStyle::grid, style(SidebarStyle::grid)}}));
+                               {tr2("Grid Menu", "قائمة شبكية"), kGrid, style_ == SidebarStyle::grid, style(SidebarStyle::grid)}}));
     if (style_ == SidebarStyle::rail) {
         column->addSpacing(16);
         auto* label = new QLabel(tr2("Display Mode", "وضع العرض"), content);
@@ -186,9 +185,9 @@ QWidget* GeneralSettingsPage::buildNavigationCard()
         TextLook::apply(label, 13, QFont::Medium, AppTheme::current().colors.textSecondary);
         column->addWidget(label);
         column->addSpacing(8);
-        column->addWidget(tileRow({{QStringLiteral("Compact"), kCompact, mode_ == SidebarDisplayMode::compact,
+        column->addWidget(tileRow({{tr2("Compact", "مضغوط"), kCompact, mode_ == SidebarDisplayMode::compact,
                                     mode(SidebarDisplayMode::compact)},
-                                   {QStringLiteral("Expanded"), kSideBar, mode_ == SidebarDisplayMode::expanded,
+                                   {tr2("Expanded", "موسّع"), kSideBar, mode_ == SidebarDisplayMode::expanded,
                                     mode(SidebarDisplayMode::expanded)}}));
     }
     return new HighlightableSettingsCard(

@@ -2,6 +2,7 @@
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/text_look.h"
 
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ CreateWarehouseDialog::CreateWarehouseDialog(QWidget* parent) : QDialog(parent)
     note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(appColors().textSecondary.name()));
     layout->addWidget(note);
     address_ = new QPlainTextEdit(this);
-    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 16);
+    TextLook::fitLines(address_, 2);
     field(QStringLiteral("Address"), address_);
     manager_ = new QLineEdit(this);
     field(QStringLiteral("Manager Name"), manager_);

@@ -12,6 +12,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -225,7 +226,7 @@ void TransferOrdersPage::showCancelDialog(const QString& orderId)
     layout->addWidget(label);
     auto* reason = new QPlainTextEdit(dialog);
     reason->setObjectName(QStringLiteral("cancelReason"));
-    reason->setFixedHeight(QFontMetrics(reason->font()).lineSpacing() * 3 + 16);
+    TextLook::fitLines(reason, 3);
     layout->addWidget(reason);
     auto* buttons = new QDialogButtonBox(dialog);
     auto* back = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);

@@ -7,6 +7,7 @@
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -43,7 +44,8 @@ QLabel* statusBadge(const QString& text, const QColor& colour)
     auto* badge = new QLabel(text);
     badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.15); color: %4; border-radius: 6px; "
                                         "padding: 1px 6px; font-size: 10px; font-weight: 600;")
-                             .arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.name()));
+                             .arg(colour.red()).arg(colour.green()).arg(colour.blue())
+                             .arg(readableTone(colour, toneOver(QColor(colour.red(), colour.green(), colour.blue(), 38), Qt::white)).name()));
     return badge;
 }
 
@@ -98,7 +100,7 @@ void WarehouseManagementPage::buildHeader()
     add->setToolTip(QStringLiteral("Add Warehouse"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; "
                                       "font-weight: 600; }")
-                           .arg(palette().color(QPalette::Highlight).name()));
+                           .arg(AppTheme::current().scheme.primary.name()));
     connect(add, &QPushButton::clicked, this, &WarehouseManagementPage::showCreateWarehouseDialog);
     row->addWidget(add);
     layout()->addWidget(header);

@@ -22,6 +22,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "base/sqlite/connection.h"
 
@@ -145,7 +146,8 @@ void WarehouseStockPage::buildBody(QWidget* content)
     const QColor ok = appColors().success;
     totalChip_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.12); color: %4; border: 1px solid rgba(%1,%2,%3,0.4); "
                                              "border-radius: 13px; padding: 4px 12px; font-weight: 600;")
-                                  .arg(ok.red()).arg(ok.green()).arg(ok.blue()).arg(ok.name()));
+                                  .arg(ok.red()).arg(ok.green()).arg(ok.blue())
+                                  .arg(readableTone(ok, toneOver(QColor(ok.red(), ok.green(), ok.blue(), 31), palette().color(QPalette::Window))).name()));
     totalChip_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     warehouseRowLayout_->addWidget(totalChip_);
     warehouseRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

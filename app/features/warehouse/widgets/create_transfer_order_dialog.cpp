@@ -10,6 +10,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -51,7 +52,7 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     col->addWidget(destination_);
     reason_ = new QPlainTextEdit(content);
     reason_->setPlaceholderText(QStringLiteral("Reason (Optional)"));
-    reason_->setFixedHeight(QFontMetrics(reason_->font()).lineSpacing() * 2 + 40);
+    TextLook::fitLines(reason_, 2);
     col->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), content));
     col->addWidget(reason_);
     auto* productsRow = new QHBoxLayout;

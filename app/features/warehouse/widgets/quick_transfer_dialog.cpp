@@ -7,6 +7,7 @@
 #include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/text_look.h"
 
 #include <QDialogButtonBox>
 #include <QFutureWatcher>
@@ -49,7 +50,7 @@ QuickTransferDialog::QuickTransferDialog(AppDatabase& db, QString productId, con
     layout->addWidget(quantity_);
     reason_ = new QPlainTextEdit(this);
     reason_->setPlaceholderText(QStringLiteral("Reason (Optional)"));
-    reason_->setFixedHeight(QFontMetrics(reason_->font()).lineSpacing() * 2 + 40);
+    TextLook::fitLines(reason_, 2);
     layout->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), this));
     layout->addWidget(reason_);
     auto* buttons = new QDialogButtonBox(this);

@@ -6,6 +6,7 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/text_look.h"
 
 #include <QFrame>
 #include <QFontInfo>
@@ -103,7 +104,7 @@ void StockAdjustmentDialog::buildContent()
     layout->addWidget(new QLabel(QStringLiteral("Reason *"), this));
     reason_ = new QPlainTextEdit(this);
     reason_->setObjectName(QStringLiteral("reasonField"));
-    reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 3 + 16);
+    TextLook::fitLines(reason_, 3);
     layout->addWidget(reason_);
     auto* reasonHelp = new QLabel(QStringLiteral("Required: Explain why this adjustment is needed"), this);
     reasonHelp->setStyleSheet(quantityHelp_->styleSheet());

@@ -4,6 +4,7 @@
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -165,7 +166,10 @@ QWidget* WarehouseFilterChips::buildChip(const QColor& accent, char16_t icon, bo
     QFont font = text->font();
     font.setWeight(chosen ? QFont::DemiBold : QFont::Medium);
     text->setFont(font);
-    if (chosen) text->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    // The chosen chip's words in its accent, deep enough to read on its wash.
+    const QColor wash = toneOver(QColor(accent.red(), accent.green(), accent.blue(), 26), palette().color(QPalette::Window));
+    const QColor ink = readableTone(accent, wash);
+    if (chosen) text->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     layout->addWidget(text);
     if (isDefault) {
         const bool arabic = AppLocalizations::of(this).localeName() == QLatin1String("ar");
@@ -173,7 +177,7 @@ QWidget* WarehouseFilterChips::buildChip(const QColor& accent, char16_t icon, bo
         badge->setObjectName(QStringLiteral("defaultBadge"));
         badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 1px 6px; "
                                             "font-size: 10px; font-weight: 600;")
-                                 .arg(rgba(accent, 0.15), accent.name()));
+                                 .arg(rgba(accent, 0.15), readableTone(accent, toneOver(QColor(accent.red(), accent.green(), accent.blue(), 38), wash)).name()));
         layout->addWidget(badge);
     }
     QPointer<WarehouseFilterChips> self(this);

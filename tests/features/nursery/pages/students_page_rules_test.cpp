@@ -6,6 +6,7 @@
 #include "app/features/nursery/services/students_page_reads.h"
 #include "app/features/nursery/widgets/group_picture.h"
 #include "app/features/nursery/widgets/student_group_panel.h"
+#include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/services/money/currency_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -264,6 +265,29 @@ TEST(StudentsPageRules, ClassPictureIsThreeHundredWideJpegAndOtherBytesAreRefuse
     EXPECT_EQ(enlarged.size(), QSize(300, 150));
 
     EXPECT_FALSE(GroupPicture::prepare(QByteArray("just some text, not a picture")));
+}
+
+// A typed parent that is the linked contact, its phone written with or
+// without spaces, shows once, as the primary parent.
+TEST(StudentSidePanelParents, TheTypedParentWhoIsTheLinkedContactShowsOnce)
+{
+    for (const char* typedPhone : {"+961 70111222", "+96170111222"}) {
+        SCOPED_TRACE(typedPhone);
+        StudentPanelData data;
+        data.student.firstName = QStringLiteral("Maya");
+        data.student.parentName = QStringLiteral("Rita Haddad");
+        data.student.parentPhone = QString::fromLatin1(typedPhone);
+        Contact rita;
+        rita.id = QStringLiteral("c-rita");
+        rita.name = QStringLiteral("Rita Haddad");
+        rita.phoneNumber = QStringLiteral("+96170111222");
+        data.linkedContact = rita;
+        StudentSidePanel panel;
+        panel.setData(data);
+        const QStringList texts = panel.findChild<StudentPanelSummary*>()->texts();
+        EXPECT_EQ(texts.count(QStringLiteral("Rita Haddad")), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Secondary Parent/Guardian")));
+    }
 }
 
 }  // namespace

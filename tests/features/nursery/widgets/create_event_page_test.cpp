@@ -16,6 +16,8 @@
 #include "tests/features/nursery/widgets/event_editor_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -454,6 +456,43 @@ TEST_F(CreateEventPageTest, GrabsOfTheEditor)
         return card && page->rect().contains(QRect(card->mapTo(page.get(), QPoint(0, 0)), card->size()));
     }, 3000));
     grabToPng(page.get(), QStringLiteral("create_event_new_arabic"));
+}
+
+// A day's hours typed into its boxes, as a person types them: clicked into,
+// digits and Tab; what is typed is the day's time, and the rows stay.
+TEST_F(CreateEventPageTest, PerDayTimesTakeTypedHours)
+{
+    open(template_(EventType::recurring, pattern(RecurrenceFrequency::weekly, std::vector<int>{3})));
+    page->perDaySwitch()->click();
+    QCoreApplication::processEvents();  // the new rows show
+    QWidget* row = nullptr;
+    // Rows of an earlier build linger hidden until their deferred delete.
+    for (QWidget* shown : page->perDayEditor()->findChildren<QWidget*>(QStringLiteral("dayRow3")))
+        if (shown->isVisible()) row = shown;
+    ASSERT_TRUE(row);
+    for (const auto& [name, typed, expected] :
+         {std::tuple{"dayStart", "1415", QTime(14, 15)}, std::tuple{"dayEnd", "1630", QTime(16, 30)}}) {
+        SCOPED_TRACE(name);
+        auto* box = row->findChild<QAbstractSpinBox*>(QLatin1String(name));
+        ASSERT_TRUE(box);
+        QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const DayTimeOverride day = page->perDayEditor()->overrides().at(3);
+        EXPECT_EQ((QLatin1String(name) == QLatin1String("dayStart") ? day.startTime : day.endTime).time(), expected);
+    }
+}
+
+// The name's complaint goes once a name is typed.
+TEST_F(CreateEventPageTest, TheNameComplaintGoesOnceANameIsTyped)
+{
+    open(template_(EventType::oneTime));
+    page->saveEvent();
+    ASSERT_EQ(page->nameError(), QStringLiteral("Please enter event name"));
+    QTest::keyClicks(page->nameField(), QStringLiteral("  "));
+    EXPECT_EQ(page->nameError(), QStringLiteral("Please enter event name")) << "spaces are no name";
+    QTest::keyClicks(page->nameField(), QStringLiteral("Swim"));
+    EXPECT_EQ(page->nameError(), QString());
 }
 
 }  // namespace

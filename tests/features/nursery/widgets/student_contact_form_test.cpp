@@ -13,13 +13,17 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace orvo::test {
 namespace {
@@ -186,6 +190,79 @@ TEST_F(StudentContactFormTest, LeavingWithChangesAsksAndDiscardCloses)
     f.handleBackPress();
     EXPECT_EQ(prompts->asked, (QStringList{QStringLiteral("unsaved:Save & Exit"), QStringLiteral("unsaved:Save & Exit")}));
     EXPECT_EQ(closes, (std::vector<bool>{false, false}));
+}
+
+// The date of birth's calendar takes a day from one click on it.
+TEST_F(StudentContactFormTest, OneClickOnADayOfTheBirthCalendarTakesIt)
+{
+    auto& f = open();
+    const QDate today = QDate::currentDate();
+    const QDate shown = today.addDays(-1095);  // the calendar opens three years back
+    const QDate wanted(shown.year(), shown.month(), shown.day() == 15 ? 16 : 15);
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        auto* calendar = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QCalendarWidget*>()
+                                                           : nullptr;
+        auto* view = calendar ? calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")) : nullptr;
+        if (!view) {
+            if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+            return;
+        }
+        // The cell showing the wanted day of the shown month (days 15 and 16 show once).
+        for (int row = 0; row < view->model()->rowCount() && !clicked; ++row)
+            for (int column = 0; column < view->model()->columnCount() && !clicked; ++column) {
+                const QModelIndex cell = view->model()->index(row, column);
+                if (view->model()->data(cell).toString() != QString::number(wanted.day())) continue;
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                clicked = true;
+            }
+        if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+    });
+    form->findChild<QPushButton*>(QStringLiteral("dateOfBirth"))->click();
+    ASSERT_TRUE(clicked) << "no calendar cell for " << wanted.day();
+    EXPECT_EQ(f.dateOfBirth(), wanted);
+}
+
+// A parent contact linked to the pupil fills the parent's name and phone:
+// the form saves without either typed again, and the record's phone is the
+// contact's number.
+TEST_F(StudentContactFormTest, ALinkedParentContactFillsTheParentsNameAndPhone)
+{
+    auto& f = open();
+    type(QStringLiteral("firstName"), QStringLiteral("Maya"));
+    type(QStringLiteral("lastName"), QStringLiteral("Haddad"));
+    f.setDateOfBirth(QDate(2021, 3, 7));
+    db->connection().exec("INSERT INTO contacts (id, name, phone_number, is_customer, is_vendor, updated_at)"
+                          " VALUES ('c-rita', 'Rita Haddad', '+96170111222', 1, 0, 1)");
+    Contact rita;
+    rita.id = QStringLiteral("c-rita");
+    rita.name = QStringLiteral("Rita Haddad");
+    rita.phoneNumber = QStringLiteral("+96170111222");
+    f.setParentContact(rita);
+    EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Rita Haddad"));
+    EXPECT_FALSE(edit(QStringLiteral("parentPhone"))->text().isEmpty());
+    f.saveStudentContact();
+    ASSERT_EQ(studentCount(), 1) << lastMessage().toStdString();
+    const auto row = db->students().select().front();
+    EXPECT_EQ(row.parentName, QStringLiteral("Rita Haddad"));
+    QString digits;
+    for (const QChar c : row.parentPhone)
+        if (c.isDigit()) digits += c;
+    EXPECT_EQ(digits, QStringLiteral("96170111222"));
+    EXPECT_EQ(row.parentContactId, std::optional<QString>(QStringLiteral("c-rita")));
+}
+
+// A name already typed is kept when a contact is linked.
+TEST_F(StudentContactFormTest, ALinkedContactLeavesATypedParentName)
+{
+    auto& f = open();
+    type(QStringLiteral("parentName"), QStringLiteral("Mother"));
+    Contact rita;
+    rita.id = QStringLiteral("c-rita");
+    rita.name = QStringLiteral("Rita Haddad");
+    f.setParentContact(rita);
+    EXPECT_EQ(edit(QStringLiteral("parentName"))->text(), QStringLiteral("Mother"));
+    EXPECT_TRUE(edit(QStringLiteral("parentPhone"))->text().isEmpty()) << "the contact has no phone";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // stops, stepping with changes, Backspace, the status picker and its sheet,
 // the customer profile link, View Contact, the photo pick, the notes tab with
 // late loads dropped, the notes dialog, and grabs.
+#include "base/sqlite/transaction.h"
 #include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/services/student_notes_service.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
@@ -140,6 +141,29 @@ TEST_F(StudentDetailsPageTest, FirstTabAndPositionBadge)
     settle();
     EXPECT_EQ(p.currentStudent().firstName, QStringLiteral("Ann"));
     EXPECT_EQ(field<QLabel>(QStringLiteral("positionBadge"))->text(), QStringLiteral("1 / 5"));
+}
+
+// A sync that numbers the pupil while the page is open: the page shows the
+// one id the list shows, not "Not synced".
+TEST_F(StudentDetailsPageTest, TheStudentIdGivenBySyncShowsAtOnce)
+{
+    const auto s = enrol(QStringLiteral("Ann"));
+    open(s);
+    const auto shows = [this](const QString& text) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisibleTo(page.get()) && label->text() == text) return true;
+        return false;
+    };
+    ASSERT_TRUE(shows(QStringLiteral("Not synced")));
+    {
+        sql::Transaction write(db->connection(), sql::Transaction::Mode::deferred);
+        db->connection().execute("UPDATE students SET student_id = '1' WHERE id = ?", {s.id});
+        db->connection().markChanged(QStringLiteral("students"));
+        write.commit();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("1")); }, 5000));
+    EXPECT_FALSE(shows(QStringLiteral("Not synced")));
 }
 
 TEST_F(StudentDetailsPageTest, EditingWithoutTypingIsNoChangeAndATrailingSpaceIsStoredTrimmed)

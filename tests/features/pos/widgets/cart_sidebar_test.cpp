@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,12 @@ TEST_F(CartSidebarTest, GrabsInEnglishAndArabic)
             till.sidebar.toggleLine(till.cart[1]);
             QApplication::processEvents();
             EXPECT_TRUE(till.sidebar.isLineEditorOpen());
+            if (width == 420) {
+                auto* chooser = till.sidebar.findChild<QToolButton*>(QStringLiteral("cartOrderTypeChooser"));
+                ASSERT_TRUE(chooser);
+                EXPECT_EQ(chooser->text(), rtl ? QString::fromUtf8("طلب نقطة البيع") : QStringLiteral("POS Order"))
+                    << "the order type in the page's language";
+            }
             test::grabToPng(&till.sidebar, QStringLiteral("cart_sidebar_%1_%2").arg(QString::fromLatin1(locale)).arg(width));
         }
     }
