@@ -42,7 +42,9 @@
 #include "app/pages/pos_home_page.h"
 #include "app/pages/routes.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/sync_conflict_store.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
 #include "app/startup/till_composition.h"
@@ -85,7 +87,9 @@ HomeServices homeServices(const CompositionServices& services)
     home.makeUpdateCheck = [](QObject* parent) {
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
-    home.watchImports = &ImportListRefresh::attach;
+    home.watchImports = [](QObject* frame) {
+        ImportListRefresh::attach(frame, [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
+    };
     home.watchSync = [](QObject* frame, HomeController& home) {
         QPointer<HomeController> controller(&home);
         QObject::connect(&SyncCompletionService::instance(), &SyncCompletionService::completed, frame,
@@ -104,6 +108,29 @@ QFuture<void> reloadTillAfterScheduledOrders()
         till->refresh();
     }
     return QtFuture::makeReadyFuture();
+}
+
+// The conflict records of the signed-in file, for the sync page: a failed
+// read is logged and shows none.
+std::vector<SyncConflict> signedInConflicts()
+{
+    if (!AppDatabase::hasInstance()) return {};
+    try {
+        return SyncConflictStore(AppDatabase::getInstance().connection()).all(50);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not read the sync conflict records"), error);
+        return {};
+    }
+}
+
+void markSignedInConflictSeen(const QString& id)
+{
+    if (!AppDatabase::hasInstance()) return;
+    try {
+        SyncConflictStore(AppDatabase::getInstance().connection()).markSeen(id);
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Could not mark the conflict record seen"), error);
+    }
 }
 
 // A deleted contact leaves the till's active cart tab.
@@ -147,9 +174,10 @@ void registerFeatures(const CompositionServices& services)
     registerChatPages();
     registerTablesPages();
     registerKitchenDisplayPage();
-    registerSalesOrdersPages({&editQuotationInTill});
+    registerSalesOrdersPages({&editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },
+                              [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }});
     registerPurchasePages({&startPurchaseOrderInTill});
-    registerSyncScreens();
+    registerSyncScreens({&signedInConflicts, &markSignedInConflictSeen});
     setTableTransfer(std::make_shared<TableExportTransfer>());
     registerSettingsHub({services.auth, services.theme, services.sidebar});
     registerAssistant();

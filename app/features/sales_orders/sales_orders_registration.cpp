@@ -5,7 +5,6 @@
 #include "app/data/queries/table_change_follower.h"
 #include "app/data/data_service.h"
 #include "app/data/data_service/contact_data_service.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/features/sales_orders/services/subscription_student_names.h"
 #include "app/pages/page_registry.h"
@@ -56,7 +55,7 @@ QLabel* centredText(const QString& text, const char* name)
 
 QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
 {
-    AppDatabase& db = AppDatabase::getInstance();
+    AppDatabase& db = ports.database();
     SalesOrdersPageOptions options{.onEditQuotation = ports.editQuotation};
     try {
         options.invoices = loadDocuments(db);
@@ -65,7 +64,7 @@ QWidget* makeSalesOrdersPage(const SalesOrdersPorts& ports)
         AppLogger::e(QStringLiteral("Error loading orders"), error);
         return centredText(QStringLiteral("Error loading orders"), "salesOrdersError");
     }
-    options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
+    options.isEcommerceEnabled = ports.ecommerceEnabled.function();
     // The owner's part: after each write, reload and hand the list back.
     auto holder = std::make_shared<QPointer<SalesOrdersPage>>();
     const auto reload = [holder, &db] { refill(*holder, [&db] { return loadDocuments(db); }); };
@@ -91,7 +90,7 @@ public:
         stack_->addWidget(error_);
         reload();
         QPointer<ContactOrdersPanel> self(this);
-        TableChangeFollower::follow(AppDatabase::getInstance().connection(), this, kDocumentTables, [self] {
+        TableChangeFollower::follow(ports_.database().connection(), this, kDocumentTables, [self] {
             if (self) self->reload();
         });
     }
@@ -100,7 +99,7 @@ public:
     {
         std::vector<Invoice> documents;
         try {
-            documents = ContactDataService(AppDatabase::getInstance()).getContactOrders(contactId_);
+            documents = ContactDataService(ports_.database()).getContactOrders(contactId_);
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading contact orders"), error);
             // A list already shown keeps its rows; the user is told.
@@ -120,7 +119,7 @@ public:
 private:
     void makePage(std::vector<Invoice> documents)
     {
-        AppDatabase& db = AppDatabase::getInstance();
+        AppDatabase& db = ports_.database();
         SalesOrdersPageOptions options{.onEditQuotation = ports_.editQuotation};
         options.invoices = std::move(documents);
         try {
@@ -128,7 +127,7 @@ private:
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading student names"), error);
         }
-        options.isEcommerceEnabled = [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); };
+        options.isEcommerceEnabled = ports_.ecommerceEnabled.function();
         QPointer<ContactOrdersPanel> self(this);
         options.onRefresh = [self] {
             if (self) self->reload();

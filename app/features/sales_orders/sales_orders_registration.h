@@ -5,12 +5,17 @@
 
 namespace orvo {
 
+class AppDatabase;
 struct Invoice;
 
 // What the sales documents list needs from other features.
 struct SalesOrdersPorts {
     // "Edit" on an open quotation: the till takes it into a cart tab.
     Required<void(const Invoice&)> editQuotation;
+    // The signed-in user's file, when a list is made.
+    Required<AppDatabase&()> database;
+    // Whether the online shop's documents are offered.
+    Required<bool()> ecommerceEnabled;
 };
 
 void registerSalesOrdersPages(const SalesOrdersPorts& ports);

@@ -18,10 +18,12 @@ std::shared_ptr<TableTransfer>& transferSlot()
     return transfer;
 }
 
-QWidget* makeSyncSettingsPage()
+QWidget* makeSyncSettingsPage(const SyncScreensPorts& ports)
 {
     SyncSettingsPageOptions options;
     options.transfer = tableTransfer();
+    options.loadConflicts = ports.conflicts.function();
+    options.markConflictSeen = ports.markConflictSeen.function();
     return new SyncSettingsPage(std::move(options));
 }
 
@@ -71,12 +73,12 @@ QWidget* clashDialogWindow()
     return nullptr;
 }
 
-void registerSyncScreens()
+void registerSyncScreens(const SyncScreensPorts& ports)
 {
     AutoSyncService::instance().setClashDialogs(
         SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &openClashDialog});
     // The settings hub shows this page as one of its categories.
-    PageRegistry::registerPage(routes::syncSettings, [](const QVariantMap&) -> QWidget* { return makeSyncSettingsPage(); });
+    PageRegistry::registerPage(routes::syncSettings, [ports](const QVariantMap&) -> QWidget* { return makeSyncSettingsPage(ports); });
 }
 
 }  // namespace orvo

@@ -4,7 +4,13 @@
 // and the export and import the page calls. UI thread.
 #pragma once
 
+#include "app/services/sync/sync_conflict_store.h"
+#include "app/utils/required.h"
+
+#include <QString>
+
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -12,7 +18,15 @@ namespace orvo {
 
 class TableTransfer;
 
-void registerSyncScreens();
+// What the "Sync & Data" page reads of the signed-in file.
+struct SyncScreensPorts {
+    // Its conflict records, newest first; none without a signed-in file.
+    Required<std::vector<SyncConflict>()> conflicts;
+    // Marks one seen.
+    Required<void(const QString& id)> markConflictSeen;
+};
+
+void registerSyncScreens(const SyncScreensPorts& ports);
 
 // The export and import every new sync settings page uses; none until the
 // program has one.

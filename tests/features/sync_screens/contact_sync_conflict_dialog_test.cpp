@@ -266,7 +266,7 @@ TEST_F(ContactSyncConflictDialogTest, TheWorkerIsNotHeldAndTheNextAskGetsTheAnsw
 {
     QWidget window;
     window.show();
-    registerSyncScreens();
+    registerSyncScreens({[] { return std::vector<SyncConflict>{}; }, [](const QString&) {}});
     const SyncClashResolver resolver = AutoSyncService::instance().contactClashResolver();
     const QVariantMap clash = phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 3 123 456")).toVariantMap();
     std::optional<QVariantMap> first;

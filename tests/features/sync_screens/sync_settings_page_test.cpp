@@ -111,6 +111,12 @@ protected:
         options.dbname = [dbname] { return dbname; };
         options.loadUsers = users ? users : [] { return DatabaseUsers{}; };
         options.loadParked = [this] { return parked; };
+        // The signed-in file's records, as the composition reads them.
+        options.loadConflicts = [] {
+            return AppDatabase::hasInstance() ? SyncConflictStore(AppDatabase::getInstance().connection()).all(50)
+                                              : std::vector<SyncConflict>{};
+        };
+        options.markConflictSeen = [](const QString& id) { SyncConflictStore(AppDatabase::getInstance().connection()).markSeen(id); };
         page = std::make_unique<SyncSettingsPage>(std::move(options));
         page->resize(1100, 760);
         page->show();

@@ -67,7 +67,10 @@ TEST_F(ImportListRefreshTest, TheWindowReloadsImportedTablesWhileItLives)
 {
     HomeServices services;
     services.readFlags = [] { return HomeFeatureFlags{}; };
-    services.watchImports = &ImportListRefresh::attach;
+    // As the composition binds it.
+    services.watchImports = [](QObject* frame) {
+        ImportListRefresh::attach(frame, [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
+    };
     auto* window = new POSHomePage(services);
 
     announce("products", 5, 2);

@@ -10,6 +10,7 @@
 
 #include "app/features/sync_screens/services/table_transfer.h"
 #include "app/services/sync/parked_rows.h"
+#include "app/services/sync/sync_conflict_store.h"
 
 #include <QList>
 #include <QTimer>
@@ -45,6 +46,10 @@ struct SyncSettingsPageOptions {
     std::function<DatabaseUsers()> loadUsers;
     // The pulled rows the sync parked (a short local read); empty function: the signed-in file's.
     std::function<std::vector<ParkedRow>()> loadParked;
+    // The signed-in file's conflict records, newest first, and the mark that
+    // one was seen (short local work that logs its own failure); empty: none.
+    std::function<std::vector<SyncConflict>()> loadConflicts;
+    std::function<void(const QString& id)> markConflictSeen;
 };
 
 class SyncSettingsPage : public QWidget {

@@ -3,13 +3,10 @@
 // conflict records of the signed-in file, newest first).
 #include "app/features/sync_screens/pages/sync_settings_page.h"
 
-#include "app/core/app_logger.h"
-#include "app/data/app_database.h"
 #include "app/features/sync_screens/widgets/sync_result_text.h"
 #include "app/features/sync_screens/widgets/sync_screen_look.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/sync_texts.h"
-#include "app/services/sync/sync_conflict_store.h"
 #include "app/services/sync/sync_status_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/deferred_delete.h"
@@ -24,17 +21,6 @@
 namespace orvo {
 
 namespace {
-
-std::vector<SyncConflict> conflictsOfSignedInFile()
-{
-    if (!AppDatabase::hasInstance()) return {};
-    try {
-        return SyncConflictStore(AppDatabase::getInstance().connection()).all(50);
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Could not read the sync conflict records"), error);
-        return {};
-    }
-}
 
 void clear(QVBoxLayout* layout)
 {
@@ -104,7 +90,7 @@ void SyncSettingsPage::renderConflicts()
 {
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     clear(conflictsLayout_);
-    const std::vector<SyncConflict> records = conflictsOfSignedInFile();
+    const std::vector<SyncConflict> records = options_.loadConflicts ? options_.loadConflicts() : std::vector<SyncConflict>{};
     if (records.empty()) {
         conflictsLayout_->addWidget(line(texts.noConflicts(), conflictsBox_));
         return;
@@ -130,12 +116,7 @@ void SyncSettingsPage::renderConflicts()
             seen->setProperty("variant", QStringLiteral("text"));
             const QString id = c.id;
             connect(seen, &QPushButton::clicked, this, [this, id] {
-                if (!AppDatabase::hasInstance()) return;
-                try {
-                    SyncConflictStore(AppDatabase::getInstance().connection()).markSeen(id);
-                } catch (const std::exception& error) {
-                    AppLogger::e(QStringLiteral("Could not mark the conflict record seen"), error);
-                }
+                if (options_.markConflictSeen) options_.markConflictSeen(id);
                 renderConflicts();
             });
             cells->addWidget(seen, 0, Qt::AlignTop);

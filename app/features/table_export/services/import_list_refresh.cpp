@@ -3,7 +3,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/table_export/services/import_result.h"
-#include "app/services/sync/auto_sync_service.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
@@ -13,12 +12,13 @@
 
 namespace orvo {
 
-void ImportListRefresh::attach(QObject* owner)
+void ImportListRefresh::attach(QObject* owner, QueueSync queueSync)
 {
-    QObject::connect(&ImportBroadcaster::instance(), &ImportBroadcaster::importCompleted, owner, &refresh);
+    QObject::connect(&ImportBroadcaster::instance(), &ImportBroadcaster::importCompleted, owner,
+                     [queueSync = std::move(queueSync)](const ImportResult& result) { refresh(result, queueSync); });
 }
 
-void ImportListRefresh::refresh(const ImportResult& result)
+void ImportListRefresh::refresh(const ImportResult& result, const QueueSync& queueSync)
 {
     if (result.importedCount <= 0 || !AppDatabase::hasInstance()) return;
     const bool products = result.tableName == QLatin1String("products");
@@ -38,8 +38,7 @@ void ImportListRefresh::refresh(const ImportResult& result)
     } catch (const std::exception& e) {
         AppLogger::e(QStringLiteral("Failed to refresh %1 after CSV import").arg(lists), e);
     }
-    // The imported rows go up now, not at the next periodic run.
-    AutoSyncService::instance().triggerSyncAfterImport(result.tableName);
+    if (queueSync) queueSync(result.tableName);
 }
 
 }  // namespace orvo

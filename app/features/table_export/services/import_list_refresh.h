@@ -5,7 +5,9 @@
 // runs once the window is gone. UI thread.
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
+
+#include <functional>
 
 class QObject;
 
@@ -15,13 +17,16 @@ struct ImportResult;
 
 class ImportListRefresh {
 public:
+    // Queues the sync of an imported table, so its rows go up now, not at the next periodic run.
+    using QueueSync = std::function<void(const QString& table)>;
+
     // Receives every later import result for as long as `owner` lives.
-    static void attach(QObject* owner);
+    static void attach(QObject* owner, QueueSync queueSync);
     // One result: nothing without imported rows; else the table is announced
     // and "Products refreshed after CSV import: 5 imported, 2 skipped" logged;
     // then the sync of the table is queued.
     // A failing listener is logged and the lists stay as they were.
-    static void refresh(const ImportResult& result);
+    static void refresh(const ImportResult& result, const QueueSync& queueSync);
 };
 
 }  // namespace orvo

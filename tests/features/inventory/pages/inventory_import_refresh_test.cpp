@@ -49,7 +49,7 @@ protected:
         test::applyTheme();
         AppDatabase::reinitializeForUser(QStringLiteral("inventoryimport"));
         (void)WarehouseQueries(AppDatabase::getInstance()).ensureDefaultWarehouse();
-        ImportListRefresh::attach(&window_);  // as the main window does
+        ImportListRefresh::attach(&window_, {});  // as the main window does; no sync here
     }
     void TearDown() override
     {
