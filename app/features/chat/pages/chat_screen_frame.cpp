@@ -12,7 +12,6 @@
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 #include "app/features/chat/widgets/voice_note_transfers.h"
-#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -29,6 +28,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +75,24 @@ LinkPreviewCardSlot cardSlotOver(chat::LinkPreviewProvider* provider, const QWid
     return slot;
 }
 
+// Runs `changed` whenever `widget`'s direction follows a change of language.
+void installLayoutDirectionWatch(QWidget* widget, std::function<void()> changed)
+{
+    class Watch : public QObject {
+    public:
+        Watch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutDirectionChange) changed_();
+            return false;
+        }
+
+    private:
+        std::function<void()> changed_;
+    };
+    widget->installEventFilter(new Watch(widget, std::move(changed)));
+}
+
 }  // namespace
 
 QWidget* ChatScreen::buildAppBar()
@@ -88,15 +106,15 @@ QWidget* ChatScreen::buildAppBar()
         auto* back = new QToolButton(bar);
         back->setObjectName(QStringLiteral("chatBack"));
         back->setAutoRaise(true);
-        // The arrow points to where the line starts, as the language reads.
+        // The arrow points to where the line starts, as the language reads;
+        // Arabic is the one right-to-left language, so the direction names it.
         const auto label = [back] {
-            const bool rtl = LocaleService::instance().layoutDirection() == Qt::RightToLeft;
+            const bool rtl = back->isRightToLeft();
             back->setText(rtl ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
-            back->setToolTip(LocaleService::instance().resolvedLocale() == QLatin1String("ar") ? QStringLiteral("رجوع")
-                                                                                              : QStringLiteral("Back"));
+            back->setToolTip(rtl ? QStringLiteral("رجوع") : QStringLiteral("Back"));
         };
         label();
-        connect(&LocaleService::instance(), &LocaleService::changed, back, label);
+        installLayoutDirectionWatch(back, label);
         connect(back, &QToolButton::clicked, this, &ChatScreen::goBack);
         row->addWidget(back);
     }

@@ -4,11 +4,9 @@
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/widgets/till_text.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -128,16 +126,15 @@ void ReceiptPreviewDialog::render()
 void ReceiptPreviewDialog::openAsPdf()
 {
     problem_->hide();
-    QPointer<ReceiptPreviewDialog> self(this);
+    // Answered on this dialog: one closed meanwhile has nobody to tell.
     ReceiptService::printReceipt(receipt_, true)
-        .then(QCoreApplication::instance(), [](bool) {})
-        .onFailed(QCoreApplication::instance(), [self](const std::exception& error) {
+        .then(this, [](bool) {})
+        .onFailed(this, [this](const std::exception& error) {
             AppLogger::e(QStringLiteral("Error opening the receipt as PDF"), error);
-            if (!self) return;
             // The preview itself stays: only the outside viewer is missing.
-            self->problem_->setText(tillText("The PDF could not be opened: ", "تعذر فتح ملف PDF: ") +
-                                    QString::fromUtf8(error.what()));
-            self->problem_->show();
+            problem_->setText(tillText("The PDF could not be opened: ", "تعذر فتح ملف PDF: ") +
+                              QString::fromUtf8(error.what()));
+            problem_->show();
         });
 }
 
