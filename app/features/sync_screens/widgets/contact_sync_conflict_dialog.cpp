@@ -109,18 +109,7 @@ std::optional<ContactConflictResolutionResult> ContactSyncConflictDialog::ask(QW
 void ContactSyncConflictDialog::present(QWidget* parent, const ContactConflictInfo& info,
                                         std::function<void(std::optional<ContactConflictResolutionResult>)> done)
 {
-    auto* dialog = new ContactSyncConflictDialog(info, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Answered once: by a button, or as none when the dialog goes away unanswered.
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, answered] {
-        if (std::exchange(*answered, true)) return;
-        done(dialog->answer());
-    });
-    QObject::connect(dialog, &QObject::destroyed, [done, answered] {
-        if (!std::exchange(*answered, true)) done(std::nullopt);
-    });
-    dialog->open();
+    openAnsweredOnce(new ContactSyncConflictDialog(info, parent), std::move(done));
 }
 
 void ContactSyncConflictDialog::buildSide(Side& s, bool local)

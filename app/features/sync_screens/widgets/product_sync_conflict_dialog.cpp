@@ -87,18 +87,7 @@ std::optional<ProductConflictResolutionResult> ProductSyncConflictDialog::ask(QW
 void ProductSyncConflictDialog::present(QWidget* parent, const ProductConflictInfo& info,
                                         std::function<void(std::optional<ProductConflictResolutionResult>)> done)
 {
-    auto* dialog = new ProductSyncConflictDialog(info, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Answered once: by a button, or as none when the dialog goes away unanswered.
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, answered] {
-        if (std::exchange(*answered, true)) return;
-        done(dialog->answer());
-    });
-    QObject::connect(dialog, &QObject::destroyed, [done, answered] {
-        if (!std::exchange(*answered, true)) done(std::nullopt);
-    });
-    dialog->open();
+    openAnsweredOnce(new ProductSyncConflictDialog(info, parent), std::move(done));
 }
 
 QLineEdit* ProductSyncConflictDialog::field(bool local) const

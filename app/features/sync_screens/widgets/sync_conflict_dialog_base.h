@@ -8,6 +8,11 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,5 +52,22 @@ private:
     QPushButton* resolve_ = nullptr;
     bool finishing_ = false;
 };
+
+// Opens `dialog` (deleted on close) without waiting and hands `done` its
+// answer once: the one its buttons gave, or none when it goes away unanswered.
+template <typename Dialog, typename Answer>
+void openAnsweredOnce(Dialog* dialog, std::function<void(std::optional<Answer>)> done)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, answered] {
+        if (std::exchange(*answered, true)) return;
+        done(dialog->answer());
+    });
+    QObject::connect(dialog, &QObject::destroyed, [done, answered] {
+        if (!std::exchange(*answered, true)) done(std::nullopt);
+    });
+    dialog->open();
+}
 
 }  // namespace orvo
