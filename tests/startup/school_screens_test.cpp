@@ -21,7 +21,7 @@
 #include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "base/sqlite/connection.h"
-#include "tests/startup/composition_fixture.h"
+#include "tests/startup/composed_screens.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
@@ -43,29 +43,11 @@
 namespace orvo {
 namespace {
 
-class SchoolScreens : public ::testing::Test {
+class SchoolScreens : public test::ComposedScreens {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
-        AppDatabase::reinitializeForUser(QStringLiteral("head@example.com"));
-        test::composeOnce();
-        seed();
-        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
-    }
-    void TearDown() override
-    {
-        test::settleCompositionLoads();
-        qApp->setStyleSheet(QString());
-        useLanguage(false);
-        AppDatabase::closeDatabase();
-        AppLogger::resetForTesting();
-        localData.reset();
-    }
-    static void seed()
+    SchoolScreens() : ComposedScreens(QStringLiteral("head@example.com")) {}
+
+    void seed() override
     {
         // The event is on today, so its attendance can be taken (not a greyed day).
         const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
@@ -86,58 +68,19 @@ protected:
             " ('e1', 'Hala', 'Nasser', 'hala@example.com', 1)");
     }
 
-    // As the program switches language: the service, the active texts and
-    // the layout direction together.
-    static void useLanguage(bool arabic)
-    {
-        const QString code = arabic ? QStringLiteral("ar") : QStringLiteral("en");
-        LocaleService::instance().setLocale(code, false);
-        AppLocalizations::setActiveLocale(code);
-        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    }
-
-    // `make` builds the screen; it is shown, settled, grabbed as `name` in
-    // each language, and what does not read is returned per language.
-    // `inspect` adds what else the screen must show in that language.
-    using Inspect = std::function<QStringList(QWidget&, bool arabic)>;
+    // `make` builds the screen; it is shown at 1280x800, settled, grabbed as
+    // `name` in each language, and what does not read is returned per
+    // language. `inspect` adds what else the screen must show in that language.
     QStringList check(const QString& name, const std::function<QWidget*()>& make,
                       const std::function<void(QWidget&)>& prepare = {}, const Inspect& inspect = {},
                       bool heights = false)
     {
-        QStringList all;
-        for (const bool arabic : {false, true}) {
-            useLanguage(arabic);
-            std::unique_ptr<QWidget> screen(make());
-            if (!screen) {
-                all << name + QStringLiteral(": not made");
-                continue;
-            }
-            screen->resize(1280, 800);
-            screen->show();
-            if (!QTest::qWaitForWindowExposed(screen.get())) all << name + QStringLiteral(": never shown");
-            test::settleCompositionLoads();
-            if (prepare) prepare(*screen);
-            test::settleCompositionLoads();
-            QTest::qWait(0);
-            const QString shot = name + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en"));
-            test::grabToPng(screen.get(), shot);
-            for (const QString& finding : test::unreadableTexts(screen.get(), 3.0, heights)) all << shot + QStringLiteral(": ") + finding;
-            if (inspect)
-                for (const QString& finding : inspect(*screen, arabic)) all << shot + QStringLiteral(": ") + finding;
-            test::settleCompositionLoads();
-        }
-        return all;
+        return inEachLanguage(name, make, {QSize(1280, 800)}, [&](QWidget& screen, bool arabic) {
+            QStringList findings = test::unreadableTexts(&screen, 3.0, heights);
+            if (inspect) findings << inspect(screen, arabic);
+            return findings;
+        }, prepare);
     }
-    static QWidget* logical(const QString& key)
-    {
-        static HomeController home(&Composition::readHomeFeatureFlags);
-        const auto page = PageRegistry::logicalPage(key);
-        return page ? page->factory(home) : nullptr;
-    }
-
-    QTemporaryDir dir;
-    test::TempPreferences preferences;
-    std::unique_ptr<test::ScopedEnv> localData;
 };
 
 // The attendance page's own words are Arabic on the Arabic page, the event

@@ -23,7 +23,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "base/sqlite/connection.h"
-#include "tests/startup/composition_fixture.h"
+#include "tests/startup/composed_screens.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_env.h"
@@ -57,29 +57,11 @@
 namespace orvo {
 namespace {
 
-class ShopScreens : public ::testing::Test {
+class ShopScreens : public test::ComposedScreens {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
-        AppLogger::resetForTesting();
-        AppLogger::initialize();
-        AppDatabase::reinitializeForUser(QStringLiteral("owner@example.com"));
-        test::composeOnce();
-        seed();
-        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
-    }
-    void TearDown() override
-    {
-        test::settleCompositionLoads();
-        qApp->setStyleSheet(QString());
-        useLanguage(false);
-        AppDatabase::closeDatabase();
-        AppLogger::resetForTesting();
-        localData.reset();
-    }
-    static void seed()
+    ShopScreens() : ComposedScreens(QStringLiteral("owner@example.com")) {}
+
+    void seed() override
     {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         auto& db = AppDatabase::getInstance().connection();
@@ -99,56 +81,15 @@ protected:
                         sql::SqlValue(now)});
     }
 
-    static void useLanguage(bool arabic)
-    {
-        const QString code = arabic ? QStringLiteral("ar") : QStringLiteral("en");
-        LocaleService::instance().setLocale(code, false);
-        AppLocalizations::setActiveLocale(code);
-        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    }
-
     // `make` builds the screen; it is shown at 1280x720 and 1024x600,
     // settled, grabbed as `name` in each language; `inspect` says what it
     // must show there.
 public:
-    using Inspect = std::function<QStringList(QWidget&, bool arabic)>;
     QStringList check(const QString& name, const std::function<QWidget*()>& make, const Inspect& inspect,
                       const std::function<void(QWidget&)>& prepare = {})
     {
-        QStringList all;
-        for (const QSize size : {QSize(1280, 720), QSize(1024, 600)})
-        for (const bool arabic : {false, true}) {
-            useLanguage(arabic);
-            std::unique_ptr<QWidget> screen(make());
-            if (!screen) {
-                all << name + QStringLiteral(": not made");
-                continue;
-            }
-            screen->resize(size);
-            screen->show();
-            if (!QTest::qWaitForWindowExposed(screen.get())) all << name + QStringLiteral(": never shown");
-            test::settleCompositionLoads();
-            if (prepare) prepare(*screen);
-            test::settleCompositionLoads();
-            QTest::qWait(0);
-            const QString shot = name + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en")) +
-                                 (size.width() < 1280 ? QStringLiteral("_small") : QString());
-            test::grabToPng(screen.get(), shot);
-            for (const QString& finding : inspect(*screen, arabic)) all << shot + QStringLiteral(": ") + finding;
-            test::settleCompositionLoads();
-        }
-        return all;
+        return inEachLanguage(name, make, {QSize(1280, 720), QSize(1024, 600)}, inspect, prepare);
     }
-    static QWidget* logical(const QString& key)
-    {
-        static HomeController home(&Composition::readHomeFeatureFlags);
-        const auto page = PageRegistry::logicalPage(key);
-        return page ? page->factory(home) : nullptr;
-    }
-
-    QTemporaryDir dir;
-    test::TempPreferences preferences;
-    std::unique_ptr<test::ScopedEnv> localData;
 };
 
 // Where a text box draws its text: the line edit's contents less its margins.
