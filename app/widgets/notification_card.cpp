@@ -1,5 +1,6 @@
 #include "app/widgets/notification_card.h"
 
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -20,7 +21,13 @@ namespace orvo {
 NotificationCard::NotificationCard(QWidget* overlay, const QString& message, const QIcon& icon,
                                    const QColor& background, const QString& actionLabel,
                                    std::function<void()> onAction)
-    : QWidget(overlay), message_(message), background_(background), onAction_(std::move(onAction))
+    : QWidget(overlay),
+      message_(message),
+      background_(background),
+      // The message is white: a light kind's colour (the warning's amber, the
+      // success green) is darkened in its own hue until white reads on it.
+      painted_(readableTone(background, Qt::white)),
+      onAction_(std::move(onAction))
 {
     setObjectName(QStringLiteral("notificationCard"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -135,7 +142,7 @@ void NotificationCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(path, background_);
+    painter.fillPath(path, painted_);
 }
 
 }  // namespace orvo

@@ -28,7 +28,9 @@ public:
                      const QString& actionLabel, std::function<void()> onAction);
 
     [[nodiscard]] QString message() const { return message_; }
+    // The kind's colour as asked, and the shade painted behind the white text.
     [[nodiscard]] QColor background() const { return background_; }
+    [[nodiscard]] QColor paintedBackground() const { return painted_; }
     // How long the card stays when nothing dismisses it.
     [[nodiscard]] int durationMs() const { return durationMs_; }
     void setDurationMs(int ms) { durationMs_ = ms; }
@@ -51,6 +53,7 @@ private:
 
     QString message_;
     QColor background_;
+    QColor painted_;
     std::function<void()> onAction_;
     QVariantAnimation* slide_ = nullptr;
     int slideOffset_ = 0;

@@ -1,5 +1,6 @@
 #include "app/core/user_session.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
@@ -58,6 +59,10 @@ TEST_F(EnhancedSnackBarTest, EachKindHasItsColourAndDuration)
         NotificationCard* card = EnhancedSnackBar::current();
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->background(), c.background);
+        // Painted in the kind's hue, dark enough for the white message (4.5:1).
+        const QColor painted = card->grab().toImage().pixelColor(card->width() - 4, card->height() / 2);
+        EXPECT_GE(orvo::toneContrast(painted, Qt::white), 4.5) << c.background.name().toStdString();
+        EXPECT_NEAR(painted.hslHueF(), c.background.hslHueF(), 0.03) << c.background.name().toStdString();
         EXPECT_EQ(card->durationMs(), c.durationMs);
         EXPECT_EQ(card->parentWidget(), &window) << "the card covers the whole window";
     }
