@@ -8,6 +8,7 @@
 #include "app/widgets/split_view_widget.h"
 #include "app/widgets/text_look.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -163,6 +164,13 @@ void HomeContentArea::refresh()
     const bool sideBySide = split.splitDirection() == Qt::Horizontal;
     directionButton_->setIcon(
         MaterialIcons::icon(sideBySide ? MaterialIcons::verticalSplit : MaterialIcons::horizontalSplit, theme.scheme.onSurface, 20));
+}
+
+void HomeContentArea::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The title is the page's name in the active language.
+    if (event->type() == QEvent::LanguageChange) refresh();
 }
 
 void HomeContentArea::enterSplit()

@@ -41,6 +41,9 @@ public:
 signals:
     void splitSetupRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* buildHeader();
     void refresh();

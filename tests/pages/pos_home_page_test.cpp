@@ -17,6 +17,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
+#include "app/widgets/language_change.h"
 #include "app/widgets/split_view_widget.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/remote/remote_test_env.h"
@@ -656,6 +657,19 @@ TEST_F(PosHomePageTest, TheUpdateCheckShowsAtTheFootOfTheNavigation)
         delete window;
         window = nullptr;
     }
+}
+
+TEST_F(PosHomePageTest, TheHeaderTitleFollowsALanguageSwitchOnTheOpenPage)
+{
+    open(SidebarStyle::rail);
+    choose(SidebarStyle::rail, QStringLiteral("settings"));
+    EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("Settings"));
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    orvo::announceLanguageChange();
+    EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("الإعدادات"));
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    orvo::announceLanguageChange();
+    EXPECT_EQ(home->contentArea()->titleText(), QStringLiteral("Settings"));
 }
 
 TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
