@@ -172,8 +172,16 @@ std::string PgConnectionSettings::connectionString() const
     if (!sslRootCert_.isEmpty()) text += " sslrootcert=" + quoted(sslRootCert_);
     text += " connect_timeout=" + std::to_string(connectTimeoutSeconds_);
     text += " client_encoding='UTF8' gssencmode='disable' application_name='orvo'";
-    text += " options='-c TimeZone=UTC -c statement_timeout=" + std::to_string(kStatementTimeoutMs) + "'";
+    text += " options='" + sessionOptions() + "'";
     return text;
+}
+
+std::string PgConnectionSettings::sessionOptions() const
+{
+    // Lock waits end with the statement; the connection may rest between runs.
+    return "-c TimeZone=UTC -c statement_timeout=" + std::to_string(statementTimeoutMs_) +
+           " -c lock_timeout=0 -c idle_in_transaction_session_timeout=" + std::to_string(kIdleInTransactionTimeoutMs) +
+           " -c idle_session_timeout=0";
 }
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const
