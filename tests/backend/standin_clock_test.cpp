@@ -105,8 +105,8 @@ TEST_F(StandinClockTest, ASignedAddressExpires)
         qint64 move;  // seconds the clock moves first
         bool reads;
     };
-    for (const Step& step : {Step{"at once", 0, true}, Step{"a second before expiry", 58, true},
-                             Step{"after expiry", 2, false}, Step{"long after", 86400, false}}) {
+    for (const Step& step : {Step{"at once", 0, true}, Step{"a second before expiry", 59, true},
+                             Step{"a second after expiry", 2, false}, Step{"long after", 86400, false}}) {
         SCOPED_TRACE(step.when);
         if (step.move) server->moveClock(step.move);
         const HttpAnswer read = server->send("GET", address);
