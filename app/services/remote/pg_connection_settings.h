@@ -82,6 +82,10 @@ public:
     // The session parameters sent with every connection ("-c name=value ..."):
     // a role's defaults (which its holder may change) never decide them.
     [[nodiscard]] std::string sessionOptions() const;
+    // On an account database: acts as its owner (the business's role) when the
+    // connected role is a member of it, whatever the role's own `role` default
+    // says, so what the session makes belongs to the business and not to one user.
+    static void actAsDatabaseOwner(pqxx::connection& connection);
 
 private:
     QString host_;

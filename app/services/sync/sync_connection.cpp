@@ -125,6 +125,7 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         connection->inhibit_reactivation(true);
 #pragma GCC diagnostic pop
+        PgConnectionSettings::actAsDatabaseOwner(*connection);
         noteServerClock(*connection);
         if (run) {
             run->trackRemoteConnection(connection);
