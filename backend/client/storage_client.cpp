@@ -11,6 +11,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
 namespace orvo::backend {
 
 StorageResponse StorageResponse::decode(int status, const QByteArray& body, const QByteArray& contentType)
@@ -42,6 +46,14 @@ QString StorageClient::objectPath(const QString& bucket, const QString& path)
     for (const QString& segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         segments << QString::fromLatin1(QUrl::toPercentEncoding(segment));
     return segments.join(QLatin1Char('/'));
+}
+
+QString StorageClient::unguessablePart()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size())) != 1)
+        throw std::runtime_error("no secure random bytes for a storage path");
+    return QString::fromLatin1(bytes.toHex());
 }
 
 QUrl StorageClient::publicUrl(const QString& bucket, const QString& path) const

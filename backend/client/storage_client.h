@@ -81,6 +81,10 @@ public:
     [[nodiscard]] QUrl authenticatedUrl(const QString& bucket, const QString& path) const;
     // "bucket/path" with each segment percent-encoded and outer slashes dropped.
     [[nodiscard]] static QString objectPath(const QString& bucket, const QString& path);
+    // 32 hex digits of 128 random bits from the system's secure generator: the
+    // part of an object's path nobody can guess from what else names it
+    // (company, row ids, file name). Throws std::runtime_error without randomness.
+    [[nodiscard]] static QString unguessablePart();
 
 private:
     struct Call {

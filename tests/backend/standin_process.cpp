@@ -14,6 +14,7 @@
 #include <pqxx/pqxx>
 
 #include <csignal>
+#include <stdexcept>
 
 #include <sys/prctl.h>
 
@@ -110,6 +111,7 @@ bool StandinProcess::launch(const QStringList& arguments, QString* error)
                     QStringLiteral("--refresh-reuse-seconds"), QString::number(options_.refreshReuseSeconds),
                     QStringLiteral("--heartbeat-timeout-seconds"), QString::number(options_.heartbeatTimeoutSeconds)};
     if (options_.omitRefreshToken) all << QStringLiteral("--omit-refresh-token");
+    if (options_.testClock) all << QStringLiteral("--test-clock");
     process_.setArguments(all + arguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test program that dies (a sanitizer stop) takes its stand-in along:
@@ -185,6 +187,14 @@ StandinProcess::User StandinProcess::createUser(const QString& name, const QStri
     user.accessToken = session.json().object().value(QStringLiteral("access_token")).toString().toUtf8();
     user.refreshToken = session.json().object().value(QStringLiteral("refresh_token")).toString().toUtf8();
     return user;
+}
+
+void StandinProcess::changeClock(bool hold, qint64 seconds)
+{
+    const HttpAnswer moved = sendJson(
+        "POST", QStringLiteral("/standin/v1/clock"),
+        QJsonDocument(QJsonObject{{QStringLiteral("hold"), hold}, {QStringLiteral("shift"), seconds}}), serviceKey_);
+    if (moved.status != 200) throw std::runtime_error("the stand-in's clock did not move: " + moved.body.toStdString());
 }
 
 }  // namespace orvo::test

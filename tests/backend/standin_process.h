@@ -22,6 +22,8 @@ struct StandinOptions {
     int refreshReuseSeconds = 10;
     int heartbeatTimeoutSeconds = 60;
     bool omitRefreshToken = false;
+    // The service key may move the stand-in's clock (moveClock).
+    bool testClock = false;
 };
 
 struct HttpAnswer {
@@ -66,8 +68,12 @@ public:
     // Creates a user through the admin API with a unique e-mail and signs him in;
     // with `company`, provisioned as that company's account (its app metadata).
     User createUser(const QString& name, const QString& company = {});
+    // Stops the stand-in's clock (started with `testClock`) and moves it by `seconds`.
+    void holdClock() { changeClock(true, 0); }
+    void moveClock(qint64 seconds) { changeClock(false, seconds); }
 
 private:
+    void changeClock(bool hold, qint64 seconds);
     bool launch(const QStringList& arguments, QString* error);
 
     QProcess process_;

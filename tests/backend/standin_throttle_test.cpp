@@ -41,6 +41,37 @@ TEST(SignInThrottleTest, FailuresWaitTwiceAsLongThenLockAndASuccessClears)
     EXPECT_EQ(throttle.wait(ann), 0);
 }
 
+// Names and addresses are held by the same doubling waits, each after its own
+// free failures and up to its own lock.
+TEST(SignInThrottleTest, EachRuleHasItsOwnFreeFailuresAndLock)
+{
+    struct Case {
+        const char* label;
+        SignInThrottle::Rules rules;
+        int free, lockAt;
+    };
+    for (const Case& c : {Case{"an e-mail", SignInThrottle::kNameRules, 5, 20},
+                          Case{"an address", SignInThrottle::kAddressRules, 50, 200}}) {
+        SCOPED_TRACE(c.label);
+        qint64 now = 5000;
+        SignInThrottle throttle([&] { return now; }, c.rules);
+        const QString key = QStringLiteral("127.0.0.1");
+        int failures = 0;
+        for (; failures < c.free; ++failures) {
+            ASSERT_EQ(throttle.wait(key), 0) << failures;
+            throttle.failed(key);
+        }
+        EXPECT_EQ(throttle.wait(key), 1);
+        while (!throttle.locked(key)) {
+            now += throttle.wait(key);
+            throttle.failed(key);
+            ASSERT_LE(++failures, c.lockAt);
+        }
+        EXPECT_EQ(failures, c.lockAt);
+        EXPECT_EQ(throttle.wait(key), SignInThrottle::kLockSeconds);
+    }
+}
+
 // A guesser of many names cannot grow the table without end.
 TEST(SignInThrottleTest, ManyNamesStayBounded)
 {

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace orvo::standin {
 
 namespace {
@@ -51,7 +53,7 @@ HttpResponse AuthHandler::handle(const HttpRequest& request, const QString& path
     }
     if (path == QLatin1String("token") && request.method == "POST") {
         const QString grant = request.queryValue(QStringLiteral("grant_type"));
-        if (grant == QLatin1String("password")) return passwordGrant(body);
+        if (grant == QLatin1String("password")) return passwordGrant(body, request.peer);
         if (grant == QLatin1String("refresh_token")) return refreshGrant(body);
         return authError(400, QStringLiteral("validation_failed"), QStringLiteral("unsupported_grant_type"));
     }
@@ -97,15 +99,17 @@ HttpResponse AuthHandler::issue(const QString& userId, const QString& sessionId,
                                               {QStringLiteral("user"), profile}}));
 }
 
-HttpResponse AuthHandler::passwordGrant(const QJsonObject& body)
+HttpResponse AuthHandler::passwordGrant(const QJsonObject& body, const QString& peer)
 {
     const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
     const QString password = body.value(QStringLiteral("password")).toString();
-    // A name that must wait is refused before its password is looked at.
-    if (const qint64 seconds = throttle_.wait(email); seconds > 0) {
-        qInfo("password grant refused: %s must wait %lld s", qUtf8Printable(email), static_cast<long long>(seconds));
+    // A name or an address that must wait is refused before its password is looked at.
+    const qint64 seconds = std::max(throttle_.wait(email), addresses_.wait(peer));
+    if (seconds > 0) {
+        qInfo("password grant refused: %s from %s must wait %lld s", qUtf8Printable(email), qUtf8Printable(peer),
+              static_cast<long long>(seconds));
         return authError(429, QStringLiteral("over_request_rate_limit"),
-                         throttle_.locked(email)
+                         throttle_.locked(email) || addresses_.locked(peer)
                              ? QStringLiteral("Too many failed sign-in attempts. Signing in is locked for %1 minutes.").arg((seconds + 59) / 60)
                              : QStringLiteral("Too many failed sign-in attempts. Try again in %1 seconds.").arg(seconds));
     }
@@ -117,9 +121,11 @@ HttpResponse AuthHandler::passwordGrant(const QJsonObject& body)
     if (!found.ok()) return dbFailure(found);
     if (email.isEmpty() || password.isEmpty() || found.isNull(0, 0) || found.value(0, 1) != "t") {
         throttle_.failed(email);
+        addresses_.failed(peer);
         return authError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
     }
     throttle_.succeeded(email);
+    addresses_.succeeded(peer);
     const QString userId = found.text(0, 0);
     const QByteArray token = newRefreshToken();
     const PgResult session = context_.db->exec(

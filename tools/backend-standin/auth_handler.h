@@ -1,5 +1,5 @@
 // The auth service under /auth/v1: password sign-in (repeated failures of one
-// e-mail wait and lock, answered 429 as the service's rate limit), refresh-token rotation
+// e-mail or of one client address wait and lock, answered 429 as the service's rate limit), refresh-token rotation
 // with reuse detection, the current user, logout and the service-key admin
 // calls. Users and sessions live in the auth schema of the backend database.
 #pragma once
@@ -11,7 +11,11 @@ namespace orvo::standin {
 
 class AuthHandler {
 public:
-    explicit AuthHandler(StandinContext& context) : context_(context), throttle_([] { return StandinContext::now(); }) {}
+    explicit AuthHandler(StandinContext& context)
+        : context_(context), throttle_([] { return StandinContext::now(); }),
+          addresses_([] { return StandinContext::now(); }, SignInThrottle::kAddressRules)
+    {
+    }
     [[nodiscard]] HttpResponse handle(const HttpRequest& request, const QString& path);
 
     enum class SessionCheck { Valid, Missing, Invalid };
@@ -19,7 +23,7 @@ public:
     [[nodiscard]] SessionCheck sessionOf(const QJsonObject& claims);
 
 private:
-    HttpResponse passwordGrant(const QJsonObject& body);
+    HttpResponse passwordGrant(const QJsonObject& body, const QString& peer);
     HttpResponse refreshGrant(const QJsonObject& body);
     HttpResponse currentUser(const HttpRequest& request);
     // The signed-in user changes its own password (a PUT to "user").
@@ -31,7 +35,8 @@ private:
     std::optional<QJsonObject> verifiedUserToken(const HttpRequest& request, HttpResponse& refusal);
 
     StandinContext& context_;
-    SignInThrottle throttle_;  // failed password grants per e-mail
+    SignInThrottle throttle_;   // failed password grants per e-mail
+    SignInThrottle addresses_;  // and per client address, which may try many e-mails
 };
 
 }  // namespace orvo::standin

@@ -154,6 +154,7 @@ HttpParser::State HttpParser::next()
         if (end > limits_.maxHeaderBytes) return fail(431, QStringLiteral("Request headers too large"));
         request_ = HttpRequest();
         if (!parseHead(buffer_.left(end), request_)) return fail(400, QStringLiteral("Malformed request"));
+        request_.peer = peer_;
         buffer_.remove(0, end + 4);
         headDone_ = true;
         chunked_ = request_.header("transfer-encoding").toLower().contains("chunked");

@@ -16,6 +16,7 @@ struct HttpRequest {
     QList<QPair<QString, QString>> query;      // decoded, in order, duplicates kept
     QHash<QByteArray, QByteArray> headers;     // names lower-cased
     QByteArray body;
+    QString peer;                              // the client's address, from the socket
 
     [[nodiscard]] QByteArray header(const char* name) const { return headers.value(QByteArray(name)); }
     [[nodiscard]] QString queryValue(const QString& key) const;
@@ -41,6 +42,8 @@ struct HttpLimits {
 class HttpParser {
 public:
     explicit HttpParser(HttpLimits limits = {}) : limits_(limits) {}
+    // The address every request of this connection came from.
+    void setPeer(const QString& peer) { peer_ = peer; }
 
     enum class State { NeedMore, Complete, Failed };
     State feed(const QByteArray& bytes);
@@ -60,6 +63,7 @@ private:
     HttpLimits limits_;
     QByteArray buffer_;
     HttpRequest request_;
+    QString peer_;
     bool headDone_ = false;
     qsizetype bodyLength_ = 0;
     bool chunked_ = false;

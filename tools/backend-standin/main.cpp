@@ -70,7 +70,8 @@ int main(int argc, char** argv)
     const QCommandLineOption heartbeat(QStringLiteral("heartbeat-timeout-seconds"), QStringLiteral("realtime heartbeat timeout"), QStringLiteral("n"), QStringLiteral("60"));
     const QCommandLineOption secretFile(QStringLiteral("jwt-secret-file"), QStringLiteral("file holding the token signing secret (random when absent)"), QStringLiteral("path"));
     const QCommandLineOption omitRefresh(QStringLiteral("omit-refresh-token"), QStringLiteral("answer refreshes without a refresh token"));
-    parser.addOptions({pg, database, port, envFile, tokenSeconds, reuseSeconds, heartbeat, secretFile, omitRefresh});
+    const QCommandLineOption testClock(QStringLiteral("test-clock"), QStringLiteral("let the service key move the clock (tests only)"));
+    parser.addOptions({pg, database, port, envFile, tokenSeconds, reuseSeconds, heartbeat, secretFile, omitRefresh, testClock});
     parser.process(app);
 
     orvo::standin::StandinConfig config;
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     config.refreshReuseSeconds = qMax(0, parser.value(reuseSeconds).toInt());
     config.heartbeatTimeoutSeconds = qMax(1, parser.value(heartbeat).toInt());
     config.omitRefreshToken = parser.isSet(omitRefresh);
+    config.testClock = parser.isSet(testClock);
     config.jwtSecret = randomSecret();
     if (parser.isSet(secretFile)) {
         QFile file(parser.value(secretFile));

@@ -10,8 +10,8 @@ qint64 SignInThrottle::wait(const QString& name) const
     if (found == entries_.cend()) return 0;
     const qint64 now = clock_();
     if (found->lockedUntil > now) return found->lockedUntil - now;
-    if (found->lockedUntil > 0 || found->failures < kFreeFailures) return 0;
-    const int doublings = std::min(found->failures - kFreeFailures, 20);
+    if (found->lockedUntil > 0 || found->failures < rules_.freeFailures) return 0;
+    const int doublings = std::min(found->failures - rules_.freeFailures, 20);
     const qint64 ready = found->last + std::min<qint64>(kMaxWaitSeconds, qint64(1) << doublings);
     return std::max<qint64>(0, ready - now);
 }
@@ -30,7 +30,7 @@ void SignInThrottle::failed(const QString& name)
     if (entry.lockedUntil > 0 && entry.lockedUntil <= now) entry = Entry{};  // a lock served starts afresh
     ++entry.failures;
     entry.last = now;
-    if (entry.failures >= kLockAfter && entry.lockedUntil == 0) entry.lockedUntil = now + kLockSeconds;
+    if (entry.failures >= rules_.lockAfter && entry.lockedUntil == 0) entry.lockedUntil = now + kLockSeconds;
 }
 
 void SignInThrottle::forgetQuiet()

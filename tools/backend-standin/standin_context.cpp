@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <atomic>
+
 namespace orvo::standin {
 
 StandinContext::StandinContext(StandinConfig cfg) : config(std::move(cfg)), jwt(config.jwtSecret) {}
@@ -12,7 +14,20 @@ QString StandinContext::baseUrl() const
     return QStringLiteral("http://%1:%2").arg(config.host).arg(config.port);
 }
 
-qint64 StandinContext::now() { return QDateTime::currentSecsSinceEpoch(); }
+namespace {
+std::atomic<qint64> clockShift{0};
+std::atomic<qint64> clockHeldAt{0};  // 0: the clock runs
+}
+
+qint64 StandinContext::now()
+{
+    const qint64 held = clockHeldAt.load();
+    return (held ? held : QDateTime::currentSecsSinceEpoch()) + clockShift.load();
+}
+
+void StandinContext::holdClock() { clockHeldAt = QDateTime::currentSecsSinceEpoch(); }
+
+void StandinContext::shiftClock(qint64 seconds) { clockShift += seconds; }
 
 QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 

@@ -27,6 +27,8 @@ struct StandinConfig {
     int heartbeatTimeoutSeconds = 60;
     // Refresh answers without a refresh token, as the service may send them.
     bool omitRefreshToken = false;
+    // Tests only: the service key may move the clock (POST /standin/v1/clock).
+    bool testClock = false;
     qsizetype maxBodyBytes = 50 * 1024 * 1024;
     QString platformSql;    // the bootstrap script
     QString migrationsDir;  // backend/migrations
@@ -51,7 +53,11 @@ public:
     QByteArray serviceKey;
 
     [[nodiscard]] QString baseUrl() const;
+    // Seconds since the epoch: the system's (or the moment a test held it),
+    // moved by what a test shifted it.
     [[nodiscard]] static qint64 now();
+    static void holdClock();
+    static void shiftClock(qint64 seconds);
     // The caller's identity from the apikey and Authorization headers, or the error answer.
     [[nodiscard]] std::variant<Identity, HttpResponse> identify(const HttpRequest& request) const;
     // One transaction under the identity's role and claims; rolled back when `work` answers an error.

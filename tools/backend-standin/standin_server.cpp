@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -141,6 +142,7 @@ void StandinServer::onConnection()
         // Answers go out in one write; waiting to coalesce them only adds latency.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* connection = new HttpConnection(socket, limits);
+        connection->parser.setPeer(socket->peerAddress().toString());
         connect(socket, &QTcpSocket::readyRead, connection, [this, socket, connection] { onReadable(socket, connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -209,12 +211,28 @@ HttpResponse StandinServer::answer(const HttpRequest& request)
         if (path.startsWith(QLatin1String("/auth/v1/"))) return auth_->handle(request, path.mid(9));
         if (path.startsWith(QLatin1String("/rest/v1/"))) return rest_->handle(request, path.mid(9));
         if (path.startsWith(QLatin1String("/storage/v1/"))) return storage_->handle(request, path.mid(12));
+        if (path == QLatin1String("/standin/v1/clock") && context_->config.testClock) return moveClock(request);
         if (path.startsWith(QLatin1String("/realtime/v1/")))
             return HttpResponse::json(400, jsonBytes({{QStringLiteral("message"), QStringLiteral("WebSocket upgrade expected")}}));
     } catch (const std::exception& failure) {
         return HttpResponse::json(500, jsonBytes({{QStringLiteral("message"), QString::fromUtf8(failure.what())}}));
     }
     return HttpResponse::json(404, jsonBytes({{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}));
+}
+
+HttpResponse StandinServer::moveClock(const HttpRequest& request)
+{
+    const auto who = context_->identify(request);
+    if (std::holds_alternative<HttpResponse>(who)) return std::get<HttpResponse>(who);
+    if (request.method != "POST" || std::get<Identity>(who).role != QLatin1String("service_role"))
+        return HttpResponse::json(403, jsonBytes({{QStringLiteral("message"), QStringLiteral("The service key moves the clock")}}));
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonValue shift = body.value(QStringLiteral("shift"));
+    if (!shift.isUndefined() && !shift.isDouble())
+        return HttpResponse::json(400, jsonBytes({{QStringLiteral("message"), QStringLiteral("shift must be a number of seconds")}}));
+    if (body.value(QStringLiteral("hold")).toBool()) StandinContext::holdClock();
+    StandinContext::shiftClock(shift.toInteger());
+    return HttpResponse::json(200, jsonBytes({{QStringLiteral("now"), StandinContext::now()}}));
 }
 
 }  // namespace orvo::standin

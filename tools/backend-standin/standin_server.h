@@ -32,6 +32,9 @@ public:
     // The answer to one parsed request (without the realtime upgrade).
     [[nodiscard]] HttpResponse route(const HttpRequest& request);
     [[nodiscard]] HttpResponse answer(const HttpRequest& request);
+    // Tests only (--test-clock): the service key stops the clock ({"hold": true})
+    // and shifts it ({"shift": seconds}).
+    [[nodiscard]] HttpResponse moveClock(const HttpRequest& request);
 
 private:
     bool prepareDatabase(QString* error);

@@ -123,7 +123,7 @@ bool NurseryPublisher::publishTask(const QVariantMap& task, qint64 id)
                    QStringLiteral("Failed to push task %1 to Supabase").arg(id)))
         return false;
     // A row whose files did not all go up waits for the next run.
-    return uploads.complete;
+    return removeStale(QStringLiteral("task_attachments"), externalId, uploads);
 }
 
 NurseryPublisher::StepCount NurseryPublisher::publishNotes()
@@ -188,7 +188,7 @@ bool NurseryPublisher::publishNote(const QVariantMap& note, qint64 id)
     if (!upsertRow(QStringLiteral("student_notes"), row, QStringLiteral("company_id,external_note_id"),
                    QStringLiteral("Failed to push note %1 to Supabase").arg(id)))
         return false;
-    return uploads.complete;
+    return removeStale(QStringLiteral("student_note_attachments"), folder, uploads);
 }
 
 }  // namespace orvo

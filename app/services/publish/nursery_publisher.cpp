@@ -7,6 +7,7 @@
 #include "app/services/sync/sync_run.h"
 #include "app/services/sync/sync_values.h"
 #include "app/services/sync/watermark_store.h"
+#include "backend/client/storage_client.h"
 #include "base/sqlite/transaction.h"
 
 #include <QJsonDocument>
@@ -81,7 +82,7 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
     Uploads result;
     // No attachment left: whatever the folder still holds is stale.
     if (namesText.isEmpty() || dataText.isEmpty()) {
-        result.complete = removeUnlisted(bucket, folder, {});
+        result.sweep = true;
         return result;
     }
     const QStringList names = parseList(namesText);
@@ -105,8 +106,12 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
             AppLogger::w(QStringLiteral("Attachment \"%1\" exceeds 10MB limit (%2 bytes), skipping").arg(name).arg(bytes.size()));
             continue;
         }
-        // Named by position: publishing the row again replaces the same object.
-        const QString path = QStringLiteral("%1/%2/%3_%4").arg(companyId_, folder).arg(i).arg(safeName(name));
+        // A fresh unguessable name at every upload: a member who knows the
+        // company, the row's id and the file's name still cannot name the object.
+        const QString path = QStringLiteral("%1/%2/%3_%4_%5")
+                                 .arg(companyId_, folder, backend::StorageClient::unguessablePart())
+                                 .arg(i)
+                                 .arg(safeName(name));
         if (const auto error = remote_.upload(bucket, path, bytes, type.toUtf8())) {
             AppLogger::e(QStringLiteral("Failed to upload attachment \"%1\" to Supabase Storage: %2").arg(name, *error));
             result.complete = false;
@@ -121,9 +126,16 @@ NurseryPublisher::Uploads NurseryPublisher::uploadAttachments(const QString& buc
                                           {QStringLiteral("uploaded_at"),
                                            sync_values::watermarkText(QDateTime::currentDateTimeUtc())}});
     }
+    result.kept = kept;
     // Only after every file went up: a failed run keeps what the published row may still point at.
-    if (result.complete) result.complete = removeUnlisted(bucket, folder, kept);
+    result.sweep = result.complete;
     return result;
+}
+
+bool NurseryPublisher::removeStale(const QString& bucket, const QString& folder, const Uploads& uploads)
+{
+    if (!uploads.sweep) return uploads.complete;
+    return removeUnlisted(bucket, folder, uploads.kept);
 }
 
 bool NurseryPublisher::removeUnlisted(const QString& bucket, const QString& folder, const QStringList& keep)

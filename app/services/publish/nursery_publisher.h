@@ -66,12 +66,21 @@ public:
 
     // The records of the files that went up, in the order of the names; `complete`
     // is false when any file could not be uploaded (the row then stays unpublished).
+    // `kept` names the objects uploaded; `sweep` says the folder's other objects
+    // are stale once the row names these.
     struct Uploads {
         QJsonArray records;
         bool complete = true;
+        QStringList kept;
+        bool sweep = false;
     };
+    // Every file goes up under a new name with an unguessable part; the objects
+    // the row named before stay until removeStale, after the row names the new ones.
     Uploads uploadAttachments(const QString& bucket, const QString& folder, const QString& namesText,
                               const QString& dataText, const QString& typesText);
+    // After the row was published: removes what `uploads` made stale; false
+    // when storage failed (the row is published again later) or an upload failed.
+    bool removeStale(const QString& bucket, const QString& folder, const Uploads& uploads);
     // Empties "<company>/<folder>" page by page; false when the folder could not be emptied.
     bool removeAttachments(const QString& bucket, const QString& folder);
     // Removes the folder's objects other than `keep` (object names): what a

@@ -13,6 +13,7 @@
 #include <openssl/x509.h>
 
 #include <pqxx/connection>
+#include <pqxx/nontransaction>
 #include <pqxx/except>
 
 namespace orvo {
@@ -172,8 +173,24 @@ std::string PgConnectionSettings::connectionString() const
     if (!sslRootCert_.isEmpty()) text += " sslrootcert=" + quoted(sslRootCert_);
     text += " connect_timeout=" + std::to_string(connectTimeoutSeconds_);
     text += " client_encoding='UTF8' gssencmode='disable' application_name='orvo'";
-    text += " options='-c TimeZone=UTC -c statement_timeout=" + std::to_string(kStatementTimeoutMs) + "'";
+    text += " options='" + sessionOptions() + "'";
     return text;
+}
+
+std::string PgConnectionSettings::sessionOptions() const
+{
+    // Lock waits end with the statement; the connection may rest between runs.
+    return "-c TimeZone=UTC -c statement_timeout=" + std::to_string(statementTimeoutMs_) +
+           " -c lock_timeout=0 -c idle_in_transaction_session_timeout=" + std::to_string(kIdleInTransactionTimeoutMs) +
+           " -c idle_session_timeout=0";
+}
+
+void PgConnectionSettings::actAsDatabaseOwner(pqxx::connection& connection)
+{
+    pqxx::nontransaction tx(connection);
+    tx.exec("SELECT set_config('role', o.rolname, false) FROM pg_database d JOIN pg_roles o ON o.oid = d.datdba"
+            " WHERE d.datname = current_database() AND o.rolname <> current_user"
+            " AND pg_has_role(session_user, o.oid, 'MEMBER')");
 }
 
 std::unique_ptr<pqxx::connection> PgConnectionSettings::open() const

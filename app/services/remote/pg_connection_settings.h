@@ -36,6 +36,8 @@ class PgConnectionSettings {
 public:
     static constexpr int kConnectTimeoutSeconds = 15;
     static constexpr int kStatementTimeoutMs = 300000;
+    // A transaction left open this long is a fault of ours: the server ends it.
+    static constexpr int kIdleInTransactionTimeoutMs = 300000;
     // The only mode taken without DB_SSLMODE_INSECURE_OK=1.
     static inline const QString kDefaultSslMode = QStringLiteral("verify-full");
 
@@ -75,6 +77,15 @@ public:
 
     // Tests only: a shorter connect time-out (libpq's floor is 2 seconds).
     void setConnectTimeoutSeconds(int seconds) { connectTimeoutSeconds_ = seconds; }
+    // A longer statement time-out for work that needs it (a sync run).
+    void setStatementTimeoutMs(int ms) { statementTimeoutMs_ = ms; }
+    // The session parameters sent with every connection ("-c name=value ..."):
+    // a role's defaults (which its holder may change) never decide them.
+    [[nodiscard]] std::string sessionOptions() const;
+    // On an account database: acts as its owner (the business's role) when the
+    // connected role is a member of it, whatever the role's own `role` default
+    // says, so what the session makes belongs to the business and not to one user.
+    static void actAsDatabaseOwner(pqxx::connection& connection);
 
 private:
     QString host_;
@@ -86,6 +97,7 @@ private:
     QString sslRootCert_;
     QStringList secrets_;
     int connectTimeoutSeconds_ = kConnectTimeoutSeconds;
+    int statementTimeoutMs_ = kStatementTimeoutMs;
 };
 
 }  // namespace orvo

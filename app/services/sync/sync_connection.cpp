@@ -97,9 +97,8 @@ std::string SyncConnection::connectionString(const QString& database)
     // The account's own role, as every account connection uses.
     PgConnectionSettings settings = PostgresService::instance().accountSettings(database);
     settings.setConnectTimeoutSeconds(kConnectTimeoutSeconds);
-    // Later keywords replace earlier ones in a libpq connection string.
-    return settings.connectionString() + " options='-c TimeZone=UTC -c statement_timeout=" +
-           std::to_string(kStatementTimeoutMs) + "' keepalives=1 keepalives_idle=" +
+    settings.setStatementTimeoutMs(kStatementTimeoutMs);
+    return settings.connectionString() + " keepalives=1 keepalives_idle=" +
            std::to_string(kKeepaliveIdleSeconds) + " keepalives_interval=" +
            std::to_string(kKeepaliveIntervalSeconds) + " keepalives_count=" + std::to_string(kKeepaliveCount) +
            " tcp_user_timeout=" + std::to_string(kTcpUserTimeoutMs);
@@ -126,6 +125,7 @@ std::shared_ptr<pqxx::connection> SyncConnection::open()
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         connection->inhibit_reactivation(true);
 #pragma GCC diagnostic pop
+        PgConnectionSettings::actAsDatabaseOwner(*connection);
         noteServerClock(*connection);
         if (run) {
             run->trackRemoteConnection(connection);

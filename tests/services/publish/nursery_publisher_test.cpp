@@ -13,9 +13,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,40 @@ public:
 private:
     NurseryRemote& inner_;
     int failures_;
+};
+
+// Records the order of row upserts, uploads and removals; refuses upserts when told.
+class RecordingRemote : public NurseryRemote {
+public:
+    explicit RecordingRemote(NurseryRemote& inner) : inner_(inner) {}
+    std::optional<QString> upsert(const QString& t, const QJsonObject& r, const QString& c) override
+    {
+        calls << QStringLiteral("upsert ") + t;
+        if (refuseUpserts) return QStringLiteral("the row was refused");
+        return inner_.upsert(t, r, c);
+    }
+    std::optional<QString> upload(const QString& b, const QString& p, const QByteArray& bytes, const QByteArray& type) override
+    {
+        calls << QStringLiteral("upload ") + p;
+        return inner_.upload(b, p, bytes, type);
+    }
+    std::optional<QString> list(const QString& b, const QString& f, int o, int l, QStringList* n) override
+    {
+        return inner_.list(b, f, o, l, n);
+    }
+    std::optional<QString> remove(const QString& b, const QStringList& paths) override
+    {
+        for (const QString& path : paths) calls << QStringLiteral("remove ") + path;
+        return inner_.remove(b, paths);
+    }
+    QString objectUrl(const QString& b, const QString& p) const override { return inner_.objectUrl(b, p); }
+    bool unreachable() const override { return inner_.unreachable(); }
+
+    QStringList calls;
+    bool refuseUpserts = false;
+
+private:
+    NurseryRemote& inner_;
 };
 
 QString base64Of(const QByteArray& bytes)
@@ -225,6 +261,19 @@ protected:
         return names;
     }
 
+    // The names without their leading unguessable part ("<32 hex digits>_"),
+    // which every one must carry.
+    static QStringList withoutRandomPart(const QStringList& names)
+    {
+        static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}_"));
+        QStringList plain;
+        for (const QString& name : names) {
+            EXPECT_TRUE(form.match(name).hasMatch()) << name.toStdString();
+            plain.append(name.mid(33));
+        }
+        return plain;
+    }
+
     qint64 addStudent(qint64 remoteId)
     {
         local("INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone,"
@@ -298,17 +347,20 @@ TEST_F(NurseryPublisherTest, EachCompanyWritesOnlyItsOwnRowsAndFolders)
     ASSERT_EQ(after.size(), 1);
     EXPECT_EQ(after[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Swim"));
 
-    // acme may neither list nor remove under beta's folder.
+    // acme may neither list nor remove under beta's folder, even knowing the object's name.
+    const QStringList betas = objectNames(QStringLiteral("task_attachments"), QStringLiteral("beta/7/"));
+    ASSERT_EQ(betas.size(), 1);
     onWorker([&](AppDatabase&) {
         BackendNurseryRemote remote(*acmeSession);
         QStringList names;
         const auto listed = remote.list(QStringLiteral("task_attachments"), QStringLiteral("beta/7"), 0, 100, &names);
         EXPECT_TRUE(listed.has_value() || names.isEmpty());
-        (void)remote.remove(QStringLiteral("task_attachments"), {QStringLiteral("beta/7/0_plan.txt")});
+        (void)remote.remove(QStringLiteral("task_attachments"), {QStringLiteral("beta/7/") + betas[0]});
         EXPECT_TRUE(remote.upload(QStringLiteral("task_attachments"), QStringLiteral("beta/7/x.txt"), "x",
                                   "text/plain").has_value());
     });
-    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("beta/7/")), QStringList{QStringLiteral("0_plan.txt")});
+    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("beta/7/")), betas);
+    EXPECT_EQ(withoutRandomPart(betas), QStringList{QStringLiteral("0_plan.txt")});
 }
 
 TEST_F(NurseryPublisherTest, AttachmentUploads)
@@ -353,8 +405,9 @@ TEST_F(NurseryPublisherTest, AttachmentUploads)
                   item.expectedNames.size());
     }
     // The safe name is in the path only; the record keeps the file's own name.
-    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/104/")),
-              (QStringList{QStringLiteral("0_a__1_.pdf"), QStringLiteral("1_c.txt")}));
+    QStringList safe = withoutRandomPart(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/104/")));
+    safe.sort();
+    EXPECT_EQ(safe, (QStringList{QStringLiteral("0_a__1_.pdf"), QStringLiteral("1_c.txt")}));
 }
 
 TEST_F(NurseryPublisherTest, RepublishingKeepsOneObjectPerFileAndRemovalEmptiesLargeFolders)
@@ -418,11 +471,80 @@ TEST_F(NurseryPublisherTest, NotesAreTheirOwnRowsAndStaleAttachmentsGo)
     publishAs(*session, QStringLiteral("acme"), [](NurseryPublisher& p, AppDatabase&) {
         EXPECT_EQ(p.publishNotes().published, 2);
     });
-    QStringList left = objectNames(QStringLiteral("student_note_attachments"), QStringLiteral("acme/7101/"));
+    QStringList left = withoutRandomPart(objectNames(QStringLiteral("student_note_attachments"), QStringLiteral("acme/7101/")));
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral("0_a.txt"), QStringLiteral("1_c.txt")}));
     EXPECT_TRUE(objectNames(QStringLiteral("student_note_attachments"), QStringLiteral("acme/7102/")).isEmpty());
     EXPECT_EQ(remoteRows(QStringLiteral("student_notes"), QStringLiteral("student_external_id=eq.505")).size(), 2);
+}
+
+// An attachment's object is named anew, with 128 random bits, at every upload:
+// the same file of the same note lands at two paths nobody derives from the
+// company, the note's id and the file's name. The object a published row
+// names (an older version's "<index>_<name>" too) stays readable until the
+// row names its successor, and stays when the row is refused.
+TEST_F(NurseryPublisherTest, AttachmentPathsAreUnguessableAndTheRowsObjectsStayUntilReplaced)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(506);
+    const QString bucket = QStringLiteral("student_note_attachments");
+    const QString oldPath = QStringLiteral("acme/7201/0_a.txt");
+    onWorker([&](AppDatabase&) {
+        BackendNurseryRemote remote(*session);
+        ASSERT_FALSE(remote.upload(bucket, oldPath, "same", "text/plain").has_value());
+    });
+    local("INSERT INTO student_notes (remote_id, student_id, note, created_at, updated_at, attachment_names, "
+          "attachment_data) VALUES (7201, ?, 'n', 1700000000, 1700000000, ?, ?)",
+          {sql::SqlValue(student), jsonList({QStringLiteral("a.txt")}), jsonList({base64Of("same")})});
+    const auto readAsMember = [&](const QString& url) {
+        return server->send("GET", QUrl(url).path(), {}, session->accessToken());
+    };
+    const auto rowUrl = [&]() {
+        const QJsonArray rows = remoteRows(QStringLiteral("student_notes"), QStringLiteral("external_note_id=eq.7201"));
+        return rows.isEmpty() ? QString() : rows[0][QStringLiteral("attachment_urls")][0].toString();
+    };
+    const auto publish = [&](bool refuseUpserts) {
+        QStringList calls;
+        onWorker([&](AppDatabase& db) {
+            BackendNurseryRemote backend(*session);
+            RecordingRemote remote(backend);
+            remote.refuseUpserts = refuseUpserts;
+            NurseryPublisher publisher(db, remote, QStringLiteral("acme"));
+            EXPECT_EQ(publisher.publishNotes().published, refuseUpserts ? 0 : 1);
+            calls = remote.calls;
+        });
+        local("UPDATE student_notes SET is_pushed_to_supabase = 0");
+        return calls;
+    };
+    const QRegularExpression form(QStringLiteral("^upload acme/7201/([0-9a-f]{32})_0_a\\.txt$"));
+
+    // Refused: the old object is not touched; the new one is an orphan the next run sweeps.
+    const QStringList refused = publish(true);
+    ASSERT_EQ(refused.size(), 2) << refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(form.match(refused[0]).hasMatch()) << refused[0].toStdString();
+    EXPECT_EQ(readAsMember(QStringLiteral("/storage/v1/object/authenticated/") + bucket + QLatin1Char('/') + oldPath).body, "same");
+
+    QStringList parts{form.match(refused[0]).captured(1)};
+    QString previous = oldPath;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QStringList calls = publish(false);
+        ASSERT_GE(calls.size(), 3) << calls.join(QLatin1Char('\n')).toStdString();
+        const QRegularExpressionMatch uploaded = form.match(calls[0]);
+        ASSERT_TRUE(uploaded.hasMatch()) << calls[0].toStdString();
+        EXPECT_FALSE(parts.contains(uploaded.captured(1))) << "a random part came twice";
+        parts << uploaded.captured(1);
+        const QString path = calls[0].mid(7);
+        // The row names the new object before anything it named is removed.
+        EXPECT_EQ(calls[1], QStringLiteral("upsert student_notes"));
+        EXPECT_TRUE(calls.mid(2).contains(QStringLiteral("remove ") + previous)) << calls.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(objectNames(bucket, QStringLiteral("acme/7201/")), QStringList{path.section(QLatin1Char('/'), -1)});
+        const QString url = rowUrl();
+        EXPECT_TRUE(url.endsWith(path)) << url.toStdString();
+        EXPECT_EQ(readAsMember(url).body, "same");
+        EXPECT_EQ(server->send("GET", QUrl(url).path()).status, 400) << "anonymous";
+        previous = path;
+    }
 }
 
 // A user whose company the backend does not admit: the run is refused once,
@@ -668,7 +790,8 @@ TEST_F(NurseryPublisherTest, FailedUploadLeavesTheRowForTheNextRun)
         EXPECT_EQ(p.publishTasks().published, 1);
     });
     EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks"), 1);
-    EXPECT_EQ(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/51/")), QStringList{QStringLiteral("0_a.txt")});
+    EXPECT_EQ(withoutRandomPart(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/51/"))),
+              QStringList{QStringLiteral("0_a.txt")});
 }
 
 TEST_F(NurseryPublisherTest, StoppedBackendSkipsTheRunAndLeavesMarks)

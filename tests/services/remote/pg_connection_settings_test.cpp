@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
+#include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
 using orvo::EnvConfig;
@@ -23,7 +24,7 @@ TEST(PgConnectionSettings, TlsAndTimeoutsAreAlwaysAsked)
     const std::string text = settings.connectionString();
     for (const char* part : {"host='db.example'", "port=5432", "dbname='main'", "sslmode='verify-full'",
                              "connect_timeout=15", "client_encoding='UTF8'",
-                             "options='-c TimeZone=UTC -c statement_timeout=300000'"})
+                             "options='-c TimeZone=UTC -c statement_timeout=300000 "})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << settings.redact(QString::fromStdString(text)).toStdString();
     // Without a root certificate named, the system's authorities verify the server.
     EXPECT_FALSE(settings.sslRootCert().isEmpty());
@@ -153,6 +154,57 @@ TEST(PgConnectionSettings, PasswordWithQuotesAndBackslashesConnects)
     EXPECT_STREQ(row[1].c_str(), "UTC");
     EXPECT_STREQ(row[2].c_str(), "5min");
     EXPECT_TRUE(row[3].as<bool>());
+}
+
+// Whoever holds a login role may change its own session defaults; the
+// program's connections run with the values it relies on whatever they say.
+TEST(PgConnectionSettings, SessionParametersAreTheProgramsWhateverTheRoleSays)
+{
+    orvo::test::RemoteTestEnv env;
+    ASSERT_TRUE(env.ready());
+    const auto role = env.provisionInstallation();
+    const EnvConfig config = EnvConfig::fromText(env.envTextAs(role));
+    {
+        auto own = PgConnectionSettings::fromConfig(config).open();
+        pqxx::nontransaction tx(*own);
+        for (const char* hostile : {"statement_timeout = '1ms'", "lock_timeout = '1ms'",
+                                    "idle_in_transaction_session_timeout = '1ms'", "idle_session_timeout = '1ms'",
+                                    "TimeZone = 'Pacific/Kiritimati'"})
+            tx.exec0(std::string("ALTER ROLE CURRENT_USER SET ") + hostile);
+    }
+    {
+        auto admin = env.connectMain();
+        pqxx::work tx(*admin);
+        const auto defaults = tx.exec_params1(
+            "SELECT array_to_string(setconfig, ',') FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole "
+            "WHERE r.rolname = $1 AND s.setdatabase = 0",
+            role.name.toStdString());
+        ASSERT_NE(std::string(defaults[0].c_str()).find("statement_timeout=1ms"), std::string::npos) << defaults[0].c_str();
+    }
+    struct Case {
+        const char* label;
+        int statementTimeoutMs;  // 0: the default
+        const char* statementTimeout;
+    };
+    for (const Case& c : {Case{"a plain connection", 0, "5min"}, Case{"a sync run's connection", 1800000, "30min"}}) {
+        SCOPED_TRACE(c.label);
+        PgConnectionSettings settings = PgConnectionSettings::fromConfig(config);
+        if (c.statementTimeoutMs) settings.setStatementTimeoutMs(c.statementTimeoutMs);
+        auto connection = settings.open();
+        pqxx::work tx(*connection);
+        // Longer than every hostile limit, between statements and within one.
+        tx.exec("SELECT pg_sleep(0.05)");
+        const auto row = tx.exec1(
+            "SELECT current_setting('statement_timeout'), current_setting('lock_timeout'), "
+            "current_setting('idle_in_transaction_session_timeout'), current_setting('idle_session_timeout'), "
+            "current_setting('TimeZone')");
+        EXPECT_STREQ(row[0].c_str(), c.statementTimeout);
+        EXPECT_STREQ(row[1].c_str(), "0");
+        EXPECT_STREQ(row[2].c_str(), "5min");
+        EXPECT_STREQ(row[3].c_str(), "0");
+        EXPECT_STREQ(row[4].c_str(), "UTC");
+        tx.commit();
+    }
 }
 
 }  // namespace

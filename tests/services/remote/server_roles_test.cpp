@@ -180,6 +180,31 @@ TEST_F(ServerRolesTest, NoUserLocksOutAnotherOfHisBusiness)
 
 // The sign-in hands out the user's own role; removing the user ends it at
 // once, open sessions included; a user added later gets his own.
+// A user may change what his own role starts with; the program's account
+// connections still act as the business and with their own time limits, so
+// what his desktop makes stays the business's, changeable by every other user.
+TEST_F(ServerRolesTest, AUsersChangedRoleDefaultsDoNotChangeHowTheProgramConnects)
+{
+    {
+        pqxx::connection own(as(ann, bizDb));
+        run(own, "SET ROLE NONE; ALTER ROLE " + ann.name.toStdString() + " RESET role; ALTER ROLE " +
+                     ann.name.toStdString() + " SET statement_timeout = '1ms'");
+    }
+    {
+        pqxx::connection plain(as(ann, bizDb));
+        ASSERT_EQ(orvo::test::queryText(plain, "SELECT current_user"), ann.name) << "the changed default holds";
+    }
+    env.useSettings();
+    PostgresService::instance().setAccountCredentials({bizDb, ann.name, ann.password});
+    auto connection = PostgresService::instance().getUserConnection(bizDb);
+    EXPECT_EQ(orvo::test::queryText(*connection, "SELECT session_user"), ann.name);
+    EXPECT_EQ(orvo::test::queryText(*connection, "SELECT current_user"), business.name);
+    EXPECT_EQ(orvo::test::queryText(*connection, "SHOW statement_timeout"), QStringLiteral("5min"));
+    run(*connection, "CREATE TABLE made_by_ann (id INT)");
+    pqxx::connection other(as(ben, bizDb));
+    EXPECT_NO_THROW(run(other, "ALTER TABLE made_by_ann ADD COLUMN note TEXT"));
+}
+
 TEST_F(ServerRolesTest, ASignInGetsTheUsersOwnRoleAndARemovedUserIsRefused)
 {
     EnvConfig::setCurrent(EnvConfig::fromText(env.envTextAs(first)));
