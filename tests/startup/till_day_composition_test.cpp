@@ -6,8 +6,9 @@
 // sales order, a cash refund of the cash sale found by its receipt number
 // with its own receipt printed, a quotation edited and completed, then the
 // drawer closed. Each printed job carries its document's own number and
-// total; the close shows and prints float + cash taken - cash refunded; the
-// day's default report nets the refund.
+// total, as the sales list and the part payment's title do; the close shows
+// and prints float + cash taken - cash refunded; the day's default report
+// nets the refund.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -22,9 +23,12 @@
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/checkout_dialog.h"
 #include "app/features/pos/widgets/checkout_payment_dialog.h"
+#include "app/features/pos/widgets/partial_payment_dialog.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/reports/services/sales_report_service.h"
+#include "app/features/sales_orders/models/orders_proxy_model.h"
+#include "app/features/sales_orders/pages/sales_orders_page.h"
 #include "app/features/settings/pages/pos_settings_page_state.h"
 #include "app/models/money_settings.h"
 #include "app/pages/home_controller.h"
@@ -262,8 +266,9 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
     EXPECT_DOUBLE_EQ(payment->total(), 13.20);
     ASSERT_TRUE(payment->confirmPartial(5.0, QStringLiteral("Cash")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("SELECT COUNT(*) FROM invoices") == 3; }, 30000));
+    const qint64 salesOrder = lastDocument();
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE id = ? AND payment_status = 'partiallyPaid' AND amount_paid = 5",
-                    {lastDocument()}),
+                    {salesOrder}),
               1);
 
     // The cash sale back: the return search finds it by its receipt number; one tea refunded in cash.
@@ -350,6 +355,30 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
     // 8.00 + 4.00 + 12.00 - 4.00
     EXPECT_NEAR(outcome.value->metrics.totalRevenue, 20.00, 1e-9);
+
+    // The sales list and the part payment's title call each document by the number it printed.
+    holder = std::make_unique<Navigator>();
+    const auto sales = PageRegistry::logicalPage(QStringLiteral("sales"));
+    ASSERT_TRUE(sales);
+    auto* list = qobject_cast<SalesOrdersPage*>(sales->factory(home));
+    ASSERT_TRUE(list);
+    holder->push(list);
+    holder->resize(1400, 800);
+    holder->show();
+    for (const qint64 id : {cashSale, cardSale, salesOrder}) {
+        const QString number = text("SELECT order_number FROM invoices WHERE id = ?", {id});
+        SCOPED_TRACE(number.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (const Invoice& shown : list->proxy()->invoices())
+                if (shown.id == id) return shown.number() == number;
+            return false;
+        }, 30000)) << "the list shows it under its receipt's number";
+    }
+    const auto partPaid = DataService(db()).documentReader().loadInvoiceWithPayments(salesOrder);
+    ASSERT_TRUE(partPaid);
+    const PartialPaymentDialog more(*partPaid, {});
+    EXPECT_EQ(more.windowTitle(),
+              QStringLiteral("Add Payment - Order ") + text("SELECT order_number FROM invoices WHERE id = ?", {salesOrder}));
 }
 
 }  // namespace
