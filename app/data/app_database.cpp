@@ -189,8 +189,9 @@ void AppDatabase::prepareFile(sql::Connection& connection)
     }
     if (version > 0 && version < schemaVersion) {
         // The steps are written for the tables an earlier release left: tables
-        // already in the current form under an earlier number were not made by one.
-        if (holdsCurrentSchema(connection)) {
+        // already in the current form under an earlier number were not made by
+        // one, unless only steps that change rows are left.
+        if (version < UpgradeRunner::lastSchemaStep && holdsCurrentSchema(connection)) {
             refuseUntouched(connection, QStringLiteral("The database file %1 has schema version %2 but already holds "
                                                        "the tables of version %3; the upgrade cannot explain it. It "
                                                        "was left untouched.")

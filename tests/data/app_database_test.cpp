@@ -277,7 +277,7 @@ TEST_F(AppDatabaseFileTest, FilesTheUpgradeCannotExplainAreRefusedUntouched)
         {999, false, "newer"},
         {-1, false, "no release"},
         {-7, true, "no release"},
-        {AppDatabase::schemaVersion - 1, true, "already holds the tables of version"},
+        {UpgradeRunner::lastSchemaStep - 1, true, "already holds the tables of version"},
         {111, true, "already holds the tables of version"},
     };
     for (const Case& c : cases) {

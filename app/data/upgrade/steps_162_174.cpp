@@ -8,6 +8,7 @@
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/invoice_dedup.h"
 #include "app/data/upgrade/legacy_schema.h"
+#include "app/data/upgrade/order_event_totals.h"
 #include "app/data/upgrade/reference_check.h"
 #include "app/data/upgrade/table_rebuild.h"
 
@@ -159,6 +160,8 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
                          for (const char* table : {"sync_changes", "sync_row_marks", "sync_conflicts", "sync_device"})
                              TableRebuild::toCurrent(ctx.c, QString::fromLatin1(table));
                      }});
+    // Scheduled orders stored before tax take the total their pages show.
+    steps.push_back({178, [](UpgradeContext& ctx) { (void)OrderEventTotals::run(ctx.c, ctx.now); }});
 }
 
 }  // namespace orvo

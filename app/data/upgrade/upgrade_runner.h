@@ -26,7 +26,10 @@ struct UpgradeOptions {
 class UpgradeRunner {
 public:
     static constexpr int firstStep = 112;
-    static constexpr int lastStep = 177;
+    static constexpr int lastStep = 178;
+    // The last step that changes tables; the steps after it change rows only,
+    // so a file of that version or later already holds the current tables.
+    static constexpr int lastSchemaStep = 177;
 
     // Runs every step above the file's version. Throws DatabaseFileError,
     // carrying the version the file was left at, when a step or the copy fails.

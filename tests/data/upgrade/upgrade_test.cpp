@@ -357,4 +357,73 @@ TEST_F(UpgradeTest, PeopleCodesHeldBySoftDeletedRowsAreFreedAndJobHistoryGainsDe
               QStringLiteral("Cook:live"));
 }
 
+// Scheduled orders of the release that stored the lines' nets before tax:
+// each takes the total with tax its pages show, once; orders already right,
+// unreadable or deleted keep theirs, and a second run changes nothing.
+TEST_F(UpgradeTest, ScheduledOrdersStoredBeforeTaxTakeTheirTotalWithTaxOnce)
+{
+    const QString file = path(QStringLiteral("v177.db"));
+    {
+        auto made = AppDatabase::open(file);
+        made->connection().open();
+    }
+    // 1 x 1.50 with 10 % off, 1 x 3.25, 1 x 9.90: nets 14.50, taxes 0.14 + 0.33 + 0.99.
+    const QString items = QStringLiteral(
+        "[{\"productName\":\"Tea\",\"quantity\":1,\"unitPrice\":1.5,\"lineTotal\":1.5,\"discountPercent\":10},"
+        "{\"productName\":\"Jam\",\"quantity\":1,\"unitPrice\":3.25,\"lineTotal\":3.25,\"discountPercent\":null},"
+        "{\"productName\":\"Oil\",\"quantity\":1,\"unitPrice\":9.9,\"lineTotal\":9.9}]");
+    const struct {
+        int id;
+        double stored;
+        double orderDiscount;
+        const char* items;  // nullptr: the lines above
+        bool deleted;
+        double expected;
+        bool pushedAfter;
+    } cases[] = {
+        {1, 14.50, 0, nullptr, false, 15.96, false},   // before tax: the lines' taxes added
+        {2, 14.50, 10, nullptr, false, 14.36, false},  // before the order discount too: 13.05 + 1.31
+        {3, 15.96, 0, nullptr, false, 15.96, true},    // already with tax
+        {4, 20.00, 0, nullptr, false, 20.00, true},    // neither figure: left as it is
+        {5, 7.00, 0, "not json", false, 7.00, true},   // unreadable lines
+        {6, 14.50, 0, nullptr, true, 14.50, true},     // deleted
+    };
+    {
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec("INSERT OR IGNORE INTO settings (id) VALUES (1); "
+                 "UPDATE settings SET main_currency = 'USD', tax_percentage = 10, tax_included = 0;");
+        for (const auto& c : cases) {
+            raw.execute("INSERT INTO order_events (id, title, event_date_time, total, items, order_discount_percent, "
+                        "deleted_at, is_pushed, updated_at) VALUES (?, 'Order', 0, ?, ?, ?, ?, 1, 5)",
+                        {c.id, c.stored, c.items ? QString::fromLatin1(c.items) : items, c.orderDiscount,
+                         c.deleted ? sql::SqlValue(5) : sql::SqlValue()});
+        }
+        raw.setUserVersion(177);
+    }
+    const auto check = [&](sql::Connection& c, bool firstRun) {
+        for (const auto& t : cases) {
+            SCOPED_TRACE(t.id);
+            const auto row = c.query("SELECT total, is_pushed FROM order_events WHERE id = ?", {t.id});
+            ASSERT_EQ(row.size(), 1u);
+            EXPECT_NEAR(row.front().value("total").real(), t.expected, 1e-9);
+            if (firstRun) EXPECT_EQ(row.front().value("is_pushed").integer() == 1, t.pushedAfter) << "changed rows go up";
+        }
+    };
+    {
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+        check(c, true);
+        c.exec("UPDATE order_events SET is_pushed = 1");
+        db_.reset();
+    }
+    {
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.setUserVersion(177);
+    }
+    sql::Connection& again = openUpgraded(file);
+    check(again, false);
+    EXPECT_EQ(valueOf(again, "SELECT COUNT(*) FROM order_events WHERE is_pushed = 0").integer(), 0)
+        << "a second run finds nothing to change";
+}
+
 }  // namespace

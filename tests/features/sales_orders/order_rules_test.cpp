@@ -241,6 +241,22 @@ TEST(SalesOrderOffersTest, ConfirmActionNeverMovesACancelledDelivery)
     for (const Case& c : cases) EXPECT_EQ(SalesOrderOffers::confirmAction(c.invoice), c.action) << c.name;
 }
 
+// The card's item count reads in the page's language: an Arabic page showed "0 items".
+TEST(OrderCardRulesTest, ItemCountsInEnglishAndArabic)
+{
+    struct Case {
+        int lines;
+        const char* english;
+        const char* arabic;
+    };
+    for (const Case& c : {Case{0, "0 items", "0 عناصر"}, Case{1, "1 item", "1 عنصر"}, Case{3, "3 items", "3 عناصر"}}) {
+        Invoice invoice = make(QStringLiteral("salesOrder"));
+        for (int i = 0; i < c.lines; ++i) invoice.lines.push_back(lineOf(1, 10));
+        EXPECT_EQ(OrderCardRules::itemCountText(invoice), QString::fromUtf8(c.english));
+        EXPECT_EQ(OrderCardRules::itemCountText(invoice, true), QString::fromUtf8(c.arabic));
+    }
+}
+
 TEST(SalesOrderOffersTest, PrintMenuByKind)
 {
     const auto texts = [](const Invoice& invoice, bool english) {

@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvo {
 namespace {
@@ -123,7 +126,8 @@ TEST_F(TableExportServiceTest, WorkbooksWriteNumbersAsNumbersAndTextsAsStrings)
     QStringList sheets;
     for (const auto& s : stock) {
         sheets << s.name;
-        EXPECT_TRUE(s.onlyStrings);
+        EXPECT_TRUE(s.noFormulas);
+        EXPECT_FALSE(s.onlyStrings) << "quantities are number cells on " << s.name.toStdString();
     }
     // A warehouse named like a default sheet keeps its sheet and its data.
     EXPECT_EQ(sheets, QStringList({"Main Store_ East", "Sheet1", "Total Products"}));
@@ -180,6 +184,61 @@ TEST_F(TableExportServiceTest, StockWithChosenColumnsFollowsTheCatalogueOrder)
     EXPECT_EQ(sheets[2].rows.value(0),
               QStringList({"Product ID", "Product Name", "Stock Quantity", "Display Stock Quantity", "Reorder Point"}));
     EXPECT_EQ(sheets[2].rows.value(1), QStringList({"p1", "=SUM(A1)", "5", "7"}));
+}
+
+// The stock workbooks as a third-party library (openpyxl) reads them back:
+// on every warehouse sheet and the totals, quantities and levels are number
+// cells and ids, names and barcodes strings, in both the whole export and
+// one with chosen columns.
+TEST_F(TableExportServiceTest, StockWorkbooksReadBackWithNumberCellsForQuantities)
+{
+    db_->connection().exec("UPDATE warehouse_stock SET max_stock_level = 40, reorder_point = 2 WHERE id = 's1'");
+    const QString script = QStringLiteral(R"py(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+for sheet in book.worksheets:
+    header = [c.value for c in sheet[1]]
+    kinds = {}
+    for row in sheet.iter_rows(min_row=2):
+        for name, cell in zip(header, row):
+            if cell.value is not None:
+                kinds.setdefault(name, set()).add(cell.data_type)
+    print(sheet.title + '|' + ';'.join(n + '=' + ''.join(sorted(kinds[n])) for n in header if n in kinds))
+)py");
+    const auto readBack = [&](const QString& workbook) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, workbook});
+        EXPECT_TRUE(python.waitForFinished(120000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    };
+    const struct {
+        const char* what;
+        std::function<QString()> write;
+        QStringList expected;
+    } cases[] = {
+        {"every column",
+         [&] { return run(FileFormat::excel).paths.last(); },
+         {"Main Store_ East|Product ID=s;Product Name=s;Barcode=s;Stock Quantity=n;Display Stock Quantity=n;"
+          "Min Stock Level=n;Max Stock Level=n;Reorder Point=n;Updated At=s",
+          "Sheet1|Product ID=s;Product Name=s;Barcode=s;Stock Quantity=n;Display Stock Quantity=n;Updated At=s",
+          "Total Products|Product ID=s;Product Name=s;Barcode=s;Total Stock Quantity=n;"
+          "Total Display Stock Quantity=n;Warehouses=s"}},
+        {"chosen columns",
+         [&] {
+             return UnifiedImportExportService::exportProductsStockWithFields(
+                        *db_, dir_.path(), FileFormat::excel,
+                        {"id", "barcode", "price", "stockQuantity", "displayStockQuantity", "reorderPoint"})
+                 .paths[0];
+         },
+         {"Main Store_ East|Product ID=s;Barcode=s;Price=n;Stock Quantity=n;Display Stock Quantity=n;Reorder Point=n",
+          "Sheet1|Product ID=s;Barcode=s;Price=n;Stock Quantity=n;Display Stock Quantity=n",
+          "Total Products|Product ID=s;Barcode=s;Price=n;Stock Quantity=n;Display Stock Quantity=n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readBack(c.write()).join(QLatin1Char('\n')).toStdString(), c.expected.join(QLatin1Char('\n')).toStdString());
+    }
 }
 
 TEST(StockFieldCatalogueTest, GroupsOfferEveryKeyOnce)

@@ -105,6 +105,7 @@ CashSessionSummary CashSessionService::summary(const db::PosSession& session) co
         // A card refund or a credit kept for the customer takes nothing from the drawer.
         cashRefunds += cashOf(invoice);
     }
+    cashSales += cashOfOrdersWithoutSession(session);
     return CashSessionSummary::of(session, queries.getPosSessionMovements(session.id), salesTotal,
                                   qint64(sales.size()), returnsTotal, qint64(returns.size()), cashSales,
                                   laterCashPayments(session), cashRefunds);
@@ -127,6 +128,28 @@ double CashSessionService::laterCashPayments(const db::PosSession& session) cons
         const std::optional<QString> method =
             st->isNull(1) ? std::nullopt : std::optional<QString>(st->columnText(1));
         if (isCashMethod(method)) sum += st->columnDouble(0);
+    }
+    return sum;
+}
+
+double CashSessionService::cashOfOrdersWithoutSession(const db::PosSession& session) const
+{
+    const sql::SqlValue end =
+        session.closedAt ? sql::SqlValue(*session.closedAt) : sql::SqlValue(sql::DateTime::currentDateTime());
+    // What was paid at the making: the amount paid less the payments taken
+    // after it (those count in laterCashPayments while a session is open).
+    auto st = db_.connection().prepare(
+        "SELECT i.amount_paid - COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.invoice_id = i.id), 0), "
+        "i.payment_method FROM invoices i WHERE i.pos_session_id IS NULL AND i.deleted_at IS NULL "
+        "AND i.order_type IN ('salesOrder', 'deliveryOrder') AND i.amount_paid > 0 AND i.date >= ? AND i.date <= ?");
+    st->bind(1, sql::SqlValue(session.openedAt));
+    st->bind(2, end);
+    double sum = 0.0;
+    while (st->step()) {
+        const std::optional<QString> method =
+            st->isNull(1) ? std::nullopt : std::optional<QString>(st->columnText(1));
+        const double paid = st->columnDouble(0);
+        if (paid > 0 && method && !method->trimmed().isEmpty() && isCashMethod(method)) sum += paid;
     }
     return sum;
 }

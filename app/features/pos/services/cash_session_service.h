@@ -107,6 +107,10 @@ public:
 
 private:
     [[nodiscard]] double laterCashPayments(const db::PosSession& session) const;
+    // Cash paid when they were made on sales and delivery orders made while
+    // the session was open: they carry no session, yet the money went into
+    // the drawer.
+    [[nodiscard]] double cashOfOrdersWithoutSession(const db::PosSession& session) const;
 
     AppDatabase& db_;
 };

@@ -3,35 +3,21 @@
 #include "app/core/app_logger.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
-#include "app/features/pos/services/pos_session_summary_pdf.h"
 #include "app/features/pos/widgets/cash_session_dialogs.h"
 #include "app/features/pos/widgets/cash_session_overlay.h"
 #include "app/features/pos/widgets/open_dialog.h"
 #include "app/features/pos/widgets/pos_sessions_view.h"
+#include "app/features/pos/widgets/session_summary_printing.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/models/business_rule_error.h"
-#include "app/services/printing/pdf_print_dialog.h"
-#include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QEvent>
-#include <QSizeF>
 
 namespace orvo {
 
-namespace {
-
-// The system print dialog: the printer, copies and pages the cashier picks;
-// the summary keeps its own roll page.
-QFuture<bool> printSummaryThroughDialog(const QByteArray& pdf, const QString& jobName)
-{
-    return PdfPrintDialog::print(pdf, jobName, QSizeF());
-}
-
-}  // namespace
-
 CashSessionController::CashSessionController(AppDatabase& db, QWidget* page, QWidget* area)
-    : QObject(page), db_(db), page_(page), area_(area), printer_(printSummaryThroughDialog)
+    : QObject(page), db_(db), page_(page), area_(area), printer_(printSessionSummaryThroughDialog)
 {
     overlay_ = new CashSessionOverlay([this] { showOpenSessionDialog(); }, area);
     overlay_->hide();
@@ -186,23 +172,7 @@ PosSessionsViewDetails* CashSessionController::showClosedSummary(const QString& 
 void CashSessionController::print(QWidget* dialog, const CashSessionSummary& summary,
                                   const std::optional<CashSessionCount>& count)
 {
-    const QPointer<QWidget> guard(dialog);
-    const auto failed = [guard](const QString& error) {
-        AppLogger::e(QStringLiteral("Error printing POS session summary"), error);
-        if (guard) EnhancedSnackBar::showError(guard, QStringLiteral("Print failed: ") + error);
-    };
-    try {
-        const QByteArray pdf = PosSessionSummaryPdf::render(summary, tillIsArabic(), count);
-        // The print dialog's answer may come after the till is gone: then nobody is told.
-        // The answer is dropped first: a failure handler straight on a value
-        // future reads its result even when the till went away (cancelled, no
-        // result), and this Qt then crashes.
-        (void)whileAlive(this, printer_(pdf, QStringLiteral("session-summary-%1").arg(summary.session.id)))
-            .then([](bool) {})
-            .onFailed([failed](const std::exception& error) { failed(QString::fromUtf8(error.what())); });
-    } catch (const std::exception& error) {
-        failed(QString::fromUtf8(error.what()));
-    }
+    printSessionSummary(this, dialog, printer_, summary, count);
 }
 
 }  // namespace orvo

@@ -10,6 +10,7 @@
 
 #include "app/data/tables/sales_tables.h"
 #include "app/features/pos/services/cash_session_rows.h"
+#include "app/features/pos/widgets/session_summary_printing.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -33,9 +34,7 @@ class PosSessionsViewDetails;
 class CashSessionController : public QObject {
     Q_OBJECT
 public:
-    // Hands the summary's PDF on: true once printed, false when the dialog
-    // was cancelled; a failed future reports a failed print.
-    using Printer = std::function<QFuture<bool>(const QByteArray& pdf, const QString& jobName)>;
+    using Printer = SessionSummaryPrinter;
 
     CashSessionController(AppDatabase& db, QWidget* page, QWidget* area);
     ~CashSessionController() override;

@@ -288,6 +288,12 @@ PosSessionsViewDetails* PosSessionsView::showDetails(const db::PosSession& sessi
         AppLogger::e(QStringLiteral("Error loading session details"), error);
         return nullptr;
     }
+    if (session.closedAt) {
+        dialog->enablePrint();
+        connect(dialog, &PosSessionsViewDetails::printRequested, this, [this, dialog] {
+            printSessionSummary(this, dialog, printer_, dialog->summary(), dialog->count());
+        });
+    }
     return openDialogForResult(dialog, this, std::function<void(int)>());
 }
 

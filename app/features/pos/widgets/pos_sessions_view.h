@@ -1,12 +1,14 @@
 // The history of the till's cash sessions, newest first, filtered to all,
 // open or closed ones: a card per session with its opening balance, sales
 // and orders, and for a closed one its counted balance and discrepancy; a
-// tap opens the session's details. It only reads.
+// tap opens the session's details, where a closed session's summary prints
+// again as it printed at closing. It only reads.
 // UI thread; the page that hosts it owns it; the file must outlive it.
 #pragma once
 
 #include "app/data/tables/sales_tables.h"
 #include "app/features/pos/services/cash_session_rows.h"
+#include "app/features/pos/widgets/session_summary_printing.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -98,7 +100,10 @@ public:
     [[nodiscard]] QLabel* emptyLabel() const { return empty_; }
     [[nodiscard]] QPushButton* filterChip(Filter filter) const;
     // The details of `session`; nullptr when its figures could not be read.
+    // A closed session's details offer "Print summary".
     PosSessionsViewDetails* showDetails(const db::PosSession& session);
+    // Where a printed summary goes; by default the system print dialog.
+    void setPrinter(SessionSummaryPrinter printer) { printer_ = std::move(printer); }
 
 private:
     void buildHeader(QVBoxLayout* column);
@@ -111,6 +116,7 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     QLabel* empty_ = nullptr;
+    SessionSummaryPrinter printer_ = printSessionSummaryThroughDialog;
 };
 
 }  // namespace orvo

@@ -150,9 +150,10 @@ QString OrderCardRules::dateText(const Invoice& invoice)
         .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString OrderCardRules::itemCountText(const Invoice& invoice)
+QString OrderCardRules::itemCountText(const Invoice& invoice, bool arabic)
 {
     const auto n = qint64(invoice.lines.size());
+    if (arabic) return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? "عنصر" : "عناصر"));
     return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
 }
 

@@ -87,8 +87,9 @@ const QStringList kWarehouseHeader{"Product ID",   "Product Name",  "Barcode",  
                                    "Min Stock Level", "Max Stock Level", "Reorder Point", "Updated At"};
 const QStringList kTotalsHeader{"Product ID", "Product Name", "Barcode", "QR Code", "Category",
                                 "Total Stock Quantity", "Total Display Stock Quantity", "Warehouses"};
-// Product name, barcode, QR code, category and the warehouse names are stored texts.
-const std::vector<bool> kWarehouseTexts{true, true, true, true, true};
+// Product id, name, barcode, QR code, category and the warehouse names are
+// stored texts; quantities and levels are numbers (the time stays a string).
+const std::vector<bool> kWarehouseTexts{true, true, true, true, true, false, false, false, false, false, false};
 const std::vector<bool> kTotalsTexts{true, true, true, true, true, false, false, true};
 
 void writeWarehouseBlock(TableSink& sink, const StockData& data, const Warehouse& warehouse)
@@ -153,10 +154,10 @@ StockExportResult StockExport::write(sql::Connection& connection, const QString&
         ExportNames sheets(ExportNames::Kind::sheet, {totalsSheet, QStringLiteral("History")});
         TableSink sink(path, format, {});
         for (const Warehouse& warehouse : data.warehouses) {
-            sink.startSheet(sheets.take(warehouse.name));
+            sink.startSheet(sheets.take(warehouse.name), kWarehouseTexts);
             writeWarehouseBlock(sink, data, warehouse);
         }
-        sink.startSheet(totalsSheet);
+        sink.startSheet(totalsSheet, kTotalsTexts);
         writeTotalsBlock(sink, data);
         sink.finish();
         return {path, sink.oversizedCells()};

@@ -157,21 +157,21 @@ StockExportResult StockFieldsExport::write(sql::Connection& connection, const QS
     const QStringList keys = chosenKeys(chosen);
     const FieldStockData data = readData(connection, keys.contains(QStringLiteral("image")));
     const QString totalsSheet = QStringLiteral("Total Products");
+    const std::vector<bool> texts = textColumns(keys);
     if (format == FileFormat::excel) {
         const QString path = runFolder + QStringLiteral("/products_stock.xlsx");
         const bool skip = !keys.contains(QStringLiteral("stockQuantity"));
         ExportNames sheets(ExportNames::Kind::sheet, {totalsSheet, QStringLiteral("History")});
         TableSink sink(path, format, {});
         for (const auto& [id, name] : data.warehouses) {
-            sink.startSheet(sheets.take(name));
+            sink.startSheet(sheets.take(name), texts);
             writeBlocks(data, keys, id, sink, skip);
         }
-        sink.startSheet(totalsSheet);
+        sink.startSheet(totalsSheet, texts);
         writeBlocks(data, keys, QString(), sink, false);
         sink.finish();
         return {path, sink.oversizedCells()};
     }
-    const std::vector<bool> texts = textColumns(keys);
     const QString totalsFile = QStringLiteral("Total_Products.csv");
     ExportNames files(ExportNames::Kind::csvFile, {totalsFile});
     for (const auto& [id, name] : data.warehouses) {

@@ -27,6 +27,17 @@ void startWriteback(int fd, qint64 offset, qint64 length)
 }
 }  // namespace
 
+namespace {
+// A column of the table that is no stored text holds numbers (or flags and
+// dates, which stay strings as they are no plain number).
+std::vector<bool> numberColumns(const std::vector<bool>& textColumns)
+{
+    std::vector<bool> numbers;
+    for (const bool text : textColumns) numbers.push_back(!text);
+    return numbers;
+}
+}  // namespace
+
 QString fileExtension(FileFormat format)
 {
     return format == FileFormat::csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
@@ -36,11 +47,7 @@ TableSink::TableSink(const QString& path, FileFormat format, std::vector<bool> t
 {
     if (format == FileFormat::excel) {
         book_ = std::make_unique<XlsxWorkbook>(path);
-        // A column of the table that is no stored text holds numbers (or
-        // flags and dates, which stay strings as they are no plain number).
-        std::vector<bool> numbers;
-        for (const bool text : textColumns) numbers.push_back(!text);
-        book_->setNumberColumns(std::move(numbers));
+        book_->setNumberColumns(numberColumns(textColumns));
         return;
     }
     csv_ = std::make_unique<CsvWriter>(std::move(textColumns));
@@ -55,6 +62,13 @@ TableSink::~TableSink() = default;
 void TableSink::startSheet(const QString& sheetName)
 {
     if (book_) book_->addSheet(sheetName);
+}
+
+void TableSink::startSheet(const QString& sheetName, const std::vector<bool>& textColumns)
+{
+    if (!book_) return;
+    book_->addSheet(sheetName);
+    book_->setNumberColumns(numberColumns(textColumns));
 }
 
 void TableSink::addRow(const QStringList& cells)

@@ -32,6 +32,9 @@ public:
     TableSink& operator=(const TableSink&) = delete;
 
     void startSheet(const QString& sheetName);  // workbooks only
+    // A sheet whose columns differ from the file's first: its own stored-text
+    // columns; the others hold number cells.
+    void startSheet(const QString& sheetName, const std::vector<bool>& textColumns);
     void addRow(const QStringList& cells);
     // A row of UTF-8 cells: no text copy per cell in a CSV file.
     void addUtf8Row(std::span<const QByteArrayView> cells);

@@ -157,6 +157,50 @@ TEST_F(CashSessionTest, TheDrawerExpectsTheCashTakenToTheCent)
     EXPECT_DOUBLE_EQ(scalar("SELECT COUNT(*) FROM payments WHERE invoice_id = ?", {later}), 2);
 }
 
+// A sales or delivery order made at the till carries no session, yet what was
+// paid for it in cash at the making went into the open drawer.
+TEST_F(CashSessionTest, CashPaidOnOrdersMadeDuringTheSessionIsInTheDrawer)
+{
+    const orvo::Contact rana = customer();
+    const QString cake = addProductRow(QStringLiteral("Cake"), 10.00);
+    orvo::DocumentDataService documents(*db);
+    struct Case {
+        const char* why;
+        orvo::OrderType type;
+        const char* method;
+        double paid;
+        int madeSecondsFromOpening;
+        bool deleted = false;
+        double laterCash = 0;
+    };
+    const Case cases[] = {
+        {"a sales order part paid in cash", orvo::OrderType::salesOrder, "Cash", 5.00, 10},
+        {"a delivery order paid in cash", orvo::OrderType::deliveryOrder, "Cash", 11.00, 20},
+        {"a sales order paid by card", orvo::OrderType::salesOrder, "Card", 11.00, 30},
+        {"made before the drawer opened", orvo::OrderType::salesOrder, "Cash", 7.00, -3600},
+        {"deleted since", orvo::OrderType::salesOrder, "Cash", 3.00, 40, true},
+        {"a quotation takes no money", orvo::OrderType::quotation, "Cash", 0.00, 50},
+        {"part paid, then more in cash later", orvo::OrderType::salesOrder, "Cash", 2.00, 60, false, 4.00},
+    };
+    const auto opened = QDateTime::currentDateTime().addSecs(-600);
+    db->connection().execute("INSERT INTO pos_sessions (id, user_id, opened_at, opening_balance) VALUES ('s', 'test', ?, 20)",
+                             {orvo::sql::DateTime::fromQDateTime(opened)});
+    for (const Case& c : cases) {
+        orvo::InvoiceOptions options;
+        options.paymentMethod = QString::fromLatin1(c.method);
+        options.amountPaid = c.paid;
+        const qint64 id = documents.addInvoice(opened.addSecs(c.madeSecondsFromOpening), rana, {line(cake, 1, 10.00)}, c.type,
+                                               c.paid > 0 ? orvo::PaymentStatus::partiallyPaid : orvo::PaymentStatus::unpaid,
+                                               options);
+        if (c.deleted) db->connection().execute("UPDATE invoices SET deleted_at = 1 WHERE id = ?", {id});
+        if (c.laterCash > 0) documents.addPaymentToInvoice(id, QStringLiteral("Cash"), c.laterCash);
+    }
+    const CashSessionSummary s = cash().summary(*db->posSessions().findByKey(QStringLiteral("s")));
+    EXPECT_DOUBLE_EQ(s.cashSales, 5.00 + 11.00 + 2.00) << "at the making, in cash, while open, not deleted";
+    EXPECT_DOUBLE_EQ(s.laterCashPayments, 4.00) << "the later payment counts once, as a payment";
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 20 + 18 + 4);
+}
+
 // What a document moved through the drawer, by its stored method and amount.
 TEST(CashSessionCash, WhatADocumentMovedThroughTheDrawer)
 {

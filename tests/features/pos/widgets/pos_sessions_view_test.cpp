@@ -1,6 +1,8 @@
 // The history of cash sessions on a real business file: filters, the cards'
 // figures and discrepancies, and the details of open and closed sessions.
 #include "app/features/pos/widgets/pos_sessions_view.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -10,6 +12,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +168,46 @@ TEST_F(PosSessionsViewTest, DetailsOfAnOpenAndAClosedSession)
     auto* even = view.showDetails(*db->posSessions().findByKey(QStringLiteral("even")));
     EXPECT_FALSE(even->findChild<QLabel*>(QStringLiteral("posSessionNotes"))) << "an empty note is not shown";
     even->accept();
+}
+
+TEST_F(PosSessionsViewTest, OnlyAClosedSessionPrintsItsSummaryAndAFailedPrintIsTold)
+{
+    addHistory();
+    PosSessionsView view(*db);
+    view.show();
+    std::vector<QString> jobs;
+    bool fail = false;
+    view.setPrinter([&](const QByteArray& pdf, const QString& job) {
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        jobs.push_back(job);
+        if (fail) return QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("queue gone")));
+        return QtFuture::makeReadyFuture(true);
+    });
+    struct Case {
+        const char* session;
+        bool offered;
+    };
+    for (const Case& c : {Case{"open", false}, Case{"short", true}, Case{"even", true}}) {
+        auto* details = view.showDetails(*db->posSessions().findByKey(QString::fromLatin1(c.session)));
+        ASSERT_TRUE(details) << c.session;
+        EXPECT_EQ(details->printButton()->isVisible(), c.offered) << c.session;
+        if (c.offered) {
+            const std::size_t before = jobs.size();
+            QTest::mouseClick(details->printButton(), Qt::LeftButton);
+            ASSERT_EQ(jobs.size(), before + 1) << c.session;
+            EXPECT_EQ(jobs.back(), QStringLiteral("session-summary-") + QString::fromLatin1(c.session));
+        }
+        details->accept();
+    }
+    fail = true;
+    auto* details = view.showDetails(*db->posSessions().findByKey(QStringLiteral("over")));
+    ASSERT_TRUE(details);
+    QTest::mouseClick(details->printButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const orvo::NotificationCard* card = orvo::EnhancedSnackBar::current();
+        return card && card->message() == QStringLiteral("Print failed: queue gone");
+    }, 10000)) << "the failure is told over the details";
+    details->accept();
 }
 
 TEST_F(PosSessionsViewTest, ArabicHistory)

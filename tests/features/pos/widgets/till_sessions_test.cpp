@@ -24,6 +24,7 @@
 #include "app/widgets/language_change.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/print_test_tools.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -320,6 +321,32 @@ TEST_F(TillSessionsTest, ADrawerOpenedWithTheRuleOffOwnsTheSalesAndRefundsUntilC
     QTest::mouseClick(summary->printButton(), Qt::LeftButton);
     EXPECT_EQ(printed.size(), 2u);
     summary->accept();
+
+    // Days later, from the history: the closed session prints the same page again.
+    {
+        orvo::PosSessionsView history(*db);
+        history.setPrinter([&](const QByteArray& pdf, const QString&) {
+            printed.push_back(pdf);
+            return QtFuture::makeReadyFuture(true);
+        });
+        history.show();
+        orvo::PosSessionsViewCard* card = nullptr;
+        for (auto* c : history.cards()) {
+            if (c->session().id == id) card = c;
+        }
+        ASSERT_TRUE(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        auto* again = history.findChild<orvo::PosSessionsViewDetails*>();
+        ASSERT_TRUE(again) << "a tap opens the session's details";
+        ASSERT_TRUE(again->printButton()->isVisible()) << "a closed session offers its summary";
+        QTest::mouseClick(again->printButton(), Qt::LeftButton);
+        ASSERT_EQ(printed.size(), 3u);
+        const QString atClose = orvo::test::pdfText(printed[1]);
+        for (const char* counted : {"Actual closing balance: $108.00", "Notes: coins short"})
+            EXPECT_TRUE(atClose.contains(QString::fromLatin1(counted))) << counted << "\n" << atClose.toStdString();
+        EXPECT_EQ(orvo::test::pdfText(printed[2]), atClose) << "the history prints what the close printed";
+        again->accept();
+    }
 
     // A sale after the close belongs to no drawer.
     page->addToCart(tea);
