@@ -36,9 +36,6 @@ public:
     // Whether a registration may take the place of an earlier one.
     enum class Registration { first, replaces };
 
-    static constexpr char kHome[] = "/home";
-    static constexpr char kChat[] = "/chat";
-
     // False (logged, kept in registrationErrors) when the route already has a
     // factory and `how` is not `replaces`: the earlier factory stays.
     static bool registerPage(const QString& route, Factory factory, Registration how = Registration::first);

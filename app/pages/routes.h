@@ -40,9 +40,22 @@ struct ContactDetailsArgs {
 struct StudentDetailsArgs {
     qint64 studentId = 0;
     int initialTabIndex = 0;
+    // Shown inside another record's page: no way to the student list.
+    bool isEmbedded = false;
     [[nodiscard]] QVariantMap toMap() const
     {
-        return {{QStringLiteral("studentId"), studentId}, {QStringLiteral("initialTabIndex"), initialTabIndex}};
+        return {{QStringLiteral("studentId"), studentId},
+                {QStringLiteral("initialTabIndex"), initialTabIndex},
+                {QStringLiteral("isEmbedded"), isEmbedded}};
+    }
+};
+// The attendance history of the students linked to one contact.
+struct StudentAttendanceArgs {
+    QString contactId;
+    QString contactName;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return {{QStringLiteral("contactId"), contactId}, {QStringLiteral("contactName"), contactName}};
     }
 };
 struct ProductDetailsArgs {
@@ -106,7 +119,7 @@ inline constexpr RouteWith<InvoiceDetailsArgs> invoiceDetails{{"/invoice_details
 inline constexpr RouteWith<TaskDetailsArgs> taskDetails{{"/task_details"}};
 inline constexpr RouteWith<StudentDetailsArgs> studentDetails{{"/student_details"}};
 inline constexpr Route studentForm{"/student_form"};
-inline constexpr Route studentAttendance{"/student_attendance"};
+inline constexpr RouteWith<StudentAttendanceArgs> studentAttendance{{"/student_attendance"}};
 inline constexpr Route eventAttendance{"/event_attendance"};
 inline constexpr Route createEvent{"/create_event"};
 inline constexpr Route warehouseStock{"/warehouse_stock"};

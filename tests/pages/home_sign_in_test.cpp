@@ -116,7 +116,7 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     EXPECT_FALSE(auth.isAuthenticated());
 
     POSHomePage::removeClosingHook(QStringLiteral("drafts"));
-    orvo::PageRegistry::unregisterPage(QLatin1String(orvo::PageRegistry::kHome));
+    orvo::PageRegistry::unregisterPage(orvo::routes::home.name());
     orvo::PageRegistry::unregisterLogicalPage(QStringLiteral("apps"));
 }
 

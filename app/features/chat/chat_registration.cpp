@@ -434,7 +434,7 @@ void raiseMessagesPage(const chat::ChatNavigationRequest& request)
 
 void registerChatPages()
 {
-    PageRegistry::registerPage(QLatin1String(PageRegistry::kChat), &makeChatScreen);
+    PageRegistry::registerPage(routes::chat, &makeChatScreen);
     PageRegistry::registerLogicalPage(QStringLiteral("messages"), LogicalPage{&makeMessagesPage});
     static bool listening = false;
     if (listening) return;

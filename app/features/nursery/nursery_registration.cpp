@@ -17,7 +17,7 @@ namespace orvo {
 void registerNurseryPages(const NurseryPorts& ports)
 {
     StudentsPage::warmUp();
-    PageRegistry::registerPage(QStringLiteral("/create_event"), [](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::createEvent, [](const QVariantMap& arguments) -> QWidget* {
         AppDatabase& db = AppDatabase::getInstance();
         CreateEventOptions options;
         if (arguments.contains(QStringLiteral("eventId"))) {
@@ -26,10 +26,10 @@ void registerNurseryPages(const NurseryPorts& ports)
         }
         return new CreateEventPage(db, std::move(options));
     });
-    PageRegistry::registerPage(QStringLiteral("/event_attendance"), &EventAttendancePage::routePage);
-    PageRegistry::registerPage(QStringLiteral("/student_attendance"), &StudentAttendanceDialog::routePage);
-    PageRegistry::registerPage(QStringLiteral("/student_details"), &StudentDetailsPage::routePage);
-    PageRegistry::registerPage(QStringLiteral("/student_form"), &StudentContactForm::routePage);
+    PageRegistry::registerPage(routes::eventAttendance, &EventAttendancePage::routePage);
+    PageRegistry::registerPage(routes::studentAttendance, &StudentAttendanceDialog::routePage);
+    PageRegistry::registerPage(routes::studentDetails, &StudentDetailsPage::routePage);
+    PageRegistry::registerPage(routes::studentForm, &StudentContactForm::routePage);
     PageRegistry::registerLogicalPage(QStringLiteral("attendance"), LogicalPage{[](HomeController&) -> QWidget* {
         AttendanceEventsPage::markRecentAbsences(&AppDatabase::openForWorker);
         return new AttendanceEventsPage(AttendanceEventsPageOptions{});

@@ -11,7 +11,7 @@ void registerTransferPages()
     PageRegistry::registerLogicalPage(
         QStringLiteral("transfer_orders"),
         LogicalPage{[](HomeController&) { return new TransferOrdersPage(AppDatabase::getInstance()); }});
-    PageRegistry::registerPage(QStringLiteral("/transfer_orders"),
+    PageRegistry::registerPage(routes::transferOrders,
                                [](const QVariantMap&) { return new TransferOrdersPage(AppDatabase::getInstance()); });
 }
 

@@ -52,8 +52,8 @@ void registerWarehousePages()
                                       LogicalPage{[](HomeController&) { return makeStockPage(); }});
     PageRegistry::registerLogicalPage(QStringLiteral("warehouse_management"),
                                       LogicalPage{[](HomeController&) { return makeManagementPage(); }});
-    PageRegistry::registerPage(QStringLiteral("/warehouse_stock"), [](const QVariantMap&) { return makeStockPage(); });
-    PageRegistry::registerPage(QStringLiteral("/warehouse_management"),
+    PageRegistry::registerPage(routes::warehouseStock, [](const QVariantMap&) { return makeStockPage(); });
+    PageRegistry::registerPage(routes::warehouseManagement,
                                [](const QVariantMap&) { return makeManagementPage(); });
 }
 

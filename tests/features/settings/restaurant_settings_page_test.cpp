@@ -232,7 +232,7 @@ TEST_F(RestaurantSettingsPageTest, FloorsAndTablesOpenInsideThePageAndItsCloseCo
 TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCannotStart)
 {
     switchOn("kitchen_display");
-    const QString route = QString::fromLatin1(RestaurantSettingsPage::kKitchenDisplayRoute);
+    const QString route = routes::kitchenDisplay.name();
     PageRegistry::registerPage(route, [](const QVariantMap&) {
         auto* board = new QWidget;
         board->setObjectName(QStringLiteral("orderDisplay"));

@@ -246,13 +246,13 @@ TEST_F(KitchenDisplayPageTest, InTheMainWindowTheBackArrowPopsTheBoard)
     Navigator navigator;
     navigator.setRouteFactory([](const QString& name, const QVariantMap& args) { return PageRegistry::create(name, args); });
     navigator.push(new QWidget);
-    ASSERT_TRUE(navigator.pushNamed(QLatin1String(kKitchenDisplayRoute)));
+    ASSERT_TRUE(navigator.pushNamed(routes::kitchenDisplay.name()));
     ASSERT_EQ(navigator.depth(), 2);
     auto* back = navigator.currentPage()->findChild<QToolButton*>(QStringLiteral("back"));
     ASSERT_TRUE(back);
     back->click();
     EXPECT_EQ(navigator.depth(), 1);
-    PageRegistry::unregisterPage(QLatin1String(kKitchenDisplayRoute));
+    PageRegistry::unregisterPage(routes::kitchenDisplay.name());
 }
 
 TEST_F(KitchenDisplayPageTest, UnavailableFileStates)
