@@ -116,7 +116,7 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     EXPECT_FALSE(auth.isAuthenticated());
 
     POSHomePage::removeClosingHook(QStringLiteral("drafts"));
-    orvo::PageRegistry::unregisterPage(orvo::routes::home.name());
+    orvo::PageRegistry::unregisterPage(orvo::routes::home);
     orvo::PageRegistry::unregisterLogicalPage(QStringLiteral("apps"));
 }
 

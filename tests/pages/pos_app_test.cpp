@@ -243,7 +243,7 @@ TEST_F(PosAppTest, NamedRoutes)
     EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
     EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
     delete chat;
-    orvo::PageRegistry::unregisterPage(orvo::routes::chat.name());
+    orvo::PageRegistry::unregisterPage(orvo::routes::chat);
 
     EXPECT_EQ(root->generateRoute(QStringLiteral("/reports"), {}), nullptr);
     EXPECT_EQ(root->generateRoute(QStringLiteral("/home"), {}), nullptr) << "nothing registered the home page yet";

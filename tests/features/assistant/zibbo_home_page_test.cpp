@@ -316,8 +316,8 @@ TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
         QPointer<ZibboHomePage> gone(start);
         EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
     }
-    PageRegistry::unregisterPage(routes::home.name());
-    PageRegistry::unregisterPage(routes::assistantHome.name());
+    PageRegistry::unregisterPage(routes::home);
+    PageRegistry::unregisterPage(routes::assistantHome);
     POSHomePage::setFrameHook({});
 }
 

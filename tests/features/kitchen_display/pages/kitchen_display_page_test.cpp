@@ -244,7 +244,9 @@ TEST_F(KitchenDisplayPageTest, InTheMainWindowTheBackArrowPopsTheBoard)
 {
     registerKitchenDisplayPage();
     Navigator navigator;
-    navigator.setRouteFactory([](const QString& name, const QVariantMap& args) { return PageRegistry::create(name, args); });
+    navigator.setRouteFactory([](const QString& name, const QVariantMap& args) {
+        return name == routes::kitchenDisplay.name() ? PageRegistry::create(routes::kitchenDisplay, args) : nullptr;
+    });
     navigator.push(new QWidget);
     ASSERT_TRUE(navigator.pushNamed(routes::kitchenDisplay.name()));
     ASSERT_EQ(navigator.depth(), 2);
@@ -252,7 +254,7 @@ TEST_F(KitchenDisplayPageTest, InTheMainWindowTheBackArrowPopsTheBoard)
     ASSERT_TRUE(back);
     back->click();
     EXPECT_EQ(navigator.depth(), 1);
-    PageRegistry::unregisterPage(routes::kitchenDisplay.name());
+    PageRegistry::unregisterPage(routes::kitchenDisplay);
 }
 
 TEST_F(KitchenDisplayPageTest, UnavailableFileStates)

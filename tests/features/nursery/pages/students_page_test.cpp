@@ -382,7 +382,7 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
                                                return shown.data();
                                            },
                                            PageRegistry::Registration::replaces));
-    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat.name()); });
+    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat); });
     StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>()};
     open(std::move(o));
     page->selectStudent(ali);
