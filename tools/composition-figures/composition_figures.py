@@ -269,8 +269,10 @@ def string_routes(tree):
         for match in ROUTE_CALL.finditer(text):
             arguments = call_arguments(text, match.end() - 1)
             argument = arguments[1 if "openRoute" in match.group(1) and len(arguments) > 1 else 0]
-            # A plain name passes on a route its caller chose: the caller is counted.
-            if argument.startswith("routes::") or is_declaration(arguments[0]) or re.match(r"^\w+$", argument):
+            # A plain name, or a member named route, passes on a route its caller
+            # chose: the caller is counted.
+            if (argument.startswith("routes::") or is_declaration(arguments[0]) or re.match(r"^\w+$", argument)
+                    or re.match(r"^[\w.>-]*[.>]route$", argument)):
                 continue
             if path == "app/pages/page_registry.h":
                 continue
