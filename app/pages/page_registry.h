@@ -60,8 +60,11 @@ public:
         return create(route.name(), arguments.toMap());
     }
 
-    static bool registerLogicalPage(const QString& key, LogicalPage page, Registration how = Registration::first);
-    static void unregisterLogicalPage(const QString& key);
+    static bool registerLogicalPage(PageKey key, LogicalPage page, Registration how = Registration::first)
+    {
+        return registerLogicalPage(key.name(), std::move(page), how);
+    }
+    static void unregisterLogicalPage(PageKey key) { unregisterLogicalPage(key.name()); }
     [[nodiscard]] static std::optional<LogicalPage> logicalPage(const QString& key);
     [[nodiscard]] static QStringList logicalPageKeys();
 
@@ -82,6 +85,8 @@ public:
     [[nodiscard]] static bool hasDueSubscriptions();
 
 private:
+    static bool registerLogicalPage(const QString& key, LogicalPage page, Registration how);
+    static void unregisterLogicalPage(const QString& key);
     static bool registerPage(const QString& route, Factory factory, Registration how);
     static void unregisterPage(const QString& route);
     [[nodiscard]] static bool has(const QString& route);

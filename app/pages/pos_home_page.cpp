@@ -78,7 +78,7 @@ void POSHomePage::registerRoutes(HomeServices services)
         }
         return new POSHomePage(services, initialTab);
     });
-    PageRegistry::registerLogicalPage(QStringLiteral("apps"), LogicalPage{[](HomeController& home) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::apps, LogicalPage{[](HomeController& home) -> QWidget* {
         QPointer<HomeController> guard = &home;
         return new AppsPage([guard] {
             if (guard) guard->refreshFeatureStates();

@@ -136,4 +136,42 @@ inline constexpr std::array<Route, 22> all{
 
 }  // namespace routes
 
+// A page of the main window by its logical key ("sales"): a kind of its own,
+// so a route is not handed where a key is meant (the stock page is both).
+struct PageKey {
+    const char* key;
+
+    [[nodiscard]] QString name() const { return QString::fromLatin1(key); }
+    friend bool operator==(const PageKey& a, const PageKey& b) { return QLatin1String(a.key) == QLatin1String(b.key); }
+};
+
+namespace pageKeys {
+
+inline constexpr PageKey apps{"apps"};
+inline constexpr PageKey attendance{"attendance"};
+inline constexpr PageKey calendar{"calendar"};
+inline constexpr PageKey contacts{"contacts"};
+inline constexpr PageKey expenses{"expenses"};
+inline constexpr PageKey hr{"hr"};
+inline constexpr PageKey inventory{"inventory"};
+inline constexpr PageKey messages{"messages"};
+inline constexpr PageKey pos{"pos"};
+inline constexpr PageKey productDetails{"product_details"};
+inline constexpr PageKey purchase{"purchase"};
+inline constexpr PageKey recurring{"recurring"};
+inline constexpr PageKey reports{"reports"};
+inline constexpr PageKey sales{"sales"};
+inline constexpr PageKey scheduled{"scheduled"};
+inline constexpr PageKey settings{"settings"};
+inline constexpr PageKey students{"students"};
+inline constexpr PageKey tables{"tables"};
+inline constexpr PageKey transferOrders{"transfer_orders"};
+inline constexpr PageKey warehouseManagement{"warehouse_management"};
+inline constexpr PageKey warehouseStock{"warehouse_stock"};
+
+// Every key a feature registers a page for.
+inline constexpr std::array<PageKey, 21> all{apps, attendance, calendar, contacts, expenses, hr, inventory, messages, pos, productDetails, purchase, recurring, reports, sales, scheduled, settings, students, tables, transferOrders, warehouseManagement, warehouseStock};
+
+}  // namespace pageKeys
+
 }  // namespace orvo

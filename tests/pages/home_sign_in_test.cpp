@@ -117,7 +117,7 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
 
     POSHomePage::removeClosingHook(QStringLiteral("drafts"));
     orvo::PageRegistry::unregisterPage(orvo::routes::home);
-    orvo::PageRegistry::unregisterLogicalPage(QStringLiteral("apps"));
+    orvo::PageRegistry::unregisterLogicalPage(orvo::pageKeys::apps);
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ TEST(PageRegistryRules, ASecondRegistrationIsRefusedUnlessItReplaces)
     std::unique_ptr<QWidget> replaced(PageRegistry::create(route));
     EXPECT_EQ(static_cast<QLabel*>(replaced.get())->text(), "third");
 
-    const QString key = QStringLiteral("registry_rule_key");
+    constexpr orvo::PageKey key{"registry_rule_key"};
     EXPECT_TRUE(PageRegistry::registerLogicalPage(key, LogicalPage{[](orvo::HomeController&) { return labelled("k"); }}));
     EXPECT_FALSE(PageRegistry::registerLogicalPage(key, LogicalPage{[](orvo::HomeController&) { return labelled("k2"); }}));
 
     const QStringList errors = PageRegistry::registrationErrors().mid(errorsBefore);
-    EXPECT_EQ(errors, QStringList({"route " + route.name(), "key " + key}));
+    EXPECT_EQ(errors, QStringList({"route " + route.name(), "key " + key.name()}));
     PageRegistry::unregisterPage(route);
     PageRegistry::unregisterLogicalPage(key);
 }

@@ -435,7 +435,7 @@ void raiseMessagesPage(const chat::ChatNavigationRequest& request)
 void registerChatPages()
 {
     PageRegistry::registerPage(routes::chat, &makeChatScreen);
-    PageRegistry::registerLogicalPage(QStringLiteral("messages"), LogicalPage{&makeMessagesPage});
+    PageRegistry::registerLogicalPage(pageKeys::messages, LogicalPage{&makeMessagesPage});
     static bool listening = false;
     if (listening) return;
     listening = true;

@@ -107,7 +107,7 @@ QWidget* makeContactsPage(const ContactPorts& ports)
 
 void registerContactPages(const ContactPorts& ports)
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("contacts"),
+    PageRegistry::registerLogicalPage(pageKeys::contacts,
                                       LogicalPage{[ports](HomeController&) { return makeContactsPage(ports); }});
     PageRegistry::registerPage(routes::contactDetails, [](const QVariantMap& arguments) -> QWidget* {
         const auto contact = contactOf(arguments);

@@ -30,11 +30,11 @@ void registerNurseryPages(const NurseryPorts& ports)
     PageRegistry::registerPage(routes::studentAttendance, &StudentAttendanceDialog::routePage);
     PageRegistry::registerPage(routes::studentDetails, &StudentDetailsPage::routePage);
     PageRegistry::registerPage(routes::studentForm, &StudentContactForm::routePage);
-    PageRegistry::registerLogicalPage(QStringLiteral("attendance"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::attendance, LogicalPage{[](HomeController&) -> QWidget* {
         AttendanceEventsPage::markRecentAbsences(&AppDatabase::openForWorker);
         return new AttendanceEventsPage(AttendanceEventsPageOptions{});
     }});
-    PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[ports](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::students, LogicalPage{[ports](HomeController&) -> QWidget* {
         StudentsPageOptions options{.chatRoad = ports.chatRoad};
         options.isMainUser = [] { return PostgresService::instance().isMainUser(); };
         return new StudentsPage(std::move(options));

@@ -39,7 +39,7 @@ void registerSettingsHub(SettingsHubServices services)
     SettingsMainPage::registerCategoryPage(Items::kAccount, [services](const SettingsPageContext& context) {
         return new AccountSettingsPage({services.auth, {}, {}}, context);
     });
-    PageRegistry::registerLogicalPage(QStringLiteral("settings"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::settings, LogicalPage{[](HomeController&) -> QWidget* {
         SettingsMainPageOptions options;
         options.onSettingsChanged = [] {
             CurrencyService::initialize();

@@ -9,7 +9,7 @@ namespace orvo {
 void registerTransferPages()
 {
     PageRegistry::registerLogicalPage(
-        QStringLiteral("transfer_orders"),
+        pageKeys::transferOrders,
         LogicalPage{[](HomeController&) { return new TransferOrdersPage(AppDatabase::getInstance()); }});
     PageRegistry::registerPage(routes::transferOrders,
                                [](const QVariantMap&) { return new TransferOrdersPage(AppDatabase::getInstance()); });

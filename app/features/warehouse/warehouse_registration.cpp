@@ -48,9 +48,9 @@ QWidget* makeManagementPage() { return new WarehouseManagementPage(AppDatabase::
 
 void registerWarehousePages()
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("warehouse_stock"),
+    PageRegistry::registerLogicalPage(pageKeys::warehouseStock,
                                       LogicalPage{[](HomeController&) { return makeStockPage(); }});
-    PageRegistry::registerLogicalPage(QStringLiteral("warehouse_management"),
+    PageRegistry::registerLogicalPage(pageKeys::warehouseManagement,
                                       LogicalPage{[](HomeController&) { return makeManagementPage(); }});
     PageRegistry::registerPage(routes::warehouseStock, [](const QVariantMap&) { return makeStockPage(); });
     PageRegistry::registerPage(routes::warehouseManagement,
