@@ -128,7 +128,7 @@ struct ChatUser {
 orvo::ChatScreen* openScreen(const QString& chatId, const QString& otherUserId, const QString& name, int x)
 {
     auto* screen = qobject_cast<orvo::ChatScreen*>(orvo::PageRegistry::create(
-        QLatin1String(orvo::PageRegistry::kChat),
+        orvo::routes::chat,
         {{QStringLiteral("chatId"), chatId}, {QStringLiteral("otherUserId"), otherUserId}, {QStringLiteral("chatName"), name}}));
     if (!screen) return nullptr;
     bool ready = false;

@@ -9,6 +9,7 @@
 #include "app/pages/login_failure_dialog.h"
 #include "app/pages/login_form_validator.h"
 #include "app/pages/pos_app.h"
+#include "app/pages/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/widgets/navigator.h"
 #include "app/services/connectivity/connectivity_service.h"
@@ -532,7 +533,7 @@ void LoginPage::handOverWhenSignedIn()
         for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
             if (w->objectName() == QLatin1String("authWrapper")) return;
             if (auto* navigator = qobject_cast<Navigator*>(w)) {
-                if (navigator->currentPage() == this) navigator->pushReplacementNamed(QStringLiteral("/home"));
+                if (navigator->currentPage() == this) navigator->pushReplacementNamed(routes::home.name());
                 return;
             }
         }

@@ -49,11 +49,11 @@ void MainAppHome::rebuild()
             if (self) self->navigateToApp(key);
         };
         arguments.insert(QStringLiteral("onNavigateToApp"), QVariant::fromValue(back));
-        page = PageRegistry::create(QLatin1String(kAssistantHome), arguments);
+        page = PageRegistry::create(routes::assistantHome, arguments);
         if (page) AppLogger::i(QStringLiteral("Assistant home shown"));
     } else {
         if (initialPageKey_) arguments.insert(QStringLiteral("initialPageKey"), *initialPageKey_);
-        page = PageRegistry::create(QLatin1String(PageRegistry::kHome), arguments);
+        page = PageRegistry::create(routes::home, arguments);
     }
     if (page != nullptr) {
         layout()->addWidget(page);

@@ -16,9 +16,8 @@ namespace orvo {
 class MainAppHome : public QWidget {
     Q_OBJECT
 public:
-    // The route of the assistant's start page; its factory gets the way back
-    // to the main window as the argument "onNavigateToApp".
-    static constexpr char kAssistantHome[] = "/assistant_home";
+    // The way back to the main window, the argument "onNavigateToApp" of
+    // the assistant's start page (routes::assistantHome).
     using NavigateToApp = std::function<void(const QString& pageKey)>;
 
     explicit MainAppHome(QWidget* parent = nullptr);

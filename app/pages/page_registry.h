@@ -36,24 +36,20 @@ public:
     // Whether a registration may take the place of an earlier one.
     enum class Registration { first, replaces };
 
-    static constexpr char kHome[] = "/home";
-    static constexpr char kChat[] = "/chat";
-
+    // Routes are named by their routes:: constants only (a test's own route
+    // is a Route of the test's).
     // False (logged, kept in registrationErrors) when the route already has a
     // factory and `how` is not `replaces`: the earlier factory stays.
-    static bool registerPage(const QString& route, Factory factory, Registration how = Registration::first);
     static bool registerPage(Route route, Factory factory, Registration how = Registration::first)
     {
         return registerPage(route.name(), std::move(factory), how);
     }
-    static void unregisterPage(const QString& route);
-    [[nodiscard]] static bool has(const QString& route);
+    static void unregisterPage(Route route) { unregisterPage(route.name()); }
     [[nodiscard]] static bool has(Route route) { return has(route.name()); }
     [[nodiscard]] static QStringList routes();
     // The page, or nullptr when its factory made none (a record gone). An
     // unregistered route is logged with its name and, once the program's
     // composition is complete, breaks the test build's assertion.
-    [[nodiscard]] static QWidget* create(const QString& route, const QVariantMap& arguments = {});
     [[nodiscard]] static QWidget* create(Route route, const QVariantMap& arguments = {})
     {
         return create(route.name(), arguments);
@@ -64,8 +60,11 @@ public:
         return create(route.name(), arguments.toMap());
     }
 
-    static bool registerLogicalPage(const QString& key, LogicalPage page, Registration how = Registration::first);
-    static void unregisterLogicalPage(const QString& key);
+    static bool registerLogicalPage(PageKey key, LogicalPage page, Registration how = Registration::first)
+    {
+        return registerLogicalPage(key.name(), std::move(page), how);
+    }
+    static void unregisterLogicalPage(PageKey key) { unregisterLogicalPage(key.name()); }
     [[nodiscard]] static std::optional<LogicalPage> logicalPage(const QString& key);
     [[nodiscard]] static QStringList logicalPageKeys();
 
@@ -84,6 +83,14 @@ public:
     // while none is set; an empty function removes it.
     static void setDueSubscriptionsProbe(std::function<bool()> probe);
     [[nodiscard]] static bool hasDueSubscriptions();
+
+private:
+    static bool registerLogicalPage(const QString& key, LogicalPage page, Registration how);
+    static void unregisterLogicalPage(const QString& key);
+    static bool registerPage(const QString& route, Factory factory, Registration how);
+    static void unregisterPage(const QString& route);
+    [[nodiscard]] static bool has(const QString& route);
+    [[nodiscard]] static QWidget* create(const QString& route, const QVariantMap& arguments);
 };
 
 }  // namespace orvo

@@ -53,17 +53,17 @@ POSApp::POSApp(ThemeManager* themeManager, LocaleService* localeService, Sidebar
 QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments)
 {
     if (name == QLatin1String("/login")) return new LoginPage;
-    if (name == QLatin1String("/home") || name == QLatin1String("/pos"))
-        return PageRegistry::create(QLatin1String(PageRegistry::kHome), arguments);
+    if (name == routes::home.name() || name == QLatin1String("/pos"))
+        return PageRegistry::create(routes::home, arguments);
     // The main window shows the Apps page in its own content area; this route
     // reaches it before that window exists.
     if (name == QLatin1String("/apps")) return new AppsPage;
-    if (name == QLatin1String("/chat")) {
+    if (name == routes::chat.name()) {
         QVariantMap chat = arguments;
         if (chat.value(QStringLiteral("recipientName")).toString().isEmpty())
             chat.insert(QStringLiteral("recipientName"), QStringLiteral("Chat"));
         chat.insert(QStringLiteral("isGroup"), false);
-        return PageRegistry::create(QLatin1String(PageRegistry::kChat), chat);
+        return PageRegistry::create(routes::chat, chat);
     }
     return nullptr;
 }

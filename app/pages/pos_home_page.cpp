@@ -70,7 +70,7 @@ void POSHomePage::removeClosingHook(const QString& name)
 
 void POSHomePage::registerRoutes(HomeServices services)
 {
-    PageRegistry::registerPage(QLatin1String(PageRegistry::kHome), [services](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::home, [services](const QVariantMap& arguments) {
         std::optional<QString> initialTab;
         for (const char* name : {"initialTab", "initialPageKey"}) {
             const QString key = arguments.value(QLatin1String(name)).toString();
@@ -78,7 +78,7 @@ void POSHomePage::registerRoutes(HomeServices services)
         }
         return new POSHomePage(services, initialTab);
     });
-    PageRegistry::registerLogicalPage(QStringLiteral("apps"), LogicalPage{[](HomeController& home) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::apps, LogicalPage{[](HomeController& home) -> QWidget* {
         QPointer<HomeController> guard = &home;
         return new AppsPage([guard] {
             if (guard) guard->refreshFeatureStates();

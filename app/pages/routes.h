@@ -40,9 +40,22 @@ struct ContactDetailsArgs {
 struct StudentDetailsArgs {
     qint64 studentId = 0;
     int initialTabIndex = 0;
+    // Shown inside another record's page: no way to the student list.
+    bool isEmbedded = false;
     [[nodiscard]] QVariantMap toMap() const
     {
-        return {{QStringLiteral("studentId"), studentId}, {QStringLiteral("initialTabIndex"), initialTabIndex}};
+        return {{QStringLiteral("studentId"), studentId},
+                {QStringLiteral("initialTabIndex"), initialTabIndex},
+                {QStringLiteral("isEmbedded"), isEmbedded}};
+    }
+};
+// The attendance history of the students linked to one contact.
+struct StudentAttendanceArgs {
+    QString contactId;
+    QString contactName;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        return {{QStringLiteral("contactId"), contactId}, {QStringLiteral("contactName"), contactName}};
     }
 };
 struct ProductDetailsArgs {
@@ -106,7 +119,7 @@ inline constexpr RouteWith<InvoiceDetailsArgs> invoiceDetails{{"/invoice_details
 inline constexpr RouteWith<TaskDetailsArgs> taskDetails{{"/task_details"}};
 inline constexpr RouteWith<StudentDetailsArgs> studentDetails{{"/student_details"}};
 inline constexpr Route studentForm{"/student_form"};
-inline constexpr Route studentAttendance{"/student_attendance"};
+inline constexpr RouteWith<StudentAttendanceArgs> studentAttendance{{"/student_attendance"}};
 inline constexpr Route eventAttendance{"/event_attendance"};
 inline constexpr Route createEvent{"/create_event"};
 inline constexpr Route warehouseStock{"/warehouse_stock"};
@@ -122,5 +135,43 @@ inline constexpr std::array<Route, 22> all{
     warehouseStock, warehouseManagement, transferOrders, syncSettings};
 
 }  // namespace routes
+
+// A page of the main window by its logical key ("sales"): a kind of its own,
+// so a route is not handed where a key is meant (the stock page is both).
+struct PageKey {
+    const char* key;
+
+    [[nodiscard]] QString name() const { return QString::fromLatin1(key); }
+    friend bool operator==(const PageKey& a, const PageKey& b) { return QLatin1String(a.key) == QLatin1String(b.key); }
+};
+
+namespace pageKeys {
+
+inline constexpr PageKey apps{"apps"};
+inline constexpr PageKey attendance{"attendance"};
+inline constexpr PageKey calendar{"calendar"};
+inline constexpr PageKey contacts{"contacts"};
+inline constexpr PageKey expenses{"expenses"};
+inline constexpr PageKey hr{"hr"};
+inline constexpr PageKey inventory{"inventory"};
+inline constexpr PageKey messages{"messages"};
+inline constexpr PageKey pos{"pos"};
+inline constexpr PageKey productDetails{"product_details"};
+inline constexpr PageKey purchase{"purchase"};
+inline constexpr PageKey recurring{"recurring"};
+inline constexpr PageKey reports{"reports"};
+inline constexpr PageKey sales{"sales"};
+inline constexpr PageKey scheduled{"scheduled"};
+inline constexpr PageKey settings{"settings"};
+inline constexpr PageKey students{"students"};
+inline constexpr PageKey tables{"tables"};
+inline constexpr PageKey transferOrders{"transfer_orders"};
+inline constexpr PageKey warehouseManagement{"warehouse_management"};
+inline constexpr PageKey warehouseStock{"warehouse_stock"};
+
+// Every key a feature registers a page for.
+inline constexpr std::array<PageKey, 21> all{apps, attendance, calendar, contacts, expenses, hr, inventory, messages, pos, productDetails, purchase, recurring, reports, sales, scheduled, settings, students, tables, transferOrders, warehouseManagement, warehouseStock};
+
+}  // namespace pageKeys
 
 }  // namespace orvo

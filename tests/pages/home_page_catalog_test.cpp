@@ -110,7 +110,7 @@ TEST(HomePageCatalog, TitlesLabelsAndFallbacks)
 TEST(HomePageCatalog, AnUnknownKeyShowsComingSoonAndARegisteredKeyItsPage)
 {
     HomeController home([] { return allOn(); });
-    orvo::PageRegistry::registerLogicalPage(QStringLiteral("sales"), orvo::LogicalPage{[](HomeController&) {
+    orvo::PageRegistry::registerLogicalPage(orvo::pageKeys::sales, orvo::LogicalPage{[](HomeController&) {
         auto* page = new QLabel(QStringLiteral("sales"));
         page->setObjectName(QStringLiteral("salesPage"));
         return static_cast<QWidget*>(page);
@@ -131,7 +131,7 @@ TEST(HomePageCatalog, AnUnknownKeyShowsComingSoonAndARegisteredKeyItsPage)
             EXPECT_EQ(text->text(), QStringLiteral("Coming Soon"));
         }
     }
-    orvo::PageRegistry::unregisterLogicalPage(QStringLiteral("sales"));
+    orvo::PageRegistry::unregisterLogicalPage(orvo::pageKeys::sales);
 }
 
 }  // namespace

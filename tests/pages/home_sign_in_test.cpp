@@ -116,8 +116,8 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     EXPECT_FALSE(auth.isAuthenticated());
 
     POSHomePage::removeClosingHook(QStringLiteral("drafts"));
-    orvo::PageRegistry::unregisterPage(QLatin1String(orvo::PageRegistry::kHome));
-    orvo::PageRegistry::unregisterLogicalPage(QStringLiteral("apps"));
+    orvo::PageRegistry::unregisterPage(orvo::routes::home);
+    orvo::PageRegistry::unregisterLogicalPage(orvo::pageKeys::apps);
 }
 
 }  // namespace

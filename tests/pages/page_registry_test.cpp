@@ -21,7 +21,7 @@ QWidget* labelled(const QString& text)
 
 TEST(PageRegistryRules, ASecondRegistrationIsRefusedUnlessItReplaces)
 {
-    const QString route = QStringLiteral("/registry_rule_probe");
+    constexpr orvo::Route route{"/registry_rule_probe"};
     const qsizetype errorsBefore = PageRegistry::registrationErrors().size();
     EXPECT_TRUE(PageRegistry::registerPage(route, [](const QVariantMap&) { return labelled("first"); }));
     EXPECT_FALSE(PageRegistry::registerPage(route, [](const QVariantMap&) { return labelled("second"); }));
@@ -32,12 +32,12 @@ TEST(PageRegistryRules, ASecondRegistrationIsRefusedUnlessItReplaces)
     std::unique_ptr<QWidget> replaced(PageRegistry::create(route));
     EXPECT_EQ(static_cast<QLabel*>(replaced.get())->text(), "third");
 
-    const QString key = QStringLiteral("registry_rule_key");
+    constexpr orvo::PageKey key{"registry_rule_key"};
     EXPECT_TRUE(PageRegistry::registerLogicalPage(key, LogicalPage{[](orvo::HomeController&) { return labelled("k"); }}));
     EXPECT_FALSE(PageRegistry::registerLogicalPage(key, LogicalPage{[](orvo::HomeController&) { return labelled("k2"); }}));
 
     const QStringList errors = PageRegistry::registrationErrors().mid(errorsBefore);
-    EXPECT_EQ(errors, QStringList({"route " + route, "key " + key}));
+    EXPECT_EQ(errors, QStringList({"route " + route.name(), "key " + key.name()}));
     PageRegistry::unregisterPage(route);
     PageRegistry::unregisterLogicalPage(key);
 }
@@ -46,7 +46,7 @@ TEST(PageRegistryRules, OpeningAnUnregisteredRouteIsReportedWithItsName)
 {
     QStringList reported;
     PageRegistry::setMissingRouteHandler([&reported](const QString& route) { reported << route; });
-    EXPECT_EQ(PageRegistry::create(QStringLiteral("/nowhere_at_all")), nullptr);
+    EXPECT_EQ(PageRegistry::create(orvo::Route{"/nowhere_at_all"}), nullptr);
     EXPECT_EQ(PageRegistry::create(orvo::routes::addExpense), nullptr);
     PageRegistry::setMissingRouteHandler({});
     EXPECT_EQ(reported, QStringList({"/nowhere_at_all", "/add_expense"}));

@@ -233,7 +233,7 @@ TEST_F(PosAppTest, NamedRoutes)
     release.open();
     start();
     QVariantMap seen;
-    orvo::PageRegistry::registerPage(QLatin1String(orvo::PageRegistry::kChat), [&seen](const QVariantMap& args) {
+    orvo::PageRegistry::registerPage(orvo::routes::chat, [&seen](const QVariantMap& args) {
         seen = args;
         return new QLabel(args.value(QStringLiteral("recipientName")).toString());
     });
@@ -243,7 +243,7 @@ TEST_F(PosAppTest, NamedRoutes)
     EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
     EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
     delete chat;
-    orvo::PageRegistry::unregisterPage(QLatin1String(orvo::PageRegistry::kChat));
+    orvo::PageRegistry::unregisterPage(orvo::routes::chat);
 
     EXPECT_EQ(root->generateRoute(QStringLiteral("/reports"), {}), nullptr);
     EXPECT_EQ(root->generateRoute(QStringLiteral("/home"), {}), nullptr) << "nothing registered the home page yet";

@@ -100,9 +100,11 @@ protected:
         orvo::test::applyTheme();
         orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
         SplitViewService::instance().resetForTesting();
-        for (const QString& key : orvo::HomePageCatalog::compactList(mainModulesOn())) {
-            if (key == kUnregistered) continue;
-            PageRegistry::registerLogicalPage(key, orvo::LogicalPage{[this, key](HomeController&) -> QWidget* {
+        QStringList shown = orvo::HomePageCatalog::compactList(mainModulesOn());
+        for (const orvo::PageKey pageKey : orvo::pageKeys::all) {
+            const QString key = pageKey.name();
+            if (!shown.removeOne(key) || key == kUnregistered) continue;
+            PageRegistry::registerLogicalPage(pageKey, orvo::LogicalPage{[this, key](HomeController&) -> QWidget* {
                 if (key == QLatin1String("settings")) {
                     settings = new EditableSettingsPage;
                     return settings;
@@ -114,11 +116,12 @@ protected:
                 return page;
             }});
         }
+        ASSERT_TRUE(shown.isEmpty()) << "keys shown without a PageKey: " << shown.join(QLatin1Char(' ')).toStdString();
     }
     void TearDown() override
     {
         delete window;
-        for (const QString& key : PageRegistry::logicalPageKeys()) PageRegistry::unregisterLogicalPage(key);
+        for (const orvo::PageKey key : orvo::pageKeys::all) PageRegistry::unregisterLogicalPage(key);
         POSHomePage::removeClosingHook(QStringLiteral("drafts"));
         SplitViewService::instance().resetForTesting();
     }

@@ -220,7 +220,7 @@ TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)
         const ZibboDestination to = ZibboService::destinationFor(action);
         switch (to.kind) {
         case ZibboDestination::Kind::logicalPage: EXPECT_TRUE(PageRegistry::logicalPage(to.key)); break;
-        case ZibboDestination::Kind::route: EXPECT_TRUE(PageRegistry::has(to.key)); break;
+        case ZibboDestination::Kind::route: EXPECT_TRUE(PageRegistry::has(to.route)); break;
         case ZibboDestination::Kind::message: ADD_FAILURE() << "leads nowhere: " << to.key.toStdString(); break;
         }
     }
@@ -232,7 +232,7 @@ TEST_F(CompositionTest, EveryAssistantDestinationIsARegisteredPage)
         const auto to = ZibboService::destinationFor(found);
         ASSERT_TRUE(to) << type;
         ASSERT_EQ(to->kind, ZibboDestination::Kind::route);
-        QWidget* page = PageRegistry::create(to->key, to->arguments);
+        QWidget* page = PageRegistry::create(to->route, to->arguments);
         EXPECT_TRUE(page) << type;
         if (page) page->setParent(&holder);
     }

@@ -162,10 +162,10 @@ TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
                       },
                       &typedParentIsPrimary);
     findings << check(QStringLiteral("school_student_details"),
-                      [] { return PageRegistry::create(QStringLiteral("/student_details"), {{QStringLiteral("studentId"), 1}}); });
+                      [] { return PageRegistry::create(routes::studentDetails, {{QStringLiteral("studentId"), 1}}); });
     findings << check(QStringLiteral("school_attendance_events"), [] { return logical(QStringLiteral("attendance")); });
     findings << check(QStringLiteral("school_event_attendance"),
-                      [] { return PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}); },
+                      [] { return PageRegistry::create(routes::eventAttendance, {{QStringLiteral("eventId"), 1}}); },
                       {}, &eventPanelReads);
     findings << check(QStringLiteral("school_people"), [] { return logical(QStringLiteral("hr")); });
     EXPECT_TRUE(findings.isEmpty()) << findings.join(QLatin1Char('\n')).toStdString();
@@ -210,12 +210,12 @@ TEST_F(SchoolScreens, TheContactAndPupilFormsReadInEnglishAndArabic)
     };
     findings << check(QStringLiteral("contacts_vendor_selected"), [] { return logical(QStringLiteral("contacts")); }, showBeans,
                       readsAtFull({QStringLiteral("phoneRow"), QStringLiteral("panelName")}), true);
-    findings << check(QStringLiteral("contacts_add_customer"), [] { return PageRegistry::create(QStringLiteral("/add_contact")); },
+    findings << check(QStringLiteral("contacts_add_customer"), [] { return PageRegistry::create(routes::addContact); },
                       {}, {}, true);
-    findings << check(QStringLiteral("school_add_student"), [] { return PageRegistry::create(QStringLiteral("/student_form")); },
+    findings << check(QStringLiteral("school_add_student"), [] { return PageRegistry::create(routes::studentForm); },
                       {}, readsAtFull({QStringLiteral("searchContact")}), true);
     findings << check(QStringLiteral("school_student_profile"),
-                      [] { return PageRegistry::create(QStringLiteral("/student_details"), {{QStringLiteral("studentId"), 1}}); },
+                      [] { return PageRegistry::create(routes::studentDetails, {{QStringLiteral("studentId"), 1}}); },
                       {}, readsAtFull({QStringLiteral("createProfile")}));
     static QWidget host;
     findings << check(
@@ -240,7 +240,7 @@ TEST_F(SchoolScreens, TheContactAndPupilFormsReadInEnglishAndArabic)
 TEST_F(SchoolScreens, APupilsNameLeadsFromTheBadgeOnTheArabicAttendancePage)
 {
     useLanguage(true);
-    std::unique_ptr<QWidget> page(PageRegistry::create(QStringLiteral("/event_attendance"), {{QStringLiteral("eventId"), 1}}));
+    std::unique_ptr<QWidget> page(PageRegistry::create(routes::eventAttendance, {{QStringLiteral("eventId"), 1}}));
     ASSERT_TRUE(page);
     page->resize(1280, 800);
     page->show();

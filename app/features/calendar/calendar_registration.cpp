@@ -13,11 +13,11 @@ namespace orvo {
 void registerCalendarPages(CalendarPorts ports)
 {
     // Made when the page is first shown, after sign-in: the user's file is open.
-    PageRegistry::registerLogicalPage(QStringLiteral("scheduled"), LogicalPage{[ports](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::scheduled, LogicalPage{[ports](HomeController&) -> QWidget* {
         ScheduledOrdersPageOptions options{.openSessionId = ports.openSessionId, .onOrdersChanged = ports.onOrdersChanged};
         return new ScheduledOrdersPage(AppDatabase::getInstance(), std::move(options));
     }});
-    PageRegistry::registerLogicalPage(QStringLiteral("calendar"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::calendar, LogicalPage{[](HomeController&) -> QWidget* {
         AppDatabase& db = AppDatabase::getInstance();
         return new CalendarPage(db, std::make_shared<NurseryAttendanceSource>(db), &CalendarHighlightRequest::instance());
     }});

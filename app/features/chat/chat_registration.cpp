@@ -434,8 +434,8 @@ void raiseMessagesPage(const chat::ChatNavigationRequest& request)
 
 void registerChatPages()
 {
-    PageRegistry::registerPage(QLatin1String(PageRegistry::kChat), &makeChatScreen);
-    PageRegistry::registerLogicalPage(QStringLiteral("messages"), LogicalPage{&makeMessagesPage});
+    PageRegistry::registerPage(routes::chat, &makeChatScreen);
+    PageRegistry::registerLogicalPage(pageKeys::messages, LogicalPage{&makeMessagesPage});
     static bool listening = false;
     if (listening) return;
     listening = true;

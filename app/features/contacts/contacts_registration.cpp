@@ -107,9 +107,9 @@ QWidget* makeContactsPage(const ContactPorts& ports)
 
 void registerContactPages(const ContactPorts& ports)
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("contacts"),
+    PageRegistry::registerLogicalPage(pageKeys::contacts,
                                       LogicalPage{[ports](HomeController&) { return makeContactsPage(ports); }});
-    PageRegistry::registerPage(QStringLiteral("/contact_details"), [](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::contactDetails, [](const QVariantMap& arguments) -> QWidget* {
         const auto contact = contactOf(arguments);
         if (!contact) return nullptr;
         ContactDetailsOptions options;
@@ -117,7 +117,7 @@ void registerContactPages(const ContactPorts& ports)
         options.initialTabIndex = arguments.value(QStringLiteral("initialTabIndex")).toInt();
         return new ContactDetailsPage(AppDatabase::getInstance(), std::move(options));
     });
-    PageRegistry::registerPage(QStringLiteral("/add_contact"), [](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::addContact, [](const QVariantMap& arguments) -> QWidget* {
         return new AddContactPage(AppDatabase::getInstance(), contactOf(arguments), {});
     });
 }

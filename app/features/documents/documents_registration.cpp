@@ -9,7 +9,7 @@ namespace orvo {
 
 void registerDocumentPages(const DocumentPorts& ports)
 {
-    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [ports](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::invoiceDetails, [ports](const QVariantMap& arguments) -> QWidget* {
         bool ok = false;
         const qint64 id = arguments.value(QStringLiteral("invoiceId")).toLongLong(&ok);
         if (!ok) return nullptr;

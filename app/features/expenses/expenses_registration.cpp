@@ -34,7 +34,7 @@ QWidget* makeAddExpense(const QVariantMap&)
 void registerExpensesPages()
 {
     // Made when the page is first shown, after sign-in; it loads its lists itself.
-    PageRegistry::registerLogicalPage(QStringLiteral("expenses"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::expenses, LogicalPage{[](HomeController&) -> QWidget* {
         return new ExpensesPage;
     }});
     PageRegistry::registerPage(routes::addExpense, &makeAddExpense);

@@ -10,7 +10,7 @@ void registerHrPages()
 {
     // Made when the page is first shown, after sign-in; it holds no people
     // data of its own beyond its pages, which go with it.
-    PageRegistry::registerLogicalPage(QStringLiteral("hr"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::hr, LogicalPage{[](HomeController&) -> QWidget* {
         auto* page = new HrMainPage;
         page->setAddDialog(QStringLiteral("add_employee"), [](QWidget* parent) {
             return EmployeeScreens::runAddEmployeeWizard(parent).has_value();

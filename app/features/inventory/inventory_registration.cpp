@@ -79,8 +79,8 @@ QWidget* makeAddProduct(const QVariantMap&)
 
 void registerInventoryPages()
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("inventory"), LogicalPage{&makeInventoryPage});
-    PageRegistry::registerLogicalPage(QStringLiteral("product_details"), LogicalPage{&makeInventoryPage});
+    PageRegistry::registerLogicalPage(pageKeys::inventory, LogicalPage{&makeInventoryPage});
+    PageRegistry::registerLogicalPage(pageKeys::productDetails, LogicalPage{&makeInventoryPage});
     PageRegistry::registerPage(routes::productDetails, &makeProductDetails);
     PageRegistry::registerPage(routes::addProduct, &makeAddProduct);
 }

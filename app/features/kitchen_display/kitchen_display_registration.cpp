@@ -11,7 +11,7 @@ namespace orvo {
 
 void registerKitchenDisplayPage()
 {
-    PageRegistry::registerPage(QLatin1String(kKitchenDisplayRoute), [](const QVariantMap&) -> QWidget* {
+    PageRegistry::registerPage(routes::kitchenDisplay, [](const QVariantMap&) -> QWidget* {
         auto* page = new KitchenDisplayPage([]() -> sql::Connection& { return AppDatabase::getInstance().connection(); },
                                             KitchenDisplayPage::Options{.inMainWindow = true});
         QObject::connect(page, &KitchenDisplayPage::backRequested, page, [] {

@@ -17,7 +17,7 @@ namespace orvo {
 void registerNurseryPages(const NurseryPorts& ports)
 {
     StudentsPage::warmUp();
-    PageRegistry::registerPage(QStringLiteral("/create_event"), [](const QVariantMap& arguments) -> QWidget* {
+    PageRegistry::registerPage(routes::createEvent, [](const QVariantMap& arguments) -> QWidget* {
         AppDatabase& db = AppDatabase::getInstance();
         CreateEventOptions options;
         if (arguments.contains(QStringLiteral("eventId"))) {
@@ -26,15 +26,15 @@ void registerNurseryPages(const NurseryPorts& ports)
         }
         return new CreateEventPage(db, std::move(options));
     });
-    PageRegistry::registerPage(QStringLiteral("/event_attendance"), &EventAttendancePage::routePage);
-    PageRegistry::registerPage(QStringLiteral("/student_attendance"), &StudentAttendanceDialog::routePage);
-    PageRegistry::registerPage(QStringLiteral("/student_details"), &StudentDetailsPage::routePage);
-    PageRegistry::registerPage(QStringLiteral("/student_form"), &StudentContactForm::routePage);
-    PageRegistry::registerLogicalPage(QStringLiteral("attendance"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerPage(routes::eventAttendance, &EventAttendancePage::routePage);
+    PageRegistry::registerPage(routes::studentAttendance, &StudentAttendanceDialog::routePage);
+    PageRegistry::registerPage(routes::studentDetails, &StudentDetailsPage::routePage);
+    PageRegistry::registerPage(routes::studentForm, &StudentContactForm::routePage);
+    PageRegistry::registerLogicalPage(pageKeys::attendance, LogicalPage{[](HomeController&) -> QWidget* {
         AttendanceEventsPage::markRecentAbsences(&AppDatabase::openForWorker);
         return new AttendanceEventsPage(AttendanceEventsPageOptions{});
     }});
-    PageRegistry::registerLogicalPage(QStringLiteral("students"), LogicalPage{[ports](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::students, LogicalPage{[ports](HomeController&) -> QWidget* {
         StudentsPageOptions options{.chatRoad = ports.chatRoad};
         options.isMainUser = [] { return PostgresService::instance().isMainUser(); };
         return new StudentsPage(std::move(options));

@@ -48,7 +48,7 @@ void registerPosPages(TillPagePorts ports)
     // Receipts, documents, labels and tickets reach the system print dialog through it.
     printing::installSystemPrintDialog();
     // Made when the page is first shown, after sign-in: the user's file is open.
-    PageRegistry::registerLogicalPage(QStringLiteral("pos"), LogicalPage{[](HomeController& home) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::pos, LogicalPage{[](HomeController& home) -> QWidget* {
         auto* till = new TillPage(AppDatabase::getInstance(), registeredPorts());
         liveTill() = till;
         // "Show in Calendar" after scheduling: the calendar page takes the highlight when it is made.

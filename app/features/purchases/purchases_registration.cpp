@@ -69,7 +69,7 @@ QWidget* makePurchasePage(const PurchasePorts& ports)
 
 void registerPurchasePages(const PurchasePorts& ports)
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("purchase"),
+    PageRegistry::registerLogicalPage(pageKeys::purchase,
                                       LogicalPage{[ports](HomeController&) { return makePurchasePage(ports); }});
 }
 

@@ -26,7 +26,7 @@ QWidget* makeRecurringPage(HomeController& home)
 void registerRecurringFeature()
 {
     PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
-    PageRegistry::registerLogicalPage(QStringLiteral("recurring"), LogicalPage{&makeRecurringPage});
+    PageRegistry::registerLogicalPage(pageKeys::recurring, LogicalPage{&makeRecurringPage});
 }
 
 }  // namespace orvo

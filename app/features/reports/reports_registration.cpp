@@ -8,7 +8,7 @@ namespace orvo {
 void registerReportPages()
 {
     // Made after sign-in: the kept report is the signed-in user's.
-    PageRegistry::registerLogicalPage(QStringLiteral("reports"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::reports, LogicalPage{[](HomeController&) -> QWidget* {
         return new SalesReportPage();
     }});
 }

@@ -40,7 +40,7 @@ void linkTill()
         }
         return page;
     };
-    PageRegistry::registerLogicalPage(QStringLiteral("pos"), linked, PageRegistry::Registration::replaces);
+    PageRegistry::registerLogicalPage(pageKeys::pos, linked, PageRegistry::Registration::replaces);
 }
 
 void openInTill(const QPointer<HomeController>& controller, const QString& tableId, const Invoice& invoice)
@@ -59,7 +59,7 @@ void openInTill(const QPointer<HomeController>& controller, const QString& table
 void registerTablesPages()
 {
     linkTill();
-    PageRegistry::registerLogicalPage(QStringLiteral("tables"), LogicalPage{[](HomeController& home) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::tables, LogicalPage{[](HomeController& home) -> QWidget* {
         QPointer<HomeController> controller(&home);
         return new TablesManagementPage(
             AppDatabase::getInstance(),

@@ -154,7 +154,7 @@ QWidget* makeContactOrdersPage(const SalesOrdersPorts& ports, const QVariantMap&
 
 void registerSalesOrdersPages(const SalesOrdersPorts& ports)
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("sales"),
+    PageRegistry::registerLogicalPage(pageKeys::sales,
                                       LogicalPage{[ports](HomeController&) { return makeSalesOrdersPage(ports); }});
     PageRegistry::registerPage(routes::contactOrders,
                                [ports](const QVariantMap& arguments) { return makeContactOrdersPage(ports, arguments); });

@@ -34,12 +34,12 @@ void registerSettingsHub(SettingsHubServices services)
     });
     // The sync screens register their page by route; the hub shows it as a category.
     SettingsMainPage::registerCategoryPage(Items::kSync, [](const SettingsPageContext&) {
-        return PageRegistry::create(QStringLiteral("/sync_settings"));
+        return PageRegistry::create(routes::syncSettings);
     });
     SettingsMainPage::registerCategoryPage(Items::kAccount, [services](const SettingsPageContext& context) {
         return new AccountSettingsPage({services.auth, {}, {}}, context);
     });
-    PageRegistry::registerLogicalPage(QStringLiteral("settings"), LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::settings, LogicalPage{[](HomeController&) -> QWidget* {
         SettingsMainPageOptions options;
         options.onSettingsChanged = [] {
             CurrencyService::initialize();

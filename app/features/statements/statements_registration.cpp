@@ -27,7 +27,7 @@ QWidget* makeContactStatementPage(const QVariantMap& arguments)
 
 void registerStatementsPages()
 {
-    PageRegistry::registerPage(QStringLiteral("/contact_statement"), &makeContactStatementPage);
+    PageRegistry::registerPage(routes::contactStatement, &makeContactStatementPage);
 }
 
 }  // namespace orvo

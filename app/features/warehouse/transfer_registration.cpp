@@ -9,9 +9,9 @@ namespace orvo {
 void registerTransferPages()
 {
     PageRegistry::registerLogicalPage(
-        QStringLiteral("transfer_orders"),
+        pageKeys::transferOrders,
         LogicalPage{[](HomeController&) { return new TransferOrdersPage(AppDatabase::getInstance()); }});
-    PageRegistry::registerPage(QStringLiteral("/transfer_orders"),
+    PageRegistry::registerPage(routes::transferOrders,
                                [](const QVariantMap&) { return new TransferOrdersPage(AppDatabase::getInstance()); });
 }
 

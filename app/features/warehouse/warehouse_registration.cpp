@@ -48,12 +48,12 @@ QWidget* makeManagementPage() { return new WarehouseManagementPage(AppDatabase::
 
 void registerWarehousePages()
 {
-    PageRegistry::registerLogicalPage(QStringLiteral("warehouse_stock"),
+    PageRegistry::registerLogicalPage(pageKeys::warehouseStock,
                                       LogicalPage{[](HomeController&) { return makeStockPage(); }});
-    PageRegistry::registerLogicalPage(QStringLiteral("warehouse_management"),
+    PageRegistry::registerLogicalPage(pageKeys::warehouseManagement,
                                       LogicalPage{[](HomeController&) { return makeManagementPage(); }});
-    PageRegistry::registerPage(QStringLiteral("/warehouse_stock"), [](const QVariantMap&) { return makeStockPage(); });
-    PageRegistry::registerPage(QStringLiteral("/warehouse_management"),
+    PageRegistry::registerPage(routes::warehouseStock, [](const QVariantMap&) { return makeStockPage(); });
+    PageRegistry::registerPage(routes::warehouseManagement,
                                [](const QVariantMap&) { return makeManagementPage(); });
 }
 

@@ -297,7 +297,7 @@ TEST_F(ZibboHomePageTest, GrabsThePageWithItsMenuAndAnswersInBothLanguages) {
 
 TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
     QVariantMap homeArguments;
-    PageRegistry::registerPage(QLatin1String(PageRegistry::kHome), [&](const QVariantMap& arguments) {
+    PageRegistry::registerPage(routes::home, [&](const QVariantMap& arguments) {
         homeArguments = arguments;
         return new QWidget;
     });
@@ -316,8 +316,8 @@ TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
         QPointer<ZibboHomePage> gone(start);
         EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
     }
-    PageRegistry::unregisterPage(QLatin1String(PageRegistry::kHome));
-    PageRegistry::unregisterPage(QLatin1String(MainAppHome::kAssistantHome));
+    PageRegistry::unregisterPage(routes::home);
+    PageRegistry::unregisterPage(routes::assistantHome);
     POSHomePage::setFrameHook({});
 }
 

@@ -17,16 +17,19 @@
 namespace orvo {
 namespace {
 
+constexpr Route kProbe{"/assistant_probe"};
+constexpr Route kNowhere{"/nowhere"};
+
 class ZibboPageNavigatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PageRegistry::registerPage("/assistant_probe", [](const QVariantMap& arguments) -> QWidget* {
+        PageRegistry::registerPage(kProbe, [](const QVariantMap& arguments) -> QWidget* {
             if (arguments.value("id").toString() == "gone") return nullptr;
             return new QLabel(arguments.value("id").toString());
         });
     }
-    void TearDown() override { PageRegistry::unregisterPage("/assistant_probe"); }
+    void TearDown() override { PageRegistry::unregisterPage(kProbe); }
 
     ZibboPageNavigator navigator(HomeController* home = nullptr)
     {
@@ -42,12 +45,12 @@ TEST_F(ZibboPageNavigatorTest, RoutesArePushedAndMissingOnesSaid)
 {
     using Kind = ZibboDestination::Kind;
     auto nav = navigator();
-    nav.open({Kind::route, "/assistant_probe", {{"id", "p1"}}});
+    nav.open({Kind::route, "/assistant_probe", {{"id", "p1"}}, kProbe});
     ASSERT_TRUE(pushed);
     EXPECT_EQ(static_cast<QLabel*>(pushed.get())->text(), "p1");
 
-    nav.open({Kind::route, "/assistant_probe", {{"id", "gone"}}});
-    nav.open({Kind::route, "/nowhere", {}});
+    nav.open({Kind::route, "/assistant_probe", {{"id", "gone"}}, kProbe});
+    nav.open({Kind::route, "/nowhere", {}, kNowhere});
     nav.open({Kind::message, "Product not found", {}});
     EXPECT_EQ(said, QStringList({"Not found", "This page is not available yet", "Product not found"}));
 }

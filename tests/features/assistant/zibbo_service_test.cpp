@@ -106,10 +106,10 @@ TEST_F(ZibboServiceTest, PickedRecordsOpenTheirPagesOrSaySoWhenGone)
     service().navigateToResult(result("expense", "e1"));
 
     const std::vector<ZibboDestination> expected{
-        {Kind::route, "/product_details", {{"productId", "p1"}}},
+        {Kind::route, "/product_details", {{"productId", "p1"}}, routes::productDetails},
         {Kind::message, "Product not found", {}},
-        {Kind::route, "/contact_details", {{"contactId", "c1"}, {"initialTabIndex", 0}}},
-        {Kind::route, "/invoice_details", {{"invoiceId", qint64(12)}}},
+        {Kind::route, "/contact_details", {{"contactId", "c1"}, {"initialTabIndex", 0}}, routes::contactDetails},
+        {Kind::route, "/invoice_details", {{"invoiceId", qint64(12)}}, routes::invoiceDetails},
     };
     EXPECT_EQ(navigator.opened, expected);
 }

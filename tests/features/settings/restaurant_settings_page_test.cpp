@@ -232,15 +232,15 @@ TEST_F(RestaurantSettingsPageTest, FloorsAndTablesOpenInsideThePageAndItsCloseCo
 TEST_F(RestaurantSettingsPageTest, OrderDisplayOpensInThisWindowWhenItsProcessCannotStart)
 {
     switchOn("kitchen_display");
-    const QString route = QString::fromLatin1(RestaurantSettingsPage::kKitchenDisplayRoute);
+    const Route route = routes::kitchenDisplay;
     PageRegistry::registerPage(route, [](const QVariantMap&) {
         auto* board = new QWidget;
         board->setObjectName(QStringLiteral("orderDisplay"));
         return board;
     });
     // Gone however the test ends: later tests in this process must not find it.
-    const std::unique_ptr<const QString, void (*)(const QString*)> unregister(
-        &route, [](const QString* r) { PageRegistry::unregisterPage(*r); });
+    const std::unique_ptr<const Route, void (*)(const Route*)> unregister(
+        &route, [](const Route* r) { PageRegistry::unregisterPage(*r); });
     Navigator navigator;
     navigator.push(new QWidget);
     ASSERT_EQ(Navigator::root(), &navigator);

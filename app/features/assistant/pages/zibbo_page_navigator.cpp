@@ -39,9 +39,9 @@ void ZibboPageNavigator::open(const ZibboDestination& destination)
         AppLogger::i(QStringLiteral("Assistant opened page ") + destination.key);
         return;
     case ZibboDestination::Kind::route: {
-        QWidget* page = PageRegistry::create(destination.key, destination.arguments);
+        QWidget* page = PageRegistry::create(destination.route, destination.arguments);
         if (!page) {
-            say(PageRegistry::has(destination.key) ? QStringLiteral("Not found")
+            say(PageRegistry::has(destination.route) ? QStringLiteral("Not found")
                                                     : QStringLiteral("This page is not available yet"));
             return;
         }

@@ -3,6 +3,8 @@
 // screens' navigator carries it out through the page registry. Writes nothing.
 #pragma once
 
+#include "app/pages/routes.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -11,8 +13,9 @@ namespace orvo {
 struct ZibboDestination {
     enum class Kind { logicalPage, route, message };
     Kind kind = Kind::message;
-    QString key;  // the logical key, the route, or the message text
+    QString key;  // the logical key, the route's name, or the message text
     QVariantMap arguments;
+    Route route{""};  // the page route, for Kind::route
 
     bool operator==(const ZibboDestination&) const = default;
 };

@@ -39,12 +39,12 @@ std::optional<qint64> numberOf(const QString& id)
 template <class Arguments>
 ZibboDestination route(RouteWith<Arguments> page, const Arguments& arguments)
 {
-    return {ZibboDestination::Kind::route, page.name(), arguments.toMap()};
+    return {ZibboDestination::Kind::route, page.name(), arguments.toMap(), page};
 }
 
 ZibboDestination route(Route page)
 {
-    return {ZibboDestination::Kind::route, page.name(), {}};
+    return {ZibboDestination::Kind::route, page.name(), {}, page};
 }
 
 }  // namespace

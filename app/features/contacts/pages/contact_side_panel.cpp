@@ -419,8 +419,7 @@ bool ContactSidePanel::eventFilter(QObject* watched, QEvent* event)
 void ContactSidePanel::openAttendance()
 {
     if (!contact_.id) return;
-    ContactWidgets::openRoute(this, QStringLiteral("/student_attendance"),
-                              {{QStringLiteral("contactId"), *contact_.id}, {QStringLiteral("contactName"), contact_.name}});
+    ContactWidgets::openRoute(this, routes::studentAttendance, routes::StudentAttendanceArgs{*contact_.id, contact_.name});
 }
 
 ContactSidePanel::Tile ContactSidePanel::figureTile(QWidget* parent, const QString& caption, char16_t glyph,

@@ -506,8 +506,8 @@ void ContactDetailsPage::viewLinkedStudent()
     if (!linkedStudent_) return;
     // The link may change on the student's page: read it again when that page goes.
     QPointer<ContactDetailsPage> self(this);
-    ContactWidgets::openRoute(this, QStringLiteral("/student_details"),
-                              {{QStringLiteral("studentId"), linkedStudent_->id}, {QStringLiteral("isEmbedded"), true}},
+    ContactWidgets::openRoute(this, routes::studentDetails,
+                              routes::StudentDetailsArgs{.studentId = linkedStudent_->id, .isEmbedded = true},
                               [self] {
                                   if (self) self->deferForContact([self] { self->loadLinkedStudent(); });
                               });

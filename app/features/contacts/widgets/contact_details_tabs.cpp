@@ -370,9 +370,8 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         {contactText("Attendance", "الحضور"), 0xe86c, theme.colors.success,
          [this] {
              if (current_.id)
-                 ContactWidgets::openRoute(this, QStringLiteral("/student_attendance"),
-                                           {{QStringLiteral("contactId"), *current_.id},
-                                            {QStringLiteral("contactName"), current_.name}});
+                 ContactWidgets::openRoute(this, routes::studentAttendance,
+                                           routes::StudentAttendanceArgs{*current_.id, current_.name});
          }},
         {contactText("Notes", "الملاحظات"), 0xe06f, theme.colors.accentPurple, [this] { tabs_->setCurrentIndex(2); }},
     };
@@ -467,8 +466,7 @@ void ContactDetailsPage::showContactOrders()
             EnhancedSnackBar::showInfo(this, contactText("No orders found for ", "لم يتم العثور على طلبات لـ ") + current_.name);
             return;
         }
-        ContactWidgets::openRoute(this, QStringLiteral("/contact_orders"),
-                                  {{QStringLiteral("contactId"), *current_.id}, {QStringLiteral("contactName"), current_.name}});
+        ContactWidgets::openRoute(this, routes::contactOrders, routes::ContactOrdersArgs{*current_.id, current_.name});
     } catch (const std::exception& error) {
         EnhancedSnackBar::showError(this, contactText("Error loading orders: ", "خطأ في تحميل الطلبات: ") +
                                               QString::fromUtf8(error.what()));

@@ -122,7 +122,7 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
         const auto onChanged = onChanged_;
         close();
         // The task page reloads the opener's figures when it goes.
-        if (opener && ContactWidgets::openRoute(opener, QStringLiteral("/task_details"), {{QStringLiteral("taskId"), id}}) &&
+        if (opener && ContactWidgets::openRoute(opener, routes::taskDetails, routes::TaskDetailsArgs{id}) &&
             onChanged)
             onChanged();
     });

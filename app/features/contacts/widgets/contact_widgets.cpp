@@ -112,11 +112,9 @@ QPixmap ContactWidgets::avatarPixmap(const std::optional<QByteArray>& image, cha
     return canvas;
 }
 
-bool ContactWidgets::openRoute(QWidget* from, const QString& route, const QVariantMap& arguments,
-                               std::function<void()> onPopped)
+bool ContactWidgets::openPage(QWidget* from, QWidget* page, std::function<void()> onPopped)
 {
     // Nothing when the record behind the route is gone.
-    QWidget* page = PageRegistry::create(route, arguments);
     if (!page) return false;
     Navigator* navigator = nullptr;
     for (QWidget* w = from; w && !navigator; w = w->parentWidget()) navigator = qobject_cast<Navigator*>(w);

@@ -3,6 +3,8 @@
 // through the page registry. UI thread.
 #pragma once
 
+#include "app/pages/page_registry.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -36,10 +38,17 @@ public:
     // Creates the page registered for `route` and pushes it on the navigator
     // around `from` (else the root one); false when the route's page made nothing.
     // `onPopped` runs when that page leaves the navigator.
-    static bool openRoute(QWidget* from, const QString& route, const QVariantMap& arguments,
-                          std::function<void()> onPopped = {});
+    template <class Arguments>
+    static bool openRoute(QWidget* from, RouteWith<Arguments> route, const Arguments& arguments,
+                          std::function<void()> onPopped = {})
+    {
+        return openPage(from, PageRegistry::open(route, arguments), std::move(onPopped));
+    }
     // Removes and deletes every item of the widget's layout.
     static void clearLayout(QWidget* widget);
+
+private:
+    static bool openPage(QWidget* from, QWidget* page, std::function<void()> onPopped);
 };
 
 }  // namespace orvo

@@ -151,19 +151,19 @@ void InventoryPage::rebuildTabs()
         char16_t icon;
         const char* english;
         const char* arabic;
-        const char* key;
+        Route route;
     };
     std::vector<Extra> extras;
     if (warehouseEnabled_) {
-        extras.push_back({"warehousesCard", 0xebb8, "Warehouses", "المستودعات", "warehouse_management"});
-        extras.push_back({"transfersCard", 0xe8d4, "Transfers", "التحويلات", "transfer_orders"});
+        extras.push_back({"warehousesCard", 0xebb8, "Warehouses", "المستودعات", routes::warehouseManagement});
+        extras.push_back({"transfersCard", 0xe8d4, "Transfers", "التحويلات", routes::transferOrders});
     }
-    extras.push_back({"stockCard", 0xef3e, "Stock", "المخزون", "warehouse_stock"});
+    extras.push_back({"stockCard", 0xef3e, "Stock", "المخزون", routes::warehouseStock});
     for (const Extra& extra : extras) {
         QToolButton* card = cardButton(tabsLayer_, QString::fromLatin1(extra.name), extra.icon,
                                        productText(extra.english, extra.arabic));
         const int index = tabs_->count();
-        tabs_->addWidget(registryPage(QString::fromLatin1(extra.key)));
+        tabs_->addWidget(registryPage(extra.route));
         connect(card, &QToolButton::clicked, this, [this, index] { setCurrentTab(index); });
         cardRow_->insertWidget(cardRow_->count() - 1, card);
         cards_.push_back(card);
@@ -172,9 +172,9 @@ void InventoryPage::rebuildTabs()
     setCurrentTab(0);
 }
 
-QWidget* InventoryPage::registryPage(const QString& key)
+QWidget* InventoryPage::registryPage(Route route)
 {
-    if (QWidget* made = PageRegistry::create(QStringLiteral("/") + key)) return made;
+    if (QWidget* made = PageRegistry::create(route)) return made;
     // The composition registers each card's page: the registry has logged the
     // missing one (and asserts on it in the test build); the tab stays empty.
     return new QWidget;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/models/product.h"
+#include "app/pages/routes.h"
 #include "app/pages/unsaved_changes_page.h"
 
 #include <QWidget>
@@ -75,7 +76,7 @@ private:
     void closeDetails(const std::optional<Product>& saved);
     void watchTables();
     void applyTableChanges();
-    [[nodiscard]] QWidget* registryPage(const QString& key);
+    [[nodiscard]] QWidget* registryPage(Route route);
 
     AppDatabase& db_;
     std::unique_ptr<InventoryPrompts> prompts_;

@@ -890,7 +890,7 @@ void StudentsPage::startChatWithContact(const Contact& contact)
             // The conversation covers the window: its way back returns to this page as it was.
             auto shown = std::make_shared<QPointer<QWidget>>();
             const std::function<void()> back = [shown] { Navigator::leave(*shown); };
-            if (QWidget* chat = PageRegistry::create(QLatin1String(PageRegistry::kChat),
+            if (QWidget* chat = PageRegistry::create(routes::chat,
                                                      {{QStringLiteral("conversationId"), *r.conversationId},
                                                       {QStringLiteral("chatName"), r.displayName},
                                                       {QStringLiteral("isGroup"), false},

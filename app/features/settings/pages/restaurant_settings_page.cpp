@@ -51,7 +51,7 @@ int formatIndex(TableNumberFormat format)
 // The order display as a page of the main window, closed by its back arrow.
 void pushDisplayPage()
 {
-    const QString route = QString::fromLatin1(RestaurantSettingsPage::kKitchenDisplayRoute);
+    const Route route = routes::kitchenDisplay;
     Navigator* navigator = Navigator::root();
     if (!navigator || !PageRegistry::has(route)) {
         AppLogger::w(QStringLiteral("No order display page to open in this window"));

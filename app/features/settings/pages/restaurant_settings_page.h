@@ -31,7 +31,7 @@ struct RestaurantSettingsOptions {
     // The business file the floors and tables view works on; null: the open one.
     AppDatabase* database = nullptr;
     // Shows the order display inside this window when its own process cannot
-    // start; empty: pushes kKitchenDisplayRoute on the root navigator.
+    // start; empty: pushes routes::kitchenDisplay on the root navigator.
     std::function<void()> openDisplayInWindow;
     // The program started for the order display; empty: this program.
     QString displayProgram;
@@ -40,9 +40,6 @@ struct RestaurantSettingsOptions {
 class RestaurantSettingsPage : public QWidget, public SettingsCategoryPage {
     Q_OBJECT
 public:
-    // The route of the order display page inside the main window.
-    static constexpr char kKitchenDisplayRoute[] = "/kitchen_display";
-
     RestaurantSettingsPage(RestaurantSettingsOptions options, const SettingsPageContext& context,
                            QWidget* parent = nullptr);
 

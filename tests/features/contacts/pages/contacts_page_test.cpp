@@ -426,7 +426,7 @@ TEST_F(ContactsPageTest, TheEnvelopeOpensTheChatAndAContactWithoutAUserNameSaysW
     ASSERT_TRUE(PageRegistry::registerPage(
         routes::chat, [&](const QVariantMap& arguments) { chatArguments = arguments; return new QWidget; },
         PageRegistry::Registration::replaces));
-    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat.name()); });
+    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat); });
     std::vector<Contact> list = many(3);
     list[1].username = QStringLiteral("sam");
     list[1].phoneNumber = QStringLiteral("+96170123456");
@@ -502,12 +502,12 @@ TEST_F(ContactsPageTest, TheStatementGoesBackToTheDetailsAndOpensATappedDocument
     std::function<void()> back;
     InvoiceTap tap;
     QVariantMap opened;
-    PageRegistry::registerPage(QStringLiteral("/contact_statement"), [&](const QVariantMap& args) -> QWidget* {
+    PageRegistry::registerPage(routes::contactStatement, [&](const QVariantMap& args) -> QWidget* {
         back = args.value(QStringLiteral("onBack")).value<std::function<void()>>();
         tap = args.value(QStringLiteral("onInvoiceTap")).value<InvoiceTap>();
         return new QWidget;
     });
-    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [&](const QVariantMap& args) -> QWidget* {
+    PageRegistry::registerPage(routes::invoiceDetails, [&](const QVariantMap& args) -> QWidget* {
         opened = args;
         return new QWidget;
     });
@@ -524,8 +524,8 @@ TEST_F(ContactsPageTest, TheStatementGoesBackToTheDetailsAndOpensATappedDocument
     EXPECT_EQ(panel->view(), ContactSidePanel::View::statement);
     back();
     EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
-    PageRegistry::unregisterPage(QStringLiteral("/contact_statement"));
-    PageRegistry::unregisterPage(QStringLiteral("/invoice_details"));
+    PageRegistry::unregisterPage(routes::contactStatement);
+    PageRegistry::unregisterPage(routes::invoiceDetails);
 }
 
 // A page pushed in the panel (the orders, the statement, a document) goes
@@ -539,12 +539,12 @@ TEST_F(ContactsPageTest, EscapeAndAltLeftLeadBackFromThePanelsPages)
         edit->setObjectName(QLatin1String(name));
         return edit;
     };
-    PageRegistry::registerPage(QStringLiteral("/contact_orders"), [&](const QVariantMap&) -> QWidget* { return field("orders"); });
-    PageRegistry::registerPage(QStringLiteral("/contact_statement"), [&](const QVariantMap& args) -> QWidget* {
+    PageRegistry::registerPage(routes::contactOrders, [&](const QVariantMap&) -> QWidget* { return field("orders"); });
+    PageRegistry::registerPage(routes::contactStatement, [&](const QVariantMap& args) -> QWidget* {
         tap = args.value(QStringLiteral("onInvoiceTap")).value<InvoiceTap>();
         return field("statement");
     });
-    PageRegistry::registerPage(QStringLiteral("/invoice_details"), [&](const QVariantMap&) -> QWidget* { return field("document"); });
+    PageRegistry::registerPage(routes::invoiceDetails, [&](const QVariantMap&) -> QWidget* { return field("document"); });
     auto page = makePage(many(2));
     page->show();
     QApplication::setActiveWindow(page.get());
@@ -572,8 +572,8 @@ TEST_F(ContactsPageTest, EscapeAndAltLeftLeadBackFromThePanelsPages)
     EXPECT_EQ(panel->view(), ContactSidePanel::View::statement);
     press("statement", Qt::Key_Escape, Qt::NoModifier);
     EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
-    for (const char* route : {"/contact_orders", "/contact_statement", "/invoice_details"})
-        PageRegistry::unregisterPage(QLatin1String(route));
+    for (const Route route : std::initializer_list<Route>{routes::contactOrders, routes::contactStatement, routes::invoiceDetails})
+        PageRegistry::unregisterPage(route);
 }
 
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)

@@ -68,7 +68,7 @@ protected:
         prompts.priceSheet = [](QWidget*, const InventoryFilter&) { return std::nullopt; };
         prompts.chooseWarehouse = [](QWidget*) { return std::nullopt; };
         // The stock card's tab holds the page registered for it.
-        PageRegistry::registerPage(QStringLiteral("/warehouse_stock"), [](const QVariantMap&) {
+        PageRegistry::registerPage(routes::warehouseStock, [](const QVariantMap&) {
             auto* stock = new QLabel(QStringLiteral("stock"));
             stock->setObjectName(QStringLiteral("registeredStockPage"));
             return stock;
@@ -77,7 +77,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        PageRegistry::unregisterPage(QStringLiteral("/warehouse_stock"));
+        PageRegistry::unregisterPage(routes::warehouseStock);
         DataServiceFixture::TearDown();
     }
 

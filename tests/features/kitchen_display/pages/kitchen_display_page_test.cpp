@@ -244,15 +244,17 @@ TEST_F(KitchenDisplayPageTest, InTheMainWindowTheBackArrowPopsTheBoard)
 {
     registerKitchenDisplayPage();
     Navigator navigator;
-    navigator.setRouteFactory([](const QString& name, const QVariantMap& args) { return PageRegistry::create(name, args); });
+    navigator.setRouteFactory([](const QString& name, const QVariantMap& args) {
+        return name == routes::kitchenDisplay.name() ? PageRegistry::create(routes::kitchenDisplay, args) : nullptr;
+    });
     navigator.push(new QWidget);
-    ASSERT_TRUE(navigator.pushNamed(QLatin1String(kKitchenDisplayRoute)));
+    ASSERT_TRUE(navigator.pushNamed(routes::kitchenDisplay.name()));
     ASSERT_EQ(navigator.depth(), 2);
     auto* back = navigator.currentPage()->findChild<QToolButton*>(QStringLiteral("back"));
     ASSERT_TRUE(back);
     back->click();
     EXPECT_EQ(navigator.depth(), 1);
-    PageRegistry::unregisterPage(QLatin1String(kKitchenDisplayRoute));
+    PageRegistry::unregisterPage(routes::kitchenDisplay);
 }
 
 TEST_F(KitchenDisplayPageTest, UnavailableFileStates)

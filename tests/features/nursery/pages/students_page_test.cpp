@@ -375,14 +375,14 @@ TEST_F(StudentsPageScreenTest, AParentsChatGoesBackToThePageAsItWasAndOneWithout
     navigator.push(home);
     QVariantMap asked;
     QPointer<QWidget> shown;
-    ASSERT_TRUE(PageRegistry::registerPage(QLatin1String(PageRegistry::kChat),
+    ASSERT_TRUE(PageRegistry::registerPage(routes::chat,
                                            [&](const QVariantMap& arguments) {
                                                asked = arguments;
                                                shown = new QWidget;
                                                return shown.data();
                                            },
                                            PageRegistry::Registration::replaces));
-    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(QLatin1String(PageRegistry::kChat)); });
+    const auto unregister = qScopeGuard([] { PageRegistry::unregisterPage(routes::chat); });
     StudentsPageOptions o{.chatRoad = std::make_shared<FoundChatRoad>()};
     open(std::move(o));
     page->selectStudent(ali);
