@@ -413,6 +413,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
         }
         if (!held && int(rows.size()) < kInvoicePullPage) reached = PullCursor{xmin, std::nullopt};
         if (reached) watermarks().storePullCursor(*reached);
+        SyncRun::reportRows(QStringLiteral("invoices"), done, std::max(done, total));
         if (!rows.empty()) position = {rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
         more = !held && int(rows.size()) == kInvoicePullPage;
         cursor = reached;
