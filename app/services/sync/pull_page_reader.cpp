@@ -56,9 +56,13 @@ void PullPageReader::fetchPages()
                 if (!page.last) {
                     sync_sql::RemoteParams params;
                     const QString where = condition(params);
+                    // Counted along the mark index too: statistics saying the
+                    // table is empty must not turn it into a scan of the table.
+                    tx.exec0("SET LOCAL enable_seqscan = off");
                     page.total = sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM %1 %2").arg(query_.remoteTable, where),
                                                 params)[0][0]
                                      .as<long long>();
+                    tx.exec0("SET LOCAL enable_seqscan = on");
                 }
                 first = false;
             }
