@@ -1,6 +1,7 @@
 // A new device's first full sync: every table's pull reports how far its rows
 // have come (n of the server's m, page by page), and a sale made on the
-// device while the catalogue is still coming in is kept and sent afterwards.
+// device while the catalogue or the sales history is still coming in is kept
+// and sent afterwards; the file keeps every index it had.
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/stock_test_support.h"
@@ -43,24 +44,24 @@ protected:
     }
 
     // The run over contacts, products, invoices and warehouses as the worker
-    // runs it; `duringProducts` is called on the worker at each products report.
-    static void fullSync(const Device& d, std::function<void(long long done, long long total)> duringProducts = {})
+    // runs it; `during` is called on the worker at each report of `table`.
+    static void fullSync(const Device& d, std::function<void(long long done, long long total)> during = {},
+                         const QString& table = QStringLiteral("products"))
     {
         SyncServiceRegistry all;
         addTableSyncSteps(all);
         SyncServiceRegistry registry;
         for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
             SyncStep* step = all.service(QString::fromLatin1(key));
-            const bool products = QByteArray(key) == "products";
             registry.add(QString::fromLatin1(key),
                          std::make_unique<FunctionSyncStep>(
-                             [step, products, duringProducts](const SyncProgressCallback& p, const SyncClashResolver& r) {
+                             [step, table, during](const SyncProgressCallback& p, const SyncClashResolver& r) {
                                  SyncRun* run = SyncRun::current();
                                  const SyncRun::RowProgress listener = run->rowProgress();
-                                 if (products && duringProducts)
-                                     run->setRowProgress([&](const QString& table, long long done, long long total) {
-                                         if (table == QLatin1String("products")) duringProducts(done, total);
-                                         if (listener) listener(table, done, total);
+                                 if (during)
+                                     run->setRowProgress([&](const QString& reported, long long done, long long total) {
+                                         if (reported == table) during(done, total);
+                                         if (listener) listener(reported, done, total);
                                      });
                                  step->pullThenPush(p, r);
                                  run->setRowProgress(listener);
@@ -108,6 +109,28 @@ TEST_F(FirstSyncProgressTest, EachPageOfTheFirstPullReportsItsTableAndRowsOfTheS
     EXPECT_FALSE(progress.lastTableRows().has_value());
 }
 
+// A sale of one line of 2, stored as the till stores it, on a connection of its own.
+void sellOne(const Device& d, const QString& warehouse, const QString& customer)
+{
+    d.run([&](AppDatabase& db) {
+        auto& c = db.connection();
+        const sql::SqlValue at(nowSecs());
+        const QString product = c.queryValue("SELECT id FROM products LIMIT 1")->text();
+        c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, "
+                  "updated_at, is_pushed) VALUES (?, 2, 0, 2, 'sale', ?, ?, ?, 0)",
+                  {at, warehouse, customer, at});
+        c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, "
+                  "line_total, updated_at) VALUES (?, ?, 'Product', 1, 2, 0, 2, ?)",
+                  {sql::SqlValue(c.lastInsertRowId()), product, at});
+    });
+}
+
+QString indexesOf(const Device& d)
+{
+    return localText(d, "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                        "AND tbl_name IN ('invoices', 'invoice_lines', 'products') ORDER BY name)");
+}
+
 TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheCatalogueIsStillComingInIsKeptAndSentAfterIt)
 {
     const Device d = account_->newDevice();
@@ -122,17 +145,7 @@ TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheCatalogueIsStillComingInIsKeptAnd
         sold = true;
         soldAt = done;
         // The till's own connection, between two of the pull's pages.
-        d.run([&](AppDatabase& db) {
-            auto& c = db.connection();
-            const sql::SqlValue at(nowSecs());
-            const QString product = c.queryValue("SELECT id FROM products LIMIT 1")->text();
-            c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, "
-                      "updated_at, is_pushed) VALUES (?, 2, 0, 2, 'sale', ?, ?, ?, 0)",
-                      {at, warehouse_, customer, at});
-            c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, "
-                      "line_total, updated_at) VALUES (?, ?, 'Product', 1, 2, 0, 2, ?)",
-                      {sql::SqlValue(c.lastInsertRowId()), product, at});
-        });
+        sellOne(d, warehouse_, customer);
     }));
     ASSERT_TRUE(sold) << "the products' pull never reported a page before its last";
     EXPECT_LT(soldAt, kServerProducts);
@@ -144,6 +157,42 @@ TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheCatalogueIsStillComingInIsKeptAnd
                                "l.invoice_id WHERE i.total = 2").toStdString(),
               "1");
     EXPECT_EQ(localText(d, "SELECT count(*) FROM invoice_lines").toInt(), 1);
+}
+
+TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheSalesHistoryComesInIsKeptAndSentAndTheIndexesAreBack)
+{
+    // More documents than one page: their plain indexes are set aside meanwhile.
+    constexpr int kDocuments = 1200;
+    account_->remoteExec("INSERT INTO public.contacts (id, name, is_customer) VALUES (gen_random_uuid(), 'Regular', true)");
+    account_->remoteExec("INSERT INTO public.invoices (order_type, warehouse_id, customer_id, subtotal, total) "
+                         "SELECT 'sale', " + q(warehouse_) + ", (SELECT id FROM public.contacts LIMIT 1), 5, 5 "
+                         "FROM generate_series(1, " + std::to_string(kDocuments) + ")");
+    account_->remoteExec("INSERT INTO public.invoice_lines (invoice_id, product_id, product_name, quantity, price, "
+                         "line_total) SELECT i.id, (SELECT id FROM public.products LIMIT 1), 'Line', 1, 5, 5 "
+                         "FROM public.invoices i CROSS JOIN generate_series(1, 2)");
+    const Device d = account_->newDevice();
+    const QString indexes = indexesOf(d);
+    runStep(d, "warehouses");
+    const QString customer = newUuid();
+    localExec(d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Walk-in', ?, 0)",
+              {customer, sql::SqlValue(nowSecs())});
+    bool sold = false;
+    ASSERT_NO_THROW(fullSync(
+        d,
+        [&](long long done, long long total) {
+            if (sold || done >= total) return;
+            sold = true;
+            sellOne(d, warehouse_, customer);
+        },
+        QStringLiteral("invoices")));
+    ASSERT_TRUE(sold) << "the documents' pull never reported a page before its last";
+
+    EXPECT_EQ(localText(d, "SELECT count(*) || '/' || sum(is_pushed) FROM invoices").toStdString(),
+              std::to_string(kDocuments + 1) + "/" + std::to_string(kDocuments + 1));
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM invoice_lines").toInt(), 2 * kDocuments + 1);
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices WHERE total = 2").toStdString(), "1");
+    EXPECT_EQ(indexesOf(d).toStdString(), indexes.toStdString()) << "every index is there again";
+    EXPECT_EQ(localText(d, "PRAGMA integrity_check").toStdString(), "ok");
 }
 
 }  // namespace
