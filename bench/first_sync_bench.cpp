@@ -4,7 +4,8 @@
 // products, invoices, warehouses, as the worker runs them), from the run's
 // start to its last row committed locally. The UI thread meanwhile turns an
 // event loop every millisecond and reads the file on its own connection, as
-// a page does; its longest gap between two turns is the `ui_gap_ms` counter.
+// the till's list of recent sales does; the longest time from one turn's
+// start to the next is the `ui_gap_ms` counter, the longest read `ui_read_ms`.
 // Against it, the bare copy of the same rows: `psql \copy` of the four
 // tables out to CSV and one `sqlite3 .import` of each into an empty file
 // (its default durability, no indexes but the import's own), both programs
@@ -109,7 +110,7 @@ void firstSync(const QString& path)
 void BM_FirstSyncOfGrownAccount(benchmark::State& state)
 {
     fillRemote();
-    double longestGap = 0, longestRead = 0;
+    double longestGap = 0, longestRead = 0, longestReadCpu = 0;
     long long lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -134,12 +135,17 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
         tick.setInterval(1);
         bench::UiTurnTimer sinceLast;
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            // From one turn's start to the next: the read of the turn before included.
             longestGap = std::max(longestGap, sinceLast.wallMs());
-            bench::UiTurnTimer read;
-            (void)ui->connection().queryValue("SELECT count(*) FROM invoices");
-            longestRead = std::max(longestRead, read.wallMs());
-            if (finished) loop.quit();
             sinceLast.restart();
+            bench::UiTurnTimer read;
+            // What the till's list of recent sales reads.
+            (void)ui->connection().query("SELECT id, total, customer_id FROM invoices ORDER BY id DESC LIMIT 20");
+            if (read.wallMs() > longestRead) {
+                longestRead = read.wallMs();
+                longestReadCpu = read.cpuMs();
+            }
+            if (finished) loop.quit();
         });
         tick.start();
         loop.exec();
@@ -162,6 +168,8 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
     }
     state.counters["ui_gap_ms"] = longestGap;
     state.counters["ui_read_ms"] = longestRead;
+    // The longest read's own processor time: far below its wall time, it waited (the file or the machine).
+    state.counters["ui_read_cpu_ms"] = longestReadCpu;
     state.counters["lines"] = double(lines);
 }
 
