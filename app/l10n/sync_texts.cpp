@@ -56,6 +56,11 @@ QString SyncTexts::reasonWaiting() const { return pick("waiting for the next syn
 QString SyncTexts::lastRunAt(const QString& when) const { return pick("Last sync: ", "آخر مزامنة: ") + when; }
 QString SyncTexts::noRunYet() const { return pick("No sync has run on this device yet", "لم تجرِ أي مزامنة على هذا الجهاز بعد"); }
 
+QString SyncTexts::tableRows(const QString& table, qint64 done, qint64 total) const
+{
+    return table + pick(" from the server: %1 of %2", " من الخادم: %1 من %2").arg(done).arg(total);
+}
+
 QString SyncTexts::syncTitle() const { return pick("Sync", "المزامنة"); }
 QString SyncTexts::syncSubtitle() const
 {

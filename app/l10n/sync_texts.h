@@ -32,6 +32,8 @@ public:
     [[nodiscard]] QString reasonWaiting() const;
     [[nodiscard]] QString lastRunAt(const QString& when) const;
     [[nodiscard]] QString noRunYet() const;
+    // A new device filling up: "products from the server: 1200 of 20000".
+    [[nodiscard]] QString tableRows(const QString& table, qint64 done, qint64 total) const;
 
     // The sync page.
     [[nodiscard]] QString syncTitle() const;

@@ -2,6 +2,7 @@
 
 #include "app/pages/home_controller.h"
 #include "app/pages/home_page_pane.h"
+#include "app/pages/sync_rows_bar.h"
 #include "app/services/layout/split_view_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -39,6 +40,7 @@ HomeContentArea::HomeContentArea(HomeController* home, QWidget* parent) : QWidge
     layout->setSpacing(0);
     header_ = buildHeader();
     layout->addWidget(header_);
+    layout->addWidget(new SyncRowsBar(&SyncProgressService::instance(), this));
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("homeBody"));
     bodyLayout_ = new QVBoxLayout(body);

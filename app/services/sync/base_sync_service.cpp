@@ -22,6 +22,7 @@
 #include <pqxx/connection>
 #include <pqxx/transaction>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvo {
@@ -182,6 +183,7 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
     // built once at the end instead of kept up row by row; they are built
     // again however the run ends.
     std::optional<PullIndexPause> paused;
+    long long done = 0, total = 0;
     while (auto page = reader.next()) {
         AppLogger::i(QStringLiteral("Pulling %1 records from remote").arg(page->rows.size()));
         // The first page's xmin holds for the whole run: a transaction running
@@ -191,6 +193,9 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
         if (pages == 0 && pullingIntoEmpty_ && !page->last)
             paused.emplace(db_.connection(), config_->localTableName, AppDatabase::allSchemaEntities());
         applyPage(page->rows, progress, page->last);
+        if (page->total) total = *page->total;
+        done += (long long)page->rows.size();
+        SyncRun::reportRows(config_->localTableName, done, std::max(done, total));
         ++pages;
         checkpoint(Checkpoint::pullPageCommitted, pages, remote);
         if (page->last) break;

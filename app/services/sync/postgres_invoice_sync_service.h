@@ -28,6 +28,9 @@
 namespace orvo {
 
 class CatalogueSyncServices;
+namespace sql {
+class Transaction;
+}
 
 class PostgresInvoiceSyncService : public HandWrittenSyncService {
     Q_OBJECT
@@ -77,11 +80,16 @@ private:
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
     [[nodiscard]] CatalogueSyncServices& catalogue();
+    // The pull stores documents in short local transactions of several
+    // documents each (each document its own savepoint); one that must fetch
+    // a missing reference from the server first ends the open one.
+    void endPullBatch();
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
     QSet<QString> triedThisRun_;
     std::optional<QSet<QString>> columns_;
     QSet<qint64> fetching_;
+    std::unique_ptr<sql::Transaction> pullBatch_;
 };
 
 }  // namespace orvo

@@ -17,9 +17,14 @@
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_sql.h"
+#include "app/services/sync/pull_index_pause.h"
+#include "app/services/sync/base_sync_service.h"
 #include "app/services/sync/watermark_store.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+
+#include <QElapsedTimer>
 
 #include <map>
 #include <stdexcept>
@@ -95,6 +100,7 @@ std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table
     const QString key = QStringLiteral("pull:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
     if (triedThisRun_.contains(key)) return std::nullopt;
     triedThisRun_.insert(key);
+    endPullBatch();
     AppLogger::w(QStringLiteral("Invoice names %1 %2 not found locally - fetching from remote...")
                      .arg(QString::fromLatin1(table), id));
     const std::string t(table);
@@ -113,6 +119,7 @@ sql::SqlValue PostgresInvoiceSyncService::localReference(const pqxx::field& refe
     const qint64 target = reference.as<long long>();
     // A document naming itself, or one of a chain still being fetched, is linked only when already here.
     if (target != remoteId && !fetching_.contains(target) && !_getInvoiceLocalId(target)) {
+        endPullBatch();
         AppLogger::w(QStringLiteral("Invoice %1 refers to invoice %2 not found locally - fetching from remote...")
                          .arg(remoteId)
                          .arg(target));
@@ -142,6 +149,7 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
     const QString key = QStringLiteral("pull:subscription:") + QString::number(remoteId);
     if (!local && !triedThisRun_.contains(key)) {
         triedThisRun_.insert(key);
+        endPullBatch();
         AppLogger::w(QStringLiteral("Invoice has subscription ID %1 not found locally - fetching from remote...").arg(remoteId));
         try {
             PostgresSubscriptionSyncService(db()).syncSingleSubscriptionByRemoteId(remoteId);
@@ -154,6 +162,13 @@ sql::SqlValue PostgresInvoiceSyncService::localSubscription(const pqxx::field& s
     }
     if (!local) AppLogger::w(QStringLiteral("Failed to fetch subscription %1 - continuing without subscription reference").arg(remoteId));
     return local ? *local : sql::SqlValue();
+}
+
+void PostgresInvoiceSyncService::endPullBatch()
+{
+    if (!pullBatch_) return;
+    std::unique_ptr<sql::Transaction> batch = std::move(pullBatch_);
+    batch->commit();
 }
 
 void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vector<pqxx::row>& lines)
@@ -234,7 +249,8 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         values.push_back(r[mark + 3].is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(r[mark + 3].c_str())));
     }
     qint64 localId = 0;
-    if (local.empty()) {
+    const bool fresh = local.empty();
+    if (fresh) {
         values.push_back(sql::SqlValue(remoteId));
         QStringList marks;
         for (int i = 0; i < names.size() + 1; ++i) marks << QStringLiteral("?");
@@ -279,7 +295,8 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         }
         lineValues.push_back(sql::SqlValue(localId));
         lineValues.push_back(sql::SqlValue(lineId));
-        if (c.execute(("UPDATE invoice_lines SET " + lineNames.join(QStringLiteral(" = ?, ")) +
+        // A document new here has no lines here yet.
+        if (fresh || c.execute(("UPDATE invoice_lines SET " + lineNames.join(QStringLiteral(" = ?, ")) +
                        " = ?, is_pushed = 1 WHERE invoice_id = ? AND remote_id = ?")
                           .toStdString(),
                       lineValues) == 0) {
@@ -294,7 +311,8 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
     }
     if (lines.empty())
         AppLogger::w(QStringLiteral("Invoice %1 (remote %2) has no lines in remote database").arg(localId).arg(remoteId));
-    c.execute(("DELETE FROM invoice_lines WHERE invoice_id = ? AND remote_id IS NOT NULL" +
+    if (!fresh)
+        c.execute(("DELETE FROM invoice_lines WHERE invoice_id = ? AND remote_id IS NOT NULL" +
                (kept.isEmpty() ? QString() : QStringLiteral(" AND remote_id NOT IN (") + kept.join(QLatin1Char(',')) + ")"))
                   .toStdString(),
               {sql::SqlValue(localId)});
@@ -338,6 +356,12 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     (void)columns(*remote);
     invoiceGuard().ensureTracking(QStringLiteral("invoice"));
     SyncConnection::ensureChangeMarks(*remote, QStringLiteral("public.invoices"));
+    // What a pull stores can be pulled again: no flush per commit, and the UI thread's writes go first.
+    const sync_sql::RelaxedSync relaxed(db().connection());
+    const struct BatchEnds {
+        std::unique_ptr<sql::Transaction>& batch;
+        ~BatchEnds() { batch.reset(); }
+    } batchEnds{pullBatch_};
     const QString documents = invoiceSelect();
     const QString lineSql = lineSelect();
     const int markColumn = invMarkColumn();
@@ -349,6 +373,12 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     // snapshot did not see (a later page cannot tell them apart).
     std::optional<std::pair<qint64, qint64>> position;
     std::optional<qint64> runXmin;
+    // Documents and lines filled from empty by more than one page get their
+    // plain indexes built once at the end, but for the documents' server id
+    // the pull looks them up by.
+    const bool empty = !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
+                       !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value();
+    std::optional<PullIndexPause> pausedLines, pausedDocuments;
     for (bool more = true; more;) {
         pqxx::result rows;
         std::map<qint64, std::vector<pqxx::row>> lines;
@@ -392,18 +422,33 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
                 if (onProgress) onProgress(SyncOperation::pull, 0, total, std::nullopt, QStringLiteral("Processing invoices..."));
             }
         }
+        if (!pausedLines && empty && total > kInvoicePullPage) {
+            pausedLines.emplace(db().connection(), QStringLiteral("invoice_lines"), AppDatabase::allSchemaEntities());
+            pausedDocuments.emplace(db().connection(), QStringLiteral("invoices"), AppDatabase::allSchemaEntities(),
+                                    QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
+        }
         std::optional<PullCursor> reached;
         bool held = false;
+        // A batch ends once open this long, or at once when the UI thread waits for the file.
+        QElapsedTimer batchOpen;
         for (const auto& row : rows) {
             ++done;
+            if (!pullBatch_) {
+                pullBatch_ = std::make_unique<sql::Transaction>(db().connection());
+                batchOpen.start();
+            }
             try {
                 applyPulled(row, lines[row[0].as<long long>()]);
             } catch (const SyncRunEnded&) {
+                pullBatch_.reset();
                 throw;
             } catch (const std::exception& error) {
                 held = true;
                 AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
             }
+            if (pullBatch_ && (batchOpen.elapsed() >= BaseSyncService::kLocalBatchMs ||
+                               db().connection().waitingWriters() > 0))
+                endPullBatch();
             // A failed document keeps the cursor before it: the next pull retries it.
             if (!held) reached = PullCursor::after(row[markColumn].as<long long>(), invPullKey(row[0].as<long long>()), xmin);
             if (onProgress && (done % 10 == 0 || done == total))
@@ -411,13 +456,17 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
                            done == total ? QStringLiteral("Completed pulling %1 invoices").arg(done)
                                          : QStringLiteral("Processed %1 of %2 invoices").arg(done).arg(total));
         }
+        endPullBatch();
         if (!held && int(rows.size()) < kInvoicePullPage) reached = PullCursor{xmin, std::nullopt};
         if (reached) watermarks().storePullCursor(*reached);
+        SyncRun::reportRows(QStringLiteral("invoices"), done, std::max(done, total));
         if (!rows.empty()) position = {rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
         more = !held && int(rows.size()) == kInvoicePullPage;
         cursor = reached;
         SyncRun::checkpoint();
     }
+    if (pausedLines) pausedLines->restore();
+    if (pausedDocuments) pausedDocuments->restore();
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 

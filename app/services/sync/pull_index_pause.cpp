@@ -11,7 +11,7 @@
 namespace orvo {
 
 PullIndexPause::PullIndexPause(sql::Connection& connection, const QString& table,
-                               const std::vector<sql::SchemaEntity>& schema)
+                               const std::vector<sql::SchemaEntity>& schema, const QSet<QString>& keep)
     : connection_(connection), table_(table)
 {
     QHash<QString, QString> declared;
@@ -32,7 +32,7 @@ PullIndexPause::PullIndexPause(sql::Connection& connection, const QString& table
         const QString sql = row.value(QStringLiteral("sql")).text();
         // One the file holds in another form than the schema's is left alone:
         // the file's open could not make it again as it was.
-        if (!plain.contains(name) || declared.value(name) != sql) continue;
+        if (!plain.contains(name) || declared.value(name) != sql || keep.contains(name)) continue;
         dropped_.emplace_back(name, sql.toStdString());
     }
     for (const auto& [name, sql] : dropped_) connection_.exec("DROP INDEX " + name.toStdString());

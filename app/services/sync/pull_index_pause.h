@@ -11,6 +11,7 @@
 // at the end of a run and throws on failure.
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <string>
@@ -27,7 +28,9 @@ class PullIndexPause {
 public:
     // Drops `table`'s plain indexes declared by `schema` (their CREATE text
     // read from the file first), in one transaction of its own.
-    PullIndexPause(sql::Connection& connection, const QString& table, const std::vector<sql::SchemaEntity>& schema);
+    // Those named in `keep` stay (the pull itself looks rows up by them).
+    PullIndexPause(sql::Connection& connection, const QString& table, const std::vector<sql::SchemaEntity>& schema,
+                   const QSet<QString>& keep = {});
     ~PullIndexPause();
     PullIndexPause(const PullIndexPause&) = delete;
     PullIndexPause& operator=(const PullIndexPause&) = delete;

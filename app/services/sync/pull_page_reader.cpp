@@ -45,10 +45,27 @@ void PullPageReader::fetchPages()
         pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(remote_);
         // Read once, first (it takes the snapshot): every page sees the same one.
         const qint64 xmin = sync_sql::beginPages(tx);
+        bool first = true;
         for (int limit = query_.firstPageSize > 0 ? query_.firstPageSize : query_.pageSize;;
              limit = query_.pageSize) {
             RawPage page = fetch(tx, limit);
             page.snapshotXmin = xmin;
+            if (first) {
+                // What the run will read in all, for its progress; counted only when more pages follow.
+                page.total = (long long)page.result.size();
+                if (!page.last) {
+                    sync_sql::RemoteParams params;
+                    const QString where = condition(params);
+                    // Counted along the mark index too: statistics saying the
+                    // table is empty must not turn it into a scan of the table.
+                    tx.exec0("SET LOCAL enable_seqscan = off");
+                    page.total = sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM %1 %2").arg(query_.remoteTable, where),
+                                                params)[0][0]
+                                     .as<long long>();
+                    tx.exec0("SET LOCAL enable_seqscan = on");
+                }
+                first = false;
+            }
             const bool done = page.result.empty() || page.last;
             if (!page.result.empty()) {
                 // The next page's key is the last row's, read before the row is converted.
@@ -113,18 +130,25 @@ void PullPageReader::convertPages()
     }
 }
 
-PullPageReader::RawPage PullPageReader::fetch(pqxx::transaction_base& tx, int limit)
+QString PullPageReader::condition(sync_sql::RemoteParams& params) const
 {
-    QString where;
-    sync_sql::RemoteParams params;
     if (query_.after) {
         // A row comparison: the (sync_xid, id) index serves it as one range.
-        where = QStringLiteral("WHERE (sync_xid, %1.id) > ($1::bigint, $2)").arg(query_.remoteTable);
         params = {std::to_string(query_.after->first), query_.after->second.toStdString()};
-    } else if (query_.openAt) {
-        where = QStringLiteral("WHERE sync_xid >= $1::bigint");
-        params = {std::to_string(*query_.openAt)};
+        return QStringLiteral("WHERE (sync_xid, %1.id) > ($1::bigint, $2)").arg(query_.remoteTable);
     }
+    if (query_.openAt) {
+        params = {std::to_string(*query_.openAt)};
+        return QStringLiteral("WHERE sync_xid >= $1::bigint");
+    }
+    params.clear();
+    return {};
+}
+
+PullPageReader::RawPage PullPageReader::fetch(pqxx::transaction_base& tx, int limit)
+{
+    sync_sql::RemoteParams params;
+    const QString where = condition(params);
     // Keys in the id's own order (numbers as numbers), matching the condition above.
     const QString sql = QStringLiteral("SELECT %1, sync_xid, %2.id::text AS sync_key "
                                        "FROM %2 %3 ORDER BY sync_xid, %2.id LIMIT %4")
@@ -140,6 +164,7 @@ PulledPage PullPageReader::convert(const RawPage& raw) const
 {
     PulledPage page;
     page.last = raw.last;
+    page.total = raw.total;
     const int width = query_.width;
     page.snapshotXmin = raw.snapshotXmin;
     page.rows.reserve(raw.result.size());

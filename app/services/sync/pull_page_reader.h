@@ -14,6 +14,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ struct PulledPage {
     std::vector<PulledRow> rows;
     qint64 snapshotXmin = 0;
     bool last = false;  // fewer rows than a page: nothing follows
+    // The rows the whole pull will read, in the same snapshot (on the first page only).
+    std::optional<long long> total;
 };
 
 class PullPageReader {
@@ -65,11 +68,14 @@ private:
         pqxx::result result;
         qint64 snapshotXmin = 0;
         bool last = false;
+        std::optional<long long> total;
     };
 
     void fetchPages();
     void convertPages();
     [[nodiscard]] RawPage fetch(class pqxx::transaction_base& tx, int limit);
+    // The WHERE clause of the rows after the key reached so far, and its parameters.
+    [[nodiscard]] QString condition(std::vector<std::optional<std::string>>& params) const;
     [[nodiscard]] PulledPage convert(const RawPage& raw) const;
 
     pqxx::connection& remote_;

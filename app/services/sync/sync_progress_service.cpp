@@ -101,6 +101,7 @@ SyncProgressService& SyncProgressService::instance()
 SyncProgressService::SyncProgressService()
 {
     qRegisterMetaType<SyncProgress>();
+    qRegisterMetaType<TableRows>();
     qRegisterMetaType<SyncRunResult>();
     if (QCoreApplication::instance()) moveToThread(QCoreApplication::instance()->thread());
 }
@@ -121,6 +122,21 @@ void SyncProgressService::updateProgress(const SyncProgress& progress)
 {
     setLast(progress);
     QMetaObject::invokeMethod(this, [this, progress] { emit progressChanged(progress); }, Qt::QueuedConnection);
+}
+
+std::optional<SyncProgressService::TableRows> SyncProgressService::lastTableRows() const
+{
+    QMutexLocker lock(&mutex_);
+    return lastRows_;
+}
+
+void SyncProgressService::updateTableRows(const TableRows& rows)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        lastRows_ = rows;
+    }
+    QMetaObject::invokeMethod(this, [this, rows] { emit tableRowsChanged(rows); }, Qt::QueuedConnection);
 }
 
 void SyncProgressService::publishRunning(bool running)
@@ -209,6 +225,19 @@ void SyncProgressService::startSync(const FullSyncServices& services, SyncRunEnv
 void SyncProgressService::runSteps(const FullSyncServices& services, SyncRunEnvironment& environment)
 {
     AppLogger::i(ptext("Starting sync with progress tracking..."));
+    // Each table's rows as they come, for the progress bar of a device filling up.
+    SyncRun* run = SyncRun::current();
+    const struct RowsListener {
+        SyncRun* run;
+        ~RowsListener()
+        {
+            if (run) run->setRowProgress({});
+        }
+    } listener{run};
+    if (run)
+        run->setRowProgress([this](const QString& table, long long done, long long total) {
+            updateTableRows({table, done, total});
+        });
     AppLogger::i(ptext("Sync order: Schema Features first (to ensure all users see same features), then Contacts, "
                    "Students, Products, Invoices, Products (re-sync for updated stock), Settings"));
     for (const FullStep& step : kSteps) {
@@ -258,6 +287,10 @@ std::vector<SyncRefusal> SyncProgressService::lastRefusals() const
 
 void SyncProgressService::finishRun()
 {
+    {
+        QMutexLocker lock(&mutex_);
+        lastRows_.reset();
+    }
     running_ = false;
     publishRunning(false);
     AppLogger::i(ptext("Sync completed - isSyncing set to false"));

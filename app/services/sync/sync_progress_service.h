@@ -67,6 +67,17 @@ public:
     [[nodiscard]] bool isSyncRunning() const { return running_.load(); }
     [[nodiscard]] std::optional<SyncProgress> lastProgress() const;
 
+    // How far the running full sync has brought one table's rows from the server.
+    struct TableRows {
+        QString table;
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+    // The last table report of the running full sync; none between runs.
+    [[nodiscard]] std::optional<TableRows> lastTableRows() const;
+    // From any thread; reaches `tableRowsChanged` on the UI thread.
+    void updateTableRows(const TableRows& rows);
+
     void updateProgress(const SyncProgress& progress);
     void resetSyncStatus();
     // A callback that reports through updateProgress with `label` before each message.
@@ -93,6 +104,7 @@ signals:
     void progressChanged(const orvo::SyncProgress& progress);
     void syncingChanged(bool running);
     void runFinished(const orvo::SyncRunResult& result);
+    void tableRowsChanged(const orvo::SyncProgressService::TableRows& rows);
 
 private:
     SyncProgressService();
@@ -105,6 +117,7 @@ private:
     std::atomic<int> generation_{0};
     mutable QMutex mutex_;
     std::optional<SyncProgress> last_;
+    std::optional<TableRows> lastRows_;
     std::optional<SyncRunResult> lastResult_;
     int clearDelayMs_ = 2000;
 };
@@ -112,4 +125,5 @@ private:
 }  // namespace orvo
 
 Q_DECLARE_METATYPE(orvo::SyncProgress)
+Q_DECLARE_METATYPE(orvo::SyncProgressService::TableRows)
 Q_DECLARE_METATYPE(orvo::SyncRunResult)

@@ -74,4 +74,9 @@ void SyncRun::checkpoint()
     if (currentRun) currentRun->checkStillCurrent();
 }
 
+void SyncRun::reportRows(const QString& table, long long done, long long total)
+{
+    if (currentRun && currentRun->rowProgress_) currentRun->rowProgress_(table, done, total);
+}
+
 }  // namespace orvo

@@ -44,6 +44,13 @@ public:
     // Between batches: throws SyncRunEnded when the current run must stop; nothing outside a run.
     static void checkpoint();
 
+    // Who hears how far a table's rows have come (table, rows done, rows in all) while the run
+    // lives; reportRows tells the current run's listener, nothing outside a run or without one.
+    using RowProgress = std::function<void(const QString& table, long long done, long long total)>;
+    void setRowProgress(RowProgress listener) { rowProgress_ = std::move(listener); }
+    [[nodiscard]] const RowProgress& rowProgress() const { return rowProgress_; }
+    static void reportRows(const QString& table, long long done, long long total);
+
     // The run's remote connection to `database`, if one is kept and still open.
     [[nodiscard]] std::shared_ptr<pqxx::connection> remoteConnection(const QString& database) const;
     void keepRemoteConnection(const QString& database, std::shared_ptr<pqxx::connection> connection);
@@ -62,6 +69,7 @@ private:
     QString remoteDatabase_;
     std::shared_ptr<pqxx::connection> remote_;
     std::function<void()> stillCurrent_;
+    RowProgress rowProgress_;
     SyncRun* previous_;
     bool yieldedBefore_ = false;  // the local connection's own setting, given back at the end
     std::mutex trackedMutex_;

@@ -1,0 +1,34 @@
+// A thin bar under the home header while a full sync brings rows from the
+// server: which table, n of m, and a progress bar. A new device fills up
+// behind it while the till and the pages stay usable. Hidden between runs
+// and before the first table report. UI thread; a child of the home frame.
+#pragma once
+
+#include "app/services/sync/sync_progress_service.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace orvo {
+
+class SyncRowsBar : public QWidget {
+    Q_OBJECT
+public:
+    // `progress` may be null (no bar ever shows).
+    explicit SyncRowsBar(SyncProgressService* progress, QWidget* parent = nullptr);
+
+    [[nodiscard]] QLabel* label() const { return label_; }
+    [[nodiscard]] QProgressBar* bar() const { return bar_; }
+
+private:
+    void showRows(const SyncProgressService::TableRows& rows);
+    void setRunning(bool on);
+
+    QLabel* label_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    bool running_ = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,233 @@
+// The first sync of a grown account on a new device: 20,000 products, 5,000
+// customers and 10,000 invoices of 5 lines (50,000 lines) made on the server,
+// pulled into a new business file by the run a sign-in starts (contacts,
+// products, invoices, warehouses, as the worker runs them), from the run's
+// start to its last row committed locally. The UI thread meanwhile turns an
+// event loop every millisecond and reads the file on its own connection, as
+// the till's list of recent sales does; the longest time from one turn's
+// start to the next is the `ui_gap_ms` counter, the longest read `ui_read_ms`.
+// Against it, the bare copy of the same rows: `psql \copy` of the four
+// tables out to CSV and one `sqlite3 .import` of each into an empty file
+// (its default durability, no indexes but the import's own), both programs
+// started inside the clock.
+#include "app/data/app_database.h"
+#include "base/sqlite/connection.h"
+#include "app/services/sync/sync_chain_runner.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_run.h"
+#include "app/services/sync/sync_service_registry.h"
+#include "app/services/sync/table_sync_steps.h"
+#include "bench/sync_bench_support.h"
+#include "bench/ui_turn_timer.h"
+#include "tests/services/sync/sync_test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace orvo;
+
+namespace {
+
+constexpr int kProducts = 20'000;
+constexpr int kCustomers = 5'000;
+constexpr int kInvoices = 10'000;
+constexpr int kLinesPerInvoice = 5;
+
+std::string accountName()
+{
+    auto c = bench::account().connect();
+    pqxx::work tx(*c);
+    return tx.exec1("SELECT current_database()")[0].c_str();
+}
+
+void fillRemote()
+{
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    auto c = bench::account().connect();
+    test::execute(*c, "TRUNCATE public.invoice_lines, public.invoices, public.contacts, public.products, "
+                      "public.warehouses CASCADE");
+    test::execute(*c, "INSERT INTO public.warehouses (id, name, code) VALUES (gen_random_uuid(), 'Main', 'M')");
+    test::execute(*c, "INSERT INTO public.contacts (id, name, phone_number, email, is_customer) "
+                      "SELECT gen_random_uuid(), 'Customer ' || g, '+961 3 ' || g, 'c' || g || '@x.lb', true "
+                      "FROM generate_series(1, " + std::to_string(kCustomers) + ") g");
+    test::execute(*c, "INSERT INTO public.products (id, name, barcode, price, cost, category, stock_qty) "
+                      "SELECT gen_random_uuid(), 'Product ' || g, 'B' || g, g % 50, g % 30, 'cat', g % 100 "
+                      "FROM generate_series(1, " + std::to_string(kProducts) + ") g");
+    test::execute(*c, "CREATE TEMP TABLE c AS SELECT row_number() OVER () AS n, id FROM public.contacts; "
+                      "CREATE TEMP TABLE p AS SELECT row_number() OVER () AS n, id, name, price FROM public.products; "
+                      "INSERT INTO public.invoices (order_type, warehouse_id, customer_id, subtotal, total) "
+                      "SELECT 'sale', (SELECT id FROM public.warehouses), c.id, 10, 10 "
+                      "FROM generate_series(1, " + std::to_string(kInvoices) + ") g JOIN c ON c.n = 1 + g % " +
+                      std::to_string(kCustomers) + "; "
+                      "INSERT INTO public.invoice_lines (invoice_id, product_id, product_name, quantity, price, line_total) "
+                      "SELECT i.id, p.id, p.name, 1, p.price, p.price FROM public.invoices i "
+                      "CROSS JOIN generate_series(1, " + std::to_string(kLinesPerInvoice) + ") k "
+                      "JOIN p ON p.n = 1 + (i.id * 7 + k) % " + std::to_string(kProducts));
+    test::execute(*c, "ANALYZE");
+}
+
+class QuietEnvironment : public SyncRunEnvironment {
+public:
+    void checkAppVersion() override {}
+    bool isFeatureEnabled(const QString&) override { return false; }
+    std::optional<QString> accountDatabase() override { return std::nullopt; }
+    void checkStillCurrent() override {}
+    void triggerSupabaseNurserySync() override {}
+    SyncClashResolver productClashResolver() override { return {}; }
+};
+
+// The full run of the tables a till needs, on a worker with its own database object.
+void firstSync(const QString& path)
+{
+    SyncServiceRegistry all;
+    addTableSyncSteps(all);
+    SyncServiceRegistry registry;
+    for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
+        SyncStep* step = all.service(QString::fromLatin1(key));
+        registry.add(QString::fromLatin1(key),
+                     std::make_unique<FunctionSyncStep>(
+                         [step](const SyncProgressCallback& p, const SyncClashResolver& r) { step->pullThenPush(p, r); }));
+    }
+    auto db = AppDatabase::open(path);
+    const SyncRun run(db.get(), {});
+    QuietEnvironment environment;
+    SyncChainRunner(registry, environment)
+        .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
+}
+
+void BM_FirstSyncOfGrownAccount(benchmark::State& state)
+{
+    fillRemote();
+    double longestGap = 0, longestRead = 0, longestReadCpu = 0;
+    long long lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = bench::freshPath(QStringLiteral("grown.db"));
+        // The UI thread's connection, made at sign-in before the run.
+        auto ui = AppDatabase::open(path);
+        (void)ui->connection().userVersion();
+        state.ResumeTiming();
+
+        std::atomic<bool> finished{false};
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                firstSync(path);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished = true;
+        });
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(1);
+        bench::UiTurnTimer sinceLast;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            // From one turn's start to the next: the read of the turn before included.
+            longestGap = std::max(longestGap, sinceLast.wallMs());
+            sinceLast.restart();
+            bench::UiTurnTimer read;
+            // What the till's list of recent sales reads.
+            (void)ui->connection().query("SELECT id, total, customer_id FROM invoices ORDER BY id DESC LIMIT 20");
+            if (read.wallMs() > longestRead) {
+                longestRead = read.wallMs();
+                longestReadCpu = read.cpuMs();
+            }
+            if (finished) loop.quit();
+        });
+        tick.start();
+        loop.exec();
+        tick.stop();
+        worker.join();
+        state.PauseTiming();
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+            }
+        }
+        lines = ui->connection().queryValue("SELECT count(*) FROM invoice_lines")->integer();
+        const auto products = ui->connection().queryValue("SELECT count(*) FROM products")->integer();
+        if (lines != kInvoices * kLinesPerInvoice || products != kProducts) state.SkipWithError("rows missing locally");
+        ui.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["ui_gap_ms"] = longestGap;
+    state.counters["ui_read_ms"] = longestRead;
+    // The longest read's own processor time: far below its wall time, it waited (the file or the machine).
+    state.counters["ui_read_cpu_ms"] = longestReadCpu;
+    state.counters["lines"] = double(lines);
+}
+
+void BM_BareCopyOfSameRows(benchmark::State& state)
+{
+    fillRemote();
+    const std::string connection = bench::account().env().server().connectionString(QString::fromStdString(accountName()));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = dir.filePath(QStringLiteral("bare.db"));
+        QFile::remove(file);
+        {
+            QProcess make;
+            make.start(QStringLiteral("sqlite3"), {file, QStringLiteral("PRAGMA user_version = 1;")});
+            make.waitForFinished(-1);
+        }
+        QString copies, imports;
+        for (const char* table : {"contacts", "products", "invoices", "invoice_lines", "warehouses"}) {
+            const QString csv = dir.filePath(QString::fromLatin1(table) + QStringLiteral(".csv"));
+            copies += QStringLiteral("\\copy public.%1 TO '%2' CSV HEADER\n").arg(QString::fromLatin1(table), csv);
+            imports += QStringLiteral(".import --csv '%2' %1\n").arg(QString::fromLatin1(table), csv);
+        }
+        state.ResumeTiming();
+        QProcess psql;
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-v"),
+                                            QStringLiteral("ON_ERROR_STOP=1"), QString::fromStdString(connection)});
+        psql.write(copies.toUtf8());
+        psql.closeWriteChannel();
+        psql.waitForFinished(-1);
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file});
+        sqlite.write(imports.toUtf8());
+        sqlite.closeWriteChannel();
+        sqlite.waitForFinished(-1);
+        state.PauseTiming();
+        if (psql.exitCode() != 0 || sqlite.exitCode() != 0)
+            state.SkipWithError((psql.readAllStandardError() + sqlite.readAllStandardError()).constData());
+        QProcess count;
+        count.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT count(*) FROM invoice_lines;")});
+        count.waitForFinished(-1);
+        if (count.readAllStandardOutput().trimmed().toLongLong() != kInvoices * kLinesPerInvoice)
+            state.SkipWithError("bare import is short");
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstSyncOfGrownAccount)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_BareCopyOfSameRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::accountSlot().reset();
+    return 0;
+}

@@ -1,0 +1,56 @@
+// The bar under the home header while a full sync brings rows: it follows
+// the progress service's table reports (table, n of m, in both languages),
+// shows nothing before a report, and goes when the run ends.
+#include "app/l10n/app_localizations.h"
+#include "app/pages/sync_rows_bar.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+TEST(SyncRowsBarTest, ShowsEachTablesRowsOfTheTotalWhileTheRunLastsInBothLanguages)
+{
+    struct Case {
+        const char* locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", "products from the server: 1200 of 20000"},
+        {"ar", "products من الخادم: 1200 من 20000"},
+    };
+    SyncProgressService& progress = SyncProgressService::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QWidget frame;
+        frame.resize(640, 60);
+        auto* bar = new SyncRowsBar(&progress, &frame);
+        bar->resize(640, 40);
+        frame.show();
+        EXPECT_FALSE(bar->isVisibleTo(&frame)) << "nothing to show before a report";
+
+        emit progress.syncingChanged(true);
+        progress.updateTableRows({QStringLiteral("products"), 1200, 20000});
+        ASSERT_TRUE(QTest::qWaitFor([bar, &frame] { return bar->isVisibleTo(&frame); }, 5000));
+        EXPECT_TRUE(bar->label()->text().contains(QString::fromUtf8(c.text))) << bar->label()->text().toStdString();
+        EXPECT_EQ(bar->bar()->value() * 100 / bar->bar()->maximum(), 6);
+        grabToPng(&frame, QStringLiteral("sync_rows_bar_%1").arg(QString::fromLatin1(c.locale)));
+
+        progress.updateTableRows({QStringLiteral("products"), 20000, 20000});
+        ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->bar()->value() == bar->bar()->maximum(); }, 5000));
+
+        emit progress.syncingChanged(false);
+        EXPECT_FALSE(bar->isVisibleTo(&frame)) << "the run ended";
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace orvo::test

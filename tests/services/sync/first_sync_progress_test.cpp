@@ -1,0 +1,199 @@
+// A new device's first full sync: every table's pull reports how far its rows
+// have come (n of the server's m, page by page), and a sale made on the
+// device while the catalogue or the sales history is still coming in is kept
+// and sent afterwards; the file keeps every index it had.
+#include "app/services/sync/sync_chain_runner.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "tests/services/sync/stock_test_support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace orvo::test {
+namespace {
+
+constexpr int kServerProducts = 2500;
+
+class QuietEnvironment : public SyncRunEnvironment {
+public:
+    void checkAppVersion() override {}
+    bool isFeatureEnabled(const QString&) override { return false; }
+    std::optional<QString> accountDatabase() override { return std::nullopt; }
+    void checkStillCurrent() override {}
+    void triggerSupabaseNurserySync() override {}
+    SyncClashResolver productClashResolver() override { return {}; }
+};
+
+class FirstSyncProgressTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { account_ = new StockAccount(); }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+    }
+    void SetUp() override
+    {
+        account_->resetCatalogue();
+        account_->resetStock();
+        account_->remoteExec("TRUNCATE public.invoices, public.invoice_lines CASCADE");
+        account_->remoteExec("INSERT INTO public.warehouses (id, name, code) VALUES (" + q(warehouse_) + ", 'Main', 'M')");
+        account_->remoteExec("INSERT INTO public.products (id, name, price, cost, barcode) SELECT gen_random_uuid(), "
+                             "'Product ' || g, 2, 1, 'B' || g FROM generate_series(1, " +
+                             std::to_string(kServerProducts) + ") g");
+    }
+
+    // The run over contacts, products, invoices and warehouses as the worker
+    // runs it; `during` is called on the worker at each report of `table`.
+    static void fullSync(const Device& d, std::function<void(long long done, long long total)> during = {},
+                         const QString& table = QStringLiteral("products"))
+    {
+        SyncServiceRegistry all;
+        addTableSyncSteps(all);
+        SyncServiceRegistry registry;
+        for (const char* key : {"contacts", "products", "invoices", "warehouses"}) {
+            SyncStep* step = all.service(QString::fromLatin1(key));
+            registry.add(QString::fromLatin1(key),
+                         std::make_unique<FunctionSyncStep>(
+                             [step, table, during](const SyncProgressCallback& p, const SyncClashResolver& r) {
+                                 SyncRun* run = SyncRun::current();
+                                 const SyncRun::RowProgress listener = run->rowProgress();
+                                 if (during)
+                                     run->setRowProgress([&](const QString& reported, long long done, long long total) {
+                                         if (reported == table) during(done, total);
+                                         if (listener) listener(reported, done, total);
+                                     });
+                                 step->pullThenPush(p, r);
+                                 run->setRowProgress(listener);
+                             }));
+        }
+        d.run([&](AppDatabase& db) {
+            const SyncRun run(&db, {});
+            QuietEnvironment environment;
+            SyncChainRunner(registry, environment)
+                .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
+        });
+    }
+
+    QString warehouse_ = newUuid();
+    static StockAccount* account_;
+};
+
+StockAccount* FirstSyncProgressTest::account_ = nullptr;
+
+TEST_F(FirstSyncProgressTest, EachPageOfTheFirstPullReportsItsTableAndRowsOfTheServersTotal)
+{
+    SyncProgressService& progress = SyncProgressService::instance();
+    QSignalSpy reports(&progress, &SyncProgressService::tableRowsChanged);
+    const Device d = account_->newDevice();
+    ASSERT_NO_THROW(fullSync(d));
+
+    std::vector<long long> done;
+    const auto collect = [&] {
+        done.clear();
+        for (const auto& args : reports) {
+            const auto rows = args.at(0).value<SyncProgressService::TableRows>();
+            if (rows.table != QLatin1String("products")) continue;
+            EXPECT_EQ(rows.total, kServerProducts) << "at " << rows.done;
+            done.push_back(rows.done);
+        }
+        return !done.empty() && done.back() == kServerProducts;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(collect, 30000)) << "no report of the products' last page";
+    // One report a page: the small first page, then whole pages, each further than the last.
+    ASSERT_EQ((long long)done.size(), pagesOf(kServerProducts));
+    for (std::size_t i = 0; i < done.size(); ++i)
+        EXPECT_EQ(done[i], std::min<long long>(rowsAfterPages(int(i) + 1), kServerProducts)) << "page " << i + 1;
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM products").toInt(), kServerProducts);
+    // Between runs there is nothing to show.
+    EXPECT_FALSE(progress.lastTableRows().has_value());
+}
+
+// A sale of one line of 2, stored as the till stores it, on a connection of its own.
+void sellOne(const Device& d, const QString& warehouse, const QString& customer)
+{
+    d.run([&](AppDatabase& db) {
+        auto& c = db.connection();
+        const sql::SqlValue at(nowSecs());
+        const QString product = c.queryValue("SELECT id FROM products LIMIT 1")->text();
+        c.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, warehouse_id, customer_id, "
+                  "updated_at, is_pushed) VALUES (?, 2, 0, 2, 'sale', ?, ?, ?, 0)",
+                  {at, warehouse, customer, at});
+        c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, "
+                  "line_total, updated_at) VALUES (?, ?, 'Product', 1, 2, 0, 2, ?)",
+                  {sql::SqlValue(c.lastInsertRowId()), product, at});
+    });
+}
+
+QString indexesOf(const Device& d)
+{
+    return localText(d, "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                        "AND tbl_name IN ('invoices', 'invoice_lines', 'products') ORDER BY name)");
+}
+
+TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheCatalogueIsStillComingInIsKeptAndSentAfterIt)
+{
+    const Device d = account_->newDevice();
+    runStep(d, "warehouses");
+    const QString customer = newUuid();
+    localExec(d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Walk-in', ?, 0)",
+              {customer, sql::SqlValue(nowSecs())});
+    bool sold = false;
+    long long soldAt = 0;
+    ASSERT_NO_THROW(fullSync(d, [&](long long done, long long total) {
+        if (sold || done >= total) return;
+        sold = true;
+        soldAt = done;
+        // The till's own connection, between two of the pull's pages.
+        sellOne(d, warehouse_, customer);
+    }));
+    ASSERT_TRUE(sold) << "the products' pull never reported a page before its last";
+    EXPECT_LT(soldAt, kServerProducts);
+
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM products").toInt(), kServerProducts);
+    EXPECT_EQ(localText(d, "SELECT count(*) || '/' || sum(is_pushed) FROM invoices").toStdString(), "1/1");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices WHERE total = 2").toStdString(), "1");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoice_lines l JOIN public.invoices i ON i.id = "
+                               "l.invoice_id WHERE i.total = 2").toStdString(),
+              "1");
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM invoice_lines").toInt(), 1);
+}
+
+TEST_F(FirstSyncProgressTest, ASaleMadeWhileTheSalesHistoryComesInIsKeptAndSentAndTheIndexesAreBack)
+{
+    // More documents than one page: their plain indexes are set aside meanwhile.
+    constexpr int kDocuments = 1200;
+    account_->remoteExec("INSERT INTO public.contacts (id, name, is_customer) VALUES (gen_random_uuid(), 'Regular', true)");
+    account_->remoteExec("INSERT INTO public.invoices (order_type, warehouse_id, customer_id, subtotal, total) "
+                         "SELECT 'sale', " + q(warehouse_) + ", (SELECT id FROM public.contacts LIMIT 1), 5, 5 "
+                         "FROM generate_series(1, " + std::to_string(kDocuments) + ")");
+    account_->remoteExec("INSERT INTO public.invoice_lines (invoice_id, product_id, product_name, quantity, price, "
+                         "line_total) SELECT i.id, (SELECT id FROM public.products LIMIT 1), 'Line', 1, 5, 5 "
+                         "FROM public.invoices i CROSS JOIN generate_series(1, 2)");
+    const Device d = account_->newDevice();
+    const QString indexes = indexesOf(d);
+    runStep(d, "warehouses");
+    const QString customer = newUuid();
+    localExec(d, "INSERT INTO contacts (id, name, updated_at, is_pushed) VALUES (?, 'Walk-in', ?, 0)",
+              {customer, sql::SqlValue(nowSecs())});
+    bool sold = false;
+    ASSERT_NO_THROW(fullSync(
+        d,
+        [&](long long done, long long total) {
+            if (sold || done >= total) return;
+            sold = true;
+            sellOne(d, warehouse_, customer);
+        },
+        QStringLiteral("invoices")));
+    ASSERT_TRUE(sold) << "the documents' pull never reported a page before its last";
+
+    EXPECT_EQ(localText(d, "SELECT count(*) || '/' || sum(is_pushed) FROM invoices").toStdString(),
+              std::to_string(kDocuments + 1) + "/" + std::to_string(kDocuments + 1));
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM invoice_lines").toInt(), 2 * kDocuments + 1);
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.invoices WHERE total = 2").toStdString(), "1");
+    EXPECT_EQ(indexesOf(d).toStdString(), indexes.toStdString()) << "every index is there again";
+    EXPECT_EQ(localText(d, "PRAGMA integrity_check").toStdString(), "ok");
+}
+
+}  // namespace
+}  // namespace orvo::test
