@@ -235,6 +235,25 @@ TEST_F(ChatScreenActionsTest, ReactionChipsTakeBackOrOpenTheSheet)
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }));
 }
 
+// The chips holding the user's own reaction are the framed ones on the
+// conversation screen as well (its bubbles knew no user, so none was framed).
+TEST_F(ChatScreenActionsTest, TheUsersOwnReactionChipsAreFramedOnTheScreen)
+{
+    ChatScreen& screen = shown();
+    const struct {
+        int message;
+        QString emoji;
+    } cases[] = {{3, QStringLiteral("👍")}, {5, QStringLiteral("👍")}, {5, QStringLiteral("❤️")}};
+    for (const auto& c : cases) {
+        const int row = screen.entries().rowOfMessage(messageIdOf(c.message));
+        ASSERT_GE(row, 0) << c.message;
+        const auto& chips = screen.list().rowLayout(row).reactions().chips();
+        const auto chip = std::find_if(chips.begin(), chips.end(), [&](const ReactionChip& k) { return k.emoji == c.emoji; });
+        ASSERT_NE(chip, chips.end()) << c.message << ' ' << c.emoji.toStdString();
+        EXPECT_TRUE(chip->mine) << c.message << ' ' << c.emoji.toStdString();
+    }
+}
+
 TEST_F(ChatScreenActionsTest, SelectionBarTapsAndEscape)
 {
     ChatScreen& screen = shown();

@@ -238,6 +238,7 @@ QWidget* ChatScreen::buildBody()
     options.now = now_();
     options.isGroup = args_.isGroup;
     options.chatName = args_.chatName;
+    options.currentUserId = services_.currentUserId().value_or(QString());
     options.rightToLeft = layoutDirection() == Qt::RightToLeft;
     if (args_.isGroup) options.senderName = [this](const QString& user) { return services_.senderName(user); };
     // The quoted message's own author, on both sides of the conversation.

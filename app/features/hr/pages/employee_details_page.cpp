@@ -11,6 +11,7 @@
 #include "app/features/hr/services/onboarding_service.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
+#include "base/sqlite/connection.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -94,7 +95,18 @@ EmployeeDetailsPage::EmployeeDetailsPage(HrServiceContext context, Employee empl
     connect(tabs_, &QTabWidget::currentChanged, this, &EmployeeDetailsPage::ensureLoaded);
     row_->addWidget(tabs_, 1);
     ensureLoaded(0);
+    // Leave decided elsewhere (the Leave tab, another desk through a sync):
+    // a leave tab already read is read again.
+    QPointer<EmployeeDetailsPage> self(this);
+    leaveChanges_ = std::make_unique<sql::ChangeSubscription>(
+        context_.database().connection().subscribe([self](const QSet<QString>& tables) {
+            if (!self || !self->loaded_[leaveTab]) return;
+            if (tables.contains(QStringLiteral("leave_requests")) || tables.contains(QStringLiteral("leave_types")))
+                self->reloadTab(leaveTab);
+        }));
 }
+
+EmployeeDetailsPage::~EmployeeDetailsPage() = default;
 
 void EmployeeDetailsPage::buildProfile(const EmployeeCardFacts& facts, const QImage& avatar)
 {

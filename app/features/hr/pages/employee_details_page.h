@@ -1,6 +1,7 @@
 // One employee in place of the shell's tab: the profile card on the left and
 // six tabs (overview, job history, attendance, leave, documents, notes).
-// Each tab reads when first shown and again after its own write; hidden tabs
+// Each tab reads when first shown and again after its own write (the leave
+// tab also when leave changed elsewhere, as a sync pulls it); hidden tabs
 // read nothing. Reads run on a worker: the page shows its frame at once and a
 // tab's content when its read lands; of a tab's reads only the newest counts,
 // and none lands after the page has gone. The overview's read also brings
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +32,10 @@ class QVBoxLayout;
 class QHBoxLayout;
 
 namespace orvo {
+
+namespace sql {
+class ChangeSubscription;
+}
 
 // What one tab shows, as its worker read it.
 struct EmployeeTabRead {
@@ -58,6 +64,7 @@ public:
 
     EmployeeDetailsPage(HrServiceContext context, Employee employee, ProfileActions actions = {},
                         QWidget* parent = nullptr);
+    ~EmployeeDetailsPage() override;
 
     void setJobHistoryEditor(JobHistoryEditor editor) { editor_ = std::move(editor); }
     void showTab(Tab tab);
@@ -112,6 +119,7 @@ private:
     std::array<bool, tabCount> loaded_{};
     std::array<bool, tabCount> pending_{};
     std::array<int, tabCount> reads_{};
+    std::unique_ptr<sql::ChangeSubscription> leaveChanges_;
 };
 
 // "5/3/2024": day, month and year without leading zeros, local date.

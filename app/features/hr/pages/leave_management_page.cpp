@@ -5,10 +5,12 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/widgets/leave_calendar.h"
+#include "base/sqlite/connection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -93,6 +95,28 @@ LeaveManagementPage::LeaveManagementPage(HrServiceContext context, QWidget* pare
     QTimer::singleShot(0, this, [this] {
         if (generation_ == 0) reload();
     });
+    followTables();
+}
+
+LeaveManagementPage::~LeaveManagementPage() = default;
+
+void LeaveManagementPage::followTables()
+{
+    // Requests decided or pulled elsewhere (a sync, the employee's page):
+    // read again once per turn of the loop, keeping the board shown meanwhile.
+    changeBatch_ = new QTimer(this);
+    changeBatch_->setSingleShot(true);
+    changeBatch_->setInterval(0);
+    connect(changeBatch_, &QTimer::timeout, this, [this] { read(true); });
+    QPointer<LeaveManagementPage> self(this);
+    tableChanges_ = std::make_unique<sql::ChangeSubscription>(
+        context_.database().connection().subscribe([self](const QSet<QString>& tables) {
+            if (!self) return;
+            if (!tables.contains(QStringLiteral("leave_requests")) && !tables.contains(QStringLiteral("leave_types")) &&
+                !tables.contains(QStringLiteral("employees")))
+                return;
+            self->changeBatch_->start();
+        }));
 }
 
 QWidget* LeaveManagementPage::buildCalendarPane()

@@ -1,7 +1,8 @@
 // The Leave tab: a month calendar marking the days someone is on approved
 // leave, and beside it the requests waiting for a decision, each with
 // Reject and Approve. Reads run on a worker (the newest load's answer
-// counts); a decision is one short write on the UI thread, then a reload.
+// counts); a decision is one short write on the UI thread, then a reload;
+// requests changed elsewhere (a sync's pull) are read again.
 // Previous and Next stop at the calendar's range, January 2020 and December
 // 2030, so the title never names a month the grid cannot show. UI thread;
 // owned by the shell.
@@ -13,6 +14,7 @@
 
 #include <QDate>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,8 +22,13 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace orvo {
+
+namespace sql {
+class ChangeSubscription;
+}
 
 class LeaveCalendar;
 
@@ -39,6 +46,7 @@ class LeaveManagementPage : public HrTabPage {
     Q_OBJECT
 public:
     explicit LeaveManagementPage(HrServiceContext context, QWidget* parent = nullptr);
+    ~LeaveManagementPage() override;
 
     // Reads the focused month and the pending requests on a worker.
     void reload();
@@ -69,6 +77,7 @@ private:
     void read(bool withPending);
     void applyBoard(LeaveBoard board);
     bool decide(int index, bool approve);
+    void followTables();
 
     HrServiceContext context_;
     QDate focused_;
@@ -82,6 +91,8 @@ private:
     QPushButton* next_ = nullptr;
     QLabel* noPending_ = nullptr;
     PendingLeaveList* cards_ = nullptr;
+    QTimer* changeBatch_ = nullptr;
+    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
 };
 
 [[nodiscard]] HrTabPage* makeLeaveManagementPage(const HrServiceContext& context);

@@ -1,0 +1,216 @@
+// Leave asked for at one desk and decided at another: two users of one
+// business (each their own file, as on their own computers) through the
+// program's composition, its people pages and its sync worker against the
+// test cluster. The request goes up pending, the head sees it on the Leave
+// tab after a sync and approves it, and the requester's pages, open through
+// the next sync, show it approved on the calendar and in the balance.
+#include "app/core/app_logger.h"
+#include "app/data/app_database.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/hr/pages/employee_details_page.h"
+#include "app/features/hr/pages/hr_main_page.h"
+#include "app/features/hr/pages/leave_management_page.h"
+#include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/services/leave_service.h"
+#include "app/features/hr/widgets/leave_calendar.h"
+#include "app/pages/home_controller.h"
+#include "app/pages/page_registry.h"
+#include "app/services/remote/core_hr_schema.h"
+#include "app/services/sync/auto_sync_service.h"
+#include "app/startup/composition.h"
+#include "base/sqlite/connection.h"
+#include "tests/services/sync/sync_test_env.h"
+#include "tests/startup/composition_fixture.h"
+#include "tests/support/temp_env.h"
+#include "tests/support/temp_preferences.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <pqxx/pqxx>
+
+namespace orvo {
+namespace {
+
+constexpr auto kStaff = "nasser@example.com";
+constexpr auto kHead = "head@example.com";
+constexpr auto kStaffId = "11111111-1111-4111-8111-111111111111";
+constexpr auto kHeadId = "22222222-2222-4222-8222-222222222222";
+constexpr auto kAnnualId = "33333333-3333-4333-8333-333333333333";
+
+class LeaveApprovalSync : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(account.env().ready());
+        {
+            auto server = account.connect();
+            ASSERT_TRUE(CoreHrSchema::applyPostgres(*server));
+        }
+        localData = std::make_unique<test::ScopedEnv>("LOCALAPPDATA", dir.path().toUtf8());
+        preferences = std::make_unique<test::TempPreferences>();
+        AppLogger::resetForTesting();
+        AppLogger::initialize();
+    }
+    void TearDown() override
+    {
+        AutoSyncService::instance().resetForTesting();
+        test::settleCompositionLoads();
+        FeatureManager::instance().resetForTesting();
+        AppDatabase::closeDatabase();
+        AppLogger::resetForTesting();
+    }
+
+    // That user's desk: their own file, people management switched on.
+    void signIn(const char* email)
+    {
+        AutoSyncService::instance().resetForTesting();
+        test::settleCompositionLoads();
+        AppDatabase::reinitializeForUser(QString::fromLatin1(email));
+        test::composeOnce();
+        FeatureManager::instance().initialize();
+        QFuture<bool> on = FeatureManager::instance().enableFeature(QStringLiteral("hr"), std::nullopt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on.isFinished(); }, 30000));
+        ASSERT_TRUE(on.result());
+        AutoSyncService& sync = AutoSyncService::instance();
+        sync.resetForTesting(10);
+        sync.setExecutor(makeDefaultSyncExecutor());
+        sync.setFeatureGate([](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); });
+    }
+    static sql::Connection& c() { return AppDatabase::getInstance().connection(); }
+    static QString local(const char* sql)
+    {
+        const auto value = c().queryValue(sql);
+        return value ? value->text() : QString();
+    }
+    QString remote(const std::string& sql) const
+    {
+        auto server = account.connect();
+        pqxx::nontransaction tx(*server);
+        const pqxx::result rows = tx.exec(sql);
+        return rows.empty() || rows[0][0].is_null() ? QString() : QString::fromStdString(rows[0][0].c_str());
+    }
+    // One people sync run of the program's worker; true once `done` holds.
+    static bool syncUntil(const std::function<bool()>& done)
+    {
+        AutoSyncService::instance().triggerEmployeeSync();
+        return QTest::qWaitFor(done, 120000);
+    }
+    // The people page as the program composes it, on its Leave tab.
+    static std::unique_ptr<HrMainPage> openLeaveTab(HomeController& home)
+    {
+        const auto factory = PageRegistry::logicalPage(QStringLiteral("hr"));
+        if (!factory) return nullptr;
+        std::unique_ptr<HrMainPage> shell(qobject_cast<HrMainPage*>(factory->factory(home)));
+        if (!shell) return nullptr;
+        shell->resize(1200, 760);
+        shell->show();
+        shell->onItemSelected(1, 1);  // Time → Leave
+        return shell;
+    }
+    static LeaveManagementPage* leavePage(HrMainPage& shell)
+    {
+        auto* page = qobject_cast<LeaveManagementPage*>(shell.currentPage());
+        return page && QTest::qWaitFor([&] { return !page->isLoading(); }, 30000) ? page : nullptr;
+    }
+
+    test::SyncAccount account;
+    QTemporaryDir dir;
+    std::unique_ptr<test::ScopedEnv> localData;
+    std::unique_ptr<test::TempPreferences> preferences;
+};
+
+TEST_F(LeaveApprovalSync, LeaveAskedAtOneDeskIsApprovedAtAnotherAndShowsApprovedAfterTheNextSync)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 10);
+    const QDate last = first.addDays(2);
+
+    // Nasser's desk: the staff, the leave type, his request.
+    ASSERT_NO_FATAL_FAILURE(signIn(kStaff));
+    c().exec("INSERT INTO employees (id, first_name, last_name, email, employment_status, updated_at) VALUES "
+             "('11111111-1111-4111-8111-111111111111', 'Nasser', 'Haddad', 'nasser@example.com', 'active', 1), "
+             "('22222222-2222-4222-8222-222222222222', 'Hala', 'Head', 'head@example.com', 'active', 1);"
+             "INSERT INTO leave_types (id, code, name, max_days_per_year, is_active, updated_at) VALUES "
+             "('33333333-3333-4333-8333-333333333333', 'AL', 'Annual Leave', 21, 1, 1)");
+    LeaveRequestForm form;
+    form.employeeId = QString::fromLatin1(kStaffId);
+    form.leaveTypeId = QString::fromLatin1(kAnnualId);
+    form.startDate = first;
+    form.endDate = last;
+    form.reason = QStringLiteral("Family visit");
+    const LeaveRequest asked = LeaveService(HrServiceContext::forSignedInUser()).requestLeave(form);
+    const std::string id = asked.id.toStdString();
+    const std::string status = "SELECT status FROM hr.leave_requests WHERE id = '" + id + "'";
+    ASSERT_TRUE(syncUntil([&] { return remote(status) == QLatin1String("pending"); })) << remote(status).toStdString();
+    {
+        HomeController home(&Composition::readHomeFeatureFlags);
+        auto shell = openLeaveTab(home);
+        ASSERT_TRUE(shell);
+        LeaveManagementPage* page = leavePage(*shell);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->cardTexts().size(), 1u) << "his own request waits";
+        EXPECT_TRUE(page->calendar()->leaveDays().empty());
+    }
+    AutoSyncService::instance().resetForTesting();
+    test::settleCompositionLoads();
+
+    // The head's desk: the Leave tab is open while the sync brings the request.
+    ASSERT_NO_FATAL_FAILURE(signIn(kHead));
+    {
+        HomeController home(&Composition::readHomeFeatureFlags);
+        auto shell = openLeaveTab(home);
+        ASSERT_TRUE(shell);
+        ASSERT_TRUE(leavePage(*shell));
+        EXPECT_TRUE(leavePage(*shell)->showsNoPendingText());
+        ASSERT_TRUE(syncUntil([&] {
+            LeaveManagementPage* page = qobject_cast<LeaveManagementPage*>(shell->currentPage());
+            return page && !page->isLoading() && page->cardTexts().size() == 1;
+        })) << "the open Leave tab never showed the request pulled";
+        LeaveManagementPage* page = leavePage(*shell);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->cardTexts().front().join(u' ').contains(QLatin1String("Nasser"))) << page->cardTexts().front().join(u'|').toStdString();
+        ASSERT_TRUE(page->approve(0));
+        ASSERT_TRUE(syncUntil([&] { return remote(status) == QLatin1String("approved"); })) << remote(status).toStdString();
+        EXPECT_EQ(remote("SELECT approver_id FROM hr.leave_requests WHERE id = '" + id + "'"), QString::fromLatin1(kHeadId));
+    }
+    AutoSyncService::instance().resetForTesting();
+    test::settleCompositionLoads();
+
+    // Nasser's desk again: his pages, open before the sync, show it approved after it.
+    ASSERT_NO_FATAL_FAILURE(signIn(kStaff));
+    EXPECT_EQ(local("SELECT status FROM leave_requests"), QStringLiteral("pending"));
+    HomeController home(&Composition::readHomeFeatureFlags);
+    auto shell = openLeaveTab(home);
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(leavePage(*shell));
+    const std::optional<Employee> nasser = EmployeeService(HrServiceContext::forSignedInUser()).getEmployeeById(QString::fromLatin1(kStaffId));
+    ASSERT_TRUE(nasser);
+    auto details = std::make_unique<EmployeeDetailsPage>(HrServiceContext::forSignedInUser(), *nasser);
+    details->resize(1000, 700);
+    details->show();
+    details->showTab(EmployeeDetailsPage::leaveTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !details->isTabLoading(EmployeeDetailsPage::leaveTab); }, 30000));
+    EXPECT_TRUE(details->texts(EmployeeDetailsPage::leaveTab).join(u'|').contains(QLatin1String("PENDING")));
+
+    const std::set<QDate> leave{first, first.addDays(1), last};
+    ASSERT_TRUE(syncUntil([&] {
+        LeaveManagementPage* page = qobject_cast<LeaveManagementPage*>(shell->currentPage());
+        return page && !page->isLoading() && page->calendar()->leaveDays() == leave;
+    })) << "the open Leave tab never marked the approved days";
+    EXPECT_TRUE(leavePage(*shell)->showsNoPendingText());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString shown = details->texts(EmployeeDetailsPage::leaveTab).join(u'|');
+        return shown.contains(QLatin1String("APPROVED")) &&
+               shown.contains(QLatin1String("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
+    }, 30000)) << details->texts(EmployeeDetailsPage::leaveTab).join(u'|').toStdString();
+    details.reset();
+    shell.reset();
+}
+
+}  // namespace
+}  // namespace orvo
