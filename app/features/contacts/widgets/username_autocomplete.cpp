@@ -267,14 +267,15 @@ void SupabaseUsernameAutocomplete::openPanel()
     if (!isVisible() || window() == this) return;
     panel_ = new Panel(this);
     panel_->showRows(suggestions_);
-    window()->installEventFilter(this);
+    // The card follows the field when the window resizes or a scroll area moves it.
+    for (QWidget* w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) w->installEventFilter(this);
     panel_->show();
 }
 
 void SupabaseUsernameAutocomplete::closePanel()
 {
     if (!panel_) return;
-    window()->removeEventFilter(this);
+    for (QWidget* w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) w->removeEventFilter(this);
     panel_->hide();
     panel_->deleteLater();
     panel_ = nullptr;
@@ -311,7 +312,9 @@ void SupabaseUsernameAutocomplete::resizeEvent(QResizeEvent* event)
 
 bool SupabaseUsernameAutocomplete::eventFilter(QObject* watched, QEvent* event)
 {
-    if (panel_ && watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    const QEvent::Type type = event->type();
+    if (panel_ && watched->isWidgetType() &&
+        (type == QEvent::Resize || type == QEvent::Move || type == QEvent::LayoutRequest))
         panel_->place();
     return QLineEdit::eventFilter(watched, event);
 }

@@ -199,10 +199,19 @@ TEST_F(UsernameAutocompleteTest, TheCardSitsUnderTheFieldAndScrollsBeyond200Pixe
     EXPECT_EQ(field->suggestionList()->count(), 10);  // the directory's limit
     EXPECT_GT(field->suggestionList()->verticalScrollBar()->maximum(), 0);
 
-    // The card follows the window when it is resized.
-    window->resize(700, 420);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(card()->width(), field->width());
+    // The card follows the field when the window is resized or the field moves
+    // (as a scrolled form moves it).
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"window resized", [&] { window->resize(700, 420); }},
+        {"field moved", [&] { field->move(field->x() + 30, field->y() + 50); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        QCoreApplication::processEvents();
+        const QPoint at = field->mapTo(window.get(), QPoint(0, field->height() + 4));
+        EXPECT_EQ(card()->geometry().topLeft(), at) << what;
+        EXPECT_EQ(card()->width(), field->width()) << what;
+    }
 }
 
 TEST_F(UsernameAutocompleteTest, APressChoosesARowOrClosesTheCard)
