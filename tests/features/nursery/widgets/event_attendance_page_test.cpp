@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -191,6 +194,82 @@ TEST_F(EventAttendancePageTest, TheSidebarCalendarMarksTodayAndTheDayUnderThePoi
     QApplication::sendEvent(viewport, &leave);
     EXPECT_FALSE(calendar->hoveredDate().isValid());
     test::grabToPng(calendar, QStringLiteral("event_attendance_calendar"));
+}
+
+// The calendar's days: rows of 40 pixels, each number in a circle (the chosen
+// day filled, not its whole square), today tinted, a hovered day lightly.
+TEST_F(EventAttendancePageTest, TheSidebarCalendarDrawsEachDayInACircle)
+{
+    auto p = page(event(today), tomorrow);
+    auto* calendar = dynamic_cast<EventMonthCalendar*>(p->calendar());
+    ASSERT_TRUE(calendar);
+    auto* view = calendar->findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    for (int row = 1; row < view->model()->rowCount(); ++row) EXPECT_GE(view->rowHeight(row), 40) << row;
+
+    const QColor primary = AppTheme::current().scheme.primary;
+    struct Case {
+        const char* what;
+        QDate day;
+        bool hovered;
+        QColor fill;
+    };
+    QColor todayTint = primary, todayHover = primary, hoverTint = primary;
+    todayTint.setAlphaF(0.15);
+    todayHover.setAlphaF(0.25);
+    hoverTint.setAlphaF(0.12);
+    const QDate plain = tomorrow.addDays(2);
+    const std::vector<Case> cases{
+        {"chosen", tomorrow, false, primary},
+        {"today", today, false, todayTint},
+        {"today hovered", today, true, todayHover},
+        {"plain", plain, false, QColor(Qt::transparent)},
+        {"plain hovered", plain, true, hoverTint},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calendar->dayFill(c.day, c.hovered).rgba(), c.fill.rgba()) << c.what;
+    EXPECT_NE(calendar->dayFill(tomorrow, true).rgb(), primary.rgb()) << "white over the chosen day while hovered";
+
+    // On screen the chosen day's fill stays inside its circle.
+    const QRect cell = view->visualRect(view->currentIndex());
+    const QImage shot = view->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int r = std::min(cell.width(), cell.height()) / 2;
+    auto at = [&](QPoint point) { return shot.pixelColor(QPointF(point * ratio).toPoint()).rgb(); };
+    EXPECT_EQ(at(cell.center() - QPoint(r * 7 / 10, 0)), primary.rgb());
+    EXPECT_NE(at(cell.topLeft() + QPoint(1, 1)), primary.rgb());
+}
+
+// Each detail row shows its icon in a small tinted square; the checkout row's
+// icon says which way.
+TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
+{
+    AttendanceEvent e = stored(event(today));
+    e.description = QStringLiteral("Morning laps");
+    e.capacity = 12;
+    struct Case {
+        bool checkout;
+        char16_t checkoutIcon;
+        const char* checkoutText;
+    };
+    for (const Case& c : {Case{true, EventPanelIcons::logOut, "Yes"}, Case{false, EventPanelIcons::logIn, "No"}}) {
+        e.requiresCheckout = c.checkout;
+        QWidget owner;
+        auto* column = new QVBoxLayout(&owner);
+        fillEventDetails(column, &owner, e, true);
+        const std::vector<std::pair<const char*, char16_t>> rows{
+            {"panelEventIcon", EventPanelIcons::event},     {"rowDescriptionIcon", EventPanelIcons::description},
+            {"rowRecurringIcon", EventPanelIcons::repeat},   {"rowPeriodIcon", EventPanelIcons::dateRange},
+            {"rowCapacityIcon", EventPanelIcons::people},    {"rowCreatedIcon", EventPanelIcons::history},
+            {"rowCheckoutIcon", c.checkoutIcon},
+        };
+        for (const auto& [name, glyph] : rows) {
+            auto* icon = owner.findChild<QLabel*>(QLatin1String(name));
+            ASSERT_TRUE(icon) << name;
+            EXPECT_EQ(icon->property("glyph").toInt(), int(glyph)) << name;
+            EXPECT_FALSE(icon->pixmap().isNull()) << name;
+        }
+        EXPECT_EQ(owner.findChild<QLabel*>(QStringLiteral("rowCheckout"))->text(), QLatin1String(c.checkoutText));
+    }
 }
 
 TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
