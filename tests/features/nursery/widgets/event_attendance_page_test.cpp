@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -33,6 +34,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,79 @@ TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
             EXPECT_FALSE(icon->pixmap().isNull()) << name;
         }
         EXPECT_EQ(owner.findChild<QLabel*>(QStringLiteral("rowCheckout"))->text(), QLatin1String(c.checkoutText));
+    }
+}
+
+// The toolbar's menus: the status filter marks the current entry with its
+// icon in its own colour and a check at the end; its heading is no choice and
+// its refresh button closes the menu and reloads; the actions carry icons, and
+// an archived event offers "Restore" under the same value.
+TEST_F(EventAttendancePageTest, TheToolbarMenusMarkTheFilterAndCarryTheirIcons)
+{
+    const qint64 swim = event(today);
+    auto p = page(swim, tomorrow);
+    auto* filter = named<QToolButton>(p.get(), "filterButton");
+    QMenu* filters = filter->menu();
+    ASSERT_TRUE(filters);
+    auto* badgeIcon = named<QLabel>(p.get(), "attendanceBadgeIcon");
+    ASSERT_TRUE(badgeIcon);
+    EXPECT_FALSE(badgeIcon->pixmap().isNull());
+
+    for (const char* chosen : {"all", "absent", "not_checked_in"}) {
+        filters->findChild<QAction*>(QStringLiteral("filter_") + QLatin1String(chosen))->trigger();
+        for (const char* value : {"all", "present", "absent", "not_checked_in"}) {
+            auto* a = filters->findChild<QAction*>(QStringLiteral("filter_") + QLatin1String(value));
+            ASSERT_TRUE(a) << value;
+            const bool current = qstrcmp(chosen, value) == 0;
+            EXPECT_EQ(a->property("current").toBool(), current) << chosen << " " << value;
+            EXPECT_EQ(a->text().endsWith(QStringLiteral("\t\u2713")), current) << chosen << " " << value;
+        }
+        EXPECT_EQ(p->controller().statusFilter(), QLatin1String(chosen));
+    }
+
+    // The heading's refresh closes the menu and reloads.
+    bool reloading = false, closed = false;
+    QTimer::singleShot(0, filter, [&] {
+        auto* refresh = filters->findChild<QToolButton*>(QStringLiteral("filterRefresh"));
+        if (!refresh) {
+            filters->close();
+            return;
+        }
+        refresh->click();
+        closed = !filters->isVisible();
+        reloading = p->controller().loading() || p->controller().inFlight() > 0;
+        if (filters->isVisible()) filters->close();
+    });
+    filter->showMenu();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(reloading);
+    waitLoaded(*p);
+
+    struct Case {
+        bool archived;
+        const char* archiveText;
+    };
+    auto* actionsButton = named<QToolButton>(p.get(), "actionsButton");
+    for (const Case& c : {Case{false, "Archive"}, Case{true, "Restore"}}) {
+        if (c.archived) {
+            AttendanceEvent archived = stored(swim);
+            archived.deletedAt = QDateTime::currentDateTime();
+            EventAttendancePage::Options o;
+            o.events = {archived};
+            o.today = tomorrow;
+            o.workerDatabase = [path = path] { return AppDatabase::open(path); };
+            p = std::make_unique<EventAttendancePage>(*db, archived, std::move(o));
+            p->show();
+            waitLoaded(*p);
+            actionsButton = named<QToolButton>(p.get(), "actionsButton");
+        }
+        QMenu* actions = actionsButton->menu();
+        emit actions->aboutToShow();
+        auto* archive = actions->findChild<QAction*>(QStringLiteral("action_archive"));
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(archive->text(), QLatin1String(c.archiveText));
+        for (QAction* a : actions->actions())
+            if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
     }
 }
 
