@@ -5,8 +5,10 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/models/invoice.h"
+#include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -142,6 +144,23 @@ protected:
     qint64 now = 1000;
     std::vector<PendingFigures> pending;
 };
+
+// The side panel's notes section turns a progress indicator while a
+// contact's notes load, and drops it when the load ends.
+TEST_F(ContactsPageTest, TheNotesSectionShowsProgressWhileItLoads)
+{
+    ContactNotesSection section(nullptr);
+    section.show();
+    section.showContact(QStringLiteral("c-1"));
+    ASSERT_TRUE(section.isLoading());
+    auto* wait = section.findChild<BusySpinner*>(QStringLiteral("notesLoading"));
+    ASSERT_TRUE(wait);
+    EXPECT_TRUE(wait->isVisibleTo(&section));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !section.isLoading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    wait = section.findChild<BusySpinner*>(QStringLiteral("notesLoading"));
+    EXPECT_TRUE(!wait || !wait->isVisibleTo(&section));
+}
 
 TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
 {

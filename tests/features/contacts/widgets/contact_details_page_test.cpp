@@ -8,6 +8,7 @@
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/widgets/navigator.h"
@@ -319,6 +320,30 @@ TEST_F(ContactDetailsPageTest, ATaskOpenedFromTheListReloadsItsOpenerWhenItGoes)
     navigator.pop();
     EXPECT_EQ(reloads, 1);
     PageRegistry::unregisterPage(QStringLiteral("/task_details"));
+}
+
+// While the notes load, the tab shows a progress indicator where the notes
+// go; when the load ends it is gone.
+TEST_F(ContactDetailsPageTest, NotesShowProgressWhileTheyLoad)
+{
+    const Contact rana = stored("Rana");
+    ContactDetailsOptions o;
+    o.contact = rana;
+    o.contacts = {rana};
+    page = std::make_unique<ContactDetailsPage>(*db, std::move(o), prompts);
+    page->show();
+    auto* tab = page->notesTab();
+    // A rebuilt body lets its old widgets go later: look for a shown one.
+    auto progressShown = [&] {
+        for (auto* wait : tab->findChildren<BusySpinner*>(QStringLiteral("notesLoading")))
+            if (wait->isVisibleTo(tab)) return true;
+        return false;
+    };
+    ASSERT_TRUE(tab->isLoading());
+    EXPECT_TRUE(progressShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(progressShown());
 }
 
 TEST_F(ContactDetailsPageTest, ArabicDetails)
