@@ -233,6 +233,24 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     counter_->setObjectName(QStringLiteral("eventCounter"));
     previous_ = iconButton(navigation_, "previousEvent", kChevronLeft, pick("Previous Event", "الحدث السابق"));
     next_ = iconButton(navigation_, "nextEvent", kChevronRight, pick("Next Event", "الحدث التالي"));
+    // Under the pointer the chevron takes the primary colour and the box darkens;
+    // a disabled one is greyed.
+    const AppColors& colors = appColors();
+    for (QToolButton* b : {previous_, next_}) {
+        const char16_t glyph = b == previous_ ? kChevronLeft : kChevronRight;
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.textStrong, 22), QIcon::Normal);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 22), QIcon::Active);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.iconMuted, 22), QIcon::Disabled);
+        b->setIcon(icon);
+        b->setAutoRaise(false);
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; padding: 2px; }"
+                                        " QToolButton:hover { border-color: %3; background: %4; }"
+                                        " QToolButton:disabled { border-color: %5; background: transparent; }")
+                             .arg(colors.border.name(), palette().color(QPalette::Base).name(),
+                                  colors.border.darker(125).name(), palette().color(QPalette::Base).darker(108).name(),
+                                  colors.iconMuted.name()));
+    }
     connect(previous_, &QToolButton::clicked, this, [this] { goPrevious(); });
     connect(next_, &QToolButton::clicked, this, [this] { goNext(); });
     nav->addWidget(counter_);
@@ -420,6 +438,7 @@ void EventAttendancePage::renderHeader()
     counter_->setText(QStringLiteral("%1 / %2").arg(controller_->currentIndex() + 1).arg(controller_->events().size()));
     previous_->setEnabled(controller_->canGoPrevious());
     next_->setEnabled(controller_->canGoNext());
+    for (QToolButton* b : {previous_, next_}) b->setCursor(b->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const AttendanceStats s = controller_->stats();
     badge_->setText(badgeText());
     badge_->setToolTip(pick("Attendance", "الحضور") + QStringLiteral(": %1/%2").arg(s.present).arg(s.total));

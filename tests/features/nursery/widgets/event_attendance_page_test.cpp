@@ -347,6 +347,48 @@ TEST_F(EventAttendancePageTest, TheToolbarMenusMarkTheFilterAndCarryTheirIcons)
     }
 }
 
+// The header's previous/next between the page's events: the counter, which
+// buttons answer (pointing hand) and which are greyed (plain cursor), the
+// chevron in the primary colour under the pointer, and none with one event.
+TEST_F(EventAttendancePageTest, EventNavigationCountsAndGreysItsEnds)
+{
+    const std::vector<AttendanceEvent> events{stored(event(today, true, {}, QStringLiteral("Swim"))),
+                                              stored(event(today, true, {}, QStringLiteral("Judo"))),
+                                              stored(event(today, true, {}, QStringLiteral("Chess")))};
+    struct Case {
+        int index;
+        const char* counter;
+        bool previous, next;
+    };
+    for (const Case& c : {Case{0, "1 / 3", false, true}, Case{1, "2 / 3", true, true}, Case{2, "3 / 3", true, false}}) {
+        EventAttendancePage::Options o;
+        o.events = events;
+        o.currentIndex = c.index;
+        o.today = tomorrow;
+        o.workerDatabase = [path = path] { return AppDatabase::open(path); };
+        auto p = std::make_unique<EventAttendancePage>(*db, events[size_t(c.index)], std::move(o));
+        p->resize(1100, 760);
+        p->show();
+        waitLoaded(*p);
+        EXPECT_EQ(named<QLabel>(p.get(), "eventCounter")->text(), QLatin1String(c.counter));
+        auto* previous = named<QToolButton>(p.get(), "previousEvent");
+        auto* next = named<QToolButton>(p.get(), "nextEvent");
+        for (const auto& [button, enabled] : {std::pair{previous, c.previous}, std::pair{next, c.next}}) {
+            EXPECT_EQ(button->isEnabled(), enabled) << c.index;
+            EXPECT_EQ(button->cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor) << c.index;
+            const QImage hovered = button->icon().pixmap(22, QIcon::Active).toImage();
+            bool primaryInk = false;
+            for (int y = 0; y < hovered.height() && !primaryInk; ++y)
+                for (int x = 0; x < hovered.width() && !primaryInk; ++x)
+                    primaryInk = hovered.pixelColor(x, y).alpha() == 255 &&
+                                 hovered.pixelColor(x, y).rgb() == AppTheme::current().scheme.primary.rgb();
+            EXPECT_TRUE(primaryInk) << c.index;
+        }
+    }
+    auto single = page(*events[0].id, tomorrow);
+    EXPECT_FALSE(named<QWidget>(single.get(), "eventCounter")->isVisibleTo(single.get()));
+}
+
 TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
 {
     struct Case {
