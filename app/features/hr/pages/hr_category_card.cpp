@@ -102,7 +102,8 @@ protected:
             p.drawRoundedRect(place(QRect(2, (height() - 20) / 2, 3, 20)), 1.5, 1.5);
         }
         const QColor tone = (selected || hovered) ? accent : palette().color(QPalette::PlaceholderText);
-        const QRect box = place(QRect(12, (height() - 28) / 2, 28, 28));
+        const QRect boxLtr(12, (height() - 28) / 2, 28, 28);
+        const QRect box = place(boxLtr);
         QColor boxTint = tone;
         boxTint.setAlpha(30);
         p.setPen(Qt::NoPen);
@@ -113,7 +114,7 @@ protected:
         f.setBold(selected);
         p.setFont(f);
         p.setPen(palette().color(QPalette::Text));
-        const QRect text = place(QRect(box.right() + 11, 0, width() - box.right() - 19, height()));
+        const QRect text = place(QRect(boxLtr.right() + 11, 0, width() - boxLtr.right() - 19, height()));
         p.drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                    QFontMetrics(f).elidedText(action_->text(), Qt::ElideRight, text.width()));
     }

@@ -228,6 +228,29 @@ TEST_F(HrShell, ACardsListPicksByItsRowsAndTheArrowTurnsWhileItIsOpen)
     }
 }
 
+// A row draws its tab's name beside the icon in either direction.
+TEST_F(HrShell, AListRowDrawsItsNameInBothDirections)
+{
+    QMenu* list = child<HrCategoryCard>("hrCategory_0")->menu();
+    QWidget* row = qobject_cast<QWidgetAction*>(list->actions().at(1))->defaultWidget();
+    ASSERT_TRUE(row);
+    const QColor ink = row->palette().color(QPalette::Text);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        row->setLayoutDirection(direction);
+        const QImage image = row->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        // The name's side: all but the 48 pixels of bar and icon at the start.
+        const QRect textSide = direction == Qt::LeftToRight ? QRect(48, 0, row->width() - 48, row->height())
+                                                            : QRect(0, 0, row->width() - 48, row->height());
+        int inked = 0;
+        for (int y = int(textSide.top() * ratio); y < int(textSide.bottom() * ratio); ++y)
+            for (int x = int(textSide.left() * ratio); x < int(textSide.right() * ratio); ++x)
+                if (qAbs(image.pixelColor(x, y).lightness() - ink.lightness()) < 40) ++inked;
+        EXPECT_GT(inked, 20) << (direction == Qt::LeftToRight ? "left to right" : "right to left");
+    }
+    row->setLayoutDirection(Qt::LeftToRight);
+}
+
 // "Org chart" pressed while chosen is told again and stays chosen.
 TEST_F(HrShell, TheChosenViewButtonStaysChosenWhenPressedAgain)
 {
