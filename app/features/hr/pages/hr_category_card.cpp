@@ -115,7 +115,8 @@ protected:
         p.setFont(f);
         p.setPen(palette().color(QPalette::Text));
         const QRect text = place(QRect(boxLtr.right() + 11, 0, width() - boxLtr.right() - 19, height()));
-        p.drawText(text, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        // Absolute: the painter would mirror the alignment a second time.
+        p.drawText(text, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                    QFontMetrics(f).elidedText(action_->text(), Qt::ElideRight, text.width()));
     }
 

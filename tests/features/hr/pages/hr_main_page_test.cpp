@@ -228,7 +228,7 @@ TEST_F(HrShell, ACardsListPicksByItsRowsAndTheArrowTurnsWhileItIsOpen)
     }
 }
 
-// A row draws its tab's name beside the icon in either direction.
+// A row draws its tab's name right beside the icon in either direction.
 TEST_F(HrShell, AListRowDrawsItsNameInBothDirections)
 {
     QMenu* list = child<HrCategoryCard>("hrCategory_0")->menu();
@@ -239,9 +239,9 @@ TEST_F(HrShell, AListRowDrawsItsNameInBothDirections)
         row->setLayoutDirection(direction);
         const QImage image = row->grab().toImage();
         const qreal ratio = image.devicePixelRatio();
-        // The name's side: all but the 48 pixels of bar and icon at the start.
-        const QRect textSide = direction == Qt::LeftToRight ? QRect(48, 0, row->width() - 48, row->height())
-                                                            : QRect(0, 0, row->width() - 48, row->height());
+        // The name starts right after the 48 pixels of bar and icon at the start.
+        const QRect textSide = direction == Qt::LeftToRight ? QRect(48, 0, 60, row->height())
+                                                            : QRect(row->width() - 48 - 60, 0, 60, row->height());
         int inked = 0;
         for (int y = int(textSide.top() * ratio); y < int(textSide.bottom() * ratio); ++y)
             for (int x = int(textSide.left() * ratio); x < int(textSide.right() * ratio); ++x)
