@@ -89,9 +89,7 @@ protected:
         retype(field, typed);
         QListWidget* panel = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("usernameSuggestions") && w->isVisible())
-                    panel = qobject_cast<QListWidget*>(w);
+            panel = field->isPanelOpen() ? field->suggestionList() : nullptr;
             return panel != nullptr;
         }, 5000));
         for (int i = 0; i < panel->count(); ++i)

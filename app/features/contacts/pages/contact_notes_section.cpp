@@ -6,6 +6,7 @@
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -150,9 +151,10 @@ void ContactNotesSection::rebuild()
     clearBody(body_);
     auto* v = static_cast<QVBoxLayout*>(body_->layout());
     if (loading_) {
-        auto* wait = mutedText(QStringLiteral("\u2026"), body_);
+        auto* wait = new BusySpinner(18, body_);
         wait->setObjectName(QStringLiteral("notesLoading"));
-        v->addWidget(wait);
+        v->addWidget(wait, 0, Qt::AlignCenter);
+        wait->show();
     } else if (list.empty()) {
         auto* none = mutedText(contactText("No notes yet", "لا توجد ملاحظات بعد"), body_);
         none->setObjectName(QStringLiteral("notesEmpty"));

@@ -3,6 +3,7 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/pages/contacts_tab_strip.h"
 #include "app/data/data_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
@@ -60,11 +61,12 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     auto* v = new QVBoxLayout(tabsPage_);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    tabs_ = new QTabBar(tabsPage_);
-    tabs_->setObjectName(QStringLiteral("contactsTabs"));
-    tabs_->addTab(QStringLiteral("Contacts"));
-    tabs_->addTab(QStringLiteral("Groups"));
-    tabs_->setExpanding(false);
+    auto* strip = new ContactsTabStrip(tabsPage_);
+    strip->setObjectName(QStringLiteral("contactsTabs"));
+    // The tab labels stay English in every language.
+    strip->addCardTab(QStringLiteral("Contacts"), 0xe7ff, AppTheme::current().scheme.primary);  // person outline
+    strip->addCardTab(QStringLiteral("Groups"), 0xe7ef, QColor(0x8B, 0x5C, 0xF6));              // group
+    tabs_ = strip;
     v->addWidget(tabs_);
     v->addWidget(buildHeader());
     tabsStack_ = new QStackedWidget(tabsPage_);

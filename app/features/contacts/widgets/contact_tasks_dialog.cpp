@@ -121,10 +121,12 @@ QWidget* ContactTasksDialog::buildCard(const db::Task& task)
         QPointer<QWidget> opener = parentWidget();
         const auto onChanged = onChanged_;
         close();
-        // The task page reloads the opener's figures when it goes.
-        if (opener && ContactWidgets::openRoute(opener, routes::taskDetails, routes::TaskDetailsArgs{id}) &&
-            onChanged)
-            onChanged();
+        // The opener's figures are read again when the task page goes, after
+        // whatever was done to the task there.
+        if (opener)
+            ContactWidgets::openRoute(opener, routes::taskDetails, routes::TaskDetailsArgs{id}, [onChanged] {
+                if (onChanged) onChanged();
+            });
     });
     return card;
 }

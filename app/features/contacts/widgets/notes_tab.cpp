@@ -6,6 +6,7 @@
 #include "app/features/contacts/widgets/contact_formats.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -168,7 +169,10 @@ void NotesTab::rebuild()
     auto* column = static_cast<QVBoxLayout*>(body_->layout());
     searchRow_->setVisible(!notes_.empty());
     if (loading_) {
-        column->addWidget(new QLabel(contactText("Loading...", "جاري التحميل..."), body_), 0, Qt::AlignCenter);
+        auto* wait = new BusySpinner(28, body_);
+        wait->setObjectName(QStringLiteral("notesLoading"));
+        column->addWidget(wait, 0, Qt::AlignCenter);
+        wait->show();
         return;
     }
     if (notes_.empty()) {
@@ -408,7 +412,9 @@ void NotesTab::fillNotesDialog(QDialog* dialog)
     header->addWidget(close);
     column->addLayout(header);
     if (loading_) {
-        column->addWidget(new QLabel(contactText("Loading...", "جاري التحميل..."), dialog), 1, Qt::AlignCenter);
+        auto* wait = new BusySpinner(28, dialog);
+        wait->setObjectName(QStringLiteral("notesLoading"));
+        column->addWidget(wait, 1, Qt::AlignCenter);
         return;
     }
     if (notes_.empty()) {

@@ -4,8 +4,12 @@
 #include "app/widgets/material_icons.h"
 
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -27,6 +31,112 @@ QFont scaledFont(const QFont& font, qreal factor)
     return f;
 }
 
+constexpr int kListWidth = 200;
+constexpr int kListPadding = 4;
+constexpr int kRowHeight = 40;
+
+// One tab in a card's list: a bar at the start while the tab is the open one,
+// the tab's icon in a small rounded box and its name (bold when open); a faint
+// wash of the accent under the pointer, fading in over 150 ms.
+class ListRow : public QWidget {
+public:
+    ListRow(QAction* action, QMenu* list, char16_t icon, const HrCategoryCard* card)
+        : action_(action), list_(list), icon_(icon), card_(card)
+    {
+        setObjectName(QStringLiteral("hrCategoryListRow"));
+        setFixedSize(kListWidth - 2 * kListPadding - 2, kRowHeight);
+        setCursor(Qt::PointingHandCursor);
+        setMouseTracking(true);
+        hover_.setDuration(150);
+        hover_.setEasingCurve(QEasingCurve::InOutCubic);
+        connect(&hover_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            wash_ = v.toReal();
+            update();
+        });
+        connect(action, &QAction::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        fade(1);
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        fade(0);
+        QWidget::leaveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        // The list goes first; then the shell hears of the pick.
+        QPointer<QAction> action(action_);
+        list_->hide();
+        if (action) action->trigger();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = card_ ? card_->accent() : palette().color(QPalette::Highlight);
+        const bool selected = action_->isChecked();
+        const bool hovered = wash_ > 0.5;
+        const qreal wash = wash_;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        auto place = [&](QRect box) {
+            if (rtl) box.moveLeft(width() - box.right() - 1);
+            return box;
+        };
+        const QColor base = palette().color(QPalette::Base);
+        if (wash > 0) {
+            QColor tint = accent;
+            tint.setAlphaF(0.10 * wash);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            p.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        if (selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawRoundedRect(place(QRect(2, (height() - 20) / 2, 3, 20)), 1.5, 1.5);
+        }
+        const QColor tone = (selected || hovered) ? accent : palette().color(QPalette::PlaceholderText);
+        const QRect boxLtr(12, (height() - 28) / 2, 28, 28);
+        const QRect box = place(boxLtr);
+        QColor boxTint = tone;
+        boxTint.setAlpha(30);
+        p.setPen(Qt::NoPen);
+        p.setBrush(boxTint);
+        p.drawRoundedRect(box, 6, 6);
+        if (icon_) p.drawPixmap(box.adjusted(5, 5, -5, -5), MaterialIcons::cachedPixmap(icon_, readableTone(tone, base, 3.0), 18));
+        QFont f = font();
+        f.setBold(selected);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::Text));
+        const QRect text = place(QRect(boxLtr.right() + 11, 0, width() - boxLtr.right() - 19, height()));
+        // Absolute: the painter would mirror the alignment a second time.
+        p.drawText(text, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                   QFontMetrics(f).elidedText(action_->text(), Qt::ElideRight, text.width()));
+    }
+
+private:
+    void fade(qreal to)
+    {
+        hover_.stop();
+        hover_.setStartValue(wash_);
+        hover_.setEndValue(to);
+        hover_.start();
+    }
+
+    QAction* action_;
+    QMenu* list_;
+    char16_t icon_;
+    QPointer<const HrCategoryCard> card_;
+    QVariantAnimation hover_;
+    qreal wash_ = 0;
+};
+
 }  // namespace
 
 HrCategoryCard::HrCategoryCard(QWidget* parent) : QToolButton(parent)
@@ -36,6 +146,48 @@ HrCategoryCard::HrCategoryCard(QWidget* parent) : QToolButton(parent)
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     MaterialIcons::ensureLoaded();
+    turning_ = new QVariantAnimation(this);
+    turning_->setDuration(200);
+    turning_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(turning_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        turn_ = v.toReal();
+        update();
+    });
+}
+
+QAction* HrCategoryCard::addListItem(char16_t icon)
+{
+    QMenu* list = menu();
+    if (!list) {
+        list = new QMenu(this);
+        list->setObjectName(QStringLiteral("hrCategoryList"));
+        setMenu(list);
+    }
+    followList(list);
+    auto* action = new QWidgetAction(list);
+    action->setCheckable(true);
+    action->setDefaultWidget(new ListRow(action, list, icon, this));
+    list->addAction(action);
+    return action;
+}
+
+void HrCategoryCard::followList(QMenu* list)
+{
+    if (list == hooked_) return;
+    // The arrow turns while the list is open.
+    hooked_ = list;
+    connect(list, &QMenu::aboutToShow, this, [this] { setOpen(true); });
+    connect(list, &QMenu::aboutToHide, this, [this] { setOpen(false); });
+}
+
+void HrCategoryCard::setOpen(bool open)
+{
+    open_ = open;
+    turning_->stop();
+    turning_->setStartValue(turn_);
+    turning_->setEndValue(open ? 1.0 : 0.0);
+    turning_->start();
+    update();
 }
 
 void HrCategoryCard::setCategory(const QString& label, char16_t icon, const QColor& accent, int tabCount,
@@ -51,11 +203,14 @@ void HrCategoryCard::setCategory(const QString& label, char16_t icon, const QCol
     setAccessibleDescription(description());
     // The card's line is cut to its width; the whole list is here.
     setToolTip(label + QStringLiteral(": ") + overview);
-    if (QMenu* list = menu(); list && list != hooked_) {
-        // The arrow turns while the list is open.
-        hooked_ = list;
-        connect(list, &QMenu::aboutToShow, this, [this] { open_ = true; update(); });
-        connect(list, &QMenu::aboutToHide, this, [this] { open_ = false; update(); });
+    if (QMenu* list = menu()) {
+        followList(list);
+        QColor edge = accent;
+        edge.setAlphaF(0.25);
+        list->setStyleSheet(QStringLiteral("QMenu#hrCategoryList { background: palette(base); border: 1px solid %1;"
+                                           " padding: %2px; }")
+                                .arg(edge.name(QColor::HexArgb))
+                                .arg(kListPadding));
     }
     update();
 }
@@ -179,16 +334,19 @@ void HrCategoryCard::paintFace(QPainter& p, const QRect& r, const QColor& tone) 
     p.drawText(place(QRect(x, nameBox.bottom() + 3, textRight - x, smallMetrics.height())),
                (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
 
-    // The arrow points down, up while the list is open.
+    // The arrow points down and turns half a turn, to up, while the list is open.
     const QPointF c = place(QRect(textRight + 4, r.center().y() - 6, 12, 12)).center();
     QPainterPath arrow;
-    const qreal d = open_ ? -3 : 3;
-    arrow.moveTo(c.x() - 5, c.y() - d);
-    arrow.lineTo(c.x(), c.y() + d);
-    arrow.lineTo(c.x() + 5, c.y() - d);
+    arrow.moveTo(-5, -3);
+    arrow.lineTo(0, 3);
+    arrow.lineTo(5, -3);
+    p.save();
+    p.translate(c);
+    p.rotate(180.0 * turn_);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(tone, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(arrow);
+    p.restore();
 }
 
 }  // namespace orvo

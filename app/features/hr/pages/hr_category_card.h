@@ -1,16 +1,19 @@
 // One of the seven category cards over the people-management screen: the
 // category's icon in a tinted box, its name, how many tabs it holds and a
 // line under it (the open tab's name on the card of the current category,
-// else the category's first tabs), and a down arrow that turns up while the
-// card's list of tabs is open. A click opens that list under the card; a
-// pick reports the tab and nothing else changes the current tab. UI thread;
-// owned by the shell.
+// else the category's first tabs), and a down arrow that turns up (over
+// 200 ms) while the card's list of tabs is open. A click opens that list
+// under the card: a row per tab with its icon, the open tab marked by a bar
+// in the accent colour and a bold name. A pick reports the tab and nothing
+// else changes the current tab. UI thread; owned by the shell.
 #pragma once
 
 #include <QColor>
 #include <QToolButton>
 
+class QAction;
 class QMenu;
+class QVariantAnimation;
 
 namespace orvo {
 
@@ -27,10 +30,17 @@ public:
 
     [[nodiscard]] bool isCurrent() const { return current_; }
     [[nodiscard]] QString label() const { return label_; }
+    [[nodiscard]] const QColor& accent() const { return accent_; }
     [[nodiscard]] QString countText() const;
     // The line under the name as drawn.
     [[nodiscard]] QString description() const;
     [[nodiscard]] bool isListOpen() const { return open_; }
+    // How far the arrow has turned towards up, 0 to 1.
+    [[nodiscard]] qreal arrowTurn() const { return turn_; }
+
+    // Adds a row for one tab to the card's list (its menu, made on first
+    // use); the row shows the action's text and marks it while it is checked.
+    QAction* addListItem(char16_t icon);
 
     // Wide enough for the whole name in bold, its count and the arrow.
     [[nodiscard]] QSize sizeHint() const override;
@@ -43,6 +53,8 @@ protected:
 
 private:
     void paintFace(QPainter& p, const QRect& r, const QColor& tone) const;
+    void followList(QMenu* list);
+    void setOpen(bool open);
 
     QString label_;
     char16_t icon_ = 0;
@@ -53,6 +65,8 @@ private:
     bool current_ = false;
     bool hovered_ = false;
     bool open_ = false;
+    qreal turn_ = 0;
+    QVariantAnimation* turning_ = nullptr;
     const QMenu* hooked_ = nullptr;  // the list whose showing is followed
 };
 

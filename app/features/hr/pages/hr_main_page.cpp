@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace orvo {
 
@@ -50,6 +51,23 @@ char16_t hrCategoryIcon(int index)
 {
     static constexpr char16_t icons[] = {0xe7fb, 0xe8b5, 0xef63, 0xe8e5, 0xe838, 0xe174, 0xe8f9};
     return index >= 0 && index < int(std::size(icons)) ? icons[index] : char16_t(0xe5c3);
+}
+
+// The icon of a tab in its category's list, in registry order.
+char16_t hrTabIcon(int category, int tab)
+{
+    static const std::vector<std::vector<char16_t>> icons{
+        {0xe871, 0xe7ef, 0xe7ee, 0xe8f9, 0xe8d3},          // dashboard, group, domain, work, supervisor account
+        {0xe614, 0xeb3e, 0xe878, 0xe850},                  // event available, beach access, event, wallet
+        {0xe8b0, 0xe8f6, 0xe2c4},                          // receipt, gift card, file download
+        {0xe153, 0xe8d0, 0xe87f, 0xe429},                  // flag, stars, feedback, tune
+        {0xe80c, 0xe851, 0xe922, 0xe7fb, 0xe0b6, 0xe873},  // school, account box, timeline, people, call split, description
+        {0xe065, 0xe862},                                  // playlist check, assignment done
+        {0xe85d, 0xe0be, 0xe91f, 0xe8dc},                  // assignment, email, voice over, thumb up
+    };
+    if (category < 0 || category >= int(icons.size())) return 0xe5c3;
+    const auto& row = icons[size_t(category)];
+    return tab >= 0 && tab < int(row.size()) ? row[size_t(tab)] : char16_t(0xe5c3);
 }
 
 // The font `factor` times as large, whether it is sized in points or pixels
@@ -200,12 +218,10 @@ void HrMainPage::buildCategoryRow(QVBoxLayout* root)
     for (int i = 0; i < int(categories.size()); ++i) {
         auto* card = new HrCategoryCard(strip);
         card->setObjectName(QStringLiteral("hrCategory_%1").arg(i));
-        auto* menu = new QMenu(card);
         for (int t = 0; t < int(categories[i].items.size()); ++t) {
-            QAction* action = menu->addAction(QString());
+            QAction* action = card->addListItem(hrTabIcon(i, t));
             connect(action, &QAction::triggered, this, [this, i, t] { onItemSelected(i, t); });
         }
-        card->setMenu(menu);
         strip->addCard(card);
         categoryButtons_.append(card);
     }
@@ -253,8 +269,6 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     toggleRow->setSpacing(2);
     listViewButton_->setParent(viewToggle_);
     orgChartButton_->setParent(viewToggle_);
-    listViewButton_->setIcon(MaterialIcons::icon(0xe896, QColor(0x3B, 0x82, 0xF6), 20));  // list
-    orgChartButton_->setIcon(MaterialIcons::icon(0xe97a, QColor(0x3B, 0x82, 0xF6), 20));  // account tree
     toggleRow->addWidget(listViewButton_);
     toggleRow->addWidget(orgChartButton_);
     connect(listViewButton_, &QToolButton::clicked, this, [this] { setShowOrgChart(false); });
@@ -342,6 +356,11 @@ void HrMainPage::refreshHeader()
     viewToggle_->setVisible(controls && tab.showViewToggle);
     listViewButton_->setChecked(!showOrgChart_);
     orgChartButton_->setChecked(showOrgChart_);
+    // The chosen one in the highlight colour, the other in a secondary one.
+    const QColor highlight(0x3B, 0x82, 0xF6);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    listViewButton_->setIcon(MaterialIcons::icon(0xe896, showOrgChart_ ? secondary : highlight, 20));  // list
+    orgChartButton_->setIcon(MaterialIcons::icon(0xe97a, showOrgChart_ ? highlight : secondary, 20));  // account tree
     const auto action = tab.getActionLabel(l);
     addButton_->setVisible(controls && action.has_value());
     addButton_->setText(action.value_or(QString()));

@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,8 +35,10 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <cmath>
+#include <vector>
 
 namespace orvo {
 
@@ -48,6 +51,33 @@ constexpr char16_t kChevronLeft = 0xe5cb;
 constexpr char16_t kChevronRight = 0xe5cc;
 constexpr char16_t kTune = 0xe429;
 constexpr char16_t kPeople = 0xe7fb;
+constexpr char16_t kRefresh = 0xe5d5;
+constexpr char16_t kCheckCircle = 0xe86c;
+constexpr char16_t kCancel = 0xe5c9;
+constexpr char16_t kClock = 0xe8b5;
+constexpr char16_t kEdit = 0xe3c9;
+constexpr char16_t kArchive = 0xe149;
+constexpr char16_t kUnarchive = 0xe169;
+
+// The status filter's choices, in menu order.
+struct FilterEntry {
+    const char* value;
+    const char* english;
+    const char* arabic;
+    char16_t icon;
+    QColor (*color)();
+};
+
+const std::vector<FilterEntry>& filterEntries()
+{
+    static const std::vector<FilterEntry> entries{
+        {"all", "All", "الكل", kPeople, [] { return AppTheme::current().scheme.primary; }},
+        {"present", "Present", "حاضر", kCheckCircle, [] { return appColors().success; }},
+        {"absent", "Absent", "غائب", kCancel, [] { return appColors().error; }},
+        {"not_checked_in", "Not Checked In", "لم يتم التسجيل", kClock, [] { return appColors().warning; }},
+    };
+    return entries;
+}
 
 QToolButton* iconButton(QWidget* parent, const char* name, char16_t icon, const QString& tooltip)
 {
@@ -203,6 +233,24 @@ void EventAttendancePage::buildHeader(QVBoxLayout* column)
     counter_->setObjectName(QStringLiteral("eventCounter"));
     previous_ = iconButton(navigation_, "previousEvent", kChevronLeft, pick("Previous Event", "الحدث السابق"));
     next_ = iconButton(navigation_, "nextEvent", kChevronRight, pick("Next Event", "الحدث التالي"));
+    // Under the pointer the chevron takes the primary colour and the box darkens;
+    // a disabled one is greyed.
+    const AppColors& colors = appColors();
+    for (QToolButton* b : {previous_, next_}) {
+        const char16_t glyph = b == previous_ ? kChevronLeft : kChevronRight;
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.textStrong, 22), QIcon::Normal);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, AppTheme::current().scheme.primary, 22), QIcon::Active);
+        icon.addPixmap(MaterialIcons::pixmap(glyph, colors.iconMuted, 22), QIcon::Disabled);
+        b->setIcon(icon);
+        b->setAutoRaise(false);
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; padding: 2px; }"
+                                        " QToolButton:hover { border-color: %3; background: %4; }"
+                                        " QToolButton:disabled { border-color: %5; background: transparent; }")
+                             .arg(colors.border.name(), palette().color(QPalette::Base).name(),
+                                  colors.border.darker(125).name(), palette().color(QPalette::Base).darker(108).name(),
+                                  colors.iconMuted.name()));
+    }
     connect(previous_, &QToolButton::clicked, this, [this] { goPrevious(); });
     connect(next_, &QToolButton::clicked, this, [this] { goNext(); });
     nav->addWidget(counter_);
@@ -223,33 +271,52 @@ void EventAttendancePage::buildToolbar(QVBoxLayout* column)
     const AppColors& colors = appColors();
     auto* bar = new QWidget(content_);
     auto* row = new QHBoxLayout(bar);
-    badge_ = new QLabel(bar);
+    // A tinted badge: a people icon, then the figure.
+    auto* badgeBox = new QFrame(bar);
+    badgeBox->setObjectName(QStringLiteral("attendanceBadgeBox"));
+    badgeBox->setStyleSheet(QStringLiteral("#attendanceBadgeBox { background: %1; border-radius: 8px; }")
+                                .arg(tintOf(colors.info, 26)));
+    auto* badgeRow = new QHBoxLayout(badgeBox);
+    badgeRow->setContentsMargins(8, 4, 10, 4);
+    badgeRow->setSpacing(6);
+    auto* badgeIcon = new QLabel(badgeBox);
+    badgeIcon->setObjectName(QStringLiteral("attendanceBadgeIcon"));
+    badgeIcon->setPixmap(MaterialIcons::pixmap(kPeople, colors.info, 16, devicePixelRatioF()));
+    badgeRow->addWidget(badgeIcon);
+    badge_ = new QLabel(badgeBox);
     badge_->setObjectName(QStringLiteral("attendanceBadge"));
-    badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 4px 10px;")
-                              .arg(colors.info.name(), tintOf(colors.info, 26)));
-    row->addWidget(badge_);
+    badge_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.info.name()));
+    badgeRow->addWidget(badge_);
+    row->addWidget(badgeBox);
     row->addStretch();
 
     filterButton_ = iconButton(bar, "filterButton", kTune, pick("Filter", "تصفية"));
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     auto* filters = new QMenu(filterButton_);
     filters->setObjectName(QStringLiteral("filterMenu"));
-    QAction* refresh = filters->addAction(pick("Filter by Status", "تصفية حسب الحالة") + QStringLiteral("  ⟳"));
-    refresh->setToolTip(pick("Refresh", "تحديث"));
-    connect(refresh, &QAction::triggered, this, [this] { controller_->load(); });
+    // The heading is not a choice; its small button reloads.
+    auto* heading = new QWidget(filters);
+    auto* headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(12, 4, 6, 4);
+    auto* headingText = new QLabel(pick("Filter by Status", "تصفية حسب الحالة"), heading);
+    TextLook::apply(headingText, 12, QFont::DemiBold, colors.textSecondary);
+    headingRow->addWidget(headingText, 1);
+    auto* refresh = iconButton(heading, "filterRefresh", kRefresh, pick("Refresh", "تحديث"));
+    refresh->setIconSize(QSize(18, 18));
+    connect(refresh, &QToolButton::clicked, this, [this, filters] {
+        filters->close();
+        controller_->load();
+    });
+    headingRow->addWidget(refresh);
+    auto* headingAction = new QWidgetAction(filters);
+    headingAction->setDefaultWidget(heading);
+    filters->addAction(headingAction);
     filters->addSeparator();
-    const std::pair<const char*, std::pair<const char*, const char*>> entries[] = {
-        {"all", {"All", "الكل"}},
-        {"present", {"Present", "حاضر"}},
-        {"absent", {"Absent", "غائب"}},
-        {"not_checked_in", {"Not Checked In", "لم يتم التسجيل"}},
-    };
-    for (const auto& [value, label] : entries) {
-        QAction* a = filters->addAction(pick(label.first, label.second));
-        a->setObjectName(QStringLiteral("filter_") + QLatin1String(value));
-        a->setCheckable(true);
-        a->setData(QString::fromLatin1(value));
-        connect(a, &QAction::triggered, this, [this, v = QString::fromLatin1(value)] { controller_->setStatusFilter(v); });
+    for (const FilterEntry& entry : filterEntries()) {
+        QAction* a = filters->addAction(pick(entry.english, entry.arabic));
+        a->setObjectName(QStringLiteral("filter_") + QLatin1String(entry.value));
+        a->setData(QString::fromLatin1(entry.value));
+        connect(a, &QAction::triggered, this, [this, v = QString::fromLatin1(entry.value)] { controller_->setStatusFilter(v); });
     }
     filterButton_->setMenu(filters);
     row->addWidget(filterButton_);
@@ -259,25 +326,39 @@ void EventAttendancePage::buildToolbar(QVBoxLayout* column)
     actionsButton_->setText(pick("Actions", "الإجراءات") + QStringLiteral(" ▾"));
     actionsButton_->setToolTip(pick("Actions", "الإجراءات"));
     actionsButton_->setPopupMode(QToolButton::InstantPopup);
+    actionsButton_->setCursor(Qt::PointingHandCursor);
+    actionsButton_->setStyleSheet(QStringLiteral("QToolButton#actionsButton { border: 1px solid %1; border-radius: 15px;"
+                                                 " padding: 5px 14px; background: %2; color: %3; }"
+                                                 " QToolButton#actionsButton::menu-indicator { image: none; width: 0; }")
+                                      .arg(colors.border.name(), palette().color(QPalette::Base).name(),
+                                           colors.textStrong.name()));
     auto* actions = new QMenu(actionsButton_);
     actions->setObjectName(QStringLiteral("actionsMenu"));
     actionsButton_->setMenu(actions);
     connect(actions, &QMenu::aboutToShow, this, [this, actions] {
         actions->clear();
         const bool archived = controller_->currentEvent().deletedAt.has_value();
-        const std::pair<QString, QString> items[] = {
-            {pick("Bulk Check In", "تسجيل حضور جماعي"), QStringLiteral("bulk_check_in")},
-            {pick("Bulk Mark Absent", "تسجيل غياب جماعي"), QStringLiteral("bulk_absent")},
-            {{}, {}},
-            {pick("Edit", "تعديل"), QStringLiteral("edit")},
-            {archived ? pick("Restore", "استعادة") : pick("Archive", "أرشفة"), QStringLiteral("archive")},
+        const AppColors& c = appColors();
+        struct Item {
+            QString label, value;
+            char16_t icon;
+            QColor color;
         };
-        for (const auto& [label, value] : items) {
+        const Item items[] = {
+            {pick("Bulk Check In", "تسجيل حضور جماعي"), QStringLiteral("bulk_check_in"), kCheckCircle, c.success},
+            {pick("Bulk Mark Absent", "تسجيل غياب جماعي"), QStringLiteral("bulk_absent"), kCancel, c.error},
+            {{}, {}, 0, {}},
+            {pick("Edit", "تعديل"), QStringLiteral("edit"), kEdit, c.info},
+            archived ? Item{pick("Restore", "استعادة"), QStringLiteral("archive"), kUnarchive, c.success}
+                     : Item{pick("Archive", "أرشفة"), QStringLiteral("archive"), kArchive, c.warning},
+        };
+        for (const auto& [label, value, icon, color] : items) {
             if (value.isEmpty()) {
                 actions->addSeparator();
                 continue;
             }
-            QAction* a = actions->addAction(label);
+            QAction* a = actions->addAction(MaterialIcons::icon(icon, color, 20), label);
+            a->setProperty("glyph", int(icon));
             a->setObjectName(QStringLiteral("action_") + value);
             connect(a, &QAction::triggered, this, [this, v = value] { runAction(v); });
         }
@@ -357,11 +438,19 @@ void EventAttendancePage::renderHeader()
     counter_->setText(QStringLiteral("%1 / %2").arg(controller_->currentIndex() + 1).arg(controller_->events().size()));
     previous_->setEnabled(controller_->canGoPrevious());
     next_->setEnabled(controller_->canGoNext());
+    for (QToolButton* b : {previous_, next_}) b->setCursor(b->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const AttendanceStats s = controller_->stats();
     badge_->setText(badgeText());
     badge_->setToolTip(pick("Attendance", "الحضور") + QStringLiteral(": %1/%2").arg(s.present).arg(s.total));
-    for (QAction* a : filterButton_->menu()->actions())
-        if (a->isCheckable()) a->setChecked(a->data().toString() == controller_->statusFilter());
+    // The current entry: its icon in its own colour and a check mark at the end.
+    for (const FilterEntry& entry : filterEntries()) {
+        auto* a = filterButton_->menu()->findChild<QAction*>(QStringLiteral("filter_") + QLatin1String(entry.value));
+        if (!a) continue;
+        const bool current = a->data().toString() == controller_->statusFilter();
+        a->setIcon(MaterialIcons::icon(entry.icon, current ? entry.color() : appColors().textSecondary, 20));
+        a->setText(pick(entry.english, entry.arabic) + (current ? QStringLiteral("\t\u2713") : QString()));
+        a->setProperty("current", current);
+    }
 }
 
 void EventAttendancePage::toggleSearch()

@@ -5,6 +5,7 @@
 #include "app/widgets/text_look.h"
 
 #include <QAbstractItemView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr char16_t kChevronLeft = 0xe5cb;
 constexpr char16_t kChevronRight = 0xe5cc;
+constexpr int kDayRow = 40;
 
 QString english(const QDateTime& moment, const char* pattern)
 {
@@ -33,9 +35,31 @@ QString pickText(bool isEnglish, const char* en, const char* ar)
     return isEnglish ? QString::fromUtf8(en) : QString::fromUtf8(ar);
 }
 
-void addRow(QVBoxLayout* column, QWidget* owner, const QString& label, const QString& value, const char* name)
+// An icon in a small square tinted with the primary colour; the glyph is kept
+// on the label so what it shows can be read back.
+QLabel* iconSquare(QWidget* owner, char16_t glyph, int side, int iconSize, const char* name)
+{
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* icon = new QLabel(owner);
+    icon->setObjectName(QLatin1String(name));
+    icon->setProperty("glyph", int(glyph));
+    icon->setFixedSize(side, side);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(MaterialIcons::pixmap(glyph, primary, iconSize, owner->devicePixelRatioF()));
+    icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }").arg(tintOf(primary, 26)));
+    return icon;
+}
+
+void addRow(QVBoxLayout* column, QWidget* owner, char16_t glyph, const QString& label, const QString& value,
+            const char* name)
 {
     const AppColors& colors = appColors();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(iconSquare(owner, glyph, 28, 16, (QByteArray(name) + "Icon").constData()), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    row->addLayout(texts, 1);
     auto* l = new QLabel(label, owner);
     TextLook::apply(l, 11, QFont::Normal, colors.textSecondary);
     auto* v = new QLabel(value, owner);
@@ -46,8 +70,9 @@ void addRow(QVBoxLayout* column, QWidget* owner, const QString& label, const QSt
     v->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
                     (owner->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     TextLook::apply(v, 13, QFont::DemiBold, colors.textStrong);
-    column->addWidget(l);
-    column->addWidget(v);
+    texts->addWidget(l);
+    texts->addWidget(v);
+    column->addLayout(row);
 }
 
 }  // namespace
@@ -67,10 +92,18 @@ EventMonthCalendar::EventMonthCalendar(Marked marked, QWidget* parent, QDate tod
     todayFormat.setFontWeight(QFont::Bold);
     todayFormat.setForeground(scheme.primary);
     setDateTextFormat(today_, todayFormat);
+    // Weekends read like any other day.
+    QTextCharFormat plain;
+    plain.setForeground(palette().color(QPalette::Text));
+    setWeekdayTextFormat(Qt::Saturday, plain);
+    setWeekdayTextFormat(Qt::Sunday, plain);
     if (auto* view = findChild<QAbstractItemView*>()) {
         view->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
     }
+    // Rows of at least 40 pixels: the weekday names and six weeks under the month bar.
+    const QWidget* bar = findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    setMinimumHeight((bar ? bar->sizeHint().height() : 32) + 7 * kDayRow + 12);
     paintArrows();
 }
 
@@ -107,26 +140,52 @@ bool EventMonthCalendar::eventFilter(QObject* watched, QEvent* event)
     return QCalendarWidget::eventFilter(watched, event);
 }
 
+QColor EventMonthCalendar::dayFill(QDate date, bool hovered) const
+{
+    const QColor primary = AppTheme::current().scheme.primary;
+    if (date == selectedDate()) {
+        if (!hovered) return primary;
+        // White at 15 % over the primary colour.
+        return QColor::fromRgbF(primary.redF() * 0.85f + 0.15f, primary.greenF() * 0.85f + 0.15f,
+                                primary.blueF() * 0.85f + 0.15f);
+    }
+    QColor tint = primary;
+    if (date == today_) tint.setAlphaF(hovered ? 0.25 : 0.15);
+    else if (hovered) tint.setAlphaF(0.12);
+    else return Qt::transparent;
+    return tint;
+}
+
 void EventMonthCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
 {
     const bool hovered = rect.contains(pointer_);
     if (hovered) hovered_ = date;
-    if (hovered && date != selectedDate()) painter->fillRect(rect, QColor(AppTheme::current().scheme.primary.red(),
-                                                                          AppTheme::current().scheme.primary.green(),
-                                                                          AppTheme::current().scheme.primary.blue(), 36));
-    QCalendarWidget::paintCell(painter, rect, date);
+    const QColor primary = AppTheme::current().scheme.primary;
+    const bool selected = date == selectedDate();
+    const bool today = date == today_;
     painter->save();
+    // The view has already washed the chosen cell's square; only its circle shows.
+    painter->fillRect(rect, palette().color(QPalette::Base));
     painter->setRenderHint(QPainter::Antialiasing);
-    if (date == today_ && date != selectedDate()) {
-        painter->setPen(QPen(AppTheme::current().scheme.primary, 1.5));
-        painter->setBrush(Qt::NoBrush);
-        const int side = std::min(rect.width(), rect.height()) - 4;
-        painter->drawEllipse(QRectF(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side));
-    }
+    // The day's number in a circle inside a one-pixel margin.
+    const qreal side = std::min(rect.width(), rect.height()) - 2;
+    const QRectF circle(rect.center().x() + 0.5 - side / 2.0, rect.center().y() + 0.5 - side / 2.0, side, side);
+    painter->setPen(today && !selected ? QPen(primary, 1) : QPen(Qt::NoPen));
+    painter->setBrush(dayFill(date, hovered));
+    painter->drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    QFont f = font();
+    f.setBold(selected || today);
+    painter->setFont(f);
+    QColor ink = palette().color(QPalette::Text);
+    if (selected) ink = AppTheme::current().cardColor;
+    else if (today) ink = primary;
+    else if (date.month() != monthShown() || date.year() != yearShown()) ink = palette().color(QPalette::PlaceholderText);
+    painter->setPen(ink);
+    painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
     if (marked_ && marked_(date)) {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().color(QPalette::Highlight));
-        painter->drawEllipse(QPointF(rect.center().x(), rect.bottom() - 4), 2.5, 2.5);
+        painter->setBrush(selected ? AppTheme::current().cardColor : primary);
+        painter->drawEllipse(QPointF(rect.center().x() + 0.5, rect.bottom() - 4.5), 2.5, 2.5);
     }
     painter->restore();
 }
@@ -182,7 +241,11 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     name->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
                        (owner->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     TextLook::apply(name, 16, QFont::Bold, appColors().textStrong);
-    column->addWidget(name);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(iconSquare(owner, EventPanelIcons::event, 36, 20, "panelEventIcon"));
+    heading->addWidget(name, 1);
+    column->addLayout(heading);
     auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
     type->setObjectName(QStringLiteral("panelEventType"));
     const QColor primary = AppTheme::current().scheme.primary;
@@ -190,34 +253,35 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
                             .arg(tintOf(primary, 30), primary.name()));
     column->addWidget(type, 0, Qt::AlignLeading);
     if (event.description && !event.description->isEmpty())
-        addRow(column, owner, pickText(isEnglish, "Description", "الوصف"), *event.description, "rowDescription");
+        addRow(column, owner, EventPanelIcons::description, pickText(isEnglish, "Description", "الوصف"), *event.description, "rowDescription");
     if (event.eventType == EventType::recurring && event.recurrencePattern)
-        addRow(column, owner, pickText(isEnglish, "Recurring", "متكرر"),
+        addRow(column, owner, EventPanelIcons::repeat, pickText(isEnglish, "Recurring", "متكرر"),
                formatRecurrencePattern(*event.recurrencePattern, event.recurrenceStartDate, isEnglish), "rowRecurring");
     if (event.timeConstraint && !event.timeConstraint->isOpenTime && event.timeConstraint->startTime) {
         QString time = event.timeConstraint->startTime->toString(QStringLiteral("HH:mm"));
         if (event.timeConstraint->endTime) time += QStringLiteral(" - ") + event.timeConstraint->endTime->toString(QStringLiteral("HH:mm"));
-        addRow(column, owner, pickText(isEnglish, "Time", "الوقت"), time, "rowTime");
+        addRow(column, owner, EventPanelIcons::clock, pickText(isEnglish, "Time", "الوقت"), time, "rowTime");
     }
     if (event.location)
-        addRow(column, owner, pickText(isEnglish, "Location", "الموقع"),
+        addRow(column, owner, EventPanelIcons::place, pickText(isEnglish, "Location", "الموقع"),
                event.location->name.value_or(pickText(isEnglish, "Unknown location", "موقع غير معروف")), "rowLocation");
     if (event.eventDate)
-        addRow(column, owner, pickText(isEnglish, "Event Date", "تاريخ الفعالية"),
+        addRow(column, owner, EventPanelIcons::day, pickText(isEnglish, "Event Date", "تاريخ الفعالية"),
                english(*event.eventDate, "dddd, MMMM d, yyyy"), "rowEventDate");
     if (event.recurrenceStartDate) {
         const QString end = event.recurrenceEndDate ? english(*event.recurrenceEndDate, "MMM d, yyyy")
                                                     : pickText(isEnglish, "Ongoing", "مستمر");
-        addRow(column, owner, pickText(isEnglish, "Recurrence Period", "فترة التكرار"),
+        addRow(column, owner, EventPanelIcons::dateRange, pickText(isEnglish, "Recurrence Period", "فترة التكرار"),
                english(*event.recurrenceStartDate, "MMM d, yyyy") + QStringLiteral(" - ") + end, "rowPeriod");
     }
-    addRow(column, owner, pickText(isEnglish, "Capacity", "السعة"),
+    addRow(column, owner, EventPanelIcons::people, pickText(isEnglish, "Capacity", "السعة"),
            event.capacity ? QString::number(*event.capacity) + pickText(isEnglish, " attendees", " حضور")
                           : pickText(isEnglish, "Unlimited", "غير محدود"),
            "rowCapacity");
-    addRow(column, owner, pickText(isEnglish, "Checkout Required", "يتطلب تسجيل الخروج"),
+    addRow(column, owner, event.requiresCheckout ? EventPanelIcons::logOut : EventPanelIcons::logIn,
+           pickText(isEnglish, "Checkout Required", "يتطلب تسجيل الخروج"),
            event.requiresCheckout ? pickText(isEnglish, "Yes", "نعم") : pickText(isEnglish, "No", "لا"), "rowCheckout");
-    addRow(column, owner, pickText(isEnglish, "Created", "تم الإنشاء"), english(event.createdAt, "MMM d, yyyy HH:mm"),
+    addRow(column, owner, EventPanelIcons::history, pickText(isEnglish, "Created", "تم الإنشاء"), english(event.createdAt, "MMM d, yyyy HH:mm"),
            "rowCreated");
 }
 

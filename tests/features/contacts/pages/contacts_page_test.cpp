@@ -5,8 +5,11 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
+#include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/pages/contacts_tab_strip.h"
 #include "app/models/invoice.h"
+#include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -15,6 +18,7 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -142,6 +146,51 @@ protected:
     qint64 now = 1000;
     std::vector<PendingFigures> pending;
 };
+
+// The two tabs are card-like buttons in their own accents: the chosen one
+// takes over its look within the 200 ms change, and draws its accent bar.
+TEST_F(ContactsPageTest, TheTabsAreCardsAndTheChosenOneCarriesItsAccent)
+{
+    auto page = makePage({});
+    auto* strip = page->findChild<ContactsTabStrip*>(QStringLiteral("contactsTabs"));
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->count(), 2);
+    EXPECT_NE(strip->accentOf(0).rgb(), strip->accentOf(1).rgb());
+    for (const int chosen : {1, 0}) {
+        strip->setCurrentIndex(chosen);
+        const int other = 1 - chosen;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return strip->chosenShare(chosen) == 1.0 && strip->chosenShare(other) == 0.0; }, 5000))
+            << chosen;
+        const QImage image = strip->grab().toImage();
+        auto barInk = [&](int index) {
+            const QRect r = strip->tabRect(index);
+            const qreal ratio = image.devicePixelRatio();
+            for (int x = r.left() + 12; x < r.left() + 20; ++x)
+                if (image.pixelColor(QPointF(QPointF(x, r.center().y()) * ratio).toPoint()).rgb() == strip->accentOf(index).rgb())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(barInk(chosen)) << chosen;
+        EXPECT_FALSE(barInk(other)) << chosen;
+    }
+}
+
+// The side panel's notes section turns a progress indicator while a
+// contact's notes load, and drops it when the load ends.
+TEST_F(ContactsPageTest, TheNotesSectionShowsProgressWhileItLoads)
+{
+    ContactNotesSection section(nullptr);
+    section.show();
+    section.showContact(QStringLiteral("c-1"));
+    ASSERT_TRUE(section.isLoading());
+    auto* wait = section.findChild<BusySpinner*>(QStringLiteral("notesLoading"));
+    ASSERT_TRUE(wait);
+    EXPECT_TRUE(wait->isVisibleTo(&section));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !section.isLoading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    wait = section.findChild<BusySpinner*>(QStringLiteral("notesLoading"));
+    EXPECT_TRUE(!wait || !wait->isVisibleTo(&section));
+}
 
 TEST_F(ContactsPageTest, ThemeOrLocaleChangesRefreshAtMostEveryTwoSeconds)
 {

@@ -8,7 +8,10 @@
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 #include "app/features/contacts/widgets/contact_tasks_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/page_registry.h"
+#include "app/widgets/navigator.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
@@ -23,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -284,6 +288,62 @@ TEST_F(ContactDetailsPageTest, TasksDialogListsEachOpenLinkAndTheDate)
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("taskWhen"))->text(), QStringLiteral("05/03/2026 at 14:05"));
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("priorityBadge"))->text(), QStringLiteral("HIGH"));
     dialog->close();
+}
+
+// The opener's figures are read again once the task page has gone, so what
+// was done there shows; not while it is still open.
+TEST_F(ContactDetailsPageTest, ATaskOpenedFromTheListReloadsItsOpenerWhenItGoes)
+{
+    const Contact rana = stored("Rana");
+    auto& c = db->connection();
+    c.execute("INSERT INTO tasks (id, title, description, task_date_time, color, updated_at) "
+              "VALUES (1, 'Deliver crates', '', 0, 4283215696, 0)");
+    c.execute("INSERT INTO task_contacts (task_id, contact_id) VALUES (1, ?)", {*rana.id});
+    QVariantMap opened;
+    ASSERT_TRUE(PageRegistry::registerPage(QStringLiteral("/task_details"), [&opened](const QVariantMap& arguments) {
+        opened = arguments;
+        return new QWidget;
+    }));
+    Navigator navigator;
+    auto* opener = new QWidget;
+    navigator.push(opener);
+    navigator.show();
+    int reloads = 0;
+    ContactTasksDialog* dialog = ContactTasksDialog::open(opener, *db, rana, true, [&reloads] { ++reloads; });
+    ASSERT_TRUE(dialog);
+    QPointer<ContactTasksDialog> guard(dialog);
+    dialog->findChild<QPushButton*>(QStringLiteral("taskCard"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }));
+    EXPECT_EQ(opened.value(QStringLiteral("taskId")).toLongLong(), 1);
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_EQ(reloads, 0);
+    navigator.pop();
+    EXPECT_EQ(reloads, 1);
+    PageRegistry::unregisterPage(QStringLiteral("/task_details"));
+}
+
+// While the notes load, the tab shows a progress indicator where the notes
+// go; when the load ends it is gone.
+TEST_F(ContactDetailsPageTest, NotesShowProgressWhileTheyLoad)
+{
+    const Contact rana = stored("Rana");
+    ContactDetailsOptions o;
+    o.contact = rana;
+    o.contacts = {rana};
+    page = std::make_unique<ContactDetailsPage>(*db, std::move(o), prompts);
+    page->show();
+    auto* tab = page->notesTab();
+    // A rebuilt body lets its old widgets go later: look for a shown one.
+    auto progressShown = [&] {
+        for (auto* wait : tab->findChildren<BusySpinner*>(QStringLiteral("notesLoading")))
+            if (wait->isVisibleTo(tab)) return true;
+        return false;
+    };
+    ASSERT_TRUE(tab->isLoading());
+    EXPECT_TRUE(progressShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(progressShown());
 }
 
 TEST_F(ContactDetailsPageTest, ArabicDetails)

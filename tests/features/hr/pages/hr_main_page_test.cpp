@@ -8,6 +8,7 @@
 #include "app/l10n/app_localizations.h"
 #include "tests/support/screenshot.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,98 @@ TEST_F(HrShell, CategoryCardsShowTheirFaceAndOpenTheirListWithoutChangingTheTab)
     EXPECT_EQ(time->description(), categories[1].items[1].label.english);
     EXPECT_FALSE(core->isCurrent());
     EXPECT_TRUE(time->menu()->actions().at(1)->isChecked());
+}
+
+// A card's list: one row per tab, as wide as the Part's list, the pick made
+// with a press on a row (the list gone before the shell hears of it, the
+// current tab picked again reported like any other), and the arrow turning
+// up while the list is open and back when it closes.
+TEST_F(HrShell, ACardsListPicksByItsRowsAndTheArrowTurnsWhileItIsOpen)
+{
+    const auto& categories = hrTabCategories();
+    auto* talent = child<HrCategoryCard>("hrCategory_4");
+    ASSERT_TRUE(talent);
+    QMenu* list = talent->menu();
+    ASSERT_EQ(list->actions().size(), qsizetype(categories[4].items.size()));
+    EXPECT_EQ(talent->arrowTurn(), 0);
+
+    struct Pick {
+        int tab;
+        const char* key;
+    };
+    const std::vector<Pick> picks{{2, "page_4_2_0"}, {2, "page_4_2_0"}};  // the second picks the open tab again
+    for (const Pick& pick : picks) {
+        bool turned = false, rowsShown = false, openWhenTold = true;
+        int widthShown = 0;
+        QMetaObject::Connection told = QObject::connect(list->actions().at(pick.tab), &QAction::triggered, &page,
+                                               [&] { openWhenTold = talent->isListOpen() || list->isVisible(); });
+        QTimer::singleShot(0, talent, [&] {
+            turned = QTest::qWaitFor([&] { return talent->arrowTurn() == 1.0; }, 5000);
+            widthShown = list->width();
+            auto* row = qobject_cast<QWidgetAction*>(list->actions().at(pick.tab))->defaultWidget();
+            rowsShown = row && row->isVisible();
+            if (row) QTest::mouseClick(row, Qt::LeftButton);
+            if (list->isVisible()) list->close();
+        });
+        talent->showMenu();
+        QObject::disconnect(told);
+        EXPECT_TRUE(turned) << pick.tab;
+        EXPECT_TRUE(rowsShown) << pick.tab;
+        EXPECT_EQ(widthShown, 200);
+        EXPECT_FALSE(openWhenTold) << "the list closes before the shell is told";
+        EXPECT_EQ(page.pageKey(), QString::fromLatin1(pick.key));
+        EXPECT_TRUE(list->actions().at(pick.tab)->isChecked());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return talent->arrowTurn() == 0.0; }, 5000));
+    }
+}
+
+// A row draws its tab's name right beside the icon in either direction.
+TEST_F(HrShell, AListRowDrawsItsNameInBothDirections)
+{
+    QMenu* list = child<HrCategoryCard>("hrCategory_0")->menu();
+    QWidget* row = qobject_cast<QWidgetAction*>(list->actions().at(1))->defaultWidget();
+    ASSERT_TRUE(row);
+    const QColor ink = row->palette().color(QPalette::Text);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        row->setLayoutDirection(direction);
+        const QImage image = row->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        // The name starts right after the 48 pixels of bar and icon at the start.
+        const QRect textSide = direction == Qt::LeftToRight ? QRect(48, 0, 60, row->height())
+                                                            : QRect(row->width() - 48 - 60, 0, 60, row->height());
+        int inked = 0;
+        for (int y = int(textSide.top() * ratio); y < int(textSide.bottom() * ratio); ++y)
+            for (int x = int(textSide.left() * ratio); x < int(textSide.right() * ratio); ++x)
+                if (qAbs(image.pixelColor(x, y).lightness() - ink.lightness()) < 40) ++inked;
+        EXPECT_GT(inked, 20) << (direction == Qt::LeftToRight ? "left to right" : "right to left");
+    }
+    row->setLayoutDirection(Qt::LeftToRight);
+}
+
+// "Org chart" pressed while chosen is told again and stays chosen.
+TEST_F(HrShell, TheChosenViewButtonStaysChosenWhenPressedAgain)
+{
+    open(QStringLiteral("Departments"));
+    auto* org = child<QToolButton>("hrOrgChart");
+    auto* list = child<QToolButton>("hrListView");
+    QPointer<HrTabPage> before = page.currentPage();
+    for (int press = 0; press < 2; ++press) {
+        org->click();
+        EXPECT_TRUE(org->isChecked()) << press;
+        EXPECT_FALSE(list->isChecked()) << press;
+        EXPECT_TRUE(page.currentPage()->values().showOrgChart) << press;
+        EXPECT_EQ(page.currentPage(), before.data()) << press;
+    }
+    // The chosen one draws in the highlight colour, the other does not.
+    const QImage chosen = org->icon().pixmap(20).toImage(), other = list->icon().pixmap(20).toImage();
+    auto inkOf = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255) return image.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    EXPECT_EQ(inkOf(chosen), QColor(0x3B, 0x82, 0xF6).rgb());
+    EXPECT_NE(inkOf(other), QColor(0x3B, 0x82, 0xF6).rgb());
 }
 
 TEST_F(HrShell, ActionsWithoutADialogSayComingSoon)

@@ -21,15 +21,20 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -191,6 +196,197 @@ TEST_F(EventAttendancePageTest, TheSidebarCalendarMarksTodayAndTheDayUnderThePoi
     QApplication::sendEvent(viewport, &leave);
     EXPECT_FALSE(calendar->hoveredDate().isValid());
     test::grabToPng(calendar, QStringLiteral("event_attendance_calendar"));
+}
+
+// The calendar's days: rows of 40 pixels, each number in a circle (the chosen
+// day filled, not its whole square), today tinted, a hovered day lightly.
+TEST_F(EventAttendancePageTest, TheSidebarCalendarDrawsEachDayInACircle)
+{
+    auto p = page(event(today), tomorrow);
+    auto* calendar = dynamic_cast<EventMonthCalendar*>(p->calendar());
+    ASSERT_TRUE(calendar);
+    auto* view = calendar->findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    for (int row = 1; row < view->model()->rowCount(); ++row) EXPECT_GE(view->rowHeight(row), 40) << row;
+
+    const QColor primary = AppTheme::current().scheme.primary;
+    struct Case {
+        const char* what;
+        QDate day;
+        bool hovered;
+        QColor fill;
+    };
+    QColor todayTint = primary, todayHover = primary, hoverTint = primary;
+    todayTint.setAlphaF(0.15);
+    todayHover.setAlphaF(0.25);
+    hoverTint.setAlphaF(0.12);
+    const QDate plain = tomorrow.addDays(2);
+    const std::vector<Case> cases{
+        {"chosen", tomorrow, false, primary},
+        {"today", today, false, todayTint},
+        {"today hovered", today, true, todayHover},
+        {"plain", plain, false, QColor(Qt::transparent)},
+        {"plain hovered", plain, true, hoverTint},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calendar->dayFill(c.day, c.hovered).rgba(), c.fill.rgba()) << c.what;
+    EXPECT_NE(calendar->dayFill(tomorrow, true).rgb(), primary.rgb()) << "white over the chosen day while hovered";
+
+    // On screen the chosen day's fill stays inside its circle.
+    const QRect cell = view->visualRect(view->currentIndex());
+    const QImage shot = view->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int r = std::min(cell.width(), cell.height()) / 2;
+    auto at = [&](QPoint point) { return shot.pixelColor(QPointF(point * ratio).toPoint()).rgb(); };
+    EXPECT_EQ(at(cell.center() - QPoint(r * 7 / 10, 0)), primary.rgb());
+    EXPECT_NE(at(cell.topLeft() + QPoint(1, 1)), primary.rgb());
+}
+
+// Each detail row shows its icon in a small tinted square; the checkout row's
+// icon says which way.
+TEST_F(EventAttendancePageTest, EachDetailRowCarriesItsIcon)
+{
+    AttendanceEvent e = stored(event(today));
+    e.description = QStringLiteral("Morning laps");
+    e.capacity = 12;
+    struct Case {
+        bool checkout;
+        char16_t checkoutIcon;
+        const char* checkoutText;
+    };
+    for (const Case& c : {Case{true, EventPanelIcons::logOut, "Yes"}, Case{false, EventPanelIcons::logIn, "No"}}) {
+        e.requiresCheckout = c.checkout;
+        QWidget owner;
+        auto* column = new QVBoxLayout(&owner);
+        fillEventDetails(column, &owner, e, true);
+        const std::vector<std::pair<const char*, char16_t>> rows{
+            {"panelEventIcon", EventPanelIcons::event},     {"rowDescriptionIcon", EventPanelIcons::description},
+            {"rowRecurringIcon", EventPanelIcons::repeat},   {"rowPeriodIcon", EventPanelIcons::dateRange},
+            {"rowCapacityIcon", EventPanelIcons::people},    {"rowCreatedIcon", EventPanelIcons::history},
+            {"rowCheckoutIcon", c.checkoutIcon},
+        };
+        for (const auto& [name, glyph] : rows) {
+            auto* icon = owner.findChild<QLabel*>(QLatin1String(name));
+            ASSERT_TRUE(icon) << name;
+            EXPECT_EQ(icon->property("glyph").toInt(), int(glyph)) << name;
+            EXPECT_FALSE(icon->pixmap().isNull()) << name;
+        }
+        EXPECT_EQ(owner.findChild<QLabel*>(QStringLiteral("rowCheckout"))->text(), QLatin1String(c.checkoutText));
+    }
+}
+
+// The toolbar's menus: the status filter marks the current entry with its
+// icon in its own colour and a check at the end; its heading is no choice and
+// its refresh button closes the menu and reloads; the actions carry icons, and
+// an archived event offers "Restore" under the same value.
+TEST_F(EventAttendancePageTest, TheToolbarMenusMarkTheFilterAndCarryTheirIcons)
+{
+    const qint64 swim = event(today);
+    auto p = page(swim, tomorrow);
+    auto* filter = named<QToolButton>(p.get(), "filterButton");
+    QMenu* filters = filter->menu();
+    ASSERT_TRUE(filters);
+    auto* badgeIcon = named<QLabel>(p.get(), "attendanceBadgeIcon");
+    ASSERT_TRUE(badgeIcon);
+    EXPECT_FALSE(badgeIcon->pixmap().isNull());
+
+    for (const char* chosen : {"all", "absent", "not_checked_in"}) {
+        filters->findChild<QAction*>(QStringLiteral("filter_") + QLatin1String(chosen))->trigger();
+        for (const char* value : {"all", "present", "absent", "not_checked_in"}) {
+            auto* a = filters->findChild<QAction*>(QStringLiteral("filter_") + QLatin1String(value));
+            ASSERT_TRUE(a) << value;
+            const bool current = qstrcmp(chosen, value) == 0;
+            EXPECT_EQ(a->property("current").toBool(), current) << chosen << " " << value;
+            EXPECT_EQ(a->text().endsWith(QStringLiteral("\t\u2713")), current) << chosen << " " << value;
+        }
+        EXPECT_EQ(p->controller().statusFilter(), QLatin1String(chosen));
+    }
+
+    // The heading's refresh closes the menu and reloads.
+    bool reloading = false, closed = false;
+    QTimer::singleShot(0, filter, [&] {
+        auto* refresh = filters->findChild<QToolButton*>(QStringLiteral("filterRefresh"));
+        if (!refresh) {
+            filters->close();
+            return;
+        }
+        refresh->click();
+        closed = !filters->isVisible();
+        reloading = p->controller().loading() || p->controller().inFlight() > 0;
+        if (filters->isVisible()) filters->close();
+    });
+    filter->showMenu();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(reloading);
+    waitLoaded(*p);
+
+    struct Case {
+        bool archived;
+        const char* archiveText;
+    };
+    auto* actionsButton = named<QToolButton>(p.get(), "actionsButton");
+    for (const Case& c : {Case{false, "Archive"}, Case{true, "Restore"}}) {
+        if (c.archived) {
+            AttendanceEvent archived = stored(swim);
+            archived.deletedAt = QDateTime::currentDateTime();
+            EventAttendancePage::Options o;
+            o.events = {archived};
+            o.today = tomorrow;
+            o.workerDatabase = [path = path] { return AppDatabase::open(path); };
+            p = std::make_unique<EventAttendancePage>(*db, archived, std::move(o));
+            p->show();
+            waitLoaded(*p);
+            actionsButton = named<QToolButton>(p.get(), "actionsButton");
+        }
+        QMenu* actions = actionsButton->menu();
+        emit actions->aboutToShow();
+        auto* archive = actions->findChild<QAction*>(QStringLiteral("action_archive"));
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(archive->text(), QLatin1String(c.archiveText));
+        for (QAction* a : actions->actions())
+            if (!a->isSeparator()) EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    }
+}
+
+// The header's previous/next between the page's events: the counter, which
+// buttons answer (pointing hand) and which are greyed (plain cursor), the
+// chevron in the primary colour under the pointer, and none with one event.
+TEST_F(EventAttendancePageTest, EventNavigationCountsAndGreysItsEnds)
+{
+    const std::vector<AttendanceEvent> events{stored(event(today, true, {}, QStringLiteral("Swim"))),
+                                              stored(event(today, true, {}, QStringLiteral("Judo"))),
+                                              stored(event(today, true, {}, QStringLiteral("Chess")))};
+    struct Case {
+        int index;
+        const char* counter;
+        bool previous, next;
+    };
+    for (const Case& c : {Case{0, "1 / 3", false, true}, Case{1, "2 / 3", true, true}, Case{2, "3 / 3", true, false}}) {
+        EventAttendancePage::Options o;
+        o.events = events;
+        o.currentIndex = c.index;
+        o.today = tomorrow;
+        o.workerDatabase = [path = path] { return AppDatabase::open(path); };
+        auto p = std::make_unique<EventAttendancePage>(*db, events[size_t(c.index)], std::move(o));
+        p->resize(1100, 760);
+        p->show();
+        waitLoaded(*p);
+        EXPECT_EQ(named<QLabel>(p.get(), "eventCounter")->text(), QLatin1String(c.counter));
+        auto* previous = named<QToolButton>(p.get(), "previousEvent");
+        auto* next = named<QToolButton>(p.get(), "nextEvent");
+        for (const auto& [button, enabled] : {std::pair{previous, c.previous}, std::pair{next, c.next}}) {
+            EXPECT_EQ(button->isEnabled(), enabled) << c.index;
+            EXPECT_EQ(button->cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor) << c.index;
+            const QImage hovered = button->icon().pixmap(22, QIcon::Active).toImage();
+            bool primaryInk = false;
+            for (int y = 0; y < hovered.height() && !primaryInk; ++y)
+                for (int x = 0; x < hovered.width() && !primaryInk; ++x)
+                    primaryInk = hovered.pixelColor(x, y).alpha() == 255 &&
+                                 hovered.pixelColor(x, y).rgb() == AppTheme::current().scheme.primary.rgb();
+            EXPECT_TRUE(primaryInk) << c.index;
+        }
+    }
+    auto single = page(*events[0].id, tomorrow);
+    EXPECT_FALSE(named<QWidget>(single.get(), "eventCounter")->isVisibleTo(single.get()));
 }
 
 TEST_F(EventAttendancePageTest, TheCardShowsUsageAndTheLimitBanner)
