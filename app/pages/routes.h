@@ -120,7 +120,7 @@ inline constexpr RouteWith<TaskDetailsArgs> taskDetails{{"/task_details"}};
 inline constexpr RouteWith<StudentDetailsArgs> studentDetails{{"/student_details"}};
 inline constexpr Route studentForm{"/student_form"};
 inline constexpr RouteWith<StudentAttendanceArgs> studentAttendance{{"/student_attendance"}};
-inline constexpr Route eventAttendance{"/event_attendance"};
+inline constexpr RouteWith<EventAttendanceArgs> eventAttendance{{"/event_attendance"}};
 inline constexpr Route createEvent{"/create_event"};
 inline constexpr Route warehouseStock{"/warehouse_stock"};
 inline constexpr Route warehouseManagement{"/warehouse_management"};
