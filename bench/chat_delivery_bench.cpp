@@ -127,9 +127,8 @@ struct ChatUser {
 // The program's conversation screen over the running session, shown as a window of its own.
 orvo::ChatScreen* openScreen(const QString& chatId, const QString& otherUserId, const QString& name, int x)
 {
-    auto* screen = qobject_cast<orvo::ChatScreen*>(orvo::PageRegistry::create(
-        orvo::routes::chat,
-        {{QStringLiteral("chatId"), chatId}, {QStringLiteral("otherUserId"), otherUserId}, {QStringLiteral("chatName"), name}}));
+    auto* screen = qobject_cast<orvo::ChatScreen*>(orvo::PageRegistry::open(
+        orvo::routes::chat, orvo::routes::ChatArgs{.chatId = chatId, .otherUserId = otherUserId, .chatName = name}));
     if (!screen) return nullptr;
     bool ready = false;
     QObject::connect(screen, &orvo::ChatScreen::initialized, screen, [&ready] { ready = true; });

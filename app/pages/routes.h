@@ -82,6 +82,32 @@ struct ContactOrdersArgs {
     }
 };
 
+// A conversation, by its id, else by the other user; a name left empty shows "Chat".
+struct ChatArgs {
+    QString conversationId;
+    QString chatId;
+    QString otherUserId;
+    QString chatName;
+    bool isGroup = false;
+    QString scrollToMessageId;
+    std::function<void()> onBack;  // empty: the screen's own way back
+    bool backArrow = false;
+    [[nodiscard]] QVariantMap toMap() const
+    {
+        QVariantMap map{{QStringLiteral("isGroup"), isGroup}, {QStringLiteral("backArrow"), backArrow}};
+        const auto text = [&map](const char* key, const QString& value) {
+            if (!value.isEmpty()) map.insert(QLatin1String(key), value);
+        };
+        text("conversationId", conversationId);
+        text("chatId", chatId);
+        text("otherUserId", otherUserId);
+        text("chatName", chatName);
+        text("scrollToMessageId", scrollToMessageId);
+        if (onBack) map.insert(QStringLiteral("onBack"), QVariant::fromValue(onBack));
+        return map;
+    }
+};
+
 // What a host embedding the event attendance page hears from it.
 struct EventAttendanceHost {
     std::function<void()> onClose;                  // back, and after an archive
@@ -105,7 +131,7 @@ struct EventAttendanceArgs {
 };
 
 inline constexpr Route home{"/home"};
-inline constexpr Route chat{"/chat"};
+inline constexpr RouteWith<ChatArgs> chat{{"/chat"}};
 inline constexpr Route assistantHome{"/assistant_home"};
 inline constexpr Route kitchenDisplay{"/kitchen_display"};
 inline constexpr RouteWith<ProductDetailsArgs> productDetails{{"/product_details"}};
@@ -120,7 +146,7 @@ inline constexpr RouteWith<TaskDetailsArgs> taskDetails{{"/task_details"}};
 inline constexpr RouteWith<StudentDetailsArgs> studentDetails{{"/student_details"}};
 inline constexpr Route studentForm{"/student_form"};
 inline constexpr RouteWith<StudentAttendanceArgs> studentAttendance{{"/student_attendance"}};
-inline constexpr Route eventAttendance{"/event_attendance"};
+inline constexpr RouteWith<EventAttendanceArgs> eventAttendance{{"/event_attendance"}};
 inline constexpr Route createEvent{"/create_event"};
 inline constexpr Route warehouseStock{"/warehouse_stock"};
 inline constexpr Route warehouseManagement{"/warehouse_management"};

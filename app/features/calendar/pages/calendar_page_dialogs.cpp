@@ -297,7 +297,7 @@ void CalendarPage::openAttendanceEvent(qint64 eventId)
     args.host.onNavigate = [self](qint64 id) {
         if (self) self->openAttendanceEvent(id);
     };
-    QWidget* screen = PageRegistry::create(routes::eventAttendance, args.toMap());
+    QWidget* screen = PageRegistry::open(routes::eventAttendance, args);
     if (!screen) {
         // The event went meanwhile: only a way back is left.
         auto* back = new QPushButton(t("Close", "إغلاق"), holder);

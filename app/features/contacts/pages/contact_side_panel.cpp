@@ -603,11 +603,11 @@ void ContactSidePanel::buildChat()
     v->addWidget(bar);
     QWidget* body = nullptr;
     if (conversationId_)
-        body = PageRegistry::create(
-            routes::chat, {{QStringLiteral("conversationId"), *conversationId_},
-                           {QStringLiteral("chatName"), chatTitle_},
-                           // The panel's header holds the arrow; the keys and the mouse's back button go back too.
-                           {QStringLiteral("onBack"), QVariant::fromValue(std::function<void()>([this] { emit chatClosed(); }))}});
+        body = PageRegistry::open(
+            routes::chat, routes::ChatArgs{.conversationId = *conversationId_,
+                                           .chatName = chatTitle_,
+                                           // The panel's header holds the arrow; the keys and the mouse's back button go back too.
+                                           .onBack = [this] { emit chatClosed(); }});
     if (!body) {
         // The conversation is still being found.
         auto* wait = new QLabel(QStringLiteral("\u231B"));

@@ -890,12 +890,11 @@ void StudentsPage::startChatWithContact(const Contact& contact)
             // The conversation covers the window: its way back returns to this page as it was.
             auto shown = std::make_shared<QPointer<QWidget>>();
             const std::function<void()> back = [shown] { Navigator::leave(*shown); };
-            if (QWidget* chat = PageRegistry::create(routes::chat,
-                                                     {{QStringLiteral("conversationId"), *r.conversationId},
-                                                      {QStringLiteral("chatName"), r.displayName},
-                                                      {QStringLiteral("isGroup"), false},
-                                                      {QStringLiteral("onBack"), QVariant::fromValue(back)},
-                                                      {QStringLiteral("backArrow"), true}})) {
+            if (QWidget* chat = PageRegistry::open(routes::chat, routes::ChatArgs{.conversationId = *r.conversationId,
+                                                                                  .chatName = r.displayName,
+                                                                                  .isGroup = false,
+                                                                                  .onBack = back,
+                                                                                  .backArrow = true})) {
                 *shown = chat;
                 pushStudentsRoute(chat);
             }
