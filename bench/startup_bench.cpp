@@ -12,7 +12,12 @@
 // BM_StartsInTurn starts the two in turn, which is the comparison to read:
 // the two runs of 21 one after the other hand any drift of the machine (load,
 // clocks, caches warmed by the run before) to one side only.
+// `orvo` starts as an installation does, with a data/.env naming a reachable
+// server: a main database and an installation's login role on the test
+// cluster (ORVO_TEST_PG_*), so its start check talks to a server that
+// answers and the login page it settles on is the one a user meets.
 #include "bench/median.h"
+#include "tests/services/remote/remote_test_env.h"
 
 #include <benchmark/benchmark.h>
 
@@ -343,15 +348,40 @@ void run(benchmark::State& state, const QString& program, const QProcessEnvironm
     }
 }
 
-// The program as shipped: `orvo` with data/app.so beside it.
+// The server an installation's data/.env names, for the whole run: a main
+// database of its own and the login role a deployment provisions.
+struct ReachableServer {
+    orvo::test::RemoteTestEnv cluster;
+    QString envText;
+
+    ReachableServer()
+    {
+        if (cluster.ready()) envText = cluster.envTextAs(cluster.provisionInstallation());
+    }
+    static ReachableServer& get()
+    {
+        static ReachableServer server;
+        return server;
+    }
+};
+
+// The program as shipped: `orvo` with data/app.so and data/.env beside it;
+// empty when there is no server to name.
 QString placeOrvo(const QTemporaryDir& dir)
 {
+    const QString& envText = ReachableServer::get().envText;
+    if (envText.isEmpty()) return {};
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     const QString program = dir.filePath(QStringLiteral("orvo"));
     QFile::copy(QStringLiteral(ORVO_BINARY), program);
     QFile::link(QStringLiteral(ORVO_MODULE), dir.filePath(QStringLiteral("data/app.so")));
+    QFile env(dir.filePath(QStringLiteral("data/.env")));
+    if (!env.open(QIODevice::WriteOnly) || env.write(envText.toUtf8()) != envText.toUtf8().size()) return {};
+    env.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return program;
 }
+
+constexpr const char* kNoServer = "no test cluster (ORVO_TEST_PG_*): orvo's data/.env must name a reachable server";
 
 QString placeBareWindow(const QTemporaryDir& dir)
 {
@@ -364,6 +394,7 @@ void BM_OrvoToFirstLoginPaint(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString program = placeOrvo(dir);
+    if (program.isEmpty()) return state.SkipWithError(kNoServer);
     run(state, program, environment(dir), "Login page shown");
 }
 
@@ -382,6 +413,7 @@ void BM_StartsInTurn(benchmark::State& state)
     QTemporaryDir ourDir;
     QTemporaryDir bareDir;
     const QString ours = placeOrvo(ourDir);
+    if (ours.isEmpty()) return state.SkipWithError(kNoServer);
     const QString bare = placeBareWindow(bareDir);
     const QProcessEnvironment ourEnv = environment(ourDir);
     const QProcessEnvironment bareEnv = environment(bareDir);
