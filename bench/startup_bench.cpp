@@ -11,7 +11,9 @@
 // server: `xvfb-run -a -s "-screen 0 1920x1080x24" bench/startup_bench`.
 // BM_StartsInTurn starts the two in turn, which is the comparison to read:
 // the two runs of 21 one after the other hand any drift of the machine (load,
-// clocks, caches warmed by the run before) to one side only.
+// clocks, caches warmed by the run before) to one side only. It also leaves
+// one start of `orvo` at its login window for 5 s: what its memory grew by
+// meanwhile ("rss_growth_5s_mb").
 // `orvo` starts as an installation does, with a data/.env naming a reachable
 // server: a main database and an installation's login role on the test
 // cluster (ORVO_TEST_PG_*), so its start check talks to a server that
@@ -283,8 +285,11 @@ const SettledFrame* settledFrame(const QString& program, const QProcessEnvironme
 }
 
 // Starts `program` and reads the screen every 2 ms until it holds `frame`:
-// the elapsed seconds and the process's memory then.
-AtFirstPaint timeToFrame(const QString& program, const QProcessEnvironment& env, const SettledFrame& frame)
+// the elapsed seconds and the process's memory then. With `holdMs`, the
+// process is left at its login window that long and its memory read again
+// into `later`.
+AtFirstPaint timeToFrame(const QString& program, const QProcessEnvironment& env, const SettledFrame& frame,
+                         int holdMs = 0, AtFirstPaint* later = nullptr)
 {
     AtFirstPaint at;
     if (!waitForEmptyScreen(frame.empty)) return at;
@@ -300,6 +305,8 @@ AtFirstPaint timeToFrame(const QString& program, const QProcessEnvironment& env,
         if (missing(frame, kTolerance + 1) <= kTolerance) {
             at.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
             readMemory(process.processId(), at);
+            if (later && process.waitForFinished(holdMs)) break;  // it ended: no later figure
+            if (later) readMemory(process.processId(), *later);
             break;
         }
         QThread::msleep(kPollMs);
@@ -434,6 +441,14 @@ void BM_StartsInTurn(benchmark::State& state)
             bareSeconds.push_back(plain.seconds);
             ourRss.push_back(our.rssMb);
             bareRss.push_back(plain.rssMb);
+        }
+        // Memory left at the login window for 5 s after its frame, one start:
+        // what it grows by with nobody touching it.
+        AtFirstPaint afterFiveSeconds;
+        const AtFirstPaint held = timeToFrame(ours, ourEnv, *ourFrame, 5000, &afterFiveSeconds);
+        if (held.seconds >= 0 && afterFiveSeconds.rssMb > 0) {
+            state.counters["rss_at_frame_mb"] = held.rssMb;
+            state.counters["rss_growth_5s_mb"] = afterFiveSeconds.rssMb - held.rssMb;
         }
         state.SetIterationTime(median(ourSeconds));
         state.counters["orvo_ms"] = median(ourSeconds) * 1000;
