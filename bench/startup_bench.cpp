@@ -11,8 +11,15 @@
 // server: `xvfb-run -a -s "-screen 0 1920x1080x24" bench/startup_bench`.
 // BM_StartsInTurn starts the two in turn, which is the comparison to read:
 // the two runs of 21 one after the other hand any drift of the machine (load,
-// clocks, caches warmed by the run before) to one side only.
+// clocks, caches warmed by the run before) to one side only. It also leaves
+// one start of `orvo` at its login window for 5 s: what its memory grew by
+// meanwhile ("rss_growth_5s_mb").
+// `orvo` starts as an installation does, with a data/.env naming a reachable
+// server: a main database and an installation's login role on the test
+// cluster (ORVO_TEST_PG_*), so its start check talks to a server that
+// answers and the login page it settles on is the one a user meets.
 #include "bench/median.h"
+#include "tests/services/remote/remote_test_env.h"
 
 #include <benchmark/benchmark.h>
 
@@ -278,8 +285,11 @@ const SettledFrame* settledFrame(const QString& program, const QProcessEnvironme
 }
 
 // Starts `program` and reads the screen every 2 ms until it holds `frame`:
-// the elapsed seconds and the process's memory then.
-AtFirstPaint timeToFrame(const QString& program, const QProcessEnvironment& env, const SettledFrame& frame)
+// the elapsed seconds and the process's memory then. With `holdMs`, the
+// process is left at its login window that long and its memory read again
+// into `later`.
+AtFirstPaint timeToFrame(const QString& program, const QProcessEnvironment& env, const SettledFrame& frame,
+                         int holdMs = 0, AtFirstPaint* later = nullptr)
 {
     AtFirstPaint at;
     if (!waitForEmptyScreen(frame.empty)) return at;
@@ -295,6 +305,8 @@ AtFirstPaint timeToFrame(const QString& program, const QProcessEnvironment& env,
         if (missing(frame, kTolerance + 1) <= kTolerance) {
             at.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
             readMemory(process.processId(), at);
+            if (later && process.waitForFinished(holdMs)) break;  // it ended: no later figure
+            if (later) readMemory(process.processId(), *later);
             break;
         }
         QThread::msleep(kPollMs);
@@ -343,15 +355,40 @@ void run(benchmark::State& state, const QString& program, const QProcessEnvironm
     }
 }
 
-// The program as shipped: `orvo` with data/app.so beside it.
+// The server an installation's data/.env names, for the whole run: a main
+// database of its own and the login role a deployment provisions.
+struct ReachableServer {
+    orvo::test::RemoteTestEnv cluster;
+    QString envText;
+
+    ReachableServer()
+    {
+        if (cluster.ready()) envText = cluster.envTextAs(cluster.provisionInstallation());
+    }
+    static ReachableServer& get()
+    {
+        static ReachableServer server;
+        return server;
+    }
+};
+
+// The program as shipped: `orvo` with data/app.so and data/.env beside it;
+// empty when there is no server to name.
 QString placeOrvo(const QTemporaryDir& dir)
 {
+    const QString& envText = ReachableServer::get().envText;
+    if (envText.isEmpty()) return {};
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     const QString program = dir.filePath(QStringLiteral("orvo"));
     QFile::copy(QStringLiteral(ORVO_BINARY), program);
     QFile::link(QStringLiteral(ORVO_MODULE), dir.filePath(QStringLiteral("data/app.so")));
+    QFile env(dir.filePath(QStringLiteral("data/.env")));
+    if (!env.open(QIODevice::WriteOnly) || env.write(envText.toUtf8()) != envText.toUtf8().size()) return {};
+    env.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return program;
 }
+
+constexpr const char* kNoServer = "no test cluster (ORVO_TEST_PG_*): orvo's data/.env must name a reachable server";
 
 QString placeBareWindow(const QTemporaryDir& dir)
 {
@@ -364,6 +401,7 @@ void BM_OrvoToFirstLoginPaint(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString program = placeOrvo(dir);
+    if (program.isEmpty()) return state.SkipWithError(kNoServer);
     run(state, program, environment(dir), "Login page shown");
 }
 
@@ -382,6 +420,7 @@ void BM_StartsInTurn(benchmark::State& state)
     QTemporaryDir ourDir;
     QTemporaryDir bareDir;
     const QString ours = placeOrvo(ourDir);
+    if (ours.isEmpty()) return state.SkipWithError(kNoServer);
     const QString bare = placeBareWindow(bareDir);
     const QProcessEnvironment ourEnv = environment(ourDir);
     const QProcessEnvironment bareEnv = environment(bareDir);
@@ -402,6 +441,14 @@ void BM_StartsInTurn(benchmark::State& state)
             bareSeconds.push_back(plain.seconds);
             ourRss.push_back(our.rssMb);
             bareRss.push_back(plain.rssMb);
+        }
+        // Memory left at the login window for 5 s after its frame, one start:
+        // what it grows by with nobody touching it.
+        AtFirstPaint afterFiveSeconds;
+        const AtFirstPaint held = timeToFrame(ours, ourEnv, *ourFrame, 5000, &afterFiveSeconds);
+        if (held.seconds >= 0 && afterFiveSeconds.rssMb > 0) {
+            state.counters["rss_at_frame_mb"] = held.rssMb;
+            state.counters["rss_growth_5s_mb"] = afterFiveSeconds.rssMb - held.rssMb;
         }
         state.SetIterationTime(median(ourSeconds));
         state.counters["orvo_ms"] = median(ourSeconds) * 1000;

@@ -6,6 +6,7 @@
 #include "app/data/app_database.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/pos_app.h"
+#include "app/services/connectivity/connectivity_service.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
@@ -163,6 +164,11 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
         });
         report("Services registered", 3);
     });
+    // The login page's connection line waits for the server's first answer:
+    // asked now, on a worker, it comes while the window is built, not a round
+    // trip after the first frame (the start check and the background
+    // services ask again once it is painted).
+    guarded("Connectivity probe failed", [] { ConnectivityService::instance().probeNow(); });
 
     QWidget* window = host->createWindow(QStringLiteral("orvo"), QSize(1280, 720));
     if (!window) return host::EntryAnswer::exitWith(1);

@@ -309,6 +309,47 @@ TEST_F(SalesReportServiceTest, DocumentsComeInIdOrderWithTheirOwnLinesWhateverTh
     }
 }
 
+TEST_F(SalesReportServiceTest, EachDocumentComesOnceWithOnlyItsLiveLinesWhetherItHasNoneOrAllAreDeleted)
+{
+    struct Case {
+        std::vector<QString> names;
+        std::vector<bool> deleted;
+        std::vector<QString> kept;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {}},
+        {{QStringLiteral("Tea"), QStringLiteral("Cake"), QStringLiteral("Jam")}, {false, true, false},
+         {QStringLiteral("Tea"), QStringLiteral("Jam")}},
+        {{QStringLiteral("Gone")}, {true}, {}},
+        {{QStringLiteral("Bread")}, {false}, {QStringLiteral("Bread")}},
+    };
+    std::vector<qint64> ids;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<LineSpec> lines;
+        for (const QString& name : cases[i].names) lines.push_back({.name = name, .quantity = 1, .price = 5});
+        ids.push_back(addDocument({.date = at(5, int(10 - i)), .total = 5.0 * double(lines.size())}, lines));
+        for (std::size_t l = 0; l < cases[i].names.size(); ++l)
+            if (cases[i].deleted[l])
+                exec("UPDATE invoice_lines SET deleted_at = 1 WHERE invoice_id = ? AND product_name = ?",
+                     {ids.back(), cases[i].names[l]});
+    }
+    testing::internal::CaptureStdout();
+    const auto data = answer(SalesReportService::getAllReportData(may()));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(data.documents, nullptr);
+    ASSERT_EQ(data.documents->size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ReportDocument& d = (*data.documents)[i];
+        EXPECT_EQ(d.id, ids[i]) << "document " << i;
+        std::vector<QString> names;
+        for (const ReportLine& line : d.lines) names.push_back(line.productName);
+        EXPECT_EQ(names, cases[i].kept) << "document " << i;
+    }
+    // The diagnostic block counts the file's documents, read beside the report.
+    EXPECT_NE(printed.find("Total invoices loaded: 4\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Filtered invoices count: 4\n"), std::string::npos) << printed;
+}
+
 TEST_F(SalesReportServiceTest, ALineTakesWhatItLacksFromItsLiveCatalogueProduct)
 {
     addProduct(QStringLiteral("p-tea"), QStringLiteral("Tea (catalogue)"), QStringLiteral("Drinks"), 3);

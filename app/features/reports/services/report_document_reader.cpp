@@ -83,10 +83,104 @@ public:
 
 // A catalogue product a line names, as the report reads it.
 struct LineProduct {
+    QString id;  // the line's product id, made once per product
     bool found = false;
     std::optional<QString> name;
     std::optional<QString> category;
     double cost = 0.0;
+};
+
+// A document line as the report reads it, from a statement's line columns
+// starting at `first` (id, product id, name, quantity, price, discount,
+// taxes, tax included, cost). Name, category and cost as the document reads
+// give them: the line's own, else the catalogue product's (costs are US
+// dollars either way); each product is looked up once.
+class LineBuilder {
+public:
+    explicit LineBuilder(AppDatabase& db)
+        : product_(db.connection().prepare(
+              "SELECT name, category_name, cost FROM products WHERE id = ?1 AND deleted_at IS NULL"))
+    {
+    }
+
+    ReportLine build(const sql::Statement& st, int first)
+    {
+        const bool hasProduct = !st.isNull(first + 1);
+        static const LineProduct kNone;
+        const LineProduct& p =
+            hasProduct ? products_.get(st.columnUtf8(first + 1), [this](QByteArrayView id) { return lookUp(id); }) : kNone;
+        static const QString kUnknownProduct = QStringLiteral("Unknown Product");
+        ReportLine line;
+        line.productId = p.id;
+        line.productName = !st.isNull(first + 2) ? texts_.of(st, first + 2) : p.name.value_or(kUnknownProduct);
+        line.category = p.category;
+        line.quantity = st.columnInt64(first + 3);
+        line.price = st.columnDouble(first + 4);
+        line.discountPercent = st.columnDouble(first + 5);
+        line.taxes = st.columnDouble(first + 6);
+        line.taxIncluded = st.columnInt64(first + 7) != 0;
+        const double ownCost = st.columnDouble(first + 8);
+        line.unitCostUsd = ownCost > 0 ? ownCost : p.cost;
+        return line;
+    }
+
+private:
+    LineProduct lookUp(QByteArrayView id)
+    {
+        LineProduct p;
+        p.id = QString::fromUtf8(id);
+        product_->reset();
+        product_->bind(1, p.id);
+        if (!product_->step()) return p;
+        p.found = true;
+        p.name = texts_.optional(*product_, 0);
+        p.category = texts_.optional(*product_, 1);
+        p.cost = product_->columnDouble(2);
+        return p;
+    }
+
+    sql::StatementHandle product_;
+    SharedTexts texts_;
+    ByText<LineProduct> products_;
+};
+
+// The document columns every read selects, in the order DocumentBuilder takes them.
+constexpr const char* kDocumentColumns =
+    "i.id, i.date, CAST(julianday(i.date, 'unixepoch', 'localtime') + 0.5 AS INTEGER), c.id, c.name,"
+    " i.order_type, i.payment_status, i.payment_method, i.total, i.amount_paid,"
+    " i.historical_main_currency, i.historical_exchange_rate, COALESCE(i.tax, 0), i.order_number";
+constexpr int kDocumentColumnCount = 14;
+constexpr const char* kLineColumns =
+    "l.id, l.product_id, l.product_name, l.quantity, l.price, COALESCE(l.discount_percent, 0),"
+    " l.taxes, l.historical_tax_included, l.cost";
+
+// Turns the document columns of a row into a document (without lines).
+class DocumentBuilder {
+public:
+    ReportDocument build(const sql::Statement& st)
+    {
+        ReportDocument d;
+        d.id = st.columnInt64(0);
+        d.dateSecs = st.columnInt64(1);
+        d.day = QDate::fromJulianDay(st.columnInt64(2));
+        d.customerId = texts_.of(st, 3);
+        d.customerName = texts_.of(st, 4);
+        d.kind = kinds_.get(st.columnUtf8(5), [](QByteArrayView t) { return parseStoredOrderType(textOf(t)); });
+        d.paymentStatus = states_.get(st.columnUtf8(6), [](QByteArrayView t) { return parsePaymentStatus(textOf(t)); });
+        d.paymentMethod = texts_.optional(st, 7);
+        d.total = st.columnDouble(8);
+        d.amountPaid = st.columnDouble(9);
+        d.currency = texts_.of(st, 10);
+        d.rate = st.columnDouble(11);
+        d.tax = st.columnDouble(12);
+        if (!st.isNull(13)) d.orderNumber = textOf(st.columnUtf8(13));
+        return d;
+    }
+
+private:
+    SharedTexts texts_;
+    ByText<OrderType> kinds_;
+    ByText<PaymentStatus> states_;
 };
 
 bool byId(const ReportDocument& a, const ReportDocument& b)
@@ -111,42 +205,58 @@ std::vector<ReportDocument> ReportDocumentReader::read(Selection selection, cons
                                                        bool withLines) const
 {
     const std::string where = selectionWhere(selection == Selection::sales, filters);
+    std::vector<ReportDocument> documents;
+    if (withLines && readWithLines(where, filters, documents)) return documents;
+    documents.clear();
     // In the plan's order (by date through its index); put in id order below,
     // which costs less than SQLite's sort of the whole rows.
-    auto st = db_.connection().prepare(
-        "SELECT i.id, i.date, CAST(julianday(i.date, 'unixepoch', 'localtime') + 0.5 AS INTEGER), c.id, c.name,"
-        " i.order_type, i.payment_status, i.payment_method, i.total, i.amount_paid,"
-        " i.historical_main_currency, i.historical_exchange_rate, COALESCE(i.tax, 0), i.order_number" +
-        std::string(kDocumentSource) + " WHERE" + where);
+    auto st = db_.connection().prepare(std::string("SELECT ") + kDocumentColumns + kDocumentSource + " WHERE" + where);
     bindRange(*st, filters);
-    SharedTexts texts;
-    ByText<OrderType> kinds;
-    ByText<PaymentStatus> states;
-    std::vector<ReportDocument> documents;
-    while (st->step()) {
-        ReportDocument d;
-        d.id = st->columnInt64(0);
-        d.dateSecs = st->columnInt64(1);
-        d.day = QDate::fromJulianDay(st->columnInt64(2));
-        d.customerId = texts.of(*st, 3);
-        d.customerName = texts.of(*st, 4);
-        d.kind = kinds.get(st->columnUtf8(5), [](QByteArrayView t) { return parseStoredOrderType(textOf(t)); });
-        d.paymentStatus = states.get(st->columnUtf8(6), [](QByteArrayView t) { return parsePaymentStatus(textOf(t)); });
-        d.paymentMethod = texts.optional(*st, 7);
-        d.total = st->columnDouble(8);
-        d.amountPaid = st->columnDouble(9);
-        d.currency = texts.of(*st, 10);
-        d.rate = st->columnDouble(11);
-        d.tax = st->columnDouble(12);
-        if (!st->isNull(13)) d.orderNumber = textOf(st->columnUtf8(13));
-        documents.push_back(std::move(d));
-    }
+    DocumentBuilder build;
+    while (st->step()) documents.push_back(build.build(*st));
     if (!std::is_sorted(documents.begin(), documents.end(), byId)) std::sort(documents.begin(), documents.end(), byId);
     if (withLines && !readLines(where, filters, documents, false)) {
         for (auto& d : documents) d.lines.clear();
         (void)readLines(where, filters, documents, true);
     }
     return documents;
+}
+
+bool ReportDocumentReader::readWithLines(const std::string& where, const SalesReportFilters& filters,
+                                         std::vector<ReportDocument>& documents) const
+{
+    // The documents and their lines in one read: the range, the kinds and the
+    // customers are walked once, each document's lines joined as it comes
+    // (a second read of the lines walked the documents and their customers
+    // again). Each document's rows come together and its lines in id order,
+    // as the plan joins the line index to each document; should a plan ever
+    // give them otherwise, the caller reads them apart (returns false).
+    auto st = db_.connection().prepare(std::string("SELECT ") + kDocumentColumns + ", " + kLineColumns +
+                                       kDocumentSource +
+                                       " LEFT JOIN invoice_lines l ON l.invoice_id = i.id AND l.deleted_at IS NULL"
+                                       " WHERE" + where);
+    bindRange(*st, filters);
+    DocumentBuilder document;
+    LineBuilder line(db_);
+    constexpr int kLine = kDocumentColumnCount;
+    qint64 lastLine = std::numeric_limits<qint64>::min();
+    while (st->step()) {
+        const qint64 id = st->columnInt64(0);
+        if (documents.empty() || documents.back().id != id) {
+            documents.push_back(document.build(*st));
+            lastLine = std::numeric_limits<qint64>::min();
+        }
+        if (st->isNull(kLine)) continue;  // a document without live lines
+        const qint64 lineId = st->columnInt64(kLine);
+        if (lineId < lastLine) return false;
+        lastLine = lineId;
+        documents.back().lines.push_back(line.build(*st, kLine));
+    }
+    if (!std::is_sorted(documents.begin(), documents.end(), byId)) std::sort(documents.begin(), documents.end(), byId);
+    // A document met twice: its rows did not come together.
+    return std::adjacent_find(documents.begin(), documents.end(),
+                              [](const ReportDocument& a, const ReportDocument& b) { return a.id == b.id; }) ==
+           documents.end();
 }
 
 bool ReportDocumentReader::readLines(const std::string& where, const SalesReportFilters& filters,
@@ -156,31 +266,12 @@ bool ReportDocumentReader::readLines(const std::string& where, const SalesReport
     // plan walks the document index; should a plan ever give them otherwise,
     // they are read again sorted (returns false).
     auto st = db_.connection().prepare(
-        "SELECT l.invoice_id, l.id, l.product_id, l.product_name, l.quantity, l.price, COALESCE(l.discount_percent, 0),"
-        " l.taxes, l.historical_tax_included, l.cost"
+        std::string("SELECT l.invoice_id, ") + kLineColumns +
         " FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id JOIN contacts c ON c.id = i.customer_id"
         " WHERE l.deleted_at IS NULL AND" +
         where + (ordered ? " ORDER BY l.invoice_id, l.id" : ""));
     bindRange(*st, filters);
-    // Name, category and cost as the document reads give them: the line's
-    // own, else the catalogue product's (costs are US dollars either way);
-    // each product is looked up once.
-    auto product = db_.connection().prepare(
-        "SELECT name, category_name, cost FROM products WHERE id = ?1 AND deleted_at IS NULL");
-    SharedTexts texts;
-    ByText<LineProduct> products;
-    const auto lookUp = [&](QByteArrayView id) {
-        LineProduct p;
-        product->reset();
-        product->bind(1, QString::fromUtf8(id));
-        if (!product->step()) return p;
-        p.found = true;
-        p.name = texts.optional(*product, 0);
-        p.category = texts.optional(*product, 1);
-        p.cost = product->columnDouble(2);
-        return p;
-    };
-    static const QString kUnknownProduct = QStringLiteral("Unknown Product");
+    LineBuilder line(db_);
     std::vector<qint64> lastLine(documents.size(), std::numeric_limits<qint64>::min());
     std::size_t at = 0;
     // Stepped even without documents: a file that cannot give lines fails the read.
@@ -195,21 +286,7 @@ bool ReportDocumentReader::readLines(const std::string& where, const SalesReport
         const qint64 lineId = st->columnInt64(1);
         if (lineId < lastLine[at]) return false;
         lastLine[at] = lineId;
-        const bool hasProduct = !st->isNull(2);
-        static const LineProduct kNone;
-        const LineProduct& p = hasProduct ? products.get(st->columnUtf8(2), lookUp) : kNone;
-        ReportLine line;
-        line.productId = hasProduct ? texts.of(*st, 2) : QString();
-        line.productName = !st->isNull(3) ? texts.of(*st, 3) : p.name.value_or(kUnknownProduct);
-        line.category = p.category;
-        line.quantity = st->columnInt64(4);
-        line.price = st->columnDouble(5);
-        line.discountPercent = st->columnDouble(6);
-        line.taxes = st->columnDouble(7);
-        line.taxIncluded = st->columnInt64(8) != 0;
-        const double ownCost = st->columnDouble(9);
-        line.unitCostUsd = ownCost > 0 ? ownCost : p.cost;
-        documents[at].lines.push_back(std::move(line));
+        documents[at].lines.push_back(line.build(*st, 1));
     }
     return true;
 }
@@ -224,16 +301,20 @@ std::optional<qint64> ReportDocumentReader::earliestDocumentSecs() const
 
 StoredDocumentCounts ReportDocumentReader::storedCounts() const
 {
-    // Every live document: one pass over the table beats a walk of the kind index.
-    auto st = db_.connection().prepare(std::string("SELECT i.order_type, i.payment_status, COUNT(*)") +
+    // Every live document: one pass over the table beats a walk of the kind
+    // index, and the few kinds and states are counted here as the rows come
+    // (grouped in SQL, every row went through a sort first).
+    auto st = db_.connection().prepare(std::string("SELECT i.order_type, i.payment_status") +
                                        " FROM invoices i NOT INDEXED JOIN contacts c ON c.id = i.customer_id"
-                                       " WHERE" + kLiveDocument + " GROUP BY i.order_type, i.payment_status");
+                                       " WHERE" + kLiveDocument);
+    ByText<OrderType> kinds;
+    ByText<PaymentStatus> states;
     StoredDocumentCounts counts;
     while (st->step()) {
-        const qint64 n = st->columnInt64(2);
-        counts.total += n;
-        counts.byKind[parseStoredOrderType(st->columnText(0))] += n;
-        counts.byPaymentStatus[parsePaymentStatus(st->columnText(1))] += n;
+        ++counts.total;
+        ++counts.byKind[kinds.get(st->columnUtf8(0), [](QByteArrayView t) { return parseStoredOrderType(textOf(t)); })];
+        ++counts.byPaymentStatus[states.get(st->columnUtf8(1),
+                                            [](QByteArrayView t) { return parsePaymentStatus(textOf(t)); })];
     }
     return counts;
 }

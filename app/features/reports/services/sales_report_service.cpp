@@ -105,10 +105,19 @@ std::vector<ReportDocument> selectSalesDocuments(AppDatabase& db, const SalesRep
                                                  bool withLines = true)
 {
     try {
+        // The file's counts for the diagnostic block walk every document: read
+        // on a connection of their own beside the report's read, they no
+        // longer add that walk to the report's wait.
+        QFuture<StoredDocumentCounts> stored = QtConcurrent::run([path = db.connection().path()] {
+            const auto own = AppDatabase::open(path);
+            auto counts = ReportDocumentReader(*own).storedCounts();
+            own->connection().close();  // on the thread that used it
+            return counts;
+        });
         const ReportDocumentReader reader(db);
         AppLogger::d(QStringLiteral("Sales Report: Loading invoices from database..."));
         auto taken = reader.salesDocuments(filters, withLines);
-        reportSelection(reader.storedCounts(), filters, taken);
+        reportSelection(stored.result(), filters, taken);
         return taken;
     } catch (const std::exception& error) {
         // Passed on: a failed read must not look like an empty range.
