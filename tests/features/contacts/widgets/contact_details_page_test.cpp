@@ -11,6 +11,7 @@
 #include "app/pages/busy_spinner.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
 #include "app/widgets/navigator.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -300,7 +301,7 @@ TEST_F(ContactDetailsPageTest, ATaskOpenedFromTheListReloadsItsOpenerWhenItGoes)
               "VALUES (1, 'Deliver crates', '', 0, 4283215696, 0)");
     c.execute("INSERT INTO task_contacts (task_id, contact_id) VALUES (1, ?)", {*rana.id});
     QVariantMap opened;
-    ASSERT_TRUE(PageRegistry::registerPage(QStringLiteral("/task_details"), [&opened](const QVariantMap& arguments) {
+    ASSERT_TRUE(PageRegistry::registerPage(orvo::routes::taskDetails, [&opened](const QVariantMap& arguments) {
         opened = arguments;
         return new QWidget;
     }));
@@ -319,7 +320,7 @@ TEST_F(ContactDetailsPageTest, ATaskOpenedFromTheListReloadsItsOpenerWhenItGoes)
     EXPECT_EQ(reloads, 0);
     navigator.pop();
     EXPECT_EQ(reloads, 1);
-    PageRegistry::unregisterPage(QStringLiteral("/task_details"));
+    PageRegistry::unregisterPage(orvo::routes::taskDetails);
 }
 
 // While the notes load, the tab shows a progress indicator where the notes
