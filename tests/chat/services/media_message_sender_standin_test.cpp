@@ -396,6 +396,19 @@ TEST_F(MediaSenderStandinTest, ObjectsGoUnderARandomNameKeptOnTheRow)
     EXPECT_FALSE(a->local(old)->remoteMediaPath.has_value());
     EXPECT_TRUE(rowOf(old).value("media_url").toString().endsWith(publicPrefix + derived));
     EXPECT_EQ(openedByB(object(QStringLiteral("image"), old, a->user.id), *sent.iv), MediaFiles::read(photo));
+
+    // A row with neither a name nor stored bytes (one the outbox kept) is named afresh before its upload.
+    const QString unsent = newId();
+    ASSERT_TRUE(sendPhoto(unsent));
+    const QString before = *a->settledMedia(unsent).remoteMediaPath;
+    a->exec(QStringLiteral("UPDATE messages SET remote_media_path = NULL, upload_status = 'failed', iv = NULL WHERE id = '%1'").arg(unsent));
+    resendStored(unsent);
+    const std::optional<QString> renamed = a->local(unsent)->remoteMediaPath;
+    ASSERT_TRUE(renamed.has_value());
+    EXPECT_TRUE(shape.match(*renamed).hasMatch()) << renamed->toStdString();
+    EXPECT_NE(*renamed, before);
+    EXPECT_TRUE(rowOf(unsent).value("media_url").toString().endsWith(publicPrefix + *renamed));
+    EXPECT_EQ(openedByB(object(QStringLiteral("image"), unsent, a->user.id), *a->local(unsent)->iv), MediaFiles::read(photo));
 }
 
 // A resend after a broken-off upload encrypts anew; the clean-up deletes the
