@@ -6,11 +6,10 @@
 -- before carry "<folder>/<sender id>/<message id>.enc" and belong to the
 -- conversation of that message.
 
--- The conversation an object belongs to, or NULL when the name says none
--- that exists. Runs as its owner: the caller's own rights are checked by the
--- policies with is_participant.
+-- The conversation an object belongs to, or NULL when the name says none.
+-- Runs with the caller's rights: a message he may not read names nothing.
 CREATE OR REPLACE FUNCTION public.media_object_conversation(p_name text) RETURNS uuid
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public AS $$
+LANGUAGE plpgsql STABLE SECURITY INVOKER SET search_path = public AS $$
 DECLARE
   parts text[] := string_to_array(p_name, '/');
   uuid_re CONSTANT text := '^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$';
