@@ -37,9 +37,9 @@ bool alreadyApplied(const std::exception& error)
     return text.contains(QLatin1String("duplicate column name")) || text.contains(QLatin1String("already exists"));
 }
 
-const std::array<UpgradeStatement, 13>& upgradeStatements()
+const std::array<UpgradeStatement, 14>& upgradeStatements()
 {
-    static const std::array<UpgradeStatement, 13> list = {{
+    static const std::array<UpgradeStatement, 14> list = {{
         {2, "ALTER TABLE messages ADD COLUMN reply_media_path TEXT", "Migration v1->v2: Added reply_media_path column",
          "Migration v1->v2: reply_media_path column already exists"},
         {2, "ALTER TABLE messages ADD COLUMN reply_message_type TEXT",
@@ -67,6 +67,8 @@ const std::array<UpgradeStatement, 13>& upgradeStatements()
          "Migration v8->v9: group_invites may already exist: "},
         {10, "pending_message_queue", "Migration v9->v10: Created pending_message_queue",
          "Migration v9->v10: pending_message_queue may already exist: "},
+        {11, "ALTER TABLE messages ADD COLUMN remote_media_path TEXT", "Migration v10->v11: Added remote_media_path",
+         "Migration v10->v11: remote_media_path may already exist: "},
     }};
     return list;
 }

@@ -22,7 +22,7 @@ public:
 
 class ChatSchemaSteps {
 public:
-    static constexpr int schemaVersion = 10;
+    static constexpr int schemaVersion = 11;
 
     // Everything an opening does, in order; throws when the opening fails, and
     // then the version is not written.

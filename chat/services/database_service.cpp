@@ -14,12 +14,23 @@
 #include "base/sqlite/transaction.h"
 
 #include <QSettings>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 namespace orvo::chat {
 
 namespace {
+
+// The object's name in the media bucket of a public address, or empty.
+QString mediaObjectOf(const QString& address)
+{
+    if (!address.startsWith(QLatin1String("http"))) return {};
+    static const QString kMarker = QStringLiteral("/storage/v1/object/public/media_files/");
+    const QString path = QUrl(address).path(QUrl::FullyDecoded);
+    const qsizetype at = path.indexOf(kMarker);
+    return at < 0 ? QString() : path.mid(at + kMarker.size());
+}
 
 std::optional<QString> metadataText(const ChatMessage& message, const char* key)
 {
@@ -86,6 +97,10 @@ MessagesCompanion DatabaseService::rowOf(const ChatMessage& m, qint64 sequenceNu
                                   MessagePreviewTexts::mentionsJsonFromContent(m.content), QStringLiteral("[]"));
     row.content = std::optional<QString>(m.content);
     if (m.mediaPath) row.mediaPath = m.mediaPath;
+    // The object the server row names, kept as an own send keeps it: a re-seal
+    // from this device then overwrites the object the recipients have.
+    if (const QString object = mediaObjectOf(m.mediaPath.value_or(QString())); !object.isEmpty())
+        row.remoteMediaPath = std::optional(object);
     if (m.originalFilename) row.originalFilename = m.originalFilename;
     if (m.mediaSize) row.mediaSize = m.mediaSize;
     if (m.mediaDuration) row.mediaDuration = m.mediaDuration;

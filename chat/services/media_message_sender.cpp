@@ -163,7 +163,9 @@ void MediaMessageSender::storeNew(const SendPtr& send)
 {
     const MediaSendRequest& r = send->request;
     const sql::DateTime now = send->createdAt;
-    const MessagesCompanion row = storedRow(r, send->id, send->chat.id, parts_.userId, send->sequenceNumber, now);
+    MessagesCompanion row = storedRow(r, send->id, send->chat.id, parts_.userId, send->sequenceNumber, now);
+    // Chosen once: every later step (upload, cancel, resend, re-seal) reads it from the row.
+    row.remoteMediaPath = OutgoingMediaFile::newStoragePath(r.type, parts_.userId, r.conversationId);
     const QString preview = MessagePreview::forChat(previewText(r));
     ChatDatabase& database = parts_.data->database();
     const auto store = [&database, row, preview, now] {
@@ -336,23 +338,60 @@ void MediaMessageSender::afterEncryption(const SendPtr& send, const OutgoingMedi
         Logger::info(QStringLiteral("✅ STATE: Media prepared for upload (metadata saved where applicable)"));
         setProgress(send->id, 0.5);
         Logger::info(QStringLiteral("📊 %1: Progress 50% - Preparing background upload...").arg(send->word().toUpper()));
-        const QString type = send->request.type;
-        const auto path = OutgoingMediaFile::mediaStorageBucketPath(send->id, type, parts_.userId);
-        const QString url = parts_.uploads->buildSupabaseUploadUrl(path.value_or(QString()));
-        whenDone(parts_.uploads->startMediaUpload(*outcome.metadata, send->tempFile, type, send->id, url), this,
-                 [send, yield, fail](QFuture<std::optional<QString>> started) {
-                     QString error;
-                     const auto task = futureResult(started, error);
-                     if (!task || !*task) {
-                         QFile::remove(send->tempFile);
-                         Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: Failed to enqueue upload task")
-                                           .arg(send->word()));
-                         return fail();
-                     }
-                     Logger::info(QStringLiteral("✅ %1 upload enqueued with task ID: %2").arg(send->word(), **task));
-                     yield(true);
-                 });
+        const std::optional<Message> stored = row ? *row : std::nullopt;
+        keptStoragePath(send, stored, [this, send, outcome, yield, fail](std::optional<QString> path) {
+            if (!path) {
+                QFile::remove(send->tempFile);
+                Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: no storage path").arg(send->word()));
+                return fail();
+            }
+            startUpload(send, *outcome.metadata, *path, yield, fail);
+        });
     });
+}
+
+void MediaMessageSender::keptStoragePath(const SendPtr& send, const std::optional<Message>& stored,
+                                         std::function<void(std::optional<QString>)> then)
+{
+    if (stored && stored->remoteMediaPath && !stored->remoteMediaPath->isEmpty()) return then(stored->remoteMediaPath);
+    // A row without one (kept by the outbox, or stored before names were
+    // random) has no bytes on the server yet: its upload gets a fresh name, kept first.
+    const std::optional<QString> path = OutgoingMediaFile::newStoragePath(send->request.type, parts_.userId,
+                                                                          send->request.conversationId);
+    if (!path) return then(std::nullopt);
+    const QString id = send->id;
+    const auto keep = parts_.data->database().run([id, name = *path](ChatDatabaseBase& db) {
+        db.connection().execute("UPDATE \"messages\" SET \"remote_media_path\" = ? WHERE \"id\" = ?",
+                                {sql::SqlValue(name), sql::SqlValue(id)});
+        return true;
+    });
+    whenDone(keep, this, [path, then](QFuture<bool> kept) {
+        QString error;
+        if (!futureResult(kept, error)) {
+            Logger::error(QStringLiteral("The media object's name could not be kept: ") + error);
+            return then(std::nullopt);
+        }
+        then(path);
+    });
+}
+
+void MediaMessageSender::startUpload(const SendPtr& send, const QJsonObject& metadata, const QString& path,
+                                     std::function<void(bool)> yield, std::function<void()> fail)
+{
+    const QString url = parts_.uploads->buildSupabaseUploadUrl(path);
+    whenDone(parts_.uploads->startMediaUpload(metadata, send->tempFile, send->request.type, send->id, url), this,
+             [send, yield, fail](QFuture<std::optional<QString>> started) {
+                 QString error;
+                 const auto task = futureResult(started, error);
+                 if (!task || !*task) {
+                     QFile::remove(send->tempFile);
+                     Logger::error(QStringLiteral("❌ %1 encryption/upload enqueue failed: Failed to enqueue upload task")
+                                       .arg(send->word()));
+                     return fail();
+                 }
+                 Logger::info(QStringLiteral("✅ %1 upload enqueued with task ID: %2").arg(send->word(), **task));
+                 yield(true);
+             });
 }
 
 void MediaMessageSender::insertStoredObject(const SendPtr& send, const Message& stored)

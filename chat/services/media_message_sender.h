@@ -155,6 +155,11 @@ private:
     void withRecipient(const SendPtr& send, std::function<void(std::optional<QString>, bool unreachable)> then);
     void afterEncryption(const SendPtr& send, const OutgoingMediaFile::Outcome& outcome,
                          const std::shared_ptr<QPromise<bool>>& stage);
+    // The object's name kept on the row, or a fresh one kept there first.
+    void keptStoragePath(const SendPtr& send, const std::optional<Message>& stored,
+                         std::function<void(std::optional<QString>)> then);
+    void startUpload(const SendPtr& send, const QJsonObject& metadata, const QString& path,
+                     std::function<void(bool)> yield, std::function<void()> fail);
     void insertStoredObject(const SendPtr& send, const Message& stored);
     void cleanupEncryptionData(const Message& stored);
     [[nodiscard]] bool isChatOwnFile(const QString& path) const;

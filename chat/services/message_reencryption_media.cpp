@@ -55,7 +55,8 @@ QFuture<bool> MessageReencryption::reencryptMediaMessageInPlaceAfterDecryptFailu
             refuseReseal(job->id);
             return finish(job, false);
         }
-        const std::optional<QString> path = OutgoingMediaFile::mediaStorageBucketPath(job->id, m.type, parts_.userId);
+        // Sealed again in place: the object keeps the name the recipient has.
+        const std::optional<QString> path = OutgoingMediaFile::storagePathOf(m, parts_.userId);
         if (!path) {
             Logger::warning(QStringLiteral("🔐 MEDIA REWRAP: no storage path for type ") + m.type);
             return finish(job, false);

@@ -1,5 +1,6 @@
 #include "chat/services/outgoing_media_file.h"
 
+#include "backend/client/storage_client.h"
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/tables/messages_tables.h"
@@ -43,8 +44,9 @@ QString colonForm(const EncryptedData& sealed)
 
 }  // namespace
 
-std::optional<QString> OutgoingMediaFile::mediaStorageBucketPath(const QString& messageId, const QString& type,
-                                                                 const QString& senderId)
+namespace {
+
+std::optional<QString> kindFolder(const QString& type)
 {
     static const QHash<QString, QString> kFolders{{QStringLiteral("voice"), QStringLiteral("encrypted_voice_messages")},
                                                   {QStringLiteral("audio"), QStringLiteral("encrypted_voice_messages")},
@@ -54,7 +56,33 @@ std::optional<QString> OutgoingMediaFile::mediaStorageBucketPath(const QString& 
                                                   {QStringLiteral("sticker"), QStringLiteral("encrypted_sticker_messages")}};
     const auto folder = kFolders.constFind(type);
     if (folder == kFolders.constEnd()) return std::nullopt;
+    return *folder;
+}
+
+}  // namespace
+
+std::optional<QString> OutgoingMediaFile::mediaStorageBucketPath(const QString& messageId, const QString& type,
+                                                                 const QString& senderId)
+{
+    const auto folder = kindFolder(type);
+    if (!folder) return std::nullopt;
     return *folder + QLatin1Char('/') + senderId + QLatin1Char('/') + messageId + QStringLiteral(".enc");
+}
+
+std::optional<QString> OutgoingMediaFile::newStoragePath(const QString& type, const QString& senderId,
+                                                         const QString& conversationId)
+{
+    const auto folder = kindFolder(type);
+    if (!folder) return std::nullopt;
+    // The conversation's folder lets the bucket's policies list an object to its members only.
+    return QStringList{*folder, senderId, conversationId, backend::StorageClient::unguessablePart() + QStringLiteral(".enc")}
+        .join(QLatin1Char('/'));
+}
+
+std::optional<QString> OutgoingMediaFile::storagePathOf(const Message& message, const QString& senderId)
+{
+    if (message.remoteMediaPath && !message.remoteMediaPath->isEmpty()) return message.remoteMediaPath;
+    return mediaStorageBucketPath(message.id, message.type, senderId);
 }
 
 QStringList OutgoingMediaFile::textList(const Texts& texts)

@@ -8,6 +8,7 @@
 // module has started, or without device keys, fails.
 #pragma once
 
+#include "chat/database/tables/messages_tables.h"
 #include "chat/services/text_sealer.h"
 
 #include <QJsonObject>
@@ -53,10 +54,17 @@ public:
     // under `epoch`, the one the bytes were sealed with.
     void sealTexts(const SealTarget& target, const Texts& texts, std::optional<int> epoch, QObject* context, Done done);
 
-    // The object's path in the media bucket ("encrypted_<kind>_messages/<sender>/<id>.enc";
-    // voice and audio share one folder); none for other types.
+    // The object's path in the media bucket as rows stored before names were
+    // random have it ("encrypted_<kind>_messages/<sender>/<id>.enc"; voice and
+    // audio share one folder); none for other types.
     [[nodiscard]] static std::optional<QString> mediaStorageBucketPath(const QString& messageId, const QString& type,
                                                                       const QString& senderId);
+    // A new object's path: "<kind folder>/<sender>/<conversation>/<128 random bits>.enc",
+    // which nobody derives from what a message shows; none for other types.
+    [[nodiscard]] static std::optional<QString> newStoragePath(const QString& type, const QString& senderId,
+                                                              const QString& conversationId);
+    // The path `message`'s object has: the one kept on its row, else the derived one.
+    [[nodiscard]] static std::optional<QString> storagePathOf(const Message& message, const QString& senderId);
     // The sealed texts' keys of the upload metadata.
     static void appendSealedTexts(QJsonObject& metadata, const Texts& texts, const std::vector<EncryptedData>& sealed);
     // The texts in the order they are sealed.

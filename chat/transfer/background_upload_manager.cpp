@@ -427,9 +427,15 @@ void BackgroundUploadManager::onUploadComplete(const TransferTask& task)
             return;
         }
         const QString me = parts_.session.userId();
+        // The name kept on the row when the send chose it; a row stored before has the derived one.
+        const bool kept = message->remoteMediaPath && !message->remoteMediaPath->isEmpty();
+        const auto storedPath = [&]() -> std::optional<QString> {
+            if (me.isEmpty()) return std::nullopt;
+            return kept ? message->remoteMediaPath : storagePathFor(message->type, me, id);
+        };
         if (message->uploadStatus == QLatin1String("cancelled")) {
             Logger::info(QStringLiteral("Upload completed but was cancelled - deleting file from storage: ") + id);
-            const auto path = storagePathFor(message->type, me, id);
+            const auto path = storedPath();
             if (!me.isEmpty() && path) {
                 parts_.storage.remove(QString::fromLatin1(kBucket), {*path}, this, [path](const backend::StorageResponse& r) {
                     if (r.ok()) Logger::info(QStringLiteral("Deleted cancelled file from storage: ") + *path);
@@ -438,7 +444,7 @@ void BackgroundUploadManager::onUploadComplete(const TransferTask& task)
             }
             return;
         }
-        const auto path = me.isEmpty() ? std::nullopt : storagePathFor(message->type, me, id);
+        const auto path = storedPath();
         if (me.isEmpty()) return failPostUpload(id, QStringLiteral("No current user"));
         if (!path) return failPostUpload(id, QStringLiteral("Unsupported message type: ") + message->type);
         const QString publicUrl = parts_.storage.publicUrl(QString::fromLatin1(kBucket), *path).toString();

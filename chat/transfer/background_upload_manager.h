@@ -61,7 +61,8 @@ public:
     // pending message, then sweeps old temporary files.
     [[nodiscard]] QFuture<void> initialize();
     [[nodiscard]] QString buildSupabaseUploadUrl(const QString& storagePath) const;
-    // "encrypted_<type>_messages/<user>/<id>.enc"; none for other types.
+    // "encrypted_<type>_messages/<user>/<id>.enc", the object of a row stored
+    // before names were random (newer rows keep theirs); none for other types.
     [[nodiscard]] static std::optional<QString> storagePathFor(const QString& type, const QString& userId,
                                                               const QString& messageId);
     [[nodiscard]] QString tempFolder() const;

@@ -296,5 +296,80 @@ TEST_F(StandinStorageTest, TheUpgradeLeavesNoSchoolBucketPublic)
               authenticated(task));
 }
 
+// Chat media stay readable by their exact public address, but a listing or a
+// signed address reaches only objects of conversations the caller is in.
+TEST_F(StandinStorageTest, ChatMediaAreListedByTheMembersOfTheirConversationOnly)
+{
+    const auto pg = pgTestServer();
+    ASSERT_TRUE(pg.has_value());
+    const StandinProcess::User peer = server->createUser(QStringLiteral("peer"));
+    const StandinProcess::User stranger = server->createUser(QStringLiteral("stranger"));
+    const StandinProcess::User foreign = server->createUser(QStringLiteral("foreign"), QStringLiteral("other_business"));
+    std::string conversation;
+    std::string oldMessage;
+    {
+        pqxx::connection c(pg->connectionString(server->database()));
+        pqxx::work w(c);
+        conversation = w.exec1("INSERT INTO public.conversations (is_group) VALUES (false) RETURNING id::text")[0].as<std::string>();
+        for (const QString& id : {user.id, peer.id})
+            w.exec_params("INSERT INTO public.participants (conversation_id, user_id) VALUES ($1::uuid, $2::uuid)",
+                          conversation, id.toStdString());
+        oldMessage = w.exec_params1("INSERT INTO public.messages (conversation_id, sender_id, type) VALUES ($1::uuid, $2::uuid, 'image')"
+                                    " RETURNING id::text",
+                                    conversation, user.id.toStdString())[0].as<std::string>();
+        w.commit();
+    }
+    const QString conversationId = QString::fromStdString(conversation);
+    const QString current = folder + QLatin1Char('/') + conversationId;  // today's names
+    const QString newObject = current + QStringLiteral("/0123456789abcdef0123456789abcdef.enc");
+    const QString oldObject = folder + QLatin1Char('/') + QString::fromStdString(oldMessage) + QStringLiteral(".enc");
+    const QList<QPair<QByteArray, QByteArray>> octets{{"Content-Type", "application/octet-stream"}};
+    for (const QString& name : {newObject, oldObject})
+        ASSERT_EQ(server->send("POST", QStringLiteral("/storage/v1/object/media_files/") + name, "sealed", user.accessToken, octets).status,
+                  200)
+            << name.toStdString();
+    // Nobody drops an object into a conversation he is not in.
+    const QString strangerFolder = QStringLiteral("encrypted_image_messages/") + stranger.id + QLatin1Char('/') + conversationId;
+    EXPECT_EQ(bodyStatus(server->send("POST", QStringLiteral("/storage/v1/object/media_files/") + strangerFolder + QStringLiteral("/x.enc"),
+                                      "x", stranger.accessToken, octets)),
+              QStringLiteral("403"));
+
+    const auto listed = [](const StandinProcess::User& who, const QString& prefix) {
+        const HttpAnswer answer = server->sendJson("POST", QStringLiteral("/storage/v1/object/list/media_files"),
+                                                   QJsonDocument(QJsonObject{{QStringLiteral("prefix"), prefix}}), who.accessToken);
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        QStringList names;
+        for (const QJsonValue& entry : answer.json().array()) names << entry[QStringLiteral("name")].toString();
+        return names;
+    };
+    const auto signs = [](const StandinProcess::User& who, const QString& name) {
+        return server->sendJson("POST", QStringLiteral("/storage/v1/object/sign/media_files/") + name,
+                                QJsonDocument(QJsonObject{{QStringLiteral("expiresIn"), 60}}), who.accessToken)
+                   .status == 200;
+    };
+    struct Reader {
+        const char* who;
+        const StandinProcess::User* as;
+        bool member;
+    };
+    const Reader readers[] = {{"the sender", &user, true},
+                              {"the other member", &peer, true},
+                              {"a user of the business outside the conversation", &stranger, false},
+                              {"a user of another business", &foreign, false}};
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.who);
+        EXPECT_EQ(listed(*r.as, current), r.member ? QStringList{QStringLiteral("0123456789abcdef0123456789abcdef.enc")} : QStringList{});
+        EXPECT_EQ(signs(*r.as, newObject), r.member);
+        EXPECT_EQ(signs(*r.as, oldObject), r.member) << "an object named after its message";
+        // The sealed bytes stay readable by their exact address.
+        EXPECT_EQ(server->send("GET", QStringLiteral("/storage/v1/object/public/media_files/") + newObject).body, "sealed");
+    }
+    // The sender's folder shows both objects to the members and nothing to anyone else.
+    EXPECT_EQ(listed(user, folder).size(), 2);
+    EXPECT_EQ(listed(peer, folder).size(), 2);
+    EXPECT_TRUE(listed(stranger, folder).isEmpty());
+    EXPECT_TRUE(listed(foreign, folder).isEmpty());
+}
+
 }  // namespace
 }  // namespace orvo::test

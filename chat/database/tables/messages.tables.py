@@ -74,5 +74,8 @@ table(
         col("download_completed_at", DATETIME, null=True),
         col("voice_local_max_position_ms", INTEGER, null=True),
         col("voice_local_fully_played", BOOL, default=False),
+        # The media object's name in the bucket, kept from its first upload;
+        # none for rows stored before names were random (theirs is derived).
+        col("remote_media_path", TEXT, null=True),
     ],
 )

@@ -59,7 +59,8 @@ void writeLegacyFile(const QString& path, int version, bool withVoiceColumn = fa
     // What each later version added.
     const QHash<QString, int> laterColumns = {{"reply_media_path", 2}, {"reply_message_type", 2},
                                               {"voice_local_max_position_ms", 3}, {"voice_local_fully_played", 3},
-                                              {"is_starred", 4}, {"admin_ids", 5}, {"is_announcement", 7}};
+                                              {"is_starred", 4}, {"admin_ids", 5}, {"is_announcement", 7},
+                                              {"remote_media_path", 11}};
     const QHash<QString, int> laterTables = {{"sticker_packs", 6}, {"stickers", 6}, {"recent_stickers", 6},
                                              {"friendships", 8}, {"group_invites", 9}, {"pending_message_queue", 10}};
     for (const sql::SchemaEntity& e : ChatDatabaseBase::allSchemaEntities()) {
@@ -102,7 +103,7 @@ TEST_F(ChatDatabaseTest, NewFileInMissingFolderGetsTheWholeSchema)
     openThrough(file);
 
     sql::Connection c(file);
-    EXPECT_EQ(c.userVersion(), 10);
+    EXPECT_EQ(c.userVersion(), 11);
     EXPECT_EQ(column(c, "SELECT name AS v FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
                         "ORDER BY rowid"),
               QStringList({"users", "chats", "messages", "settings", "user_public_keys", "status_retry_queue",
@@ -139,18 +140,19 @@ TEST_F(ChatDatabaseTest, OlderFilesRunTheStepsAboveTheirVersion)
         {1,
          {"Migration v1->v2: Added reply_media_path column", "Migration v2->v3: Added voice_local_fully_played",
           "Migration v4->v5: Added admin_ids", "Migration v8->v9: Created group_invites",
-          "Migration v9->v10: Created pending_message_queue"},
+          "Migration v9->v10: Created pending_message_queue", "Migration v10->v11: Added remote_media_path"},
          {}},
         {5, {"Migration v5->v6: Created sticker_packs", "Migration v8->v9: Created group_invites"},
          {"Migration v4->v5", "Migration v1->v2", "Migration v3->v4"}},
         {9, {"Migration v9->v10: Created pending_message_queue"}, {"Migration v8->v9"}},
-        {10, {}, {"Migration v"}},
+        {10, {"Migration v10->v11: Added remote_media_path"}, {"Migration v9->v10"}},
+        {11, {}, {"Migration v"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         DiagnosticLogBuffer::clear();
         const QString file = path(QStringLiteral("v%1.db").arg(c.version));
-        if (c.version == 10) {
+        if (c.version == 11) {
             openThrough(file);
             DiagnosticLogBuffer::clear();
         } else {
@@ -161,11 +163,11 @@ TEST_F(ChatDatabaseTest, OlderFilesRunTheStepsAboveTheirVersion)
         for (const QString& line : c.skipped) EXPECT_FALSE(logged(line)) << line.toStdString();
 
         sql::Connection db(file);
-        EXPECT_EQ(db.userVersion(), 10);
-        if (c.version == 10) continue;
+        EXPECT_EQ(db.userVersion(), 11);
+        if (c.version == 11) continue;
         // Every column of today's tables is there, and the old row reads through the generated classes.
         for (const char* name : {"reply_media_path", "reply_message_type", "voice_local_max_position_ms",
-                                 "voice_local_fully_played", "is_starred", "is_announcement"}) {
+                                 "voice_local_fully_played", "is_starred", "is_announcement", "remote_media_path"}) {
             EXPECT_EQ(scalar(db, std::string("SELECT COUNT(*) FROM pragma_table_info('messages') WHERE name = '") +
                                      name + "'"),
                       1)
@@ -192,7 +194,7 @@ TEST_F(ChatDatabaseTest, AColumnThatAlreadyExistsIsLoggedAndPassed)
     EXPECT_TRUE(logged(QStringLiteral("duplicate column name")));
     EXPECT_TRUE(logged(QStringLiteral("Migration v2->v3: Added voice_local_fully_played")));
     sql::Connection c(path());
-    EXPECT_EQ(c.userVersion(), 10);
+    EXPECT_EQ(c.userVersion(), 11);
 }
 
 TEST_F(ChatDatabaseTest, VersionZeroWithTablesRunsCreationAgain)
@@ -206,7 +208,7 @@ TEST_F(ChatDatabaseTest, VersionZeroWithTablesRunsCreationAgain)
     }
     openThrough(path());
     sql::Connection c(path());
-    EXPECT_EQ(c.userVersion(), 10);
+    EXPECT_EQ(c.userVersion(), 11);
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM settings"), 7);
     EXPECT_EQ(c.queryValue("SELECT value FROM settings WHERE key = 'auto_download_videos'")->text(),
               QStringLiteral("false"));

@@ -344,24 +344,34 @@ TEST_F(DecryptionRecoveryStandin, WhatCannotBeReencryptedLeavesTheServerUntouche
 }
 
 
+// Under the name kept on the row, or for a row stored before names were
+// random, the one derived from its id: the object the recipient has is the one sealed again.
 TEST_F(MediaRecoveryStandin, AGroupPictureIsUploadedOverItsObjectAndEveryMemberOpensIt)
 {
     const QString team = keyedGroup();
-    const QByteArray picture = chat::CryptoPrimitives::randomBytes(200 * 1024).toByteArray();
     dropWrap(team, 1, c->id());
-    const QString id = storedPicture(team, picture);
-    EXPECT_TRUE(memberOpens(*c, serverRow(id)).isEmpty());
-    report(*c, id, QStringLiteral("decryption_failed"));
-    ASSERT_TRUE(waitLogged(QStringLiteral("🔐 MEDIA REWRAP: completed in place for %1 (image)").arg(id)));
-    const QJsonObject row = serverRow(id);
-    EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
-    EXPECT_EQ(row.value(QStringLiteral("media_url")).toString(), mediaUrl());
-    EXPECT_EQ(row.value(QStringLiteral("encryption_epoch")).toInt(), 2);
-    EXPECT_EQ(memberOpens(*c, row), picture);
-    EXPECT_EQ(memberOpens(*a, row), picture);
-    EXPECT_EQ(stored(id)->iv, row.value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("iv")).toString());
-    EXPECT_FALSE(QFile::exists(QFileInfo(database->filePath()).absolutePath() + QStringLiteral("/temp_uploads/") + id +
-                               QStringLiteral(".rewrap.enc")));
+    struct Case {
+        bool keptName;
+        int epoch;  // each re-seal moves the group on by one
+    };
+    for (const auto& [keptName, epoch] : {Case{false, 2}, Case{true, 3}}) {
+        SCOPED_TRACE(keptName ? "a kept name" : "a derived name");
+        const QByteArray picture = chat::CryptoPrimitives::randomBytes(200 * 1024).toByteArray();
+        const QString id = storedPicture(team, picture, nullptr, {}, keptName);
+        EXPECT_EQ(storagePath.contains(id), !keptName) << storagePath.toStdString();
+        EXPECT_TRUE(memberOpens(*c, serverRow(id)).isEmpty());
+        report(*c, id, QStringLiteral("decryption_failed"));
+        ASSERT_TRUE(waitLogged(QStringLiteral("🔐 MEDIA REWRAP: completed in place for %1 (image)").arg(id)));
+        const QJsonObject row = serverRow(id);
+        EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+        EXPECT_EQ(row.value(QStringLiteral("media_url")).toString(), mediaUrl());
+        EXPECT_EQ(row.value(QStringLiteral("encryption_epoch")).toInt(), epoch);
+        EXPECT_EQ(memberOpens(*c, row), picture);
+        EXPECT_EQ(memberOpens(*a, row), picture);
+        EXPECT_EQ(stored(id)->iv, row.value(QStringLiteral("encryption_metadata")).toObject().value(QStringLiteral("iv")).toString());
+        EXPECT_FALSE(QFile::exists(QFileInfo(database->filePath()).absolutePath() + QStringLiteral("/temp_uploads/") + id +
+                                   QStringLiteral(".rewrap.enc")));
+    }
 }
 
 TEST_F(MediaRecoveryStandin, ACutUploadLeavesTheOldObjectAndBothRowsAsTheyWere)

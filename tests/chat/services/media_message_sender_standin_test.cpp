@@ -49,9 +49,16 @@ protected:
         EXPECT_EQ(rows.size(), 1) << id.toStdString();
         return rows.isEmpty() ? QJsonObject() : rows[0].toObject();
     }
+    // The object where A's row says it is (a row without a kept name: the derived one).
+    std::optional<QString> pathOf(const QString& type, const QString& id, const QString& sender)
+    {
+        const std::optional<chat::Message> row = a->local(id);
+        if (row && row->remoteMediaPath) return row->remoteMediaPath;
+        return chat::OutgoingMediaFile::mediaStorageBucketPath(id, type, sender);
+    }
     QByteArray object(const QString& type, const QString& id, const QString& sender)
     {
-        const auto path = chat::OutgoingMediaFile::mediaStorageBucketPath(id, type, sender);
+        const auto path = pathOf(type, id, sender);
         const auto answer = server->send("GET", QStringLiteral("/storage/v1/object/media_files/") + *path, {}, server->serviceKey());
         return answer.status == 200 ? answer.body : QByteArray();
     }
@@ -331,6 +338,77 @@ TEST_F(MediaSenderStandinTest, ResendsKeepTheStoredObjectWithItsIv)
     EXPECT_EQ(openedTextByB(row.value("encrypted_content").toString(),
                             row.value("encryption_metadata").toObject().value("captionIv").toString()),
               QStringLiteral("first"));
+}
+
+// Each send names its object anew with 128 random bits, kept on the row: the
+// same file twice gets two names nobody derives from the message, and a
+// resend of the stored bytes names the same object. A row stored before
+// names were random keeps the name derived from its id.
+TEST_F(MediaSenderStandinTest, ObjectsGoUnderARandomNameKeptOnTheRow)
+{
+    const QString photo = files->jpeg(QStringLiteral("same.jpg"), 150);
+    const QString publicPrefix = QStringLiteral("/storage/v1/object/public/media_files/");
+    const QRegularExpression shape(QStringLiteral(R"(^encrypted_image_messages/%1/%2/[0-9a-f]{32}\.enc$)").arg(a->user.id, conversation));
+    const auto sendPhoto = [&](const QString& id) {
+        chat::MediaSendOptions options;
+        options.providedMessageId = id;
+        return settled(a->media->sendImageMessage(QStringLiteral("same"), conversation, photo, options));
+    };
+    const auto resendStored = [&](const QString& id) {
+        server->send("DELETE", QStringLiteral("/rest/v1/messages?id=eq.") + id, {}, server->serviceKey());
+        a->exec(QStringLiteral("UPDATE messages SET status = 'failed' WHERE id = '%1'").arg(id));
+        EXPECT_TRUE(sendPhoto(id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return a->local(id)->status == QStringLiteral("sent"); }, 30000));
+    };
+    QStringList names;
+    for (int n = 0; n < 2; ++n) {
+        const QString id = newId();
+        ASSERT_TRUE(sendPhoto(id));
+        const chat::Message sent = a->settledMedia(id);
+        ASSERT_EQ(sent.status, QStringLiteral("sent"));
+        ASSERT_TRUE(sent.remoteMediaPath.has_value());
+        const QString name = *sent.remoteMediaPath;
+        EXPECT_TRUE(shape.match(name).hasMatch()) << name.toStdString();
+        EXPECT_FALSE(name.contains(id));
+        EXPECT_TRUE(rowOf(id).value("media_url").toString().endsWith(publicPrefix + name));
+        EXPECT_EQ(openedByB(object(QStringLiteral("image"), id, a->user.id), *sent.iv), MediaFiles::read(photo));
+        const QString derived = *chat::OutgoingMediaFile::mediaStorageBucketPath(id, QStringLiteral("image"), a->user.id);
+        EXPECT_NE(server->send("GET", QStringLiteral("/storage/v1/object/media_files/") + derived, {}, server->serviceKey()).status, 200);
+        names << name;
+        if (n == 1) {
+            resendStored(id);
+            EXPECT_EQ(a->local(id)->remoteMediaPath, name);
+            EXPECT_TRUE(rowOf(id).value("media_url").toString().endsWith(publicPrefix + name));
+        }
+    }
+    EXPECT_NE(names[0], names[1]);
+
+    // A row of an older program: its object under the derived name, no name kept.
+    const QString old = newId();
+    ASSERT_TRUE(sendPhoto(old));
+    const chat::Message sent = a->settledMedia(old);
+    const QByteArray bytes = object(QStringLiteral("image"), old, a->user.id);
+    const QString derived = *chat::OutgoingMediaFile::mediaStorageBucketPath(old, QStringLiteral("image"), a->user.id);
+    ASSERT_LT(server->send("POST", QStringLiteral("/storage/v1/object/media_files/") + derived, bytes, server->serviceKey(),
+                           {{"Content-Type", "application/octet-stream"}}).status, 300);
+    a->exec(QStringLiteral("UPDATE messages SET remote_media_path = NULL WHERE id = '%1'").arg(old));
+    resendStored(old);
+    EXPECT_FALSE(a->local(old)->remoteMediaPath.has_value());
+    EXPECT_TRUE(rowOf(old).value("media_url").toString().endsWith(publicPrefix + derived));
+    EXPECT_EQ(openedByB(object(QStringLiteral("image"), old, a->user.id), *sent.iv), MediaFiles::read(photo));
+
+    // A row with neither a name nor stored bytes (one the outbox kept) is named afresh before its upload.
+    const QString unsent = newId();
+    ASSERT_TRUE(sendPhoto(unsent));
+    const QString before = *a->settledMedia(unsent).remoteMediaPath;
+    a->exec(QStringLiteral("UPDATE messages SET remote_media_path = NULL, upload_status = 'failed', iv = NULL WHERE id = '%1'").arg(unsent));
+    resendStored(unsent);
+    const std::optional<QString> renamed = a->local(unsent)->remoteMediaPath;
+    ASSERT_TRUE(renamed.has_value());
+    EXPECT_TRUE(shape.match(*renamed).hasMatch()) << renamed->toStdString();
+    EXPECT_NE(*renamed, before);
+    EXPECT_TRUE(rowOf(unsent).value("media_url").toString().endsWith(publicPrefix + *renamed));
+    EXPECT_EQ(openedByB(object(QStringLiteral("image"), unsent, a->user.id), *a->local(unsent)->iv), MediaFiles::read(photo));
 }
 
 // A resend after a broken-off upload encrypts anew; the clean-up deletes the

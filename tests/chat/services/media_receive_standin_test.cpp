@@ -137,8 +137,12 @@ TEST_F(MediaFilesAtBStandin, BHoldsEachFileEqualToAsInADirectChatAndInAGroup)
             options.providedMessageId = receiveId();
             const QString id = *options.providedMessageId;
             ASSERT_TRUE(settled(send(conversationId, options)));
-            ASSERT_EQ(anna.settledMedia(id).status, QStringLiteral("sent"));
+            const chat::Message sent = anna.settledMedia(id);
+            ASSERT_EQ(sent.status, QStringLiteral("sent"));
             ASSERT_TRUE(waitStored(id, 30000));
+            // B downloads the object A named at random, which no id or sender gives away.
+            EXPECT_FALSE(sent.remoteMediaPath.value_or(id).contains(id));
+            EXPECT_EQ(stored(id)->remoteMediaPath, sent.remoteMediaPath);
             EXPECT_TRUE(QTest::qWaitFor([&] { return stored(id)->downloadStatus == QStringLiteral("completed"); }, 60000))
                 << stored(id)->downloadError.value_or(QStringLiteral("no error")).toStdString();
             QFile atB(QDir(dir.path()).filePath(stored(id)->mediaPath.value_or(QString())));

@@ -4,6 +4,7 @@
 // media download policy.
 #include "chat/services/active_chat_manager.h"
 #include "chat/services/conversation_kinds.h"
+#include "chat/services/database_service.h"
 #include "chat/services/incoming_message_row.h"
 #include "chat/services/media_auto_download_prefs.h"
 #include "chat/services/notification_texts.h"
@@ -182,6 +183,39 @@ TEST(ReceiveRow, ServerTimesStatusOrderAndStoragePaths)
                                  QStringLiteral("http://u:p@127.0.0.1:5400/storage/v1/object/public/media_files/a.enc"),
                                  QStringLiteral("file:///etc/passwd"), QStringLiteral("encrypted_image_messages/s/m.enc")})
         EXPECT_FALSE(H::isOwnMediaObject(other, backend)) << other.toStdString();
+}
+
+// A received row keeps the object its server row names, so an own message
+// restored on another device is sealed again over the object its recipients have.
+TEST(ReceivedMediaRows, KeepTheObjectTheServerRowNames)
+{
+    struct Case {
+        const char* what;
+        std::optional<QString> mediaPath;
+        std::optional<QString> kept;
+    };
+    const QString base = QStringLiteral("http://127.0.0.1:5400/storage/v1/object/public/");
+    const std::vector<Case> cases = {
+        {"a random name", base + QStringLiteral("media_files/encrypted_image_messages/s/c/0a1b.enc"),
+         QStringLiteral("encrypted_image_messages/s/c/0a1b.enc")},
+        {"a derived name", base + QStringLiteral("media_files/encrypted_voice_messages/s/m.enc"),
+         QStringLiteral("encrypted_voice_messages/s/m.enc")},
+        {"an escaped name", base + QStringLiteral("media_files/encrypted_image_messages/s/a%20b.enc"),
+         QStringLiteral("encrypted_image_messages/s/a b.enc")},
+        {"another bucket", base + QStringLiteral("avatars/s/a.png"), std::nullopt},
+        {"a local file", QStringLiteral("/home/u/media_files/x.enc"), std::nullopt},
+        {"no media", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chat::ChatMessage m;
+        m.id = QStringLiteral("m");
+        m.conversationId = QStringLiteral("c");
+        m.senderId = QStringLiteral("s");
+        m.mediaPath = c.mediaPath;
+        const chat::MessagesCompanion row = chat::DatabaseService::rowOf(m, 1, std::nullopt);
+        EXPECT_EQ(row.remoteMediaPath.present() ? row.remoteMediaPath.value() : std::nullopt, c.kept);
+    }
 }
 
 TEST(ReceiveState, ActiveChatStack)

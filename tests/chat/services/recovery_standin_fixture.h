@@ -154,9 +154,10 @@ protected:
 class MediaRecoveryStandin : public RecoveryStandin {
 protected:
     // An own picture (B's unless given) as its send left it, sealed under the group's first epoch:
-    // the object in storage, the row, the local file.
+    // the object in storage, the row, the local file. `keptName`: under a random name kept on
+    // the row, as sends name objects now; else the name derived from the id (a row stored before).
     QString storedPicture(const QString& conversation, const QByteArray& bytes, chat::ChatDatabase* into = nullptr,
-                          const QString& sender = {})
+                          const QString& sender = {}, bool keptName = false)
     {
         const QString from = sender.isEmpty() ? b.id : sender;
         const QString id = receiveId();
@@ -175,7 +176,8 @@ protected:
         QFile sealedFile(sealedPath);
         EXPECT_TRUE(sealedFile.open(QIODevice::ReadOnly));
         oldIv = sealed.value->iv;
-        storagePath = *chat::OutgoingMediaFile::mediaStorageBucketPath(id, QStringLiteral("image"), from);
+        storagePath = keptName ? *chat::OutgoingMediaFile::newStoragePath(QStringLiteral("image"), from, conversation)
+                               : *chat::OutgoingMediaFile::mediaStorageBucketPath(id, QStringLiteral("image"), from);
         const auto uploaded = server->send("POST", QStringLiteral("/storage/v1/object/media_files/") + storagePath,
                                            sealedFile.readAll(), server->serviceKey());
         EXPECT_LT(uploaded.status, 300) << uploaded.body.toStdString();
@@ -188,6 +190,7 @@ protected:
             m.iv = std::optional(oldIv);
             m.keyId = std::optional(QStringLiteral("1"));
             m.status = QStringLiteral("sent");
+            if (keptName) m.remoteMediaPath = std::optional(storagePath);
         }, into, from);
         return id;
     }
