@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/event_attendance_page.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/data/app_database.h"
 #include "app/features/contacts/services/group_service.h"
@@ -226,7 +227,8 @@ void EventAttendancePage::buildToolbar(QVBoxLayout* column)
     badge_ = new QLabel(bar);
     badge_->setObjectName(QStringLiteral("attendanceBadge"));
     badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 4px 10px;")
-                              .arg(colors.info.name(), tintOf(colors.info, 26)));
+                              .arg(readableTone(colors.info, toneOver(QColor(tintOf(colors.info, 26)), Qt::white)).name(),
+                                   tintOf(colors.info, 26)));
     row->addWidget(badge_);
     row->addStretch();
 
