@@ -74,7 +74,8 @@ public:
                                                               const OrderCardCallbacks& given);
 
     [[nodiscard]] static QString dateText(const Invoice& invoice);       // "2025-03-05"
-    [[nodiscard]] static QString itemCountText(const Invoice& invoice);  // "1 item", "3 items"
+    // "1 item", "3 items"; in Arabic with its dual and plural forms.
+    [[nodiscard]] static QString itemCountText(const Invoice& invoice, bool arabic = false);
     // Quantity-weighted over the discounted lines only; 0 without any.
     [[nodiscard]] static double averageDiscount(const Invoice& invoice);
     [[nodiscard]] static std::optional<QString> discountText(const Invoice& invoice);  // "18% OFF"

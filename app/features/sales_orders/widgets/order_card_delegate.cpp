@@ -402,7 +402,7 @@ void OrderCardDelegate::paintDetails(QPainter* painter, const QStyleOptionViewIt
         items.push_back({0xe7fd, name, option.palette.color(QPalette::Text)});
     }
     items.push_back({0xe935, OrderCardRules::dateText(invoice), argb(order_colors::lightBlue)});
-    if (!state.hideItemCount) items.push_back({0xf1cc, OrderCardRules::itemCountText(invoice), grey});
+    if (!state.hideItemCount) items.push_back({0xf1cc, OrderCardRules::itemCountText(invoice, arabicPage(option.widget)), grey});
     if (const auto code = OrderCardRules::deliveryCode(invoice)) items.push_back({0xef6b, *code, argb(order_colors::lightBlue)});
     if (const auto off = OrderCardRules::discountText(invoice)) items.push_back({0xe54e, *off, argb(order_colors::successGreen), true});
 
