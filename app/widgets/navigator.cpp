@@ -64,9 +64,13 @@ void Navigator::push(QWidget* page, PopCallback onPopped)
     addWidget(page);
     routes_.push_back({page, std::move(onPopped)});
     setCurrentWidget(page);
-    // The keys reach the page shown, not one hidden under it.
-    if (routes_.size() > 1 && !page->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != page)
-        page->setFocus(Qt::OtherFocusReason);
+    // The keys reach the page shown, not one hidden under it: the field the
+    // page chose, else the page itself.
+    if (routes_.size() > 1) {
+        QWidget* now = window()->focusWidget();
+        if (!(now && (now == page || page->isAncestorOf(now))))
+            (page->focusWidget() ? page->focusWidget() : page)->setFocus(Qt::OtherFocusReason);
+    }
     emit routeChanged();
 }
 
