@@ -187,7 +187,7 @@ QWidget* TaskDetailsDialog::buildHeader()
     auto* close = new QToolButton;
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, kGrey));
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     h->addWidget(close, 0, Qt::AlignTop);
