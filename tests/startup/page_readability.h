@@ -330,28 +330,33 @@ private:
                 const QWidgetList tops = QApplication::topLevelWidgets();
                 return std::set<QWidget*>(tops.begin(), tops.end());
             }();
+            QTimer poll;
+            poll.setInterval(20);
             // Looked at while it is open (a modal one runs its own loop), then closed.
             const auto look = [&] {
                 for (QWidget* top : QApplication::topLevelWidgets()) {
                     auto* dialog = qobject_cast<QDialog*>(top);
                     if (!dialog || before.count(top) || !dialog->isVisible()) continue;
+                    poll.stop();
                     bool hasField = false;
                     for (QWidget* child : dialog->findChildren<QWidget*>())
                         if (isField(child) && child->isVisibleTo(dialog) && child->isEnabled() && !isReadOnly(child))
                             hasField = true;
-                    QWidget* focus = dialog->focusWidget();
-                    while (focus && !isField(focus) && focus != dialog) focus = focus->parentWidget();
-                    seen = hasField && !(focus && isField(focus)) ? name + QStringLiteral(": opens with no field focused")
-                                                                  : QString();
+                    const auto fieldFocused = [dialog] {
+                        QWidget* focus = dialog->focusWidget();
+                        while (focus && !isField(focus) && focus != dialog) focus = focus->parentWidget();
+                        return focus && isField(focus);
+                    };
+                    // The focus comes as the dialog's window is activated, on a busy machine a moment later.
+                    const bool focused = !hasField || QTest::qWaitFor(fieldFocused, 3000);
+                    seen = focused ? QString() : name + QStringLiteral(": opens with no field focused");
                     dialog->reject();
                     return true;
                 }
                 return false;
             };
-            QTimer poll;
-            poll.setInterval(20);
             QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (!seen && look()) poll.stop();
+                if (!seen) look();
             });
             poll.start();
             button->click();
