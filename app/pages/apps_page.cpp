@@ -56,6 +56,9 @@ protected:
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        // Cut short, the whole text is a hover away.
+        const QString whole = shown == text() ? QString() : text();
+        if (toolTip() != whole) setToolTip(whole);
         painter.drawText(contentsRect(), int(Qt::AlignVCenter | Qt::AlignLeading), shown);
     }
 };
@@ -197,8 +200,6 @@ public:
         row->addLayout(column, 1);
         switch_ = new SwitchToggle(info.accent, on, std::move(onSwitch), this);
         row->addWidget(switch_, 0, Qt::AlignVCenter);
-        opacity_ = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(opacity_);
         applyLook();
     }
     [[nodiscard]] bool isOn() const { return switch_->isOn(); }
@@ -229,14 +230,12 @@ protected:
 private:
     void applyLook()
     {
-        opacity_->setOpacity(switch_->isOn() ? 1.0 : 0.7);
         update();
     }
 
     QColor accent_;
     std::function<void()> onOpen_;
     SwitchToggle* switch_;
-    QGraphicsOpacityEffect* opacity_;
 };
 
 AppsPage::AppsPage(std::function<void()> onFeaturesChanged, QWidget* parent)
@@ -276,7 +275,7 @@ void AppsPage::buildHeader(QVBoxLayout* layout)
     countBadge_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 10px;"
                                               " padding: 0px 8px; font-size: 12px; font-weight: 700;")
                                    .arg(ThemeStyleSheet::color(withAlpha(AppTheme::current().scheme.primary, 0.12)),
-                                        ThemeStyleSheet::color(AppTheme::current().scheme.primary)));
+                                        ThemeStyleSheet::color(AppTheme::current().scheme.primary.darker(125))));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("appsSearchField"));
     search_->setFixedWidth(kSearchWidth);
@@ -436,16 +435,14 @@ void AppsPage::rebuildCards()
         row->setSpacing(12);
         row->addWidget(iconSquare(app.icon, appColors().textSecondary, card));
         auto* name = new ElidedLabel(app.name, card);
-        name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; border: none;"));
+        name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; border: none; color: %1;")
+                                .arg(ThemeStyleSheet::color(appColors().textSecondary)));
         row->addWidget(name, 1);
         auto* badge = new QLabel(texts().soon(), card);
-        badge->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: none; border-radius: 8px;"
-                                            " padding: 2px 8px; font-size: 11px; font-weight: 600;")
-                                 .arg(ThemeStyleSheet::color(appColors().surfaceContainer), ThemeStyleSheet::color(appColors().textSecondary)));
+        badge->setStyleSheet(QStringLiteral("background-color: transparent; color: %1; border: 1px solid %2;"
+                                            " border-radius: 8px; padding: 1px 7px; font-size: 11px; font-weight: 600;")
+                                 .arg(ThemeStyleSheet::color(appColors().textSecondary), ThemeStyleSheet::color(appColors().border)));
         row->addWidget(badge, 0, Qt::AlignVCenter);
-        auto* opacity = new QGraphicsOpacityEffect(card);
-        opacity->setOpacity(0.5);
-        card->setGraphicsEffect(opacity);
         card->show();
         comingSoonCards_.insert(app.name, card);
         soon.push_back(card);

@@ -99,9 +99,8 @@ HomeDrawerNavigation::HomeDrawerNavigation(HomeController* home, const QString& 
     }
     bottom_ = new QLabel(this);
     bottom_->setObjectName(QStringLiteral("versionText"));
-    QColor faded = theme.scheme.primary;
-    faded.setAlphaF(0.7);
-    TextLook::apply(bottom_, 11, QFont::Medium, faded);
+    // The theme's own colour: a faded one did not read at this size.
+    TextLook::apply(bottom_, 11, QFont::Medium, theme.scheme.primary);
     bottomRow_->addWidget(bottom_, 1);
     layout->addLayout(bottomRow_);
 

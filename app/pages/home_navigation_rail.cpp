@@ -64,9 +64,8 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     bottom_->setObjectName(QStringLiteral("versionText"));
     bottom_->setAlignment(Qt::AlignCenter);
     bottom_->setWordWrap(true);
-    QColor faded = AppTheme::current().scheme.primary;
-    faded.setAlphaF(0.7);
-    TextLook::apply(bottom_, 10, QFont::Normal, faded);
+    // The theme's own colour: a faded one did not read at this size.
+    TextLook::apply(bottom_, 10, QFont::Normal, AppTheme::current().scheme.primary);
     layout->addWidget(bottom_);
 
     connect(profile_, &HomeProfileButton::clicked, this, [this] { emit profileMenuRequested(profile_); });

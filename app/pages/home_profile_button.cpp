@@ -67,16 +67,12 @@ void HomeProfileButton::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(width() - 22, 0, 16, height()), Qt::AlignCenter, QStringLiteral("▾"));
         return;
     }
-    // Narrow: the name under the avatar, fading out at the right edge.
+    // Narrow: the name under the avatar, shortened with an ellipsis where it
+    // does not fit (a fade cut the end of it off, the start in Arabic); the
+    // tooltip holds the whole name.
     const QRectF text(2, circle.bottom() + 2, width() - 4, height() - circle.bottom() - 2);
-    QLinearGradient fade(text.left(), 0, text.right(), 0);
-    fade.setColorAt(0.5, theme.scheme.onSurface);
-    QColor clear = theme.scheme.onSurface;
-    clear.setAlpha(0);
-    fade.setColorAt(1.0, clear);
-    painter.setPen(QPen(QBrush(fade), 1));
-    const bool fits = painter.fontMetrics().horizontalAdvance(username_) <= text.width();
-    painter.drawText(text, (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop, username_);
+    painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
+                     painter.fontMetrics().elidedText(username_, Qt::ElideMiddle, int(text.width())));
 }
 
 void HomeProfileButton::mouseReleaseEvent(QMouseEvent* event)

@@ -1,4 +1,5 @@
 #include "app/widgets/info_tile.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
@@ -194,8 +195,9 @@ void InfoTile::refresh()
 
     const bool tinted = !options_.value.isEmpty() && !options_.locked;
     QColor text = theme.text.bodyLarge.color;
+    // The empty mark reads too (a hint grey on the grey box did not).
     if (options_.value.isEmpty())
-        text = colors.textHint;
+        text = readableTone(colors.textHint, colors.surfaceContainer, 7.0);
     else if (options_.locked)
         text = colors.textSecondary;
     valueBox_->setText(shownValue());

@@ -1,5 +1,11 @@
 #include "app/widgets/navigator.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeySequence>
+#include <QShortcut>
+
 #include <optional>
 
 namespace orvo {
@@ -9,6 +15,28 @@ QPointer<Navigator>& rootNavigator()
 {
     static QPointer<Navigator> navigator;
     return navigator;
+}
+// A page pushed over another goes back by Escape, Alt+Left or the Back key
+// where it does not answer that key itself (its own wins; two would cancel out).
+void addBackKeys(QWidget* page)
+{
+    const auto taken = [page](const QKeySequence& key) {
+        for (const QShortcut* own : page->findChildren<QShortcut*>())
+            if (own->key() == key) return true;
+        for (const QAction* action : page->findChildren<QAction*>())
+            if (action->shortcuts().contains(key)) return true;
+        return false;
+    };
+    // A dialog shown as a page: its own close (Escape, its Close button) takes it off.
+    if (auto* dialog = qobject_cast<QDialog*>(page))
+        QObject::connect(dialog, &QDialog::finished, page, [page] { Navigator::leave(page); });
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        if (taken(key)) continue;
+        auto* back = new QShortcut(key, page);
+        back->setObjectName(QStringLiteral("navigatorBack"));
+        back->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(back, &QShortcut::activated, page, [page] { Navigator::leave(page); });
+    }
 }
 }  // namespace
 
@@ -32,9 +60,17 @@ QWidget* Navigator::currentPage() const
 void Navigator::push(QWidget* page, PopCallback onPopped)
 {
     if (!page) return;
+    if (!routes_.empty()) addBackKeys(page);
     addWidget(page);
     routes_.push_back({page, std::move(onPopped)});
     setCurrentWidget(page);
+    // The keys reach the page shown, not one hidden under it: the field the
+    // page chose, else the page itself.
+    if (routes_.size() > 1) {
+        QWidget* now = window()->focusWidget();
+        if (!(now && (now == page || page->isAncestorOf(now))))
+            (page->focusWidget() ? page->focusWidget() : page)->setFocus(Qt::OtherFocusReason);
+    }
     emit routeChanged();
 }
 

@@ -11,6 +11,7 @@
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 #include "app/startup/composition.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 #include "tests/startup/composition_fixture.h"
@@ -19,6 +20,8 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QPalette>
 #include <QList>
 #include <QSize>
 #include <QStringList>
@@ -51,12 +54,19 @@ protected:
         AppDatabase::reinitializeForUser(user_);
         composeOnce();
         seed();
+        // As the program applies its theme: the font, the palette and the style sheet.
+        savedFont_ = QApplication::font();
+        savedPalette_ = QApplication::palette();
+        QApplication::setFont(AppFonts::uiFont());
+        QApplication::setPalette(AppTheme::current().palette());
         qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
     }
     void TearDown() override
     {
         settleCompositionLoads();
         qApp->setStyleSheet(QString());
+        QApplication::setPalette(savedPalette_);
+        QApplication::setFont(savedFont_);
         useLanguage(false);
         AppDatabase::closeDatabase();
         AppLogger::resetForTesting();
@@ -118,6 +128,8 @@ protected:
 
 private:
     QString user_;
+    QFont savedFont_;
+    QPalette savedPalette_;
 };
 
 }  // namespace orvo::test

@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QRect>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -189,14 +191,24 @@ namespace orvo::test {
 
 // "<class> <name> '<text>' at x,y: <reason>" for each finding; empty when
 // everything reads. `minContrast` replaces the WCAG figures when given;
-// `checkHeight` adds the glyphs' own height against the text's rectangle.
-[[nodiscard]] inline QStringList unreadableTexts(QWidget* window, double minContrast = 0, bool checkHeight = true)
+// `checkHeight` adds the glyphs' own height against the text's rectangle;
+// `where`, when given, gets each finding's widget rectangle in the window.
+[[nodiscard]] inline QStringList unreadableTexts(QWidget* window, double minContrast = 0, bool checkHeight = true,
+                                                 QList<QRect>* where = nullptr)
 {
     QStringList findings;
+    const auto placeOf = [&](const QWidget* widget) {
+        if (!where) return;
+        while (where->size() < findings.size()) where->append(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+    };
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal scale = image.devicePixelRatio();
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    // The findings of one widget get its rectangle when the next is taken.
+    const QWidget* previous = nullptr;
     for (QWidget* widget : widgets) {
+        if (previous) placeOf(previous);
+        previous = widget;
         if (!widget->isVisibleTo(window)) continue;
         const auto describe = [&](const QString& text) {
             return QStringLiteral("%1 %2 '%3' at %4,%5")
@@ -216,6 +228,10 @@ namespace orvo::test {
         const QRect area(widget->mapTo(window, QPoint(0, 0)) * scale, widget->size() * scale);
         // Scrolled partly out of sight: what is hidden is no reading fault.
         if (widget->visibleRegion().boundingRect() != widget->rect()) continue;
+        // Under another widget (a modal overlay over the page): not in sight either.
+        if (const QWidget* top = window->childAt(widget->mapTo(window, widget->rect().center()));
+            top && top != widget && !widget->isAncestorOf(top) && !top->isAncestorOf(widget))
+            continue;
         const double needed = minContrast > 0 ? minContrast : neededContrast(widget);
         const double contrast = textContrast(image, area);
         if (contrast < needed)
@@ -229,7 +245,9 @@ namespace orvo::test {
         for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
         const QRect inside = textRect(widget);
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            if (!label->wordWrap() && widest > inside.width() + 1)
+            // Cut short by design when a hover gives the whole text.
+            const bool elidedByDesign = widget->toolTip().contains(text);
+            if (!label->wordWrap() && widest > inside.width() + 1 && !elidedByDesign)
                 findings << name + QStringLiteral(": cut (%1 of %2 px)").arg(inside.width()).arg(widest);
             const int tall = label->wordWrap() ? label->heightForWidth(label->width()) -
                                                      (label->height() - inside.height())
@@ -244,6 +262,7 @@ namespace orvo::test {
                 findings << name + QStringLiteral(": cut vertically (%1 of %2 px)").arg(inside.height()).arg(tall);
         }
     }
+    if (previous) placeOf(previous);
     return findings;
 }
 
@@ -254,7 +273,7 @@ namespace orvo::test {
 // "<class> <name> at x,y: text cut vertically (a of b px)" for each shown
 // line, choice or date field whose text area is lower than the font's line
 // (a field squeezed by its layout, or padded past its own height).
-[[nodiscard]] inline QStringList clippedFields(QWidget* window)
+[[nodiscard]] inline QStringList clippedFields(QWidget* window, QList<QRect>* where = nullptr)
 {
     QStringList findings;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
@@ -290,6 +309,7 @@ namespace orvo::test {
                             .arg(widget->mapTo(window, QPoint(0, 0)).y())
                             .arg(text.height())
                             .arg(needed);
+        if (where && where->size() < findings.size()) where->append(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
     }
     return findings;
 }

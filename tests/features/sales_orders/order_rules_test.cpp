@@ -151,6 +151,22 @@ TEST(OrderCardRulesTest, DetailTexts)
     EXPECT_EQ(OrderCardRules::discountText(invoice), QStringLiteral("18% OFF"));
 }
 
+// The count of lines in Arabic: its own words, with the dual and the plural.
+TEST(OrderCardRulesTest, ItemCountInArabic)
+{
+    const std::vector<std::pair<int, QString>> cases{{0, QStringLiteral("0 عنصر")},
+                                                     {1, QStringLiteral("عنصر واحد")},
+                                                     {2, QStringLiteral("عنصران")},
+                                                     {3, QStringLiteral("3 عناصر")},
+                                                     {10, QStringLiteral("10 عناصر")},
+                                                     {11, QStringLiteral("11 عنصر")}};
+    for (const auto& [count, text] : cases) {
+        Invoice invoice = make(QStringLiteral("salesOrder"));
+        for (int i = 0; i < count; ++i) invoice.lines.push_back(lineOf(1, 10));
+        EXPECT_EQ(OrderCardRules::itemCountText(invoice, true), text) << count;
+    }
+}
+
 TEST(OrderCardRulesTest, ReceivingStateOfPurchaseLines)
 {
     struct Case {
@@ -249,7 +265,7 @@ TEST(OrderCardRulesTest, ItemCountsInEnglishAndArabic)
         const char* english;
         const char* arabic;
     };
-    for (const Case& c : {Case{0, "0 items", "0 عناصر"}, Case{1, "1 item", "1 عنصر"}, Case{3, "3 items", "3 عناصر"}}) {
+    for (const Case& c : {Case{0, "0 items", "0 عنصر"}, Case{1, "1 item", "عنصر واحد"}, Case{3, "3 items", "3 عناصر"}}) {
         Invoice invoice = make(QStringLiteral("salesOrder"));
         for (int i = 0; i < c.lines; ++i) invoice.lines.push_back(lineOf(1, 10));
         EXPECT_EQ(OrderCardRules::itemCountText(invoice), QString::fromUtf8(c.english));

@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPromise>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -39,6 +40,16 @@ protected:
     [[nodiscard]] QString balanceColour() const
     {
         return page->findChild<QLabel*>(QStringLiteral("summaryBalance"))->styleSheet();
+    }
+    // The balance is drawn in a shade of `tone` (deepened until it reads on its card).
+    [[nodiscard]] bool balanceInShadeOf(const QColor& tone) const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("rgba\\((\\d+),(\\d+),(\\d+),")).match(balanceColour());
+        if (!m.hasMatch()) return false;
+        const QColor shown(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        const int apart = std::abs(shown.hsvHue() - tone.hsvHue());
+        return std::min(apart, 360 - apart) <= 8;
     }
     static QString colourOf(const QColor& c)
     {
@@ -78,7 +89,7 @@ TEST_F(ContactStatementPageTest, UnpaidAndAllListAndCountAsTheyShould)
     EXPECT_EQ(label("summaryTotal"), QStringLiteral("$100.00"));
     EXPECT_EQ(label("summaryPaid"), QStringLiteral("$40.00"));
     EXPECT_EQ(label("summaryBalance"), QStringLiteral("$60.00"));
-    EXPECT_TRUE(balanceColour().contains(colourOf(AppTheme::current().colors.success))) << balanceColour().toStdString();
+    EXPECT_TRUE(balanceInShadeOf(AppTheme::current().colors.success)) << balanceColour().toStdString();
     EXPECT_FALSE(shown("owesNote"));
     EXPECT_EQ(label("statementCount"), QStringLiteral("1"));
 
@@ -111,7 +122,7 @@ TEST_F(ContactStatementPageTest, AnOpenPurchaseShowsWhatIsOwedToTheVendor)
     EXPECT_EQ(label("summaryPaid"), QStringLiteral("$100.00"));
     EXPECT_EQ(label("summaryBalance"), QStringLiteral("$200.00"));
     EXPECT_EQ(page->listModel()->rowCount(), 1);
-    EXPECT_TRUE(balanceColour().contains(colourOf(AppTheme::current().scheme.error))) << balanceColour().toStdString();
+    EXPECT_TRUE(balanceInShadeOf(AppTheme::current().scheme.error)) << balanceColour().toStdString();
     EXPECT_TRUE(shown("owesNote"));
 }
 

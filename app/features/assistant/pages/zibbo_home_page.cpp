@@ -1,4 +1,5 @@
 #include "app/features/assistant/pages/zibbo_home_page.h"
+#include "app/widgets/material_icons.h"
 
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_list_scroller.h"
@@ -38,7 +39,8 @@ QFont homeGlyphFont(int pixels) {
 
 QColor dimmedText(const QPalette& palette) {
     QColor color = palette.color(QPalette::Text);
-    color.setAlphaF(0.6F);
+    // Softer than the text, still readable on the page.
+    color.setAlphaF(0.9F);
     return color;
 }
 
@@ -136,8 +138,10 @@ ZibboHomePage::~ZibboHomePage() {
 
 void ZibboHomePage::buildPage() {
     menuButton_ = new QToolButton(this);
-    menuButton_->setText(QStringLiteral("menu"));
-    menuButton_->setFont(homeGlyphFont(24));
+    menuButton_->setIcon(MaterialIcons::icon(0xe5d2, palette().color(QPalette::Text), 24));
+    menuButton_->setIconSize(QSize(24, 24));
+    menuButton_->setToolTip(QStringLiteral("Menu"));
+    menuButton_->setAccessibleName(QStringLiteral("Menu"));
     menuButton_->setAutoRaise(true);
     menuButton_->setFocusPolicy(Qt::NoFocus);
     menuButton_->setFixedSize(40, 40);

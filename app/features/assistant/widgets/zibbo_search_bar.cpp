@@ -26,6 +26,9 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     setFixedHeight(options_.isLarge ? 52 : 48);
     icon_->setFont(glyphFont(22));
     field_->setFrame(false);
+    // The bar draws the frame: the application's own field border and padding
+    // would draw a second frame inside it and squeeze the text.
+    field_->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0px; margin: 0px; }"));
     field_->setPlaceholderText(options_.hintText);
     QPalette clear = field_->palette();
     clear.setColor(QPalette::Base, Qt::transparent);

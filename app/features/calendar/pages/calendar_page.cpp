@@ -1,4 +1,5 @@
 #include "app/features/calendar/pages/calendar_page.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/calendar/pages/calendar_entry_card_delegate.h"
 
@@ -162,7 +163,7 @@ QWidget* CalendarPage::buildTopBar()
     bellBadge_->setMinimumSize(16, 16);
     bellBadge_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 10pt; "
                                              "font-weight: 700; padding: 0 3px;")
-                                  .arg(theme.scheme.error.name(), theme.cardColor.name()));
+                                  .arg(readableTone(theme.scheme.error, theme.cardColor).name(), theme.cardColor.name()));
     bellBadge_->hide();
     row->addWidget(bell_);
     row->addSpacing(8);

@@ -96,7 +96,7 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     auto* emptyText = new QLabel;
     emptyText->setObjectName(QStringLiteral("emptyText"));
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    emptyText->setStyleSheet(QStringLiteral("color: #616161;"));
     empty->addWidget(emptyTitle);
     empty->addWidget(emptyText);
     empty->addStretch();

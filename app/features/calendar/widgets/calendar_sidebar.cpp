@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/calendar_sidebar.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
@@ -177,8 +178,8 @@ QWidget* CalendarSidebar::buildModeSwitch()
     const bool arabic = AppLocalizations::of(this).localeName() != QLatin1String("en");
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("viewModeSwitch"));
-    QColor muted = theme.scheme.onSurface;
-    muted.setAlphaF(0.8f);
+    // The segments not chosen in a shade that still reads on the page.
+    const QColor muted = readableTone(theme.scheme.onSurface, theme.pageBackground);
     box->setStyleSheet(QStringLiteral("#viewModeSwitch { border: 1px solid %1; border-radius: 10px; }"
                                       "#viewModeSwitch QPushButton { background: transparent; border: none; "
                                       "border-radius: 8px; padding: 8px 4px; font-weight: 600; color: %2; }"

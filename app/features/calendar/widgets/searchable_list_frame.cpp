@@ -28,6 +28,8 @@ SearchableListFrame SearchableListFrame::build(QDialog* dialog, const QString& t
     frame.search->setPlaceholderText(searchPlaceholder);
     frame.search->addAction(MaterialIcons::icon(0xe8b6, QColor(0xFF757575)), QLineEdit::LeadingPosition);
     v->addWidget(frame.search);
+    // The search takes what is typed as the dialog opens.
+    frame.search->setFocus(Qt::OtherFocusReason);
     frame.rows = new QWidget;
     frame.rowLayout = new QVBoxLayout(frame.rows);
     frame.rowLayout->setContentsMargins(0, 0, 0, 0);

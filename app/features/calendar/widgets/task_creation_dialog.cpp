@@ -125,6 +125,8 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     root->addWidget(buildFooter());
     rebuildAttachmentChips();
     refresh();
+    // The title takes what is typed as the dialog opens.
+    title_->setFocus(Qt::OtherFocusReason);
 }
 
 QString TaskCreationDialog::t(const char* en, const char* ar) const

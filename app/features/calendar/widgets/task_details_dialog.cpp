@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/calendar/services/task_actions.h"
 #include "app/features/calendar/services/task_attachments.h"
@@ -68,7 +69,7 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, cons
     h->addWidget(i, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     auto* l = new QLabel(label);
-    l->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
+    l->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
     auto* v = new QLabel(value);
     v->setWordWrap(true);
     v->setObjectName(QStringLiteral("value:") + label);
@@ -178,12 +179,15 @@ QWidget* TaskDetailsDialog::buildHeader()
     const auto status = TaskDetailsFormat::status(task_);
     auto* statusLabel = new QLabel(TaskDetailsFormat::statusText(status));
     statusLabel->setObjectName(QStringLiteral("status"));
-    statusLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:500;").arg(statusColour(status).name()));
+    statusLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:500;")
+                                   .arg(readableTone(statusColour(status), palette().color(QPalette::Window), 5.0).name()));
     texts->addWidget(title);
     texts->addWidget(statusLabel);
     h->addLayout(texts, 1);
     auto* close = new QToolButton;
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, kGrey));
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     h->addWidget(close, 0, Qt::AlignTop);

@@ -61,7 +61,7 @@ QWidget* TaskDetailsDialog::buildAddButton(char16_t icon, const QString& label, 
     auto* button = new QPushButton(MaterialIcons::icon(icon, kStudentBlue, 18), label);
     button->setObjectName(label);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton{color:#1976D2;background:#1F1976D2;border:1px solid #661976D2;"
+    button->setStyleSheet(QStringLiteral("QPushButton{color:#1565C0;background:#1F1976D2;border:1px solid #661976D2;"
                                          "border-radius:16px;padding:5px 12px;font-weight:500;}"));
     connect(button, &QPushButton::clicked, this, action);
     return button;

@@ -319,7 +319,8 @@ void ContactSidePanel::refreshProfile()
         tint.setAlphaF(0.12);
         typeChip_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
                                                 "font-size: 12px; font-weight: 600;")
-                                     .arg(tint.name(QColor::HexArgb), colour.name()));
+                                     .arg(tint.name(QColor::HexArgb),
+                                          readableTone(colour, toneOver(tint, AppTheme::current().cardColor), 5.0).name()));
         shownIndividual_ = individual;
     }
     idChip_->setText(contact_.id ? QStringLiteral("#") + *contact_.id : QString());
@@ -464,7 +465,7 @@ void ContactSidePanel::setTileColour(Tile& tile, char16_t glyph, const QColor& c
                                      AppTheme::current().components.card.color);
     tile.value->setStyleSheet(
         QStringLiteral("color: %1; font-weight: 700; font-size: 13px; border: none; background: transparent;")
-            .arg(readableTone(colour, tileFill).name()));
+            .arg(readableTone(colour, tileFill, 5.2).name()));
 }
 
 void ContactSidePanel::tapOrders()

@@ -174,9 +174,8 @@ QWidget* ContactsPage::buildHeader()
     add_ = new QPushButton(header_);
     add_->setObjectName(QStringLiteral("addButton"));
     const auto& s = AppTheme::current().scheme;
-    QColor a = s.primary, b = s.primary;
-    a.setAlphaF(0.85f);
-    b.setAlphaF(0.65f);
+    // A gradient of the theme's own colour: the faded stops left its label unreadable.
+    const QColor a = s.primary, b = s.primary.darker(115);
     add_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; border-radius: 18px; padding: 8px 16px; "
                                        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3); }")
                             .arg(s.onPrimary.name(), a.name(QColor::HexArgb), b.name(QColor::HexArgb)));

@@ -12,6 +12,7 @@
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -402,17 +403,19 @@ QWidget* ContactDetailsPage::buildStatCards(QWidget* parent)
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; border: none;").arg(c.accent.name()));
         top->addWidget(icon);
         auto* title = new QLabel(c.title, card);
-        title->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px; font-weight: 600;")
-                                 .arg(theme.colors.textSecondary.name()));
+        // The card's small texts in a grey that reads on the card's tint.
+        const QColor quiet = readableTone(theme.colors.textSecondary, theme.pageBackground, 5.2);
+        title->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px; font-weight: 600;").arg(quiet.name()));
         top->addWidget(title, 1);
         top->addWidget(ContactWidgets::icon(0xe5cc, theme.colors.iconMuted, 14, card));
         column->addLayout(top);
         auto* value = new QLabel(texts[int(i) * 2], card);
         value->setObjectName(QStringLiteral("statValue"));
-        value->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 24px; font-weight: bold;").arg(c.accent.name()));
+        value->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 24px; font-weight: bold;")
+                                 .arg(readableTone(c.accent, AppTheme::current().cardColor, 3.5).name()));
         column->addWidget(value);
         auto* subtitle = new QLabel(texts[int(i) * 2 + 1], card);
-        subtitle->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 11px;").arg(theme.colors.textSecondary.name()));
+        subtitle->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 11px;").arg(quiet.name()));
         column->addWidget(subtitle);
         flow->addWidget(card, int(i) / perRow, int(i) % perRow);
     }

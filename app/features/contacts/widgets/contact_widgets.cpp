@@ -1,4 +1,5 @@
 #include "app/features/contacts/widgets/contact_widgets.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/pages/page_registry.h"
@@ -54,9 +55,11 @@ QLabel* ContactWidgets::chip(const QString& text, const QColor& color, QWidget* 
     auto* label = new QLabel(text, parent);
     QColor tint = color;
     tint.setAlphaF(0.12);
+    // The hue in a shade that reads on its own tint.
+    const QColor ink = readableTone(color, toneOver(tint, AppTheme::current().cardColor));
     label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
                                         "font-size: 12px; font-weight: 600;")
-                             .arg(tint.name(QColor::HexArgb), color.name()));
+                             .arg(tint.name(QColor::HexArgb), ink.name()));
     return label;
 }
 

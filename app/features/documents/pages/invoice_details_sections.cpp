@@ -6,6 +6,7 @@
 #include "app/features/documents/services/return_service.h"
 #include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -115,7 +116,8 @@ QWidget* InvoiceDetailsPage::buildDateColumn()
     centred(QStringLiteral("%1").arg(date.date().day(), 2, 10, QLatin1Char('0')),
             QStringLiteral("font-size: 20pt; font-weight: bold;"));
     centred(monthOf(date.date()), QStringLiteral("font-weight: 600;"));
-    centred(QString::number(date.date().year()), QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    centred(QString::number(date.date().year()),
+            QStringLiteral("color: %1;").arg(readableTone(appColors().textSecondary, appColors().surfaceContainer, 5.5).name()));
     centred(date.time().toString(QStringLiteral("HH:mm")),
             QStringLiteral("font-size: 8pt; background: %1; border-radius: 4px;").arg(appColors().surfaceContainer.name()));
     if (!current_.scheduledDate) return box;

@@ -110,6 +110,8 @@ ExpenseCreationDialog::ExpenseCreationDialog(QDateTime selectedDate, std::option
     category_->setKnown(ExpenseCategories::defaults());
     if (editing_) fill(*editing_);
     refreshDateText();
+    // Typing goes into the title as the dialog opens.
+    title_->setFocus(Qt::OtherFocusReason);
     // Not awaited: the dialog is usable while the stored categories are read.
     QTimer::singleShot(0, this, [this] { loadExpenseCategories(); });
 }

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvo {
 
 char16_t inventoryIconCode(const QString& name)
@@ -56,10 +58,13 @@ void CategoryChip::layOutLabel() const
         label_ = found->label;
         return;
     }
-    // The chip is as wide as its label in the regular weight, selected or not.
+    // The chip is as wide selected or not: as its label in the bolder of the
+    // two weights (an Arabic label in the selected weight was cut).
     QFont regular = f;
     regular.setWeight(QFont::Medium);
-    labelWidth_ = QFontMetrics(regular).horizontalAdvance(laidFor_);
+    QFont bold = f;
+    bold.setWeight(QFont::DemiBold);
+    labelWidth_ = std::max(QFontMetrics(regular).horizontalAdvance(laidFor_), QFontMetrics(bold).horizontalAdvance(laidFor_)) + 1;
     label_.setText(laidFor_);
     label_.setTextFormat(Qt::PlainText);
     label_.setTextOption(QTextOption(Qt::AlignLeft));

@@ -1,5 +1,6 @@
 #include "app/features/inventory/pages/inventory_card_delegate.h"
 
+#include "app/features/inventory/widgets/product_text.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -319,7 +320,7 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         drawText(p, QRectF(card.left() + 8, card.bottom() - 28, card.width() - 16, 18), priceLine, Qt::white, 12,
                  QFont::Normal, Qt::AlignLeft);
         if (!archived && product.type != ProductType::service) {
-            const QString stock = QStringLiteral("Stock: ") + index.data(InventoryProductModel::StockTextRole).toString();
+            const QString stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
             const QRectF pill(card.right() - 80, card.top() + 8, 72, 20);
             p->setPen(Qt::NoPen);
             p->setBrush(QColor(0, 0, 0, 170));
@@ -374,7 +375,7 @@ void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const
         // Inside the border, which is drawn before the face when the frame is blitted.
         const QRectF strip(card.left() + borderWidth, stripTop, card.width() - 2 * borderWidth, 24);
         p->fillRect(strip, theme.scheme.onSurface);
-        const QString stock = QStringLiteral("Stock: ") + index.data(InventoryProductModel::StockTextRole).toString();
+        const QString stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
         drawIcon(p, 0xe1a1, theme.scheme.surface, QRectF(strip.left() + 8, strip.top() + 4, 16, 16));
         drawText(p, strip.adjusted(28, 0, -6, 0), stock, theme.scheme.surface, 12, QFont::DemiBold, Qt::AlignLeft);
     }

@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/event_attendance_page.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/data/app_database.h"
 #include "app/features/contacts/services/group_service.h"

@@ -368,7 +368,7 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     unlink->setObjectName(QStringLiteral("unlinkProfile"));
     unlink->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
                                          "border-radius: 6px; padding: 6px; }")
-                              .arg(theme.colors.error.name()));
+                              .arg(readableTone(theme.colors.error, theme.cardColor, 5.0).name()));
     connect(unlink, &QPushButton::clicked, this, &StudentDetailsPage::unlinkCustomerProfile);
     buttons->addWidget(view, 1);
     buttons->addWidget(unlink, 1);

@@ -170,6 +170,8 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
     }
     column->addWidget(tabs_, 1);
     column->addWidget(buildFooter());
+    // The search takes what is typed as the dialog opens.
+    search_->setFocus(Qt::OtherFocusReason);
 
     if (const auto error = controller_.load()) EnhancedSnackBar::showError(this, *error);
     controller_.calculateDefaultStartingDate();

@@ -212,7 +212,8 @@ QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const
         layout->setSpacing(1);
         auto* number = new QLabel(QString::number(day.day()), cell);
         number->setObjectName(QStringLiteral("dayNumber"));
-        if (!inMonth) number->setStyleSheet(QStringLiteral("color:#BBB;"));
+        // Another month's day: quieter than this month's, still readable.
+        if (!inMonth) number->setStyleSheet(QStringLiteral("color:#505050;"));
         if (day == today)
             number->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;border-radius:8px;padding:0 4px;")
                                       .arg(primary.name()));

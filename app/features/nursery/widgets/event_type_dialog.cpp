@@ -87,7 +87,10 @@ EventTypeDialog::EventTypeDialog(EventTypeState page, bool creating, QDate today
     }
     dayOfMonth_ = customInt(pattern, "dayOfMonth").value_or(page_.startDate ? page_.startDate->day() : today_.day());
     weekOfMonth_ = customInt(pattern, "weekOfMonth").value_or(1);
-    weekdayInMonth_ = customInt(pattern, "dayOfWeek").value_or(1);
+    // A new rule starts on the weekday of its start (today for a new event).
+    const int startWeekday = (page_.startDate ? *page_.startDate : today_).dayOfWeek();
+    weekdayInMonth_ = customInt(pattern, "dayOfWeek").value_or(startWeekday);
+    if (!pattern && startWeekday > 0) weekdays_.insert(startWeekday);
 
     setWindowTitle(QStringLiteral("Event Type"));
     setMaximumWidth(450);
@@ -276,6 +279,10 @@ void EventTypeDialog::chooseFrequency(RecurrenceFrequency frequency)
     frequency_ = frequency;
     error_.clear();
     if (frequency == RecurrenceFrequency::daily) weekdays_.clear();
+    if (frequency == RecurrenceFrequency::weekly && weekdays_.empty()) {
+        const int weekday = (page_.startDate ? *page_.startDate : today_).dayOfWeek();
+        if (weekday > 0) weekdays_.insert(weekday);
+    }
     if (frequency == RecurrenceFrequency::monthly) {
         weekdays_.clear();
         dayOfMonth_ = page_.startDate ? page_.startDate->day() : today_.day();

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/widgets/deferred_delete.h"
 #include "app/data/app_database.h"
@@ -101,12 +102,14 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
     band->setObjectName(QStringLiteral("historyHeader"));
     band->setAttribute(Qt::WA_StyledBackground);
     // The header's own buttons are white on the band (the platform's dark arrows were lost on blue).
+    // A band dark enough for its white text and for the white-tinted buttons on it.
+    const QColor bandColour = readableTone(palette().color(QPalette::Highlight), Qt::white, 6.0);
     band->setStyleSheet(QStringLiteral("#historyHeader{background:%1;} #historyHeader QLabel{color:white;}"
                                        " #historyHeader QToolButton{color:white; background:rgba(255,255,255,40);"
                                        " border:1px solid rgba(255,255,255,90); border-radius:6px; padding:2px 8px;"
                                        " font-size:16px; font-weight:bold;}"
                                        " #historyHeader QToolButton:hover{background:rgba(255,255,255,80);}")
-                            .arg(palette().color(QPalette::Highlight).name()));
+                            .arg(bandColour.name()));
     auto* row = new QHBoxLayout(band);
     auto* titles = new QVBoxLayout;
     titles->addWidget(new QLabel(QStringLiteral("<b>Attendance History</b>"), band));
@@ -178,7 +181,9 @@ void StudentAttendanceDialog::buildFigures(QVBoxLayout* layout)
         figures_[i] = new QLabel(QStringLiteral("0"), this);
         figures_[i]->setObjectName(QStringLiteral("figure%1").arg(QString::fromLatin1(labels[i])));
         figures_[i]->setAlignment(Qt::AlignCenter);
-        figures_[i]->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:%1;").arg(colours[i].name()));
+        // Each status keeps its hue, in a shade that reads on the dialog.
+        figures_[i]->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:%1;")
+                                       .arg(readableTone(colours[i], palette().color(QPalette::Window)).name()));
         auto* caption = new QLabel(QString::fromLatin1(labels[i]), this);
         caption->setAlignment(Qt::AlignCenter);
         column->addWidget(figures_[i]);

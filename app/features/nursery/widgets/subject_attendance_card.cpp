@@ -211,7 +211,8 @@ QWidget* SubjectAttendanceCard::buildChips()
         auto* status = new QLabel(data_.record->status.toUpper(), box);
         status->setObjectName(QStringLiteral("statusChip"));
         status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                                  .arg(color.name(), tintOf(color, 26)));
+                                  .arg(readableTone(color, toneOver(QColor(tintOf(color, 26)), Qt::white)).name(),
+                                       tintOf(color, 26)));
         row->addWidget(status);
     }
     row->addStretch();

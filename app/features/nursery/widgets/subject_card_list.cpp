@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/subject_card_list.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/nursery/widgets/event_attendance_panel.h"
 
@@ -60,7 +61,8 @@ QWidget* SubjectCardList::build(const Item& item)
         auto* chip = new QLabel(QStringLiteral("%1 (%2)").arg(section.title).arg(section.cards.size()), inner_);
         chip->setObjectName(QLatin1String(section.name));
         chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px; font-weight: bold;")
-                                .arg(section.color.name(), tintOf(section.color, 26)));
+                                .arg(readableTone(section.color, toneOver(QColor(tintOf(section.color, 26)), Qt::white)).name(),
+                                     tintOf(section.color, 26)));
         return chip;
     }
     auto* card = new SubjectAttendanceCard(std::move(section.cards[std::size_t(item.card)]), inner_);

@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/time_picker_field.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/nursery/models/time_constraint.h"
 #include "app/features/nursery/widgets/inline_time_input.h"
@@ -110,11 +111,13 @@ void TimePickerField::refresh()
 {
     const AppColors& colors = appColors();
     const QColor accent = AppTheme::current().scheme.primary;
+    // "--:--" for no time yet, quieter than a time but readable on its grey.
+    const QColor unset = readableTone(colors.textHint, colors.surfaceVariant);
     shown_->setText(headerText());
-    TextLook::apply(shown_, 15, QFont::Bold, time_ ? accent : colors.textHint);
+    TextLook::apply(shown_, 15, QFont::Bold, time_ ? accent : unset);
     hour_->setValue(time_ ? std::optional<int>(time_->hour()) : std::nullopt);
     minute_->setValue(time_ ? std::optional<int>(time_->minute()) : std::nullopt);
-    const QString digits = (time_ ? accent : colors.textHint).name();
+    const QString digits = (time_ ? accent : unset).name();
     for (auto* input : {hour_, minute_})
         input->setStyleSheet(QStringLiteral("QLineEdit { color: %1; border: 1px solid %2; border-radius: 8px; }")
                                  .arg(digits, colors.border.name()));

@@ -1,6 +1,7 @@
 #include "app/features/pos/widgets/product_card.h"
 
 #include "app/features/pos/widgets/product_grid_model.h"
+#include "app/features/pos/widgets/till_text.h"
 #include "app/models/product.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/theme/app_theme.h"
@@ -84,7 +85,7 @@ void drawStockStrip(QPainter* painter, const QRectF& strip, const QString& text,
     painter->fillRect(strip, QColor(0, 0, 0, 150));
     painter->setPen(Qt::white);
     painter->setFont(font);
-    painter->drawText(strip, Qt::AlignCenter, QStringLiteral("Stock: ") + text);
+    painter->drawText(strip, Qt::AlignCenter, tillText("Stock: ", "المخزون: ") + text);
 }
 
 void drawCover(QPainter* painter, const QRectF& target, const QPixmap& image)
@@ -183,7 +184,7 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                               QFontMetricsF(priceFont).elidedText(price, Qt::ElideRight, nameBox.width()));
         }
         if (showStock) {
-            const QString chip = QStringLiteral("Stock: ") + stock;
+            const QString chip = tillText("Stock: ", "المخزون: ") + stock;
             const double w = QFontMetricsF(stockFont).horizontalAdvance(chip) + 12;
             const QRectF chipRect(tile.right() - w - 6, tile.top() + 6, w, 20);
             QPainterPath chipPath;

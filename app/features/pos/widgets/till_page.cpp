@@ -21,6 +21,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/pages/pos_home_page.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -322,13 +323,15 @@ void TillPage::rebuildTabChips()
         }
         QColor fill = theme.scheme.primary;
         fill.setAlphaF(active ? 0.28 : 0.06);
+        // The label in a shade that reads on the chip's own fill.
+        const QColor labelInk = readableTone(ink, toneOver(fill, theme.pageBackground));
         // Tabs sharing one table carry that table's colour as their outline.
         const QString outline = tab->selectedTableId && tableColors.contains(*tab->selectedTableId)
                                     ? QStringLiteral("2px solid %1").arg(QColor::fromRgba(tableColors.value(*tab->selectedTableId)).name())
                                     : QStringLiteral("none");
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 16px; "
                                            "padding: 6px 14px; border: %4; font-weight: %3; }")
-                                .arg(fill.name(QColor::HexArgb), ink.name(),
+                                .arg(fill.name(QColor::HexArgb), labelInk.name(),
                                      active || sharesTable ? QStringLiteral("600") : QStringLiteral("500"), outline));
         connect(chip, &QPushButton::clicked, this, [this, i, chip] {
             const SenderGuard guard(chip, "cart tab chip");

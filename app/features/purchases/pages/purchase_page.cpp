@@ -1,4 +1,5 @@
 #include "app/features/purchases/pages/purchase_page.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/purchases/services/purchase_offers.h"
@@ -241,7 +242,8 @@ void PurchasePage::rebuildTabs()
     }
     for (const PurchaseTab& look : kPurchaseTabs) {
         const bool active = query_.orderType == look.type;
-        const QColor color = QColor::fromRgba(look.color);
+        // The tab's hue in a shade its label reads in.
+        const QColor color = readableTone(QColor::fromRgba(look.color), palette().color(QPalette::Base));
         auto* tab = new QToolButton(tabRow_);
         tab->setObjectName(QStringLiteral("tab:") + QString::fromLatin1(look.english));
         tab->setCursor(Qt::PointingHandCursor);
@@ -256,7 +258,8 @@ void PurchasePage::rebuildTabs()
                                     "padding:6px 10px;font-weight:600;color:%2;border-%3:3px solid %2;}")
                          .arg(border.name(QColor::HexArgb), color.name(), edge)
                    : QStringLiteral("QToolButton{background:palette(alternate-base);border:1px solid palette(mid);"
-                                    "border-radius:10px;padding:6px 10px;color:palette(placeholder-text);}"));
+                                    "border-radius:10px;padding:6px 10px;color:%1;}")
+                         .arg(readableTone(palette().color(QPalette::PlaceholderText), palette().color(QPalette::AlternateBase)).name()));
         const OrderType type = look.type;
         connect(tab, &QToolButton::clicked, this, [this, type] { selectTab(type); });
         tabs_->addWidget(tab);

@@ -2,6 +2,7 @@
 
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -171,7 +172,9 @@ QLabel* ReportUi::text(const QString& text, int pixelSize, int weight, QColor co
     f.setPixelSize(pixelSize);
     f.setWeight(static_cast<QFont::Weight>(weight));
     label->setFont(f);
-    if (color.isValid()) setTextColor(label, color);
+    // A coloured text keeps its hue in a shade that reads on the card (and on
+    // the card's light tint of the same hue).
+    if (color.isValid()) setTextColor(label, readableTone(color, AppTheme::current().cardColor, 5.6));
     return label;
 }
 

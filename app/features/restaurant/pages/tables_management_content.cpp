@@ -257,7 +257,7 @@ QWidget* TablesManagementContent::buildEmptyState()
     auto* column = new QVBoxLayout(box);
     auto* text = new QLabel(pick("No floors yet", "لا توجد طوابق بعد"), box);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #757575; font-size: 14pt;"));
+    text->setStyleSheet(QStringLiteral("color: #616161; font-size: 14pt;"));
     auto* add = new QPushButton(QStringLiteral("+ ") + pick("Add floor", "إضافة طابق"), box);
     add->setObjectName(QStringLiteral("emptyAddFloor"));
     connect(add, &QPushButton::clicked, this, &TablesManagementContent::showAddFloorDialog);

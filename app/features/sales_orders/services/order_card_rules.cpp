@@ -153,8 +153,12 @@ QString OrderCardRules::dateText(const Invoice& invoice)
 QString OrderCardRules::itemCountText(const Invoice& invoice, bool arabic)
 {
     const auto n = qint64(invoice.lines.size());
-    if (arabic) return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? "عنصر" : "عناصر"));
-    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    if (!arabic) return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    // Arabic counts: one, two (dual), three to ten (plural), and the rest.
+    if (n == 1) return QStringLiteral("عنصر واحد");
+    if (n == 2) return QStringLiteral("عنصران");
+    if (n >= 3 && n <= 10) return QStringLiteral("%1 عناصر").arg(n);
+    return QStringLiteral("%1 عنصر").arg(n);
 }
 
 double OrderCardRules::averageDiscount(const Invoice& invoice)

@@ -74,7 +74,7 @@ public:
                                                               const OrderCardCallbacks& given);
 
     [[nodiscard]] static QString dateText(const Invoice& invoice);       // "2025-03-05"
-    // "1 item", "3 items"; in Arabic "1 عنصر", "3 عناصر".
+    // "1 item", "3 items"; in Arabic with its dual and plural forms.
     [[nodiscard]] static QString itemCountText(const Invoice& invoice, bool arabic = false);
     // Quantity-weighted over the discounted lines only; 0 without any.
     [[nodiscard]] static double averageDiscount(const Invoice& invoice);

@@ -9,6 +9,7 @@
 #include "app/features/statements/pages/statement_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -346,8 +347,10 @@ void ContactStatementPage::refreshSummary()
     paidValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.paid; }));
     balanceValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.balance(); }));
     totalValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(palette().color(QPalette::WindowText))));
-    paidValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(theme.colors.success)));
-    balanceValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(card)));
+    // The figures keep their hue in a shade that reads on the card's tint.
+    const QColor ground = toneOver(QColor::fromRgbF(card.redF(), card.greenF(), card.blueF(), 0.1F), theme.cardColor);
+    paidValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(readableTone(theme.colors.success, ground, 5.0))));
+    balanceValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(readableTone(card, ground, 3.2))));
     owesNote_->setVisible(negative);
 }
 

@@ -17,6 +17,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -84,6 +85,13 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(createButton_, &QPushButton::clicked, this, &CreateTransferOrderDialog::handleCreate);
     outer->addWidget(buttons);
+    // Typing starts in the first field that takes it (the warehouse lists are
+    // greyed when there is nothing to choose).
+    auto* firstList = source_->findChild<QComboBox*>();
+    if (firstList && firstList->isEnabled())
+        firstList->setFocus(Qt::OtherFocusReason);
+    else
+        reason_->setFocus(Qt::OtherFocusReason);
     loadProducts();
 }
 

@@ -48,7 +48,7 @@ std::vector<Contact> many(int n)
 // A figure's colour: its tile's tone, deepened to read on the tinted tile.
 QColor tileFigureTone(const QColor& tone)
 {
-    return readableTone(tone, toneOver(QColor(tone.red(), tone.green(), tone.blue(), 20), AppTheme::current().components.card.color));
+    return readableTone(tone, toneOver(QColor(tone.red(), tone.green(), tone.blue(), 20), AppTheme::current().components.card.color), 5.2);
 }
 
 TEST(ContactListFilterTest, SearchesNameUserNameAndPhoneOnly)

@@ -2,6 +2,7 @@
 // scans through the key chain, bulk archive and its refused writes, restore
 // failures, overlapping stock loads, and the image cache behind the cards.
 #include "app/features/inventory/models/inventory_product_model.h"
+#include "app/features/inventory/pages/category_chip.h"
 #include "app/features/inventory/pages/inventory_card_delegate.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/pages/inventory_grid_view.h"
@@ -400,6 +401,23 @@ TEST(InventoryCardLookTest, EachCardShowsItsOwnTypeBarAndBorderWhateverWasPainte
         EXPECT_EQ(image.pixelColor(left + 1, top + 1), QColor(Qt::white));  // outside the rounded corner
         EXPECT_EQ(image.pixelColor(left + 160 - 5, top + 75), QColor(Qt::white));  // beside the card, in the gap
     }
+}
+
+// A category chip is as wide as its label in the chosen (bolder) weight:
+// the chosen Arabic "All Products" was cut at its end.
+TEST(CategoryChipTest, ALabelFitsItsChipChosenOrNot)
+{
+    for (const QString& label : {QStringLiteral("All Products"), QStringLiteral("جميع المنتجات"), QStringLiteral("Hot Drinks")})
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(label.toStdString() + (chosen ? " chosen" : ""));
+            const CategoryChip chip(label, chosen, 0xe5c3);
+            QFont bold = chip.font();
+            bold.setPixelSize(13);
+            bold.setWeight(QFont::DemiBold);
+            // Padding, icon and gap around the label, as the chip paints them.
+            const int room = chip.sizeHint().width() - (14 + 18 + 6 + 14);
+            EXPECT_GE(room, QFontMetrics(bold).horizontalAdvance(label));
+        }
 }
 
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)

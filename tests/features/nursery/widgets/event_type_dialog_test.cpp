@@ -41,6 +41,8 @@ TEST_F(EventTypeDialogTest, RecurringWithoutWeekdaysStaysOpenAndChangesNothing)
     open();
     auto* d = openDialog(QDate(2025, 3, 4));
     press(d, QStringLiteral("typeOption_recurring"));
+    // Tuesday comes chosen; the chooser emptied by hand.
+    press(d, QStringLiteral("day_2"));
     press(d, QStringLiteral("doneButton"));
     EXPECT_EQ(d->errorText(), QStringLiteral("Please select at least one day of the week for weekly recurring events"));
     EXPECT_TRUE(d->isVisible());
@@ -67,6 +69,7 @@ TEST_F(EventTypeDialogTest, ANewWeeklyEventStartsOnItsFirstDayFromToday)
     open(template_(EventType::oneTime));
     auto* d = openDialog(QDate(2025, 3, 4));
     press(d, QStringLiteral("typeOption_recurring"));
+    press(d, QStringLiteral("day_2"));
     press(d, QStringLiteral("day_4"));
     press(d, QStringLiteral("day_1"));
     grabToPng(d, QStringLiteral("event_type_weekly"));
@@ -76,6 +79,27 @@ TEST_F(EventTypeDialogTest, ANewWeeklyEventStartsOnItsFirstDayFromToday)
     EXPECT_EQ(page->recurrencePattern()->daysOfWeek, (std::vector<int>{1, 4}));
     EXPECT_EQ(page->typeBadge()->value(), QStringLiteral("Weekly · 2 days"));
     EXPECT_EQ(page->typeBadge()->toolTip(), QStringLiteral("Event Type: Weekly (2 days)"));
+}
+
+// A new weekly rule starts on today's weekday, and so does the monthly
+// "k-th weekday" choice (it preselected another day).
+TEST_F(EventTypeDialogTest, ANewRuleStartsOnTodaysWeekday)
+{
+    const std::vector<std::pair<QDate, int>> cases{
+        {QDate(2025, 3, 5), 3}, {QDate(2025, 3, 3), 1}, {QDate(2025, 3, 9), 7}, {QDate(2025, 3, 6), 4}};
+    for (const auto& [today, weekday] : cases) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        open();
+        auto* d = openDialog(today);
+        press(d, QStringLiteral("typeOption_recurring"));
+        press(d, QStringLiteral("doneButton"));
+        ASSERT_TRUE(page->recurrencePattern());
+        EXPECT_EQ(page->recurrencePattern()->daysOfWeek, (std::vector<int>{weekday}));
+        d = openDialog(today);
+        press(d, QStringLiteral("frequency_monthly"));
+        EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("weekdayInMonth"))->currentIndex(), weekday - 1);
+        d->reject();
+    }
 }
 
 // The frequency and weekday chips are readable chosen or not: their labels

@@ -1,0 +1,375 @@
+// Every page the program registers, opened through its composition on a file
+// of a few rows and on an empty one, at 1280x720 and 1024x600, in English and
+// in Arabic: what a person could not read (contrast on the grabbed pixels,
+// text cut across or down, a stray mnemonic), a value field that turns under
+// the wheel, a choice list whose open popup lets keys through to the page, an
+// "add" or "new" dialog that opens with no field to type in, and a pushed page
+// with no way back. Each finding names the page, the size, the language and
+// the widget, and a crop of it is saved under ORVO_SCREENSHOTS (or the test's
+// working folder) in page_readability/. The pages are split in groups so the
+// groups run side by side; the last group takes whatever the others leave.
+#pragma once
+
+#include "app/pages/page_registry.h"
+#include "app/pages/routes.h"
+#include "app/startup/composition.h"
+#include "app/widgets/navigator.h"
+#include "base/sqlite/connection.h"
+#include "tests/startup/composed_screens.h"
+#include "tests/support/readability.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+namespace orvo::test {
+
+// One page to open: a main-window key, or a route with its arguments.
+struct PageToRead {
+    QString name;        // "key sales", "route /add_product"
+    QString key;         // logical key, or empty
+    QString route;       // route, or empty
+    QVariantMap arguments;
+    bool needsRows = false;  // opens one record: not on the empty file
+    bool pushed = false;     // opened over another page: needs a way back
+};
+
+// The pages of the table that belong to `group` (keys and routes named by
+// it), or, for an empty `group`, every registered page none of `others` names.
+inline QList<PageToRead> pagesOf(const QStringList& group, const QStringList& others = {})
+{
+    // Seeded below: the records the details pages open.
+    const QMap<QString, QVariantMap> arguments{
+        {routes::productDetails.name(), routes::ProductDetailsArgs{QStringLiteral("p-beans")}.toMap()},
+        {routes::contactDetails.name(), routes::ContactDetailsArgs{QStringLiteral("c-rania")}.toMap()},
+        {routes::contactOrders.name(), routes::ContactOrdersArgs{QStringLiteral("c-rania"), QStringLiteral("Rania Khoury")}.toMap()},
+        {routes::contactStatement.name(), {{QStringLiteral("contactId"), QStringLiteral("c-rania")}}},
+        {routes::invoiceDetails.name(), routes::InvoiceDetailsArgs{1}.toMap()},
+        {routes::taskDetails.name(), routes::TaskDetailsArgs{1}.toMap()},
+        {routes::studentDetails.name(), routes::StudentDetailsArgs{1}.toMap()},
+        {routes::eventAttendance.name(), routes::EventAttendanceArgs{1, {1}, {}}.toMap()},
+    };
+    // The program's roots, not pushed over a page.
+    const QStringList roots{routes::home.name(), routes::chat.name(), routes::assistantHome.name(),
+                            routes::kitchenDisplay.name(),
+                            // Shown inside a page: the inventory's tabs, the settings' sync category.
+                            routes::warehouseStock.name(), routes::warehouseManagement.name(),
+                            routes::transferOrders.name(), routes::syncSettings.name()};
+    const auto wanted = [&](const QString& name) {
+        if (!group.isEmpty()) return group.contains(name);
+        return !std::any_of(others.begin(), others.end(), [&](const QString& o) { return o == name; });
+    };
+    // A conversation needs the chat's own file and backend: its screens are
+    // read by the chat's screen tests.
+    const QStringList readElsewhere{routes::chat.name()};
+    QList<PageToRead> pages;
+    for (const QString& key : PageRegistry::logicalPageKeys())
+        if (wanted(key)) pages.append({QStringLiteral("key ") + key, key, {}, {}, false, false});
+    for (const QString& route : PageRegistry::routes()) {
+        if (!wanted(route) || readElsewhere.contains(route)) continue;
+        const QVariantMap args = arguments.value(route);
+        // A page shown inside its host's panel, whose header has the way back.
+        const bool hosted = args.value(QStringLiteral("embedded")).toBool();
+        pages.append({QStringLiteral("route ") + route, {}, route, args, arguments.contains(route),
+                      !roots.contains(route) && !hosted});
+    }
+    return pages;
+}
+
+// The groups the pages are read in, side by side; what none names is read
+// by the last.
+inline const QStringList kShopLists{
+    QStringLiteral("pos"),       QStringLiteral("sales"),     QStringLiteral("purchase"),
+    QStringLiteral("inventory"), QStringLiteral("product_details"), QStringLiteral("expenses"),
+    QStringLiteral("recurring"), QStringLiteral("reports"),   QStringLiteral("scheduled"),
+    QStringLiteral("tables")};
+inline const QStringList kShopRecords{
+    QStringLiteral("warehouse_stock"), QStringLiteral("warehouse_management"), QStringLiteral("transfer_orders"),
+    routes::productDetails.name(),     routes::addProduct.name(),              routes::addExpense.name(),
+    routes::invoiceDetails.name(),     routes::warehouseStock.name(),          routes::warehouseManagement.name(),
+    routes::transferOrders.name(),     routes::kitchenDisplay.name()};
+inline const QStringList kPeoplePages{
+    QStringLiteral("attendance"),    QStringLiteral("students"),         QStringLiteral("hr"),
+    QStringLiteral("calendar"),      QStringLiteral("contacts"),         QStringLiteral("messages"),
+    routes::contactDetails.name(),   routes::addContact.name(),          routes::contactOrders.name(),
+    routes::contactStatement.name(), routes::taskDetails.name(),         routes::studentDetails.name(),
+    routes::studentForm.name(),      routes::studentAttendance.name(),   routes::eventAttendance.name(),
+    routes::createEvent.name(),      routes::chat.name()};
+
+class PageReadability : public ComposedScreens {
+protected:
+    PageReadability() : ComposedScreens(QStringLiteral("reader@example.com")) {}
+
+    // A file of the same program with nothing written in it yet.
+    void useEmptyFile()
+    {
+        AppDatabase::reinitializeForUser(QStringLiteral("newcomer@example.com"));
+        rows_ = false;
+    }
+
+    // Every page of `pages` on the file of rows and on an empty one.
+    void expectEachReads(const QList<PageToRead>& pages)
+    {
+        ASSERT_FALSE(pages.isEmpty());
+        QStringList findings = readEach(pages);
+        useEmptyFile();
+        findings << readEach(pages);
+        EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n"
+                                        << findings.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void seed() override
+    {
+        if (!rows_) return;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
+        auto& db = AppDatabase::getInstance().connection();
+        db.exec("INSERT INTO warehouses (id, name, code, is_active, is_default) VALUES ('w-main', 'Main Store', 'MAIN', 1, 0);"
+                "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) VALUES"
+                " ('p-beans', '100200300', 'Coffee Beans', 12.5, 7, 40, 40),"
+                " ('p-jar', '100200301', 'Glass Jar of Honey & Thyme', 9, 4, 3, 3);"
+                "INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity)"
+                " VALUES ('ws-1', 'w-main', 'p-beans', 40, 40);"
+                "INSERT INTO contacts (id, name, phone_number, is_customer, is_vendor, updated_at) VALUES"
+                " ('c-beans', 'Beans & Co Supply', '+96170123456', 0, 1, 1),"
+                " ('c-rania', 'Rania Khoury', '+96170111222', 1, 0, 1);"
+                "INSERT INTO student_groups (name) VALUES ('Sunflowers');"
+                "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone,"
+                " emergency_contact_name, emergency_contact_phone, class_group_id, status) VALUES"
+                " ('Lina', 'Khoury', 1500000000, 'Rania Khoury', '+96170111222', 'Sami', '+96170333444', 1, 'active');"
+                "INSERT INTO employees (id, first_name, last_name, email, updated_at) VALUES"
+                " ('e1', 'Hala', 'Nasser', 'hala@example.com', 1);");
+        db.execute("INSERT INTO attendance_events (name, event_type, start_time, end_time, event_date, updated_at) VALUES"
+                   " ('Morning circle', 'one_time', ?, ?, ?, 1)",
+                   {sql::SqlValue(today + 8 * 3600), sql::SqlValue(today + 10 * 3600), sql::SqlValue(today)});
+        db.execute("INSERT INTO tasks (title, description, task_date_time, color, updated_at, is_pushed)"
+                   " VALUES ('Order more beans', 'Two sacks', ?, 4280391411, 1, 0)",
+                   {sql::SqlValue(today + 11 * 3600)});
+        db.exec("INSERT INTO attendance_subjects (subject_type, student_id) VALUES ('individual', 1);"
+                "INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 1);");
+        for (const auto& [type, status] : {std::pair{"posOrder", "paid"}, {"salesOrder", "unpaid"}, {"purchaseOrder", "unpaid"}})
+            db.execute("INSERT INTO invoices (date, subtotal, tax, total, order_type, payment_status, customer_id, updated_at)"
+                       " VALUES (?, 25, 0, 25, ?, ?, ?, ?)",
+                       {sql::SqlValue(now), sql::SqlValue(QString::fromLatin1(type)), sql::SqlValue(QString::fromLatin1(status)),
+                        sql::SqlValue(QString::fromLatin1(type == std::string_view("purchaseOrder") ? "c-beans" : "c-rania")),
+                        sql::SqlValue(now)});
+    }
+
+    // Opens each page of `pages` at both sizes in both languages and returns
+    // every finding, each with where it was seen.
+    QStringList readEach(const QList<PageToRead>& pages)
+    {
+        QStringList all;
+        for (const PageToRead& page : pages) {
+            if (page.needsRows && !rows_) continue;
+            const QString shot = QStringLiteral("page_%1_%2").arg(slug(page.name), QLatin1String(rows_ ? "rows" : "empty"));
+            const auto make = [&]() -> QWidget* {
+                if (!page.key.isEmpty()) return logical(page.key);
+                QWidget* made = PageRegistry::create(page.route, page.arguments);
+                if (!made || !page.pushed) return made;
+                // Pushed as the program pushes a page: over another, on a navigator.
+                auto* navigator = new Navigator;
+                navigator->push(new QWidget);
+                navigator->push(made);
+                return navigator;
+            };
+            all << inEachLanguage(shot, make, {QSize(1280, 720), QSize(1024, 600)}, [&](QWidget& screen, bool arabic) {
+                return inspect(screen, page, shot + (arabic ? QStringLiteral("_ar") : QStringLiteral("_en")) +
+                                                 (screen.width() < 1280 ? QStringLiteral("_small") : QString()));
+            }, &comeToRest);
+        }
+        return all;
+    }
+
+private:
+    // A fade or a slide that has not ended (an endless spinner aside).
+    static bool stillMoving(QWidget& screen)
+    {
+        const auto animations = screen.findChildren<QAbstractAnimation*>();
+        return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation* a) {
+            return a->state() == QAbstractAnimation::Running && a->loopCount() != -1;
+        });
+    }
+
+    // Grabbed and judged as it comes to rest, not with a fade caught halfway.
+    static void comeToRest(QWidget& screen)
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return !stillMoving(screen); }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    static QString slug(QString name)
+    {
+        return name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    }
+
+    // Where crops go: beside the screenshots when they are kept, else in the
+    // test's working folder.
+    static QString cropFolder()
+    {
+        const QByteArray kept = qgetenv("ORVO_SCREENSHOTS");
+        const QString folder = (kept.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(kept)) +
+                               QStringLiteral("/page_readability");
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    static void keepCrops(QWidget& screen, const QString& shot, const QStringList& findings, const QList<QRect>& where)
+    {
+        if (findings.isEmpty()) return;
+        const QImage image = screen.grab().toImage();
+        for (qsizetype i = 0; i < findings.size() && i < where.size(); ++i)
+            image.copy(where[i].adjusted(-8, -8, 8, 8).intersected(image.rect()))
+                .save(QStringLiteral("%1/%2_%3.png").arg(cropFolder(), shot).arg(i));
+    }
+
+    QStringList inspect(QWidget& screen, const PageToRead& page, const QString& shot)
+    {
+        if (stillMoving(screen)) return {page.name + QStringLiteral(": still moving after 5 s")};
+        QList<QRect> where;
+        QStringList findings = unreadableTexts(&screen, 0, true, &where);
+        findings << clippedFields(&screen, &where);
+        findings << popupsLettingKeysThrough(screen, where);
+        keepCrops(screen, shot, findings, where);
+        // The dialogs and the way back last: they change what is shown.
+        findings << dialogsWithoutFocus(screen);
+        if (page.pushed && !hasWayBack(screen)) findings << QStringLiteral("pushed page with no back arrow, Escape or Alt+Left");
+        for (QString& finding : findings) finding.prepend(page.name + QStringLiteral(": "));
+        return findings;
+    }
+
+    // An open choice list takes the keys while it is open; one that is not a
+    // popup leaves them to the field behind it.
+    static QStringList popupsLettingKeysThrough(QWidget& screen, QList<QRect>& where)
+    {
+        QStringList findings;
+        for (QComboBox* combo : screen.findChildren<QComboBox*>()) {
+            if (!combo->isVisibleTo(&screen) || !combo->isEnabled() || combo->count() == 0) continue;
+            combo->showPopup();
+            QCoreApplication::processEvents();
+            QWidget* popup = QApplication::activePopupWidget();
+            if (combo->view()->isVisible() && !popup) {
+                findings << QStringLiteral("QComboBox %1: its open list lets keys through").arg(combo->objectName());
+                where << QRect(combo->mapTo(&screen, QPoint(0, 0)), combo->size());
+            }
+            combo->hidePopup();
+            QCoreApplication::processEvents();
+        }
+        return findings;
+    }
+
+    // A back or close button in sight (named so, or said so to assistive
+    // tools), or Escape typed where the focus is takes the page off its
+    // navigator (looked at last: it goes).
+    static bool hasWayBack(QWidget& screen)
+    {
+        auto* navigator = qobject_cast<Navigator*>(&screen);
+        if (!navigator) return false;
+        static const QRegularExpression back(QStringLiteral("back|close|رجوع|عودة|إغلاق"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        for (QAbstractButton* b : screen.findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(&screen) && (back.match(b->objectName()).hasMatch() || back.match(b->toolTip()).hasMatch() ||
+                                            back.match(b->accessibleName()).hasMatch() || back.match(b->text()).hasMatch()))
+                return true;
+        const QWidget* page = navigator->currentPage();
+        navigator->activateWindow();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : navigator->currentPage(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        return navigator->currentPage() != page;
+    }
+
+    static bool isField(const QWidget* widget)
+    {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+               qobject_cast<const QComboBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+               qobject_cast<const QPlainTextEdit*>(widget);
+    }
+
+    static bool isReadOnly(const QWidget* widget)
+    {
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return line->isReadOnly();
+        if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return text->isReadOnly();
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return plain->isReadOnly();
+        return false;
+    }
+
+    // Each "add" or "new" button of the page that opens a dialog: where the
+    // dialog has a field, one of them has the focus as it opens.
+    static QStringList dialogsWithoutFocus(QWidget& screen)
+    {
+        static const QRegularExpression adds(QStringLiteral("^(\\+\\s*)?(add|new|create)\\b|^\\+$|^(إضافة|أضف|جديد)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QStringList findings;
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton* button : screen.findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(&screen) && button->isEnabled() &&
+                (adds.match(button->text().remove(QLatin1Char('&')).trimmed()).hasMatch() ||
+                 adds.match(button->toolTip().trimmed()).hasMatch()))
+                buttons << button;
+        for (const QPointer<QAbstractButton>& button : buttons) {
+            if (!button || !button->isVisible()) continue;
+            const QString name = QStringLiteral("dialog of '%1'").arg(button->text().isEmpty() ? button->toolTip() : button->text());
+            std::optional<QString> seen;
+            const std::set<QWidget*> before = [] {
+                const QWidgetList tops = QApplication::topLevelWidgets();
+                return std::set<QWidget*>(tops.begin(), tops.end());
+            }();
+            QTimer poll;
+            poll.setInterval(20);
+            // Looked at while it is open (a modal one runs its own loop), then closed.
+            const auto look = [&] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* dialog = qobject_cast<QDialog*>(top);
+                    if (!dialog || before.count(top) || !dialog->isVisible()) continue;
+                    poll.stop();
+                    bool hasField = false;
+                    for (QWidget* child : dialog->findChildren<QWidget*>())
+                        if (isField(child) && child->isVisibleTo(dialog) && child->isEnabled() && !isReadOnly(child))
+                            hasField = true;
+                    const auto fieldFocused = [dialog] {
+                        QWidget* focus = dialog->focusWidget();
+                        while (focus && !isField(focus) && focus != dialog) focus = focus->parentWidget();
+                        return focus && isField(focus);
+                    };
+                    // The focus comes as the dialog's window is activated, on a busy machine a moment later.
+                    const bool focused = !hasField || QTest::qWaitFor(fieldFocused, 3000);
+                    seen = focused ? QString() : name + QStringLiteral(": opens with no field focused");
+                    dialog->reject();
+                    return true;
+                }
+                return false;
+            };
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!seen) look();
+            });
+            poll.start();
+            button->click();
+            // A dialog shown without its own loop is met here.
+            static_cast<void>(QTest::qWaitFor([&] { return seen.has_value(); }, 300));
+            poll.stop();
+            settleCompositionLoads();
+            if (seen && !seen->isEmpty()) findings << *seen;
+        }
+        return findings;
+    }
+
+    bool rows_ = true;
+};
+
+}  // namespace orvo::test
