@@ -181,7 +181,9 @@ protected:
             const QString shot = QStringLiteral("page_%1_%2").arg(slug(page.name), QLatin1String(rows_ ? "rows" : "empty"));
             const auto make = [&]() -> QWidget* {
                 if (!page.key.isEmpty()) return logical(page.key);
-                QWidget* made = PageRegistry::create(page.route, page.arguments);
+                // The walk reads routes by their registered names.
+                const QByteArray path = page.route.toLatin1();
+                QWidget* made = PageRegistry::create(orvo::Route{path.constData()}, page.arguments);
                 if (!made || !page.pushed) return made;
                 // Pushed as the program pushes a page: over another, on a navigator.
                 auto* navigator = new Navigator;

@@ -21,8 +21,11 @@ TEST_F(OtherPagesRead, InBothLanguagesAtBothSizes)
 // A page a group names but nobody registers would be left unread.
 TEST_F(OtherPagesRead, EveryGroupedPageIsRegistered)
 {
-    for (const QString& name : grouped())
-        EXPECT_TRUE(PageRegistry::logicalPage(name) || PageRegistry::has(name)) << name.toStdString();
+    for (const QString& name : grouped()) {
+        const QByteArray path = name.toLatin1();
+        EXPECT_TRUE(PageRegistry::logicalPage(name) || PageRegistry::has(orvo::Route{path.constData()}))
+            << name.toStdString();
+    }
 }
 
 }  // namespace
