@@ -286,7 +286,9 @@ void EventAttendancePage::buildToolbar(QVBoxLayout* column)
     badgeRow->addWidget(badgeIcon);
     badge_ = new QLabel(badgeBox);
     badge_->setObjectName(QStringLiteral("attendanceBadge"));
-    badge_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.info.name()));
+    // The figure reads on the tint: the info blue in a shade dark enough for it.
+    const QColor figure = readableTone(colors.info, toneOver(QColor(tintOf(colors.info, 26)), Qt::white));
+    badge_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(figure.name()));
     badgeRow->addWidget(badge_);
     row->addWidget(badgeBox);
     row->addStretch();
