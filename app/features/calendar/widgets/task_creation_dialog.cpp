@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -387,11 +388,15 @@ QWidget* TaskCreationDialog::buildDetails()
     auto* group = new QButtonGroup(box);
     for (QRgb c : kColours) {
         auto* dot = new QToolButton;
+        dot->setObjectName(QStringLiteral("colour"));
         dot->setCheckable(true);
         dot->setChecked(c == color_);
         dot->setFixedSize(30, 30);
         // The chosen circle carries a white check mark inside its ring.
         QIcon check;
+        QPixmap blank(18, 18);
+        blank.fill(Qt::transparent);
+        check.addPixmap(blank, QIcon::Normal, QIcon::Off);
         check.addPixmap(MaterialIcons::pixmap(0xe5ca, Qt::white, 18), QIcon::Normal, QIcon::On);
         dot->setIcon(check);
         dot->setIconSize(QSize(18, 18));

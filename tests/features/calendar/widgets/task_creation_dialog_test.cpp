@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -299,6 +300,23 @@ TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
     EXPECT_EQ(names[0]->text(), QStringLiteral("b.txt"));
     d.findChildren<QToolButton*>(QStringLiteral("removeAttachment")).at(0)->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return none->isVisible(); }));
+
+    // Only the chosen circle shows the white check mark; a click moves it.
+    const auto dots = d.findChildren<QToolButton*>(QStringLiteral("colour"));
+    ASSERT_EQ(dots.size(), 8);
+    const auto marked = [](QToolButton* dot) {
+        const QImage image = dot->grab().toImage();
+        int white = 0;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+                white += QColor(image.pixel(x, y)).lightness() > 230 ? 1 : 0;
+        return white > 10;
+    };
+    EXPECT_TRUE(marked(dots[0]));
+    EXPECT_FALSE(marked(dots[1]));
+    dots[1]->click();
+    EXPECT_FALSE(marked(dots[0]));
+    EXPECT_TRUE(marked(dots[1]));
 
     // Shown over a window: bottom centre, 520 wide past 600, else the window's width.
     struct Case {
