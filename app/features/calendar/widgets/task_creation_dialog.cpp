@@ -239,20 +239,24 @@ QWidget* TaskCreationDialog::buildSchedule()
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
     connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
     v->addWidget(startEdit_);
+    auto* durationColumn = new QVBoxLayout;
+    durationColumn->setSpacing(2);
+    durationColumn->addWidget(caption(t("Duration", "المدة")));
     duration_ = new QComboBox;
     duration_->setObjectName(QStringLiteral("duration"));
     for (const Choice& d : kDurationTexts) duration_->addItem(t(d.en, d.ar), QString::fromLatin1(d.value).toInt());
     duration_->addItem(t("Custom...", "مخصص..."), -1);
     duration_->setCurrentIndex(1);
     connect(duration_, &QComboBox::activated, this, &TaskCreationDialog::chooseDuration);
-    row->addWidget(duration_);
+    durationColumn->addWidget(duration_);
+    row->addLayout(durationColumn);
     repeat_ = new QCheckBox(t("Repeat", "تكرار"));
     repeat_->setObjectName(QStringLiteral("repeat"));
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
         periodic_ = on;
         refresh();
     });
-    row->addWidget(repeat_);
+    row->addWidget(repeat_, 0, Qt::AlignBottom);
     v->addLayout(row);
     auto* c = new QHBoxLayout;
     c->setContentsMargins(0, 0, 0, 0);
@@ -295,9 +299,14 @@ QWidget* TaskCreationDialog::buildRepeat()
         frequency_ = frequencyBox_->itemData(i).toString();
         refresh();
     });
+    v->addWidget(caption(t("Frequency", "التكرار")));
     v->addWidget(frequencyBox_);
     dayRow_ = new QWidget;
-    auto* days = new QHBoxLayout(dayRow_);
+    auto* dayColumn = new QVBoxLayout(dayRow_);
+    dayColumn->setContentsMargins(0, 0, 0, 0);
+    dayColumn->addWidget(caption(t("Select Days", "اختر الأيام")));
+    auto* days = new QHBoxLayout;
+    dayColumn->addLayout(days);
     days->setContentsMargins(0, 0, 0, 0);
     days->setSpacing(4);
     for (const Choice& d : kDays) {
@@ -332,12 +341,19 @@ QWidget* TaskCreationDialog::buildRepeat()
     modes->addWidget(rangeMode_);
     modes->addStretch(1);
     v->addLayout(modes);
+    auto* countBox = new QWidget;
+    auto* countColumn = new QVBoxLayout(countBox);
+    countColumn->setContentsMargins(0, 0, 0, 0);
+    countColumn->setSpacing(2);
+    countColumn->addWidget(caption(t("Number of Occurrences", "عدد التكرارات")));
     count_ = new QLineEdit(QString::number(occurrenceCount_));
     count_->setObjectName(QStringLiteral("count"));
     count_->setPlaceholderText(QStringLiteral("e.g. 5"));
+    count_->addAction(MaterialIcons::icon(0xe242, kMuted), QLineEdit::LeadingPosition);
+    countColumn->addWidget(count_);
     connect(count_, &QLineEdit::textChanged, this,
             [this](const QString& text) { occurrenceCount_ = TaskSchedule::occurrenceCount(text); });
-    v->addWidget(count_);
+    v->addWidget(countBox);
     rangeBox_ = new QWidget;
     auto* r = new QVBoxLayout(rangeBox_);
     r->setContentsMargins(0, 0, 0, 0);
@@ -488,7 +504,7 @@ void TaskCreationDialog::refresh()
     repeat_->setText(periodic_ ? t("Repeat: ON", "تكرار: مفعل") : t("Repeat: OFF", "تكرار: معطل"));
     repeatBox_->setVisible(periodic_);
     dayRow_->setVisible(frequency_ == QLatin1String("custom_days"));
-    count_->setVisible(!useEndDate_);
+    count_->parentWidget()->setVisible(!useEndDate_);
     rangeBox_->setVisible(useEndDate_);
     const int n = TaskSchedule::calculateOccurrences(start_, endDate_, frequency_);
     willCreate_->setText(arabic_ ? QStringLiteral("سيتم إنشاء %1 مهمة").arg(n) : QStringLiteral("Will create %1 tasks").arg(n));
@@ -504,7 +520,7 @@ void TaskCreationDialog::setStart(const QDateTime& candidate)
 {
     const QDateTime at(candidate.date(), QTime(candidate.time().hour(), candidate.time().minute()));
     if (at < QDateTime::currentDateTime()) {
-        showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), kFormError);
+        showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), kFormError, 2000);
         startEdit_->setDateTime(start_);
         return;
     }

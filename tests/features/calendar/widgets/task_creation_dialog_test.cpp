@@ -379,3 +379,31 @@ TEST_F(TaskCreationDialogTest, LayoutFollowsTheWidthAndARefusedTitleComesBack)
     EXPECT_EQ(d.focusWidget(), field<QLineEdit>(d, "title"));
     EXPECT_EQ(stored(), 0);
 }
+
+TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
+{
+    struct Case {
+        const char* locale;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"en", {"Duration", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}},
+        {"ar", {"المدة", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}},
+    };
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+        repeat(d, QStringLiteral("custom_days"), QStringLiteral("3"));
+        d.resize(520, 900);
+        d.show();
+        QStringList shown;
+        for (QLabel* label : d.findChildren<QLabel*>())
+            if (label->isVisible()) shown << label->text();
+        for (const QString& caption : c.captions) EXPECT_TRUE(shown.contains(caption)) << c.locale << " " << caption.toStdString();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        test::grabToPng(&d, QStringLiteral("task_creation_repeat_%1").arg(QString::fromLatin1(c.locale)));
+        // Date Range hides the count and its caption.
+        field<QRadioButton>(d, "dateRange")->setChecked(true);
+        EXPECT_FALSE(field<QLineEdit>(d, "count")->isVisible()) << c.locale;
+    }
+}
