@@ -107,7 +107,7 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     days.assignees().toggleContact(QStringLiteral("c2"));
     days.assignees().toggleContact(QStringLiteral("c1"));
     days.assignees().toggleContact(QStringLiteral("c2"));
-    EXPECT_EQ(field<QToolButton>(days, "contacts")->text(), QStringLiteral("Contacts:  Maya"));
+    EXPECT_EQ(days.assignees().contactCardText(), QStringLiteral("Contacts:  Maya"));
     repeat(days, QStringLiteral("custom_days"), QStringLiteral("2"));
     field<QToolButton>(days, "day5")->setChecked(true);
     field<QToolButton>(days, "day1")->setChecked(true);
