@@ -501,7 +501,8 @@ void TaskCreationDialog::refresh()
     customBox_->setVisible(customDuration_);
     total_->setText(arabic_ ? QStringLiteral("الإجمالي: %1 دقيقة").arg(durationMinutes_)
                             : QStringLiteral("Total: %1 minutes").arg(durationMinutes_));
-    repeat_->setText(periodic_ ? t("Repeat: ON", "تكرار: مفعل") : t("Repeat: OFF", "تكرار: معطل"));
+    // The word above its state, as on the tile.
+    repeat_->setText(t("Repeat", "تكرار") + QLatin1Char('\n') + (periodic_ ? t("ON", "مفعل") : t("OFF", "معطل")));
     repeatBox_->setVisible(periodic_);
     dayRow_->setVisible(frequency_ == QLatin1String("custom_days"));
     count_->parentWidget()->setVisible(!useEndDate_);

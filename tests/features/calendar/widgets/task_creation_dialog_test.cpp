@@ -385,10 +385,11 @@ TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
     struct Case {
         const char* locale;
         QStringList captions;
+        QString repeatOn;
     };
     const Case cases[] = {
-        {"en", {"Duration", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}},
-        {"ar", {"المدة", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}},
+        {"en", {"Duration", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}, "Repeat\nON"},
+        {"ar", {"المدة", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}, "تكرار\nمفعل"},
     };
     for (const Case& c : cases) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
@@ -400,6 +401,7 @@ TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
         for (QLabel* label : d.findChildren<QLabel*>())
             if (label->isVisible()) shown << label->text();
         for (const QString& caption : c.captions) EXPECT_TRUE(shown.contains(caption)) << c.locale << " " << caption.toStdString();
+        EXPECT_EQ(field<QCheckBox>(d, "repeat")->text(), c.repeatOn) << c.locale;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         test::grabToPng(&d, QStringLiteral("task_creation_repeat_%1").arg(QString::fromLatin1(c.locale)));
         // Date Range hides the count and its caption.
