@@ -48,6 +48,20 @@ QWidget* pickerHeader(QDialog* picker, char16_t icon, const QString& title)
     return header;
 }
 
+// A card reads its small caption above its value; the labels let clicks
+// through to the card itself.
+void fillCard(QToolButton* card, char16_t icon, bool chosen, const QString& caption, const QString& value)
+{
+    card->findChild<QLabel*>(QStringLiteral("cardIcon"))
+        ->setPixmap(MaterialIcons::pixmap(icon, chosen ? kCardPrimary : kCardGrey, 22));
+    card->findChild<QLabel*>(QStringLiteral("cardCaption"))->setText(caption);
+    auto* shown = card->findChild<QLabel*>(QStringLiteral("cardValue"));
+    shown->setProperty("fullText", value);
+    shown->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(chosen ? QStringLiteral("#212121") : QStringLiteral("#757575")));
+    const int room = std::max(40, card->width() - 56);
+    shown->setText(shown->fontMetrics().elidedText(value, Qt::ElideRight, room));
+}
+
 }  // namespace
 
 TaskAssigneeCards::TaskAssigneeCards(std::vector<Contact> contacts, std::vector<db::Student> students,
@@ -94,10 +108,29 @@ QWidget* TaskAssigneeCards::buildCard(QToolButton*& card, QToolButton*& trailing
     h->setContentsMargins(4, 2, 4, 2);
     card = new QToolButton;
     card->setObjectName(QString::fromLatin1(name));
-    card->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     card->setAutoRaise(true);
-    card->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:6px;text-align:left;}"));
+    card->setStyleSheet(QStringLiteral("QToolButton{border:none;}"));
+    auto* inside = new QHBoxLayout(card);
+    inside->setContentsMargins(6, 4, 6, 4);
+    inside->setSpacing(8);
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("cardIcon"));
+    inside->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* caption = new QLabel;
+    caption->setObjectName(QStringLiteral("cardCaption"));
+    caption->setStyleSheet(QStringLiteral("color:#616161;font-size:11px;"));
+    auto* value = new QLabel;
+    value->setObjectName(QStringLiteral("cardValue"));
+    // The value is cut to the card's width rather than widening it.
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(caption);
+    texts->addWidget(value);
+    inside->addLayout(texts, 1);
+    for (QLabel* l : {icon, caption, value}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    card->setMinimumHeight(44);
     h->addWidget(card, 1);
     trailing = new QToolButton;
     trailing->setObjectName(QString::fromLatin1(name) + QStringLiteral("End"));
@@ -113,14 +146,22 @@ const db::Student* TaskAssigneeCards::chosenStudent() const
     return found == students_.end() ? nullptr : &*found;
 }
 
+namespace {
+QString cardText(const QToolButton* card)
+{
+    return card->findChild<QLabel*>(QStringLiteral("cardCaption"))->text() + QStringLiteral(":  ") +
+           card->findChild<QLabel*>(QStringLiteral("cardValue"))->property("fullText").toString();
+}
+}  // namespace
+
 QString TaskAssigneeCards::contactCardText() const
 {
-    return contactCard_->text();
+    return cardText(contactCard_);
 }
 
 QString TaskAssigneeCards::studentCardText() const
 {
-    return studentCard_ ? studentCard_->text() : QString();
+    return studentCard_ ? cardText(studentCard_) : QString();
 }
 
 void TaskAssigneeCards::refresh()
@@ -129,14 +170,12 @@ void TaskAssigneeCards::refresh()
     const QString value = n == 0   ? t("None", "لا شيء")
                           : n == 1 ? selected_.front().name
                                    : QString::number(n) + t(" selected", " محدد");
-    contactCard_->setIcon(MaterialIcons::icon(kCardPerson, n ? kCardPrimary : kCardGrey));
-    contactCard_->setText(t("Contacts", "جهات الاتصال") + QStringLiteral(":  ") + value);
+    fillCard(contactCard_, kCardPerson, n > 0, t("Contacts", "جهات الاتصال"), value);
     contactEnd_->setIcon(n ? MaterialIcons::icon(MaterialIcons::close, kCardRed) : MaterialIcons::icon(kCardPlus, kCardGrey));
     if (!studentCard_) return;
     const db::Student* chosen = chosenStudent();
-    studentCard_->setIcon(MaterialIcons::icon(kCardSchool, chosen ? kCardPrimary : kCardGrey));
-    studentCard_->setText(t("Student", "طالب") + QStringLiteral(":  ") +
-                          (chosen ? TaskAssignees::displayName(*chosen) : t("None", "لا شيء")));
+    fillCard(studentCard_, kCardSchool, chosen != nullptr, t("Student", "طالب"),
+             chosen ? TaskAssignees::displayName(*chosen) : t("None", "لا شيء"));
     studentEnd_->setIcon(chosen ? MaterialIcons::icon(MaterialIcons::close, kCardRed)
                                 : MaterialIcons::icon(kCardPlus, kCardGrey));
 }
@@ -144,6 +183,7 @@ void TaskAssigneeCards::refresh()
 void TaskAssigneeCards::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    refresh();
     const bool side = nursery_ && event->size().width() >= 400;
     // Left to right is mirrored by the layout itself in Arabic.
     const auto direction = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;

@@ -17,15 +17,21 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QFrame>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +42,21 @@ namespace {
 
 const QColor kFormError(0xFFD32F2F);
 const QColor kFormWarning(0xFFFF9800);
+const QColor kFormSuccess(0xFF4CAF50);
+const QColor kPrimary(0xFF2196F3);
+const QColor kMuted(0xFF757575);
+
+char16_t attachmentIcon(const QString& type)
+{
+    switch (TaskAttachments::iconFor(type)) {
+    case TaskAttachments::Icon::picture: return 0xe3f4;
+    case TaskAttachments::Icon::pdf: return 0xe415;
+    case TaskAttachments::Icon::text: return 0xe873;
+    case TaskAttachments::Icon::table: return 0xe265;
+    case TaskAttachments::Icon::paperClip: break;
+    }
+    return 0xe226;
+}
 
 struct Choice {
     const char* value;
@@ -98,30 +119,64 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     title_ = new QLineEdit;
     title_->setObjectName(QStringLiteral("title"));
     title_->setPlaceholderText(t("What needs to be done?", "ما الذي يجب إنجازه؟"));
+    title_->addAction(MaterialIcons::icon(0xe745, kMuted), QLineEdit::LeadingPosition);
     v->addWidget(title_);
     titleError_ = new QLabel(t("Please enter a task title", "يرجى إدخال عنوان المهمة"));
     titleError_->setStyleSheet(QStringLiteral("color:%1;").arg(kFormError.name()));
+    titleError_->setObjectName(QStringLiteral("titleError"));
     titleError_->hide();
     v->addWidget(titleError_);
     v->addWidget(caption(t("Description", "الوصف")));
+    // One framed box: the text on top, the attachment bar with its clip under it.
+    auto* descriptionBox = new QFrame;
+    descriptionBox->setObjectName(QStringLiteral("descriptionBox"));
+    descriptionBox->setStyleSheet(
+        QStringLiteral("QFrame#descriptionBox{border:1px solid #E0E0E0;border-radius:12px;background:#FAFAFA;}"));
+    auto* dv = new QVBoxLayout(descriptionBox);
+    dv->setContentsMargins(8, 8, 8, 4);
+    dv->setSpacing(4);
     description_ = new QPlainTextEdit;
+    description_->setObjectName(QStringLiteral("description"));
+    description_->setPlaceholderText(
+        t("Add more details about this task...", "أضف المزيد من التفاصيل حول هذه المهمة..."));
     description_->setFixedHeight(80);
-    v->addWidget(description_);
+    dv->addWidget(description_);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    noAttachments_ = new QLabel(t("No attachments", "لا توجد مرفقات"));
+    noAttachments_->setObjectName(QStringLiteral("noAttachments"));
+    noAttachments_->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
+    bar->addWidget(noAttachments_, 1);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("attachmentChips"));
     new QHBoxLayout(chips_);
-    v->addWidget(chips_);
+    auto* chipScroll = new QScrollArea;
+    chipScroll->setObjectName(QStringLiteral("attachmentScroll"));
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidget(chips_);
+    chipScroll->setFixedHeight(44);
+    bar->addWidget(chipScroll, 1);
+    clip_ = new QToolButton;
+    clip_->setObjectName(QStringLiteral("attach"));
+    clip_->setAutoRaise(true);
+    clip_->setToolTip(t("Attach files", "إرفاق ملفات"));
+    connect(clip_, &QToolButton::clicked, this, &TaskCreationDialog::pickAttachments);
+    bar->addWidget(clip_);
+    dv->addLayout(bar);
+    v->addWidget(descriptionBox);
     v->addWidget(buildSchedule());
     v->addWidget(buildRepeat());
     v->addWidget(buildDetails());
     v->addWidget(buildAssignees());
     v->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    root->addWidget(scroll, 1);
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(form);
+    root->addWidget(scroll_, 1);
     root->addWidget(buildFooter());
     rebuildAttachmentChips();
     refresh();
@@ -142,9 +197,27 @@ QWidget* TaskCreationDialog::buildHeader()
     auto* icon = new QLabel;
     icon->setPixmap(MaterialIcons::pixmap(0xe85d, QColor(0xFF2196F3), 28));
     h->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
     auto* title = new QLabel(t("Create New Task", "إنشاء مهمة جديدة"));
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    h->addWidget(title, 1);
+    texts->addWidget(title);
+    // The start's day as a small chip under the title.
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("dateChipFrame"));
+    chip->setStyleSheet(QStringLiteral("QFrame#dateChipFrame{background:#E3F2FD;border-radius:10px;}"));
+    auto* ch = new QHBoxLayout(chip);
+    ch->setContentsMargins(8, 2, 8, 2);
+    ch->setSpacing(4);
+    auto* calendarIcon = new QLabel;
+    calendarIcon->setPixmap(MaterialIcons::pixmap(0xe935, QColor(0xFF1565C0), 14));
+    ch->addWidget(calendarIcon);
+    dateChip_ = new QLabel;
+    dateChip_->setObjectName(QStringLiteral("dateChip"));
+    dateChip_->setStyleSheet(QStringLiteral("color:#0D47A1;font-size:12px;font-weight:500;"));
+    ch->addWidget(dateChip_);
+    texts->addWidget(chip, 0, Qt::AlignLeading);
+    h->addLayout(texts, 1);
     auto* close = new QToolButton;
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, QColor(0xFF757575)));
     close->setAutoRaise(true);
@@ -166,20 +239,24 @@ QWidget* TaskCreationDialog::buildSchedule()
     startEdit_->setMaximumDate(QDate(2030, 1, 1));
     connect(startEdit_, &QDateTimeEdit::editingFinished, this, [this] { setStart(startEdit_->dateTime()); });
     v->addWidget(startEdit_);
+    auto* durationColumn = new QVBoxLayout;
+    durationColumn->setSpacing(2);
+    durationColumn->addWidget(caption(t("Duration", "المدة")));
     duration_ = new QComboBox;
     duration_->setObjectName(QStringLiteral("duration"));
     for (const Choice& d : kDurationTexts) duration_->addItem(t(d.en, d.ar), QString::fromLatin1(d.value).toInt());
     duration_->addItem(t("Custom...", "مخصص..."), -1);
     duration_->setCurrentIndex(1);
     connect(duration_, &QComboBox::activated, this, &TaskCreationDialog::chooseDuration);
-    row->addWidget(duration_);
+    durationColumn->addWidget(duration_);
+    row->addLayout(durationColumn);
     repeat_ = new QCheckBox(t("Repeat", "تكرار"));
     repeat_->setObjectName(QStringLiteral("repeat"));
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
         periodic_ = on;
         refresh();
     });
-    row->addWidget(repeat_);
+    row->addWidget(repeat_, 0, Qt::AlignBottom);
     v->addLayout(row);
     auto* c = new QHBoxLayout;
     c->setContentsMargins(0, 0, 0, 0);
@@ -222,9 +299,14 @@ QWidget* TaskCreationDialog::buildRepeat()
         frequency_ = frequencyBox_->itemData(i).toString();
         refresh();
     });
+    v->addWidget(caption(t("Frequency", "التكرار")));
     v->addWidget(frequencyBox_);
     dayRow_ = new QWidget;
-    auto* days = new QHBoxLayout(dayRow_);
+    auto* dayColumn = new QVBoxLayout(dayRow_);
+    dayColumn->setContentsMargins(0, 0, 0, 0);
+    dayColumn->addWidget(caption(t("Select Days", "اختر الأيام")));
+    auto* days = new QHBoxLayout;
+    dayColumn->addLayout(days);
     days->setContentsMargins(0, 0, 0, 0);
     days->setSpacing(4);
     for (const Choice& d : kDays) {
@@ -259,12 +341,19 @@ QWidget* TaskCreationDialog::buildRepeat()
     modes->addWidget(rangeMode_);
     modes->addStretch(1);
     v->addLayout(modes);
+    auto* countBox = new QWidget;
+    auto* countColumn = new QVBoxLayout(countBox);
+    countColumn->setContentsMargins(0, 0, 0, 0);
+    countColumn->setSpacing(2);
+    countColumn->addWidget(caption(t("Number of Occurrences", "عدد التكرارات")));
     count_ = new QLineEdit(QString::number(occurrenceCount_));
     count_->setObjectName(QStringLiteral("count"));
     count_->setPlaceholderText(QStringLiteral("e.g. 5"));
+    count_->addAction(MaterialIcons::icon(0xe242, kMuted), QLineEdit::LeadingPosition);
+    countColumn->addWidget(count_);
     connect(count_, &QLineEdit::textChanged, this,
             [this](const QString& text) { occurrenceCount_ = TaskSchedule::occurrenceCount(text); });
-    v->addWidget(count_);
+    v->addWidget(countBox);
     rangeBox_ = new QWidget;
     auto* r = new QVBoxLayout(rangeBox_);
     r->setContentsMargins(0, 0, 0, 0);
@@ -291,11 +380,16 @@ QWidget* TaskCreationDialog::buildDetails()
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    auto* lists = new QHBoxLayout;
+    lists_ = new QWidget;
+    lists_->setObjectName(QStringLiteral("priorityCategory"));
+    auto* lists = new QBoxLayout(QBoxLayout::LeftToRight, lists_);
+    lists->setContentsMargins(0, 0, 0, 0);
+    lists_->installEventFilter(this);
     const auto list = [this](const QString& label, const auto& choices, QString& field) {
         auto* col = new QVBoxLayout;
         col->addWidget(caption(label));
         auto* combo = new QComboBox;
+        combo->setObjectName(&field == &priority_ ? QStringLiteral("priority") : QStringLiteral("category"));
         for (const Choice& c : choices) combo->addItem(t(c.en, c.ar), QString::fromLatin1(c.value));
         combo->setCurrentIndex(combo->findData(field));
         connect(combo, &QComboBox::activated, this, [combo, &field](int i) { field = combo->itemData(i).toString(); });
@@ -304,15 +398,24 @@ QWidget* TaskCreationDialog::buildDetails()
     };
     lists->addLayout(list(t("Priority", "الأولوية"), kPriorities, priority_));
     lists->addLayout(list(t("Category", "الفئة"), kCategories, category_));
-    v->addLayout(lists);
+    v->addWidget(lists_);
     v->addWidget(caption(t("Color", "اللون")));
     auto* colours = new QHBoxLayout;
     auto* group = new QButtonGroup(box);
     for (QRgb c : kColours) {
         auto* dot = new QToolButton;
+        dot->setObjectName(QStringLiteral("colour"));
         dot->setCheckable(true);
         dot->setChecked(c == color_);
         dot->setFixedSize(30, 30);
+        // The chosen circle carries a white check mark inside its ring.
+        QIcon check;
+        QPixmap blank(18, 18);
+        blank.fill(Qt::transparent);
+        check.addPixmap(blank, QIcon::Normal, QIcon::Off);
+        check.addPixmap(MaterialIcons::pixmap(0xe5ca, Qt::white, 18), QIcon::Normal, QIcon::On);
+        dot->setIcon(check);
+        dot->setIconSize(QSize(18, 18));
         dot->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:15px;border:2px solid transparent;}"
                                           "QToolButton:checked{border:3px solid #212121;}")
                                .arg(QColor::fromRgba(c).name()));
@@ -321,21 +424,29 @@ QWidget* TaskCreationDialog::buildDetails()
         colours->addWidget(dot);
     }
     colours->addStretch(1);
-    v->addLayout(colours);
+    auto* colourRow = new QWidget;
+    colourRow->setLayout(colours);
+    colours->setContentsMargins(0, 0, 0, 0);
+    auto* colourScroll = new QScrollArea;
+    colourScroll->setObjectName(QStringLiteral("colours"));
+    colourScroll->setWidgetResizable(true);
+    colourScroll->setFrameShape(QFrame::NoFrame);
+    colourScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    colourScroll->setWidget(colourRow);
+    colourScroll->setFixedHeight(48);
+    v->addWidget(colourScroll);
     return box;
 }
 
 QWidget* TaskCreationDialog::buildFooter()
 {
-    auto* footer = new QWidget;
-    auto* h = new QHBoxLayout(footer);
+    footer_ = new QWidget;
+    footer_->setObjectName(QStringLiteral("footer"));
+    auto* h = new QBoxLayout(QBoxLayout::LeftToRight, footer_);
     h->setContentsMargins(16, 8, 16, 12);
-    auto* clip = new QToolButton;
-    clip->setIcon(MaterialIcons::icon(0xe226, QColor(0xFF757575)));
-    clip->setToolTip(t("Attach files", "إرفاق ملفات"));
-    connect(clip, &QToolButton::clicked, this, &TaskCreationDialog::pickAttachments);
-    h->addWidget(clip);
+    footer_->installEventFilter(this);
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"));
+    cancel->setObjectName(QStringLiteral("cancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     create_ = new QPushButton(MaterialIcons::icon(0xe85d, Qt::white), t("Create Task", "إنشاء المهمة"));
     create_->setObjectName(QStringLiteral("create"));
@@ -344,34 +455,73 @@ QWidget* TaskCreationDialog::buildFooter()
     connect(create_, &QPushButton::clicked, this, [this] { (void)createTask(); });
     h->addWidget(cancel, 1);
     h->addWidget(create_, 2);
-    return footer;
+    return footer_;
+}
+
+bool TaskCreationDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == lists_ || watched == footer_)) {
+        auto* box = static_cast<QBoxLayout*>(static_cast<QWidget*>(watched)->layout());
+        if (watched == lists_) {
+            // Priority and category side by side from 400 pixels, else stacked.
+            box->setDirection(lists_->width() >= 400 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        } else {
+            // One row (a third and two thirds) from 300 pixels; narrower,
+            // "Create Task" stands above "Cancel".
+            const bool row = footer_->width() >= 300;
+            box->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::BottomToTop);
+            box->setStretch(0, row ? 1 : 0);
+            box->setStretch(1, row ? 2 : 0);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TaskCreationDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (event->spontaneous() || !host) return;
+    // A panel at the bottom centre of the window: 520 wide on a window wider
+    // than 600 (else the window's width), at most 90 % of its height.
+    const QRect area = host->geometry();
+    const int width = area.width() > 600 ? 520 : area.width();
+    const int content = layout()->sizeHint().height() - scroll_->sizeHint().height() +
+                        scroll_->widget()->sizeHint().height();
+    const int height = std::min(content, area.height() * 9 / 10);
+    resize(width, height);
+    // The frame, where the platform draws one, rests on the window's bottom edge.
+    const QRect outer = frameGeometry();
+    move(area.center().x() - outer.width() / 2, area.y() + area.height() - outer.height());
 }
 
 void TaskCreationDialog::refresh()
 {
+    dateChip_->setText(QStringLiteral("%1/%2/%3").arg(start_.date().day()).arg(start_.date().month()).arg(start_.date().year()));
     customBox_->setVisible(customDuration_);
     total_->setText(arabic_ ? QStringLiteral("الإجمالي: %1 دقيقة").arg(durationMinutes_)
                             : QStringLiteral("Total: %1 minutes").arg(durationMinutes_));
-    repeat_->setText(periodic_ ? t("Repeat: ON", "تكرار: مفعل") : t("Repeat: OFF", "تكرار: معطل"));
+    // The word above its state, as on the tile.
+    repeat_->setText(t("Repeat", "تكرار") + QLatin1Char('\n') + (periodic_ ? t("ON", "مفعل") : t("OFF", "معطل")));
     repeatBox_->setVisible(periodic_);
     dayRow_->setVisible(frequency_ == QLatin1String("custom_days"));
-    count_->setVisible(!useEndDate_);
+    count_->parentWidget()->setVisible(!useEndDate_);
     rangeBox_->setVisible(useEndDate_);
     const int n = TaskSchedule::calculateOccurrences(start_, endDate_, frequency_);
     willCreate_->setText(arabic_ ? QStringLiteral("سيتم إنشاء %1 مهمة").arg(n) : QStringLiteral("Will create %1 tasks").arg(n));
 }
 
-void TaskCreationDialog::showMessage(const QString& text, const QColor& colour)
+void TaskCreationDialog::showMessage(const QString& text, const QColor& colour, int millis)
 {
     lastMessage_ = text;
-    EnhancedSnackBar::showCustom(this, colour, QIcon(), text);
+    EnhancedSnackBar::showCustom(this, colour, QIcon(), text, {}, {}, std::chrono::milliseconds(millis));
 }
 
 void TaskCreationDialog::setStart(const QDateTime& candidate)
 {
     const QDateTime at(candidate.date(), QTime(candidate.time().hour(), candidate.time().minute()));
     if (at < QDateTime::currentDateTime()) {
-        showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), kFormError);
+        showMessage(t("Please select a future time.", "يرجى اختيار وقت في المستقبل."), kFormError, 2000);
         startEdit_->setDateTime(start_);
         return;
     }
@@ -401,7 +551,12 @@ void TaskCreationDialog::pickAttachments()
     const QStringList paths = QFileDialog::getOpenFileNames(this);
     if (paths.isEmpty()) return;
     try {
-        addAttachments(TaskAttachments::readFiles(paths));
+        const std::vector<AttachmentData> files = TaskAttachments::readFiles(paths);
+        if (files.empty()) return;
+        addAttachments(files);
+        showMessage(arabic_ ? QStringLiteral("تمت إضافة %1 مرفق").arg(files.size())
+                            : QStringLiteral("Added %1 attachment(s)").arg(files.size()),
+                    kFormSuccess, 2000);
     } catch (const std::exception& e) {
         showMessage(t("Error picking files: ", "خطأ في اختيار الملفات: ") + QString::fromUtf8(e.what()), kFormError);
     }
@@ -422,18 +577,38 @@ void TaskCreationDialog::rebuildAttachmentChips()
     }
     layout->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < attachments_.size(); ++i) {
-        auto* chip = new QToolButton;
-        chip->setText(attachments_[i].name + QStringLiteral("  ✕"));
-        chip->setToolTip(attachments_[i].type);
-        chip->setStyleSheet(QStringLiteral("QToolButton{background:#E3F2FD;border-radius:12px;padding:4px 10px;}"));
-        connect(chip, &QToolButton::clicked, this, [this, i] {
+        auto* chip = new QFrame;
+        chip->setObjectName(QStringLiteral("attachmentChip"));
+        chip->setStyleSheet(QStringLiteral("QFrame#attachmentChip{background:rgba(33,150,243,26);border-radius:12px;}"));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setToolTip(attachments_[i].name);
+        auto* h = new QHBoxLayout(chip);
+        h->setContentsMargins(8, 2, 4, 2);
+        h->setSpacing(4);
+        auto* icon = new QLabel;
+        icon->setPixmap(MaterialIcons::pixmap(attachmentIcon(attachments_[i].type), kPrimary, 16));
+        h->addWidget(icon);
+        auto* name = new QLabel;
+        name->setObjectName(QStringLiteral("attachmentName"));
+        name->setText(name->fontMetrics().elidedText(attachments_[i].name, Qt::ElideRight, 80));
+        h->addWidget(name);
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("removeAttachment"));
+        remove->setAutoRaise(true);
+        remove->setIcon(MaterialIcons::icon(MaterialIcons::close, kFormError));
+        remove->setIconSize(QSize(14, 14));
+        connect(remove, &QToolButton::clicked, this, [this, i] {
             attachments_.erase(attachments_.begin() + qsizetype(i));
             rebuildAttachmentChips();
         });
+        h->addWidget(remove);
         layout->addWidget(chip);
     }
     layout->addStretch(1);
-    chips_->setVisible(!attachments_.empty());
+    const bool any = !attachments_.empty();
+    chips_->parentWidget()->parentWidget()->setVisible(any);
+    noAttachments_->setVisible(!any);
+    clip_->setIcon(MaterialIcons::icon(0xe226, any ? kPrimary : kMuted));
 }
 
 Task TaskCreationDialog::baseTask() const
@@ -469,6 +644,12 @@ bool TaskCreationDialog::createTask()
     const bool noTitle = title_->text().trimmed().isEmpty();
     titleError_->setVisible(noTitle);
     if (noTitle) {
+        // Bring the refused field into view and give it the keyboard.
+        auto* toTop = new QPropertyAnimation(scroll_->verticalScrollBar(), "value", this);
+        toTop->setDuration(500);
+        toTop->setEasingCurve(QEasingCurve::InOutCubic);
+        toTop->setEndValue(0);
+        toTop->start(QAbstractAnimation::DeleteWhenStopped);
         title_->setFocus();
         showMessage(t("Please fill in all required fields to create the task.",
                       "يرجى ملء جميع الحقول المطلوبة لإنشاء المهمة."),

@@ -27,6 +27,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -52,6 +53,10 @@ public:
     [[nodiscard]] const QDateTime& selectedDateTime() const { return start_; }
     [[nodiscard]] int durationMinutes() const { return durationMinutes_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     [[nodiscard]] QString t(const char* en, const char* ar) const;
     QWidget* buildHeader();
@@ -60,7 +65,7 @@ private:
     QWidget* buildDetails();
     QWidget* buildFooter();
     void refresh();
-    void showMessage(const QString& text, const QColor& colour);
+    void showMessage(const QString& text, const QColor& colour, int millis = 3000);
     void pickAttachments();
     void rebuildAttachmentChips();
     QWidget* buildAssignees();
@@ -94,6 +99,12 @@ private:
     QLabel* titleError_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     QWidget* chips_ = nullptr;
+    QLabel* noAttachments_ = nullptr;
+    QToolButton* clip_ = nullptr;
+    QLabel* dateChip_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* lists_ = nullptr;
+    QWidget* footer_ = nullptr;
     QDateTimeEdit* startEdit_ = nullptr;
     QComboBox* duration_ = nullptr;
     QWidget* customBox_ = nullptr;

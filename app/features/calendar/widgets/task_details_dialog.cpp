@@ -11,6 +11,7 @@
 
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -79,6 +80,15 @@ QWidget* infoRow(char16_t icon, const QString& label, const QString& value, cons
     texts->addWidget(v);
     h->addLayout(texts, 1);
     return row;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+    return line;
 }
 
 QLabel* heading(char16_t icon, const QString& text)
@@ -209,6 +219,7 @@ QWidget* TaskDetailsDialog::buildBody()
     if (task_.isRecurring)
         v->addWidget(infoRow(0xe040, QStringLiteral("Recurring Task"), TaskDetailsFormat::recurringInfo(task_), kBlue));
     if (!task_.description.isEmpty()) {
+        v->addWidget(divider());
         v->addWidget(heading(0xe889, QStringLiteral("Changes")));
         auto* box = new QLabel(TaskDetailsFormat::sortDescriptionRecords(task_.description));
         box->setObjectName(QStringLiteral("changes"));
@@ -227,6 +238,7 @@ QWidget* TaskDetailsDialog::buildAttachments()
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 8, 0, 0);
+    v->addWidget(divider());
     v->addWidget(heading(0xe226, QStringLiteral("Attachments (%1)").arg(task_.attachmentNames->size())));
     for (int i = 0; i < task_.attachmentNames->size(); ++i) {
         auto* card = new QWidget;

@@ -12,12 +12,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -103,7 +107,7 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     days.assignees().toggleContact(QStringLiteral("c2"));
     days.assignees().toggleContact(QStringLiteral("c1"));
     days.assignees().toggleContact(QStringLiteral("c2"));
-    EXPECT_EQ(field<QToolButton>(days, "contacts")->text(), QStringLiteral("Contacts:  Maya"));
+    EXPECT_EQ(days.assignees().contactCardText(), QStringLiteral("Contacts:  Maya"));
     repeat(days, QStringLiteral("custom_days"), QStringLiteral("2"));
     field<QToolButton>(days, "day5")->setChecked(true);
     field<QToolButton>(days, "day1")->setChecked(true);
@@ -265,4 +269,143 @@ TEST_F(TaskCreationDialogTest, PullingTheGripDownDismisses)
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(100, 200), 300);
     EXPECT_FALSE(pulled.isVisible());
     EXPECT_TRUE(TaskService(*db).getAllTasks().empty());
+}
+
+TEST_F(TaskCreationDialogTest, PanelHeaderAndAttachmentBar)
+{
+    // The header chip reads the start's day without leading zeros.
+    const QDateTime start(QDate(QDate::currentDate().year() + 1, 3, 7), QTime(10, 0));
+    TaskCreationDialog d(*db, start, std::nullopt);
+    EXPECT_EQ(field<QLabel>(d, "dateChip")->text(), QStringLiteral("7/3/%1").arg(start.date().year()));
+    EXPECT_EQ(field<QPlainTextEdit>(d, "description")->placeholderText(),
+              QStringLiteral("Add more details about this task..."));
+
+    // Empty bar shows its line; chips replace it, the name cut past 80 pixels,
+    // and only the close mark removes, the others keeping their order.
+    d.resize(520, 900);
+    d.show();
+    auto* none = field<QLabel>(d, "noAttachments");
+    EXPECT_TRUE(none->isVisible());
+    d.addAttachments({{.name = QStringLiteral("a-very-long-quarterly-report-name.pdf"), .data = QStringLiteral("eA=="),
+                       .type = QStringLiteral("application/pdf")},
+                      {.name = QStringLiteral("b.txt"), .data = QStringLiteral("eA=="), .type = QStringLiteral("text/plain")}});
+    EXPECT_FALSE(none->isVisible());
+    auto names = d.findChildren<QLabel*>(QStringLiteral("attachmentName"));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_LE(names[0]->fontMetrics().horizontalAdvance(names[0]->text()), 80);
+    EXPECT_TRUE(names[0]->text().endsWith(QChar(0x2026)));
+    d.findChildren<QToolButton*>(QStringLiteral("removeAttachment")).at(0)->click();
+    names = d.findChildren<QLabel*>(QStringLiteral("attachmentName"));
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names[0]->text(), QStringLiteral("b.txt"));
+    d.findChildren<QToolButton*>(QStringLiteral("removeAttachment")).at(0)->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return none->isVisible(); }));
+
+    // Only the chosen circle shows the white check mark; a click moves it.
+    const auto dots = d.findChildren<QToolButton*>(QStringLiteral("colour"));
+    ASSERT_EQ(dots.size(), 8);
+    const auto marked = [](QToolButton* dot) {
+        const QImage image = dot->grab().toImage();
+        int white = 0;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+                white += QColor(image.pixel(x, y)).lightness() > 230 ? 1 : 0;
+        return white > 10;
+    };
+    EXPECT_TRUE(marked(dots[0]));
+    EXPECT_FALSE(marked(dots[1]));
+    dots[1]->click();
+    EXPECT_FALSE(marked(dots[0]));
+    EXPECT_TRUE(marked(dots[1]));
+
+    // Shown over a window: bottom centre, 520 wide past 600, else the window's width.
+    struct Case {
+        int windowWidth;
+        int panelWidth;
+    };
+    for (const Case c : {Case{1000, 520}, Case{560, 560}}) {
+        QWidget window;
+        window.setGeometry(40, 40, c.windowWidth, 700);
+        window.show();
+        TaskCreationDialog panel(*db, start, std::nullopt, &window);
+        panel.show();
+        EXPECT_EQ(panel.width(), c.panelWidth) << c.windowWidth;
+        EXPECT_LE(panel.height(), 630) << c.windowWidth;
+        EXPECT_EQ(panel.frameGeometry().bottom(), window.geometry().bottom()) << c.windowWidth;
+        EXPECT_LE(std::abs(panel.frameGeometry().center().x() - window.geometry().center().x()), 1) << c.windowWidth;
+    }
+}
+
+TEST_F(TaskCreationDialogTest, LayoutFollowsTheWidthAndARefusedTitleComesBack)
+{
+    // Lists side by side from 400 pixels; footer in one row from 300, else
+    // "Create Task" above "Cancel".
+    struct Case {
+        int width;
+        bool listsInRow;
+        bool footerInRow;
+    };
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    d.show();
+    auto* priority = field<QComboBox>(d, "priority");
+    auto* category = field<QComboBox>(d, "category");
+    auto* cancel = field<QPushButton>(d, "cancel");
+    auto* create = field<QPushButton>(d, "create");
+    for (const Case c : {Case{560, true, true}, Case{420, false, true}, Case{280, false, false}}) {
+        d.resize(c.width, 900);
+        const auto y = [](QWidget* w) { return w->mapTo(w->window(), w->rect().center()).y(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return (y(priority) == y(category)) == c.listsInRow && (y(cancel) == y(create)) == c.footerInRow;
+        })) << c.width;
+        if (c.footerInRow) {
+            EXPECT_NEAR(create->width(), 2 * cancel->width(), 12) << c.width;
+        } else {
+            EXPECT_LT(y(create), y(cancel)) << c.width;
+            EXPECT_EQ(create->width(), cancel->width()) << c.width;
+        }
+        if (!c.listsInRow) {
+            EXPECT_LT(y(priority), y(category)) << c.width;
+        }
+    }
+
+    // A blank title at the bottom of a short panel: the form returns to the top.
+    d.resize(420, 360);
+    auto* bar = d.findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(d.createTask());
+    EXPECT_TRUE(field<QLabel>(d, "titleError")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 5000));
+    EXPECT_EQ(d.focusWidget(), field<QLineEdit>(d, "title"));
+    EXPECT_EQ(stored(), 0);
+}
+
+TEST_F(TaskCreationDialogTest, ScheduleCaptionsInBothLanguages)
+{
+    struct Case {
+        const char* locale;
+        QStringList captions;
+        QString repeatOn;
+    };
+    const Case cases[] = {
+        {"en", {"Duration", "Repeat Settings", "Frequency", "Select Days", "Number of Occurrences", "Priority", "Category", "Color"}, "Repeat\nON"},
+        {"ar", {"المدة", "إعدادات التكرار", "التكرار", "اختر الأيام", "عدد التكرارات", "الأولوية", "الفئة", "اللون"}, "تكرار\nمفعل"},
+    };
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+        repeat(d, QStringLiteral("custom_days"), QStringLiteral("3"));
+        d.resize(520, 900);
+        d.show();
+        QStringList shown;
+        for (QLabel* label : d.findChildren<QLabel*>())
+            if (label->isVisible()) shown << label->text();
+        for (const QString& caption : c.captions) EXPECT_TRUE(shown.contains(caption)) << c.locale << " " << caption.toStdString();
+        EXPECT_EQ(field<QCheckBox>(d, "repeat")->text(), c.repeatOn) << c.locale;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        test::grabToPng(&d, QStringLiteral("task_creation_repeat_%1").arg(QString::fromLatin1(c.locale)));
+        // Date Range hides the count and its caption.
+        field<QRadioButton>(d, "dateRange")->setChecked(true);
+        EXPECT_FALSE(field<QLineEdit>(d, "count")->isVisible()) << c.locale;
+    }
 }

@@ -8,6 +8,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -75,6 +76,8 @@ TEST_F(TaskDetailsDialogTest, ShowsTheTaskAndRunsItsActions)
     ASSERT_NE(dialog.findChild<TaskAssigneePill*>(), nullptr);
     EXPECT_EQ(dialog.findChild<TaskAssigneePill*>()->label(), QStringLiteral("Maya Haddad"));
     EXPECT_TRUE(label(dialog, QStringLiteral("changes")).startsWith(QStringLiteral("Call the supplier\n\n")));
+    // The changes and the attachments each open under a divider.
+    EXPECT_EQ(dialog.findChildren<QFrame*>(QStringLiteral("divider")).size(), 2);
     EXPECT_EQ(actions(dialog), QStringList({QStringLiteral("Cancel Task"), QStringLiteral("Postpone Task"),
                                             QStringLiteral("Delete Task"), QStringLiteral("Mark Complete")}));
 
