@@ -120,6 +120,34 @@ TEST_F(KitchenDisplayPageTest, CardsOfferTheButtonsOfTheirStatus)
     EXPECT_EQ(kitchen_text::badge(QStringLiteral("cancelled")), QStringLiteral("cancelled"));
 }
 
+TEST_F(KitchenDisplayPageTest, CustomerNamesAreCutOnlyWhenTheRowIsFull)
+{
+    const QString longName(60, QLatin1Char('W'));
+    const struct {
+        QString name;
+        std::optional<QString> table;
+        const char* status;
+        bool multiSelect;
+        bool whole;
+    } cases[] = {
+        {QStringLiteral("Walk-in Customer"), std::nullopt, "preparing", false, true},
+        {QStringLiteral("Walk-in Customer"), std::nullopt, "preparing", true, true},
+        {QStringLiteral("Rana Haddad"), QStringLiteral("T4"), "new", false, true},
+        {longName, QStringLiteral("T4"), "new", false, false},
+    };
+    for (const auto& c : cases) {
+        KitchenOrder order;
+        order.id = 12;
+        order.status = QString::fromLatin1(c.status);
+        order.tableName = c.table;
+        order.customerName = c.name;
+        const QString shown =
+            KitchenOrderCardDelegate::shownCustomerName(order, c.multiSelect, KitchenOrderCardDelegate::kCardWidth);
+        if (c.whole) EXPECT_EQ(shown.toStdString(), c.name.toStdString()) << c.multiSelect;
+        else EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && shown.size() < c.name.size()) << shown.toStdString();
+    }
+}
+
 TEST_F(KitchenDisplayPageTest, ACardButtonWritesTheStatus)
 {
     addKitchen();
