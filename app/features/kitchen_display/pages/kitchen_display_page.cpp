@@ -179,6 +179,7 @@ QWidget* KitchenDisplayPage::buildContent()
     connect(list_, &KitchenOrderListView::actionRequested, this,
             [this](qint64 id, const QString& status) { controller_->setStatus(id, status); });
     connect(list_, &KitchenOrderListView::reorderRequested, controller_, &KitchenBoardController::onReorder);
+    connect(list_, &KitchenOrderListView::refreshRequested, controller_, [this] { controller_->load(); });
     return stack_;
 }
 

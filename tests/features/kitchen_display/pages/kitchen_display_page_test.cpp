@@ -189,6 +189,50 @@ TEST_F(KitchenDisplayPageTest, LongPressSelectsAndTapsToggle)
     EXPECT_FALSE(page->controller().isMultiSelectMode());
 }
 
+TEST_F(KitchenDisplayPageTest, PullingTheBoardDownReloadsIt)
+{
+    addKitchen();
+    openPage();
+    const struct {
+        const char* what;
+        Hit from;
+        int pull;
+        bool reloads;
+    } cases[] = {
+        {"a full pull from a card", Hit::card, KitchenOrderListView::kPullDistance + 20, true},
+        {"a short pull", Hit::card, KitchenOrderListView::kPullDistance / 2, false},
+        {"a drag by the handle", Hit::handle, KitchenOrderListView::kPullDistance + 20, false},
+    };
+    for (const auto& c : cases) {
+        bool sawLoading = false;
+        const auto watch = QObject::connect(&page->controller(), &KitchenBoardController::changed, page.get(),
+                                   [&] { sawLoading = sawLoading || page->controller().isLoading(); });
+        const auto start = pointOf(3, c.from);
+        ASSERT_TRUE(start) << c.what;
+        const QPoint end = *start + QPoint(0, c.pull);
+        QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, *start);
+        QMouseEvent move(QEvent::MouseMove, end, list()->viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(list()->viewport(), &move);
+        QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, end);
+        if (c.reloads) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sawLoading && !page->controller().isLoading(); })) << c.what;
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(sawLoading) << c.what;
+        }
+        EXPECT_FALSE(page->controller().isMultiSelectMode()) << c.what;
+        QObject::disconnect(watch);
+    }
+    // The keyboard's refresh key does the same.
+    bool sawLoading = false;
+    QObject::connect(&page->controller(), &KitchenBoardController::changed, page.get(),
+            [&] { sawLoading = sawLoading || page->controller().isLoading(); });
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sawLoading; }));
+}
+
 TEST_F(KitchenDisplayPageTest, DraggingAHandlePlacesTheCard)
 {
     addKitchen();
