@@ -108,6 +108,8 @@ QWidget* KitchenDisplayPage::buildHeader()
     selectionButton_ = headerButton(kChecklistIcon, QStringLiteral("selection"));
     selectionButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     selectionButton_->setIconSize(QSize(18, 18));
+    // A radius above half the height is drawn square: the height is fixed so the ends stay round.
+    selectionButton_->setFixedHeight(28);
     selectionButton_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 14px;"
                                                    " padding: 2px 10px; }"));
     connect(selectionButton_, &QToolButton::clicked, this, [this] {
@@ -179,6 +181,7 @@ QWidget* KitchenDisplayPage::buildContent()
     connect(list_, &KitchenOrderListView::actionRequested, this,
             [this](qint64 id, const QString& status) { controller_->setStatus(id, status); });
     connect(list_, &KitchenOrderListView::reorderRequested, controller_, &KitchenBoardController::onReorder);
+    connect(list_, &KitchenOrderListView::refreshRequested, controller_, [this] { controller_->load(); });
     return stack_;
 }
 

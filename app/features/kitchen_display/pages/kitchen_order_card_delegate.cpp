@@ -57,6 +57,8 @@ QColor actionColor(KitchenOrderCardDelegate::Hit hit)
     return AppTheme::current().scheme.primary;
 }
 
+QRect customerTextRect(const QRect& pill) { return pill.adjusted(26, 0, -8, 0); }
+
 // Rectangles of the card's parts, left to right within a card at (0, 0).
 struct CardLayout {
     QRect handle, checkBox, number, table, customer, badge, time;
@@ -83,7 +85,8 @@ struct CardLayout {
             x = table.right() + 6;
         }
         if (order.customerName && !order.customerName->isEmpty()) {
-            const int wanted = small.horizontalAdvance(*order.customerName) + 34;
+            // Icon and padding, plus slack: the rounded advance can be a pixel short of the painted text.
+            const int wanted = small.horizontalAdvance(*order.customerName) + 40;
             customer = QRect(x, kPad + 5, std::max(0, std::min(wanted, badge.left() - 8 - x)), 22);
         }
         time = QRect(kPad, kPad + kHeaderRow, width - 2 * kPad, kTimeRow);
@@ -100,6 +103,14 @@ struct CardLayout {
 };
 
 }  // namespace
+
+QString KitchenOrderCardDelegate::shownCustomerName(const KitchenOrder& order, bool multiSelect, int cardWidth)
+{
+    const CardLayout layout(order, multiSelect, cardWidth, cardHeight(order, multiSelect));
+    if (layout.customer.width() <= 30) return {};
+    return QFontMetrics(font(12, QFont::Medium))
+        .elidedText(*order.customerName, Qt::ElideRight, customerTextRect(layout.customer).width());
+}
 
 QList<KitchenOrderCardDelegate::Hit> KitchenOrderCardDelegate::actionsFor(const QString& status)
 {
@@ -224,7 +235,7 @@ void KitchenOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     if (layout.customer.width() > 30) {
         cp.pill(layout.customer, alpha(onSurface, 0.06));
         cp.icon(QRect(layout.customer.left() + 6, layout.customer.top() + 3, 16, 16), MaterialIcons::person, secondary);
-        cp.text(layout.customer.adjusted(26, 0, -8, 0), *order.customerName, font(12, QFont::Medium), onSurface);
+        cp.text(customerTextRect(layout.customer), *order.customerName, font(12, QFont::Medium), onSurface);
     }
     const QColor statusColor = kitchen_text::statusColor(order.status);
     cp.pill(layout.badge, alpha(statusColor, 0.15));

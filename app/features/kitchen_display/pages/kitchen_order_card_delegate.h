@@ -25,6 +25,8 @@ public:
                               Qt::LayoutDirection direction) const;
     // The card's height for `order`.
     [[nodiscard]] static int cardHeight(const KitchenOrder& order, bool multiSelect);
+    // The customer name as the card paints it in its pill (elided when the row is short of room).
+    [[nodiscard]] static QString shownCustomerName(const KitchenOrder& order, bool multiSelect, int cardWidth);
     // The action buttons a status offers outside selection mode, in order from the end.
     [[nodiscard]] static QList<Hit> actionsFor(const QString& status);
 };

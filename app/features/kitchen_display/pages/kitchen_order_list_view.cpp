@@ -2,8 +2,10 @@
 
 #include "app/theme/app_theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace orvo {
 
@@ -32,6 +34,11 @@ KitchenOrderListView::KitchenOrderListView(QWidget* parent) : QListView(parent),
 
 qint64 KitchenOrderListView::idAt(int row) const { return model()->index(row, 0).data(Qt::UserRole).toLongLong(); }
 
+int KitchenOrderListView::pullLength(const QPoint& pos) const
+{
+    return pulling_ ? std::max(0, pos.y() - pressPos_.y()) : 0;
+}
+
 int KitchenOrderListView::dropIndexAt(const QPoint& point) const
 {
     const QModelIndex index = indexAt(point);
@@ -48,10 +55,13 @@ void KitchenOrderListView::mousePressEvent(QMouseEvent* event)
     pressed_ = indexAt(pos);
     pressPos_ = pos;
     longPressed_ = false;
+    pulled_ = 0;
+    pulling_ = event->button() == Qt::LeftButton && verticalScrollBar()->value() == verticalScrollBar()->minimum();
     pressedHit_ = pressed_.isValid() ? delegate_->hitTest(pressed_, visualRect(pressed_), pos, layoutDirection())
                                      : Hit::none;
     if (event->button() != Qt::LeftButton || !pressed_.isValid()) return;
     if (pressedHit_ == Hit::handle) {
+        pulling_ = false;
         dragRow_ = pressed_.row();
         dropIndex_ = -1;
         viewport()->setCursor(Qt::ClosedHandCursor);
@@ -69,6 +79,10 @@ void KitchenOrderListView::mouseMoveEvent(QMouseEvent* event)
     } else if ((pos - pressPos_).manhattanLength() > 12) {
         longPress_.stop();
     }
+    if (pulling_ && pullLength(pos) != pulled_) {
+        pulled_ = pullLength(pos);
+        viewport()->update();
+    }
 }
 
 void KitchenOrderListView::mouseReleaseEvent(QMouseEvent* event)
@@ -85,6 +99,14 @@ void KitchenOrderListView::mouseReleaseEvent(QMouseEvent* event)
         if (to != from && to != from + 1) emit reorderRequested(from, to);
         return;
     }
+    const bool pulled = pullLength(pos) >= kPullDistance;
+    pulling_ = false;
+    if (pulled_ > 0) viewport()->update();
+    pulled_ = 0;
+    if (pulled) {
+        emit refreshRequested();
+        return;
+    }
     if (longPressed_ || !pressed_.isValid() || indexAt(pos) != pressed_) return;
     const qint64 id = idAt(pressed_.row());
     switch (delegate_->hitTest(pressed_, visualRect(pressed_), pos, layoutDirection())) {
@@ -97,9 +119,26 @@ void KitchenOrderListView::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void KitchenOrderListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        emit refreshRequested();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void KitchenOrderListView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
+    if (pulled_ > 0) {
+        // How far the pull has gone: a bar across the top that is full when letting go reloads.
+        QPainter painter(viewport());
+        const int full = viewport()->width();
+        const int shown = full * std::min(pulled_, kPullDistance) / kPullDistance;
+        painter.fillRect(QStyle::visualRect(layoutDirection(), viewport()->rect(), QRect(0, 0, shown, 3)),
+                         AppTheme::current().scheme.primary);
+    }
     if (dragRow_ < 0 || dropIndex_ < 0) return;
     // Where the dragged card will land: a bar at the leading edge of the card it goes before.
     const int rows = model()->rowCount();

@@ -1,6 +1,7 @@
 // The cards in rows that wrap to the board's width. A card is dragged by its
 // handle and dropped between others; a tap, a long press and the card's
-// buttons are reported as signals with the order id. UI thread; owned by the page.
+// buttons are reported as signals with the order id; pulling the list down
+// from its top asks for a reload. UI thread; owned by the page.
 #pragma once
 
 #include "app/features/kitchen_display/pages/kitchen_order_card_delegate.h"
@@ -14,6 +15,8 @@ class KitchenOrderListView : public QListView {
     Q_OBJECT
 public:
     static constexpr int kLongPressMs = 500;
+    // How far the board is pulled down from its top before letting go reloads it.
+    static constexpr int kPullDistance = 80;
 
     explicit KitchenOrderListView(QWidget* parent = nullptr);
 
@@ -25,15 +28,19 @@ signals:
     void cardLongPressed(qint64 orderId);
     void actionRequested(qint64 orderId, const QString& status);
     void reorderRequested(int oldIndex, int newIndex);
+    // Pulled down from the top and let go, or the refresh key.
+    void refreshRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     [[nodiscard]] qint64 idAt(int row) const;
+    [[nodiscard]] int pullLength(const QPoint& pos) const;
 
     KitchenOrderCardDelegate* delegate_;
     QTimer longPress_;
@@ -41,6 +48,8 @@ private:
     KitchenOrderCardDelegate::Hit pressedHit_ = KitchenOrderCardDelegate::Hit::none;
     QPoint pressPos_;
     bool longPressed_ = false;
+    bool pulling_ = false;  // a press that started with the list at its top
+    int pulled_ = 0;
     int dragRow_ = -1;
     int dropIndex_ = -1;
 };

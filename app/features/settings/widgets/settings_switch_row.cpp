@@ -1,5 +1,6 @@
 #include "app/features/settings/widgets/settings_switch_row.h"
 
+#include "app/features/sync_screens/widgets/toggle_switch.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/text_look.h"
 
@@ -11,7 +12,7 @@
 namespace orvo {
 
 SettingsSwitchRow::SettingsSwitchRow(const QString& title, const QString& description, bool value, QWidget* parent)
-    : QWidget(parent), title_(title), switch_(new QCheckBox(this))
+    : QWidget(parent), title_(title), switch_(new ToggleSwitch(this))
 {
     const ThemeData& theme = AppTheme::current();
     setObjectName(QStringLiteral("settingsSwitchRow"));

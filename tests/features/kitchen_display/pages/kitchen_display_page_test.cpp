@@ -120,6 +120,34 @@ TEST_F(KitchenDisplayPageTest, CardsOfferTheButtonsOfTheirStatus)
     EXPECT_EQ(kitchen_text::badge(QStringLiteral("cancelled")), QStringLiteral("cancelled"));
 }
 
+TEST_F(KitchenDisplayPageTest, CustomerNamesAreCutOnlyWhenTheRowIsFull)
+{
+    const QString longName(60, QLatin1Char('W'));
+    const struct {
+        QString name;
+        std::optional<QString> table;
+        const char* status;
+        bool multiSelect;
+        bool whole;
+    } cases[] = {
+        {QStringLiteral("Walk-in Customer"), std::nullopt, "preparing", false, true},
+        {QStringLiteral("Walk-in Customer"), std::nullopt, "preparing", true, true},
+        {QStringLiteral("Rana Haddad"), QStringLiteral("T4"), "new", false, true},
+        {longName, QStringLiteral("T4"), "new", false, false},
+    };
+    for (const auto& c : cases) {
+        KitchenOrder order;
+        order.id = 12;
+        order.status = QString::fromLatin1(c.status);
+        order.tableName = c.table;
+        order.customerName = c.name;
+        const QString shown =
+            KitchenOrderCardDelegate::shownCustomerName(order, c.multiSelect, KitchenOrderCardDelegate::kCardWidth);
+        if (c.whole) EXPECT_EQ(shown.toStdString(), c.name.toStdString()) << c.multiSelect;
+        else EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && shown.size() < c.name.size()) << shown.toStdString();
+    }
+}
+
 TEST_F(KitchenDisplayPageTest, ACardButtonWritesTheStatus)
 {
     addKitchen();
@@ -159,6 +187,50 @@ TEST_F(KitchenDisplayPageTest, LongPressSelectsAndTapsToggle)
     EXPECT_EQ(statusOf(ids[0]), QStringLiteral("ready"));
     EXPECT_EQ(statusOf(ids[1]), QStringLiteral("ready"));
     EXPECT_FALSE(page->controller().isMultiSelectMode());
+}
+
+TEST_F(KitchenDisplayPageTest, PullingTheBoardDownReloadsIt)
+{
+    addKitchen();
+    openPage();
+    const struct {
+        const char* what;
+        Hit from;
+        int pull;
+        bool reloads;
+    } cases[] = {
+        {"a full pull from a card", Hit::card, KitchenOrderListView::kPullDistance + 20, true},
+        {"a short pull", Hit::card, KitchenOrderListView::kPullDistance / 2, false},
+        {"a drag by the handle", Hit::handle, KitchenOrderListView::kPullDistance + 20, false},
+    };
+    for (const auto& c : cases) {
+        bool sawLoading = false;
+        const auto watch = QObject::connect(&page->controller(), &KitchenBoardController::changed, page.get(),
+                                   [&] { sawLoading = sawLoading || page->controller().isLoading(); });
+        const auto start = pointOf(3, c.from);
+        ASSERT_TRUE(start) << c.what;
+        const QPoint end = *start + QPoint(0, c.pull);
+        QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, *start);
+        QMouseEvent move(QEvent::MouseMove, end, list()->viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QCoreApplication::sendEvent(list()->viewport(), &move);
+        QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, end);
+        if (c.reloads) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sawLoading && !page->controller().isLoading(); })) << c.what;
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(sawLoading) << c.what;
+        }
+        EXPECT_FALSE(page->controller().isMultiSelectMode()) << c.what;
+        QObject::disconnect(watch);
+    }
+    // The keyboard's refresh key does the same.
+    bool sawLoading = false;
+    QObject::connect(&page->controller(), &KitchenBoardController::changed, page.get(),
+            [&] { sawLoading = sawLoading || page->controller().isLoading(); });
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sawLoading; }));
 }
 
 TEST_F(KitchenDisplayPageTest, DraggingAHandlePlacesTheCard)
