@@ -591,6 +591,7 @@ void CartSidebar::showOrderTypeMenu()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - 180 : r.left(), r.bottom() + 4));
     menu->popup(at);
+    AppLogger::i(QStringLiteral("Order type menu shown"));
 }
 
 void CartSidebar::showSessionMenu()
