@@ -14,10 +14,12 @@
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,10 +47,17 @@ class TillDayJourney : public ::testing::Test {
 protected:
     bool type(const QString& text, int delayMs = 40) { return orvo::test::typeKeys(x_, text, delayMs); }
     bool key(const QString& k) { return orvo::test::pressKey(x_, k); }
+    // The window titled `title` focused; a window still being mapped may
+    // refuse the focus at first, so it is asked again until the guard time.
     bool focus(const QString& title)
     {
-        const auto window = x_.findWindow(title);
-        return window && x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window});
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const auto window = x_.findWindow(title, int(deadline.remainingTime()));
+            if (!window) return false;
+            if (x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window}, 5000)) return true;
+        }
+        return false;
     }
     // The first visible window whose title starts with `prefix`, focused; its title.
     std::optional<QString> focusStartingWith(const QString& prefix)
@@ -90,6 +99,8 @@ protected:
     // The cart's session chip: the first button of the cart's header row,
     // left of the customer field; its place is fixed for a window of this size.
     static QPoint sessionChip() { return {87, 120}; }
+    // The order type chip at the end of that row.
+    static QPoint orderTypeChip() { return {343, 120}; }
     // Ctrl+K, `text` typed, its answer awaited, Return; empty when done.
     QString ask(OrvoRun& run, const QString& text)
     {
@@ -151,6 +162,9 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
         ASSERT_TRUE(focus(QStringLiteral("orvo")));
         ASSERT_TRUE(orvo::test::typeSignIn(x_, QStringLiteral("cashier"), kPassword));
         ASSERT_TRUE(first.waitForLine(kHomeShown, kLoginShown, 120000)) << first.output().toStdString();
+        // The first sync over: the settings edited below are newer than the server's.
+        ASSERT_TRUE(first.waitForLineCount(QStringLiteral("Broadcasting sync completion: settings"), 1, 120000))
+            << first.output().right(4000).toStdString();
         first.kill();
     }
     const QString file = orvo::test::signedInBusinessFile(installation);
@@ -158,12 +172,15 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     // One tea at 4.00, 10 % tax added; cash and card taken.
     const QString seeded = orvo::test::sqliteAnswer(file, QStringLiteral(
         "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) "
-        "VALUES ('p-tea', '%1', 'Day Tea', 4.0, 1.5, 50, 50);"
+        "VALUES ('5b0c2f3e-7a41-4c8e-9d8a-2f6b1c0e4a11', '%1', 'Day Tea', 4.0, 1.5, 50, 50);"
         "DELETE FROM schema_features WHERE feature_name = 'pos';"
         "INSERT INTO schema_features (feature_name, is_enabled) VALUES ('pos', 1);"
         "INSERT OR IGNORE INTO settings (id) VALUES (1);"
         "UPDATE settings SET company_name = 'Day Shop', tax_percentage = 10, show_taxes = 1, tax_included = 0, "
-        "require_pos_session_before_selling = 0, payment_methods = '[\"Cash\",\"Card\"]';"
+        "require_pos_session_before_selling = 0, enable_pos_returns = 1, allow_unreferenced_returns = 1, "
+        "payment_methods = '[\"Cash\",\"Card\"]', "
+        // An edit of this device's, newer than the server's copy: the start's sync keeps it.
+        "updated_at = CAST(strftime('%s', 'now') AS INTEGER), is_pushed = 0;"
         "SELECT COUNT(*) FROM products;").arg(kBarcode));
     ASSERT_EQ(seeded, QStringLiteral("1")) << seeded.toStdString();
 
@@ -237,15 +254,48 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(run->waitForLineCount(kCompleted, 2)) << run->output().right(4000).toStdString();
 
+    // The cash sale back: the order type's menu, its last entry; the search
+    // finds the sale by its receipt's number; one tea refunded in cash.
+    const QString cashNumber = answer("SELECT order_number FROM invoices ORDER BY id LIMIT 1");
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    ASSERT_FALSE(settled(*run).isNull());
+    ASSERT_TRUE(click(orderTypeChip()));
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 1)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(key(QStringLiteral("Up")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_type_menu"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Search Original Invoice")))
+        << "no return search; settings " << answer("SELECT enable_pos_returns, is_pushed, updated_at FROM settings").toStdString()
+        << "\n" << run->output().toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Return search loaded"), 1)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(type(cashNumber, 5));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_return_search"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Return / Refund"))) << "the receipt's number found no sale";
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refund"));
+    // From the return type: its second choice, the line's minus and plus; one tea.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(key(QStringLiteral("Tab")));
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refund_one"));
+    // Refunded in cash, the method offered first: Return creates it.
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
+        return answer("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesReturn'") == QStringLiteral("1");
+    })) << "no return stored";
+    // Its receipt, printed as the return is made.
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 3; }, 120000))
+        << "no refund receipt printed";
+
     // The close: the chip's menu, its last entry; counted as expected, the summary printed.
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refunded"));
     ASSERT_FALSE(settled(*run).isNull());
     ASSERT_TRUE(click(sessionChip()));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_menu"));
     ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Session menu shown"), 1)) << run->output().right(4000).toStdString();
     ASSERT_TRUE(key(QStringLiteral("Up")) && key(QStringLiteral("Return")));
     ASSERT_TRUE(focus(QStringLiteral("Close Session"))) << "no close dialog";
-    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("63.80")));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("59.40")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_close"));
     // Back from the count: the close button, then the print button.
     ASSERT_TRUE(key(QStringLiteral("shift+Tab")) && key(QStringLiteral("shift+Tab")) && key(QStringLiteral("space")));
@@ -253,7 +303,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(focusStartingWith(QStringLiteral("session-summary-"))) << "no print dialog";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_print"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 3; }, 120000))
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 4; }, 120000))
         << "the summary never printed: " << printing.receiptJobs().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(focus(QStringLiteral("Close Session")));
     ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
@@ -264,32 +314,41 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
     run.reset();
 
-    // What the program stored, read after it quit.
+    // What the program stored, read after it quit: the two sales and the refund.
     const QStringList numbers = answer("SELECT order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
-    ASSERT_EQ(numbers.size(), 2) << numbers.join(QLatin1Char(' ')).toStdString();
-    EXPECT_NE(numbers.at(0), numbers.at(1)) << "one number for one document";
+    ASSERT_EQ(numbers.size(), 3) << numbers.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 3) << "one number for one document";
+    EXPECT_EQ(numbers.at(0), cashNumber);
     EXPECT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE pos_session_id = (SELECT id FROM pos_sessions)"),
-              QStringLiteral("2"))
-        << "both sales belong to the drawer opened before Contacts";
-    EXPECT_EQ(answer("SELECT printf('%.2f %.2f %s %s', total, amount_paid, payment_method, payment_status) "
+              QStringLiteral("3"))
+        << "the sales and the refund belong to the drawer opened before Contacts";
+    EXPECT_EQ(answer("SELECT printf('%s %.2f %.2f %s %s', order_type, total, amount_paid, payment_method, payment_status) "
                      "FROM invoices ORDER BY id"),
-              QStringLiteral("8.80 8.80 Cash paid\n13.20 5.00 Cash partiallyPaid"));
+              QStringLiteral("posOrder 8.80 8.80 Cash paid\nposOrder 13.20 5.00 Cash partiallyPaid\n"
+                             "salesReturn 4.40 4.40 Cash paid"));
+    EXPECT_EQ(answer("SELECT original_invoice_id = (SELECT MIN(id) FROM invoices) FROM invoices WHERE order_type = 'salesReturn'"),
+              QStringLiteral("1"))
+        << "the refund is against the sale its number found";
+    EXPECT_EQ(answer("SELECT stock_qty FROM products"), QStringLiteral("46")) << "50 - 2 - 3 + 1 back";
     EXPECT_EQ(session, answer("SELECT id FROM pos_sessions"));
     EXPECT_EQ(answer("SELECT printf('%.2f %.2f', expected_closing_balance, actual_closing_balance) FROM pos_sessions"),
-              QStringLiteral("63.80 63.80"))
-        << "float 50 + cash taken 8.80 + 5.00";
+              QStringLiteral("59.40 59.40"))
+        << "float 50 + cash taken 8.80 + 5.00 - cash refunded 4.40";
     EXPECT_TRUE(partTitle->endsWith(numbers.at(1))) << "the part payment is titled " << partTitle->toStdString();
 
-    // Printed: each sale's receipt under its own number, then the summary.
+    // Printed: each sale's receipt under its own number, the refund's, then the summary.
     const QStringList jobs = printing.receiptJobs();
-    ASSERT_EQ(jobs.size(), 3) << jobs.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(jobs.size(), 4) << jobs.join(QLatin1Char(' ')).toStdString();
     const QString cash = pdfText(jobs.at(0));
     EXPECT_TRUE(cash.contains(numbers.at(0)) && cash.contains(QStringLiteral("$8.80"))) << cash.toStdString();
     EXPECT_FALSE(cash.contains(numbers.at(1))) << cash.toStdString();
     const QString part = pdfText(jobs.at(1));
     EXPECT_TRUE(part.contains(numbers.at(1)) && part.contains(QStringLiteral("$13.20"))) << part.toStdString();
-    const QString summary = pdfText(jobs.at(2));
-    for (const char* figure : {"Opening balance: $50.00", "Expected closing balance: $63.80", "Actual closing balance: $63.80"})
+    const QString refund = pdfText(jobs.at(2));
+    EXPECT_TRUE(refund.contains(numbers.at(2)) && refund.contains(QStringLiteral("4.40"))) << refund.toStdString();
+    const QString summary = pdfText(jobs.at(3));
+    for (const char* figure : {"Opening balance: $50.00", "Cash refunds: $4.40", "Expected closing balance: $59.40",
+                               "Actual closing balance: $59.40"})
         EXPECT_TRUE(summary.contains(QString::fromLatin1(figure))) << figure << " in\n" << summary.toStdString();
 }
 
