@@ -265,8 +265,8 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_type_menu"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(focus(QStringLiteral("Search Original Invoice")))
-        << "no return search; settings " << answer("SELECT enable_pos_returns, is_pushed, updated_at FROM settings").toStdString()
-        << "\n" << run->output().toStdString();
+        << "no return search; returns on: " << answer("SELECT enable_pos_returns FROM settings").toStdString() << "\n"
+        << run->output().right(4000).toStdString();
     ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Return search loaded"), 1)) << run->output().right(4000).toStdString();
     ASSERT_TRUE(type(cashNumber, 5));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_return_search"));
