@@ -55,7 +55,9 @@ void printRefundReceipt(const QPointer<QWidget>& owner, qint64 returnId)
         const auto stored = DataService(db).documentReader().loadInvoiceWithPayments(returnId);
         if (!stored) return;
         const QString number = stored->number();
-        ReceiptService::printReceipt(InvoiceDetailsPage::receiptFor(*stored, DataService(db).settings().loadSettings()))
+        // Never a print dialog in the middle of a refund: only where a printer is found.
+        ReceiptService::printReceiptWithoutAsking(
+            InvoiceDetailsPage::receiptFor(*stored, DataService(db).settings().loadSettings()))
             .then(qApp, [owner, number](bool printed) {
                 if (printed) AppLogger::i(QStringLiteral("Refund receipt printed for ") + number);
                 if (printed && owner)
