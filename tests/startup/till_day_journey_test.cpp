@@ -112,6 +112,9 @@ protected:
     static QPoint sessionChip() { return {87, 120}; }
     // The order type chip at the end of that row.
     static QPoint orderTypeChip() { return {343, 120}; }
+    // The last entries of the menus the two chips open below themselves.
+    static QPoint closeSessionEntry() { return {136, 231}; }
+    static QPoint returnEntry() { return {385, 297}; }
     // Ctrl+K, `text` typed, its answer awaited, Return; empty when done.
     QString ask(OrvoRun& run, const QString& text)
     {
@@ -271,9 +274,8 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
     ASSERT_TRUE(clickAndSeeChange(*run, orderTypeChip()));
     ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 1)) << run->output().right(4000).toStdString();
-    ASSERT_TRUE(key(QStringLiteral("Up")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_type_menu"));
-    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(click(returnEntry()));
     ASSERT_TRUE(focus(QStringLiteral("Search Original Invoice")))
         << "no return search; returns on: " << answer("SELECT enable_pos_returns FROM settings").toStdString() << "\n"
         << run->output().right(4000).toStdString();
@@ -302,7 +304,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(clickAndSeeChange(*run, sessionChip()));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_menu"));
     ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Session menu shown"), 1)) << run->output().right(4000).toStdString();
-    ASSERT_TRUE(key(QStringLiteral("Up")) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(click(closeSessionEntry()));
     ASSERT_TRUE(focus(QStringLiteral("Close Session"))) << "no close dialog";
     ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("59.40")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_close"));
