@@ -5,15 +5,22 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/settings_data_service.h"
 #include "app/features/core/feature_manager.h"
+#include "app/data/data_service.h"
+#include "app/data/data_service/document_reader.h"
+#include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/cash_session_service.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/features/pos/widgets/till_text.h"
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/routes.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/navigator.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace orvo {
@@ -40,6 +47,33 @@ std::optional<Contact> pickReturnCustomer(QWidget* parent, const std::vector<Con
     return dialog.contact();
 }
 
+// A return made at the till prints its receipt, as a sale does at completion.
+void printRefundReceipt(const QPointer<QWidget>& owner, qint64 returnId)
+{
+    try {
+        AppDatabase& db = AppDatabase::getInstance();
+        const auto stored = DataService(db).documentReader().loadInvoiceWithPayments(returnId);
+        if (!stored) return;
+        const QString number = stored->number();
+        // Never a print dialog in the middle of a refund: only where a printer is found.
+        ReceiptService::printReceiptWithoutAsking(
+            InvoiceDetailsPage::receiptFor(*stored, DataService(db).settings().loadSettings()))
+            .then(qApp, [owner, number](bool printed) {
+                if (printed) AppLogger::i(QStringLiteral("Refund receipt printed for ") + number);
+                if (printed && owner)
+                    EnhancedSnackBar::showInfo(owner->window(), tillText("Receipt printed for Return #", "تمت طباعة إيصال المرتجع #") + number);
+            })
+            .onFailed(qApp, [owner](const std::exception& error) {
+                AppLogger::e(QStringLiteral("Error printing the refund receipt"), error);
+                if (owner)
+                    EnhancedSnackBar::showError(owner->window(), tillText("Error printing receipt: ", "خطأ في طباعة الإيصال: ") +
+                                                                     QString::fromUtf8(error.what()));
+            });
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error printing the refund receipt"), error);
+    }
+}
+
 void openReturn(QWidget* parent, bool allowUnreferenced, const std::optional<QString>& posSessionId,
                 std::function<void(bool)> done)
 {
@@ -48,7 +82,8 @@ void openReturn(QWidget* parent, bool allowUnreferenced, const std::optional<QSt
     dialog->setObjectName(QStringLiteral("originalInvoiceSearchDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> owner(parent);
-    QObject::connect(dialog, &QDialog::finished, dialog, [owner, done = std::move(done)](int result) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [owner, dialog, done = std::move(done)](int result) {
+        if (result == QDialog::Accepted && dialog->createdReturnId()) printRefundReceipt(owner, *dialog->createdReturnId());
         if (owner && done) done(result == QDialog::Accepted);
     });
     dialog->open();

@@ -10,6 +10,7 @@
 // two processes' log timestamps.
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_print_server.h"
 #include "tests/startup/journey_steps.h"
 #include "tests/startup/orvo_process.h"
 #include "tests/startup/x_display.h"
@@ -35,6 +36,8 @@ namespace {
 using orvo::test::OrvoInstallation;
 using orvo::test::OrvoRun;
 using orvo::test::XDisplay;
+using orvo::test::PrintServer;
+using orvo::test::pdfText;
 
 const QString kHomeShown = QStringLiteral("Showing main window");
 const QString kLoginShown = QStringLiteral("Login page shown");
@@ -46,67 +49,6 @@ using orvo::test::keepScreen;
 using orvo::test::pressKey;
 using orvo::test::typeKeys;
 using orvo::test::typeSignIn;
-
-// The private print server: its own folders, one queue writing jobs to a file.
-class PrintServer {
-public:
-    PrintServer()
-    {
-        QProcess start;
-        start.start(QStringLiteral(ORVO_CUPS_QUEUE_SCRIPT), {QStringLiteral("start"), dir_.path()});
-        ok_ = start.waitForFinished(120000) && start.exitCode() == 0;
-        QFile env(dir_.filePath(QStringLiteral("env")));
-        if (!ok_ || !env.open(QIODevice::ReadOnly)) return;
-        for (const QByteArray& line : env.readAll().split('\n')) {
-            const int eq = line.indexOf('=');
-            if (eq > 0) vars_.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        }
-    }
-    ~PrintServer() { QProcess::execute(QStringLiteral(ORVO_CUPS_QUEUE_SCRIPT), {QStringLiteral("stop"), dir_.path()}); }
-
-    [[nodiscard]] bool ready() const { return ok_ && vars_.contains(QStringLiteral("CUPS_SERVER")); }
-    void addTo(QProcessEnvironment& env) const
-    {
-        for (auto it = vars_.begin(); it != vars_.end(); ++it) env.insert(it.key(), it.value());
-    }
-    [[nodiscard]] QString receipts() const
-    {
-        return QDir(vars_.value(QStringLiteral("ORVO_TEST_CUPS_OUT"), dir_.filePath(QStringLiteral("out"))))
-            .filePath(QStringLiteral("orvo_receipts.prn"));
-    }
-    // Every job the receipt queue wrote, one file each.
-    [[nodiscard]] QStringList receiptJobs() const
-    {
-        const QDir jobs(receipts() + QStringLiteral(".jobs"));
-        QStringList out;
-        for (const QString& name : jobs.entryList({QStringLiteral("*.prn")}, QDir::Files, QDir::Name))
-            out << jobs.filePath(name);
-        return out;
-    }
-    // No job waits or prints on the server: every job sent so far is written.
-    [[nodiscard]] bool idle() const
-    {
-        QProcess lpstat;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        addTo(env);
-        lpstat.setProcessEnvironment(env);
-        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o")});
-        return lpstat.waitForFinished(30000) && lpstat.exitCode() == 0 &&
-               lpstat.readAllStandardOutput().trimmed().isEmpty();
-    }
-
-private:
-    QTemporaryDir dir_;
-    QMap<QString, QString> vars_;
-    bool ok_ = false;
-};
-
-QString pdfText(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    return p.waitForFinished(60000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
-}
 
 // The time stamp of the first console line holding `text`, or none.
 std::optional<QDateTime> loggedAt(const QStringList& lines, const QString& text)

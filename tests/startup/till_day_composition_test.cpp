@@ -296,15 +296,18 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
     const QString refundNumber = text("SELECT order_number FROM invoices WHERE id = ?", {refund});
     ASSERT_FALSE(refundNumber.isEmpty()) << "the refund has a number of its own";
     EXPECT_NE(refundNumber, cashNumber);
-    // Its receipt, printed from its details.
+    // Its receipt, printed as the refund was made, and again from its details.
     {
+        const QString refundReceipt = job(2);
+        EXPECT_TRUE(refundReceipt.contains(refundNumber)) << refundNumber.toStdString() << "\n" << refundReceipt.toStdString();
+        EXPECT_TRUE(refundReceipt.contains(QStringLiteral("4.40"))) << refundReceipt.toStdString();
         const auto stored = DataService(db()).documentReader().loadInvoiceWithPayments(refund);
         ASSERT_TRUE(stored);
         InvoiceDetailsPage details(db(), {.invoice = *stored});
         details.printReceipt();
-        const QString refundReceipt = job(2);
-        EXPECT_TRUE(refundReceipt.contains(refundNumber)) << refundNumber.toStdString() << "\n" << refundReceipt.toStdString();
-        EXPECT_TRUE(refundReceipt.contains(QStringLiteral("4.40"))) << refundReceipt.toStdString();
+        const QString again = job(3);
+        EXPECT_TRUE(again.contains(refundNumber)) << refundNumber.toStdString() << "\n" << again.toStdString();
+        EXPECT_TRUE(again.contains(QStringLiteral("4.40"))) << again.toStdString();
     }
 
     // A quotation, edited and completed: rewritten, and Sales is shown.
@@ -334,7 +337,7 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
     closing->actualField()->setText(QStringLiteral("59.40"));
     closing->notesField()->setPlainText(QStringLiteral("end of day"));
     QTest::mouseClick(closing->printButton(), Qt::LeftButton);
-    const QString summary = job(3);
+    const QString summary = job(4);
     for (const char* figure : {"Opening balance: $50.00", "Expected closing balance: $59.40",
                                "Actual closing balance: $59.40", "Notes: end of day"}) {
         EXPECT_TRUE(summary.contains(QString::fromLatin1(figure))) << figure << " in\n" << summary.toStdString();
@@ -343,7 +346,7 @@ TEST_F(TillDayCompositionTest, ADayOfSalesARefundAndAnEditClosesWithItsCashAndEv
     ASSERT_TRUE(db().posSessions().findByKey(session)->closedAt);
     EXPECT_DOUBLE_EQ(*db().posSessions().findByKey(session)->expectedClosingBalance, 59.40);
     if (auto* after = cash.closedSummary()) after->accept();
-    EXPECT_EQ(jobs().size(), firstJob + 4) << "two sale receipts, the refund's and the summary";
+    EXPECT_EQ(jobs().size(), firstJob + 5) << "two sale receipts, the refund's twice and the summary";
 
     // The day's default report: the paid and part-paid sales, less the refund, before tax.
     SalesReportFilters today;

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -63,11 +64,15 @@ OriginalInvoiceSearchDialog::OriginalInvoiceSearchDialog(AppDatabase& db, bool a
     resize(600, 500);
     returnRunner_ = [this](QWidget* owner, const Invoice& original) {
         ReturnRefundDialog dialog(db_, original, posSessionId_, owner);
-        return dialog.exec() == QDialog::Accepted;
+        if (dialog.exec() != QDialog::Accepted) return false;
+        createdReturnId_ = dialog.createdReturnId();
+        return true;
     };
     unreferencedRunner_ = [this](QWidget* owner) {
         UnreferencedReturnDialog dialog(db_, posSessionId_, customerPicker_, owner);
-        return dialog.exec() == QDialog::Accepted;
+        if (dialog.exec() != QDialog::Accepted) return false;
+        createdReturnId_ = dialog.createdReturnId();
+        return true;
     };
     const AppColors& colors = appColors();
     const ThemeData& theme = AppTheme::current();
@@ -93,6 +98,10 @@ OriginalInvoiceSearchDialog::OriginalInvoiceSearchDialog(AppDatabase& db, bool a
     search_->setPlaceholderText(text("hint"));
     search_->addAction(MaterialIcons::icon(0xe8b6, colors.textSecondary, 18), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &OriginalInvoiceSearchDialog::setSearchText);
+    // Return takes the chosen row, else the first found: a number typed or scanned picks its document.
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (!loading_) selectInvoice(std::max(0, list_->currentRow()));
+    });
     layout->addWidget(search_);
     search_->setFocus();
 
@@ -125,6 +134,8 @@ OriginalInvoiceSearchDialog::OriginalInvoiceSearchDialog(AppDatabase& db, bool a
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px;"
                                              " padding: 10px; }")
                                   .arg(colors.warningDark.name()));
+        // Return in the search field picks a document; it never opens a return without one.
+        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, &OriginalInvoiceSearchDialog::openUnreferencedReturn);
         layout->addWidget(button);
         unreferencedButton_ = button;
@@ -172,6 +183,7 @@ void OriginalInvoiceSearchDialog::showLoaded(ReturnCandidates candidates)
     loading_ = false;
     filtered_ = ReturnSearchService::filter(all_, search_->text());
     rebuildList();
+    AppLogger::i(QStringLiteral("Return search loaded %1 documents").arg(all_.size()));
     emit loaded();
 }
 

@@ -47,6 +47,8 @@ public:
     void selectInvoice(int row);
     void openUnreferencedReturn();
     [[nodiscard]] QWidget* unreferencedButton() const { return unreferencedButton_; }
+    // The return its own child dialogs stored, once one did.
+    [[nodiscard]] std::optional<qint64> createdReturnId() const { return createdReturnId_; }
 
     // "5/3/2025": day, month, year without leading zeros.
     [[nodiscard]] static QString formatDate(const QDateTime& date);
@@ -69,6 +71,7 @@ private:
     UnreferencedRunner unreferencedRunner_;
     bool arabic_ = false;
     bool loading_ = true;
+    std::optional<qint64> createdReturnId_;
     std::vector<Invoice> all_;
     std::vector<const Invoice*> filtered_;  // into all_
     QHash<qint64, InvoiceReturnStatus> statuses_;

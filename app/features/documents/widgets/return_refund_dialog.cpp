@@ -83,6 +83,9 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
                                                 " border-radius: 8px; } QPushButton:disabled { background: %1; }")
                                      .arg(ReturnDialogLook::rgba(QColor::fromRgba(ReturnDialogLook::kReturnRed), 0.4)));
     connect(createButton_, &QPushButton::clicked, this, [this] { submit(); });
+    // Return creates the return once a line is chosen; it never cancels the refund.
+    cancelButton_->setAutoDefault(false);
+    createButton_->setDefault(true);
     actions->addWidget(cancelButton_);
     actions->addWidget(createButton_);
     outer->addLayout(actions);

@@ -98,7 +98,18 @@ QImage ReceiptService::renderRollImage(const Receipt& receipt, const QDateTime& 
     return PdfDocument::renderImage(rollPageSize(receipt, at), QMarginsF(), pixelsPerPoint, printedPaint(receipt, at));
 }
 
+QFuture<bool> ReceiptService::printReceiptWithoutAsking(Receipt receipt)
+{
+    return printOnPrinter(std::move(receipt), false);
+}
+
 QFuture<bool> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
+{
+    if (useDialog) return printOnPrinter(std::move(receipt), true, true);
+    return printOnPrinter(std::move(receipt), true);
+}
+
+QFuture<bool> ReceiptService::printOnPrinter(Receipt receipt, bool askWhenNoPrinter, bool useDialog)
 {
     if (receipt.items.empty()) return QtFuture::makeReadyFuture(false);
     const QDateTime at = now();
@@ -139,11 +150,12 @@ QFuture<bool> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
     };
     // Rendered once, on the worker; with no printer listed the same roll page
     // goes to the print dialog, which may still be cancelled.
-    QtConcurrent::run([receipt, at, jobName, chosen]() -> std::optional<std::pair<QByteArray, QSizeF>> {
+    QtConcurrent::run([receipt, at, jobName, chosen, askWhenNoPrinter]() -> std::optional<std::pair<QByteArray, QSizeF>> {
         try {
             const std::optional<SystemPrinter> printer = PrintingBridge::choose(PrintingBridge::listPrinters(), chosen);
             const QSizeF page = rollPageSize(receipt, at);
             const QByteArray pdf = PdfDocument::render(page, QMarginsF(), QStringLiteral("Receipt"), printedPaint(receipt, at));
+            if (!printer && !askWhenNoPrinter) return std::make_pair(QByteArray(), QSizeF());
             if (!printer) return std::make_pair(pdf, page);
             PrintingBridge::printPdf(printer->url, pdf, jobName);
             return std::nullopt;
@@ -155,6 +167,7 @@ QFuture<bool> ReceiptService::printReceipt(Receipt receipt, bool useDialog)
     })
         .then(ui, [jobName, answer, fail, ui](std::optional<std::pair<QByteArray, QSizeF>> forDialog) {
             if (!forDialog) return answer(true);
+            if (forDialog->first.isEmpty()) return answer(false);  // no printer, and not to ask
             PdfPrintDialog::print(forDialog->first, jobName, forDialog->second)
                 .then(ui, answer)
                 .onFailed(ui, fail);

@@ -37,6 +37,9 @@ public:
     // the print dialog was cancelled; a failed render, write or job fails the
     // future (PrintFailure).
     [[nodiscard]] static QFuture<bool> printReceipt(Receipt receipt, bool useDialog = false);
+    // Prints only on a printer found without asking (the chosen one, else the
+    // system's); false, with no dialog, when there is none.
+    [[nodiscard]] static QFuture<bool> printReceiptWithoutAsking(Receipt receipt);
     // 80 mm wide, as tall as the content (at most the 3000 mm page).
     [[nodiscard]] static QSizeF rollPageSize(const Receipt& receipt, const QDateTime& now);
     // The PDF of the receipt on the 80 x 3000 mm page.
@@ -75,6 +78,9 @@ public:
     // Tests: a fixed clock; an empty function restores the real one.
     static void setClockForTesting(std::function<QDateTime()> clock);
     [[nodiscard]] static QDateTime now();
+
+private:
+    [[nodiscard]] static QFuture<bool> printOnPrinter(Receipt receipt, bool askWhenNoPrinter, bool useDialog = false);
 };
 
 }  // namespace orvo

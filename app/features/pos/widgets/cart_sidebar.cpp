@@ -1,5 +1,6 @@
 #include "app/features/pos/widgets/cart_sidebar.h"
 
+#include "app/core/app_logger.h"
 #include "app/features/core/feature_manager.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cart_line_editor.h"
@@ -590,6 +591,7 @@ void CartSidebar::showOrderTypeMenu()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - 180 : r.left(), r.bottom() + 4));
     menu->popup(at);
+    AppLogger::i(QStringLiteral("Order type menu shown"));
 }
 
 void CartSidebar::showSessionMenu()
@@ -614,6 +616,7 @@ void CartSidebar::showSessionMenu()
         if (chip) chip->setDown(false);
     });
     menu->popup(sessionChip_->mapToGlobal(QPoint(0, sessionChip_->height() + 4)));
+    AppLogger::i(QStringLiteral("Session menu shown"));
 }
 
 void CartSidebar::openNoteDialog(const CartLine& line)

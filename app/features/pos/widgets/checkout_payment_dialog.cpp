@@ -161,6 +161,7 @@ void CheckoutPaymentDialog::openPartialPayment()
     Invoice pending;
     pending.total = total_;
     pending.amountPaid = 0.0;
+    if (!orderNumber_.isEmpty()) pending.orderNumber = orderNumber_;
     const QPointer<CheckoutPaymentDialog> self(this);
     auto* dialog = new PartialPaymentDialog(pending, [self](double amount, const QString& method,
                                                             const std::optional<QString>&) {

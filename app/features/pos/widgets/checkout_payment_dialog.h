@@ -39,6 +39,8 @@ public:
     bool confirm();
     // Takes `amount` by `method` now and the rest later; false when refused.
     bool confirmPartial(double amount, const QString& method);
+    // The number the checkout showed: the partial payment's title names it.
+    void setOrderNumber(const QString& number) { orderNumber_ = number; }
 
 private:
     void buildMethods(QWidget* box);
@@ -55,6 +57,7 @@ private:
     QLabel* refusal_ = nullptr;
     QPushButton* confirm_ = nullptr;
     std::optional<CheckoutPayment> payment_;
+    QString orderNumber_;
 };
 
 // Opens the payment step over `parent` without blocking; `onResult` gets the

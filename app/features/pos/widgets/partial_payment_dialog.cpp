@@ -165,6 +165,8 @@ void PartialPaymentDialog::buildActions()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     add_ = new QPushButton(QStringLiteral("Add Payment"), this);
     add_->setObjectName(QStringLiteral("addPayment"));
+    // Return in the amount field adds the payment, not the first quick amount.
+    add_->setDefault(true);
     connect(add_, &QPushButton::clicked, this, &PartialPaymentDialog::addPayment);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

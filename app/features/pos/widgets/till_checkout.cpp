@@ -81,7 +81,7 @@ void TillCheckout::payAndComplete(QWidget* parent, const Context& context, const
         return;
     }
     const double total = CartTotals::of(*tab).grandTotal;
-    showCheckoutPaymentDialog(parent, total, paymentMethods(context, tab->orderType),
+    CheckoutPaymentDialog* dialog = showCheckoutPaymentDialog(parent, total, paymentMethods(context, tab->orderType),
                               [parent, context, tab, request, receipt, total](std::optional<CheckoutPayment> payment) {
         if (!payment) return;  // backed out: nothing stored, the tab as it was
         CompletionRequest paid = request;
@@ -100,6 +100,7 @@ void TillCheckout::payAndComplete(QWidget* parent, const Context& context, const
                                                    CurrencyService::formatMainCurrency(payment->change));
         }
     });
+    if (dialog) dialog->setOrderNumber(request.orderNumber);
 }
 
 void TillCheckout::completeDelivery(QWidget* parent, const Context& context, const CartTab& tab,

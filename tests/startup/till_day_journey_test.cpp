@@ -1,0 +1,365 @@
+// A day at the till of the real program, driven as a cashier drives it on a
+// real (virtual) X display: signed in by typing; the drawer opened with a
+// float from the cart's session chip; Contacts visited and the till shown
+// again through Ctrl+K; a cash sale scanned by a keyboard wedge and paid
+// with change; a sale part paid through the payment step's partial payment;
+// the session closed with its summary printed through the print dialog.
+// The receipts and the summary reach the default queue of a private CUPS
+// server; read back with pdftotext they carry the numbers and amounts the
+// program stored in the user's file, read with sqlite after it quit.
+#include "app/services/remote/password_hasher.h"
+#include "tests/services/remote/remote_test_env.h"
+#include "tests/startup/journey_print_server.h"
+#include "tests/startup/journey_steps.h"
+#include "tests/startup/orvo_process.h"
+#include "tests/startup/x_display.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using orvo::test::OrvoInstallation;
+using orvo::test::OrvoRun;
+using orvo::test::pdfText;
+using orvo::test::PrintServer;
+using orvo::test::XDisplay;
+
+const QString kHomeShown = QStringLiteral("Showing main window");
+const QString kLoginShown = QStringLiteral("Login page shown");
+const QString kProgress = QStringLiteral("Start-up check ended");
+const QString kOverlayActive = QStringLiteral("Zibbo search overlay active");
+const QString kAnswered = QStringLiteral("Assistant answer shown: ");
+const QString kCompleted = QStringLiteral("Order completed: ");
+const QString kBarcode = QStringLiteral("4006381333931");
+const QString kPassword = QStringLiteral("till-day-2");
+
+class TillDayJourney : public ::testing::Test {
+protected:
+    bool type(const QString& text, int delayMs = 40) { return orvo::test::typeKeys(x_, text, delayMs); }
+    bool key(const QString& k) { return orvo::test::pressKey(x_, k); }
+    // The window titled `title` focused; a window still being mapped may
+    // refuse the focus at first, so it is asked again until the guard time.
+    bool focus(const QString& title)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const auto window = x_.findWindow(title, int(deadline.remainingTime()));
+            if (!window) return false;
+            if (x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window}, 5000)) return true;
+        }
+        return false;
+    }
+    // The first visible window whose title starts with `prefix`, focused; its title.
+    std::optional<QString> focusStartingWith(const QString& prefix)
+    {
+        const auto found = x_.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QLatin1Char('^') + prefix});
+        if (!found || found->isEmpty()) return std::nullopt;
+        const QString window = found->split(QLatin1Char('\n')).first();
+        if (!x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})) return std::nullopt;
+        const auto name = x_.xdotool({QStringLiteral("getwindowname"), window});
+        return name ? std::optional<QString>(name->trimmed()) : std::nullopt;
+    }
+    QImage window()
+    {
+        const QString path = shots_.filePath(QStringLiteral("screen.png"));
+        if (!x_.grab(path)) return {};
+        return QImage(path).copy(frame_).convertToFormat(QImage::Format_RGB32);
+    }
+    // The main window once two looks in a row see the same picture.
+    QImage settled(OrvoRun& run)
+    {
+        QImage last = window();
+        QImage now;
+        const bool same = orvo::test::waitOnProgram(run, [&] {
+            now = window();
+            const bool still = !now.isNull() && now == last;
+            last = now;
+            return still;
+        });
+        return same ? now : QImage();
+    }
+    // Clicks `inWindow` on the settled window and waits until what it opens
+    // (a menu) is drawn: the picture changed and settled again, so the keys
+    // typed next reach the menu, not the window under it.
+    bool clickAndSeeChange(OrvoRun& run, const QPoint& inWindow)
+    {
+        const QImage before = settled(run);
+        if (before.isNull() || !click(inWindow)) return false;
+        if (!orvo::test::waitOnProgram(run, [&] { const QImage now = window(); return !now.isNull() && now != before; }))
+            return false;
+        return !settled(run).isNull();
+    }
+    bool click(const QPoint& inWindow)
+    {
+        const QPoint at = frame_.topLeft() + inWindow;
+        return x_.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+    }
+    // The cart's session chip: the first button of the cart's header row,
+    // left of the customer field; its place is fixed for a window of this size.
+    static QPoint sessionChip() { return {87, 120}; }
+    // The order type chip at the end of that row.
+    static QPoint orderTypeChip() { return {343, 120}; }
+    // The last entries of the menus the two chips open below themselves.
+    static QPoint closeSessionEntry() { return {136, 231}; }
+    static QPoint returnEntry() { return {385, 297}; }
+    // Ctrl+K, `text` typed, its answer awaited, Return; empty when done.
+    QString ask(OrvoRun& run, const QString& text)
+    {
+        const qsizetype active = run.output().count(kOverlayActive);
+        if (!key(QStringLiteral("ctrl+k"))) return QStringLiteral("no key");
+        if (!run.waitForLineCount(kOverlayActive, active + 1)) return QStringLiteral("Ctrl+K opened no overlay");
+        const qsizetype answers = run.output().count(kAnswered);
+        if (!type(text, 5)) return QStringLiteral("typing failed");
+        if (!run.waitForLineCount(kAnswered, answers + 1)) return QStringLiteral("no answer shown");
+        return key(QStringLiteral("Return")) ? QString() : QStringLiteral("no key");
+    }
+    // Scans `count` teas into the empty cart and opens its checkout from the
+    // order button, which lights up once the cart holds something.
+    QString scanAndCheckOut(OrvoRun& run, int count)
+    {
+        const QImage empty = settled(run);
+        if (empty.isNull()) return QStringLiteral("the till never settled");
+        const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
+        for (int i = 0; i < count; ++i)
+            if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
+        std::optional<QPoint> button;
+        if (!orvo::test::waitOnProgram(run, [&] { return (button = orvo::test::cartOrderButton(empty, window())).has_value(); }))
+            return QStringLiteral("no order button lit up");
+        // The scans are in once the cart's figures stop changing.
+        if (settled(run).isNull()) return QStringLiteral("the cart never settled");
+        if (!click(*button)) return QStringLiteral("click failed");
+        if (!run.waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1)) return QStringLiteral("no checkout asked");
+        return focus(QStringLiteral("Order Checkout")) ? QString() : QStringLiteral("no checkout dialog");
+    }
+
+    XDisplay x_;
+    QTemporaryDir shots_;
+    QRect frame_;
+};
+
+TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnderTheirStoredNumbers)
+{
+    orvo::test::RemoteTestEnv cluster;
+    ASSERT_TRUE(cluster.ready());
+    PrintServer printing;
+    ASSERT_TRUE(printing.ready()) << "the private print server did not start";
+    ASSERT_FALSE(x_.name().isEmpty()) << x_.error().toStdString();
+    const QString accountDb = cluster.newDatabaseName(QStringLiteral("tillday"));
+    (void)cluster.provisionAccount(accountDb);
+    cluster.addUser(QStringLiteral("real_cashier"), orvo::PasswordHasher::hash(kPassword), accountDb);
+
+    OrvoInstallation installation;
+    installation.writeDataFile(QStringLiteral(".env"), cluster.envTextAs(cluster.newLoginRole()).toUtf8());
+    QTemporaryDir temp;
+    QProcessEnvironment env = x_.environmentFor(installation.environment());
+    printing.addTo(env);
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), temp.path());
+
+    // First start: signing in makes the business file.
+    {
+        OrvoRun first(installation, {}, env);
+        ASSERT_TRUE(first.waitForLine(kLoginShown, kProgress)) << first.output().toStdString();
+        ASSERT_TRUE(focus(QStringLiteral("orvo")));
+        ASSERT_TRUE(orvo::test::typeSignIn(x_, QStringLiteral("cashier"), kPassword));
+        ASSERT_TRUE(first.waitForLine(kHomeShown, kLoginShown, 120000)) << first.output().toStdString();
+        // The first sync over: the settings edited below are newer than the server's.
+        ASSERT_TRUE(first.waitForLineCount(QStringLiteral("Broadcasting sync completion: settings"), 1, 120000))
+            << first.output().right(4000).toStdString();
+        first.kill();
+    }
+    const QString file = orvo::test::signedInBusinessFile(installation);
+    ASSERT_FALSE(file.isEmpty()) << "no business file under " << installation.localAppData().toStdString();
+    // One tea at 4.00, 10 % tax added; cash and card taken.
+    const QString seeded = orvo::test::sqliteAnswer(file, QStringLiteral(
+        "INSERT INTO products (id, barcode, name, price, cost, stock_qty, display_stock_qty) "
+        "VALUES ('5b0c2f3e-7a41-4c8e-9d8a-2f6b1c0e4a11', '%1', 'Day Tea', 4.0, 1.5, 50, 50);"
+        "DELETE FROM schema_features WHERE feature_name = 'pos';"
+        "INSERT INTO schema_features (feature_name, is_enabled) VALUES ('pos', 1);"
+        "INSERT OR IGNORE INTO settings (id) VALUES (1);"
+        "UPDATE settings SET company_name = 'Day Shop', tax_percentage = 10, show_taxes = 1, tax_included = 0, "
+        "require_pos_session_before_selling = 0, enable_pos_returns = 1, allow_unreferenced_returns = 1, "
+        "payment_methods = '[\"Cash\",\"Card\"]', "
+        // An edit of this device's, newer than the server's copy: the start's sync keeps it.
+        "updated_at = CAST(strftime('%s', 'now') AS INTEGER), is_pushed = 0;"
+        "SELECT COUNT(*) FROM products;").arg(kBarcode));
+    ASSERT_EQ(seeded, QStringLiteral("1")) << seeded.toStdString();
+
+    // Second start: signed in again, the home opens on the till.
+    auto run = std::make_unique<OrvoRun>(installation, QStringList{}, env);
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
+        const QString out = run->output();
+        const qsizetype progress = out.lastIndexOf(kProgress);
+        return out.contains(kHomeShown) || (progress >= 0 && out.indexOf(kLoginShown, progress) >= 0);
+    }, 120000)) << run->output().toStdString();
+    if (!run->output().contains(kHomeShown)) {
+        ASSERT_TRUE(focus(QStringLiteral("orvo")));
+        ASSERT_TRUE(orvo::test::typeSignIn(x_, QStringLiteral("cashier"), kPassword));
+        ASSERT_TRUE(run->waitForLine(kHomeShown, kLoginShown, 120000)) << run->output().toStdString();
+    }
+    ASSERT_TRUE(run->waitForLine(QStringLiteral("[DraftCart] Successfully restored"), kHomeShown)) << run->output().toStdString();
+    const auto main = x_.findWindow(QStringLiteral("orvo"));
+    ASSERT_TRUE(main.has_value());
+    const auto geometry = x_.windowGeometry(*main);
+    ASSERT_TRUE(geometry.has_value());
+    frame_ = *geometry;
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    ASSERT_FALSE(settled(*run).isNull()) << "the till never settled";
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_till"));
+    const auto answer = [&](const char* sql) { return orvo::test::sqliteAnswer(file, QString::fromLatin1(sql)); };
+
+    // The drawer, opened with a float of 50 from the session chip.
+    ASSERT_TRUE(click(sessionChip()));
+    ASSERT_TRUE(focus(QStringLiteral("Start Session"))) << "no start dialog";
+    ASSERT_TRUE(type(QStringLiteral("50")) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
+        return answer("SELECT COUNT(*) FROM pos_sessions WHERE closed_at IS NULL") == QStringLiteral("1");
+    })) << "no session opened";
+    const QString session = answer("SELECT id FROM pos_sessions WHERE closed_at IS NULL");
+
+    // Contacts and back, by the assistant's keys.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    QString failed = ask(*run, QStringLiteral("Go to Contacts"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLine(QStringLiteral("Assistant opened page contacts"), kOverlayActive)) << run->output().right(4000).toStdString();
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_contacts"));
+    failed = ask(*run, QStringLiteral("Go to POS"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLine(QStringLiteral("Assistant opened page pos"), QStringLiteral("Assistant opened page contacts")))
+        << run->output().right(4000).toStdString();
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+
+    // A cash sale with change: two teas, 8.80, paid with 10.
+    failed = scanAndCheckOut(*run, 2);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_checkout"));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Payment"))) << "no payment step";
+    ASSERT_TRUE(type(QStringLiteral("10")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_change"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(run->waitForLineCount(kCompleted, 1)) << run->output().right(4000).toStdString();
+
+    // A part-paid sale: three teas, 13.20, 5.00 paid now in cash.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    failed = scanAndCheckOut(*run, 3);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Payment"))) << "no payment step";
+    // From the amount received, the next control is the partial payment.
+    ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
+    const auto partTitle = focusStartingWith(QStringLiteral("Add Payment - Order "));
+    ASSERT_TRUE(partTitle.has_value()) << "no partial payment dialog";
+    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("5")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_part_paid"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(run->waitForLineCount(kCompleted, 2)) << run->output().right(4000).toStdString();
+
+    // The cash sale back: the order type's menu, its last entry; the search
+    // finds the sale by its receipt's number; one tea refunded in cash.
+    const QString cashNumber = answer("SELECT order_number FROM invoices ORDER BY id LIMIT 1");
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    ASSERT_TRUE(clickAndSeeChange(*run, orderTypeChip()));
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 1)) << run->output().right(4000).toStdString();
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_type_menu"));
+    ASSERT_TRUE(click(returnEntry()));
+    ASSERT_TRUE(focus(QStringLiteral("Search Original Invoice")))
+        << "no return search; returns on: " << answer("SELECT enable_pos_returns FROM settings").toStdString() << "\n"
+        << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Return search loaded"), 1)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(type(cashNumber, 5));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_return_search"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Return / Refund"))) << "the receipt's number found no sale";
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refund"));
+    // From the return type: its second choice, the line's minus and plus; one tea.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(key(QStringLiteral("Tab")));
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refund_one"));
+    // Refunded in cash, the method offered first: Return creates it.
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
+        return answer("SELECT COUNT(*) FROM invoices WHERE order_type = 'salesReturn'") == QStringLiteral("1");
+    })) << "no return stored";
+    // Its receipt, printed as the return is made.
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 3; }, 120000))
+        << "no refund receipt printed";
+
+    // The close: the chip's menu, its last entry; counted as expected, the summary printed.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refunded"));
+    ASSERT_TRUE(clickAndSeeChange(*run, sessionChip()));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_menu"));
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Session menu shown"), 1)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(click(closeSessionEntry()));
+    ASSERT_TRUE(focus(QStringLiteral("Close Session"))) << "no close dialog";
+    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("59.40")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_close"));
+    // Back from the count: the close button, then the print button.
+    ASSERT_TRUE(key(QStringLiteral("shift+Tab")) && key(QStringLiteral("shift+Tab")) && key(QStringLiteral("space")));
+    // The print dialog, on the server's default queue: Return prints.
+    ASSERT_TRUE(focusStartingWith(QStringLiteral("session-summary-"))) << "no print dialog";
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_print"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 4; }, 120000))
+        << "the summary never printed: " << printing.receiptJobs().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(focus(QStringLiteral("Close Session")));
+    ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
+        return answer("SELECT COUNT(*) FROM pos_sessions WHERE closed_at IS NOT NULL") == QStringLiteral("1");
+    })) << "the session never closed";
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_closed"));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
+    run.reset();
+
+    // What the program stored, read after it quit: the two sales and the refund.
+    const QStringList numbers = answer("SELECT order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
+    ASSERT_EQ(numbers.size(), 3) << numbers.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 3) << "one number for one document";
+    EXPECT_EQ(numbers.at(0), cashNumber);
+    EXPECT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE pos_session_id = (SELECT id FROM pos_sessions)"),
+              QStringLiteral("3"))
+        << "the sales and the refund belong to the drawer opened before Contacts";
+    EXPECT_EQ(answer("SELECT printf('%s %.2f %.2f %s %s', order_type, total, amount_paid, payment_method, payment_status) "
+                     "FROM invoices ORDER BY id"),
+              QStringLiteral("posOrder 8.80 8.80 Cash paid\nposOrder 13.20 5.00 Cash partiallyPaid\n"
+                             "salesReturn 4.40 4.40 Cash paid"));
+    EXPECT_EQ(answer("SELECT original_invoice_id = (SELECT MIN(id) FROM invoices) FROM invoices WHERE order_type = 'salesReturn'"),
+              QStringLiteral("1"))
+        << "the refund is against the sale its number found";
+    EXPECT_EQ(session, answer("SELECT id FROM pos_sessions"));
+    EXPECT_EQ(answer("SELECT printf('%.2f %.2f', expected_closing_balance, actual_closing_balance) FROM pos_sessions"),
+              QStringLiteral("59.40 59.40"))
+        << "float 50 + cash taken 8.80 + 5.00 - cash refunded 4.40";
+    EXPECT_TRUE(partTitle->endsWith(numbers.at(1))) << "the part payment is titled " << partTitle->toStdString();
+
+    // Printed: each sale's receipt under its own number, the refund's, then the summary.
+    const QStringList jobs = printing.receiptJobs();
+    ASSERT_EQ(jobs.size(), 4) << jobs.join(QLatin1Char(' ')).toStdString();
+    const QString cash = pdfText(jobs.at(0));
+    EXPECT_TRUE(cash.contains(numbers.at(0)) && cash.contains(QStringLiteral("$8.80"))) << cash.toStdString();
+    EXPECT_FALSE(cash.contains(numbers.at(1))) << cash.toStdString();
+    const QString part = pdfText(jobs.at(1));
+    EXPECT_TRUE(part.contains(numbers.at(1)) && part.contains(QStringLiteral("$13.20"))) << part.toStdString();
+    const QString refund = pdfText(jobs.at(2));
+    EXPECT_TRUE(refund.contains(numbers.at(2)) && refund.contains(QStringLiteral("4.40"))) << refund.toStdString();
+    const QString summary = pdfText(jobs.at(3));
+    for (const char* figure : {"Opening balance: $50.00", "Cash refunds: $4.40", "Expected closing balance: $59.40",
+                               "Actual closing balance: $59.40"})
+        EXPECT_TRUE(summary.contains(QString::fromLatin1(figure))) << figure << " in\n" << summary.toStdString();
+}
+
+}  // namespace
