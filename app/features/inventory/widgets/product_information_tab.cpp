@@ -11,6 +11,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -29,7 +31,14 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     form->setContentsMargins(16, 16, 16, 16);
     form->setVerticalSpacing(10);
     ProductFormTexts& t = page_.state().texts_;
+    auto* header = new QLabel(productText("Basic Details", "التفاصيل الأساسية"), this);
+    header->setObjectName(QStringLiteral("product_basic_details_header"));
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    form->addRow(header);
     sku_ = addTile(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), 0xe8f3, &t.sku);
+    sku_->setToolTip(productText("Click to edit barcode", "انقر لتعديل الباركود"));
     qr_ = addTile(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), 0xe3c2, &t.qr);
     // A recurring product's price lives in its plans: its tile starts no editing.
     price_ = addTile(QStringLiteral("product_price"), productText("Price", "السعر"), 0xe54e, &t.price,
@@ -46,6 +55,8 @@ ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(p
     connect(category_, &QComboBox::currentTextChanged, this, [this] {
         if (!filling_) loadSubcategories();
     });
+    connect(category_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitCategory(); });
+    connect(subcategory_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitSubcategory(); });
 }
 
 // While the product is recurring its price lives in its plans: a badge opens them.
@@ -142,6 +153,10 @@ QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QSt
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->installEventFilter(this);
+    // Typing narrows the list to the names containing the text, in any letter case.
+    box->completer()->setFilterMode(Qt::MatchContains);
+    box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
     connect(box, &QComboBox::currentTextChanged, this, [this, target](const QString& text) {
         if (filling_ || *target == text) return;
         *target = text;
@@ -158,12 +173,63 @@ bool ProductInformationTab::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QStringList ProductInformationTab::pickerOptions(const QStringList& choices, const QString& query)
+{
+    const QString needle = query.trimmed().toLower();
+    QStringList options;
+    for (const QString& choice : choices)
+        if (needle.isEmpty() || choice.toLower().contains(needle)) options << choice;
+    std::stable_sort(options.begin(), options.end(),
+                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    return options;
+}
+
+QString ProductInformationTab::submittedName(const QStringList& choices, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return {};
+    const QStringList options = pickerOptions(choices, trimmed);
+    return options.isEmpty() ? trimmed : options.first();
+}
+
+QString ProductInformationTab::amountShown(const QString& amountText)
+{
+    bool ok = false;
+    const double amount = amountText.trimmed().toDouble(&ok);
+    return CurrencyService::formatMainCurrency(ok ? amount : 0);
+}
+
+void ProductInformationTab::submitCategory()
+{
+    const QString name = submittedName(page_.categories(), category_->lineEdit()->text());
+    if (name.isEmpty()) return;
+    if (!page_.categories().contains(name)) {
+        page_.addCategory(name);
+        fill(category_, pickerOptions(page_.categories(), {}), page_.state().texts_.category);
+    }
+    if (category_->currentText() != name) category_->setEditText(name);
+    else loadSubcategories();
+}
+
+// A subcategory belongs to a category: with none chosen Enter takes nothing.
+void ProductInformationTab::submitSubcategory()
+{
+    if (page_.state().texts_.category.trimmed().isEmpty()) return;
+    const QString name = submittedName(subcategories_, subcategory_->lineEdit()->text());
+    if (name.isEmpty()) return;
+    if (!subcategories_.contains(name)) {
+        subcategories_ << name;
+        fill(subcategory_, pickerOptions(subcategories_, {}), page_.state().texts_.subcategory);
+    }
+    if (subcategory_->currentText() != name) subcategory_->setEditText(name);
+}
+
 void ProductInformationTab::loadSubcategories()
 {
     const QString category = page_.state().texts_.category;
     subcategories_ = category.isEmpty() ? QStringList()
                                         : DataService(page_.database()).catalogue().getSubcategoriesByCategory(category);
-    fill(subcategory_, subcategories_, page_.state().texts_.subcategory);
+    fill(subcategory_, pickerOptions(subcategories_, {}), page_.state().texts_.subcategory);
 }
 
 void ProductInformationTab::fill(QComboBox* box, const QStringList& choices, const QString& text)
@@ -178,7 +244,13 @@ void ProductInformationTab::fill(QComboBox* box, const QStringList& choices, con
         box->addItems(choices);
     }
     if (box->currentText() != text) box->setEditText(text);
-    box->lineEdit()->setReadOnly(!page_.state().isEditing_);
+    const bool editing = page_.state().isEditing_;
+    box->lineEdit()->setReadOnly(!editing);
+    const bool isCategory = box == category_;
+    box->lineEdit()->setPlaceholderText(
+        editing ? (isCategory ? QStringLiteral("Type to search or select category")
+                              : QStringLiteral("Type to search or select subcategory"))
+                : (isCategory ? QStringLiteral("No category") : QStringLiteral("No subcategory")));
     filling_ = false;
 }
 
@@ -186,24 +258,24 @@ void ProductInformationTab::refresh()
 {
     const ProductDetailsState& s = page_.state();
     const bool editing = s.isEditing_;
-    auto set = [](InfoTile* tile, const QString& text, bool editable) {
-        tile->setValue(text);
+    auto set = [](InfoTile* tile, const QString& text, bool editable, const QString& shown) {
+        tile->setValue(shown);
         if (tile->controller()->text() != text) tile->controller()->setText(text);
         tile->setEditing(editable);
     };
-    set(sku_, s.texts_.sku, editing);
-    set(qr_, s.texts_.qr, editing);
+    set(sku_, s.texts_.sku, editing, s.texts_.sku);
+    set(qr_, s.texts_.qr, editing, s.texts_.qr);
     // A recurring price comes from its plans, not from this field.
-    set(price_, s.texts_.price, editing && !s.isRecurring_);
-    set(cost_, s.texts_.cost, editing);
+    set(price_, s.texts_.price, editing && !s.isRecurring_, amountShown(s.texts_.price));
+    set(cost_, s.texts_.cost, editing, amountShown(s.texts_.cost));
     // Only while the product is being made: a stored one's stock moves by counts and sales.
     const bool opening = s.currentProduct_.id.isEmpty() && s.productType_ != ProductType::service && !s.packageRelation_;
-    set(openingStock_, s.texts_.stock, editing && opening);
+    set(openingStock_, s.texts_.stock, editing && opening, s.texts_.stock);
     static_cast<QFormLayout*>(layout())->setRowVisible(openingStock_, opening);
     refreshTaxHint();
     static_cast<QFormLayout*>(layout())->setRowVisible(recurringRow_, s.isRecurring_);
-    fill(category_, page_.categories(), s.texts_.category);
-    fill(subcategory_, subcategories_, s.texts_.subcategory);
+    fill(category_, pickerOptions(page_.categories(), {}), s.texts_.category);
+    fill(subcategory_, pickerOptions(subcategories_, {}), s.texts_.subcategory);
 }
 
 }  // namespace orvo
