@@ -13,10 +13,11 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QEvent>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -27,31 +28,52 @@ namespace orvo {
 ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(page)
 {
     setObjectName(QStringLiteral("product_information_tab"));
-    auto* form = new QFormLayout(this);
-    form->setContentsMargins(16, 16, 16, 16);
-    form->setVerticalSpacing(10);
+    // Two equal columns: barcode and QR code, price and cost, category and subcategory.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(20, 20, 20, 20);
+    grid->setSpacing(16);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     ProductFormTexts& t = page_.state().texts_;
     auto* header = new QLabel(productText("Basic Details", "التفاصيل الأساسية"), this);
     header->setObjectName(QStringLiteral("product_basic_details_header"));
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
-    form->addRow(header);
+    grid->addWidget(header, 0, 0, 1, 2);
     sku_ = addTile(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), 0xe8f3, &t.sku);
     sku_->setToolTip(productText("Click to edit barcode", "انقر لتعديل الباركود"));
     qr_ = addTile(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), 0xe3c2, &t.qr);
     // A recurring product's price lives in its plans: its tile starts no editing.
     price_ = addTile(QStringLiteral("product_price"), productText("Price", "السعر"), 0xe54e, &t.price,
                      [this] { return !page_.state().isRecurring_; });
+    // The price column: the tile, then the tax hint and the recurring note under it.
+    auto* priceColumn = new QVBoxLayout;
+    priceColumn->setSpacing(8);
+    priceColumn->addWidget(price_);
     buildTaxHint();
+    priceColumn->addWidget(taxHint_);
     connect(price_->controller(), &QLineEdit::textEdited, this, [this] { refreshTaxHint(); });
     buildRecurringBadge();
+    priceColumn->addWidget(recurringRow_);
+    priceColumn->addStretch(1);
     cost_ = addTile(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), 0xe227, &t.cost);
     openingStock_ = addTile(QStringLiteral("product_opening_stock"), productText("Opening Stock", "المخزون الافتتاحي"),
                             0xe1db, &t.stock);
-    category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category);
-    subcategory_ =
-        addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"), &t.subcategory);
+    QWidget* categoryCard = nullptr;
+    QWidget* subcategoryCard = nullptr;
+    category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category,
+                          categoryCard);
+    subcategory_ = addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"),
+                             &t.subcategory, subcategoryCard);
+    grid->addWidget(sku_, 1, 0, Qt::AlignTop);
+    grid->addWidget(qr_, 1, 1, Qt::AlignTop);
+    grid->addLayout(priceColumn, 2, 0);
+    grid->addWidget(cost_, 2, 1, Qt::AlignTop);
+    grid->addWidget(categoryCard, 3, 0, Qt::AlignTop);
+    grid->addWidget(subcategoryCard, 3, 1, Qt::AlignTop);
+    grid->addWidget(openingStock_, 4, 0, Qt::AlignTop);
+    grid->setRowStretch(5, 1);
     connect(category_, &QComboBox::currentTextChanged, this, [this] {
         if (!filling_) loadSubcategories();
     });
@@ -78,8 +100,8 @@ void ProductInformationTab::buildRecurringBadge()
     auto* note = new QLabel(QStringLiteral("Recurring product - price managed in Recurring Prices"), recurringRow_);
     note->setObjectName(QStringLiteral("recurring_price_note"));
     row->addWidget(recurringBadge_);
+    note->setWordWrap(true);
     row->addWidget(note, 1);
-    static_cast<QFormLayout*>(layout())->addRow(QString(), recurringRow_);
 }
 
 void ProductInformationTab::buildTaxHint()
@@ -97,7 +119,6 @@ void ProductInformationTab::buildTaxHint()
     taxHintText_->setObjectName(QStringLiteral("product_tax_hint_text"));
     row->addWidget(taxHintIcon_);
     row->addWidget(taxHintText_, 1);
-    static_cast<QFormLayout*>(layout())->addRow(QString(), taxHint_);
 }
 
 std::optional<QString> ProductInformationTab::taxHintText(const QString& priceText)
@@ -117,7 +138,7 @@ std::optional<QString> ProductInformationTab::taxHintText(const QString& priceTe
 void ProductInformationTab::refreshTaxHint()
 {
     const auto text = taxHintText(page_.state().texts_.price);
-    static_cast<QFormLayout*>(layout())->setRowVisible(taxHint_, text.has_value());
+    taxHint_->setVisible(text.has_value());
     if (!text) return;
     taxHintText_->setText(*text);
     const QColor tone = palette().color(QPalette::PlaceholderText);
@@ -142,13 +163,20 @@ InfoTile* ProductInformationTab::addTile(const QString& objectName, const QStrin
     });
     // Enter leaves the field; no other field takes the keyboard.
     connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
-    static_cast<QFormLayout*>(layout())->addRow(tile);
     return tile;
 }
 
-QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QString& label, QString* target)
+QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QString& label, QString* target,
+                                            QWidget*& card)
 {
-    auto* box = new QComboBox(this);
+    card = new QWidget(this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* title = new QLabel(label, card);
+    title->setObjectName(objectName + QStringLiteral("_label"));
+    column->addWidget(title);
+    auto* box = new QComboBox(card);
     box->setObjectName(objectName);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -162,7 +190,7 @@ QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QSt
         *target = text;
         page_.textsEdited();
     });
-    static_cast<QFormLayout*>(layout())->addRow(label, box);
+    column->addWidget(box);
     return box;
 }
 
@@ -271,9 +299,9 @@ void ProductInformationTab::refresh()
     // Only while the product is being made: a stored one's stock moves by counts and sales.
     const bool opening = s.currentProduct_.id.isEmpty() && s.productType_ != ProductType::service && !s.packageRelation_;
     set(openingStock_, s.texts_.stock, editing && opening, s.texts_.stock);
-    static_cast<QFormLayout*>(layout())->setRowVisible(openingStock_, opening);
+    openingStock_->setVisible(opening);
     refreshTaxHint();
-    static_cast<QFormLayout*>(layout())->setRowVisible(recurringRow_, s.isRecurring_);
+    recurringRow_->setVisible(s.isRecurring_);
     fill(category_, pickerOptions(page_.categories(), {}), s.texts_.category);
     fill(subcategory_, pickerOptions(subcategories_, {}), s.texts_.subcategory);
 }

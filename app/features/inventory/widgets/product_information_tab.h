@@ -44,10 +44,11 @@ private:
     void buildRecurringBadge();
     void buildTaxHint();
     void refreshTaxHint();
-    // A tile whose editor carries `objectName`; `tappable` says whether a tap may start editing now.
+    // A tile (placed by the caller) whose editor carries `objectName`; `tappable` says whether a tap may start editing now.
     InfoTile* addTile(const QString& objectName, const QString& label, char16_t icon, QString* target,
                       std::function<bool()> tappable = {});
-    QComboBox* addChoice(const QString& objectName, const QString& label, QString* target);
+    // A labelled picker in a card of its own (`card`), placed by the caller.
+    QComboBox* addChoice(const QString& objectName, const QString& label, QString* target, QWidget*& card);
     void fill(QComboBox* box, const QStringList& choices, const QString& text);
     // Enter in a picker's field: takes the accepted name, adding a new one to the choices.
     void submitCategory();
