@@ -274,6 +274,8 @@ void ProductInformationTab::fill(QComboBox* box, const QStringList& choices, con
     if (box->currentText() != text) box->setEditText(text);
     const bool editing = page_.state().isEditing_;
     box->lineEdit()->setReadOnly(!editing);
+    // While editing, a typed name can be cleared in one click.
+    box->lineEdit()->setClearButtonEnabled(editing);
     const bool isCategory = box == category_;
     box->lineEdit()->setPlaceholderText(
         editing ? (isCategory ? QStringLiteral("Type to search or select category")

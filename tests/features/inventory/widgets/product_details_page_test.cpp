@@ -790,3 +790,44 @@ TEST(ProductPickerChoices, ListAndAcceptNamesAsTyped)
         EXPECT_EQ(ProductInformationTab::submittedName(choices, QString::fromLatin1(c.typed)), c.accepted);
     }
 }
+
+// The tab's own texts follow the interface language; the picker texts that
+// the product list shares stay English in both.
+TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
+{
+    struct Case {
+        const char* locale;
+        QString header;
+        QString barcodeTip;
+        QString categoryLabel;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Basic Details"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category")},
+        {"ar", QStringLiteral("التفاصيل الأساسية"), QStringLiteral("انقر لتعديل الباركود"), QStringLiteral("الفئة")},
+    };
+    const QString id = addProductRow(QStringLiteral("Kettle"), 12.0, QStringLiteral("4006381333931"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_header"));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->text(), c.header);
+        InfoTile* barcode = nullptr;
+        for (QWidget* up = page->findChild<QLineEdit*>(QStringLiteral("product_barcode")); !barcode && up;
+             up = up->parentWidget())
+            barcode = qobject_cast<InfoTile*>(up);
+        ASSERT_TRUE(barcode);
+        EXPECT_EQ(barcode->toolTip(), c.barcodeTip);
+        auto* label = page->findChild<QLabel*>(QStringLiteral("product_category_label"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), c.categoryLabel);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "the label is whole";
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("product_category"))->lineEdit()->placeholderText(),
+                  QStringLiteral("No category"));
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_information_%1").arg(QString::fromLatin1(c.locale)));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
