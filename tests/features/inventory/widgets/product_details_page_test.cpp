@@ -7,6 +7,7 @@
 #include "app/features/inventory/services/product_editor_service.h"
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
+#include "app/features/inventory/widgets/product_details_dialogs.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_information_tab.h"
 #include "app/features/inventory/widgets/product_packaging_tab.h"
@@ -19,6 +20,9 @@
 #include "tests/support/screenshot.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -830,4 +834,62 @@ TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
         orvo::test::grabToPng(page.get(), QStringLiteral("product_information_%1").arg(QString::fromLatin1(c.locale)));
     }
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The type and status dialogs the page really shows: each option is named and
+// described, the current one is chosen, Update hands back the chosen one and
+// Cancel hands back nothing.
+TEST(ProductChoiceDialogs, DescribeEachOptionAndAnswerOnUpdateOnly)
+{
+    struct Case {
+        const char* what;
+        QStringList names;
+        QStringList descriptions;
+        int current;
+        int pick;
+        bool update;
+    };
+    const QStringList typeNames{QStringLiteral("Product"), QStringLiteral("Service"), QStringLiteral("Consumable")};
+    const QStringList typeDescriptions{QStringLiteral("Physical products that can be stocked and sold"),
+                                       QStringLiteral("Services provided to customers (can be recurring)"),
+                                       QStringLiteral("Consumable items that are used up")};
+    const QStringList statusNames{QStringLiteral("Active"), QStringLiteral("Inactive")};
+    const QStringList statusDescriptions{QStringLiteral("Product is available for sale"),
+                                         QStringLiteral("Product is not available for sale")};
+    const Case cases[] = {
+        {"type", typeNames, typeDescriptions, 0, 1, true},
+        {"type", typeNames, typeDescriptions, 2, 0, false},
+        {"status", statusNames, statusDescriptions, 0, 1, true},
+        {"status", statusNames, statusDescriptions, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " pick " + std::to_string(c.pick) + (c.update ? " update" : " cancel"));
+        QWidget window;
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<int> answer;
+        if (QLatin1String(c.what) == QLatin1String("type"))
+            dialogs.chooseType(&window, ProductType(c.current), [&](ProductType t) { answer = int(t); });
+        else
+            dialogs.chooseStatus(&window, c.current == 0, [&](bool active) { answer = active ? 0 : 1; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        const auto radios = dialog->findChildren<QRadioButton*>();
+        const auto descriptions = dialog->findChildren<QLabel*>(QStringLiteral("choiceDescription"));
+        ASSERT_EQ(radios.size(), c.names.size());
+        ASSERT_EQ(descriptions.size(), c.descriptions.size());
+        for (int i = 0; i < radios.size(); ++i) {
+            EXPECT_EQ(radios[i]->text(), c.names[i]);
+            EXPECT_EQ(descriptions[i]->text(), c.descriptions[i]);
+            EXPECT_EQ(radios[i]->isChecked(), i == c.current);
+        }
+        orvo::test::grabToPng(dialog, QStringLiteral("product_choice_%1_%2").arg(QString::fromLatin1(c.what)).arg(c.current));
+        radios[c.pick]->click();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        for (QAbstractButton* b : buttons->buttons())
+            if (buttons->buttonRole(b) == (c.update ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
+                b->click();
+        EXPECT_EQ(answer, c.update ? std::optional<int>(c.pick) : std::nullopt);
+    }
 }
