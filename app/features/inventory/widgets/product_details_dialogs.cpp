@@ -311,10 +311,24 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
         item->setData(Qt::UserRole + 1, QString(p.name + QLatin1Char('\n') + p.barcode.value_or(QString())).toLower());
         if (current ? p.id == current->baseProductId : list->count() == 1) list->setCurrentItem(item);
     }
-    QObject::connect(search, &QLineEdit::textChanged, list, [list](const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setHidden(!list->item(i)->data(Qt::UserRole + 1).toString().contains(text.toLower()));
-    });
+    // In place of an empty list, say why it is empty.
+    auto* empty = new QLabel(dialog);
+    empty->setObjectName(QStringLiteral("base_product_empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    const auto showMatches = [list, empty](const QString& text) {
+        int shown = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const bool match = list->item(i)->data(Qt::UserRole + 1).toString().contains(text.toLower());
+            list->item(i)->setHidden(!match);
+            shown += match ? 1 : 0;
+        }
+        empty->setText(text.isEmpty() ? QStringLiteral("No products available")
+                                      : QStringLiteral("No products found matching \"%1\"").arg(text));
+        empty->setVisible(shown == 0);
+        list->setVisible(shown > 0);
+    };
+    showMatches(QString());
+    QObject::connect(search, &QLineEdit::textChanged, list, showMatches);
     auto* quantity = new QLineEdit(current && current->quantity > 0 ? QString::number(current->quantity) : QString(),
                                    dialog);
     quantity->setPlaceholderText(QStringLiteral("e.g., 6"));
@@ -357,6 +371,7 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
     });
     column->addWidget(search);
     column->addWidget(list, 1);
+    column->addWidget(empty, 1);
     column->addWidget(new QLabel(QStringLiteral("Quantity per Package"), dialog));
     column->addWidget(quantity);
     column->addWidget(calculated);

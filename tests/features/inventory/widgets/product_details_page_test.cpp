@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -891,5 +892,46 @@ TEST(ProductChoiceDialogs, DescribeEachOptionAndAnswerOnUpdateOnly)
             if (buttons->buttonRole(b) == (c.update ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
                 b->click();
         EXPECT_EQ(answer, c.update ? std::optional<int>(c.pick) : std::nullopt);
+    }
+}
+
+// The base-product dialog never shows a bare empty list: it says whether
+// nothing is on offer or nothing matches the search.
+TEST(BaseProductDialog, SaysWhyItsListIsEmpty)
+{
+    Product water;
+    water.id = QStringLiteral("p-water");
+    water.name = QStringLiteral("Water");
+    water.barcode = QStringLiteral("W1");
+    struct Case {
+        std::vector<Product> offered;
+        const char* search;
+        QString emptyText;  // empty: the list shows
+    };
+    const Case cases[] = {
+        {{}, "", QStringLiteral("No products available")},
+        {{water}, "", QString()},
+        {{water}, "w1", QString()},
+        {{water}, "zz", QStringLiteral("No products found matching \"zz\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offered.size()) + " offered, search " + c.search);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        dialogs.selectBaseProduct(&window, c.offered, std::nullopt, [](BaseProductChoice) {});
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        auto* search = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search, QString::fromLatin1(c.search));
+        auto* empty = dialog->findChild<QLabel*>(QStringLiteral("base_product_empty"));
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_TRUE(empty && list);
+        EXPECT_EQ(empty->isVisibleTo(dialog), !c.emptyText.isEmpty());
+        EXPECT_EQ(list->isVisibleTo(dialog), c.emptyText.isEmpty());
+        if (!c.emptyText.isEmpty()) EXPECT_EQ(empty->text(), c.emptyText);
+        dialog->reject();
     }
 }
