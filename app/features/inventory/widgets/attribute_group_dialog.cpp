@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -96,14 +98,18 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
     column->addWidget(groupSection("TYPE", this));
     column->addWidget(buildChoices(
         QStringLiteral("group_type"), type_,
-        {{QStringLiteral("variant"), productText("Variant", "متغير")},
-         {QStringLiteral("modifier"), productText("Modifier", "إضافة")}},
+        {{QStringLiteral("variant"), productText("Variant", "متغير"),
+          productText("Changes product identity (e.g. Size S vs L)", "يغير هوية المنتج (مثل حجم صغير مقابل كبير)")},
+         {QStringLiteral("modifier"), productText("Modifier", "إضافة"),
+          productText("Add-ons that don't change the product (e.g. Extra cheese)",
+                      "إضافات لا تغير المنتج (مثل جبنة إضافية)")}},
         start.type));
     column->addWidget(groupSection("SELECTION", this));
     column->addWidget(buildChoices(
         QStringLiteral("group_selection"), selection_,
-        {{QStringLiteral("single"), productText("Single", "واحد")},
-         {QStringLiteral("multiple"), productText("Multiple", "متعدد")}},
+        {{QStringLiteral("single"), productText("Single", "واحد"),
+          productText("Customer picks ONE option", "العميل يختار خيار واحد فقط")},
+         {QStringLiteral("multiple"), productText("Multiple", "متعدد"), QStringLiteral("Can select multiple options")}},
         start.selectionType));
     column->addWidget(groupSection("OPTIONS", this));
     required_ = new QCheckBox(productText("Required", "مطلوب"), this);
@@ -144,7 +150,7 @@ AttributeGroupDialog::AttributeGroupDialog(int displayOrder, bool editing,
 }
 
 QWidget* AttributeGroupDialog::buildChoices(const QString& objectName, QButtonGroup*& group,
-                                            const std::vector<std::pair<QString, QString>>& cards,
+                                            const std::vector<ChoiceCard>& cards,
                                             const QString& current)
 {
     auto* box = new QWidget(this);
@@ -152,8 +158,34 @@ QWidget* AttributeGroupDialog::buildChoices(const QString& objectName, QButtonGr
     row->setContentsMargins(0, 0, 0, 0);
     group = new QButtonGroup(box);
     const QColor accent = AppTheme::current().scheme.primary;
-    for (const auto& [value, label] : cards) {
-        auto* card = new QPushButton(label, box);
+    for (const auto& [value, label, hint] : cards) {
+        // The label over a small hint, both centred; a tap anywhere on the card picks it.
+        auto* card = new QPushButton(box);
+        auto* lines = new QVBoxLayout(card);
+        lines->setContentsMargins(10, 8, 10, 8);
+        lines->setSpacing(2);
+        auto* title = new QLabel(label, card);
+        title->setObjectName(QStringLiteral("choiceLabel"));
+        auto* note = new QLabel(hint, card);
+        note->setObjectName(QStringLiteral("choiceHint"));
+        note->setWordWrap(true);
+        QFont small = note->font();
+        if (small.pixelSize() > 0) small.setPixelSize(std::max(10, small.pixelSize() * 85 / 100));
+        else small.setPointSizeF(small.pointSizeF() * 0.85);
+        note->setFont(small);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
+        for (QLabel* l : {title, note}) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            lines->addWidget(l);
+        }
+        card->setMinimumHeight(title->sizeHint().height() + 2 * note->sizeHint().height() + 20);
+        // Through the style sheet: the program-wide one would otherwise reset a plain font at polish.
+        const auto emphasise = [title](bool on) {
+            title->setStyleSheet(on ? QStringLiteral("font-weight: bold;") : QStringLiteral("font-weight: normal;"));
+        };
+        emphasise(value == current);
+        connect(card, &QPushButton::toggled, title, emphasise);
         card->setObjectName(objectName + QLatin1Char('_') + value);
         card->setCheckable(true);
         card->setChecked(value == current);

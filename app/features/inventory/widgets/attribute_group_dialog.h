@@ -45,8 +45,13 @@ public:
     void save();
 
 private:
+    struct ChoiceCard {
+        QString value;
+        QString label;
+        QString hint;
+    };
     QWidget* buildChoices(const QString& objectName, QButtonGroup*& group,
-                          const std::vector<std::pair<QString, QString>>& cards, const QString& current);
+                          const std::vector<ChoiceCard>& cards, const QString& current);
     QLineEdit* numberField(const QString& objectName, int value);
 
     Done done_;

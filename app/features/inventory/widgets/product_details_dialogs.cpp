@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,19 +73,47 @@ QDialogButtonBox* productButtons(QDialog* dialog, const QString& acceptLabel)
     return buttons;
 }
 
-// One choice among radio rows; Update hands it back.
-void chooseAmong(QWidget* page, const QString& title, const QStringList& names, int current,
+struct Choice {
+    QString name;
+    QString description;
+};
+
+// One choice among radio rows, each named and described, the pending one
+// highlighted; Update hands it back.
+void chooseAmong(QWidget* page, const QString& title, const std::vector<Choice>& choices, int current,
                  std::function<void(int)> chosen)
 {
     QDialog* dialog = productDialog(page, title);
+    dialog->setMinimumWidth(380);  // each description on one line
     auto* column = new QVBoxLayout(dialog);
     auto* group = new QButtonGroup(dialog);
-    for (int i = 0; i < names.size(); ++i) {
-        auto* radio = new QRadioButton(names[i], dialog);
+    const QColor primary = AppTheme::current().scheme.primary;
+    const QString highlighted = QStringLiteral("QFrame#choiceRow { background: %1; border-radius: 6px; }")
+                                    .arg(QColor(primary.red(), primary.green(), primary.blue(), 36).name(QColor::HexArgb));
+    std::vector<QFrame*> rows;
+    for (int i = 0; i < int(choices.size()); ++i) {
+        auto* row = new QFrame(dialog);
+        row->setObjectName(QStringLiteral("choiceRow"));
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(8, 6, 8, 6);
+        lines->setSpacing(2);
+        auto* radio = new QRadioButton(choices[i].name, row);
         radio->setChecked(i == current);
         group->addButton(radio, i);
-        column->addWidget(radio);
+        auto* description = new QLabel(choices[i].description, row);
+        description->setObjectName(QStringLiteral("choiceDescription"));
+        description->setWordWrap(true);
+        description->setContentsMargins(radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 6, 0, 0, 0);
+        description->setForegroundRole(QPalette::PlaceholderText);
+        lines->addWidget(radio);
+        lines->addWidget(description);
+        row->setStyleSheet(i == current ? highlighted : QString());
+        rows.push_back(row);
+        column->addWidget(row);
     }
+    QObject::connect(group, &QButtonGroup::idToggled, dialog, [rows, highlighted](int id, bool on) {
+        rows[std::size_t(id)]->setStyleSheet(on ? highlighted : QString());
+    });
     auto* buttons = productButtons(dialog, productText("Update", "تحديث"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, group, chosen] {
         const int id = group->checkedId();
@@ -179,15 +209,22 @@ void ProductDetailsDialogs::showMessage(QWidget* page, const QString& title, con
 void ProductDetailsDialogs::chooseType(QWidget* page, ProductType current, std::function<void(ProductType)> chosen)
 {
     chooseAmong(page, productText("Change Product Type", "تغيير نوع المنتج"),
-                {productText("Product", "منتج"), productText("Service", "خدمة"),
-                 productText("Consumable", "مستهلك")},
+                {{productText("Product", "منتج"),
+                  productText("Physical products that can be stocked and sold", "منتجات مادية يمكن تخزينها وبيعها")},
+                 {productText("Service", "خدمة"), productText("Services provided to customers (can be recurring)",
+                                                             "خدمات مقدمة للعملاء (يمكن أن تكون متكررة)")},
+                 {productText("Consumable", "مستهلك"),
+                  productText("Consumable items that are used up", "مواد استهلاكية تُستخدم")}},
                 int(current), [chosen](int i) { chosen(ProductType(i)); });
 }
 
 void ProductDetailsDialogs::chooseStatus(QWidget* page, bool active, std::function<void(bool)> chosen)
 {
     chooseAmong(page, productText("Change Product Status", "تغيير حالة المنتج"),
-                {productText("Active", "نشط"), productText("Inactive", "غير نشط")}, active ? 0 : 1,
+                {{productText("Active", "نشط"), productText("Product is available for sale", "المنتج متاح للبيع")},
+                 {productText("Inactive", "غير نشط"),
+                  productText("Product is not available for sale", "المنتج غير متاح للبيع")}},
+                active ? 0 : 1,
                 [chosen](int i) { chosen(i == 0); });
 }
 
@@ -274,10 +311,24 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
         item->setData(Qt::UserRole + 1, QString(p.name + QLatin1Char('\n') + p.barcode.value_or(QString())).toLower());
         if (current ? p.id == current->baseProductId : list->count() == 1) list->setCurrentItem(item);
     }
-    QObject::connect(search, &QLineEdit::textChanged, list, [list](const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setHidden(!list->item(i)->data(Qt::UserRole + 1).toString().contains(text.toLower()));
-    });
+    // In place of an empty list, say why it is empty.
+    auto* empty = new QLabel(dialog);
+    empty->setObjectName(QStringLiteral("base_product_empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    const auto showMatches = [list, empty](const QString& text) {
+        int shown = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const bool match = list->item(i)->data(Qt::UserRole + 1).toString().contains(text.toLower());
+            list->item(i)->setHidden(!match);
+            shown += match ? 1 : 0;
+        }
+        empty->setText(text.isEmpty() ? QStringLiteral("No products available")
+                                      : QStringLiteral("No products found matching \"%1\"").arg(text));
+        empty->setVisible(shown == 0);
+        list->setVisible(shown > 0);
+    };
+    showMatches(QString());
+    QObject::connect(search, &QLineEdit::textChanged, list, showMatches);
     auto* quantity = new QLineEdit(current && current->quantity > 0 ? QString::number(current->quantity) : QString(),
                                    dialog);
     quantity->setPlaceholderText(QStringLiteral("e.g., 6"));
@@ -320,6 +371,7 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
     });
     column->addWidget(search);
     column->addWidget(list, 1);
+    column->addWidget(empty, 1);
     column->addWidget(new QLabel(QStringLiteral("Quantity per Package"), dialog));
     column->addWidget(quantity);
     column->addWidget(calculated);

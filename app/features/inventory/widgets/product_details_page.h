@@ -75,6 +75,11 @@ public:
     void addContact(const Contact& contact) { contacts_.push_back(contact); }
     [[nodiscard]] const std::vector<WarehouseStockInfo>& warehouseStock() const { return warehouseStockBreakdown_; }
     [[nodiscard]] const QStringList& categories() const { return categories_; }
+    // A name typed as a new category: offered for the page's life, stored only with a saved product.
+    void addCategory(const QString& name)
+    {
+        if (!categories_.contains(name)) categories_ << name;
+    }
     [[nodiscard]] QTabWidget* tabs() const { return tabs_; }
 
     // Redraws every part from the state.

@@ -11,13 +11,16 @@
 #include "app/widgets/material_icons.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QEvent>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -25,27 +28,57 @@ namespace orvo {
 ProductInformationTab::ProductInformationTab(ProductDetailsPage& page) : page_(page)
 {
     setObjectName(QStringLiteral("product_information_tab"));
-    auto* form = new QFormLayout(this);
-    form->setContentsMargins(16, 16, 16, 16);
-    form->setVerticalSpacing(10);
+    // Two equal columns: barcode and QR code, price and cost, category and subcategory.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(20, 20, 20, 20);
+    grid->setSpacing(16);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     ProductFormTexts& t = page_.state().texts_;
+    auto* header = new QLabel(productText("Basic Details", "التفاصيل الأساسية"), this);
+    header->setObjectName(QStringLiteral("product_basic_details_header"));
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    grid->addWidget(header, 0, 0, 1, 2);
     sku_ = addTile(QStringLiteral("product_barcode"), productText("Barcode", "الباركود"), 0xe8f3, &t.sku);
+    sku_->setToolTip(productText("Click to edit barcode", "انقر لتعديل الباركود"));
     qr_ = addTile(QStringLiteral("product_qr"), productText("QR Code", "رمز QR"), 0xe3c2, &t.qr);
     // A recurring product's price lives in its plans: its tile starts no editing.
     price_ = addTile(QStringLiteral("product_price"), productText("Price", "السعر"), 0xe54e, &t.price,
                      [this] { return !page_.state().isRecurring_; });
+    // The price column: the tile, then the tax hint and the recurring note under it.
+    auto* priceColumn = new QVBoxLayout;
+    priceColumn->setSpacing(8);
+    priceColumn->addWidget(price_);
     buildTaxHint();
+    priceColumn->addWidget(taxHint_);
     connect(price_->controller(), &QLineEdit::textEdited, this, [this] { refreshTaxHint(); });
     buildRecurringBadge();
+    priceColumn->addWidget(recurringRow_);
+    priceColumn->addStretch(1);
     cost_ = addTile(QStringLiteral("product_cost"), productText("Cost", "التكلفة"), 0xe227, &t.cost);
     openingStock_ = addTile(QStringLiteral("product_opening_stock"), productText("Opening Stock", "المخزون الافتتاحي"),
                             0xe1db, &t.stock);
-    category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category);
-    subcategory_ =
-        addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"), &t.subcategory);
+    QWidget* categoryCard = nullptr;
+    QWidget* subcategoryCard = nullptr;
+    category_ = addChoice(QStringLiteral("product_category"), productText("Category", "الفئة"), &t.category,
+                          categoryCard);
+    subcategory_ = addChoice(QStringLiteral("product_subcategory"), productText("Subcategory", "الفئة الفرعية"),
+                             &t.subcategory, subcategoryCard);
+    grid->addWidget(sku_, 1, 0, Qt::AlignTop);
+    grid->addWidget(qr_, 1, 1, Qt::AlignTop);
+    grid->addLayout(priceColumn, 2, 0);
+    grid->addWidget(cost_, 2, 1, Qt::AlignTop);
+    grid->addWidget(categoryCard, 3, 0, Qt::AlignTop);
+    grid->addWidget(subcategoryCard, 3, 1, Qt::AlignTop);
+    grid->addWidget(openingStock_, 4, 0, Qt::AlignTop);
+    grid->setRowStretch(5, 1);
     connect(category_, &QComboBox::currentTextChanged, this, [this] {
         if (!filling_) loadSubcategories();
     });
+    connect(category_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitCategory(); });
+    connect(subcategory_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submitSubcategory(); });
 }
 
 // While the product is recurring its price lives in its plans: a badge opens them.
@@ -67,8 +100,8 @@ void ProductInformationTab::buildRecurringBadge()
     auto* note = new QLabel(QStringLiteral("Recurring product - price managed in Recurring Prices"), recurringRow_);
     note->setObjectName(QStringLiteral("recurring_price_note"));
     row->addWidget(recurringBadge_);
+    note->setWordWrap(true);
     row->addWidget(note, 1);
-    static_cast<QFormLayout*>(layout())->addRow(QString(), recurringRow_);
 }
 
 void ProductInformationTab::buildTaxHint()
@@ -86,7 +119,6 @@ void ProductInformationTab::buildTaxHint()
     taxHintText_->setObjectName(QStringLiteral("product_tax_hint_text"));
     row->addWidget(taxHintIcon_);
     row->addWidget(taxHintText_, 1);
-    static_cast<QFormLayout*>(layout())->addRow(QString(), taxHint_);
 }
 
 std::optional<QString> ProductInformationTab::taxHintText(const QString& priceText)
@@ -106,7 +138,7 @@ std::optional<QString> ProductInformationTab::taxHintText(const QString& priceTe
 void ProductInformationTab::refreshTaxHint()
 {
     const auto text = taxHintText(page_.state().texts_.price);
-    static_cast<QFormLayout*>(layout())->setRowVisible(taxHint_, text.has_value());
+    taxHint_->setVisible(text.has_value());
     if (!text) return;
     taxHintText_->setText(*text);
     const QColor tone = palette().color(QPalette::PlaceholderText);
@@ -131,23 +163,34 @@ InfoTile* ProductInformationTab::addTile(const QString& objectName, const QStrin
     });
     // Enter leaves the field; no other field takes the keyboard.
     connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
-    static_cast<QFormLayout*>(layout())->addRow(tile);
     return tile;
 }
 
-QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QString& label, QString* target)
+QComboBox* ProductInformationTab::addChoice(const QString& objectName, const QString& label, QString* target,
+                                            QWidget*& card)
 {
-    auto* box = new QComboBox(this);
+    card = new QWidget(this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* title = new QLabel(label, card);
+    title->setObjectName(objectName + QStringLiteral("_label"));
+    column->addWidget(title);
+    auto* box = new QComboBox(card);
     box->setObjectName(objectName);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->installEventFilter(this);
+    // Typing narrows the list to the names containing the text, in any letter case.
+    box->completer()->setFilterMode(Qt::MatchContains);
+    box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    box->completer()->setCompletionMode(QCompleter::PopupCompletion);
     connect(box, &QComboBox::currentTextChanged, this, [this, target](const QString& text) {
         if (filling_ || *target == text) return;
         *target = text;
         page_.textsEdited();
     });
-    static_cast<QFormLayout*>(layout())->addRow(label, box);
+    column->addWidget(box);
     return box;
 }
 
@@ -158,12 +201,63 @@ bool ProductInformationTab::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QStringList ProductInformationTab::pickerOptions(const QStringList& choices, const QString& query)
+{
+    const QString needle = query.trimmed().toLower();
+    QStringList options;
+    for (const QString& choice : choices)
+        if (needle.isEmpty() || choice.toLower().contains(needle)) options << choice;
+    std::stable_sort(options.begin(), options.end(),
+                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    return options;
+}
+
+QString ProductInformationTab::submittedName(const QStringList& choices, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return {};
+    const QStringList options = pickerOptions(choices, trimmed);
+    return options.isEmpty() ? trimmed : options.first();
+}
+
+QString ProductInformationTab::amountShown(const QString& amountText)
+{
+    bool ok = false;
+    const double amount = amountText.trimmed().toDouble(&ok);
+    return CurrencyService::formatMainCurrency(ok ? amount : 0);
+}
+
+void ProductInformationTab::submitCategory()
+{
+    const QString name = submittedName(page_.categories(), category_->lineEdit()->text());
+    if (name.isEmpty()) return;
+    if (!page_.categories().contains(name)) {
+        page_.addCategory(name);
+        fill(category_, pickerOptions(page_.categories(), {}), page_.state().texts_.category);
+    }
+    if (category_->currentText() != name) category_->setEditText(name);
+    else loadSubcategories();
+}
+
+// A subcategory belongs to a category: with none chosen Enter takes nothing.
+void ProductInformationTab::submitSubcategory()
+{
+    if (page_.state().texts_.category.trimmed().isEmpty()) return;
+    const QString name = submittedName(subcategories_, subcategory_->lineEdit()->text());
+    if (name.isEmpty()) return;
+    if (!subcategories_.contains(name)) {
+        subcategories_ << name;
+        fill(subcategory_, pickerOptions(subcategories_, {}), page_.state().texts_.subcategory);
+    }
+    if (subcategory_->currentText() != name) subcategory_->setEditText(name);
+}
+
 void ProductInformationTab::loadSubcategories()
 {
     const QString category = page_.state().texts_.category;
     subcategories_ = category.isEmpty() ? QStringList()
                                         : DataService(page_.database()).catalogue().getSubcategoriesByCategory(category);
-    fill(subcategory_, subcategories_, page_.state().texts_.subcategory);
+    fill(subcategory_, pickerOptions(subcategories_, {}), page_.state().texts_.subcategory);
 }
 
 void ProductInformationTab::fill(QComboBox* box, const QStringList& choices, const QString& text)
@@ -178,7 +272,15 @@ void ProductInformationTab::fill(QComboBox* box, const QStringList& choices, con
         box->addItems(choices);
     }
     if (box->currentText() != text) box->setEditText(text);
-    box->lineEdit()->setReadOnly(!page_.state().isEditing_);
+    const bool editing = page_.state().isEditing_;
+    box->lineEdit()->setReadOnly(!editing);
+    // While editing, a typed name can be cleared in one click.
+    box->lineEdit()->setClearButtonEnabled(editing);
+    const bool isCategory = box == category_;
+    box->lineEdit()->setPlaceholderText(
+        editing ? (isCategory ? QStringLiteral("Type to search or select category")
+                              : QStringLiteral("Type to search or select subcategory"))
+                : (isCategory ? QStringLiteral("No category") : QStringLiteral("No subcategory")));
     filling_ = false;
 }
 
@@ -186,24 +288,24 @@ void ProductInformationTab::refresh()
 {
     const ProductDetailsState& s = page_.state();
     const bool editing = s.isEditing_;
-    auto set = [](InfoTile* tile, const QString& text, bool editable) {
-        tile->setValue(text);
+    auto set = [](InfoTile* tile, const QString& text, bool editable, const QString& shown) {
+        tile->setValue(shown);
         if (tile->controller()->text() != text) tile->controller()->setText(text);
         tile->setEditing(editable);
     };
-    set(sku_, s.texts_.sku, editing);
-    set(qr_, s.texts_.qr, editing);
+    set(sku_, s.texts_.sku, editing, s.texts_.sku);
+    set(qr_, s.texts_.qr, editing, s.texts_.qr);
     // A recurring price comes from its plans, not from this field.
-    set(price_, s.texts_.price, editing && !s.isRecurring_);
-    set(cost_, s.texts_.cost, editing);
+    set(price_, s.texts_.price, editing && !s.isRecurring_, amountShown(s.texts_.price));
+    set(cost_, s.texts_.cost, editing, amountShown(s.texts_.cost));
     // Only while the product is being made: a stored one's stock moves by counts and sales.
     const bool opening = s.currentProduct_.id.isEmpty() && s.productType_ != ProductType::service && !s.packageRelation_;
-    set(openingStock_, s.texts_.stock, editing && opening);
-    static_cast<QFormLayout*>(layout())->setRowVisible(openingStock_, opening);
+    set(openingStock_, s.texts_.stock, editing && opening, s.texts_.stock);
+    openingStock_->setVisible(opening);
     refreshTaxHint();
-    static_cast<QFormLayout*>(layout())->setRowVisible(recurringRow_, s.isRecurring_);
-    fill(category_, page_.categories(), s.texts_.category);
-    fill(subcategory_, subcategories_, s.texts_.subcategory);
+    recurringRow_->setVisible(s.isRecurring_);
+    fill(category_, pickerOptions(page_.categories(), {}), s.texts_.category);
+    fill(subcategory_, pickerOptions(subcategories_, {}), s.texts_.subcategory);
 }
 
 }  // namespace orvo

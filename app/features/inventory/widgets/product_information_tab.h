@@ -31,16 +31,28 @@ public:
     [[nodiscard]] static std::optional<QString> taxHintText(const QString& priceText);
     // Subcategory choices of the category now in the field.
     void loadSubcategories();
+    // The choices a picker lists for a typed query: sorted ignoring case, only
+    // those containing the trimmed query (all of them for an empty one).
+    [[nodiscard]] static QStringList pickerOptions(const QStringList& choices, const QString& query);
+    // The name Enter accepts in a picker: the first listed option when any
+    // remains, else the trimmed text as a new name; empty for blank text.
+    [[nodiscard]] static QString submittedName(const QStringList& choices, const QString& text);
+    // What a tile shows in view mode for a typed amount (0 when it is no number).
+    [[nodiscard]] static QString amountShown(const QString& amountText);
 
 private:
     void buildRecurringBadge();
     void buildTaxHint();
     void refreshTaxHint();
-    // A tile whose editor carries `objectName`; `tappable` says whether a tap may start editing now.
+    // A tile (placed by the caller) whose editor carries `objectName`; `tappable` says whether a tap may start editing now.
     InfoTile* addTile(const QString& objectName, const QString& label, char16_t icon, QString* target,
                       std::function<bool()> tappable = {});
-    QComboBox* addChoice(const QString& objectName, const QString& label, QString* target);
+    // A labelled picker in a card of its own (`card`), placed by the caller.
+    QComboBox* addChoice(const QString& objectName, const QString& label, QString* target, QWidget*& card);
     void fill(QComboBox* box, const QStringList& choices, const QString& text);
+    // Enter in a picker's field: takes the accepted name, adding a new one to the choices.
+    void submitCategory();
+    void submitSubcategory();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ProductDetailsPage& page_;

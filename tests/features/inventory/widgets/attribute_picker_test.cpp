@@ -184,4 +184,48 @@ TEST_F(AttributeDialogsTest, TheGroupFormTrimsReadsNumbersAndRefusesLimitsNoChoi
     EXPECT_EQ(AttributeGroupDialog::readNumber(QStringLiteral("1.5")), 0);
 }
 
+// Each type and selection card explains itself under its label, in the
+// interface language, and a tap on the explanation picks the card too.
+TEST_F(AttributeDialogsTest, TheGroupFormCardsExplainThemselvesAndPickOnATapAnywhere)
+{
+    struct Case {
+        const char* locale;
+        const char* card;
+        QString label;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"en", "group_type_variant", QStringLiteral("Variant"), QStringLiteral("Changes product identity (e.g. Size S vs L)")},
+        {"en", "group_type_modifier", QStringLiteral("Modifier"),
+         QStringLiteral("Add-ons that don't change the product (e.g. Extra cheese)")},
+        {"en", "group_selection_single", QStringLiteral("Single"), QStringLiteral("Customer picks ONE option")},
+        {"en", "group_selection_multiple", QStringLiteral("Multiple"), QStringLiteral("Can select multiple options")},
+        {"ar", "group_type_modifier", QStringLiteral("إضافة"), QStringLiteral("إضافات لا تغير المنتج (مثل جبنة إضافية)")},
+        {"ar", "group_selection_single", QStringLiteral("واحد"), QStringLiteral("العميل يختار خيار واحد فقط")},
+        {"ar", "group_selection_multiple", QStringLiteral("متعدد"), QStringLiteral("Can select multiple options")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.card);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        auto* dialog = AttributeGroupDialog::showNewAttributeGroupDialog(nullptr, 0, [](const auto&) {});
+        const QPointer<AttributeGroupDialog> open(dialog);
+        auto* card = dialog->findChild<QPushButton*>(QString::fromLatin1(c.card));
+        ASSERT_TRUE(card);
+        auto* label = card->findChild<QLabel*>(QStringLiteral("choiceLabel"));
+        auto* hint = card->findChild<QLabel*>(QStringLiteral("choiceHint"));
+        ASSERT_TRUE(label && hint);
+        EXPECT_EQ(label->text(), c.label);
+        EXPECT_EQ(hint->text(), c.hint);
+        EXPECT_TRUE(hint->isVisibleTo(dialog));
+        EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "the hint is not cut";
+        const bool wasChecked = card->isChecked();
+        QTest::mouseClick(card, Qt::LeftButton, {}, hint->mapTo(card, hint->rect().center()));
+        EXPECT_TRUE(card->isChecked()) << (wasChecked ? "stays picked" : "a tap on the hint picks the card");
+        EXPECT_TRUE(label->font().bold()) << "the picked card's label stands out";
+        dialog->reject();
+        if (open) delete dialog;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 }  // namespace

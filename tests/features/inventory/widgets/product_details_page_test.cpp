@@ -7,9 +7,11 @@
 #include "app/features/inventory/services/product_editor_service.h"
 #include "app/features/inventory/widgets/attribute_group_detail_page.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
+#include "app/features/inventory/widgets/product_details_dialogs.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_information_tab.h"
 #include "app/features/inventory/widgets/product_packaging_tab.h"
+#include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/l10n/locale_service.h"
@@ -18,10 +20,14 @@
 #include "tests/support/screenshot.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -368,8 +374,8 @@ TEST_F(ProductPageTest, ATapOnAnInformationTileStartsEditingInThatTile)
         ASSERT_TRUE(tile);
         EXPECT_FALSE(tile->isEditing());
         if (QLatin1String(c.tile) == QLatin1String("product_price")) {
-            EXPECT_EQ(tile->shownValue(), page->state().texts_.price);
-            EXPECT_TRUE(tile->shownValue().startsWith(QStringLiteral("12")));
+            EXPECT_TRUE(page->state().texts_.price.startsWith(QStringLiteral("12")));
+            EXPECT_EQ(tile->shownValue(), CurrencyService::formatMainCurrency(12.0));
         }
 
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
@@ -625,11 +631,13 @@ TEST_F(ProductPageTest, InformationTilesKeepTheirLabelsAndValuesInAShortWindow)
         const char* field;
         const char* label;
         QString value;
+        QString shown;  // in view mode
     };
-    const Case cases[] = {{"product_barcode", "Barcode", QStringLiteral("4006381333931")},
-                          {"product_qr", "QR Code", QStringLiteral("QR-KETTLE")},
-                          {"product_price", "Price", page->state().texts_.price},
-                          {"product_cost", "Cost", page->state().texts_.cost}};
+    const Case cases[] = {
+        {"product_barcode", "Barcode", QStringLiteral("4006381333931"), QStringLiteral("4006381333931")},
+        {"product_qr", "QR Code", QStringLiteral("QR-KETTLE"), QStringLiteral("QR-KETTLE")},
+        {"product_price", "Price", page->state().texts_.price, CurrencyService::formatMainCurrency(12.0)},
+        {"product_cost", "Cost", page->state().texts_.cost, CurrencyService::formatMainCurrency(6.0)}};
     EXPECT_TRUE(page->state().texts_.price.startsWith(QStringLiteral("12")));
     EXPECT_TRUE(page->state().texts_.cost.startsWith(QStringLiteral("6")));
     for (const bool editing : {false, true}) {
@@ -655,9 +663,275 @@ TEST_F(ProductPageTest, InformationTilesKeepTheirLabelsAndValuesInAShortWindow)
             ASSERT_TRUE(shown);
             EXPECT_TRUE(shown->isVisibleTo(page.get()));
             EXPECT_GE(shown->height(), shown->sizeHint().height());
-            EXPECT_EQ(tile->shownValue(), c.value);
+            EXPECT_EQ(tile->shownValue(), c.shown);
             if (editing) EXPECT_EQ(field->text(), c.value);
-            else EXPECT_EQ(qobject_cast<QLabel*>(shown)->text(), c.value);
+            else EXPECT_EQ(qobject_cast<QLabel*>(shown)->text(), c.shown);
         }
+    }
+}
+
+// The category and subcategory pickers: Enter accepts the first listed name
+// (the stored letter case wins), or a new trimmed name that joins the choices;
+// choosing a category offers its products' subcategories; a subcategory needs
+// a category. In view mode an empty picker says so and amounts show formatted.
+TEST_F(ProductPageTest, CategoryPickersAcceptTheNameEnterNames)
+{
+    const QString bread = addProductRow(QStringLiteral("Bread"), 2.0);
+    db->connection().execute("UPDATE products SET category_name = 'Food', subcategory_name = 'Bakery' WHERE id = ?",
+                             {bread});
+    struct Case {
+        const char* typed;
+        QString accepted;
+        QStringList subcategories;
+    };
+    const Case cases[] = {
+        {"foo", QStringLiteral("Food"), {QStringLiteral("Bakery")}},
+        {"FOOD", QStringLiteral("Food"), {QStringLiteral("Bakery")}},
+        {"Drinks", QStringLiteral("Drinks"), {}},
+        {"  Tea  ", QStringLiteral("Tea"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ProductDetailsOptions options;
+        options.startInEditMode = true;
+        options.categories = {QStringLiteral("Seafood"), QStringLiteral("Food")};
+        auto page = open(options);
+        auto* category = page->findChild<QComboBox*>(QStringLiteral("product_category"));
+        auto* subcategory = page->findChild<QComboBox*>(QStringLiteral("product_subcategory"));
+        ASSERT_TRUE(category && subcategory);
+        ASSERT_GE(category->count(), 2);
+        EXPECT_EQ(category->itemText(0), QStringLiteral("Food")) << "choices are listed in alphabetical order";
+        EXPECT_EQ(category->lineEdit()->placeholderText(), QStringLiteral("Type to search or select category"));
+
+        // Without a category, Enter in the subcategory takes nothing.
+        subcategory->lineEdit()->setFocus();
+        QTest::keyClicks(subcategory->lineEdit(), QStringLiteral("Loose"));
+        QTest::keyClick(subcategory->lineEdit(), Qt::Key_Return);
+        for (int i = 0; i < subcategory->count(); ++i) EXPECT_NE(subcategory->itemText(i), QStringLiteral("Loose"));
+        subcategory->lineEdit()->clear();
+
+        category->lineEdit()->setFocus();
+        QTest::keyClicks(category->lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(category->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().texts_.category == c.accepted; }, 5000))
+            << page->state().texts_.category.toStdString();
+        EXPECT_EQ(category->currentText(), c.accepted);
+        EXPECT_TRUE(page->categories().contains(c.accepted));
+        EXPECT_EQ(page->categories().count(c.accepted), 1) << "a known name is not added twice";
+        QStringList offered;
+        for (int i = 0; i < subcategory->count(); ++i) offered << subcategory->itemText(i);
+        EXPECT_EQ(offered, c.subcategories);
+
+        // With a category chosen, a new subcategory joins the choices.
+        subcategory->lineEdit()->setFocus();
+        QTest::keyClicks(subcategory->lineEdit(), QStringLiteral(" Loose "));
+        QTest::keyClick(subcategory->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(page->state().texts_.subcategory, QStringLiteral("Loose"));
+        EXPECT_GE(subcategory->findText(QStringLiteral("Loose")), 0);
+    }
+}
+
+TEST_F(ProductPageTest, InformationTabViewModeShowsFormattedAmountsAndEmptyPickers)
+{
+    struct Case {
+        QString typed;
+        double shownAmount;
+    };
+    // A decimal comma is no number here: the tile shows 0 rather than a wrong figure.
+    const Case cases[] = {{QStringLiteral(" 7.5 "), 7.5}, {QStringLiteral("12,5"), 0}, {QString(), 0}};
+    const QString id = addProductRow(QStringLiteral("Kettle"), 12.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        page->state().texts_.price = c.typed;
+        page->state().texts_.cost = c.typed;
+        page->refresh();
+        for (const char* name : {"product_price", "product_cost"}) {
+            auto* field = page->findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_TRUE(field);
+            InfoTile* tile = nullptr;
+            for (QWidget* up = field->parentWidget(); !tile && up; up = up->parentWidget())
+                tile = qobject_cast<InfoTile*>(up);
+            ASSERT_TRUE(tile);
+            EXPECT_EQ(tile->shownValue(), CurrencyService::formatMainCurrency(c.shownAmount)) << name;
+        }
+        auto* category = page->findChild<QComboBox*>(QStringLiteral("product_category"));
+        auto* subcategory = page->findChild<QComboBox*>(QStringLiteral("product_subcategory"));
+        EXPECT_EQ(category->lineEdit()->placeholderText(), QStringLiteral("No category"));
+        EXPECT_EQ(subcategory->lineEdit()->placeholderText(), QStringLiteral("No subcategory"));
+        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_header"));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->text(), QStringLiteral("Basic Details"));
+        InfoTile* barcode = nullptr;
+        for (QWidget* up = page->findChild<QLineEdit*>(QStringLiteral("product_barcode")); !barcode && up;
+             up = up->parentWidget())
+            barcode = qobject_cast<InfoTile*>(up);
+        ASSERT_TRUE(barcode);
+        EXPECT_EQ(barcode->toolTip(), QStringLiteral("Click to edit barcode"));
+    }
+}
+
+TEST(ProductPickerChoices, ListAndAcceptNamesAsTyped)
+{
+    const QStringList choices{QStringLiteral("Seafood"), QStringLiteral("drinks"), QStringLiteral("Food")};
+    struct Case {
+        const char* typed;
+        QStringList listed;
+        QString accepted;
+    };
+    const Case cases[] = {
+        {"", {QStringLiteral("drinks"), QStringLiteral("Food"), QStringLiteral("Seafood")}, QString()},
+        {"   ", {QStringLiteral("drinks"), QStringLiteral("Food"), QStringLiteral("Seafood")}, QString()},
+        {"foo", {QStringLiteral("Food"), QStringLiteral("Seafood")}, QStringLiteral("Food")},
+        {" SEA", {QStringLiteral("Seafood")}, QStringLiteral("Seafood")},
+        {"Drinks", {QStringLiteral("drinks")}, QStringLiteral("drinks")},
+        {"  Tea  ", {}, QStringLiteral("Tea")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ProductInformationTab::pickerOptions(choices, QString::fromLatin1(c.typed)), c.listed);
+        EXPECT_EQ(ProductInformationTab::submittedName(choices, QString::fromLatin1(c.typed)), c.accepted);
+    }
+}
+
+// The tab's own texts follow the interface language; the picker texts that
+// the product list shares stay English in both.
+TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
+{
+    struct Case {
+        const char* locale;
+        QString header;
+        QString barcodeTip;
+        QString categoryLabel;
+    };
+    const Case cases[] = {
+        {"en", QStringLiteral("Basic Details"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category")},
+        {"ar", QStringLiteral("التفاصيل الأساسية"), QStringLiteral("انقر لتعديل الباركود"), QStringLiteral("الفئة")},
+    };
+    const QString id = addProductRow(QStringLiteral("Kettle"), 12.0, QStringLiteral("4006381333931"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        ProductDetailsOptions options;
+        options.product = *ProductEditorService(*db).loadProduct(id);
+        auto page = open(options);
+        auto* header = page->findChild<QLabel*>(QStringLiteral("product_basic_details_header"));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->text(), c.header);
+        InfoTile* barcode = nullptr;
+        for (QWidget* up = page->findChild<QLineEdit*>(QStringLiteral("product_barcode")); !barcode && up;
+             up = up->parentWidget())
+            barcode = qobject_cast<InfoTile*>(up);
+        ASSERT_TRUE(barcode);
+        EXPECT_EQ(barcode->toolTip(), c.barcodeTip);
+        auto* label = page->findChild<QLabel*>(QStringLiteral("product_category_label"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), c.categoryLabel);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "the label is whole";
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("product_category"))->lineEdit()->placeholderText(),
+                  QStringLiteral("No category"));
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_information_%1").arg(QString::fromLatin1(c.locale)));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The type and status dialogs the page really shows: each option is named and
+// described, the current one is chosen, Update hands back the chosen one and
+// Cancel hands back nothing.
+TEST(ProductChoiceDialogs, DescribeEachOptionAndAnswerOnUpdateOnly)
+{
+    struct Case {
+        const char* what;
+        QStringList names;
+        QStringList descriptions;
+        int current;
+        int pick;
+        bool update;
+    };
+    const QStringList typeNames{QStringLiteral("Product"), QStringLiteral("Service"), QStringLiteral("Consumable")};
+    const QStringList typeDescriptions{QStringLiteral("Physical products that can be stocked and sold"),
+                                       QStringLiteral("Services provided to customers (can be recurring)"),
+                                       QStringLiteral("Consumable items that are used up")};
+    const QStringList statusNames{QStringLiteral("Active"), QStringLiteral("Inactive")};
+    const QStringList statusDescriptions{QStringLiteral("Product is available for sale"),
+                                         QStringLiteral("Product is not available for sale")};
+    const Case cases[] = {
+        {"type", typeNames, typeDescriptions, 0, 1, true},
+        {"type", typeNames, typeDescriptions, 2, 0, false},
+        {"status", statusNames, statusDescriptions, 0, 1, true},
+        {"status", statusNames, statusDescriptions, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " pick " + std::to_string(c.pick) + (c.update ? " update" : " cancel"));
+        QWidget window;
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<int> answer;
+        if (QLatin1String(c.what) == QLatin1String("type"))
+            dialogs.chooseType(&window, ProductType(c.current), [&](ProductType t) { answer = int(t); });
+        else
+            dialogs.chooseStatus(&window, c.current == 0, [&](bool active) { answer = active ? 0 : 1; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        const auto radios = dialog->findChildren<QRadioButton*>();
+        const auto descriptions = dialog->findChildren<QLabel*>(QStringLiteral("choiceDescription"));
+        ASSERT_EQ(radios.size(), c.names.size());
+        ASSERT_EQ(descriptions.size(), c.descriptions.size());
+        for (int i = 0; i < radios.size(); ++i) {
+            EXPECT_EQ(radios[i]->text(), c.names[i]);
+            EXPECT_EQ(descriptions[i]->text(), c.descriptions[i]);
+            EXPECT_EQ(radios[i]->isChecked(), i == c.current);
+        }
+        orvo::test::grabToPng(dialog, QStringLiteral("product_choice_%1_%2").arg(QString::fromLatin1(c.what)).arg(c.current));
+        radios[c.pick]->click();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        for (QAbstractButton* b : buttons->buttons())
+            if (buttons->buttonRole(b) == (c.update ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
+                b->click();
+        EXPECT_EQ(answer, c.update ? std::optional<int>(c.pick) : std::nullopt);
+    }
+}
+
+// The base-product dialog never shows a bare empty list: it says whether
+// nothing is on offer or nothing matches the search.
+TEST(BaseProductDialog, SaysWhyItsListIsEmpty)
+{
+    Product water;
+    water.id = QStringLiteral("p-water");
+    water.name = QStringLiteral("Water");
+    water.barcode = QStringLiteral("W1");
+    struct Case {
+        std::vector<Product> offered;
+        const char* search;
+        QString emptyText;  // empty: the list shows
+    };
+    const Case cases[] = {
+        {{}, "", QStringLiteral("No products available")},
+        {{water}, "", QString()},
+        {{water}, "w1", QString()},
+        {{water}, "zz", QStringLiteral("No products found matching \"zz\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offered.size()) + " offered, search " + c.search);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        dialogs.selectBaseProduct(&window, c.offered, std::nullopt, [](BaseProductChoice) {});
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        auto* search = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search, QString::fromLatin1(c.search));
+        auto* empty = dialog->findChild<QLabel*>(QStringLiteral("base_product_empty"));
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_TRUE(empty && list);
+        EXPECT_EQ(empty->isVisibleTo(dialog), !c.emptyText.isEmpty());
+        EXPECT_EQ(list->isVisibleTo(dialog), c.emptyText.isEmpty());
+        if (!c.emptyText.isEmpty()) EXPECT_EQ(empty->text(), c.emptyText);
+        dialog->reject();
     }
 }
