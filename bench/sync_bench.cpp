@@ -8,7 +8,8 @@
 // (which marks nothing sent); and the UI thread
 // while both run on a worker, and while a first pull fills a new file: the
 // longest gap of a 1 ms timer and the slowest of the product edits it makes
-// every 20 ms on the same file. Both sides of a pull write with the
+// every 20 ms on the same file, its commits flushed as they return (0) or by
+// a thread of their own, as the program's UI thread commits (1). Both sides of a pull write with the
 // durability the engine's runs use (synchronous = NORMAL, see
 // sync_sql::RelaxedSync) and end with the log copied back into the file; the
 // opening and closing of the file are outside the clock on both.
@@ -284,9 +285,10 @@ void BM_PushBareCopy(benchmark::State& state)
 
 // The UI thread while `work` runs on a worker over the file at `path`: it
 // ticks every millisecond and edits product p1 every 20 ms on the same file.
-void measureUiThreadWhile(benchmark::State& state, const QString& path, const std::function<void(AppDatabase&)>& work)
+void measureUiThreadWhile(benchmark::State& state, const QString& path, bool flushOffThread,
+                          const std::function<void(AppDatabase&)>& work)
 {
-    auto ui = AppDatabase::open(path);
+    auto ui = AppDatabase::open(path, flushOffThread);
     ui->products().insert(db::ProductsCompanion::insert(QStringLiteral("p1"), QStringLiteral("Tea"), 1.5, 1.0));
     qint64 longestGap = 0, slowestEdit = 0, slowestIdleEdit = 0;
     double price = 1.5;
@@ -338,7 +340,7 @@ void measureUiThreadWhile(benchmark::State& state, const QString& path, const st
 void BM_UiThreadDuringSync(benchmark::State& state)
 {
     fillRemote();
-    measureUiThreadWhile(state, dirtyFile(), [](AppDatabase& db) {
+    measureUiThreadWhile(state, dirtyFile(), state.range(0) != 0, [](AppDatabase& db) {
         BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pullThenPush();
     });
 }
@@ -349,7 +351,7 @@ void BM_UiThreadDuringSync(benchmark::State& state)
 void BM_UiThreadDuringFirstPull(benchmark::State& state)
 {
     fillRemote(int(state.range(0)));
-    measureUiThreadWhile(state, freshPath(QStringLiteral("first_pull.db")), [](AppDatabase& db) {
+    measureUiThreadWhile(state, freshPath(QStringLiteral("first_pull.db")), true, [](AppDatabase& db) {
         BaseSyncService(db, QStringLiteral("expenses"), test::expensesConfig()).pull();
     });
 }
@@ -364,7 +366,7 @@ BENCHMARK(BM_PullBareCopy)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillis
 BENCHMARK(BM_PullBareCopySameShape)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PushBareCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_UiThreadDuringSync)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UiThreadDuringSync)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_UiThreadDuringFirstPull)->Arg(kRows)->Arg(10 * kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -92,14 +92,15 @@ bool endSession(const QString& failureMessage)
 
 }  // namespace
 
-AppDatabase::AppDatabase(const QString& path)
-    : AppDatabaseBase(std::make_unique<sql::Connection>(path, sql::ConnectionOptions{.setup = &prepareFile}))
+AppDatabase::AppDatabase(const QString& path, bool flushOffThread)
+    : AppDatabaseBase(std::make_unique<sql::Connection>(
+          path, sql::ConnectionOptions{.flushOffThread = flushOffThread, .setup = &prepareFile}))
 {
 }
 
-std::unique_ptr<AppDatabase> AppDatabase::open(const QString& path)
+std::unique_ptr<AppDatabase> AppDatabase::open(const QString& path, bool flushOffThread)
 {
-    return std::unique_ptr<AppDatabase>(new AppDatabase(path));
+    return std::unique_ptr<AppDatabase>(new AppDatabase(path, flushOffThread));
 }
 
 std::unique_ptr<AppDatabase> AppDatabase::openForWorker()
@@ -129,7 +130,9 @@ void AppDatabase::reinitializeForUser(const QString& username)
     // Nothing of the previous user (file, money, module switches) goes on into this session.
     if (endSession(QStringLiteral("Error closing existing database")))
         AppLogger::i(QStringLiteral("Closed existing database connection"));
-    UserSession::begin(username)->setPart(std::shared_ptr<AppDatabase>(open(path)));
+    // The UI thread's file: its commits never wait for the disk; what tells
+    // the user a document is stored waits for connection().whenDurable().
+    UserSession::begin(username)->setPart(std::shared_ptr<AppDatabase>(open(path, true)));
     AppLogger::i(QStringLiteral("Database reinitialized for user: ") + username);
 }
 

@@ -52,8 +52,9 @@ public:
     [[nodiscard]] static QString pathFor(const std::optional<QString>& username);
 
     // A database object of its own over `path`: a worker thread's connection,
-    // another process, tests. Opened at its first statement.
-    [[nodiscard]] static std::unique_ptr<AppDatabase> open(const QString& path);
+    // another process, tests. Opened at its first statement. `flushOffThread`:
+    // as the UI thread's file, see sql::ConnectionOptions.
+    [[nodiscard]] static std::unique_ptr<AppDatabase> open(const QString& path, bool flushOffThread = false);
     // A worker thread's own database object on the signed-in user's file.
     // Throws NoOpenDatabaseError without a session.
     [[nodiscard]] static std::unique_ptr<AppDatabase> openForWorker();
@@ -64,7 +65,7 @@ public:
     void ensureSettingsTableSchema();
 
 private:
-    explicit AppDatabase(const QString& path);
+    explicit AppDatabase(const QString& path, bool flushOffThread = false);
     static void prepareFile(sql::Connection& connection);
     [[noreturn]] static void refuseUntouched(sql::Connection& connection, const QString& message);
     // Whether the file's tables and indexes are exactly those of a new file.

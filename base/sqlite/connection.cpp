@@ -1,8 +1,10 @@
 #include "base/sqlite/connection.h"
 
 #include "base/sqlite/sql_error.h"
+#include "base/sqlite/wal_flusher.h"
 
 #include <QFileInfo>
+#include <QPromise>
 
 #include <sqlite3.h>
 
@@ -156,6 +158,7 @@ Connection::Connection(QString path, ConnectionOptions options)
 Connection::~Connection()
 {
     close();
+    flusher_.reset();  // finishes the flushes still asked for
 }
 
 void Connection::open()
@@ -216,7 +219,9 @@ void Connection::configure()
     sqlite3_wal_hook(db_, &Connection::onWalCommit, this);
     static const char* const syncPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
                                               "PRAGMA synchronous = FULL"};
-    exec(syncPragmas[int(options_.synchronous)]);
+    const bool flushesApart = options_.flushOffThread && options_.walJournal;
+    exec(syncPragmas[int(flushesApart ? Synchronous::normal : options_.synchronous)]);
+    if (flushesApart && !flusher_) flusher_ = std::make_unique<WalFlusher>(path_);
     exec("PRAGMA foreign_keys = OFF");
     if (options_.setup) options_.setup(*this);
     if (options_.walJournal) useWalJournal();
@@ -444,9 +449,21 @@ int Connection::onWalCommit(void* self, sqlite3*, const char*, int pages)
 {
     // Called after a commit, the write lock already let go.
     auto* c = static_cast<Connection*>(self);
+    if (c->flusher_) c->flusher_->requestFlush();
     if (!c->yieldsToWaitingWriters() && c->backgroundWriters() > 0) return SQLITE_OK;
     if (pages >= kCheckpointPages) c->checkpointPassive();
     return SQLITE_OK;
+}
+
+QFuture<void> Connection::whenDurable() const
+{
+    if (!flusher_) {  // durable at its commit
+        QPromise<void> done;
+        done.start();
+        done.finish();
+        return done.future();
+    }
+    return flusher_->whenFlushed(flusher_->lastTicket());
 }
 
 void Connection::checkpointPassive()

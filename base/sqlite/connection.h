@@ -9,6 +9,7 @@
 #include "base/sqlite/sql_value.h"
 #include "base/sqlite/statement.h"
 
+#include <QFuture>
 #include <QSet>
 #include <QString>
 
@@ -29,6 +30,7 @@ struct sqlite3;
 namespace orvo::sql {
 
 class ChangeNotifier;
+class WalFlusher;
 struct FileTurns;
 
 enum class Synchronous { off, normal, full };
@@ -38,6 +40,10 @@ struct ConnectionOptions {
     bool walJournal = true;
     // FULL: a committed transaction survives a power cut, also in WAL mode.
     Synchronous synchronous = Synchronous::full;
+    // Commits with synchronous = NORMAL and flushes the log on a thread of its
+    // own after each commit (WAL journal only): the committing thread does not
+    // wait for the disk, and whenDurable() says when a commit survives a power cut.
+    bool flushOffThread = false;
     // Enforce REFERENCES once setup has run (setup itself runs with them off).
     bool foreignKeys = true;
     // Runs once after the file is opened and before any other use: version
@@ -133,6 +139,12 @@ public:
     // How many connections of this process work on this file as background writers now.
     [[nodiscard]] int backgroundWriters() const;
 
+    // Finishes once this connection's last commit is on the disk; at once
+    // when commits are durable as they return (no flushOffThread).
+    [[nodiscard]] QFuture<void> whenDurable() const;
+    // The log's flusher with flushOffThread, else null.
+    [[nodiscard]] WalFlusher* walFlusher() const { return flusher_.get(); }
+
     [[nodiscard]] QString errorMessage() const;
     [[noreturn]] void throwError(int rc, std::string_view sql) const;
 
@@ -183,6 +195,7 @@ private:
     bool countedAsBackground_ = false;
     std::uint64_t seenReleases_ = 0;
     std::chrono::milliseconds yieldBound_{0};
+    std::unique_ptr<WalFlusher> flusher_;
 };
 
 }  // namespace orvo::sql

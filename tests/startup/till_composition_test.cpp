@@ -518,7 +518,9 @@ TEST_F(TillCompositionTest, ACompletedEditOfAQuotationShowsSalesAgain)
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices"), 1) << "rewritten, not added";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 10000)) << "the till stays shown";
     EXPECT_EQ(shown.last().at(0).toString(), QStringLiteral("sales"));
-    EXPECT_TRUE(tillSnack().contains(QStringLiteral("updated successfully"))) << tillSnack().toStdString();
+    // Told once the rewrite is on the disk, which a thread of its own confirms.
+    EXPECT_TRUE(QTest::qWaitFor([] { return tillSnack().contains(QStringLiteral("updated successfully")); }, 10000))
+        << tillSnack().toStdString();
 }
 
 TEST_F(TillCompositionTest, EachUsersGridLookComesBackAfterARestartAndIsNotTheNextUsers)

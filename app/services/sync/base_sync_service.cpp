@@ -191,7 +191,7 @@ void BaseSyncService::pullPages(pqxx::connection& remote, const std::optional<Pu
         // page's own xmin would let the cursor pass.
         if (pages == 0) progress.xmin = page->snapshotXmin;
         if (pages == 0 && pullingIntoEmpty_ && !page->last)
-            paused.emplace(db_.connection(), config_->localTableName, AppDatabase::allSchemaEntities());
+            paused.emplace(db_.connection(), QStringList{config_->localTableName}, AppDatabase::allSchemaEntities());
         applyPage(page->rows, progress, page->last);
         if (page->total) total = *page->total;
         done += (long long)page->rows.size();

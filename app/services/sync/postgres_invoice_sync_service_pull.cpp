@@ -378,7 +378,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     // the pull looks them up by.
     const bool empty = !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
                        !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value();
-    std::optional<PullIndexPause> pausedLines, pausedDocuments;
+    std::optional<PullIndexPause> paused;
     for (bool more = true; more;) {
         pqxx::result rows;
         std::map<qint64, std::vector<pqxx::row>> lines;
@@ -422,10 +422,9 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
                 if (onProgress) onProgress(SyncOperation::pull, 0, total, std::nullopt, QStringLiteral("Processing invoices..."));
             }
         }
-        if (!pausedLines && empty && total > kInvoicePullPage) {
-            pausedLines.emplace(db().connection(), QStringLiteral("invoice_lines"), AppDatabase::allSchemaEntities());
-            pausedDocuments.emplace(db().connection(), QStringLiteral("invoices"), AppDatabase::allSchemaEntities(),
-                                    QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
+        if (!paused && empty && total > kInvoicePullPage) {
+            paused.emplace(db().connection(), QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")},
+                           AppDatabase::allSchemaEntities(), QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
         }
         std::optional<PullCursor> reached;
         bool held = false;
@@ -465,8 +464,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
         cursor = reached;
         SyncRun::checkpoint();
     }
-    if (pausedLines) pausedLines->restore();
-    if (pausedDocuments) pausedDocuments->restore();
+    if (paused) paused->restore();
     AppLogger::i(QStringLiteral("=== INVOICE PULL SYNC COMPLETE ==="));
 }
 

@@ -10,9 +10,9 @@
 
 namespace orvo {
 
-PullIndexPause::PullIndexPause(sql::Connection& connection, const QString& table,
+PullIndexPause::PullIndexPause(sql::Connection& connection, const QStringList& tables,
                                const std::vector<sql::SchemaEntity>& schema, const QSet<QString>& keep)
-    : connection_(connection), table_(table)
+    : connection_(connection), tables_(tables)
 {
     QHash<QString, QString> declared;
     for (const sql::SchemaEntity& entity : schema)
@@ -21,12 +21,18 @@ PullIndexPause::PullIndexPause(sql::Connection& connection, const QString& table
     // Unique indexes and constraints stay: the upsert's conflict target and
     // the file's own refusals rely on them.
     QSet<QString> plain;
-    for (const auto& row : connection_.query("PRAGMA index_list(" + table_.toStdString() + ")"))
-        if (row.value(QStringLiteral("unique")).integer() == 0 && row.value(QStringLiteral("origin")).text() == QLatin1String("c"))
-            plain.insert(row.value(QStringLiteral("name")).text());
-    const auto rows = connection_.query("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
-                                        "AND sql IS NOT NULL ORDER BY name",
-                                        {table_});
+    std::vector<sql::ResultRow> rows;
+    for (const QString& table : tables_) {
+        // Table names come from the sync's own configuration, never from input.
+        for (const auto& row : connection_.query("PRAGMA index_list(" + table.toStdString() + ")"))
+            if (row.value(QStringLiteral("unique")).integer() == 0 &&
+                row.value(QStringLiteral("origin")).text() == QLatin1String("c"))
+                plain.insert(row.value(QStringLiteral("name")).text());
+        auto indexes = connection_.query("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                         "AND sql IS NOT NULL ORDER BY name",
+                                         {table});
+        rows.insert(rows.end(), std::make_move_iterator(indexes.begin()), std::make_move_iterator(indexes.end()));
+    }
     for (const auto& row : rows) {
         const QString name = row.value(QStringLiteral("name")).text();
         const QString sql = row.value(QStringLiteral("sql")).text();
@@ -39,7 +45,7 @@ PullIndexPause::PullIndexPause(sql::Connection& connection, const QString& table
     transaction.commit();
     if (!dropped_.empty())
         AppLogger::i(QStringLiteral("Filling %1 from empty: %2 indexes set aside until the pull ends")
-                         .arg(table_)
+                         .arg(tables_.join(QStringLiteral(", ")))
                          .arg(dropped_.size()));
 }
 
@@ -49,21 +55,21 @@ PullIndexPause::~PullIndexPause()
         restore();
     } catch (const std::exception& error) {
         // The file's next open makes them (AppDatabase::prepareFile).
-        AppLogger::e(QStringLiteral("Could not build the indexes of %1 again after a pull").arg(table_), error);
+        AppLogger::e(QStringLiteral("Could not build the indexes of %1 again after a pull").arg(tables_.join(QStringLiteral(", "))), error);
     }
 }
 
 void PullIndexPause::restore()
 {
-    while (!dropped_.empty()) {
-        const auto& [name, sql] = dropped_.back();
-        sql::Transaction transaction(connection_);
+    if (dropped_.empty()) return;
+    sql::Transaction transaction(connection_);
+    for (const auto& [name, sql] : dropped_) {
         // Another connection's open may have made it meanwhile.
         if (!connection_.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
             connection_.exec(sql);
-        transaction.commit();
-        dropped_.pop_back();
     }
+    transaction.commit();
+    dropped_.clear();
 }
 
 }  // namespace orvo

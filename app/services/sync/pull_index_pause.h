@@ -1,5 +1,5 @@
-// The secondary indexes of one local table set aside while a pull fills that
-// table from empty, and built again once it is filled: SQLite builds an index
+// The secondary indexes of local tables set aside while a pull fills those
+// tables from empty, and built again once it is filled: SQLite builds an index
 // over rows already there (one sort) much faster than it keeps it up to date
 // row by row. Only plain indexes are set aside (non-unique, made by CREATE
 // INDEX) and only those the schema declares exactly as the file holds them,
@@ -13,6 +13,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <utility>
@@ -26,22 +27,23 @@ struct SchemaEntity;
 
 class PullIndexPause {
 public:
-    // Drops `table`'s plain indexes declared by `schema` (their CREATE text
-    // read from the file first), in one transaction of its own.
+    // Drops the plain indexes of `tables` declared by `schema` (their CREATE
+    // text read from the file first), all in one transaction of its own: each
+    // schema change makes every other connection read the schema again.
     // Those named in `keep` stay (the pull itself looks rows up by them).
-    PullIndexPause(sql::Connection& connection, const QString& table, const std::vector<sql::SchemaEntity>& schema,
+    PullIndexPause(sql::Connection& connection, const QStringList& tables, const std::vector<sql::SchemaEntity>& schema,
                    const QSet<QString>& keep = {});
     ~PullIndexPause();
     PullIndexPause(const PullIndexPause&) = delete;
     PullIndexPause& operator=(const PullIndexPause&) = delete;
 
-    // Creates the set-aside indexes again, each in a transaction of its own
-    // so a writer of the UI thread waits for one index at most.
+    // Creates the set-aside indexes again, all in one transaction: one more
+    // reading of the schema for the other connections.
     void restore();
 
 private:
     sql::Connection& connection_;
-    QString table_;
+    QStringList tables_;
     std::vector<std::pair<QString, std::string>> dropped_;  // name, CREATE text
 };
 

@@ -4,12 +4,17 @@
 #include "base/sqlite/date_time.h"
 #include "base/sqlite/sql_error.h"
 #include "base/sqlite/transaction.h"
+#include "base/sqlite/wal_flusher.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <future>
@@ -52,6 +57,80 @@ TEST(SqliteConnection, OpensLazilyWithDurableWalSettings)
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(db.queryValue("PRAGMA synchronous")->integer(), 2);  // FULL
     EXPECT_EQ(db.queryValue("PRAGMA foreign_keys")->integer(), 1);
+}
+
+TEST(SqliteConnection, ACommitIsReportedDurableOnlyAfterItsLogWasFlushedApart)
+{
+    QTemporaryDir dir;
+    ConnectionOptions options;
+    options.flushOffThread = true;
+    Connection db(dir.filePath(QStringLiteral("apart.db")), options);
+    EXPECT_EQ(db.queryValue("PRAGMA synchronous")->integer(), 1);  // NORMAL: the commit itself does not wait
+    ASSERT_NE(db.walFlusher(), nullptr);
+    db.exec("CREATE TABLE sale (id INTEGER PRIMARY KEY, total INTEGER)");
+    db.whenDurable().waitForFinished();
+
+    // The flush of the next commit is held until the test lets it go.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> reached;
+    bool reachedOnce = false;
+    db.walFlusher()->setBeforeFlushForTesting([&] {
+        if (!reachedOnce) {
+            reachedOnce = true;
+            reached.set_value();
+        }
+        released.wait();
+    });
+    const auto flushesBefore = db.walFlusher()->flushCount();
+    db.execute("INSERT INTO sale (total) VALUES (?)", {SqlValue(qint64(1250))});
+    QFuture<void> durable = db.whenDurable();
+    reached.get_future().wait();  // the flush of this commit began and waits
+    EXPECT_FALSE(durable.isFinished());
+    EXPECT_EQ(db.walFlusher()->flushCount(), flushesBefore);
+
+    release.set_value();
+    durable.waitForFinished();
+    EXPECT_GT(db.walFlusher()->flushCount(), flushesBefore);
+    // Without flushes apart a commit is durable as it returns.
+    Connection plain(dir.filePath(QStringLiteral("plain.db")));
+    plain.exec("CREATE TABLE t (v INTEGER)");
+    EXPECT_EQ(plain.walFlusher(), nullptr);
+    EXPECT_TRUE(plain.whenDurable().isFinished());
+}
+
+TEST(SqliteConnection, ACommitReportedDurableOutlivesTheKilledProcess)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("killed.db"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ConnectionOptions options;
+        options.flushOffThread = true;
+        Connection db(path, options);
+        db.exec("CREATE TABLE sale (id INTEGER PRIMARY KEY, total INTEGER)");
+        db.execute("INSERT INTO sale (total) VALUES (?)", {SqlValue(qint64(990))});
+        db.whenDurable().waitForFinished();
+        const char stored = 's';
+        if (::write(ready[1], &stored, 1) != 1) ::_exit(2);
+        for (;;) ::pause();  // killed here, the connection still open
+    }
+    ::close(ready[1]);
+    char said = 0;
+    const auto got = ::read(ready[0], &said, 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, 1);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    Connection reopened(path);
+    EXPECT_EQ(reopened.queryValue("SELECT total FROM sale")->integer(), 990);
 }
 
 TEST(SqliteConnection, AWriterWaitsForTheLockUpToItsTimeout)

@@ -3,8 +3,10 @@
 // makes it; a file copied in the middle of such a run (a crash) gets them back
 // at its open; a table with rows keeps its indexes the whole run.
 #include "app/services/sync/base_sync_service.h"
+#include "app/services/sync/pull_index_pause.h"
 
 #include "base/sqlite/connection.h"
+#include "base/sqlite/wal_flusher.h"
 #include "app/services/sync/sync_run.h"
 #include "tests/services/sync/sync_test_env.h"
 
@@ -118,6 +120,47 @@ TEST_F(PullIndexPauseTest, APullIntoAnEmptyTableEndsWithEveryIndexAsTheSchemaMak
     for (auto it = during.cbegin(); it != during.cend(); ++it) EXPECT_EQ(schema_.value(it.key()), it.value());
     EXPECT_TRUE(during.values().contains(QStringLiteral("(constraint)")));
     EXPECT_EQ(rowsDuring, rowsAfterPages(1));
+}
+
+// Each schema change makes every other connection (the UI thread's) read the
+// whole schema again: the indexes of a fill over several tables go and come
+// back in one commit each.
+TEST(PullIndexPauseCommits, SeveralTablesSetAsideAndBuiltAgainInOneCommitEach)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pause.db"));
+    const auto indexesOf = [&path] {
+        sql::Connection c(path);
+        QMap<QString, QString> out;
+        for (const auto& row : c.query("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                       "AND tbl_name IN ('invoices', 'invoice_lines') AND sql IS NOT NULL"))
+            out.insert(row.valueAt(0).text(), row.valueAt(1).text());
+        return out;
+    };
+    const auto db = AppDatabase::open(path, true);  // its flusher counts the commits
+    (void)db->connection().userVersion();
+    const QMap<QString, QString> before = indexesOf();
+    ASSERT_NE(db->connection().walFlusher(), nullptr);
+    const auto commits = [&db] { return db->connection().walFlusher()->lastTicket(); };
+    const auto start = commits();
+    {
+        PullIndexPause pause(db->connection(), QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")},
+                             AppDatabase::allSchemaEntities(), QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
+        EXPECT_EQ(commits(), start + 1);
+        const QMap<QString, QString> during = indexesOf();
+        EXPECT_TRUE(during.contains(QStringLiteral("idx_invoices_remote_id")));
+        bool linesSetAside = false, documentsSetAside = false;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (during.contains(it.key())) continue;
+            (it.value().contains(QLatin1String("ON invoice_lines")) ? linesSetAside : documentsSetAside) = true;
+        }
+        EXPECT_TRUE(linesSetAside);
+        EXPECT_TRUE(documentsSetAside);
+        pause.restore();
+        EXPECT_EQ(commits(), start + 2);
+    }
+    EXPECT_EQ(commits(), start + 2);  // nothing left for the destructor
+    EXPECT_EQ(indexesOf(), before);
 }
 
 // However a run ends in the middle, the indexes are back when it returns.

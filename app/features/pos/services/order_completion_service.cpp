@@ -149,6 +149,7 @@ CompletionResult OrderCompletionService::completeOrder(const CartTab& tab, const
     result.orderNumber = written.orderNumber;
     result.edited = editing.has_value();
     result.stock = written.stock;
+    result.durable = db_.connection().whenDurable();
     try {
         stage(Stage::committed);
         if (!written.stock.empty()) {

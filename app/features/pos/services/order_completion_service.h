@@ -72,6 +72,9 @@ struct CompletionResult {
     std::vector<ProductStockFigures> stock;
     // Finishes once the tab's draft removal is committed.
     QFuture<void> draftRemoved;
+    // Finishes once the stored document is on the disk (survives a power
+    // cut); fails when the disk refused the flush.
+    QFuture<void> durable;
 };
 
 class OrderCompletionService : public QObject {

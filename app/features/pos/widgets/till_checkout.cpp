@@ -30,6 +30,16 @@
 
 namespace orvo {
 
+namespace {
+
+QString notFlushedText()
+{
+    return tillText("The order was written but the disk did not confirm it; no receipt was printed: ",
+                    "تمت كتابة الطلب لكن القرص لم يؤكد حفظه؛ لم تتم طباعة إيصال: ");
+}
+
+}  // namespace
+
 bool TillCheckout::passesRules(QWidget* parent, const CartTab& tab, const Context& context, std::function<void()> retry)
 {
     const auto refusal = CheckoutRules::check(*tab, context.till);
@@ -136,19 +146,46 @@ void TillCheckout::store(QWidget* parent, const Context& context, const CartTab&
     QPointer<QWidget> owner(parent);
     request.orderTime = QDateTime::currentDateTime();
     const CompletionResult result = context.completion->completeOrder(tab, request, context.till);
-    if (owner) {
-        if (result.status == CompletionResult::Status::completed && !result.laterFailure) {
-            EnhancedSnackBar::showSuccess(owner, result.message);
-        } else if (!result.message.isEmpty()) {
-            EnhancedSnackBar::showError(owner, result.message);
-        }
+    if (result.status != CompletionResult::Status::completed) {
+        if (owner && !result.message.isEmpty()) EnhancedSnackBar::showError(owner, result.message);
+        if (context.onFinished) context.onFinished(result);
+        return;
     }
-    // Printed only once stored, under the stored number: a refused or failed
-    // sale leaves no receipt behind.
-    if (receipt && result.status == CompletionResult::Status::completed) {
+    // "Stored" and the receipt wait for the document to reach the disk; the
+    // UI thread goes on meanwhile. Printed only once stored, under the stored
+    // number: a refused or failed sale leaves no receipt behind.
+    if (receipt) {
         if (!result.orderNumber.isEmpty()) receipt->receiptNumber = result.orderNumber;
         receipt->scheduledTime = request.orderTime;
-        printReceipt(owner, *receipt, false);
+    }
+    const QString message = result.message;
+    const bool laterFailure = result.laterFailure.has_value();
+    QFuture<void> durable = result.durable;
+    const auto notFlushed = [owner](const std::exception& error) {
+        AppLogger::e(QStringLiteral("The stored document could not be flushed to the disk"), error);
+        if (owner) EnhancedSnackBar::showError(owner, notFlushedText() + QString::fromUtf8(error.what()));
+    };
+    const auto announce = [owner, message, laterFailure, receipt] {
+        if (owner) {
+            if (!laterFailure) {
+                EnhancedSnackBar::showSuccess(owner, message);
+            } else if (!message.isEmpty()) {
+                EnhancedSnackBar::showError(owner, message);
+            }
+        }
+        if (receipt) printReceipt(owner, *receipt, false);
+    };
+    if (!durable.isValid() || durable.isFinished()) {
+        try {
+            if (durable.isValid()) durable.waitForFinished();
+        } catch (const std::exception& error) {
+            notFlushed(error);
+            if (context.onFinished) context.onFinished(result);
+            return;
+        }
+        announce();
+    } else {
+        durable.then(QCoreApplication::instance(), announce).onFailed(QCoreApplication::instance(), notFlushed);
     }
     if (context.onFinished) context.onFinished(result);
 }

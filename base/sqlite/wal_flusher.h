@@ -1,0 +1,58 @@
+// Makes a connection's write-ahead log durable on a thread of its own, so the
+// thread that commits (the UI thread, committing with synchronous = NORMAL)
+// never waits for the disk. Each commit takes a ticket; the ticket's future
+// finishes once the log holding that commit was flushed to the disk.
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace orvo::sql {
+
+class WalFlusher {
+public:
+    // `databasePath`: the database file; its log is the file beside it with "-wal" added.
+    explicit WalFlusher(QString databasePath);
+    ~WalFlusher();  // flushes what was asked before it returns
+    WalFlusher(const WalFlusher&) = delete;
+    WalFlusher& operator=(const WalFlusher&) = delete;
+
+    // A commit was written to the log: the ticket of its flush.
+    std::uint64_t requestFlush();
+    // Finishes once the ticket's flush is done; at once for one already done.
+    // A failed flush finishes it with the error, and the next flush tries again.
+    [[nodiscard]] QFuture<void> whenFlushed(std::uint64_t ticket);
+    // The last ticket handed out (0 before the first commit).
+    [[nodiscard]] std::uint64_t lastTicket() const;
+    // How many flushes reached the disk.
+    [[nodiscard]] std::uint64_t flushCount() const;
+    // Tests: runs on the flushing thread just before each flush.
+    void setBeforeFlushForTesting(std::function<void()> hook);
+
+private:
+    void run();
+    void flushLog();
+
+    const QString walPath_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t requested_ = 0;
+    std::uint64_t attempted_ = 0;
+    std::uint64_t done_ = 0;
+    std::uint64_t flushes_ = 0;
+    bool stopping_ = false;
+    std::multimap<std::uint64_t, QPromise<void>> waiting_;
+    std::function<void()> beforeFlush_;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace orvo::sql
