@@ -61,15 +61,17 @@ PullIndexPause::~PullIndexPause()
 
 void PullIndexPause::restore()
 {
-    if (dropped_.empty()) return;
-    sql::Transaction transaction(connection_);
-    for (const auto& [name, sql] : dropped_) {
+    // One commit per index: a write of the UI thread waits for one index's
+    // build, not for all of them (half a second on a grown account).
+    while (!dropped_.empty()) {
+        const auto& [name, sql] = dropped_.back();
+        sql::Transaction transaction(connection_);
         // Another connection's open may have made it meanwhile.
         if (!connection_.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}))
             connection_.exec(sql);
+        transaction.commit();
+        dropped_.pop_back();
     }
-    transaction.commit();
-    dropped_.clear();
 }
 
 }  // namespace orvo

@@ -125,7 +125,7 @@ TEST_F(PullIndexPauseTest, APullIntoAnEmptyTableEndsWithEveryIndexAsTheSchemaMak
 // Each schema change makes every other connection (the UI thread's) read the
 // whole schema again: the indexes of a fill over several tables go and come
 // back in one commit each.
-TEST(PullIndexPauseCommits, SeveralTablesSetAsideAndBuiltAgainInOneCommitEach)
+TEST(PullIndexPauseCommits, SeveralTablesSetAsideInOneCommitAndBuiltAgainOneIndexACommit)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pause.db"));
@@ -143,6 +143,7 @@ TEST(PullIndexPauseCommits, SeveralTablesSetAsideAndBuiltAgainInOneCommitEach)
     ASSERT_NE(db->connection().walFlusher(), nullptr);
     const auto commits = [&db] { return db->connection().walFlusher()->lastTicket(); };
     const auto start = commits();
+    auto restored = start;
     {
         PullIndexPause pause(db->connection(), QStringList{QStringLiteral("invoice_lines"), QStringLiteral("invoices")},
                              AppDatabase::allSchemaEntities(), QSet<QString>{QStringLiteral("idx_invoices_remote_id")});
@@ -156,10 +157,13 @@ TEST(PullIndexPauseCommits, SeveralTablesSetAsideAndBuiltAgainInOneCommitEach)
         }
         EXPECT_TRUE(linesSetAside);
         EXPECT_TRUE(documentsSetAside);
+        const auto setAside = static_cast<decltype(start)>(before.size() - during.size());
+        // Built again one commit each: a write waiting meanwhile waits for one index only.
         pause.restore();
-        EXPECT_EQ(commits(), start + 2);
+        EXPECT_EQ(commits(), start + 1 + setAside);
+        restored = commits();
     }
-    EXPECT_EQ(commits(), start + 2);  // nothing left for the destructor
+    EXPECT_EQ(commits(), restored);  // nothing left for the destructor
     EXPECT_EQ(indexesOf(), before);
 }
 
