@@ -157,6 +157,20 @@ QPixmap cardFrame(const CardLook& look, double dpr)
     return frame;
 }
 
+// Blitted in bands: the raster engine hands a blit of more than about 96
+// lines to the GUI thread pool and waits for it, and on a busy machine that
+// wait costs more than the blit itself.
+void drawFrame(QPainter* p, const QPointF& at, const QPixmap& frame)
+{
+    constexpr int kBand = 64;
+    const double dpr = frame.devicePixelRatio();
+    for (int y = 0; y < frame.height(); y += kBand) {
+        const int lines = std::min(kBand, frame.height() - y);
+        p->drawPixmap(QRectF(at.x(), at.y() + y / dpr, frame.width() / dpr, lines / dpr), frame,
+                      QRectF(0, y, frame.width(), lines));
+    }
+}
+
 }  // namespace
 
 const std::vector<std::pair<ListViewColumn, QString>>& listViewColumns()
@@ -289,8 +303,8 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
     if (image.isNull() && !archived) {
         // Most cards: the frame blitted, the face's texts and badges over it.
         const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-        p->drawPixmap(card.topLeft(), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
-                                                 border, width}, dpr));
+        drawFrame(p, card.topLeft(), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
+                                                border, width}, dpr));
         paintCardFace(p, card, index, product, width);
         if (isMultiSelect(index)) paintMark(p, card.topLeft() + QPointF(18, 18), selected);
         return;

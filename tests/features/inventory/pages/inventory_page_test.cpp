@@ -398,6 +398,11 @@ TEST(InventoryCardLookTest, EachCardShowsItsOwnTypeBarAndBorderWhateverWasPainte
         EXPECT_EQ(image.pixelColor(left + 75, bottom - 3), c.bar);       // the type bar above the bottom edge
         EXPECT_EQ(image.pixelColor(left + 75, bottom - 1), c.border);    // the bottom edge over the bar
         EXPECT_EQ(image.pixelColor(left + 4, top + 20), theme.colors.surfaceVariant);
+        // The frame goes on in bands: no seam, gap or overlap where one meets the next.
+        for (const int y : {top + 63, top + 64, top + 127, top + 128}) {
+            EXPECT_EQ(image.pixelColor(left, y), c.border) << "line " << y;
+            EXPECT_EQ(image.pixelColor(left + 4, y), theme.colors.surfaceVariant) << "line " << y;
+        }
         EXPECT_EQ(image.pixelColor(left + 1, top + 1), QColor(Qt::white));  // outside the rounded corner
         EXPECT_EQ(image.pixelColor(left + 160 - 5, top + 75), QColor(Qt::white));  // beside the card, in the gap
     }
