@@ -15,6 +15,7 @@
 #include "app/l10n/locale_service.h"
 
 #include "tests/features/chat/messages_fixture.h"
+#include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -241,6 +242,7 @@ TEST_F(ChatArabicTexts, ListAndConversationShowNoEnglishTexts)
     ASSERT_TRUE(field);
     EXPECT_EQ(field->placeholderText(), QStringLiteral("اكتب رسالة..."));
 
+    grabToPng(&page, QStringLiteral("chat_arabic_list_and_conversation"));
     const QStringList texts = textsOn(page);
     for (const char* arabic : {"البحث في الرسائل", "الرسائل المميزة بنجمة", "مسح المحادثة", "إرفاق"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(arabic))) << arabic;
