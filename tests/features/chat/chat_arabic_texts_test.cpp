@@ -3,6 +3,7 @@
 // sheets show Arabic texts with none of their English ones left over.
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/models/chat_list_model.h"
+#include "app/features/chat/models/message_actions.h"
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/chat_screen.h"
@@ -190,6 +191,28 @@ TEST(ChatArabicTimes, MessageMenuEntriesAreArabic)
         EXPECT_EQ(MessageMenu::label(c.entry, c.starred), QString::fromUtf8(c.expected)) << int(c.entry);
     useLanguage(false);
     EXPECT_EQ(MessageMenu::label(MessageMenuEntry::reply, false), QStringLiteral("Reply"));
+}
+
+// The questions before a delete and the notes after a forward.
+TEST(ChatArabicTimes, DeleteQuestionsAndForwardNotesAreArabic)
+{
+    useLanguage(true);
+    const struct {
+        QString shown;
+        const char* expected;
+    } cases[] = {
+        {MessageActions::deleteForMe().title, "حذف الرسالة"},
+        {MessageActions::deleteForMe().text, "سيتم حذف هذه الرسالة نهائيًا من جهازك. لا يمكن التراجع عن هذا الإجراء."},
+        {MessageActions::deleteTyped(QStringLiteral("image")).title, "حذف الصورة"},
+        {MessageActions::deleteTyped(QStringLiteral("voice")).title, "حذف الرسالة الصوتية"},
+        {MessageActions::deleteSeveral(3).title, "حذف 3 رسائل؟"},
+        {MessageActions::forwardedOne(2, 2).text, "تمت إعادة التوجيه إلى 2 محادثة"},
+        {MessageActions::forwardedOne(1, 2).text, "تمت إعادة توجيه 1 من 2 بنجاح"},
+        {MessageActions::forwardedSeveral(4, 4, 4).text, "تمت إعادة توجيه 4 رسائل"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
+    useLanguage(false);
+    EXPECT_EQ(MessageActions::deleteTyped(QStringLiteral("image")).title, QStringLiteral("Delete Image"));
 }
 
 // The list beside an open conversation: its fields, header and rows, the
