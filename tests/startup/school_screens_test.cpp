@@ -5,7 +5,9 @@
 // cut. ORVO_SCREENSHOTS keeps each screen as a picture.
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/contacts/pages/contacts_tab_strip.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/documents/widgets/unreferenced_return_dialog.h"
@@ -139,13 +141,17 @@ QStringList eventPanelReads(QWidget& screen, bool arabic)
 
 // Lina's parent is typed on her record and linked to no contact: the only
 // parent she has is her primary one.
-QStringList typedParentIsPrimary(QWidget& screen, bool)
+QStringList typedParentIsPrimary(QWidget& screen, bool arabic)
 {
     const auto* summary = screen.findChild<StudentPanelSummary*>();
     if (!summary) return {QStringLiteral("no student summary")};
     const QStringList texts = summary->texts();
     QStringList findings;
-    if (!texts.contains(QStringLiteral("Primary Parent/Guardian")) || texts.contains(QStringLiteral("Secondary Parent/Guardian")))
+    const QString primary = arabic ? QStringLiteral("ولي الأمر الأساسي") : QStringLiteral("Primary Parent/Guardian");
+    const QString secondary = arabic ? QStringLiteral("ولي الأمر الثانوي") : QStringLiteral("Secondary Parent/Guardian");
+    for (const char* english : {"Primary Parent/Guardian", "Secondary Parent/Guardian"})
+        if (arabic && texts.contains(QLatin1String(english))) findings << QStringLiteral("'%1' left in English").arg(QLatin1String(english));
+    if (!texts.contains(primary) || texts.contains(secondary))
         findings << QStringLiteral("the only parent is not the primary one: ") + texts.join(QStringLiteral(" | "));
     if (!texts.contains(QStringLiteral("Rania Khoury"))) findings << QStringLiteral("the typed parent's name is missing");
     return findings;
@@ -192,6 +198,45 @@ std::function<QStringList(QWidget&, bool)> readsAtFull(QStringList names)
     };
 }
 
+// The contacts page's tabs in the page's language.
+QStringList tabsSpeak(QWidget& screen, bool arabic)
+{
+    const auto* tabs = screen.findChild<ContactsTabStrip*>();
+    if (!tabs) return {QStringLiteral("no contacts tabs")};
+    QStringList shown;
+    for (int i = 0; i < tabs->count(); ++i) shown << tabs->tabText(i);
+    const QStringList expected = arabic ? QStringList{QStringLiteral("جهات الاتصال"), QStringLiteral("المجموعات")}
+                                        : QStringList{QStringLiteral("Contacts"), QStringLiteral("Groups")};
+    if (shown != expected) return {QStringLiteral("contacts tabs read '%1'").arg(shown.join(QStringLiteral(" | ")))};
+    return {};
+}
+
+// The painted chips of the contact and student cards (no widget to look at)
+// in each language.
+TEST_F(SchoolScreens, CardChipsSpeakTheActiveLanguage)
+{
+    const struct {
+        std::function<QString()> chip;
+        const char* english;
+        const char* arabic;
+    } cases[] = {
+        {&ContactCardDelegate::customerBadge, "CUSTOMER", "عميل"},
+        {&ContactCardDelegate::vendorBadge, "VENDOR", "مورد"},
+        {&ContactCardDelegate::studentBadge, "STUDENT", "طالب"},
+        {[] { return StudentCardDelegate::statusChip(QStringLiteral("active")); }, "ACTIVE", "نشط"},
+        {[] { return StudentCardDelegate::statusChip(QStringLiteral("inactive")); }, "INACTIVE", "غير نشط"},
+        {[] { return StudentCardDelegate::statusChip(QStringLiteral("graduated")); }, "GRADUATED", "متخرج"},
+        {[] { return StudentCardDelegate::statusChip(QStringLiteral("withdrawn")); }, "WITHDRAWN", "منسحب"},
+    };
+    for (const bool arabic : {true, false}) {
+        useLanguage(arabic);
+        for (const auto& c : cases) EXPECT_EQ(c.chip(), QString::fromUtf8(arabic ? c.arabic : c.english)) << c.english;
+    }
+    // A status the screen does not know shows as stored.
+    useLanguage(true);
+    EXPECT_EQ(StudentCardDelegate::statusChip(QStringLiteral("suspended")), QStringLiteral("SUSPENDED"));
+}
+
 // The contact and pupil forms a new user fills first, and the prompts and
 // pickers they open: a vendor whose name holds "&", buttons that choose their
 // own text colour, and value boxes under the wheel, in both languages.
@@ -208,8 +253,9 @@ TEST_F(SchoolScreens, TheContactAndPupilFormsReadInEnglishAndArabic)
         for (const Contact& contact : page->model().source())
             if (contact.id == QLatin1String("c-beans")) page->showContactDetails(contact);
     };
+    const auto reads = readsAtFull({QStringLiteral("phoneRow"), QStringLiteral("panelName")});
     findings << check(QStringLiteral("contacts_vendor_selected"), [] { return logical(QStringLiteral("contacts")); }, showBeans,
-                      readsAtFull({QStringLiteral("phoneRow"), QStringLiteral("panelName")}), true);
+                      [reads](QWidget& screen, bool arabic) { return reads(screen, arabic) << tabsSpeak(screen, arabic); }, true);
     findings << check(QStringLiteral("contacts_add_customer"), [] { return PageRegistry::create(routes::addContact); },
                       {}, {}, true);
     findings << check(QStringLiteral("school_add_student"), [] { return PageRegistry::create(routes::studentForm); },

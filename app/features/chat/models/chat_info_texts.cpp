@@ -1,4 +1,5 @@
 #include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,10 +14,10 @@ QString ChatInfoTexts::lastSeen(const QDateTime& time, const QDateTime& now)
 {
     const QDateTime local = time.toLocalTime();
     const qint64 secs = local.secsTo(now);
-    if (secs < 60) return QStringLiteral("just now");
-    if (secs < 3600) return QStringLiteral("%1m ago").arg(secs / 60);
-    if (secs < 86400) return QStringLiteral("%1h ago").arg(secs / 3600);
-    if (secs < 7 * 86400) return QStringLiteral("%1d ago").arg(secs / 86400);
+    if (secs < 60) return chat_text::pick("just now", "الآن");
+    if (secs < 3600) return chat_text::minutesAgo(secs / 60);
+    if (secs < 86400) return chat_text::hoursAgo(secs / 3600);
+    if (secs < 7 * 86400) return chat_text::daysAgo(secs / 86400);
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
@@ -40,7 +41,8 @@ QStringList ChatInfoTexts::decodeIdList(const QString& text)
 
 QString ChatInfoTexts::memberCount(int count)
 {
-    return QStringLiteral("Group · %1 member%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    return chat_text::arabic() ? QStringLiteral("مجموعة · %1 عضو").arg(count)
+                             : QStringLiteral("Group · %1 member%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
 std::vector<ReactionCount> ChatInfoTexts::reactions(const QString& text)
@@ -77,7 +79,7 @@ QString ChatInfoTexts::reactionsHeading(const std::vector<ReactionCount>& counts
 {
     int total = 0;
     for (const ReactionCount& c : counts) total += c.count;
-    return QStringLiteral("Reactions (%1)").arg(total);
+    return chat_text::pick("Reactions (%1)", "التفاعلات (%1)").arg(total);
 }
 
 QString ChatInfoTexts::initialOf(const QString& name)

@@ -1,13 +1,11 @@
 #include "app/features/chat/models/chat_list_model.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include <algorithm>
 
 namespace orvo {
 
 namespace {
-
-const QString kGroupChat = QStringLiteral("Group Chat");
-const QString kUnknownUser = QStringLiteral("Unknown User");
 
 bool isGroup(const chat::Chat& chat) { return !chat.participantId || chat.participantId->isEmpty(); }
 
@@ -17,12 +15,12 @@ ChatListModel::ChatListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QString ChatListModel::timeText(const std::optional<QDateTime>& at, const QDateTime& now)
 {
-    if (!at || !at->isValid()) return QStringLiteral("Now");
+    if (!at || !at->isValid()) return chat_text::pick("Now", "الآن");
     const qint64 secs = at->secsTo(now);
-    if (secs >= 86400) return QStringLiteral("%1d ago").arg(secs / 86400);
-    if (secs >= 3600) return QStringLiteral("%1h ago").arg(secs / 3600);
-    if (secs >= 60) return QStringLiteral("%1m ago").arg(secs / 60);
-    return QStringLiteral("Just now");
+    if (secs >= 86400) return chat_text::daysAgo(secs / 86400);
+    if (secs >= 3600) return chat_text::hoursAgo(secs / 3600);
+    if (secs >= 60) return chat_text::minutesAgo(secs / 60);
+    return chat_text::pick("Just now", "الآن");
 }
 
 QString ChatListModel::badgeText(int unread)
@@ -131,15 +129,15 @@ std::optional<ChatListModel::Look> ChatListModel::lookOf(const chat::Chat& chat)
 {
     if (isGroup(chat)) {
         const QString name = chat.name.value_or(QString());
-        return Look{name.isEmpty() ? kGroupChat : name, name.isEmpty() ? QStringLiteral("Group") : name, chat.id, {}};
+        return Look{name.isEmpty() ? chat_text::pick("Group Chat", "محادثة جماعية") : name, name.isEmpty() ? chat_text::pick("Group", "مجموعة") : name, chat.id, {}};
     }
     const QString& peer = *chat.participantId;
     const auto* known = knownUser(peer);
     if (!known) return std::nullopt;
-    if (!*known) return Look{kUnknownUser, QStringLiteral("unknown"), peer, {}};
+    if (!*known) return Look{chat_text::pick("Unknown User", "مستخدم غير معروف"), QStringLiteral("unknown"), peer, {}};
     const chat::User& user = **known;
     QString title = !user.displayName.isEmpty() ? user.displayName : user.username;
-    if (title.isEmpty()) title = kUnknownUser;
+    if (title.isEmpty()) title = chat_text::pick("Unknown User", "مستخدم غير معروف");
     const QString avatarName = user.username.isEmpty() ? QStringLiteral("unknown") : user.username;
     return Look{title, avatarName, user.id.isEmpty() ? peer : user.id, user.id};
 }
@@ -209,27 +207,27 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const
         const chat::Message& m = hit.message;
         switch (role) {
         case Qt::DisplayRole:
-        case TitleRole: return hit.senderName.isEmpty() ? QStringLiteral("Unknown") : hit.senderName;
-        case HitChatRole: return QStringLiteral("in ") + (hit.chatName.isEmpty() ? QStringLiteral("Chat") : hit.chatName);
+        case TitleRole: return hit.senderName.isEmpty() ? chat_text::pick("Unknown", "غير معروف") : hit.senderName;
+        case HitChatRole: return chat_text::pick("in ", "في ") + (hit.chatName.isEmpty() ? chat_text::pick("Chat", "محادثة") : hit.chatName);
         case TimeRole: return timeText(m.createdAt.toQDateTime(), now_());
         case HitTypeRole: return m.type;
         case QueryRole: return query_;
         case PreviewRole:
             if (m.type == QLatin1String("document"))
-                return m.originalFilename.value_or(m.content.value_or(QStringLiteral("Document")));
+                return m.originalFilename.value_or(m.content.value_or(chat_text::pick("Document", "مستند")));
             return m.content.value_or(QString());
         default: return {};
         }
     }
-    if (r.kind == Kind::header) return role == TitleRole || role == Qt::DisplayRole ? QStringLiteral("Messages") : QVariant();
+    if (r.kind == Kind::header) return role == TitleRole || role == Qt::DisplayRole ? chat_text::pick("Messages", "الرسائل") : QVariant();
     if (r.kind != Kind::chat && r.kind != Kind::loading) return {};
     const chat::Chat& chat = chats_[r.chat];
-    if (r.kind == Kind::loading) return role == TitleRole || role == Qt::DisplayRole ? QStringLiteral("Loading...") : QVariant();
+    if (r.kind == Kind::loading) return role == TitleRole || role == Qt::DisplayRole ? chat_text::pick("Loading...", "جارٍ التحميل...") : QVariant();
     const Look look = *lookOf(chat);
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return look.title;
-    case PreviewRole: return chat.lastMessageText.value_or(QStringLiteral("No messages yet"));
+    case PreviewRole: return chat.lastMessageText.value_or(chat_text::pick("No messages yet", "لا توجد رسائل بعد"));
     case TimeRole:
         return timeText(chat.lastMessageAt ? std::optional(chat.lastMessageAt->toQDateTime()) : std::nullopt, now_());
     case UnreadRole: return chat.unreadCount;

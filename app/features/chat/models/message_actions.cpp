@@ -1,4 +1,5 @@
 #include "app/features/chat/models/message_actions.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "chat/state/future_reply.h"
 #include "chat/state/pending_messages.h"
@@ -16,6 +17,7 @@ namespace {
 const QColor kGreen(0x43, 0xA0, 0x47);
 const QColor kOrange(0xFB, 0x8C, 0x00);
 const QString kCannotUndo = QStringLiteral(" will be permanently deleted from your device. This action cannot be undone.");
+const QString kCannotUndoAr = QStringLiteral(" نهائيًا من جهازك. لا يمكن التراجع عن هذا الإجراء.");
 
 QString errorText(QFuture<void> done)
 {
@@ -34,6 +36,7 @@ QString errorText(QFuture<void> done)
 
 ConfirmText MessageActions::deleteForMe()
 {
+    if (chat_text::arabic()) return {QStringLiteral("حذف الرسالة"), QStringLiteral("سيتم حذف هذه الرسالة") + kCannotUndoAr};
     return {QStringLiteral("Delete Message"), QStringLiteral("This message") + kCannotUndo};
 }
 
@@ -49,12 +52,23 @@ QString MessageActions::typeName(const QString& type)
 
 ConfirmText MessageActions::deleteTyped(const QString& type)
 {
+    if (chat_text::arabic()) {
+        const QString t = type.toLower();
+        const QString name = t == QLatin1String("video")      ? QStringLiteral("الفيديو")
+                             : t == QLatin1String("document") ? QStringLiteral("المستند")
+                             : t == QLatin1String("voice") || t == QLatin1String("audio") ? QStringLiteral("الرسالة الصوتية")
+                             : t == QLatin1String("image")    ? QStringLiteral("الصورة")
+                                                              : QStringLiteral("الرسالة");
+        return {QStringLiteral("حذف ") + name, QStringLiteral("سيتم حذف ") + name + kCannotUndoAr};
+    }
     const QString name = typeName(type);
     return {QStringLiteral("Delete ") + name, QStringLiteral("This ") + name.toLower() + kCannotUndo};
 }
 
 ConfirmText MessageActions::deleteSeveral(int count)
 {
+    if (chat_text::arabic())
+        return {QStringLiteral("حذف %1 رسائل؟").arg(count), QStringLiteral("سيتم حذف هذه الرسائل") + kCannotUndoAr};
     return {QStringLiteral("Delete %1 messages?").arg(count),
             QStringLiteral("These messages") + kCannotUndo};
 }
@@ -74,6 +88,10 @@ QStringList MessageActions::distinct(const QStringList& chatIds)
 
 ActionSummary MessageActions::forwardedOne(int successes, int chats)
 {
+    if (chat_text::arabic()) {
+        if (successes == chats) return {QStringLiteral("تمت إعادة التوجيه إلى %1 محادثة").arg(chats), kGreen};
+        return {QStringLiteral("تمت إعادة توجيه %1 من %2 بنجاح").arg(successes).arg(chats), kOrange};
+    }
     if (successes == chats)
         return {QStringLiteral("Forwarded to %1 chat%2").arg(chats).arg(chats == 1 ? "" : "s"), kGreen};
     return {QStringLiteral("%1/%2 forwarded successfully").arg(successes).arg(chats), kOrange};
@@ -81,6 +99,10 @@ ActionSummary MessageActions::forwardedOne(int successes, int chats)
 
 ActionSummary MessageActions::forwardedSeveral(int messages, int successes, int sends)
 {
+    if (chat_text::arabic()) {
+        if (successes == sends) return {QStringLiteral("تمت إعادة توجيه %1 رسائل").arg(messages), kGreen};
+        return {QStringLiteral("تمت إعادة توجيه %1 من %2 عمليات إرسال").arg(successes).arg(sends), kOrange};
+    }
     if (successes == sends) return {QStringLiteral("Forwarded %1 messages").arg(messages), kGreen};
     return {QStringLiteral("Forwarded %1 of %2 sends").arg(successes).arg(sends), kOrange};
 }

@@ -1,4 +1,5 @@
 #include "app/features/chat/models/message_time_labels.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@ QString dayMonthYear(const QDate& d)
 
 const char* const kWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 const char* const kWeekdaysShort[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// Arabic has no short weekday names; the bubble shows the whole name.
+const char* const kWeekdaysAr[] = {"الاثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة", "السبت", "الأحد"};
 
 }  // namespace
 
@@ -24,16 +27,16 @@ QString MessageTimeLabels::clock(const QTime& time)
     return QStringLiteral("%1:%2 %3")
         .arg(dial)
         .arg(time.minute(), 2, 10, QLatin1Char('0'))
-        .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+        .arg(hour < 12 ? chat_text::pick("AM", "ص") : chat_text::pick("PM", "م"));
 }
 
 QString MessageTimeLabels::dateSeparator(const QDateTime& when, const QDateTime& now)
 {
     const QDate d = when.toLocalTime().date();
     const QDate today = now.toLocalTime().date();
-    if (d == today) return QStringLiteral("Today");
-    if (d == today.addDays(-1)) return QStringLiteral("Yesterday");
-    if (d.daysTo(today) < 7) return QString::fromLatin1(kWeekdays[d.dayOfWeek() - 1]);
+    if (d == today) return chat_text::pick("Today", "اليوم");
+    if (d == today.addDays(-1)) return chat_text::pick("Yesterday", "أمس");
+    if (d.daysTo(today) < 7) return chat_text::pick(kWeekdays[d.dayOfWeek() - 1], kWeekdaysAr[d.dayOfWeek() - 1]);
     return dayMonthYear(d);
 }
 
@@ -44,8 +47,8 @@ QString MessageTimeLabels::bubbleTime(const QDateTime& when, const QDateTime& no
     const QDate today = now.toLocalTime().date();
     const QString time = clock(local.time());
     if (d == today) return time;
-    if (d == today.addDays(-1)) return QStringLiteral("Yesterday ") + time;
-    if (d.daysTo(today) < 7) return QString::fromLatin1(kWeekdaysShort[d.dayOfWeek() - 1]) + QLatin1Char(' ') + time;
+    if (d == today.addDays(-1)) return chat_text::pick("Yesterday ", "أمس ") + time;
+    if (d.daysTo(today) < 7) return chat_text::pick(kWeekdaysShort[d.dayOfWeek() - 1], kWeekdaysAr[d.dayOfWeek() - 1]) + QLatin1Char(' ') + time;
     return dayMonthYear(d) + QLatin1Char(' ') + time;
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/attachment_picker.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/pages/attachment_sheet.h"
 #include "app/features/chat/pages/document_preview.h"
@@ -42,11 +43,11 @@ void AttachmentPicker::showAttachmentOptions()
     QPointer<AttachmentPicker> self(this);
     auto* sheet = new AttachmentSheet(
         QString(),
-        {{QStringLiteral("attachGallery"), AttachmentSheet::photoLibrary, QStringLiteral("Gallery"),
+        {{QStringLiteral("attachGallery"), AttachmentSheet::photoLibrary, chat_text::pick("Gallery", "المعرض"),
           [self] { if (self) self->showGalleryOptions(); }},
-         {QStringLiteral("attachCamera"), AttachmentSheet::camera, QStringLiteral("Camera"),
+         {QStringLiteral("attachCamera"), AttachmentSheet::camera, chat_text::pick("Camera", "الكاميرا"),
           [self] { if (self) self->showCameraScreen(); }},
-         {QStringLiteral("attachDocument"), AttachmentSheet::attachFile, QStringLiteral("Document"),
+         {QStringLiteral("attachDocument"), AttachmentSheet::attachFile, chat_text::pick("Document", "مستند"),
           [self] { if (self) self->pickDocument(); }}},
         host());
     sheet->open();
@@ -66,12 +67,12 @@ void AttachmentPicker::showGalleryOptions()
         };
     };
     auto* sheet = new AttachmentSheet(
-        QStringLiteral("Select from gallery"),
-        {{QStringLiteral("galleryAll"), AttachmentSheet::photoLibrary, QStringLiteral("All"),
+        chat_text::pick("Select from gallery", "اختر من المعرض"),
+        {{QStringLiteral("galleryAll"), AttachmentSheet::photoLibrary, chat_text::pick("All", "الكل"),
           pickWith(AttachmentRules::allExtensions())},
-         {QStringLiteral("galleryImages"), AttachmentSheet::image, QStringLiteral("Images"),
+         {QStringLiteral("galleryImages"), AttachmentSheet::image, chat_text::pick("Images", "الصور"),
           pickWith(AttachmentRules::imageExtensions())},
-         {QStringLiteral("galleryVideos"), AttachmentSheet::videocam, QStringLiteral("Videos"),
+         {QStringLiteral("galleryVideos"), AttachmentSheet::videocam, chat_text::pick("Videos", "الفيديوهات"),
           pickWith(AttachmentRules::videoExtensions())}},
         host());
     sheet->open();
@@ -95,7 +96,7 @@ void AttachmentPicker::pickMediaFromGallery(const QStringList& extensions, std::
 {
     try {
         QFileDialog* dialog =
-            openFileDialog(QStringLiteral("Select media"), true, nameFilter(QStringLiteral("Media"), extensions));
+            openFileDialog(chat_text::pick("Select media", "اختر وسائط"), true, nameFilter(QStringLiteral("Media"), extensions));
         auto answered = std::make_shared<bool>(false);
         QPointer<AttachmentPicker> self(this);
         connect(dialog, &QFileDialog::filesSelected, this, [self, done, answered](const QStringList& files) {
@@ -184,7 +185,7 @@ void AttachmentPicker::openCameraCapture(bool video)
     if (!composerShown()) return;
     const media::LoadedMediaModule& module = media::mediaModule();
     if (!module.api) {
-        const QString why = QStringLiteral("The camera is not available: ") + module.error;
+        const QString why = chat_text::pick("The camera is not available: ", "الكاميرا غير متاحة: ") + module.error;
         chat::Logger::error(why);
         EnhancedSnackBar::showError(host(), why);
         return;
@@ -205,7 +206,7 @@ void AttachmentPicker::openCameraCapture(bool video)
 void AttachmentPicker::pickDocument()
 {
     try {
-        QFileDialog* dialog = openFileDialog(QStringLiteral("Select document"), false, QString());
+        QFileDialog* dialog = openFileDialog(chat_text::pick("Select document", "اختر مستندًا"), false, QString());
         QPointer<AttachmentPicker> self(this);
         connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
             if (!self || path.isEmpty()) return;
@@ -227,7 +228,7 @@ void AttachmentPicker::pickDocument()
                     auto* text = new QLabel(AttachmentRules::documentTooLargeText(size), box);
                     text->setObjectName(QStringLiteral("documentTooLargeText"));
                     text->setWordWrap(true);
-                    auto* ok = new QPushButton(QStringLiteral("OK"), box);
+                    auto* ok = new QPushButton(chat_text::pick("OK", "حسنًا"), box);
                     connect(ok, &QPushButton::clicked, box, &QDialog::accept);
                     column->addWidget(title);
                     column->addWidget(text);

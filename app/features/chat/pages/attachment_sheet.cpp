@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/attachment_sheet.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -51,7 +52,7 @@ AttachmentSheet::AttachmentSheet(const QString& title, std::vector<AttachmentOpt
     MaterialIcons::ensureLoaded();
     setObjectName(title.isEmpty() ? QStringLiteral("attachmentSheet") : QStringLiteral("gallerySheet"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Attach") : title);
+    setWindowTitle(title.isEmpty() ? chat_text::pick("Attach", "إرفاق") : title);
     setMaximumWidth(maxWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 20);
@@ -103,11 +104,11 @@ QDialog* AttachmentSheet::cameraDialog(bool canCapture, std::function<void()> on
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("cameraDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Camera"));
+    dialog->setWindowTitle(chat_text::pick("Camera", "الكاميرا"));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Camera"), dialog);
+    auto* title = new QLabel(chat_text::pick("Camera", "الكاميرا"), dialog);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     column->addWidget(title);
     if (!canCapture) {
@@ -118,7 +119,7 @@ QDialog* AttachmentSheet::cameraDialog(bool canCapture, std::function<void()> on
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     const QColor primary = AppTheme::current().scheme.primary;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    auto* cancel = new QPushButton(chat_text::pick("Cancel", "إلغاء"), dialog);
     cancel->setObjectName(QStringLiteral("cameraCancel"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     row->addWidget(cancel);
@@ -137,8 +138,8 @@ QDialog* AttachmentSheet::cameraDialog(bool canCapture, std::function<void()> on
         });
         row->addWidget(button);
     };
-    capture(QStringLiteral("cameraPhoto"), camera, QStringLiteral("Photo"), std::move(onPhoto));
-    capture(QStringLiteral("cameraVideo"), videocam, QStringLiteral("Video"), std::move(onVideo));
+    capture(QStringLiteral("cameraPhoto"), camera, chat_text::pick("Photo", "صورة"), std::move(onPhoto));
+    capture(QStringLiteral("cameraVideo"), videocam, chat_text::pick("Video", "فيديو"), std::move(onVideo));
     column->addLayout(row);
     return dialog;
 }

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/chat_list_screen.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/avatar_image_decoder.h"
 #include "app/features/chat/widgets/chat_list_delegate.h"
@@ -108,7 +109,7 @@ ChatListScreen::ChatListScreen(Mode mode, chat::ChatDatabase& database, chat::Li
     column->addWidget(buildHeader());
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("chat_list_search"));
-    search_->setPlaceholderText(QStringLiteral("Search..."));
+    search_->setPlaceholderText(chat_text::pick("Search...", "بحث..."));
     search_->setClearButtonEnabled(true);
     search_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 18px; padding: 8px 14px; }"));
     auto* searchRow = new QHBoxLayout();
@@ -166,7 +167,7 @@ QWidget* ChatListScreen::buildHeader()
         row->addWidget(icon);
     } else {
         row->setContentsMargins(16, 12, 16, 4);
-        auto* title = new QLabel(QStringLiteral("Messages"), header);
+        auto* title = new QLabel(chat_text::pick("Messages", "الرسائل"), header);
         title->setObjectName(QStringLiteral("chat_list_title"));
         QFont f = title->font();
         f.setPixelSize(22);
@@ -183,7 +184,7 @@ QWidget* ChatListScreen::buildStates()
     // The failed and empty pages are built when first shown: measuring their
     // large emoji labels would load the colour emoji font into every open.
     states_ = new QStackedWidget(this);
-    statePages_[int(State::loading)] = centred(QStringLiteral("Loading conversations..."), 14, false, states_);
+    statePages_[int(State::loading)] = centred(chat_text::pick("Loading conversations...", "جارٍ تحميل المحادثات..."), 14, false, states_);
     states_->addWidget(statePages_[int(State::loading)]);
 
     view_ = new QListView(states_);
@@ -208,10 +209,10 @@ QWidget* ChatListScreen::buildFailedState()
     auto* failedColumn = new QVBoxLayout(failed);
     failedColumn->addStretch();
     failedColumn->addWidget(centred(QStringLiteral("⚠"), 40, false, failed));
-    failedColumn->addWidget(centred(QStringLiteral("Error loading conversations"), 16, true, failed));
+    failedColumn->addWidget(centred(chat_text::pick("Error loading conversations", "تعذّر تحميل المحادثات"), 16, true, failed));
     errorText_ = centred(QString(), 13, false, failed);
     failedColumn->addWidget(errorText_);
-    auto* retry = new QPushButton(QStringLiteral("Retry"), failed);
+    auto* retry = new QPushButton(chat_text::pick("Retry", "إعادة المحاولة"), failed);
     connect(retry, &QPushButton::clicked, this, [this] { chats_.restart(); });
     failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
     failedColumn->addStretch();
@@ -224,9 +225,9 @@ QWidget* ChatListScreen::buildEmptyState()
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
     emptyColumn->addWidget(centred(QStringLiteral("💬"), 48, false, empty));
-    emptyColumn->addWidget(centred(QStringLiteral("No conversations yet"), 17, true, empty));
-    emptyColumn->addWidget(centred(QStringLiteral("Press Refresh or start a chat with the message button"), 13, false, empty));
-    auto* refresh = new QPushButton(QStringLiteral("Refresh"), empty);
+    emptyColumn->addWidget(centred(chat_text::pick("No conversations yet", "لا توجد محادثات بعد"), 17, true, empty));
+    emptyColumn->addWidget(centred(chat_text::pick("Press Refresh or start a chat with the message button", "اضغط تحديث أو ابدأ محادثة بزر الرسالة"), 13, false, empty));
+    auto* refresh = new QPushButton(chat_text::pick("Refresh", "تحديث"), empty);
     connect(refresh, &QPushButton::clicked, this, [this] { chats_.restart(); });
     emptyColumn->addWidget(refresh, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
@@ -362,23 +363,23 @@ void ChatListScreen::runMessageSearch(const QString& text)
                       QHash<QString, const chat::User*> users;
                       for (const chat::User& u : names.users) users.insert(u.id, &u);
                       for (const QString& id : senders)
-                          senderNames_.insert(id, users.contains(id) ? nameOf(*users[id], QStringLiteral("Unknown"))
-                                                                     : QStringLiteral("Unknown"));
-                      for (const QString& id : chats) chatNames_.insert(id, ChatName{QStringLiteral("Chat"), {}, false});
+                          senderNames_.insert(id, users.contains(id) ? nameOf(*users[id], chat_text::pick("Unknown", "غير معروف"))
+                                                                     : chat_text::pick("Unknown", "غير معروف"));
+                      for (const QString& id : chats) chatNames_.insert(id, ChatName{chat_text::pick("Chat", "محادثة"), {}, false});
                       for (const chat::Chat& c : names.chats) {
                           if (!c.participantId || c.participantId->isEmpty()) {
                               const QString name = c.name.value_or(QString());
-                              chatNames_.insert(c.id, ChatName{name.isEmpty() ? QStringLiteral("Group Chat") : name, {}, true});
+                              chatNames_.insert(c.id, ChatName{name.isEmpty() ? chat_text::pick("Group Chat", "محادثة جماعية") : name, {}, true});
                               continue;
                           }
-                          const QString fallback = c.name.value_or(QString()).isEmpty() ? QStringLiteral("Chat") : *c.name;
+                          const QString fallback = c.name.value_or(QString()).isEmpty() ? chat_text::pick("Chat", "محادثة") : *c.name;
                           const auto* peer = users.value(*c.participantId);
                           chatNames_.insert(c.id, ChatName{peer ? nameOf(*peer, fallback) : fallback, c.participantId, false});
                       }
                       std::vector<ChatSearchHit> hits;
                       for (const chat::Message& m : found) {
-                          const ChatName chat = chatNames_.value(m.conversationId, ChatName{QStringLiteral("Chat"), {}, false});
-                          hits.push_back({m, senderNames_.value(m.senderId, QStringLiteral("Unknown")), chat.name, chat.peer,
+                          const ChatName chat = chatNames_.value(m.conversationId, ChatName{chat_text::pick("Chat", "محادثة"), {}, false});
+                          hits.push_back({m, senderNames_.value(m.senderId, chat_text::pick("Unknown", "غير معروف")), chat.name, chat.peer,
                                           chat.group});
                       }
                       return hits;
@@ -447,8 +448,8 @@ void ChatListScreen::openComposeMenu()
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("New chat"), this, &ChatListScreen::newChatRequested);
-    menu->addAction(QStringLiteral("New group"), this, &ChatListScreen::newGroupRequested);
+    menu->addAction(chat_text::pick("New chat", "محادثة جديدة"), this, &ChatListScreen::newChatRequested);
+    menu->addAction(chat_text::pick("New group", "مجموعة جديدة"), this, &ChatListScreen::newGroupRequested);
     menu->popup(compose_->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
     chat::Logger::info(QStringLiteral("Compose menu opened"));
 }

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/pages/attachment_picker.h"
 #include "app/features/chat/pages/attachment_sender.h"
@@ -435,7 +436,7 @@ void ChatScreen::handleReply(const QString& messageId)
     const chat::Message* m = findMessage(messageId);
     if (!m) return;
     const std::optional<QString> user = services_.currentUserId();
-    const QString label = user && m->senderId == *user ? QStringLiteral("You") : args_.chatName;
+    const QString label = user && m->senderId == *user ? chat_text::pick("You", "أنت") : args_.chatName;
     reply_->setReplyingTo(*m, currentChatId_.value_or(QString()), label);
     if (composer_) composer_->field().setFocus();
 }

@@ -2,6 +2,7 @@
 // reaction chips, deleting for oneself, selection mode with its bar, batch
 // delete and forward, forwarding one message, and the search bar.
 #include "app/features/chat/models/conversation_search.h"
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/message_action_services.h"
@@ -65,17 +66,17 @@ void ChatScreen::buildActionBars(QWidget* appBar)
     selectionBar_->setObjectName(QStringLiteral("chatSelectionBar"));
     auto* sel = new QHBoxLayout(selectionBar_);
     sel->setContentsMargins(12, 8, 8, 8);
-    auto* cancel = barButton(selectionBar_, "chatSelectionCancel", QStringLiteral("\u2715"), QStringLiteral("Cancel selection"));
+    auto* cancel = barButton(selectionBar_, "chatSelectionCancel", QStringLiteral("\u2715"), chat_text::pick("Cancel selection", "إلغاء التحديد"));
     connect(cancel, &QToolButton::clicked, this, &ChatScreen::exitSelection);
     sel->addWidget(cancel);
     selectionTitle_ = new QLabel(selectionBar_);
     selectionTitle_->setObjectName(QStringLiteral("chatSelectionTitle"));
     selectionTitle_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     sel->addWidget(selectionTitle_, 1);
-    auto* forward = barButton(selectionBar_, "chatSelectionForward", QStringLiteral("\u27A6"), QStringLiteral("Forward"));
+    auto* forward = barButton(selectionBar_, "chatSelectionForward", QStringLiteral("\u27A6"), chat_text::pick("Forward", "إعادة توجيه"));
     connect(forward, &QToolButton::clicked, this, &ChatScreen::batchForward);
     sel->addWidget(forward);
-    auto* remove = barButton(selectionBar_, "chatSelectionDelete", QStringLiteral("\U0001F5D1"), QStringLiteral("Delete"));
+    auto* remove = barButton(selectionBar_, "chatSelectionDelete", QStringLiteral("\U0001F5D1"), chat_text::pick("Delete", "حذف"));
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
     connect(remove, &QToolButton::clicked, this, &ChatScreen::batchDelete);
     sel->addWidget(remove);
@@ -91,7 +92,7 @@ void ChatScreen::buildActionBars(QWidget* appBar)
     row->addWidget(back);
     searchField_ = new QLineEdit(searchBar_);
     searchField_->setObjectName(QStringLiteral("chatSearchField"));
-    searchField_->setPlaceholderText(QStringLiteral("Search messages..."));
+    searchField_->setPlaceholderText(chat_text::pick("Search messages...", "البحث في الرسائل..."));
     searchField_->setClearButtonEnabled(true);
     searchField_->setStyleSheet(QStringLiteral("border-radius: 18px; padding: 6px 12px;"));
     row->addWidget(searchField_, 1);
@@ -179,7 +180,7 @@ void ChatScreen::openMessageMenu(const QString& messageId, QPoint windowPos, con
         auto* popup = new QMenu(this);
         popup->setObjectName(QStringLiteral("chatDeletePopup"));
         popup->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* remove = popup->addAction(QStringLiteral("Delete"));
+        QAction* remove = popup->addAction(chat_text::pick("Delete", "حذف"));
         const QString id = m->id;
         connect(remove, &QAction::triggered, this, [this, id] { deleteWithKind(id); });
         const QPoint at = window()->mapToGlobal(
@@ -209,7 +210,7 @@ void ChatScreen::openMessageMenu(const QString& messageId, QPoint windowPos, con
     actions.react = [services, id, sent](const QString& emoji) {
         if (services && sent) (void)services->toggleReaction(id, emoji);
     };
-    actions.copied = [this] { showNotice(QStringLiteral("Message copied"), AppTheme::current().scheme.primary, 2000); };
+    actions.copied = [this] { showNotice(chat_text::pick("Message copied", "تم نسخ الرسالة"), AppTheme::current().scheme.primary, 2000); };
     MessageMenu::open(window(), subject, std::move(actions), bubbleInWindow, windowPos, this);
 }
 
@@ -271,8 +272,8 @@ bool ChatScreen::confirm(const ConfirmText& text)
 {
     if (confirm_) return confirm_(text);
     QMessageBox box(QMessageBox::NoIcon, text.title, text.text, QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* yes = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+    box.addButton(chat_text::pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(chat_text::pick("Delete", "حذف"), QMessageBox::AcceptRole);
     yes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
     box.exec();
     return box.clickedButton() == yes;
@@ -300,7 +301,7 @@ void ChatScreen::deleteForMe(const QString& messageId)
                         [self](QFuture<MessageActions::Tally> done) {
                             const MessageActions::Tally t = done.result();
                             if (self && t.failures > 0)
-                                self->showNotice(QStringLiteral("Failed to delete message: ") + t.lastError,
+                                self->showNotice(chat_text::pick("Failed to delete message: ", "تعذّر حذف الرسالة: ") + t.lastError,
                                                  AppTheme::current().scheme.error, 3000);
                         });
 }
@@ -314,7 +315,7 @@ void ChatScreen::deleteWithKind(const QString& messageId)
                         this, [self](QFuture<MessageActions::Tally> done) {
                             const MessageActions::Tally t = done.result();
                             if (self && t.failures > 0)
-                                self->showNotice(QStringLiteral("Failed to delete: ") + t.lastError,
+                                self->showNotice(chat_text::pick("Failed to delete: ", "تعذّر الحذف: ") + t.lastError,
                                                  AppTheme::current().scheme.error, 3000);
                         });
 }
@@ -386,8 +387,8 @@ void ChatScreen::runForward(const std::vector<chat::Message>& messages, const QS
     progress->setObjectName(QStringLiteral("chatForwardProgress"));
     progress->setModal(true);
     progress->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    auto* text = new QLabel(single ? QStringLiteral("Forwarding message...")
-                                   : QStringLiteral("Forwarding %1 messages...").arg(messages.size()),
+    auto* text = new QLabel(single ? chat_text::pick("Forwarding message...", "جارٍ إعادة توجيه الرسالة...")
+                                   : chat_text::pick("Forwarding %1 messages...", "جارٍ إعادة توجيه %1 رسائل...").arg(messages.size()),
                             progress);
     (new QVBoxLayout(progress))->addWidget(text);
     progress->show();

@@ -1,6 +1,7 @@
 // The frame of ChatScreen: app bar, message area with its hints and the
 // floating date, and the input area.
 #include "app/features/chat/models/message_text.h"
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/pages/attachment_picker.h"
 #include "app/features/chat/pages/attachment_sender.h"
@@ -155,7 +156,7 @@ QWidget* ChatScreen::buildAppBar()
     auto* search = new QToolButton(bar);
     search->setObjectName(QStringLiteral("chatSearch"));
     search->setText(QStringLiteral("\U0001F50D"));
-    search->setToolTip(QStringLiteral("Search messages"));
+    search->setToolTip(chat_text::pick("Search messages", "البحث في الرسائل"));
     search->setAutoRaise(true);
     connect(search, &QToolButton::clicked, this, &ChatScreen::searchRequested);
     row->addWidget(search);
@@ -164,8 +165,8 @@ QWidget* ChatScreen::buildAppBar()
     more->setText(QStringLiteral("\u22EE"));
     more->setAutoRaise(true);
     auto* menu = new QMenu(more);
-    menu->addAction(QStringLiteral("Starred messages"), this, &ChatScreen::starredRequested);
-    menu->addAction(QStringLiteral("Clear Chat"), this, &ChatScreen::clearChatRequested);
+    menu->addAction(chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"), this, &ChatScreen::starredRequested);
+    menu->addAction(chat_text::pick("Clear Chat", "مسح المحادثة"), this, &ChatScreen::clearChatRequested);
     connect(more, &QToolButton::clicked, this, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, 40))); });
     row->addWidget(more);
     refreshTitle();
@@ -246,7 +247,7 @@ QWidget* ChatScreen::buildBody()
         for (const chat::Message* m : model_.messages()) {
             if (m->id != quotedId) continue;
             const std::optional<QString> me = services_.currentUserId();
-            if (me && m->senderId == *me) return QStringLiteral("You");
+            if (me && m->senderId == *me) return chat_text::pick("You", "أنت");
             if (!args_.isGroup) return title();
             const QString name = services_.senderName(m->senderId);
             return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
@@ -305,12 +306,12 @@ void ChatScreen::refreshBody()
     if (!body_) return;
     const chat::PaginatedMessagesState* state = window_ ? &window_->state() : nullptr;
     if (state && state->error) {
-        errorText_->setText(QStringLiteral("Error loading messages: ") + *state->error);
+        errorText_->setText(chat_text::pick("Error loading messages: ", "تعذّر تحميل الرسائل: ") + *state->error);
         body_->setCurrentWidget(errorText_);
     } else if (state && state->isLoading && model_.isEmpty()) {
         body_->setCurrentIndex(0);
     } else if (model_.isEmpty()) {
-        emptyHint_->setText(QStringLiteral("\U0001F4AC\n\nStart a conversation\nSend a message to ") + title());
+        emptyHint_->setText(QStringLiteral("\U0001F4AC\n\n") + chat_text::pick("Start a conversation\nSend a message to ", "ابدأ محادثة\nأرسل رسالة إلى ") + title());
         body_->setCurrentWidget(emptyHint_);
     } else {
         body_->setCurrentWidget(list_);
@@ -401,16 +402,16 @@ void ChatScreen::openLinkAsked(const QString& link)
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("openLinkDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Open Link"));
+    dialog->setWindowTitle(chat_text::pick("Open Link", "فتح الرابط"));
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(new QLabel(QStringLiteral("Are you sure you want to open this link?"), dialog));
+    column->addWidget(new QLabel(chat_text::pick("Are you sure you want to open this link?", "هل تريد فتح هذا الرابط؟"), dialog));
     auto* shown = new QLabel(url, dialog);
     shown->setTextFormat(Qt::PlainText);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(shown);
     auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("Open Link"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(chat_text::pick("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    buttons->addButton(chat_text::pick("Open Link", "فتح الرابط"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, url] {
         dialog->accept();

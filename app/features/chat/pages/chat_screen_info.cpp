@@ -2,6 +2,7 @@
 // screens pushed on the conversation's own page stack, reporting a message
 // to support, and clearing the chat from this device.
 #include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/contact_info_screen.h"
@@ -45,12 +46,14 @@ const QColor kDoneGreen(0x4C, 0xAF, 0x50);
 
 bool askClear(QWidget* parent)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Clear Chat"),
-                    QStringLiteral("This will permanently delete all messages and media in this chat from your device. "
-                                   "This action cannot be undone.\n\nThe chat will remain in your chat list."),
+    QMessageBox box(QMessageBox::NoIcon, chat_text::pick("Clear Chat", "مسح المحادثة"),
+                    chat_text::pick("This will permanently delete all messages and media in this chat from your device. "
+                                    "This action cannot be undone.\n\nThe chat will remain in your chat list.",
+                                    "سيؤدي هذا إلى حذف جميع الرسائل والوسائط في هذه المحادثة من جهازك نهائيًا. "
+                                    "لا يمكن التراجع عن هذا الإجراء.\n\nستبقى المحادثة في قائمة محادثاتك."),
                     QMessageBox::NoButton, parent);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* yes = box.addButton(QStringLiteral("Clear Chat"), QMessageBox::AcceptRole);
+    box.addButton(chat_text::pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(chat_text::pick("Clear Chat", "مسح المحادثة"), QMessageBox::AcceptRole);
     yes->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
     box.exec();
     return box.clickedButton() == yes;
@@ -144,7 +147,7 @@ void ChatScreen::reportMessage(const QString& messageId)
 {
     const QString other = args_.otherUserId.value_or(QString());
     if (args_.isGroup || other.isEmpty()) {
-        showNotice(QStringLiteral("Cannot report this user"), QColor(0x32, 0x32, 0x32), 4000);
+        showNotice(chat_text::pick("Cannot report this user", "لا يمكن الإبلاغ عن هذا المستخدم"), QColor(0x32, 0x32, 0x32), 4000);
         return;
     }
     const chat::Message* found = findMessage(messageId);
@@ -165,7 +168,7 @@ void ChatScreen::reportMessage(const QString& messageId)
 
 void ChatScreen::submitReport(const chat::Message& message, const QString& reason, const QString& details)
 {
-    showNotice(QStringLiteral("Submitting report..."), AppTheme::current().scheme.primary, 30000);
+    showNotice(chat_text::pick("Submitting report...", "جارٍ إرسال البلاغ..."), AppTheme::current().scheme.primary, 30000);
     chat::ReportRequest request{message, reason, details, args_.otherUserId.value_or(QString()), args_.chatName};
     QPointer<ChatScreen> self(this);
     chat::onFutureReply(services_.info()->submitReport(request), QCoreApplication::instance(), [self](QFuture<void> done) {
@@ -174,20 +177,22 @@ void ChatScreen::submitReport(const chat::Message& message, const QString& reaso
         } catch (const std::exception& error) {
             if (!self) return;
             self->notice_->hide();
-            self->showNotice(QStringLiteral("Failed to submit report: ") + whatOf(error), AppTheme::current().scheme.error, 5000);
+            self->showNotice(chat_text::pick("Failed to submit report: ", "تعذّر إرسال البلاغ: ") + whatOf(error), AppTheme::current().scheme.error, 5000);
             emit self->reportSettled(false);
             return;
         }
         if (!self) return;
         self->notice_->hide();
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Report Submitted"),
-                                    QStringLiteral("✅ Thank you for your report. The message has been forwarded to our "
-                                                   "support team for review.\n\nWe take all reports seriously and will "
-                                                   "take appropriate action."),
+        auto* box = new QMessageBox(QMessageBox::NoIcon, chat_text::pick("Report Submitted", "تم إرسال البلاغ"),
+                                    chat_text::pick("✅ Thank you for your report. The message has been forwarded to our "
+                                                    "support team for review.\n\nWe take all reports seriously and will "
+                                                    "take appropriate action.",
+                                                    "✅ شكرًا لبلاغك. أُحيلت الرسالة إلى فريق الدعم للمراجعة.\n\n"
+                                                    "نأخذ جميع البلاغات بجدية وسنتخذ الإجراء المناسب."),
                                     QMessageBox::NoButton, self);
         // A plain text button like the program's other questions: a standard
         // one takes the style's icon, which the desktop's theme may not have.
-        box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box->addButton(chat_text::pick("OK", "حسنًا"), QMessageBox::AcceptRole);
         box->setObjectName(QStringLiteral("reportSubmittedDialog"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -198,9 +203,11 @@ void ChatScreen::submitReport(const chat::Message& message, const QString& reaso
 void ChatScreen::askToClearChat()
 {
     if (!currentChatId_ || currentChatId_->isEmpty()) return;
-    const ConfirmText text{QStringLiteral("Clear Chat"),
-                           QStringLiteral("This will permanently delete all messages and media in this chat from your "
-                                          "device. This action cannot be undone.\n\nThe chat will remain in your chat list.")};
+    const ConfirmText text{chat_text::pick("Clear Chat", "مسح المحادثة"),
+                           chat_text::pick("This will permanently delete all messages and media in this chat from your device. "
+                                    "This action cannot be undone.\n\nThe chat will remain in your chat list.",
+                                    "سيؤدي هذا إلى حذف جميع الرسائل والوسائط في هذه المحادثة من جهازك نهائيًا. "
+                                    "لا يمكن التراجع عن هذا الإجراء.\n\nستبقى المحادثة في قائمة محادثاتك.")};
     QPointer<ChatScreen> self(this);
     const bool yes = confirm_ ? confirm_(text) : askClear(this);
     if (self && yes) clearChat();
@@ -211,7 +218,7 @@ void ChatScreen::clearChat()
     ChatInfoServices* info = services_.info();
     if (!info || !currentChatId_ || currentChatId_->isEmpty()) return;
     const QString chatId = *currentChatId_;
-    showNotice(QStringLiteral("Clearing chat..."), AppTheme::current().scheme.primary, 30000);
+    showNotice(chat_text::pick("Clearing chat...", "جارٍ مسح المحادثة..."), AppTheme::current().scheme.primary, 30000);
     QPointer<ChatScreen> self(this);
     std::shared_ptr<chat::PendingMessages> pending = pending_;
     chat::onFutureReply(info->clearChat(chatId), QCoreApplication::instance(),

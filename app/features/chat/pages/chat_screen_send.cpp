@@ -2,6 +2,7 @@
 // messaging service as its own task, and the direct chat made first (behind
 // a modal dialog) when this is the first message to a person.
 #include "app/features/chat/models/conversation_search.h"
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/link_trackers.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/widgets/composer.h"
@@ -50,7 +51,7 @@ public:
         busy->setRange(0, 0);
         busy->setTextVisible(false);
         column->addWidget(busy);
-        auto* text = new QLabel(QStringLiteral("Creating encrypted chat with %1...").arg(name), this);
+        auto* text = new QLabel(chat_text::pick("Creating encrypted chat with %1...", "جارٍ إنشاء محادثة مشفّرة مع %1...").arg(name), this);
         text->setObjectName(QStringLiteral("creatingChatText"));
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
@@ -168,7 +169,7 @@ void ChatScreen::createChatThenSend(std::shared_ptr<TextSend> send)
             Logger::error(QStringLiteral("Error in optimistic UI update: ") + error);
             // Nothing was sent: the text and the reply go back to the composer.
             giveBack(*send);
-            if (windowShown()) EnhancedSnackBar::showError(this, QStringLiteral("Could not create the chat: ") + error);
+            if (windowShown()) EnhancedSnackBar::showError(this, chat_text::pick("Could not create the chat: ", "تعذّر إنشاء المحادثة: ") + error);
             emit sendSettled(QString());
             return;
         }

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/contact_info_screen.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/pages/chat_info_services.h"
@@ -52,8 +53,8 @@ void ContactInfoScreen::hideEvent(QHideEvent* event)
 QString ContactInfoScreen::statusLine(const std::optional<chat::User>& user, const QDateTime& now)
 {
     if (!user) return {};
-    if (user->isOnline) return QStringLiteral("online");
-    if (user->lastSeen) return QStringLiteral("last seen ") + ChatInfoTexts::lastSeen(user->lastSeen->toQDateTime(), now);
+    if (user->isOnline) return chat_text::pick("online", "متصل");
+    if (user->lastSeen) return chat_text::pick("last seen ", "آخر ظهور ") + ChatInfoTexts::lastSeen(user->lastSeen->toQDateTime(), now);
     return {};
 }
 

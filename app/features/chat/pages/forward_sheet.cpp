@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/forward_sheet.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/widgets/deferred_delete.h"
 #include "app/features/chat/models/message_actions.h"
@@ -30,7 +31,7 @@ QString ForwardPerson::shownName() const
 {
     if (!displayName.isEmpty()) return displayName;
     if (!username.isEmpty()) return username;
-    return QStringLiteral("Unknown");
+    return chat_text::pick("Unknown", "غير معروف");
 }
 
 backend::RestFilter ForwardSheet::peopleFilter(const QString& text)
@@ -49,16 +50,16 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     : QDialog(parent), services_(services), done_(std::move(done))
 {
     setObjectName(QStringLiteral("forwardSheet"));
-    setWindowTitle(QStringLiteral("Forward to..."));
+    setWindowTitle(chat_text::pick("Forward to...", "إعادة توجيه إلى..."));
     setModal(true);
     resize(420, 560);
     auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Forward to..."), this);
+    auto* title = new QLabel(chat_text::pick("Forward to...", "إعادة توجيه إلى..."), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     column->addWidget(title);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("forwardSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search conversations..."));
+    search_->setPlaceholderText(chat_text::pick("Search conversations...", "البحث في المحادثات..."));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, &ForwardSheet::onSearchChanged);
     column->addWidget(search_);
@@ -67,12 +68,12 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     connect(chatList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { toggleChat(item->data(Qt::UserRole).toString()); });
     column->addWidget(chatList_, 3);
-    chatsState_ = new QLabel(QStringLiteral("Loading..."), this);
+    chatsState_ = new QLabel(chat_text::pick("Loading...", "جارٍ التحميل..."), this);
     chatsState_->setObjectName(QStringLiteral("forwardChatsState"));
     chatsState_->setAlignment(Qt::AlignCenter);
     chatsState_->setTextFormat(Qt::PlainText);
     column->addWidget(chatsState_);
-    peopleHeading_ = new QLabel(QStringLiteral("People"), this);
+    peopleHeading_ = new QLabel(chat_text::pick("People", "الأشخاص"), this);
     peopleHeading_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     column->addWidget(peopleHeading_);
     peopleList_ = new QListWidget(this);
@@ -95,7 +96,7 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     auto* sendRow = new QHBoxLayout;
     message_ = new QLineEdit(selectionBar_);
     message_->setObjectName(QStringLiteral("forwardMessage"));
-    message_->setPlaceholderText(QStringLiteral("Add a message..."));
+    message_->setPlaceholderText(chat_text::pick("Add a message...", "أضف رسالة..."));
     connect(message_, &QLineEdit::returnPressed, this, &ForwardSheet::forward);
     sendRow->addWidget(message_, 1);
     send_ = new QPushButton(selectionBar_);
@@ -112,7 +113,7 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
             chatsRead(done.result());
         } catch (const std::exception& e) {
             // Search and the people keep working without the list.
-            chatsState_->setText(QStringLiteral("Error loading chats: ") + errorOf(e));
+            chatsState_->setText(chat_text::pick("Error loading chats: ", "تعذّر تحميل المحادثات: ") + errorOf(e));
         }
     });
 }
@@ -212,7 +213,7 @@ void ForwardSheet::refreshPeople()
     peopleList_->setVisible(shown);
     peopleList_->clear();
     if (searching_) {
-        new QListWidgetItem(QStringLiteral("Searching..."), peopleList_);
+        new QListWidgetItem(chat_text::pick("Searching...", "جارٍ البحث..."), peopleList_);
         return;
     }
     for (std::size_t i = 0; i < results_.size(); ++i) {
@@ -220,7 +221,7 @@ void ForwardSheet::refreshPeople()
         auto* item = new QListWidgetItem(p.shownName() + QStringLiteral("   @") + p.username, peopleList_);
         item->setData(Qt::UserRole, int(i));
     }
-    if (results_.empty() && query_.size() > 1) new QListWidgetItem(QStringLiteral("No people found"), peopleList_);
+    if (results_.empty() && query_.size() > 1) new QListWidgetItem(chat_text::pick("No people found", "لم يُعثر على أشخاص"), peopleList_);
 }
 
 void ForwardSheet::refreshChips()
@@ -318,7 +319,7 @@ void ForwardSheet::failed(const QString& error)
         note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.error.name()));
         layout()->addWidget(note);
     }
-    note->setText(QStringLiteral("Error: ") + error);
+    note->setText(chat_text::pick("Error: ", "خطأ: ") + error);
 }
 
 }  // namespace orvo

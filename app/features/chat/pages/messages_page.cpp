@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/features/chat/pages/chat_screen.h"
@@ -129,8 +130,8 @@ QWidget* MessagesPage::buildEmptyPane()
     auto* column = new QVBoxLayout(empty);
     column->addStretch();
     for (const auto& [text, px, bold] : {std::tuple{QStringLiteral("💬"), 56, false},
-                                         std::tuple{QStringLiteral("Select a conversation"), 18, true},
-                                         std::tuple{QStringLiteral("Choose a chat from the list to start messaging"), 13, false}}) {
+                                         std::tuple{chat_text::pick("Select a conversation", "اختر محادثة"), 18, true},
+                                         std::tuple{chat_text::pick("Choose a chat from the list to start messaging", "اختر محادثة من القائمة لبدء المراسلة"), 13, false}}) {
         auto* label = new QLabel(text, empty);
         label->setAlignment(Qt::AlignCenter);
         QFont f = label->font();

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/sender_colors.h"
 
@@ -65,7 +66,7 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("New Chat"), this);
+    auto* title = new QLabel(chat_text::pick("New Chat", "محادثة جديدة"), this);
     QFont f = title->font();
     f.setPixelSize(20);
     f.setBold(true);
@@ -75,13 +76,13 @@ NewChatSheet::NewChatSheet(MessagesPageServices& services, QWidget* parent) : QW
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("new_chat_close"));
     close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(chat_text::pick("Close", "إغلاق"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &NewChatSheet::closeRequested);
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addLayout(header);
     field_ = new QLineEdit(this);
-    field_->setPlaceholderText(QStringLiteral("Search users..."));
+    field_->setPlaceholderText(chat_text::pick("Search users...", "البحث عن مستخدمين..."));
     field_->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 12px; padding: 8px 12px; }"));
     column->addWidget(field_);
     // Typing starts at once, however the sheet was opened.
@@ -184,9 +185,9 @@ void NewChatSheet::showResults(std::vector<DirectoryUser> users)
         list_->setItemWidget(item, row);
     }
     const bool typed = !field_->text().isEmpty();  // blanks count as text
-    emptyTitle_->setText(typed ? QStringLiteral("No users found") : QStringLiteral("Search for users"));
-    emptyHint_->setText(typed ? QStringLiteral("Try searching with a different username")
-                              : QStringLiteral("Enter a username to find people to chat with"));
+    emptyTitle_->setText(typed ? chat_text::pick("No users found", "لم يُعثر على مستخدمين") : chat_text::pick("Search for users", "ابحث عن مستخدمين"));
+    emptyHint_->setText(typed ? chat_text::pick("Try searching with a different username", "جرّب البحث باسم مستخدم آخر")
+                              : chat_text::pick("Enter a username to find people to chat with", "أدخل اسم مستخدم للعثور على أشخاص للمحادثة معهم"));
     if (!loading_) area_->setCurrentIndex(results_.empty() ? 0 : 2);
 }
 

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/new_group_sheet.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/pages/new_chat_sheet.h"
 #include "app/theme/app_theme.h"
@@ -34,17 +35,17 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("new_group_close"));
     close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(chat_text::pick("Close", "إغلاق"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &NewGroupSheet::closeRequested);
     bar->addWidget(close, 0, Qt::AlignVCenter);
-    auto* title = new QLabel(QStringLiteral("New group"), this);
+    auto* title = new QLabel(chat_text::pick("New group", "مجموعة جديدة"), this);
     QFont f = title->font();
     f.setPixelSize(20);
     f.setBold(true);
     title->setFont(f);
     bar->addWidget(title, 1);
-    create_ = new QPushButton(QStringLiteral("Create"), this);
+    create_ = new QPushButton(chat_text::pick("Create", "إنشاء"), this);
     create_->setObjectName(QStringLiteral("new_group_create"));
     bar->addWidget(create_);
 
@@ -55,7 +56,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     name_ = new QLineEdit(body);
-    name_->setPlaceholderText(QStringLiteral("Group name"));
+    name_->setPlaceholderText(chat_text::pick("Group name", "اسم المجموعة"));
     column->addWidget(name_);
     setFocusProxy(name_);  // the first field takes the opening focus
     chips_ = new QListWidget(body);
@@ -69,7 +70,7 @@ NewGroupSheet::NewGroupSheet(MessagesPageServices& services, QWidget* parent) : 
     chips_->setFrameShape(QFrame::NoFrame);
     column->addWidget(chips_);
     field_ = new QLineEdit(body);
-    field_->setPlaceholderText(QStringLiteral("Search users by username"));
+    field_->setPlaceholderText(chat_text::pick("Search users by username", "البحث عن مستخدمين باسم المستخدم"));
     column->addWidget(field_);
     area_ = new QStackedWidget(body);
     empty_ = new QLabel(area_);
@@ -169,8 +170,8 @@ void NewGroupSheet::showResults()
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }
-    empty_->setText(field_->text().isEmpty() ? QStringLiteral("Type a username to find people.")
-                                             : QStringLiteral("No users found."));
+    empty_->setText(field_->text().isEmpty() ? chat_text::pick("Type a username to find people.", "اكتب اسم مستخدم للعثور على أشخاص.")
+                                             : chat_text::pick("No users found.", "لم يُعثر على مستخدمين."));
     if (!searching_) area_->setCurrentIndex(results_.empty() ? 0 : 2);
 }
 
@@ -184,7 +185,7 @@ void NewGroupSheet::showChips()
 
 void NewGroupSheet::refreshCreate()
 {
-    create_->setText(creating_ ? QStringLiteral("…") : QStringLiteral("Create"));
+    create_->setText(creating_ ? QStringLiteral("…") : chat_text::pick("Create", "إنشاء"));
     create_->setEnabled(!name_->text().trimmed().isEmpty() && !selected_.empty() && !creating_);
 }
 
@@ -234,7 +235,7 @@ void NewGroupSheet::create()
             if (!self) return;
             self->creating_ = false;
             self->refreshCreate();
-            self->lastError_ = QStringLiteral("Could not create group: ") + reason;
+            self->lastError_ = chat_text::pick("Could not create group: ", "تعذّر إنشاء المجموعة: ") + reason;
             EnhancedSnackBar::showError(self, self->lastError_);
             emit self->failed(self->lastError_);
         });

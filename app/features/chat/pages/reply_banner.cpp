@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/reply_banner.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/message_text.h"
 #include "app/theme/app_theme.h"
@@ -52,8 +53,8 @@ ReplyBanner::ReplyBanner(QWidget* parent) : QWidget(parent)
 void ReplyBanner::show(const std::optional<QString>& previewText, const std::optional<QString>& senderName,
                        const std::optional<QString>& mediaPath, const QString& messageType)
 {
-    sender_->setText(senderName && !senderName->isEmpty() ? *senderName : QStringLiteral("Unknown"));
-    const QString text = previewText && !previewText->isEmpty() ? *previewText : QStringLiteral("Message");
+    sender_->setText(senderName && !senderName->isEmpty() ? *senderName : chat_text::pick("Unknown", "غير معروف"));
+    const QString text = previewText && !previewText->isEmpty() ? *previewText : chat_text::pick("Message", "رسالة");
     preview_->setText(text);
     preview_->setLayoutDirection(MessageText::direction(text));
     const bool media = mediaPath && !mediaPath->isEmpty() && !mediaPath->startsWith(QLatin1String("http")) &&

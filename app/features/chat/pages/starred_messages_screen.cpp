@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/starred_messages_screen.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/pages/chat_info_services.h"
 #include "app/features/chat/pages/message_preview_bubble.h"
@@ -11,7 +12,7 @@ namespace orvo {
 
 StarredMessagesScreen::StarredMessagesScreen(ChatInfoServices& services, QString chatId, const QString& title,
                                              bool isGroup, QWidget* parent)
-    : InfoPageFrame(QStringLiteral("Starred \u2014 ") + title, 100000, parent), services_(services),
+    : InfoPageFrame(chat_text::pick("Starred \u2014 ", "المميزة بنجمة \u2014 ") + title, 100000, parent), services_(services),
       chatId_(std::move(chatId)), isGroup_(isGroup)
 {
     setObjectName(QStringLiteral("starredMessagesScreen"));
@@ -19,7 +20,7 @@ StarredMessagesScreen::StarredMessagesScreen(ChatInfoServices& services, QString
     watch_ = services_.watchStarred(
         chatId_, this, [this](const std::vector<chat::Message>& rows) { render(rows); },
         [this](const QString& error) {
-            showMessage(QStringLiteral("Could not load starred messages: ") + error);
+            showMessage(chat_text::pick("Could not load starred messages: ", "تعذّر تحميل الرسائل المميزة بنجمة: ") + error);
             emit shown();
         });
 }
@@ -36,11 +37,11 @@ void StarredMessagesScreen::render(const std::vector<chat::Message>& rows)
         star->setAlignment(Qt::AlignCenter);
         star->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.outline().name()));
         column->addWidget(star);
-        QLabel* empty = label(QStringLiteral("No starred messages"), 16, true, parent);
+        QLabel* empty = label(chat_text::pick("No starred messages", "لا توجد رسائل مميزة بنجمة"), 16, true, parent);
         empty->setObjectName(QStringLiteral("starredEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);
-        QLabel* hint = label(QStringLiteral("Long-press any message and tap Star to keep it here."), 13, false, parent);
+        QLabel* hint = label(chat_text::pick("Long-press any message and tap Star to keep it here.", "اضغط مطولًا على أي رسالة واختر تمييز بنجمة لحفظها هنا."), 13, false, parent);
         hint->setObjectName(QStringLiteral("starredHint"));
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/chat_list_delegate.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/chat_list_model.h"
 #include "app/features/chat/models/message_text.h"
@@ -135,7 +136,7 @@ void ChatListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     case Kind::chat: paintChat(painter, option, index); break;
     case Kind::hit: paintHit(painter, option, index); break;
     case Kind::header:
-        drawLine(painter, place(option, r.adjusted(16, 8, -16, 0)), QStringLiteral("Messages"),
+        drawLine(painter, place(option, r.adjusted(16, 8, -16, 0)), chat_text::pick("Messages", "الرسائل"),
                  sized(13, QFont::DemiBold), theme.scheme.primary, option.direction);
         break;
     case Kind::searching:
@@ -143,7 +144,7 @@ void ChatListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                  theme.scheme.primary, option.direction);
         break;
     case Kind::loading:
-        drawLine(painter, place(option, r.adjusted(72, 0, -16, 0)), QStringLiteral("Loading..."),
+        drawLine(painter, place(option, r.adjusted(72, 0, -16, 0)), chat_text::pick("Loading...", "جارٍ التحميل..."),
                  sized(14, QFont::Normal), muted(), option.direction);
         break;
     }

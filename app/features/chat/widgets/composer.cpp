@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/composer.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/emoji_panel.h"
 #include "app/features/chat/widgets/voice_note_recorder.h"
@@ -105,7 +106,7 @@ QWidget* Composer::buildTextInput()
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
     attach_ = iconButton(QStringLiteral("attach"), textInput_);
-    attach_->setToolTip(QStringLiteral("Attach"));
+    attach_->setToolTip(chat_text::pick("Attach", "إرفاق"));
     connect(attach_, &QToolButton::clicked, this, [this] {
         field_->clearFocus();
         emit attachRequested();
@@ -136,7 +137,7 @@ QWidget* Composer::buildLockedBar()
     row->setContentsMargins(8, 0, 12, 0);
     row->setSpacing(8);
     lockedDelete_ = iconButton(QStringLiteral("lockedDelete"), lockedBar_);
-    lockedDelete_->setToolTip(QStringLiteral("Delete"));
+    lockedDelete_->setToolTip(chat_text::pick("Delete", "حذف"));
     connect(lockedDelete_, &QToolButton::clicked, this, [this] { state_.cancelRecording(); });
     auto* dot = new QLabel(lockedBar_);
     dot->setFixedSize(6, 6);
@@ -179,7 +180,7 @@ QWidget* Composer::buildActions()
     send_->setIcon(MaterialIcons::icon(kSend, theme.scheme.onPrimary, 22));
     send_->setIconSize(QSize(22, 22));
     send_->setFixedSize(kActionSize, kActionSize);
-    send_->setToolTip(QStringLiteral("Send"));
+    send_->setToolTip(chat_text::pick("Send", "إرسال"));
     send_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 24px; }")
                              .arg(theme.scheme.primary.name()));
     connect(send_, &QToolButton::clicked, this, [this] {
@@ -246,7 +247,7 @@ void Composer::applyWidths()
     emojiToggle_->setVisible(!inputCompact_);
     emojiToggle_->setIcon(emojiVisible_ ? MaterialIcons::icon(kKeyboard, theme.scheme.primary, 22)
                                         : MaterialIcons::icon(kEmoji, theme.scheme.onSurface, 22));
-    field_->setPlaceholderText(QString::fromLatin1(inputCompact_ ? compactHint : hint));
+    field_->setPlaceholderText(inputCompact_ ? chat_text::pick(compactHint, "رسالة...") : chat_text::pick(hint, "اكتب رسالة..."));
     QFont font = field_->font();
     font.setPixelSize(inputCompact_ ? 14 : theme.text.bodyLarge.size);
     if (font != field_->font()) field_->setFont(font);

@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/emoji_panel.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/emoji_catalog.h"
 #include "app/theme/app_theme.h"
@@ -131,7 +132,7 @@ QWidget* EmojiPanel::buildTopRow()
     row->addWidget(tabs_, 1);
     search_ = new QLineEdit(top);
     search_->setObjectName(QStringLiteral("emojiSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search\u2026"));
+    search_->setPlaceholderText(chat_text::pick("Search\u2026", "بحث\u2026"));
     search_->setFixedWidth(180);
     search_->setClearButtonEnabled(true);
     search_->addAction(MaterialIcons::icon(kSearchIcon, theme.scheme.onSurface, 18), QLineEdit::LeadingPosition);
@@ -139,7 +140,7 @@ QWidget* EmojiPanel::buildTopRow()
     row->addWidget(search_);
     auto* del = new QToolButton(top);
     del->setObjectName(QStringLiteral("emojiDelete"));
-    del->setToolTip(QStringLiteral("Delete"));
+    del->setToolTip(chat_text::pick("Delete", "حذف"));
     del->setIcon(MaterialIcons::icon(kBackspaceIcon, theme.scheme.onSurface, 22));
     del->setIconSize(QSize(22, 22));
     del->setFixedSize(36, 36);

@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/message_menu.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/emoji_font.h"
 #include "app/theme/app_theme.h"
@@ -57,14 +58,14 @@ std::vector<MessageMenuEntry> MessageMenu::entries(const MessageMenuSubject& sub
 QString MessageMenu::label(MessageMenuEntry entry, bool starred)
 {
     switch (entry) {
-    case MessageMenuEntry::reply: return QStringLiteral("Reply");
-    case MessageMenuEntry::copy: return QStringLiteral("Copy");
-    case MessageMenuEntry::forward: return QStringLiteral("Forward");
-    case MessageMenuEntry::star: return starred ? QStringLiteral("Unstar") : QStringLiteral("Star");
-    case MessageMenuEntry::info: return QStringLiteral("Info");
-    case MessageMenuEntry::select: return QStringLiteral("Select");
-    case MessageMenuEntry::report: return QStringLiteral("Report");
-    case MessageMenuEntry::deleteForMe: return QStringLiteral("Delete for me");
+    case MessageMenuEntry::reply: return chat_text::pick("Reply", "رد");
+    case MessageMenuEntry::copy: return chat_text::pick("Copy", "نسخ");
+    case MessageMenuEntry::forward: return chat_text::pick("Forward", "إعادة توجيه");
+    case MessageMenuEntry::star: return starred ? chat_text::pick("Unstar", "إلغاء التمييز بنجمة") : chat_text::pick("Star", "تمييز بنجمة");
+    case MessageMenuEntry::info: return chat_text::pick("Info", "معلومات");
+    case MessageMenuEntry::select: return chat_text::pick("Select", "تحديد");
+    case MessageMenuEntry::report: return chat_text::pick("Report", "إبلاغ");
+    case MessageMenuEntry::deleteForMe: return chat_text::pick("Delete for me", "حذف لدي");
     }
     return {};
 }

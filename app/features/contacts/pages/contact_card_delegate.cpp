@@ -88,6 +88,10 @@ ContactCardDelegate::Action ContactCardDelegate::actionAt(const QRect& card, con
     return Action::none;
 }
 
+QString ContactCardDelegate::customerBadge() { return contactText("CUSTOMER", "عميل"); }
+QString ContactCardDelegate::vendorBadge() { return contactText("VENDOR", "مورد"); }
+QString ContactCardDelegate::studentBadge() { return contactText("STUDENT", "طالب"); }
+
 QString ContactCardDelegate::infoLine(const Contact& c)
 {
     QStringList parts;
@@ -209,9 +213,9 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
         else x -= 4;
     };
     place(chip, business ? kBusinessAccent : kInfoColor, withAlpha(business ? kBusinessAccent : kInfoColor, 0.12));
-    if (c.isCustomer) place(QStringLiteral("CUSTOMER"), kCustomerColor, withAlpha(kCustomerColor, 0.12));
-    if (c.isVendor) place(QStringLiteral("VENDOR"), kVendorColor, withAlpha(kVendorColor, 0.12));
-    if (student) place(QStringLiteral("STUDENT"), s.primary, withAlpha(s.primary, 0.15));
+    if (c.isCustomer) place(customerBadge(), kCustomerColor, withAlpha(kCustomerColor, 0.12));
+    if (c.isVendor) place(vendorBadge(), kVendorColor, withAlpha(kVendorColor, 0.12));
+    if (student) place(studentBadge(), s.primary, withAlpha(s.primary, 0.15));
 
     // Second line.
     QFont small = p->font();

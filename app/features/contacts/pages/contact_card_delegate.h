@@ -31,6 +31,10 @@ public:
                                          const QPoint& pos, Qt::LayoutDirection direction);
     // The second line: position, formatted phone and e-mail joined by bullets.
     [[nodiscard]] static QString infoLine(const Contact& contact);
+    // The role badges beside the type chip, in the active language.
+    [[nodiscard]] static QString customerBadge();
+    [[nodiscard]] static QString vendorBadge();
+    [[nodiscard]] static QString studentBadge();
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -64,8 +64,8 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     auto* strip = new ContactsTabStrip(tabsPage_);
     strip->setObjectName(QStringLiteral("contactsTabs"));
     // The tab labels stay English in every language.
-    strip->addCardTab(QStringLiteral("Contacts"), 0xe7ff, AppTheme::current().scheme.primary);  // person outline
-    strip->addCardTab(QStringLiteral("Groups"), 0xe7ef, QColor(0x8B, 0x5C, 0xF6));              // group
+    strip->addCardTab(contactText("Contacts", "جهات الاتصال"), 0xe7ff, AppTheme::current().scheme.primary);  // person outline
+    strip->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8B, 0x5C, 0xF6));              // group
     tabs_ = strip;
     v->addWidget(tabs_);
     v->addWidget(buildHeader());

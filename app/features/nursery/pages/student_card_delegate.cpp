@@ -145,6 +145,15 @@ QString StudentCardDelegate::initials(const db::Student& s)
     return out;
 }
 
+QString StudentCardDelegate::statusChip(const QString& status)
+{
+    if (status == QLatin1String("active")) return contactText("ACTIVE", "نشط");
+    if (status == QLatin1String("inactive")) return contactText("INACTIVE", "غير نشط");
+    if (status == QLatin1String("graduated")) return contactText("GRADUATED", "متخرج");
+    if (status == QLatin1String("withdrawn")) return contactText("WITHDRAWN", "منسحب");
+    return status.toUpper();
+}
+
 QColor StudentCardDelegate::statusColor(const QString& status)
 {
     if (status == QLatin1String("active")) return appColors().success;
@@ -257,9 +266,9 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
         x += rtl ? -(w + 4) : w + 4;
     };
     const QColor status = statusColor(s.status);
-    place(s.status.toUpper(), statusTextColor(s.status, fill), cardTint(status, 0.1));
+    place(statusChip(s.status), statusTextColor(s.status, fill), cardTint(status, 0.1));
     if (deleted)
-        place(QStringLiteral("DELETED"), readableTone(QColor(0xC6, 0x28, 0x28),
+        place(contactText("DELETED", "محذوف"), readableTone(QColor(0xC6, 0x28, 0x28),
                                                          toneOver(cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1), toneOver(fill, scheme.surface))),
               cardTint(QColor(0xD3, 0x2F, 0x2F), 0.1));
     if (s.contactId && !s.contactId->isEmpty()) {

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] static QString initials(const db::Student& student);
     // The status colour: active green, inactive amber, graduated blue, else grey.
     [[nodiscard]] static QColor statusColor(const QString& status);
+    // The status chip's words in the active language; an unknown status as stored, in capitals.
+    [[nodiscard]] static QString statusChip(const QString& status);
     // The status chip's text on a card of `cardFill`: the status's hue, readable on its wash.
     [[nodiscard]] static QColor statusTextColor(const QString& status, const QColor& cardFill);
     // A card's own fill, selected or not (translucent over the list).

@@ -540,7 +540,7 @@ QWidget* StudentDetailsPage::dateField()
 
 QWidget* StudentDetailsPage::parentContactField()
 {
-    const QString label = QStringLiteral("Primary Parent/Guardian");
+    const QString label = contactText("Primary Parent/Guardian", "ولي الأمر الأساسي");
     auto* button = new QPushButton(linkedContact_ ? linkedContact_->name : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("parentContact"));
     styleValue(button, !linkedContact_);
@@ -641,7 +641,7 @@ QWidget* StudentDetailsPage::buildParentTab()
 {
     auto* tab = new QWidget;
     SectionColumn c(tab);
-    c.section(QStringLiteral("Primary Parent/Guardian"), {parentContactField()});
+    c.section(contactText("Primary Parent/Guardian", "ولي الأمر الأساسي"), {parentContactField()});
     c.section(QStringLiteral("Secondary Parent/Guardian"),
               {textField(QStringLiteral("parentName"), contactText("Parent Name", "اسم ولي الأمر"), &values_.parentName),
                textField(QStringLiteral("parentPhone"), contactText("Phone", "الهاتف"), &values_.parentPhone),

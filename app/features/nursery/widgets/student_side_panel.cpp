@@ -114,7 +114,7 @@ StudentPanelSummary::Parent primaryParent(const Contact& contact)
     primary.initial = initialOf(contact.name, QStringLiteral("?"));
     primary.name = contact.name;
     primary.phone = contact.phoneNumber.value_or(QString());
-    primary.caption = QStringLiteral("Primary Parent/Guardian");
+    primary.caption = contactText("Primary Parent/Guardian", "ولي الأمر الأساسي");
     // Without a user name the button stays, to say why no chat can start.
     primary.button = true;
     primary.icon = 0xe158;  // mail
@@ -133,7 +133,7 @@ StudentPanelSummary::Parent typedParent(const db::Student& s, bool onlyParent)
     secondary.initial = initialOf(s.parentName, onlyParent ? QStringLiteral("?") : QStringLiteral("S"));
     secondary.name = s.parentName;
     if (!s.parentPhone.isEmpty()) secondary.phone = formatPhoneWithFlag(s.parentPhone);
-    secondary.caption = onlyParent ? QStringLiteral("Primary Parent/Guardian") : QStringLiteral("Secondary Parent/Guardian");
+    secondary.caption = onlyParent ? contactText("Primary Parent/Guardian", "ولي الأمر الأساسي") : contactText("Secondary Parent/Guardian", "ولي الأمر الثانوي");
     secondary.button = !s.parentPhone.isEmpty();
     secondary.icon = 0xe0b0;  // call
     secondary.buttonTip = QStringLiteral("Call");

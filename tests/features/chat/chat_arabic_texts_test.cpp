@@ -1,0 +1,310 @@
+// The chat in Arabic: relative times and day labels take Arabic forms, and
+// the list, the conversation, the message menu and the new chat and group
+// sheets show Arabic texts with none of their English ones left over.
+#include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/models/chat_list_model.h"
+#include "app/features/chat/models/message_actions.h"
+#include "app/features/chat/models/message_time_labels.h"
+#include "app/features/chat/pages/chat_list_screen.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/pages/new_chat_sheet.h"
+#include "app/features/chat/pages/new_group_sheet.h"
+#include "app/features/chat/widgets/message_menu.h"
+
+#include "app/l10n/app_localizations.h"
+#include "app/l10n/locale_service.h"
+
+#include "tests/features/chat/messages_fixture.h"
+#include "tests/support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+void useLanguage(bool arabic)
+{
+    const QString code = arabic ? QStringLiteral("ar") : QStringLiteral("en");
+    LocaleService::instance().setLocale(code, false);
+    AppLocalizations::setActiveLocale(code);
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+// Every text a user can read on `root`: labels, buttons, fields' hints, tool
+// tips, menu entries and window titles.
+QStringList textsOn(const QWidget& root)
+{
+    QStringList out;
+    auto add = [&out](const QString& t) {
+        if (!t.isEmpty()) out << t;
+    };
+    QList<QWidget*> widgets = root.findChildren<QWidget*>();
+    widgets.prepend(const_cast<QWidget*>(&root));
+    for (QWidget* w : widgets) {
+        add(w->toolTip());
+        if (w->isWindow()) add(w->windowTitle());
+        if (auto* l = qobject_cast<QLabel*>(w)) add(l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text());
+        if (auto* f = qobject_cast<QLineEdit*>(w)) add(f->placeholderText());
+        if (auto* f = qobject_cast<QPlainTextEdit*>(w)) add(f->placeholderText());
+    }
+    for (QAction* a : root.findChildren<QAction*>()) add(a->text());
+    return out;
+}
+
+// The English texts translated on the chat's screens.
+const QStringList kEnglish{
+    "Search...", "Search\u2026", "Messages", "Loading conversations...", "Error loading conversations", "Retry",
+    "No conversations yet", "Press Refresh or start a chat with the message button", "Refresh", "New chat",
+    "New group", "Type a message...", "Message...", "Attach", "Send", "Delete", "Back", "Search messages",
+    "Starred messages", "Clear Chat", "Search messages...", "Cancel selection", "Forward",
+    "Select a conversation", "Choose a chat from the list to start messaging", "New Chat", "Close",
+    "Search users...", "Search for users", "Enter a username to find people to chat with", "No users found",
+    "Group name", "Create", "Search users by username", "Type a username to find people.", "No messages yet",
+    "Group Chat", "Unknown User", "Just now", "Now", "Today", "Yesterday", "Reply", "Copy", "Star", "Unstar",
+    "Info", "Select", "Report", "Delete for me"};
+
+QStringList leftInEnglish(const QStringList& texts)
+{
+    QStringList left;
+    for (const QString& t : texts)
+        if (kEnglish.contains(t)) left << t;
+    return left;
+}
+
+class ChatArabicTexts : public MessagesFixture {
+protected:
+    void SetUp() override
+    {
+        MessagesFixture::SetUp();
+        useLanguage(true);
+    }
+    void TearDown() override
+    {
+        useLanguage(false);
+        MessagesFixture::TearDown();
+    }
+
+    MessagesPage& shown(QSize size)
+    {
+        page_ = std::make_unique<MessagesPage>(*services_);
+        page_->setFullPageOpener([this](QWidget* p) { pages_.emplace_back(p); });
+        page_->setSheetOpener([this](QWidget* s) { sheet_.reset(s); });
+        page_->resize(size);
+        page_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
+        return *page_;
+    }
+
+    std::unique_ptr<MessagesPage> page_;
+    std::vector<std::unique_ptr<QWidget>> pages_;
+    std::unique_ptr<QWidget> sheet_;
+};
+
+TEST(ChatArabicTimes, RelativeTimesTakeTheArabicCountForms)
+{
+    useLanguage(true);
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        qint64 secs;
+        const char* expected;
+    } cases[] = {
+        {30, "الآن"},
+        {60, "منذ دقيقة"},
+        {2 * 60, "منذ دقيقتين"},
+        {5 * 60, "منذ 5 دقائق"},
+        {25 * 60, "منذ 25 دقيقة"},
+        {3600, "منذ ساعة"},
+        {2 * 3600, "منذ ساعتين"},
+        {10 * 3600, "منذ 10 ساعات"},
+        {23 * 3600, "منذ 23 ساعة"},
+        {86400, "منذ يوم"},
+        {2 * 86400, "منذ يومين"},
+        {3 * 86400, "منذ 3 أيام"},
+    };
+    for (const auto& c : cases) {
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_EQ(ChatListModel::timeText(now.addSecs(-c.secs), now), expected) << c.secs;
+        EXPECT_EQ(ChatInfoTexts::lastSeen(now.addSecs(-c.secs), now), expected) << c.secs;
+    }
+    EXPECT_EQ(ChatListModel::timeText(std::nullopt, now), QStringLiteral("الآن"));
+    // Back in English the short forms return.
+    useLanguage(false);
+    EXPECT_EQ(ChatListModel::timeText(now.addSecs(-25 * 60), now), QStringLiteral("25m ago"));
+    EXPECT_EQ(ChatInfoTexts::lastSeen(now.addSecs(-2 * 3600), now), QStringLiteral("2h ago"));
+}
+
+TEST(ChatArabicTimes, DayLabelsAndClockAreArabic)
+{
+    useLanguage(true);
+    // A Saturday noon; the labels count days back from it.
+    const QDateTime now(QDate(2026, 12, 26), QTime(12, 0));
+    const struct {
+        QDateTime when;
+        const char* separator;
+        const char* bubble;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 26), QTime(9, 5)), "اليوم", "9:05 ص"},
+        {QDateTime(QDate(2026, 12, 25), QTime(13, 30)), "أمس", "أمس 1:30 م"},
+        {QDateTime(QDate(2026, 12, 21), QTime(9, 7)), "الاثنين", "الاثنين 9:07 ص"},
+        {QDateTime(QDate(2026, 3, 5), QTime(9, 7)), "5/3/2026", "5/3/2026 9:07 ص"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageTimeLabels::dateSeparator(c.when, now), QString::fromUtf8(c.separator)) << c.when.toString().toStdString();
+        EXPECT_EQ(MessageTimeLabels::bubbleTime(c.when, now), QString::fromUtf8(c.bubble)) << c.when.toString().toStdString();
+    }
+    useLanguage(false);
+    EXPECT_EQ(MessageTimeLabels::bubbleTime(cases[1].when, now), QStringLiteral("Yesterday 1:30 PM"));
+}
+
+TEST(ChatArabicTimes, MessageMenuEntriesAreArabic)
+{
+    useLanguage(true);
+    const struct {
+        MessageMenuEntry entry;
+        bool starred;
+        const char* expected;
+    } cases[] = {
+        {MessageMenuEntry::reply, false, "رد"},
+        {MessageMenuEntry::copy, false, "نسخ"},
+        {MessageMenuEntry::forward, false, "إعادة توجيه"},
+        {MessageMenuEntry::star, false, "تمييز بنجمة"},
+        {MessageMenuEntry::star, true, "إلغاء التمييز بنجمة"},
+        {MessageMenuEntry::info, false, "معلومات"},
+        {MessageMenuEntry::select, false, "تحديد"},
+        {MessageMenuEntry::report, false, "إبلاغ"},
+        {MessageMenuEntry::deleteForMe, false, "حذف لدي"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageMenu::label(c.entry, c.starred), QString::fromUtf8(c.expected)) << int(c.entry);
+    useLanguage(false);
+    EXPECT_EQ(MessageMenu::label(MessageMenuEntry::reply, false), QStringLiteral("Reply"));
+}
+
+// The questions before a delete and the notes after a forward.
+TEST(ChatArabicTimes, DeleteQuestionsAndForwardNotesAreArabic)
+{
+    useLanguage(true);
+    const struct {
+        QString shown;
+        const char* expected;
+    } cases[] = {
+        {MessageActions::deleteForMe().title, "حذف الرسالة"},
+        {MessageActions::deleteForMe().text, "سيتم حذف هذه الرسالة نهائيًا من جهازك. لا يمكن التراجع عن هذا الإجراء."},
+        {MessageActions::deleteTyped(QStringLiteral("image")).title, "حذف الصورة"},
+        {MessageActions::deleteTyped(QStringLiteral("voice")).title, "حذف الرسالة الصوتية"},
+        {MessageActions::deleteSeveral(3).title, "حذف 3 رسائل؟"},
+        {MessageActions::forwardedOne(2, 2).text, "تمت إعادة التوجيه إلى 2 محادثة"},
+        {MessageActions::forwardedOne(1, 2).text, "تمت إعادة توجيه 1 من 2 بنجاح"},
+        {MessageActions::forwardedSeveral(4, 4, 4).text, "تمت إعادة توجيه 4 رسائل"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
+    useLanguage(false);
+    EXPECT_EQ(MessageActions::deleteTyped(QStringLiteral("image")).title, QStringLiteral("Delete Image"));
+}
+
+// The list beside an open conversation: its fields, header and rows, the
+// compose menu, the composer and the conversation's header menu.
+TEST_F(ChatArabicTexts, ListAndConversationShowNoEnglishTexts)
+{
+    addUser(1, QStringLiteral("sara"), QStringLiteral("سارة"));
+    addChat(1, 1, {}, 25 * 60, QStringLiteral("مرحبا"));
+    addChat(2, 0, {}, std::nullopt);  // an unnamed group without messages
+    MessagesPage& page = shown({1100, 700});
+    ChatListScreen* list = page.list();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (list->model().rowCount() < 2) return false;
+        for (int r = 0; r < list->model().rowCount(); ++r)
+            if (list->model().kindAt(r) == ChatListModel::Kind::loading) return false;
+        return true;
+    }, 10000));
+
+    auto* search = list->findChild<QLineEdit*>(QStringLiteral("chat_list_search"));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->placeholderText(), QStringLiteral("بحث..."));
+
+    // The chats by their last message.
+    QStringList rows;
+    for (int r = 0; r < list->model().rowCount(); ++r) {
+        const QModelIndex at = list->model().index(r);
+        rows << at.data(ChatListModel::TitleRole).toString() << at.data(ChatListModel::PreviewRole).toString()
+             << at.data(ChatListModel::TimeRole).toString();
+    }
+    EXPECT_TRUE(rows.contains(QStringLiteral("منذ 25 دقيقة"))) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("لا توجد رسائل بعد"))) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("محادثة جماعية"))) << rows.join(u'|').toStdString();
+    EXPECT_EQ(leftInEnglish(rows), QStringList());
+
+    auto* compose = list->findChild<QToolButton*>(QStringLiteral("chat_list_compose"));
+    ASSERT_TRUE(compose);
+    compose->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->findChild<QMenu*>() != nullptr; }));
+    QStringList composeEntries;
+    for (QAction* a : list->findChild<QMenu*>()->actions()) composeEntries << a->text();
+    EXPECT_EQ(composeEntries, QStringList({"محادثة جديدة", "مجموعة جديدة"}));
+    list->findChild<QMenu*>()->close();
+
+    list->pickRow(1);
+    ChatScreen* chat = page.openConversation();
+    ASSERT_TRUE(chat);
+    QSignalSpy ready(chat, &ChatScreen::initialized);
+    ASSERT_TRUE(ready.wait(5000));
+    auto* field = chat->findChild<QPlainTextEdit*>(QStringLiteral("composerField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("اكتب رسالة..."));
+
+    grabToPng(&page, QStringLiteral("chat_arabic_list_and_conversation"));
+    const QStringList texts = textsOn(page);
+    for (const char* arabic : {"البحث في الرسائل", "الرسائل المميزة بنجمة", "مسح المحادثة", "إرفاق"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(arabic))) << arabic;
+    EXPECT_EQ(leftInEnglish(texts), QStringList());
+}
+
+// The list with no chats, and the page's hint with no conversation open.
+TEST_F(ChatArabicTexts, EmptyListAndNoConversationAreArabic)
+{
+    MessagesPage& page = shown({1100, 700});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.list()->state() == ChatListScreen::State::empty; }, 10000));
+    const QStringList texts = textsOn(page);
+    for (const char* arabic : {"لا توجد محادثات بعد", "تحديث", "اختر محادثة", "اختر محادثة من القائمة لبدء المراسلة"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(arabic))) << arabic;
+    EXPECT_EQ(leftInEnglish(texts), QStringList());
+}
+
+TEST_F(ChatArabicTexts, NewChatAndNewGroupSheetsAreArabic)
+{
+    const struct {
+        std::function<QWidget*()> make;
+        std::vector<const char*> expected;
+    } cases[] = {
+        {[this] { return new NewChatSheet(*services_); },
+         {"محادثة جديدة", "إغلاق", "البحث عن مستخدمين...", "ابحث عن مستخدمين"}},
+        {[this] { return new NewGroupSheet(*services_); },
+         {"مجموعة جديدة", "إغلاق", "إنشاء", "اسم المجموعة", "البحث عن مستخدمين باسم المستخدم",
+          "اكتب اسم مستخدم للعثور على أشخاص."}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> sheet(c.make());
+        sheet->resize(480, 640);
+        sheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        const QStringList texts = textsOn(*sheet);
+        for (const char* arabic : c.expected)
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(arabic))) << arabic << " in " << texts.join(u'|').toStdString();
+        EXPECT_EQ(leftInEnglish(texts), QStringList());
+    }
+}
+
+}  // namespace
