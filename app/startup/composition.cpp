@@ -178,6 +178,7 @@ void registerFeatures(const CompositionServices& services)
                               [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }});
     registerPurchasePages({&startPurchaseOrderInTill});
     registerSyncScreens({&signedInConflicts, &markSignedInConflictSeen});
+    AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     setTableTransfer(std::make_shared<TableExportTransfer>());
     registerSettingsHub({services.auth, services.theme, services.sidebar});
     registerAssistant();
