@@ -26,6 +26,7 @@
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/purchases/purchases_registration.h"
 #include "app/features/recurring/recurring_registration.h"
+#include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/features/reports/reports_registration.h"
 #include "app/features/restaurant/tables_registration.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
@@ -164,6 +165,7 @@ void registerFeatures(const CompositionServices& services)
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
     registerRecurringFeature();
+    PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
     registerCalendarPages({&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders});
     registerHrPages();
     registerWarehousePages();
