@@ -43,6 +43,7 @@
 #include "app/pages/pos_home_page.h"
 #include "app/pages/routes.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_conflict_store.h"
@@ -202,6 +203,16 @@ void Composition::build(const CompositionServices& services)
     }
     registerFeatures(services);
     PageRegistry::setComplete(true);
+}
+
+void Composition::bindServicePorts()
+{
+    // Each user's file carries its own module switches: re-read them all.
+    setFeatureRefreshAfterUserChange([] {
+        auto& modules = FeatureManager::instance();
+        modules.initialize();
+        modules.refreshAllFeatureStates();
+    });
 }
 
 bool Composition::isBuilt()
