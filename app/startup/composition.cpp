@@ -201,6 +201,11 @@ void Composition::build(const CompositionServices& services)
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
     }
+    // The sync runs a module's tables only while it is switched on, and hands
+    // the switches it pulled to the modules.
+    AutoSyncService::instance().setFeatureGate(
+        [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
+    AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAfterSync(); });
     registerFeatures(services);
     PageRegistry::setComplete(true);
 }
