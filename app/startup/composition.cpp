@@ -186,6 +186,8 @@ void registerFeatures(const CompositionServices& services)
     registerSettingsHub({services.auth, services.theme, services.sidebar});
     registerAssistant();
     registerAssistantScreens();
+    ZibboService::instance().setNavigator(&assistantNavigator());
+    POSHomePage::setFrameHook(&attachAssistant);
 }
 
 }  // namespace
