@@ -43,6 +43,7 @@
 #include "app/pages/pos_home_page.h"
 #include "app/pages/routes.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/services/printing/printing_module.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
@@ -153,6 +154,8 @@ void registerFeatures(const CompositionServices& services)
     POSHomePage::registerRoutes(homeServices(services));
     // The till's switches, settings, product details, returns and tables view.
     registerPosPages(TillComposition::ports());
+    // Receipts, documents, labels and tickets reach the system print dialog through it.
+    PdfPrintDialog::setHandler(&printing::chooseSystemPrintTarget);
     registerInventoryPages();
     registerOptionPicker();
     // Contacts name users of the hosted backend: the directory reads its

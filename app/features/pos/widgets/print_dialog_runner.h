@@ -1,7 +1,7 @@
 // The system print dialog (Qt Print Support): where the user sends a finished
 // document, at the document's own page size whatever the dialog chose. Built
 // into the printing module (data/orvo_printing.so), which the program's
-// dialog handler calls (printing::installSystemPrintDialog); install() makes
+// dialog handler calls (printing::chooseSystemPrintTarget); install() makes
 // it the handler directly, for tests that link it. UI thread.
 #pragma once
 
