@@ -156,12 +156,7 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     loadEnvironment(dataDir());
     guarded("Service registration failed", [] {
         setupInjector();
-        // Each user's file carries its own module switches: re-read them all.
-        setFeatureRefreshAfterUserChange([] {
-            auto& modules = FeatureManager::instance();
-            modules.initialize();
-            modules.refreshAllFeatureStates();
-        });
+        Composition::bindServicePorts();
         report("Services registered", 3);
     });
     // The login page's connection line waits for the server's first answer:

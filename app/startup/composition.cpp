@@ -26,6 +26,7 @@
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/purchases/purchases_registration.h"
 #include "app/features/recurring/recurring_registration.h"
+#include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/features/reports/reports_registration.h"
 #include "app/features/restaurant/tables_registration.h"
 #include "app/features/sales_orders/sales_orders_registration.h"
@@ -42,6 +43,8 @@
 #include "app/pages/pos_home_page.h"
 #include "app/pages/routes.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/services/printing/printing_module.h"
+#include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "app/services/sync/sync_conflict_store.h"
@@ -151,6 +154,8 @@ void registerFeatures(const CompositionServices& services)
     POSHomePage::registerRoutes(homeServices(services));
     // The till's switches, settings, product details, returns and tables view.
     registerPosPages(TillComposition::ports());
+    // Receipts, documents, labels and tickets reach the system print dialog through it.
+    PdfPrintDialog::setHandler(&printing::chooseSystemPrintTarget);
     registerInventoryPages();
     registerOptionPicker();
     // Contacts name users of the hosted backend: the directory reads its
@@ -164,6 +169,7 @@ void registerFeatures(const CompositionServices& services)
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
     registerRecurringFeature();
+    PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
     registerCalendarPages({&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders});
     registerHrPages();
     registerWarehousePages();
@@ -178,10 +184,13 @@ void registerFeatures(const CompositionServices& services)
                               [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }});
     registerPurchasePages({&startPurchaseOrderInTill});
     registerSyncScreens({&signedInConflicts, &markSignedInConflictSeen});
+    AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     setTableTransfer(std::make_shared<TableExportTransfer>());
     registerSettingsHub({services.auth, services.theme, services.sidebar});
     registerAssistant();
     registerAssistantScreens();
+    ZibboService::instance().setNavigator(&assistantNavigator());
+    POSHomePage::setFrameHook(&attachAssistant);
 }
 
 }  // namespace
@@ -197,8 +206,23 @@ void Composition::build(const CompositionServices& services)
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
     }
+    // The sync runs a module's tables only while it is switched on, and hands
+    // the switches it pulled to the modules.
+    AutoSyncService::instance().setFeatureGate(
+        [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
+    AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAfterSync(); });
     registerFeatures(services);
     PageRegistry::setComplete(true);
+}
+
+void Composition::bindServicePorts()
+{
+    // Each user's file carries its own module switches: re-read them all.
+    setFeatureRefreshAfterUserChange([] {
+        auto& modules = FeatureManager::instance();
+        modules.initialize();
+        modules.refreshAllFeatureStates();
+    });
 }
 
 bool Composition::isBuilt()

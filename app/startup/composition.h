@@ -41,6 +41,10 @@ public:
     // call only logs). Marks the page registry complete.
     static void build(const CompositionServices& services);
     [[nodiscard]] static bool isBuilt();
+    // Binds the ports the start-up services call before any page exists (a
+    // signed-in user's file is opened before the window is built); right
+    // after the injector is set up.
+    static void bindServicePorts();
 
     // What is wrong with the composition as it stands: routes without a page,
     // main-window keys without a factory, registrations refused as doubles,

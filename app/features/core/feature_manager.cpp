@@ -17,7 +17,6 @@
 #include "app/features/restaurant/restaurant_feature.h"
 #include "app/features/warehouse/warehouse_feature.h"
 #include "app/features/zibbo/zibbo_feature.h"
-#include "app/services/sync/auto_sync_service.h"
 
 #include <stdexcept>
 
@@ -79,23 +78,6 @@ void FeatureManager::initialize()
     if (features_.empty()) {
         AppLogger::i(QStringLiteral("Initializing Feature Manager..."));
         registerAll();
-        AutoSyncService::instance().setFeatureGate(
-            [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
-        // Switches pulled from the account database reach the screens.
-        // The restaurant switch is otherwise read once per user: one switched
-        // on at another device must show here too.
-        AutoSyncService::instance().setFeatureRefresher([] {
-            auto& modules = FeatureManager::instance();
-            modules.refreshAllFeatureStates();
-            for (AppFeature* feature : modules.getAllFeatures()) {
-                if (feature->featureId() != QLatin1String("restaurant")) continue;
-                try {
-                    feature->refreshState();
-                } catch (const std::exception& error) {
-                    AppLogger::e(QStringLiteral("Error refreshing feature state: restaurant"), error);
-                }
-            }
-        });
     } else {
         AppLogger::i(QStringLiteral("Reading feature switches for user: ") + user.value_or(QStringLiteral("(none)")));
     }
@@ -183,6 +165,19 @@ bool FeatureManager::disableFeature(const QString& featureId)
     }
     AppLogger::i(QStringLiteral("Successfully disabled feature: ") + featureId);
     return true;
+}
+
+void FeatureManager::refreshAfterSync()
+{
+    refreshAllFeatureStates();
+    for (AppFeature* feature : getAllFeatures()) {
+        if (feature->featureId() != QLatin1String("restaurant")) continue;
+        try {
+            feature->refreshState();
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error refreshing feature state: restaurant"), error);
+        }
+    }
 }
 
 void FeatureManager::refreshAllFeatureStates()

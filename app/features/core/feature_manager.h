@@ -44,6 +44,10 @@ public:
     [[nodiscard]] bool disableFeature(const QString& featureId);
     // Re-reads the stored modules but "restaurant" and "zibbo"; never throws.
     void refreshAllFeatureStates();
+    // After switches were pulled from the account database: all of them, and
+    // the restaurant switch too, which is otherwise read once per user (one
+    // switched on at another device must show here).
+    void refreshAfterSync();
 
     // After sign-out: nothing is on until the next initialize.
     void clear();

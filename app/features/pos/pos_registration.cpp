@@ -6,7 +6,6 @@
 #include "app/features/pos/widgets/till_page.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
-#include "app/services/printing/printing_module.h"
 
 #include <QPointer>
 
@@ -45,8 +44,6 @@ QStringList unboundTillPorts()
 void registerPosPages(TillPagePorts ports)
 {
     registeredPorts() = std::move(ports);
-    // Receipts, documents, labels and tickets reach the system print dialog through it.
-    printing::installSystemPrintDialog();
     // Made when the page is first shown, after sign-in: the user's file is open.
     PageRegistry::registerLogicalPage(pageKeys::pos, LogicalPage{[](HomeController& home) -> QWidget* {
         auto* till = new TillPage(AppDatabase::getInstance(), registeredPorts());

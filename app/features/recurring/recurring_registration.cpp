@@ -2,7 +2,6 @@
 
 #include "app/data/app_database.h"
 #include "app/features/recurring/pages/recurring_products_page.h"
-#include "app/features/recurring/services/subscription_alert_service.h"
 #include "app/pages/home_controller.h"
 #include "app/pages/page_registry.h"
 
@@ -25,7 +24,6 @@ QWidget* makeRecurringPage(HomeController& home)
 
 void registerRecurringFeature()
 {
-    PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
     PageRegistry::registerLogicalPage(pageKeys::recurring, LogicalPage{&makeRecurringPage});
 }
 

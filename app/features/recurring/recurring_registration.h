@@ -1,6 +1,6 @@
 // Registers what the recurring module gives the main window at start-up: the
-// due-subscriptions answer behind the dot on the Services entry and the
-// Services page (logical page "recurring").
+// Services page (logical page "recurring"). The due-subscriptions answer
+// behind the dot on its entry is bound by the composition root.
 #pragma once
 
 namespace orvo {

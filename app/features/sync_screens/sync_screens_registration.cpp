@@ -73,10 +73,13 @@ QWidget* clashDialogWindow()
     return nullptr;
 }
 
+SyncClashDialogs syncClashDialogs()
+{
+    return SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &openClashDialog};
+}
+
 void registerSyncScreens(const SyncScreensPorts& ports)
 {
-    AutoSyncService::instance().setClashDialogs(
-        SyncClashDialogs{[] { return clashDialogWindow() != nullptr; }, &openClashDialog});
     // The settings hub shows this page as one of its categories.
     PageRegistry::registerPage(routes::syncSettings, [ports](const QVariantMap&) -> QWidget* { return makeSyncSettingsPage(ports); });
 }

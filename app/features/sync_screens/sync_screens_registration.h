@@ -17,6 +17,7 @@ class QWidget;
 namespace orvo {
 
 class TableTransfer;
+struct SyncClashDialogs;
 
 // What the "Sync & Data" page reads of the signed-in file.
 struct SyncScreensPorts {
@@ -27,6 +28,10 @@ struct SyncScreensPorts {
 };
 
 void registerSyncScreens(const SyncScreensPorts& ports);
+
+// The clash questions the sync resolvers ask over the main window, shown
+// without waiting.
+[[nodiscard]] SyncClashDialogs syncClashDialogs();
 
 // The export and import every new sync settings page uses; none until the
 // program has one.

@@ -49,11 +49,9 @@ std::optional<PdfPrintDialog::Choice> choosePrintTargetWith(const LoadedPrinting
     return choice;
 }
 
-void installSystemPrintDialog()
+std::optional<PdfPrintDialog::Choice> chooseSystemPrintTarget(const QString& jobName, const QSizeF& pageSize)
 {
-    PdfPrintDialog::setHandler([](const QString& jobName, const QSizeF& pageSize) {
-        return choosePrintTargetWith(printingModule(), jobName, pageSize);
-    });
+    return choosePrintTargetWith(printingModule(), jobName, pageSize);
 }
 
 }  // namespace orvo::printing

@@ -29,7 +29,9 @@ void printPdfWith(const LoadedPrintingModule& module, const QString& url, const 
                                                                           const QString& jobName,
                                                                           const QSizeF& pageSize);
 
-// Makes the module's system print dialog the one finished documents are printed through.
-void installSystemPrintDialog();
+// The module's system print dialog: the handler finished documents are
+// printed through.
+[[nodiscard]] std::optional<PdfPrintDialog::Choice> chooseSystemPrintTarget(const QString& jobName,
+                                                                            const QSizeF& pageSize);
 
 }  // namespace orvo::printing

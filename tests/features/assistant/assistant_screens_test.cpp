@@ -17,7 +17,7 @@ namespace orvo {
 namespace {
 
 TEST(AssistantScreensTest, MainWindowOffersTheHeaderBarAndOpensTheOverlayByKey) {
-    registerAssistantScreens();
+    POSHomePage::setFrameHook(&attachAssistant);
     {
         POSHomePage frame(HomeServices{});
         frame.resize(1000, 600);

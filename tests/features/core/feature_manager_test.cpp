@@ -110,6 +110,7 @@ TEST_F(FeatureManagerTest, SwitchesPulledBySyncReachTheFeatures)
     // The row a switch pull stores, then the refresh the sync asks for afterwards.
     execute("INSERT INTO schema_features (feature_name, is_enabled) VALUES ('hr', 1)");
     EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("hr")));
+    AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAfterSync(); });
     AutoSyncService::instance().refreshFeatures();
     EXPECT_TRUE(manager().isFeatureEnabled(QStringLiteral("hr")));
 }

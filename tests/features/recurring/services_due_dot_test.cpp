@@ -33,6 +33,7 @@ protected:
         SubscriptionAlertService::clearCache();
         AppDatabase::reinitializeForUser(QStringLiteral("rana"));
         registerRecurringFeature();
+        PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
     }
     void TearDown() override
     {

@@ -265,6 +265,7 @@ TEST_F(ContactSyncConflictDialogTest, TheWorkerIsNotHeldAndTheNextAskGetsTheAnsw
     QWidget window;
     window.show();
     registerSyncScreens({[] { return std::vector<SyncConflict>{}; }, [](const QString&) {}});
+    AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     const SyncClashResolver resolver = AutoSyncService::instance().contactClashResolver();
     const QVariantMap clash = phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 3 123 456")).toVariantMap();
     std::optional<QVariantMap> first;

@@ -57,15 +57,21 @@ public:
 
 }  // namespace
 
-void registerAssistantScreens()
+ZibboNavigator& assistantNavigator()
 {
     static AppAssistantNavigator navigator;
-    ZibboService::instance().setNavigator(&navigator);
-    POSHomePage::setFrameHook([](POSHomePage* frame, QWidget* header, QWidget* pageArea) {
-        currentFrame() = frame;
-        new ZibboPlaces(frame, header, pageArea, [] { return SplitViewService::instance().isSplitEnabled(); });
-        QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame] { ZibboOverlay::show(frame); });
-    });
+    return navigator;
+}
+
+void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea)
+{
+    currentFrame() = frame;
+    new ZibboPlaces(frame, header, pageArea, [] { return SplitViewService::instance().isSplitEnabled(); });
+    QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame] { ZibboOverlay::show(frame); });
+}
+
+void registerAssistantScreens()
+{
     PageRegistry::registerPage(routes::assistantHome, [](const QVariantMap& arguments) {
         return new ZibboHomePage(arguments.value(QStringLiteral("onNavigateToApp")).value<MainAppHome::NavigateToApp>());
     });

@@ -1,11 +1,25 @@
-// Puts the assistant's ways in on every main window: the header search
+// The assistant's ways in on every main window: the header search
 // look-alike or the floating button by the window's width, and Ctrl+K (or
-// Meta+K) opening the overlay; and the assistant's start page as the app
-// home's route. Called once at start-up.
+// Meta+K) opening the overlay; the navigator its answers open pages with;
+// and its start page as the app home's route. UI thread.
 #pragma once
+
+class QWidget;
 
 namespace orvo {
 
+class POSHomePage;
+class ZibboNavigator;
+
+// Registers the assistant's start page. Called once at start-up.
 void registerAssistantScreens();
+
+// The program's navigator for the assistant's answers: main-window pages go
+// through the newest main window's controller, routes are pushed as pages.
+[[nodiscard]] ZibboNavigator& assistantNavigator();
+
+// Puts the assistant's ways in on one main window as it is built; the main
+// window's frame hook.
+void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea);
 
 }  // namespace orvo

@@ -1,8 +1,8 @@
 // The system print dialog (Qt Print Support): where the user sends a finished
 // document, at the document's own page size whatever the dialog chose. Built
 // into the printing module (data/orvo_printing.so), which the program's
-// dialog handler calls (printing::installSystemPrintDialog); install() makes
-// it the handler directly, for tests that link it. UI thread.
+// dialog handler calls (printing::chooseSystemPrintTarget); tests that link
+// it make choose() the handler directly. UI thread.
 #pragma once
 
 #include "app/services/printing/pdf_print_dialog.h"
@@ -22,7 +22,6 @@ public:
     // Tests: answers the dialog instead of the user (true = print).
     using Answer = std::function<bool(QPrintDialog& dialog, QPrinter& printer)>;
 
-    static void install() { PdfPrintDialog::setHandler(&PrintDialogRunner::choose); }
     // Where the user chose to send a finished PDF; nullopt when cancelled.
     static std::optional<PdfPrintDialog::Choice> choose(const QString& jobName, const QSizeF& pageSize);
     // Where the dialog's answer sends a job: the queue with the copies, page

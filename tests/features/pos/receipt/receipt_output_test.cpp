@@ -35,7 +35,7 @@ protected:
             return true;
         });
         ReceiptService::setClockForTesting([] { return QDateTime::fromMSecsSinceEpoch(1700000012345); });
-        PrintDialogRunner::install();
+        PdfPrintDialog::setHandler(&PrintDialogRunner::choose);
     }
     void TearDown() override
     {
