@@ -401,7 +401,7 @@ TEST_F(TillCompositionTest, ProductDetailsInAShortWindowShowTheStoredPrice)
     for (QWidget* up = price->parentWidget(); !tile && up; up = up->parentWidget()) tile = qobject_cast<InfoTile*>(up);
     ASSERT_TRUE(tile);
     EXPECT_GE(tile->height(), tile->minimumSizeHint().height());
-    EXPECT_TRUE(tile->shownValue().startsWith(QLatin1Char('4'))) << tile->shownValue().toStdString();
+    EXPECT_EQ(tile->shownValue(), QStringLiteral("$4.00")) << "the stored price in the main currency";
     test::settleCompositionLoads();
 }
 
