@@ -107,6 +107,16 @@ protected:
                            QStringLiteral("click"), QStringLiteral("1")})
             .has_value();
     }
+    // Clicks until the window titled `title` shows (a click that lands while a
+    // loaded machine is still laying the till out is lost); then focuses it.
+    bool clickOpening(const QPoint& inWindow, const QString& title)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!click(inWindow)) return false;
+            if (x_.findWindow(title, 10000)) return focus(title);
+        }
+        return false;
+    }
     // The cart's session chip: the first button of the cart's header row,
     // left of the customer field; its place is fixed for a window of this size.
     static QPoint sessionChip() { return {87, 120}; }
@@ -222,8 +232,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     const auto answer = [&](const char* sql) { return orvo::test::sqliteAnswer(file, QString::fromLatin1(sql)); };
 
     // The drawer, opened with a float of 50 from the session chip.
-    ASSERT_TRUE(click(sessionChip()));
-    ASSERT_TRUE(focus(QStringLiteral("Start Session"))) << "no start dialog";
+    ASSERT_TRUE(clickOpening(sessionChip(), QStringLiteral("Start Session"))) << "no start dialog";
     ASSERT_TRUE(type(QStringLiteral("50")) && key(QStringLiteral("Return")));
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
         return answer("SELECT COUNT(*) FROM pos_sessions WHERE closed_at IS NULL") == QStringLiteral("1");
