@@ -19,6 +19,7 @@
 #include "app/services/sync/table_sync_steps.h"
 #include "bench/sync_bench_support.h"
 #include "bench/ui_turn_timer.h"
+#include "tests/services/sync/quiet_sync_environment.h"
 #include "tests/services/sync/sync_test_env.h"
 
 #include <QCoreApplication>
@@ -78,16 +79,6 @@ void fillRemote()
     test::execute(*c, "ANALYZE");
 }
 
-class QuietEnvironment : public SyncRunEnvironment {
-public:
-    void checkAppVersion() override {}
-    bool isFeatureEnabled(const QString&) override { return false; }
-    std::optional<QString> accountDatabase() override { return std::nullopt; }
-    void checkStillCurrent() override {}
-    void triggerSupabaseNurserySync() override {}
-    SyncClashResolver productClashResolver() override { return {}; }
-};
-
 // The full run of the tables a till needs, on a worker with its own database object.
 void firstSync(const QString& path)
 {
@@ -102,7 +93,7 @@ void firstSync(const QString& path)
     }
     auto db = AppDatabase::open(path);
     const SyncRun run(db.get(), {});
-    QuietEnvironment environment;
+    orvo::test::QuietSyncEnvironment environment;
     SyncChainRunner(registry, environment)
         .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
 }

@@ -8,6 +8,7 @@
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
 #include "tests/features/sync_screens/sync_screens_test_support.h"
+#include "tests/services/sync/quiet_sync_environment.h"
 #include "tests/support/screenshot.h"
 
 #include <QLabel>
@@ -21,16 +22,6 @@
 
 namespace orvo::test {
 namespace {
-
-class QuietEnvironment : public SyncRunEnvironment {
-public:
-    void checkAppVersion() override {}
-    bool isFeatureEnabled(const QString&) override { return false; }
-    std::optional<QString> accountDatabase() override { return std::nullopt; }
-    void checkStillCurrent() override {}
-    void triggerSupabaseNurserySync() override {}
-    SyncClashResolver productClashResolver() override { return {}; }
-};
 
 class SyncButtonTest : public ::testing::Test {
 protected:
@@ -86,7 +77,7 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
     });
     FullSyncServices services;
     services.groups = &groups;
-    QuietEnvironment environment;
+    QuietSyncEnvironment environment;
     std::thread worker([&] {
         SyncProgressService::instance().startSync(services, environment);
         // As the chain runner ends a run.

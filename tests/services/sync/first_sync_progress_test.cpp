@@ -4,6 +4,7 @@
 // and sent afterwards; the file keeps every index it had.
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
+#include "tests/services/sync/quiet_sync_environment.h"
 #include "tests/services/sync/stock_test_support.h"
 
 #include <QSignalSpy>
@@ -13,16 +14,6 @@ namespace orvo::test {
 namespace {
 
 constexpr int kServerProducts = 2500;
-
-class QuietEnvironment : public SyncRunEnvironment {
-public:
-    void checkAppVersion() override {}
-    bool isFeatureEnabled(const QString&) override { return false; }
-    std::optional<QString> accountDatabase() override { return std::nullopt; }
-    void checkStillCurrent() override {}
-    void triggerSupabaseNurserySync() override {}
-    SyncClashResolver productClashResolver() override { return {}; }
-};
 
 class FirstSyncProgressTest : public ::testing::Test {
 protected:
@@ -69,7 +60,7 @@ protected:
         }
         d.run([&](AppDatabase& db) {
             const SyncRun run(&db, {});
-            QuietEnvironment environment;
+            QuietSyncEnvironment environment;
             SyncChainRunner(registry, environment)
                 .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
         });

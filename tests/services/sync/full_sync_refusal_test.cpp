@@ -3,20 +3,11 @@
 // run; once the server takes it, the next run sends it.
 #include "app/services/sync/sync_chain_runner.h"
 #include "app/services/sync/sync_progress_service.h"
+#include "tests/services/sync/quiet_sync_environment.h"
 #include "tests/services/sync/stock_test_support.h"
 
 namespace orvo::test {
 namespace {
-
-class RefusalEnvironment : public SyncRunEnvironment {
-public:
-    void checkAppVersion() override {}
-    bool isFeatureEnabled(const QString&) override { return false; }
-    std::optional<QString> accountDatabase() override { return std::nullopt; }
-    void checkStillCurrent() override {}
-    void triggerSupabaseNurserySync() override {}
-    SyncClashResolver productClashResolver() override { return {}; }
-};
 
 class FullSyncRefusalTest : public ::testing::Test {
 protected:
@@ -52,7 +43,7 @@ protected:
         }
         d.run([&](AppDatabase& db) {
             const SyncRun run(&db, {});
-            RefusalEnvironment environment;
+            QuietSyncEnvironment environment;
             SyncChainRunner(registry, environment)
                 .executeSync({SyncRequestType::manual, SyncPriority::high, QStringLiteral("Manual sync"), std::nullopt});
         });
