@@ -34,6 +34,7 @@
 #include "app/features/statements/statements_registration.h"
 #include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/features/table_export/services/import_list_refresh.h"
+#include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
 #include "app/features/warehouse/transfer_registration.h"
 #include "app/features/warehouse/warehouse_registration.h"
@@ -91,7 +92,7 @@ HomeServices homeServices(const CompositionServices& services)
         return new UpdateCheckController(UpdateSettings::fromEnv(EnvConfig::current()), AppVersion::current(), parent);
     };
     home.watchImports = [](QObject* frame) {
-        ImportListRefresh::attach(frame, [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
+        ImportListRefresh::attach(frame, ImportBroadcaster::instance(), [](const QString& table) { AutoSyncService::instance().triggerSyncAfterImport(table); });
     };
     home.watchSync = [](QObject* frame, HomeController& home) {
         QPointer<HomeController> controller(&home);

@@ -12,9 +12,9 @@
 
 namespace orvo {
 
-void ImportListRefresh::attach(QObject* owner, QueueSync queueSync)
+void ImportListRefresh::attach(QObject* owner, ImportBroadcaster& imports, QueueSync queueSync)
 {
-    QObject::connect(&ImportBroadcaster::instance(), &ImportBroadcaster::importCompleted, owner,
+    QObject::connect(&imports, &ImportBroadcaster::importCompleted, owner,
                      [queueSync = std::move(queueSync)](const ImportResult& result) { refresh(result, queueSync); });
 }
 

@@ -13,6 +13,7 @@ class QObject;
 
 namespace orvo {
 
+class ImportBroadcaster;
 struct ImportResult;
 
 class ImportListRefresh {
@@ -20,8 +21,8 @@ public:
     // Queues the sync of an imported table, so its rows go up now, not at the next periodic run.
     using QueueSync = std::function<void(const QString& table)>;
 
-    // Receives every later import result for as long as `owner` lives.
-    static void attach(QObject* owner, QueueSync queueSync);
+    // Receives every later import result `imports` announces for as long as `owner` lives.
+    static void attach(QObject* owner, ImportBroadcaster& imports, QueueSync queueSync);
     // One result: nothing without imported rows; else the table is announced
     // and "Products refreshed after CSV import: 5 imported, 2 skipped" logged;
     // then the sync of the table is queued.

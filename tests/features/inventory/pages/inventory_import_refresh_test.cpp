@@ -7,6 +7,7 @@
 #include "app/features/inventory/pages/inventory_page.h"
 #include "app/features/pos/widgets/till_page.h"
 #include "app/features/table_export/services/import_list_refresh.h"
+#include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/widgets/table_import_flow.h"
 #include "base/sqlite/connection.h"
 #include "tests/pages/page_test_theme.h"
@@ -49,7 +50,7 @@ protected:
         test::applyTheme();
         AppDatabase::reinitializeForUser(QStringLiteral("inventoryimport"));
         (void)WarehouseQueries(AppDatabase::getInstance()).ensureDefaultWarehouse();
-        ImportListRefresh::attach(&window_, {});  // as the main window does; no sync here
+        ImportListRefresh::attach(&window_, ImportBroadcaster::instance(), {});  // as the main window does; no sync here
     }
     void TearDown() override
     {
