@@ -74,16 +74,10 @@ class CheckoutJourney : public ::testing::Test {
 protected:
     bool type(const QString& text, int delayMs = 40) { return typeKeys(x_, text, delayMs); }
     bool key(const QString& k) { return pressKey(x_, k); }
-    bool focus(const QString& title)
-    {
-        const auto window = x_.findWindow(title);
-        return window && x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window});
-    }
+    bool focus(const QString& title) { return orvo::test::focusWindow(x_, title); }
     QImage window(const QRect& frame)
     {
-        const QString path = shots_.filePath(QStringLiteral("screen.png"));
-        if (!x_.grab(path)) return {};
-        return QImage(path).copy(frame).convertToFormat(QImage::Format_RGB32);
+        return orvo::test::grabbedFrame(x_, shots_.filePath(QStringLiteral("screen.png")), frame);
     }
 
     XDisplay x_;

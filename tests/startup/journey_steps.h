@@ -52,6 +52,26 @@ bool waitOnProgram(OrvoRun& run, Check done, int guardMs = 60000)
     return true;
 }
 
+// Focuses the window titled `title`, looking again while a busy machine
+// still maps it; false when none shows within 30 s.
+inline bool focusWindow(const XDisplay& x, const QString& title)
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        const auto window = x.findWindow(title, int(deadline.remainingTime()));
+        if (!window) return false;
+        if (x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window}, 5000)) return true;
+    }
+    return false;
+}
+
+// The screen grabbed through `path` and cut to `frame`; null when the grab failed.
+inline QImage grabbedFrame(const XDisplay& x, const QString& path, const QRect& frame)
+{
+    if (!x.grab(path)) return {};
+    return QImage(path).copy(frame).convertToFormat(QImage::Format_RGB32);
+}
+
 // Saves the screen under ORVO_SCREENSHOTS, when set, as `name`.png.
 inline void keepScreen(const XDisplay& x, const QString& name)
 {

@@ -44,6 +44,7 @@
 #include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "tests/startup/composed_till.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
@@ -130,21 +131,7 @@ protected:
     }
 
     // The till the main window's "pos" key makes, shown and loaded.
-    TillPage* makeTill()
-    {
-        holder = std::make_unique<Navigator>();
-        const auto pos = PageRegistry::logicalPage(QStringLiteral("pos"));
-        EXPECT_TRUE(pos);
-        if (!pos) return nullptr;
-        auto* till = qobject_cast<TillPage*>(pos->factory(home));
-        EXPECT_TRUE(till);
-        if (!till) return nullptr;
-        holder->push(till);
-        holder->resize(1400, 800);
-        holder->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return till->isLoaded(); }, 30000));
-        return till;
-    }
+    TillPage* makeTill() { return test::showComposedTill(holder, home); }
     static Product tea(TillPage& till) { return *till.catalogue().productById(QString::fromLatin1(kTea)); }
     static CartSidebar& sidebarOf(TillPage& till) { return *till.findChild<CartSidebar*>(); }
 

@@ -42,6 +42,7 @@
 #include "app/startup/composition.h"
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
+#include "tests/startup/composed_till.h"
 #include "tests/startup/composition_fixture.h"
 #include "tests/support/print_test_tools.h"
 #include "tests/support/temp_env.h"
@@ -147,21 +148,7 @@ protected:
         QFile file(jobs().value(firstJob + n));
         return file.open(QIODevice::ReadOnly) ? test::pdfText(file.readAll()) : QString();
     }
-    TillPage* makeTill()
-    {
-        holder = std::make_unique<Navigator>();
-        const auto pos = PageRegistry::logicalPage(QStringLiteral("pos"));
-        EXPECT_TRUE(pos);
-        if (!pos) return nullptr;
-        auto* till = qobject_cast<TillPage*>(pos->factory(home));
-        EXPECT_TRUE(till);
-        if (!till) return nullptr;
-        holder->push(till);
-        holder->resize(1400, 800);
-        holder->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return till->isLoaded(); }, 30000));
-        return till;
-    }
+    TillPage* makeTill() { return test::showComposedTill(holder, home); }
     static Product tea(TillPage& till) { return *till.catalogue().productById(QString::fromLatin1(kTea)); }
     // Places the active tab through the checkout dialog (printing the
     // receipt with `print`), answers the payment step it opens.

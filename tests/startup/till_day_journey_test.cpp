@@ -47,18 +47,7 @@ class TillDayJourney : public ::testing::Test {
 protected:
     bool type(const QString& text, int delayMs = 40) { return orvo::test::typeKeys(x_, text, delayMs); }
     bool key(const QString& k) { return orvo::test::pressKey(x_, k); }
-    // The window titled `title` focused; a window still being mapped may
-    // refuse the focus at first, so it is asked again until the guard time.
-    bool focus(const QString& title)
-    {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const auto window = x_.findWindow(title, int(deadline.remainingTime()));
-            if (!window) return false;
-            if (x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window}, 5000)) return true;
-        }
-        return false;
-    }
+    bool focus(const QString& title) { return orvo::test::focusWindow(x_, title); }
     // The first visible window whose title starts with `prefix`, focused; its title.
     std::optional<QString> focusStartingWith(const QString& prefix)
     {
@@ -70,12 +59,7 @@ protected:
         const auto name = x_.xdotool({QStringLiteral("getwindowname"), window});
         return name ? std::optional<QString>(name->trimmed()) : std::nullopt;
     }
-    QImage window()
-    {
-        const QString path = shots_.filePath(QStringLiteral("screen.png"));
-        if (!x_.grab(path)) return {};
-        return QImage(path).copy(frame_).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage window() { return orvo::test::grabbedFrame(x_, shots_.filePath(QStringLiteral("screen.png")), frame_); }
     // The main window once two looks in a row see the same picture.
     QImage settled(OrvoRun& run)
     {
