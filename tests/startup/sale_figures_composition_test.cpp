@@ -156,9 +156,9 @@ TEST_F(SaleFiguresCompositionTest, OneSalesNumberOnTheTillTheListTheDetailsTheRe
     ASSERT_TRUE(sale.orderNumber && !sale.orderNumber->isEmpty());
     const QString number = *sale.orderNumber;
     const QString hash = QStringLiteral("#") + number;
-    // The till's message.
+    // The till's message, once the disk confirmed the sale.
+    ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 30000));
     NotificationCard* card = EnhancedSnackBar::current();
-    ASSERT_TRUE(card);
     EXPECT_EQ(card->message(), QStringLiteral("POS Order %1 completed successfully").arg(hash));
 
     // The sales list's row, then its details page.
