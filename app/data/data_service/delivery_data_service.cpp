@@ -162,7 +162,10 @@ bool DeliveryDataService::moveInventoryForDeliveryOrder(qint64 invoiceId, qint64
     }
     const QString warehouseId =
         invoice->warehouseId ? *invoice->warehouseId : WarehouseQueries(db_).getDefaultWarehouse().id;
+    // Booked by the server when the delivery's status goes up; a delivery is
+    // named by its document.
     StockQueries stock(db_);
+    stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("delivery_orders"), QString::number(invoiceId)));
     bool productsChanged = false;
     // A removed line was never handed over, so it neither leaves nor returns.
     for (const auto& line :
@@ -248,7 +251,9 @@ void DeliveryDataService::updatePurchaseOrderReceivedQuantities(qint64 invoiceId
             }
         }
         try {
-            StockQueries(db_).applyReceivingDeltas(storedBefore, newLines, warehouseId);
+            StockQueries(db_)
+                .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(invoiceId)))
+                .applyReceivingDeltas(storedBefore, newLines, warehouseId);
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error applying PO receiving deltas to warehouse stock"), error);
             throw;

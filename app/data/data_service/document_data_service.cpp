@@ -168,7 +168,9 @@ qint64 DocumentDataService::store(const QDateTime& date, const Contact& customer
     for (const auto& line : lines) rows.push_back(lineColumns(line, money, warehouseId, cancelled, now));
     const qint64 id = InvoiceQueries(db_).addInvoice(head, rows);
     if (!cancelled && movesStockOnCreation(type, options.requireReceivingBeforeStocking)) {
-        StockQueries(db_).applyLinesCreated(lines, type, *warehouseId);
+        StockQueries(db_)
+            .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)))
+            .applyLinesCreated(lines, type, *warehouseId);
     }
     tx.commit();
     return id;
@@ -276,7 +278,9 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
         db_.invoiceLines().insert(stored);
     }
     if (movesStockOnCreation(type, false)) {
-        StockQueries(db_).applyLinesUpdated(oldLines, lines, type, warehouseId, warehouseId);
+        StockQueries(db_)
+            .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(invoiceId)))
+            .applyLinesUpdated(oldLines, lines, type, warehouseId, warehouseId);
     }
     tx.commit();
     if (SyncTriggers::request(&SyncTriggers::triggerInvoiceSync,

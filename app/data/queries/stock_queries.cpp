@@ -132,10 +132,49 @@ void StockQueries::addDisplayStock(const QString& productId, const QString& ware
     // product's own 50 leaves 38, not -12; the addition itself is one statement.
     sql::Transaction tx(c_);
     ensureWarehouseStockRow(warehouseId, productId);
-    c_.execute("UPDATE warehouse_stock SET display_stock_quantity = display_stock_quantity + ?, updated_at = ?, "
-               "is_pushed = 0 WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
-               {delta, sql::DateTime::currentDateTime(), warehouseId, productId});
+    if (document_.isEmpty()) {
+        c_.execute("UPDATE warehouse_stock SET display_stock_quantity = display_stock_quantity + ?, updated_at = ?, "
+                   "is_pushed = 0 WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
+                   {delta, sql::DateTime::currentDateTime(), warehouseId, productId});
+    } else {
+        // A document's movement leaves the row as synced: a pull takes the
+        // server's figure and adds what is still unbooked, so it needs no
+        // protection of its own (which would also hide other devices' sales).
+        c_.execute("UPDATE warehouse_stock SET display_stock_quantity = display_stock_quantity + ?, updated_at = ? "
+                   "WHERE warehouse_id = ? AND product_id = ? AND deleted_at IS NULL",
+                   {delta, sql::DateTime::currentDateTime(), warehouseId, productId});
+        c_.execute("INSERT INTO sync_unbooked_stock (document, warehouse_id, product_id, quantity) VALUES (?, ?, ?, ?)",
+                   {document_, warehouseId, productId, delta});
+    }
     tx.commit();
+}
+
+qint64 StockQueries::unbookedMark() const
+{
+    const auto value = c_.queryValue("SELECT COALESCE(MAX(id), 0) FROM sync_unbooked_stock");
+    return value ? value->integer() : 0;
+}
+
+void StockQueries::booked(const QString& document, qint64 upTo)
+{
+    c_.execute("DELETE FROM sync_unbooked_stock WHERE document = ? AND id <= ?", {document, sql::SqlValue(upTo)});
+}
+
+QHash<QString, qint64> StockQueries::unbookedByPair() const
+{
+    QHash<QString, qint64> result;
+    for (const auto& row : c_.query("SELECT warehouse_id, product_id, SUM(quantity) FROM sync_unbooked_stock "
+                                    "GROUP BY warehouse_id, product_id"))
+        result.insert(row.valueAt(0).text() + QLatin1Char('|') + row.valueAt(1).text(), row.valueAt(2).integer());
+    return result;
+}
+
+QHash<QString, qint64> StockQueries::unbookedByProduct() const
+{
+    QHash<QString, qint64> result;
+    for (const auto& row : c_.query("SELECT product_id, SUM(quantity) FROM sync_unbooked_stock GROUP BY product_id"))
+        result.insert(row.valueAt(0).text(), row.valueAt(1).integer());
+    return result;
 }
 
 void StockQueries::adjustBoth(const QString& productId, const QString& warehouseId, qint64 change)

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -22,6 +23,27 @@ public:
     explicit StockQueries(db::AppDatabaseBase& db) : c_(db.connection()) {}
     // Over a worker's own connection (imports, exports).
     explicit StockQueries(sql::Connection& connection) : c_(connection) {}
+
+    // The movements that follow are a document's, to be booked by the server
+    // when the document goes up (`sync_unbooked_stock`): until then a pulled
+    // figure keeps them. `document` as unbookedDocument() names it.
+    StockQueries& forDocument(QString document)
+    {
+        document_ = std::move(document);
+        return *this;
+    }
+    [[nodiscard]] static QString unbookedDocument(const QString& table, const QString& id)
+    {
+        return table + QLatin1Char(':') + id;
+    }
+    // The last unbooked movement recorded; read with the document a push sends,
+    // in one read transaction, so booked() takes exactly what was sent.
+    [[nodiscard]] qint64 unbookedMark() const;
+    // The document went up with its movements up to `upTo`: the server has them.
+    void booked(const QString& document, qint64 upTo);
+    // The unbooked movements summed per "warehouse|product", and per product.
+    [[nodiscard]] QHash<QString, qint64> unbookedByPair() const;
+    [[nodiscard]] QHash<QString, qint64> unbookedByProduct() const;
 
     // The stock counted for the pair (see WarehouseFigures): the live row's
     // display quantity, else in the live default warehouse the product's own
@@ -86,6 +108,7 @@ public:
 
 private:
     sql::Connection& c_;
+    QString document_;
 };
 
 }  // namespace orvo

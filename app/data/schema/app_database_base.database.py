@@ -14,7 +14,7 @@ database(
         "product_attribute_options", "product_attribute_assignments", "floors", "sections", "restaurant_tables",
         "table_orders", "payments", "delivery_orders", "warehouse_stock", "transfer_orders",
         "transfer_order_lines", "settings", "schema_features", "preparation_printers", "order_events",
-        "calendars", "tasks", "task_contacts", "expenses", "sync_states", "sync_parked_rows", "sync_changes", "sync_row_marks", "sync_conflicts",
+        "calendars", "tasks", "task_contacts", "expenses", "sync_states", "sync_parked_rows", "sync_changes", "sync_row_marks", "sync_conflicts", "sync_unbooked_stock",
         "sync_device", "student_notes", "contact_notes",
         "employees", "organizational_units", "jobs",
         "positions", "employee_managers", "employee_job_history", "employee_salary_history", "hr_events",
@@ -41,5 +41,6 @@ database(
         "onboarding_tasks", "onboarding_documents", "payroll_exports", "payslips", "benefits_eligibility", "goals",
         "review_cycles", "reviews", "review_ratings", "feedback", "calibration_sessions", "skills",
         "employee_skills", "talent_profiles", "succession_plans", "career_paths", "talent_pools", "sync_conflicts",
+        "sync_unbooked_stock",
     ],
 )

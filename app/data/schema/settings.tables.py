@@ -116,6 +116,28 @@ table(
     primary_key=["table_name", "row_id", "column_name"],
 )
 
+# Stock moved here by documents the server has not booked yet: one row per
+# movement, named by its document ("invoices:12", "transfer_orders:<id>",
+# "delivery_orders:3"). A pulled stock figure is the server's plus these, so a
+# sale made here is not taken back by a pull before its document went up; a
+# document's rows go when its push committed.
+table(
+    "sync_unbooked_stock",
+    row="SyncUnbookedStock",
+    aliased=True,
+    columns=[
+        col("id", INTEGER, "PRIMARY KEY AUTOINCREMENT"),
+        col("document", TEXT),
+        col("warehouse_id", TEXT),
+        col("product_id", TEXT),
+        col("quantity", INTEGER),
+    ],
+    indexes=[
+        "CREATE INDEX idx_sync_unbooked_stock_document ON sync_unbooked_stock (document)",
+        "CREATE INDEX idx_sync_unbooked_stock_pair ON sync_unbooked_stock (product_id, warehouse_id)",
+    ],
+)
+
 # The server's change mark of each row this device pushed, as the push left it.
 table(
     "sync_row_marks",

@@ -26,7 +26,7 @@ struct UpgradeOptions {
 class UpgradeRunner {
 public:
     static constexpr int firstStep = 112;
-    static constexpr int lastStep = 178;
+    static constexpr int lastStep = 179;
     // The last step that changes tables; the steps after it change rows only,
     // so a file of that version or later already holds the current tables.
     static constexpr int lastSchemaStep = 177;

@@ -83,6 +83,7 @@ const std::vector<TableCreation>& tableSteps()
         {148, {"floors", "sections", "restaurant_tables", "table_orders"}},
         {152, {"preparation_printers"}},
         {158, {"draft_cart_sessions"}},
+        {179, {"sync_unbooked_stock"}},
     };
     return creations;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
@@ -211,9 +212,16 @@ void PostgresDeliveryOrderSyncService::_push(const ProgressCallback& onProgress)
     const QDateTime start = QDateTime::currentDateTimeUtc();
     auto& c = db().connection();
     std::vector<SyncRow> rows;
-    // Deleted rows too: a deletion must reach the other devices.
-    for (const auto& r : c.query("SELECT * FROM delivery_orders WHERE is_pushed = 0 ORDER BY id"))
-        rows.push_back(sync_sql::toSyncRow(r));
+    qint64 unbookedUpTo = 0;
+    {
+        // The deliveries and the stock their states moved, as of one moment.
+        sql::Transaction read(c, sql::Transaction::Mode::deferred);
+        unbookedUpTo = StockQueries(c).unbookedMark();
+        // Deleted rows too: a deletion must reach the other devices.
+        for (const auto& r : c.query("SELECT * FROM delivery_orders WHERE is_pushed = 0 ORDER BY id"))
+            rows.push_back(sync_sql::toSyncRow(r));
+        read.commit();
+    }
     AppLogger::i(QStringLiteral("Found %1 delivery orders to push").arg(rows.size()));
     if (rows.empty()) return;
     const auto remote = openTenantConnection();
@@ -257,8 +265,16 @@ void PostgresDeliveryOrderSyncService::_push(const ProgressCallback& onProgress)
                 tx.commit();
             }
             // Marked only when unchanged since read.
-            c.execute("UPDATE delivery_orders SET remote_id = ? WHERE id = ?", {sql::SqlValue(remoteId), sql::SqlValue(localId)});
-            push_mark::markIfUnchanged(c, QStringLiteral("delivery_orders"), row);
+            {
+                sql::Transaction local(c);
+                c.execute("UPDATE delivery_orders SET remote_id = ? WHERE id = ?",
+                          {sql::SqlValue(remoteId), sql::SqlValue(localId)});
+                push_mark::markIfUnchanged(c, QStringLiteral("delivery_orders"), row);
+                StockQueries(c).booked(
+                    StockQueries::unbookedDocument(QStringLiteral("delivery_orders"), QString::number(invoice)),
+                    unbookedUpTo);
+                local.commit();
+            }
             if (onProgress)
                 onProgress(SyncOperation::push, count, n, QStringLiteral("Delivery Order %1").arg(localId),
                            QStringLiteral("Pushed delivery order %1").arg(localId));

@@ -4,6 +4,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
@@ -385,8 +386,15 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
     const QSet<QString>& have = columns(remote);
     std::vector<SyncRow> lines;
-    for (const auto& r : c.query("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY id", {sql::SqlValue(id)}))
-        lines.push_back(sync_sql::toSyncRow(r));
+    qint64 unbookedUpTo = 0;
+    {
+        // The lines and the stock they moved, as of one moment.
+        sql::Transaction read(c, sql::Transaction::Mode::deferred);
+        unbookedUpTo = StockQueries(c).unbookedMark();
+        for (const auto& r : c.query("SELECT * FROM invoice_lines WHERE invoice_id = ? ORDER BY id", {sql::SqlValue(id)}))
+            lines.push_back(sync_sql::toSyncRow(r));
+        read.commit();
+    }
     const auto need = [&](const char* table, const QVariant& value) {
         return value.isNull() || value.toString().isEmpty() || ensureRemote(remote, table, value.toString());
     };
@@ -483,6 +491,8 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     for (const SyncRow& l : lines) linesMarked = push_mark::markIfUnchanged(c, QStringLiteral("invoice_lines"), l) && linesMarked;
     if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
     else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
+    // The server booked the stock of what went up.
+    StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)), unbookedUpTo);
     invoiceGuard().settle(QString::number(id), settlePlan, marked);
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "app/data/tables/catalogue_tables.h"
 #include "app/services/remote/named_query.h"
@@ -84,9 +85,12 @@ SyncTableConfig PostgresProductSyncService::makeConfig(PostgresProductSyncServic
                                  {QStringLiteral("category_name"), QString()},
                                  {QStringLiteral("subcategory_name"), QString()}};
     // A pulled product shows its synced stock and is clean.
-    c.mapRemoteRow = [](const SyncRow& row) -> std::optional<SyncRow> {
+    c.mapRemoteRow = [self](const SyncRow& row) -> std::optional<SyncRow> {
         SyncRow out = row;
-        out.insert(QStringLiteral("display_stock_qty"), row.value(QStringLiteral("stock_qty")));
+        const qint64 unbooked = self->unbooked_.value(row.value(QStringLiteral("id")).toString());
+        out.insert(QStringLiteral("display_stock_qty"),
+                   unbooked == 0 ? row.value(QStringLiteral("stock_qty"))
+                                 : QVariant(row.value(QStringLiteral("stock_qty")).toLongLong() + unbooked));
         out.insert(QStringLiteral("stock_manually_adjusted"), false);
         out.insert(QStringLiteral("is_pushed"), true);
         return out;
@@ -131,10 +135,22 @@ PushStatement PostgresProductSyncService::buildProductPush(const SyncRow& row, c
     return statement;
 }
 
+void PostgresProductSyncService::pull()
+{
+    unbooked_ = StockQueries(db().connection()).unbookedByProduct();
+    try {
+        BaseSyncService::pull();
+    } catch (...) {
+        unbooked_.clear();
+        throw;
+    }
+    unbooked_.clear();
+}
+
 void PostgresProductSyncService::pulls()
 {
     try {
-        BaseSyncService::pull();
+        pull();
         if (vendors_) vendors_->pull();
         if (prices_) prices_->pull();
     } catch (const SyncRunEnded&) {

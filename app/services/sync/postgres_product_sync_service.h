@@ -22,6 +22,9 @@ public:
                                BaseSyncService* recurringPricesSyncService = nullptr);
 
     using BaseSyncService::pullThenPush;
+    // A pulled product's stock on the shelf adds what documents of this
+    // device moved that the server has not booked yet.
+    void pull() override;
     // The run; `conflictResolver` answers clashes of this run's product push.
     void pullThenPush(const SyncProgressCallback& onProgress, const SyncClashResolver& conflictResolver);
     [[nodiscard]] std::optional<QList<ChildKeyRef>> uuidSyncChildFkRefs() const override;
@@ -50,6 +53,7 @@ private:
     BaseSyncService* prices_;
     SyncClashResolver conflictResolver_;
     SyncProgressCallback onProgress_;
+    QHash<QString, qint64> unbooked_;  // product id -> stock moved here, not booked there (during a pull)
 };
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
@@ -443,6 +444,10 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
     auto& c = db().connection();
     std::vector<SyncRow> lines;
     QStringList products;
+    // The lines and the stock they moved, as of one moment (the order's status,
+    // read before, moves stock too: a change since keeps the order unsent).
+    sql::Transaction read(c, sql::Transaction::Mode::deferred);
+    const qint64 unbookedUpTo = StockQueries(c).unbookedMark();
     for (const auto& r : c.query("SELECT id, remote_id, product_id, quantity, quantity_shipped, quantity_received, notes, "
                                  "updated_at, deleted_at FROM transfer_order_lines WHERE transfer_order_id = ? ORDER BY id",
                                  {id})) {
@@ -450,6 +455,7 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
         const QString product = lines.back().value(QStringLiteral("product_id")).toString();
         if (!product.isEmpty() && !products.contains(product)) products << product;
     }
+    read.commit();
     if (!productsKnownRemotely(remote, id, products)) return false;
     // Relations first: the server's stock triggers read them for the lines.
     for (const QString& product : products) PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, product);
@@ -511,6 +517,7 @@ bool PostgresTransferOrderSyncService::pushOrder(pqxx::connection& remote, const
     // A line edited meanwhile keeps its order unsent: only unsent orders are pushed.
     if (linesMarked) push_mark::markIfUnchanged(c, QStringLiteral("transfer_orders"), order);
     else push_mark::keepUnsent(c, QStringLiteral("transfer_orders"), order.value(QStringLiteral("id")));
+    StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("transfer_orders"), id), unbookedUpTo);
     local.commit();
     AppLogger::i(QStringLiteral("Pushed transfer order %1 to remote").arg(id));
     return true;

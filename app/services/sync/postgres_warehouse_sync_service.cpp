@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/data/tables/stock_tables.h"
@@ -158,6 +159,7 @@ void PostgresWarehouseStockSyncService::pull()
     for (const auto& row : c.query("SELECT warehouse_id, product_id, id FROM warehouse_stock WHERE is_pushed = 0 OR "
                                    "stock_manually_adjusted = 1"))
         caches.pendingIds.insert(row.valueAt(0).text() + QLatin1Char('|') + row.valueAt(1).text(), row.valueAt(2).text());
+    caches.unbooked = StockQueries(c).unbookedByPair();
     caches_ = std::move(caches);
     try {
         BaseSyncService::pull();
@@ -188,7 +190,14 @@ std::optional<SyncRow> PostgresWarehouseStockSyncService::mapRemoteRow(const Syn
     SyncRow out = row;
     out.insert(QStringLiteral("is_pushed"), true);
     out.insert(QStringLiteral("stock_manually_adjusted"), false);
-    out.insert(QStringLiteral("display_stock_quantity"), row.value(QStringLiteral("stock_quantity")));
+    // What is on the shelf here: the server's figure and what documents of
+    // this device moved that the server has not booked yet.
+    const QString pair = warehouse + QLatin1Char('|') + product;
+    const qint64 unbooked = caches_ ? caches_->unbooked.value(pair)
+                                    : StockQueries(c).unbookedByPair().value(pair);
+    out.insert(QStringLiteral("display_stock_quantity"),
+               unbooked == 0 ? row.value(QStringLiteral("stock_quantity"))
+                             : QVariant(row.value(QStringLiteral("stock_quantity")).toLongLong() + unbooked));
     // A count here not sent yet: under its own id, so last-write-wins weighs it.
     std::optional<QString> pending;
     if (caches_) {

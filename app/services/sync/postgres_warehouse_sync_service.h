@@ -39,6 +39,7 @@ private:
     struct PullCaches {
         QSet<QString> liveProducts;
         QHash<QString, QString> pendingIds;  // "warehouse|product" -> local id
+        QHash<QString, qint64> unbooked;     // "warehouse|product" -> stock moved here, not booked there
     };
     std::optional<PullCaches> caches_;
 };

@@ -102,6 +102,27 @@ TEST_F(DocumentsTest, KindsThatDoNotMoveStockOnCreation)
     EXPECT_EQ(stockOf(tea), 4 + 2 - 3);
 }
 
+// What a document moved waits under its name until the server books it, so a
+// pull before its push does not take the sale back off the shelf.
+TEST_F(DocumentsTest, ADocumentsStockMovesWaitUnderItsNameForTheServer)
+{
+    auto docs = ds().documents();
+    const qint64 sale = docs.addInvoice(QDateTime::currentDateTime(), buyer, {line(tea, 2, 5.0), line(milk, 3, 1.0)},
+                                        OrderType::posOrder, PaymentStatus::paid);
+    docs.updateInvoice(sale, buyer, {line(tea, 5, 5.0)}, std::nullopt);
+    const qint64 refund = docs.addInvoice(QDateTime::currentDateTime(), buyer, {line(tea, 1, 5.0)},
+                                          OrderType::salesReturn, PaymentStatus::paid);
+    const auto waiting = [&](qint64 document, const QString& product) {
+        return scalar("SELECT COALESCE(SUM(quantity), 0) FROM sync_unbooked_stock WHERE document = ? AND product_id = ? "
+                      "AND warehouse_id = ?",
+                      {QStringLiteral("invoices:%1").arg(document), product, warehouse});
+    };
+    EXPECT_EQ(waiting(sale, tea), -5);
+    EXPECT_EQ(waiting(sale, milk), 0);
+    EXPECT_EQ(waiting(refund, tea), 1);
+    EXPECT_EQ(stockOf(tea), -4);
+}
+
 TEST_F(DocumentsTest, AnLbpSaleKeepsLbpAmountsWithItsCodeAndRate)
 {
     // The file's own settings, read the way a sign-in reads them.

@@ -8,9 +8,11 @@
 // killed inside a document's transaction leaves nothing half written, an older
 // account's line columns are repaired once a process, and delivery orders
 // follow their invoices.
+#include "app/data/queries/stock_queries.h"
 #include "app/services/sync/invoice_sync_columns.h"
 #include "app/services/sync/postgres_delivery_order_sync_service.h"
 #include "app/services/sync/postgres_invoice_sync_service.h"
+#include "app/services/sync/postgres_product_sync_service.h"
 #include "tests/services/sync/stock_test_support.h"
 
 #include <QTest>
@@ -232,6 +234,46 @@ TEST_F(InvoiceSyncTest, SalesFromTwoDevicesAreBookedOnceAndEachDocumentArrivesOn
         EXPECT_EQ(localText(*d, "SELECT stock_quantity FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?",
                             {warehouse_, product_}),
                   QStringLiteral("5"));
+    }
+}
+
+// A sale here moves the shelf at once; the server books it only when its
+// document goes up. A pull in between (here after another till's sale made the
+// server's figure the newer one) keeps it, and once booked it counts once.
+TEST_F(InvoiceSyncTest, AStockMoveMadeHereStaysThroughPullsUntilTheServerBooksItThenCountsOnce)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    prepare(a);
+    prepare(b);
+    const qint64 sale = addInvoice(a, "posOrder", {2});
+    a.run([&](AppDatabase& db) {
+        StockQueries(db)
+            .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(sale)))
+            .addDisplayStock(product_, warehouse_, -2);
+    });
+    (void)addInvoice(b, "posOrder", {3});
+    step(b);
+    ASSERT_EQ(serverStock(), QStringLiteral("7"));
+    const auto shelf = [&](const Device& d) {
+        return localText(d, "SELECT display_stock_quantity FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?",
+                         {warehouse_, product_}) +
+               QLatin1Char('/') + localText(d, "SELECT display_stock_qty FROM products WHERE id = ?", {product_});
+    };
+    const auto pullBoth = [](const Device& d) {
+        runStep(d, "warehouses");
+        d.run([](AppDatabase& db) { PostgresProductSyncService(db).pull(); });
+    };
+    const QString productBooked = remote("SELECT stock_qty::text FROM public.products WHERE id = " + q(product_));
+    pullBoth(a);
+    EXPECT_EQ(shelf(a), QStringLiteral("5/%1").arg(productBooked.toLongLong() - 2));
+    step(a);
+    EXPECT_EQ(serverStock(), QStringLiteral("5"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_unbooked_stock"), QStringLiteral("0"));
+    const QString productAfter = remote("SELECT stock_qty::text FROM public.products WHERE id = " + q(product_));
+    for (const Device* d : {&a, &b}) {
+        pullBoth(*d);
+        EXPECT_EQ(shelf(*d), QStringLiteral("5/") + productAfter);
     }
 }
 

@@ -118,7 +118,9 @@ qint64 QuotationService::confirmQuotation(AppDatabase& db, const Invoice& quotat
     db.connection().execute("UPDATE invoices SET order_type = ?, confirmed_sales_order_id = ?, updated_at = ?, "
                             "is_pushed = 0 WHERE id = ?",
                             {QStringLiteral("quotation") + QLatin1String(kConfirmedSuffix), orderId, now, quotationId});
-    StockQueries(db).applyLinesCreated(stockLines(db, quotation.lines), OrderType::salesOrder, warehouseId);
+    StockQueries(db)
+        .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(orderId)))
+        .applyLinesCreated(stockLines(db, quotation.lines), OrderType::salesOrder, warehouseId);
     tx.commit();
     AppLogger::i(QStringLiteral("Confirmed quotation #%1 into sales order #%2").arg(quotationId).arg(orderId));
     requestInvoiceSync(QStringLiteral("confirmed quotation"));

@@ -141,6 +141,7 @@ void TransferService::applyStatus(const db::TransferOrder& order, const QString&
 void TransferService::_decreaseSourceWarehouseStock(const db::TransferOrder& order)
 {
     StockQueries stock(db_);
+    stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("transfer_orders"), order.id));
     for (const auto& line : db_.transferOrderLines().select(QString::fromLatin1(kLiveLines), {order.id})) {
         qint64 shipped = line.quantityShipped;
         if (shipped == 0) {
@@ -156,6 +157,7 @@ void TransferService::_increaseDestinationWarehouseStock(const db::TransferOrder
 {
     using Step = TransferStatusTable::StockStep;
     StockQueries stock(db_);
+    stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("transfer_orders"), order.id));
     for (const auto& line : db_.transferOrderLines().select(QString::fromLatin1(kLiveLines), {order.id})) {
         qint64 arriving = line.quantityReceived;
         if (step == Step::receiveRemainder) {
@@ -176,6 +178,7 @@ void TransferService::_reverseStockChanges(const db::TransferOrder& order, const
     const bool takeBack = TransferStatusTable::receivedIn(oldStatus);
     if (!giveBack && !takeBack) return;
     StockQueries stock(db_);
+    stock.forDocument(StockQueries::unbookedDocument(QStringLiteral("transfer_orders"), order.id));
     for (const auto& line : db_.transferOrderLines().select(QString::fromLatin1(kLiveLines), {order.id})) {
         if (giveBack && line.quantityShipped >= 1) {
             stock.addDisplayStock(line.productId, order.sourceWarehouseId, line.quantityShipped);
