@@ -41,6 +41,5 @@ database(
         "onboarding_tasks", "onboarding_documents", "payroll_exports", "payslips", "benefits_eligibility", "goals",
         "review_cycles", "reviews", "review_ratings", "feedback", "calibration_sessions", "skills",
         "employee_skills", "talent_profiles", "succession_plans", "career_paths", "talent_pools", "sync_conflicts",
-        "sync_unbooked_stock",
     ],
 )

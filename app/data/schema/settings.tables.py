@@ -120,7 +120,8 @@ table(
 # movement, named by its document ("invoices:12", "transfer_orders:<id>",
 # "delivery_orders:3"). A pulled stock figure is the server's plus these, so a
 # sale made here is not taken back by a pull before its document went up; a
-# document's rows go when its push committed.
+# document's rows go when its push committed. Rows live only while documents
+# wait to go up, so the table stays small and needs no index.
 table(
     "sync_unbooked_stock",
     row="SyncUnbookedStock",
@@ -131,10 +132,6 @@ table(
         col("warehouse_id", TEXT),
         col("product_id", TEXT),
         col("quantity", INTEGER),
-    ],
-    indexes=[
-        "CREATE INDEX idx_sync_unbooked_stock_document ON sync_unbooked_stock (document)",
-        "CREATE INDEX idx_sync_unbooked_stock_pair ON sync_unbooked_stock (product_id, warehouse_id)",
     ],
 )
 
