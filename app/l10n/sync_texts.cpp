@@ -56,9 +56,49 @@ QString SyncTexts::reasonWaiting() const { return pick("waiting for the next syn
 QString SyncTexts::lastRunAt(const QString& when) const { return pick("Last sync: ", "آخر مزامنة: ") + when; }
 QString SyncTexts::noRunYet() const { return pick("No sync has run on this device yet", "لم تجرِ أي مزامنة على هذا الجهاز بعد"); }
 
+QString SyncTexts::tableName(const QString& table) const
+{
+    struct Name {
+        const char* table;
+        const char* english;
+        const char* arabic;
+    };
+    // The tables a full sync brings; any other keeps its own name, read as words.
+    static const Name names[] = {
+        {"products", "products", "المنتجات"},
+        {"product_vendors", "product vendors", "موردو المنتجات"},
+        {"product_packages", "product packages", "عبوات المنتجات"},
+        {"recurring_prices", "recurring prices", "الأسعار الدورية"},
+        {"contacts", "contacts", "جهات الاتصال"},
+        {"groups", "groups", "المجموعات"},
+        {"students", "students", "الطلاب"},
+        {"student_notes", "student notes", "ملاحظات الطلاب"},
+        {"student_groups", "student groups", "مجموعات الطلاب"},
+        {"student_attendance", "attendance", "الحضور"},
+        {"attendance_events", "attendance events", "أحداث الحضور"},
+        {"subscriptions", "subscriptions", "الاشتراكات"},
+        {"expenses", "expenses", "المصاريف"},
+        {"warehouses", "warehouses", "المستودعات"},
+        {"warehouse_stock", "warehouse stock", "مخزون المستودعات"},
+        {"transfer_orders", "transfer orders", "أوامر النقل"},
+        {"invoices", "documents", "المستندات"},
+        {"invoice_lines", "document lines", "بنود المستندات"},
+        {"delivery_orders", "delivery orders", "أوامر التوصيل"},
+        {"order_events", "scheduled orders", "الطلبات المجدولة"},
+        {"calendars", "calendars", "التقويمات"},
+        {"tasks", "tasks", "المهام"},
+        {"task_contacts", "task contacts", "جهات اتصال المهام"},
+        {"settings", "settings", "الإعدادات"},
+        {"schema_features", "features", "الميزات"},
+    };
+    for (const Name& n : names)
+        if (table == QLatin1String(n.table)) return pick(n.english, n.arabic);
+    return QString(table).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
 QString SyncTexts::tableRows(const QString& table, qint64 done, qint64 total) const
 {
-    return table + pick(" from the server: %1 of %2", " من الخادم: %1 من %2").arg(done).arg(total);
+    return tableName(table) + pick(" from the server: %1 of %2", " من الخادم: %1 من %2").arg(done).arg(total);
 }
 
 QString SyncTexts::syncTitle() const { return pick("Sync", "المزامنة"); }

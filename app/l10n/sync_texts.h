@@ -33,6 +33,8 @@ public:
     [[nodiscard]] QString lastRunAt(const QString& when) const;
     [[nodiscard]] QString noRunYet() const;
     // A new device filling up: "products from the server: 1200 of 20000".
+    // A synchronised table as users read it ("warehouse stock", "المستندات").
+    [[nodiscard]] QString tableName(const QString& table) const;
     [[nodiscard]] QString tableRows(const QString& table, qint64 done, qint64 total) const;
 
     // The sync page.

@@ -35,6 +35,11 @@ SyncRowsBar::SyncRowsBar(SyncProgressService* progress, QWidget* parent) : QWidg
 
 void SyncRowsBar::showRows(const SyncProgressService::TableRows& rows)
 {
+    // A table with nothing to bring is no news ("0 of 0").
+    if (rows.total <= 0) {
+        setVisible(false);
+        return;
+    }
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     label_->setText(texts.paragraph(texts.tableRows(rows.table, rows.done, rows.total)));
     // A bar counts in int: large tables are shown in proportion.

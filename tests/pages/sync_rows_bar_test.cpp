@@ -1,6 +1,7 @@
 // The bar under the home header while a full sync brings rows: it follows
-// the progress service's table reports (table, n of m, in both languages),
-// shows nothing before a report, and goes when the run ends.
+// the progress service's table reports (table as users name it, n of m, in
+// both languages), shows nothing before a report or for a table with nothing
+// to bring, and goes when the run ends.
 #include "app/l10n/app_localizations.h"
 #include "app/pages/sync_rows_bar.h"
 #include "tests/support/screenshot.h"
@@ -23,7 +24,7 @@ TEST(SyncRowsBarTest, ShowsEachTablesRowsOfTheTotalWhileTheRunLastsInBothLanguag
     };
     const Case cases[] = {
         {"en", "products from the server: 1200 of 20000"},
-        {"ar", "products من الخادم: 1200 من 20000"},
+        {"ar", "المنتجات من الخادم: 1200 من 20000"},
     };
     SyncProgressService& progress = SyncProgressService::instance();
     for (const Case& c : cases) {
@@ -45,6 +46,15 @@ TEST(SyncRowsBarTest, ShowsEachTablesRowsOfTheTotalWhileTheRunLastsInBothLanguag
 
         progress.updateTableRows({QStringLiteral("products"), 20000, 20000});
         ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->bar()->value() == bar->bar()->maximum(); }, 5000));
+        // A table with nothing to bring hides the bar until one brings rows.
+        progress.updateTableRows({QStringLiteral("invoices"), 0, 0});
+        ASSERT_TRUE(QTest::qWaitFor([bar, &frame] { return !bar->isVisibleTo(&frame); }, 5000));
+        progress.updateTableRows({QStringLiteral("warehouse_stock"), 5, 10});
+        ASSERT_TRUE(QTest::qWaitFor([bar, &frame] { return bar->isVisibleTo(&frame); }, 5000));
+        EXPECT_TRUE(bar->label()->text().contains(
+            QString::fromUtf8(QByteArray(c.locale) == "ar" ? "مخزون المستودعات من الخادم: 5 من 10"
+                                                            : "warehouse stock from the server: 5 of 10")))
+            << bar->label()->text().toStdString();
 
         emit progress.syncingChanged(false);
         EXPECT_FALSE(bar->isVisibleTo(&frame)) << "the run ended";
