@@ -3,7 +3,9 @@
 // float from the cart's session chip; Contacts visited and the till shown
 // again through Ctrl+K; a cash sale scanned by a keyboard wedge and paid
 // with change; a sale part paid through the payment step's partial payment;
-// the session closed with its summary printed through the print dialog.
+// one tea of the cash sale given back and one more without its receipt (a
+// credit note made by keys alone), both refunded in cash; the session closed
+// with its summary printed through the print dialog.
 // The receipts and the summary reach the default queue of a private CUPS
 // server; read back with pdftotext they carry the numbers and amounts the
 // program stored in the user's file, read with sqlite after it quit.
@@ -183,6 +185,8 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
         "VALUES ('5b0c2f3e-7a41-4c8e-9d8a-2f6b1c0e4a11', '%1', 'Day Tea', 4.0, 1.5, 50, 50);"
         "DELETE FROM schema_features WHERE feature_name = 'pos';"
         "INSERT INTO schema_features (feature_name, is_enabled) VALUES ('pos', 1);"
+        "INSERT INTO contacts (id, name, is_customer, updated_at) "
+        "VALUES ('8e2d4b1a-3c5f-4d7e-9a0b-1c2d3e4f5a6b', 'Day Customer', 1, CAST(strftime('%s', 'now') AS INTEGER));"
         "INSERT OR IGNORE INTO settings (id) VALUES (1);"
         "UPDATE settings SET company_name = 'Day Shop', tax_percentage = 10, show_taxes = 1, tax_included = 0, "
         "require_pos_session_before_selling = 0, enable_pos_returns = 1, allow_unreferenced_returns = 1, "
@@ -291,15 +295,45 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 3; }, 120000))
         << "no refund receipt printed";
 
-    // The close: the chip's menu, its last entry; counted as expected, the summary printed.
+    // A tea back without its receipt, by keys alone: the return search's
+    // way on without a document; the customer picked by typing, the reason
+    // typed, the tea scanned; Enter on the empty search makes the credit note.
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refunded"));
+    ASSERT_TRUE(clickAndSeeChange(*run, orderTypeChip()));
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 2)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(click(returnEntry()));
+    ASSERT_TRUE(focus(QStringLiteral("Search Original Invoice"))) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Return search loaded"), 2)) << run->output().right(4000).toStdString();
+    // From the search, past the documents found, to the way on without one.
+    ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
+    ASSERT_TRUE(focus(QStringLiteral("Unreferenced Return"))) << "no unreferenced return";
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Select Customer"))) << "no customer picker";
+    ASSERT_TRUE(type(QStringLiteral("Day Cu")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_unreferenced_customer"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Select Customer"), 100); }))
+        << "the typed name took no customer";
+    ASSERT_TRUE(focus(QStringLiteral("Unreferenced Return")));
+    ASSERT_TRUE(type(QStringLiteral("Lost receipt")) && key(QStringLiteral("Tab")));
+    ASSERT_TRUE(type(kBarcode, 5) && key(QStringLiteral("Return")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_unreferenced"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
+        return answer("SELECT COUNT(*) FROM invoices WHERE order_type = 'creditNote'") == QStringLiteral("1");
+    })) << "no credit note stored";
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 4; }, 120000))
+        << "no receipt printed for the credit note";
+
+    // The close: the chip's menu, its last entry; counted as expected, the summary printed.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
     ASSERT_TRUE(clickAndSeeChange(*run, sessionChip()));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_menu"));
     ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Session menu shown"), 1)) << run->output().right(4000).toStdString();
     ASSERT_TRUE(click(closeSessionEntry()));
     ASSERT_TRUE(focus(QStringLiteral("Close Session"))) << "no close dialog";
-    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("59.40")));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("55.00")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_close"));
     // Back from the count: the close button, then the print button.
     ASSERT_TRUE(key(QStringLiteral("shift+Tab")) && key(QStringLiteral("shift+Tab")) && key(QStringLiteral("space")));
@@ -307,7 +341,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(focusStartingWith(QStringLiteral("session-summary-"))) << "no print dialog";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_print"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 4; }, 120000))
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 5; }, 120000))
         << "the summary never printed: " << printing.receiptJobs().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(focus(QStringLiteral("Close Session")));
     ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
@@ -318,30 +352,36 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
     run.reset();
 
-    // What the program stored, read after it quit: the two sales and the refund.
+    // What the program stored, read after it quit: the two sales and the two refunds.
     const QStringList numbers = answer("SELECT order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
-    ASSERT_EQ(numbers.size(), 3) << numbers.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 3) << "one number for one document";
+    ASSERT_EQ(numbers.size(), 4) << numbers.join(QLatin1Char(' ')).toStdString();
+    // Each kind of document counts its own numbers.
+    const QStringList kinds = answer("SELECT order_type || ' ' || order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
+    EXPECT_EQ(QSet<QString>(kinds.begin(), kinds.end()).size(), 4) << "one number for one document: "
+                                                                   << kinds.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(numbers.at(0), cashNumber);
     EXPECT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE pos_session_id = (SELECT id FROM pos_sessions)"),
-              QStringLiteral("3"))
-        << "the sales and the refund belong to the drawer opened before Contacts";
+              QStringLiteral("4"))
+        << "the sales and the refunds belong to the drawer opened before Contacts";
     EXPECT_EQ(answer("SELECT printf('%s %.2f %.2f %s %s', order_type, total, amount_paid, payment_method, payment_status) "
                      "FROM invoices ORDER BY id"),
               QStringLiteral("posOrder 8.80 8.80 Cash paid\nposOrder 13.20 5.00 Cash partiallyPaid\n"
-                             "salesReturn 4.40 4.40 Cash paid"));
+                             "salesReturn 4.40 4.40 Cash paid\ncreditNote 4.40 4.40 Cash paid"));
+    EXPECT_EQ(answer("SELECT printf('%s %s', c.name, i.cancellation_reason) FROM invoices i "
+                     "JOIN contacts c ON c.id = i.customer_id WHERE i.order_type = 'creditNote'"),
+              QStringLiteral("Day Customer Lost receipt"));
     EXPECT_EQ(answer("SELECT original_invoice_id = (SELECT MIN(id) FROM invoices) FROM invoices WHERE order_type = 'salesReturn'"),
               QStringLiteral("1"))
         << "the refund is against the sale its number found";
     EXPECT_EQ(session, answer("SELECT id FROM pos_sessions"));
     EXPECT_EQ(answer("SELECT printf('%.2f %.2f', expected_closing_balance, actual_closing_balance) FROM pos_sessions"),
-              QStringLiteral("59.40 59.40"))
-        << "float 50 + cash taken 8.80 + 5.00 - cash refunded 4.40";
+              QStringLiteral("55.00 55.00"))
+        << "float 50 + cash taken 8.80 + 5.00 - cash refunded 4.40 + 4.40";
     EXPECT_TRUE(partTitle->endsWith(numbers.at(1))) << "the part payment is titled " << partTitle->toStdString();
 
-    // Printed: each sale's receipt under its own number, the refund's, then the summary.
+    // Printed: each sale's receipt under its own number, the refunds', then the summary.
     const QStringList jobs = printing.receiptJobs();
-    ASSERT_EQ(jobs.size(), 4) << jobs.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(jobs.size(), 5) << jobs.join(QLatin1Char(' ')).toStdString();
     const QString cash = pdfText(jobs.at(0));
     EXPECT_TRUE(cash.contains(numbers.at(0)) && cash.contains(QStringLiteral("$8.80"))) << cash.toStdString();
     EXPECT_FALSE(cash.contains(numbers.at(1))) << cash.toStdString();
@@ -349,9 +389,12 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     EXPECT_TRUE(part.contains(numbers.at(1)) && part.contains(QStringLiteral("$13.20"))) << part.toStdString();
     const QString refund = pdfText(jobs.at(2));
     EXPECT_TRUE(refund.contains(numbers.at(2)) && refund.contains(QStringLiteral("4.40"))) << refund.toStdString();
-    const QString summary = pdfText(jobs.at(3));
-    for (const char* figure : {"Opening balance: $50.00", "Cash refunds: $4.40", "Expected closing balance: $59.40",
-                               "Actual closing balance: $59.40"})
+    const QString credit = pdfText(jobs.at(3));
+    EXPECT_TRUE(credit.contains(numbers.at(3)) && credit.contains(QStringLiteral("4.40"))) << credit.toStdString();
+    // Taken from the drawer: a minus, as the close dialog shows it.
+    const QString summary = pdfText(jobs.at(4));
+    for (const char* figure : {"Opening balance: $50.00", "Cash sales: +$13.80", "Cash refunds: -$8.80",
+                               "Expected closing balance: $55.00", "Actual closing balance: $55.00"})
         EXPECT_TRUE(summary.contains(QString::fromLatin1(figure))) << figure << " in\n" << summary.toStdString();
 }
 
