@@ -111,6 +111,12 @@ protected:
     // The last entries of the menus the two chips open below themselves.
     static QPoint closeSessionEntry() { return {136, 231}; }
     static QPoint returnEntry() { return {385, 297}; }
+    static QPoint quotationEntry() { return {365, 262}; }
+    // The customer field of that row, and the order button under the cart.
+    static QPoint customerField() { return {217, 120}; }
+    static QPoint orderButton() { return {300, 683}; }
+    // The Edit button of the newest document's card on Sales.
+    static QPoint newestCardEdit() { return {972, 191}; }
     // Ctrl+K, `text` typed, its answer awaited, Return; empty when done.
     QString ask(OrvoRun& run, const QString& text)
     {
@@ -137,7 +143,28 @@ protected:
         // The scans are in once the cart's figures stop changing.
         if (settled(run).isNull()) return QStringLiteral("the cart never settled");
         if (!click(*button)) return QStringLiteral("click failed");
-        if (!run.waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1)) return QStringLiteral("no checkout asked");
+        if (!run.waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1)) {
+            orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_no_checkout"));
+            return QStringLiteral("no checkout asked at %1,%2").arg(button->x()).arg(button->y());
+        }
+        return focus(QStringLiteral("Order Checkout")) ? QString() : QStringLiteral("no checkout dialog");
+    }
+
+    // One tea scanned into the cart, then its order button at `button` clicked.
+    QString checkOutAt(OrvoRun& run, const QPoint& button)
+    {
+        const QImage before = settled(run);
+        if (before.isNull()) return QStringLiteral("the till never settled");
+        const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
+        if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
+        if (!orvo::test::waitOnProgram(run, [&] { const QImage now = window(); return !now.isNull() && now != before; }))
+            return QStringLiteral("the scan changed nothing");
+        if (settled(run).isNull()) return QStringLiteral("the cart never settled");
+        if (!click(button)) return QStringLiteral("click failed");
+        if (!run.waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1)) {
+            orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_no_checkout"));
+            return QStringLiteral("no checkout asked");
+        }
         return focus(QStringLiteral("Order Checkout")) ? QString() : QStringLiteral("no checkout dialog");
     }
 
@@ -326,6 +353,53 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 4; }, 120000))
         << "no receipt printed for the credit note";
 
+    // A quotation of one tea: the order type's menu, its fourth entry; Ctrl+Return stores and prints it.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    ASSERT_TRUE(clickAndSeeChange(*run, orderTypeChip()));
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 3)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(click(quotationEntry()));
+    // A quotation is made out to a customer: picked by typing.
+    ASSERT_TRUE(clickOpening(customerField(), QStringLiteral("Select Customer"))) << "no customer picker";
+    ASSERT_TRUE(type(QStringLiteral("Day Cu")) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Select Customer"), 100); }));
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    failed = checkOutAt(*run, orderButton());
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_quotation"));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Return")));
+    ASSERT_TRUE(run->waitForLineCount(kCompleted, 3)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 5; }, 120000))
+        << "no receipt printed for the quotation";
+    ASSERT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE order_type = 'quotation'"), QStringLiteral("1"));
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    failed = ask(*run, QStringLiteral("Go to Orders"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLine(QStringLiteral("Assistant opened page sales"), QStringLiteral("Assistant opened page pos")))
+        << run->output().right(4000).toStdString();
+    ASSERT_FALSE(settled(*run).isNull());
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_sales"));
+    // Its Edit, on the newest card: the till takes it; one more tea, and
+    // completing rewrites it and shows Sales again.
+    const QString quotationNumber = answer("SELECT order_number FROM invoices WHERE order_type = 'quotation'");
+    ASSERT_TRUE(clickAndSeeChange(*run, newestCardEdit()));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_editing"));
+    failed = checkOutAt(*run, orderButton());
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Return")));
+    const bool shown = run->waitForLineCount(QStringLiteral("Edited document "), 1);
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_edit_completed"));
+    ASSERT_TRUE(shown) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 6; }, 120000))
+        << "no receipt printed for the edited quotation";
+    ASSERT_FALSE(settled(*run).isNull());
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_edited"));
+    EXPECT_EQ(answer("SELECT printf('%s %s %.2f', order_type, order_number, total) FROM invoices WHERE order_type = 'quotation'"),
+              QStringLiteral("quotation ") + quotationNumber + QStringLiteral(" 8.80"))
+        << "rewritten under its own number, not added";
+    failed = ask(*run, QStringLiteral("Go to POS"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Assistant opened page pos"), 2)) << run->output().right(4000).toStdString();
+
     // The close: the chip's menu, its last entry; counted as expected, the summary printed.
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
     ASSERT_TRUE(clickAndSeeChange(*run, sessionChip()));
@@ -341,7 +415,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(focusStartingWith(QStringLiteral("session-summary-"))) << "no print dialog";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_print"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 5; }, 120000))
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 7; }, 120000))
         << "the summary never printed: " << printing.receiptJobs().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(focus(QStringLiteral("Close Session")));
     ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
@@ -352,19 +426,20 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
     run.reset();
 
-    // What the program stored, read after it quit: the two sales and the two refunds.
+    // What the program stored, read after it quit: the two sales, the two refunds and the quotation.
     const QStringList numbers = answer("SELECT order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
-    ASSERT_EQ(numbers.size(), 4) << numbers.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(numbers.size(), 5) << numbers.join(QLatin1Char(' ')).toStdString();
     // Each kind of document counts its own numbers.
     const QStringList kinds = answer("SELECT order_type || ' ' || order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
-    EXPECT_EQ(QSet<QString>(kinds.begin(), kinds.end()).size(), 4) << "one number for one document: "
+    EXPECT_EQ(QSet<QString>(kinds.begin(), kinds.end()).size(), 5) << "one number for one document: "
                                                                    << kinds.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(numbers.at(0), cashNumber);
-    EXPECT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE pos_session_id = (SELECT id FROM pos_sessions)"),
+    EXPECT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE pos_session_id = (SELECT id FROM pos_sessions) "
+                     "AND order_type != 'quotation'"),
               QStringLiteral("4"))
         << "the sales and the refunds belong to the drawer opened before Contacts";
     EXPECT_EQ(answer("SELECT printf('%s %.2f %.2f %s %s', order_type, total, amount_paid, payment_method, payment_status) "
-                     "FROM invoices ORDER BY id"),
+                     "FROM invoices WHERE order_type != 'quotation' ORDER BY id"),
               QStringLiteral("posOrder 8.80 8.80 Cash paid\nposOrder 13.20 5.00 Cash partiallyPaid\n"
                              "salesReturn 4.40 4.40 Cash paid\ncreditNote 4.40 4.40 Cash paid"));
     EXPECT_EQ(answer("SELECT printf('%s %s', c.name, i.cancellation_reason) FROM invoices i "
@@ -381,7 +456,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
 
     // Printed: each sale's receipt under its own number, the refunds', then the summary.
     const QStringList jobs = printing.receiptJobs();
-    ASSERT_EQ(jobs.size(), 5) << jobs.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(jobs.size(), 7) << jobs.join(QLatin1Char(' ')).toStdString();
     const QString cash = pdfText(jobs.at(0));
     EXPECT_TRUE(cash.contains(numbers.at(0)) && cash.contains(QStringLiteral("$8.80"))) << cash.toStdString();
     EXPECT_FALSE(cash.contains(numbers.at(1))) << cash.toStdString();
@@ -392,7 +467,12 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     const QString credit = pdfText(jobs.at(3));
     EXPECT_TRUE(credit.contains(numbers.at(3)) && credit.contains(QStringLiteral("4.40"))) << credit.toStdString();
     // Taken from the drawer: a minus, as the close dialog shows it.
-    const QString summary = pdfText(jobs.at(4));
+    // The quotation's receipts, before and after the edit, under its own number.
+    for (const auto& [job, total] : {std::pair{4, "$4.40"}, std::pair{5, "$8.80"}}) {
+        const QString quoted = pdfText(jobs.at(job));
+        EXPECT_TRUE(quoted.contains(quotationNumber) && quoted.contains(QString::fromLatin1(total))) << quoted.toStdString();
+    }
+    const QString summary = pdfText(jobs.at(6));
     for (const char* figure : {"Opening balance: $50.00", "Cash sales: +$13.80", "Cash refunds: -$8.80",
                                "Expected closing balance: $55.00", "Actual closing balance: $55.00"})
         EXPECT_TRUE(summary.contains(QString::fromLatin1(figure))) << figure << " in\n" << summary.toStdString();
