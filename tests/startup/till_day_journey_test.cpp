@@ -9,6 +9,9 @@
 // The receipts and the summary reach the default queue of a private CUPS
 // server; read back with pdftotext they carry the numbers and amounts the
 // program stored in the user's file, read with sqlite after it quit.
+#include "app/data/app_database.h"
+#include "app/features/reports/services/report_document_reader.h"
+#include "app/features/reports/services/sales_figures.h"
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/journey_print_server.h"
@@ -449,6 +452,18 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
               QStringLiteral("1"))
         << "the refund is against the sale its number found";
     EXPECT_EQ(session, answer("SELECT id FROM pos_sessions"));
+    // The day's report as it opens (unpaid documents left out) nets the
+    // refunds: 8.00 + 12.00 - 4.00 - 4.00 before tax; the quotation is no sale.
+    {
+        const auto db = orvo::AppDatabase::open(file);
+        orvo::SalesReportFilters today;
+        today.startDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        today.endDate = QDateTime::currentDateTime();
+        const auto documents = orvo::ReportDocumentReader(*db).salesDocuments(today);
+        const orvo::BasicMetrics metrics = orvo::SalesFigures::basicMetrics(documents);
+        EXPECT_NEAR(metrics.totalRevenue, 12.00, 0.005);
+        EXPECT_EQ(metrics.totalOrders, 4.0);
+    }
     EXPECT_EQ(answer("SELECT printf('%.2f %.2f', expected_closing_balance, actual_closing_balance) FROM pos_sessions"),
               QStringLiteral("55.00 55.00"))
         << "float 50 + cash taken 8.80 + 5.00 - cash refunded 4.40 + 4.40";
