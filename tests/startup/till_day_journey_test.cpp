@@ -2,13 +2,16 @@
 // real (virtual) X display: signed in by typing; the drawer opened with a
 // float from the cart's session chip; Contacts visited and the till shown
 // again through Ctrl+K; a cash sale scanned by a keyboard wedge and paid
-// with change; a sale part paid through the payment step's partial payment;
-// one tea of the cash sale given back and one more without its receipt (a
-// credit note made by keys alone), both refunded in cash; the session closed
-// with its summary printed through the print dialog.
+// with change; a sale to a customer picked by typing, part paid through the
+// payment step's partial payment; one tea of the cash sale given back and one
+// more without its receipt (a credit note made by keys alone), both refunded
+// in cash; a quotation made, edited from Sales and completed, Sales shown
+// again; the session closed with its summary printed through the print
+// dialog; the customer's statement printed from Contacts.
 // The receipts and the summary reach the default queue of a private CUPS
 // server; read back with pdftotext they carry the numbers and amounts the
-// program stored in the user's file, read with sqlite after it quit.
+// program stored in the user's file, read with sqlite after it quit, and the
+// day's report computed on that file nets the refunds.
 #include "app/data/app_database.h"
 #include "app/features/reports/services/report_document_reader.h"
 #include "app/features/reports/services/sales_figures.h"
@@ -120,6 +123,12 @@ protected:
     static QPoint orderButton() { return {300, 683}; }
     // The Edit button of the newest document's card on Sales.
     static QPoint newestCardEdit() { return {972, 191}; }
+    // The balance tile of the contact panel Contacts opens on its first contact.
+    static QPoint balanceTile() { return {1206, 455}; }
+    // The statement's "All" filter and its print button.
+    static QPoint statementAll() { return {920, 318}; }
+    static QPoint statementPrint() { return {1255, 174}; }
+    static QPoint printStatementEntry() { return {1200, 213}; }
     // Ctrl+K, `text` typed, its answer awaited, Return; empty when done.
     QString ask(OrvoRun& run, const QString& text)
     {
@@ -280,7 +289,11 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(run->waitForLineCount(kCompleted, 1)) << run->output().right(4000).toStdString();
 
-    // A part-paid sale: three teas, 13.20, 5.00 paid now in cash.
+    // A part-paid sale to the day's customer, picked by typing: three teas, 13.20, 5.00 paid now in cash.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    ASSERT_TRUE(clickOpening(customerField(), QStringLiteral("Select Customer"))) << "no customer picker";
+    ASSERT_TRUE(type(QStringLiteral("Day Cu")) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Select Customer"), 100); }));
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
     failed = scanAndCheckOut(*run, 3);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
@@ -426,6 +439,29 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
         return answer("SELECT COUNT(*) FROM pos_sessions WHERE closed_at IS NOT NULL") == QStringLiteral("1");
     })) << "the session never closed";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_closed"));
+    // The closed session's details, shown after the close, put away.
+    ASSERT_TRUE(focus(QStringLiteral("Session Details"))) << "no summary after the close";
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_closed_details"));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Session Details"), 100); }));
+
+    // The day's customer's statement, from Contacts.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    failed = ask(*run, QStringLiteral("Go to Contacts"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Assistant opened page contacts"), 2)) << run->output().right(4000).toStdString();
+    ASSERT_FALSE(settled(*run).isNull());
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_statement_contacts"));
+    ASSERT_TRUE(clickAndSeeChange(*run, balanceTile()));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_statement"));
+    ASSERT_TRUE(clickAndSeeChange(*run, statementAll()));
+    ASSERT_TRUE(clickAndSeeChange(*run, statementPrint()));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_statement_print"));
+    ASSERT_TRUE(click(printStatementEntry()));
+    ASSERT_TRUE(focusStartingWith(QStringLiteral("Statement of Account"))) << "no print dialog for the statement";
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 8; }, 120000))
+        << "the statement never printed";
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
     run.reset();
 
@@ -471,7 +507,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
 
     // Printed: each sale's receipt under its own number, the refunds', then the summary.
     const QStringList jobs = printing.receiptJobs();
-    ASSERT_EQ(jobs.size(), 7) << jobs.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(jobs.size(), 8) << jobs.join(QLatin1Char(' ')).toStdString();
     const QString cash = pdfText(jobs.at(0));
     EXPECT_TRUE(cash.contains(numbers.at(0)) && cash.contains(QStringLiteral("$8.80"))) << cash.toStdString();
     EXPECT_FALSE(cash.contains(numbers.at(1))) << cash.toStdString();
@@ -491,6 +527,13 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     for (const char* figure : {"Opening balance: $50.00", "Cash sales: +$13.80", "Cash refunds: -$8.80",
                                "Expected closing balance: $55.00", "Actual closing balance: $55.00"})
         EXPECT_TRUE(summary.contains(QString::fromLatin1(figure))) << figure << " in\n" << summary.toStdString();
+    // The customer's statement lists the day's documents by their own numbers.
+    const QString statement = pdfText(jobs.at(7));
+    for (const QString& number : {numbers.at(1), numbers.at(3)})
+        EXPECT_TRUE(statement.contains(number)) << number.toStdString() << " in\n" << statement.toStdString();
+    EXPECT_TRUE(statement.contains(QStringLiteral("8.20"))) << statement.toStdString();
+    for (const QString& id : answer("SELECT id FROM invoices").split(QLatin1Char('\n')))
+        EXPECT_FALSE(statement.contains(QStringLiteral("#") + id + QLatin1Char(' '))) << "a row id in\n" << statement.toStdString();
 }
 
 }  // namespace
