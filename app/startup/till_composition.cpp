@@ -55,13 +55,16 @@ void printRefundReceipt(const QPointer<QWidget>& owner, qint64 returnId)
         const auto stored = DataService(db).documentReader().loadInvoiceWithPayments(returnId);
         if (!stored) return;
         const QString number = stored->number();
+        // Returns and credit notes count their numbers apart: the word tells which one printed.
+        const QString printedFor = stored->orderType == OrderType::creditNote
+                                       ? tillText("Receipt printed for Credit Note #", "تمت طباعة إيصال الإشعار الدائن #")
+                                       : tillText("Receipt printed for Return #", "تمت طباعة إيصال المرتجع #");
         // Never a print dialog in the middle of a refund: only where a printer is found.
         ReceiptService::printReceiptWithoutAsking(
             InvoiceDetailsPage::receiptFor(*stored, DataService(db).settings().loadSettings()))
-            .then(qApp, [owner, number](bool printed) {
+            .then(qApp, [owner, number, printedFor](bool printed) {
                 if (printed) AppLogger::i(QStringLiteral("Refund receipt printed for ") + number);
-                if (printed && owner)
-                    EnhancedSnackBar::showInfo(owner->window(), tillText("Receipt printed for Return #", "تمت طباعة إيصال المرتجع #") + number);
+                if (printed && owner) EnhancedSnackBar::showInfo(owner->window(), printedFor + number);
             })
             .onFailed(qApp, [owner](const std::exception& error) {
                 AppLogger::e(QStringLiteral("Error printing the refund receipt"), error);

@@ -2,11 +2,19 @@
 // real (virtual) X display: signed in by typing; the drawer opened with a
 // float from the cart's session chip; Contacts visited and the till shown
 // again through Ctrl+K; a cash sale scanned by a keyboard wedge and paid
-// with change; a sale part paid through the payment step's partial payment;
-// the session closed with its summary printed through the print dialog.
+// with change; a sale to a customer picked by typing, part paid through the
+// payment step's partial payment; one tea of the cash sale given back and one
+// more without its receipt (a credit note made by keys alone), both refunded
+// in cash; a quotation made, edited from Sales and completed, Sales shown
+// again; the session closed with its summary printed through the print
+// dialog; the customer's statement printed from Contacts.
 // The receipts and the summary reach the default queue of a private CUPS
 // server; read back with pdftotext they carry the numbers and amounts the
-// program stored in the user's file, read with sqlite after it quit.
+// program stored in the user's file, read with sqlite after it quit, and the
+// day's report computed on that file nets the refunds.
+#include "app/data/app_database.h"
+#include "app/features/reports/services/report_document_reader.h"
+#include "app/features/reports/services/sales_figures.h"
 #include "app/services/remote/password_hasher.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/startup/journey_print_server.h"
@@ -109,6 +117,18 @@ protected:
     // The last entries of the menus the two chips open below themselves.
     static QPoint closeSessionEntry() { return {136, 231}; }
     static QPoint returnEntry() { return {385, 297}; }
+    static QPoint quotationEntry() { return {365, 262}; }
+    // The customer field of that row, and the order button under the cart.
+    static QPoint customerField() { return {217, 120}; }
+    static QPoint orderButton() { return {300, 683}; }
+    // The Edit button of the newest document's card on Sales.
+    static QPoint newestCardEdit() { return {972, 191}; }
+    // The balance tile of the contact panel Contacts opens on its first contact.
+    static QPoint balanceTile() { return {1206, 455}; }
+    // The statement's "All" filter and its print button.
+    static QPoint statementAll() { return {920, 318}; }
+    static QPoint statementPrint() { return {1255, 174}; }
+    static QPoint printStatementEntry() { return {1200, 213}; }
     // Ctrl+K, `text` typed, its answer awaited, Return; empty when done.
     QString ask(OrvoRun& run, const QString& text)
     {
@@ -135,7 +155,28 @@ protected:
         // The scans are in once the cart's figures stop changing.
         if (settled(run).isNull()) return QStringLiteral("the cart never settled");
         if (!click(*button)) return QStringLiteral("click failed");
-        if (!run.waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1)) return QStringLiteral("no checkout asked");
+        if (!run.waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1)) {
+            orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_no_checkout"));
+            return QStringLiteral("no checkout asked at %1,%2").arg(button->x()).arg(button->y());
+        }
+        return focus(QStringLiteral("Order Checkout")) ? QString() : QStringLiteral("no checkout dialog");
+    }
+
+    // One tea scanned into the cart, then its order button at `button` clicked.
+    QString checkOutAt(OrvoRun& run, const QPoint& button)
+    {
+        const QImage before = settled(run);
+        if (before.isNull()) return QStringLiteral("the till never settled");
+        const qsizetype asked = run.output().count(QStringLiteral("Checkout asked for"));
+        if (!type(kBarcode, 5) || !key(QStringLiteral("Return"))) return QStringLiteral("scan failed");
+        if (!orvo::test::waitOnProgram(run, [&] { const QImage now = window(); return !now.isNull() && now != before; }))
+            return QStringLiteral("the scan changed nothing");
+        if (settled(run).isNull()) return QStringLiteral("the cart never settled");
+        if (!click(button)) return QStringLiteral("click failed");
+        if (!run.waitForLineCount(QStringLiteral("Checkout asked for"), asked + 1)) {
+            orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_no_checkout"));
+            return QStringLiteral("no checkout asked");
+        }
         return focus(QStringLiteral("Order Checkout")) ? QString() : QStringLiteral("no checkout dialog");
     }
 
@@ -183,6 +224,8 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
         "VALUES ('5b0c2f3e-7a41-4c8e-9d8a-2f6b1c0e4a11', '%1', 'Day Tea', 4.0, 1.5, 50, 50);"
         "DELETE FROM schema_features WHERE feature_name = 'pos';"
         "INSERT INTO schema_features (feature_name, is_enabled) VALUES ('pos', 1);"
+        "INSERT INTO contacts (id, name, is_customer, updated_at) "
+        "VALUES ('8e2d4b1a-3c5f-4d7e-9a0b-1c2d3e4f5a6b', 'Day Customer', 1, CAST(strftime('%s', 'now') AS INTEGER));"
         "INSERT OR IGNORE INTO settings (id) VALUES (1);"
         "UPDATE settings SET company_name = 'Day Shop', tax_percentage = 10, show_taxes = 1, tax_included = 0, "
         "require_pos_session_before_selling = 0, enable_pos_returns = 1, allow_unreferenced_returns = 1, "
@@ -246,7 +289,11 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(run->waitForLineCount(kCompleted, 1)) << run->output().right(4000).toStdString();
 
-    // A part-paid sale: three teas, 13.20, 5.00 paid now in cash.
+    // A part-paid sale to the day's customer, picked by typing: three teas, 13.20, 5.00 paid now in cash.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    ASSERT_TRUE(clickOpening(customerField(), QStringLiteral("Select Customer"))) << "no customer picker";
+    ASSERT_TRUE(type(QStringLiteral("Day Cu")) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Select Customer"), 100); }));
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
     failed = scanAndCheckOut(*run, 3);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
@@ -291,15 +338,92 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 3; }, 120000))
         << "no refund receipt printed";
 
-    // The close: the chip's menu, its last entry; counted as expected, the summary printed.
+    // A tea back without its receipt, by keys alone: the return search's
+    // way on without a document; the customer picked by typing, the reason
+    // typed, the tea scanned; Enter on the empty search makes the credit note.
     ASSERT_TRUE(focus(QStringLiteral("orvo")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_refunded"));
+    ASSERT_TRUE(clickAndSeeChange(*run, orderTypeChip()));
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 2)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(click(returnEntry()));
+    ASSERT_TRUE(focus(QStringLiteral("Search Original Invoice"))) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Return search loaded"), 2)) << run->output().right(4000).toStdString();
+    // From the search, past the documents found, to the way on without one.
+    ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
+    ASSERT_TRUE(focus(QStringLiteral("Unreferenced Return"))) << "no unreferenced return";
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(focus(QStringLiteral("Select Customer"))) << "no customer picker";
+    ASSERT_TRUE(type(QStringLiteral("Day Cu")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_unreferenced_customer"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Select Customer"), 100); }))
+        << "the typed name took no customer";
+    ASSERT_TRUE(focus(QStringLiteral("Unreferenced Return")));
+    ASSERT_TRUE(type(QStringLiteral("Lost receipt")) && key(QStringLiteral("Tab")));
+    ASSERT_TRUE(type(kBarcode, 5) && key(QStringLiteral("Return")));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_unreferenced"));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] {
+        return answer("SELECT COUNT(*) FROM invoices WHERE order_type = 'creditNote'") == QStringLiteral("1");
+    })) << "no credit note stored";
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 4; }, 120000))
+        << "no receipt printed for the credit note";
+
+    // A quotation of one tea: the order type's menu, its fourth entry; Ctrl+Return stores and prints it.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    ASSERT_TRUE(clickAndSeeChange(*run, orderTypeChip()));
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Order type menu shown"), 3)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(click(quotationEntry()));
+    // A quotation is made out to a customer: picked by typing.
+    ASSERT_TRUE(clickOpening(customerField(), QStringLiteral("Select Customer"))) << "no customer picker";
+    ASSERT_TRUE(type(QStringLiteral("Day Cu")) && key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Select Customer"), 100); }));
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    failed = checkOutAt(*run, orderButton());
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_quotation"));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Return")));
+    ASSERT_TRUE(run->waitForLineCount(kCompleted, 3)) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 5; }, 120000))
+        << "no receipt printed for the quotation";
+    ASSERT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE order_type = 'quotation'"), QStringLiteral("1"));
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    failed = ask(*run, QStringLiteral("Go to Orders"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLine(QStringLiteral("Assistant opened page sales"), QStringLiteral("Assistant opened page pos")))
+        << run->output().right(4000).toStdString();
+    ASSERT_FALSE(settled(*run).isNull());
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_sales"));
+    // Its Edit, on the newest card: the till takes it; one more tea, and
+    // completing rewrites it and shows Sales again.
+    const QString quotationNumber = answer("SELECT order_number FROM invoices WHERE order_type = 'quotation'");
+    ASSERT_TRUE(clickAndSeeChange(*run, newestCardEdit()));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_editing"));
+    failed = checkOutAt(*run, orderButton());
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Return")));
+    const bool shown = run->waitForLineCount(QStringLiteral("Edited document "), 1);
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_edit_completed"));
+    ASSERT_TRUE(shown) << run->output().right(4000).toStdString();
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 6; }, 120000))
+        << "no receipt printed for the edited quotation";
+    ASSERT_FALSE(settled(*run).isNull());
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_edited"));
+    EXPECT_EQ(answer("SELECT printf('%s %s %.2f', order_type, order_number, total) FROM invoices WHERE order_type = 'quotation'"),
+              QStringLiteral("quotation ") + quotationNumber + QStringLiteral(" 8.80"))
+        << "rewritten under its own number, not added";
+    failed = ask(*run, QStringLiteral("Go to POS"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Assistant opened page pos"), 2)) << run->output().right(4000).toStdString();
+
+    // The close: the chip's menu, its last entry; counted as expected, the summary printed.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
     ASSERT_TRUE(clickAndSeeChange(*run, sessionChip()));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_menu"));
     ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Session menu shown"), 1)) << run->output().right(4000).toStdString();
     ASSERT_TRUE(click(closeSessionEntry()));
     ASSERT_TRUE(focus(QStringLiteral("Close Session"))) << "no close dialog";
-    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("59.40")));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+a")) && type(QStringLiteral("55.00")));
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_close"));
     // Back from the count: the close button, then the print button.
     ASSERT_TRUE(key(QStringLiteral("shift+Tab")) && key(QStringLiteral("shift+Tab")) && key(QStringLiteral("space")));
@@ -307,7 +431,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     ASSERT_TRUE(focusStartingWith(QStringLiteral("session-summary-"))) << "no print dialog";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_print"));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 4; }, 120000))
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 7; }, 120000))
         << "the summary never printed: " << printing.receiptJobs().join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(focus(QStringLiteral("Close Session")));
     ASSERT_TRUE(key(QStringLiteral("Tab")) && key(QStringLiteral("space")));
@@ -315,33 +439,75 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
         return answer("SELECT COUNT(*) FROM pos_sessions WHERE closed_at IS NOT NULL") == QStringLiteral("1");
     })) << "the session never closed";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_closed"));
+    // The closed session's details, shown after the close, put away.
+    ASSERT_TRUE(focus(QStringLiteral("Session Details"))) << "no summary after the close";
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_closed_details"));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Session Details"), 100); }));
+
+    // The day's customer's statement, from Contacts.
+    ASSERT_TRUE(focus(QStringLiteral("orvo")));
+    failed = ask(*run, QStringLiteral("Go to Contacts"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << run->output().right(4000).toStdString();
+    ASSERT_TRUE(run->waitForLineCount(QStringLiteral("Assistant opened page contacts"), 2)) << run->output().right(4000).toStdString();
+    ASSERT_FALSE(settled(*run).isNull());
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_statement_contacts"));
+    ASSERT_TRUE(clickAndSeeChange(*run, balanceTile()));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_statement"));
+    ASSERT_TRUE(clickAndSeeChange(*run, statementAll()));
+    ASSERT_TRUE(clickAndSeeChange(*run, statementPrint()));
+    orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_statement_print"));
+    ASSERT_TRUE(click(printStatementEntry()));
+    ASSERT_TRUE(focusStartingWith(QStringLiteral("Statement of Account"))) << "no print dialog for the statement";
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.receiptJobs().size() >= 8; }, 120000))
+        << "the statement never printed";
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return printing.idle(); }, 120000)) << "jobs still queued";
     run.reset();
 
-    // What the program stored, read after it quit: the two sales and the refund.
+    // What the program stored, read after it quit: the two sales, the two refunds and the quotation.
     const QStringList numbers = answer("SELECT order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
-    ASSERT_EQ(numbers.size(), 3) << numbers.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), 3) << "one number for one document";
+    ASSERT_EQ(numbers.size(), 5) << numbers.join(QLatin1Char(' ')).toStdString();
+    // Each kind of document counts its own numbers.
+    const QStringList kinds = answer("SELECT order_type || ' ' || order_number FROM invoices ORDER BY id").split(QLatin1Char('\n'));
+    EXPECT_EQ(QSet<QString>(kinds.begin(), kinds.end()).size(), 5) << "one number for one document: "
+                                                                   << kinds.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(numbers.at(0), cashNumber);
-    EXPECT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE pos_session_id = (SELECT id FROM pos_sessions)"),
-              QStringLiteral("3"))
-        << "the sales and the refund belong to the drawer opened before Contacts";
+    EXPECT_EQ(answer("SELECT COUNT(*) FROM invoices WHERE pos_session_id = (SELECT id FROM pos_sessions) "
+                     "AND order_type != 'quotation'"),
+              QStringLiteral("4"))
+        << "the sales and the refunds belong to the drawer opened before Contacts";
     EXPECT_EQ(answer("SELECT printf('%s %.2f %.2f %s %s', order_type, total, amount_paid, payment_method, payment_status) "
-                     "FROM invoices ORDER BY id"),
+                     "FROM invoices WHERE order_type != 'quotation' ORDER BY id"),
               QStringLiteral("posOrder 8.80 8.80 Cash paid\nposOrder 13.20 5.00 Cash partiallyPaid\n"
-                             "salesReturn 4.40 4.40 Cash paid"));
+                             "salesReturn 4.40 4.40 Cash paid\ncreditNote 4.40 4.40 Cash paid"));
+    EXPECT_EQ(answer("SELECT printf('%s %s', c.name, i.cancellation_reason) FROM invoices i "
+                     "JOIN contacts c ON c.id = i.customer_id WHERE i.order_type = 'creditNote'"),
+              QStringLiteral("Day Customer Lost receipt"));
     EXPECT_EQ(answer("SELECT original_invoice_id = (SELECT MIN(id) FROM invoices) FROM invoices WHERE order_type = 'salesReturn'"),
               QStringLiteral("1"))
         << "the refund is against the sale its number found";
     EXPECT_EQ(session, answer("SELECT id FROM pos_sessions"));
+    // The day's report as it opens (unpaid documents left out) nets the
+    // refunds: 8.00 + 12.00 - 4.00 - 4.00 before tax; the quotation is no sale.
+    {
+        const auto db = orvo::AppDatabase::open(file);
+        orvo::SalesReportFilters today;
+        today.startDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        today.endDate = QDateTime::currentDateTime();
+        const auto documents = orvo::ReportDocumentReader(*db).salesDocuments(today);
+        const orvo::BasicMetrics metrics = orvo::SalesFigures::basicMetrics(documents);
+        EXPECT_NEAR(metrics.totalRevenue, 12.00, 0.005);
+        EXPECT_EQ(metrics.totalOrders, 4.0);
+    }
     EXPECT_EQ(answer("SELECT printf('%.2f %.2f', expected_closing_balance, actual_closing_balance) FROM pos_sessions"),
-              QStringLiteral("59.40 59.40"))
-        << "float 50 + cash taken 8.80 + 5.00 - cash refunded 4.40";
+              QStringLiteral("55.00 55.00"))
+        << "float 50 + cash taken 8.80 + 5.00 - cash refunded 4.40 + 4.40";
     EXPECT_TRUE(partTitle->endsWith(numbers.at(1))) << "the part payment is titled " << partTitle->toStdString();
 
-    // Printed: each sale's receipt under its own number, the refund's, then the summary.
+    // Printed: each sale's receipt under its own number, the refunds', then the summary.
     const QStringList jobs = printing.receiptJobs();
-    ASSERT_EQ(jobs.size(), 4) << jobs.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(jobs.size(), 8) << jobs.join(QLatin1Char(' ')).toStdString();
     const QString cash = pdfText(jobs.at(0));
     EXPECT_TRUE(cash.contains(numbers.at(0)) && cash.contains(QStringLiteral("$8.80"))) << cash.toStdString();
     EXPECT_FALSE(cash.contains(numbers.at(1))) << cash.toStdString();
@@ -349,10 +515,25 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     EXPECT_TRUE(part.contains(numbers.at(1)) && part.contains(QStringLiteral("$13.20"))) << part.toStdString();
     const QString refund = pdfText(jobs.at(2));
     EXPECT_TRUE(refund.contains(numbers.at(2)) && refund.contains(QStringLiteral("4.40"))) << refund.toStdString();
-    const QString summary = pdfText(jobs.at(3));
-    for (const char* figure : {"Opening balance: $50.00", "Cash refunds: $4.40", "Expected closing balance: $59.40",
-                               "Actual closing balance: $59.40"})
+    const QString credit = pdfText(jobs.at(3));
+    EXPECT_TRUE(credit.contains(numbers.at(3)) && credit.contains(QStringLiteral("4.40"))) << credit.toStdString();
+    // Taken from the drawer: a minus, as the close dialog shows it.
+    // The quotation's receipts, before and after the edit, under its own number.
+    for (const auto& [job, total] : {std::pair{4, "$4.40"}, std::pair{5, "$8.80"}}) {
+        const QString quoted = pdfText(jobs.at(job));
+        EXPECT_TRUE(quoted.contains(quotationNumber) && quoted.contains(QString::fromLatin1(total))) << quoted.toStdString();
+    }
+    const QString summary = pdfText(jobs.at(6));
+    for (const char* figure : {"Opening balance: $50.00", "Cash sales: +$13.80", "Cash refunds: -$8.80",
+                               "Expected closing balance: $55.00", "Actual closing balance: $55.00"})
         EXPECT_TRUE(summary.contains(QString::fromLatin1(figure))) << figure << " in\n" << summary.toStdString();
+    // The customer's statement lists the day's documents by their own numbers.
+    const QString statement = pdfText(jobs.at(7));
+    for (const QString& number : {numbers.at(1), numbers.at(3)})
+        EXPECT_TRUE(statement.contains(number)) << number.toStdString() << " in\n" << statement.toStdString();
+    EXPECT_TRUE(statement.contains(QStringLiteral("8.20"))) << statement.toStdString();
+    for (const QString& id : answer("SELECT id FROM invoices").split(QLatin1Char('\n')))
+        EXPECT_FALSE(statement.contains(QStringLiteral("#") + id + QLatin1Char(' '))) << "a row id in\n" << statement.toStdString();
 }
 
 }  // namespace

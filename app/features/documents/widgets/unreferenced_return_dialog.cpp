@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,8 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
     reason_ = new QPlainTextEdit(this);
     reason_->setPlaceholderText(text("reasonHint"));
     TextLook::fitLines(reason_, 2);
+    // Tab leaves the reason for the product search, as in any other field.
+    reason_->setTabChangesFocus(true);
     // The typed reason starts at the reading side of the dialog's language.
     QTextOption reasonText = reason_->document()->defaultTextOption();
     reasonText.setTextDirection(layoutDirection());
@@ -113,9 +116,46 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
     layout->addWidget(errorLabel_);
     layout->addWidget(buildBottomRow());
 
+    // The keyboard's path: customer, reason, products; the dialog opens on the customer.
+    setTabOrder(customerBox_, reason_);
+    setTabOrder(reason_, search_);
+    customerBox_->setFocus();
+
     loadProducts();
     rebuildSelected();
     refresh();
+}
+
+void UnreferencedReturnDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == search_) {
+        // A name typed or a barcode scanned takes its product; Enter on an
+        // empty search creates the return once it may.
+        if (!search_->text().trimmed().isEmpty()) {
+            addTypedProduct();
+        } else if (canSubmit()) {
+            submit();
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool UnreferencedReturnDialog::addTypedProduct()
+{
+    const QString typed = search_->text().trimmed();
+    // A scanned code is that product even where a name also holds the digits.
+    for (const Product& p : products_) {
+        if (p.barcode && !p.barcode->isEmpty() && *p.barcode == typed) {
+            addProduct(p);
+            return true;
+        }
+    }
+    if (searchResults_.empty()) return false;
+    addProduct(searchResults_.front());
+    return true;
 }
 
 QString UnreferencedReturnDialog::text(const char* key) const
@@ -205,7 +245,10 @@ void UnreferencedReturnDialog::chooseCustomer()
     }
     QPointer<UnreferencedReturnDialog> self(this);
     const std::optional<Contact> picked = picker_(this, contacts);
-    if (self && picked) selectCustomer(*picked);
+    if (!self || !picked) return;
+    selectCustomer(*picked);
+    // The next thing asked for is the reason.
+    if (reason_->toPlainText().trimmed().isEmpty()) reason_->setFocus();
 }
 
 void UnreferencedReturnDialog::selectCustomer(const Contact& contact)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,6 +49,9 @@ public:
     // Rows under the search field: name, then the code and the converted price.
     [[nodiscard]] QStringList searchResultTexts() const;
     void addSearchResult(int row);
+    // The product whose barcode is the search text, else the first found;
+    // false when nothing matches.
+    bool addTypedProduct();
     void addProduct(const Product& product);
     // 0 or less removes the product.
     void updateQuantity(const QString& productId, qint64 quantity);
@@ -62,6 +66,10 @@ public:
     [[nodiscard]] QPushButton* createButton() const { return createButton_; }
     [[nodiscard]] QLabel* refundTotalLabel() const { return totalLabel_; }
     [[nodiscard]] QComboBox* refundMethodBox() const { return refundMethod_; }
+
+protected:
+    // Enter in the product search: the typed product, or the return once a line is there.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Chosen {

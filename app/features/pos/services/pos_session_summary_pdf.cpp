@@ -1,5 +1,6 @@
 #include "app/features/pos/services/pos_session_summary_pdf.h"
 
+#include "app/services/printing/print_fonts.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -20,9 +21,11 @@ QString summaryText(bool arabic, const char* english, const char* arabicText)
     return QString::fromUtf8(arabic ? arabicText : english);
 }
 
+// The print fonts, as on receipts: the UI font's signs reach the PDF without
+// their characters, so a reader of the page lost every "+" and "-".
 QFont summaryFont(const PosSessionSummaryPdf::Line& line)
 {
-    QFont font;
+    QFont font(PrintFonts::containsArabic(line.text) ? PrintFonts::arabicFamily() : PrintFonts::latinFamily());
     font.setPointSizeF(line.pointSize);
     font.setBold(line.bold);
     return font;

@@ -315,9 +315,11 @@ void CartSidebar::refreshHeader()
     const bool editing = inputs_.editingInvoiceId.has_value();
     badge_->setVisible(editing);
     if (editing) {
-        const QString text = typeLabel + QStringLiteral(" #") + QString::number(*inputs_.editingInvoiceId);
-        badge_->setText(compact ? QStringLiteral("✎") : QStringLiteral("✎ ") + text);
-        badge_->setToolTip(text);
+        const QString number =
+            inputs_.editingNumber.isEmpty() ? QString::number(*inputs_.editingInvoiceId) : inputs_.editingNumber;
+        // The kind shows; the number, as long as a device's, is on the tab's chip and here in the tooltip.
+        badge_->setText(compact ? QStringLiteral("✎") : QStringLiteral("✎ ") + typeLabel);
+        badge_->setToolTip(typeLabel + QStringLiteral(" #") + number);
         setSidebarStyle(badge_, QStringLiteral("QLabel { background: %1; border: 1.5px solid %2; border-radius: 10px;"
                                              " padding: 4px 8px; font-weight: 600; }")
                                   .arg(QColor(typeColor.red(), typeColor.green(), typeColor.blue(), 38).name(QColor::HexArgb),

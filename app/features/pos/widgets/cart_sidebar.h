@@ -52,6 +52,7 @@ struct CartSidebarInputs {
     // Absent while a stored document is edited: its kind cannot change.
     std::function<void(OrderType)> onOrderTypeChanged;
     std::optional<qint64> editingInvoiceId;
+    QString editingNumber;  // the edited document's own number; its id when empty
     std::optional<QString> warehouseId;
     std::function<void(const QString& warehouseId)> onWarehouseChanged;
     std::map<QString, OriginalCartItem> originalItems;  // by product id

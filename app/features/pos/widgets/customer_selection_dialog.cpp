@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -335,6 +336,18 @@ QStringList CustomerSelectionDialog::suggestedStudents() const
     QStringList names;
     for (const auto& s : students_) names << s.firstName + QLatin1Char(' ') + s.lastName;
     return names;
+}
+
+void CustomerSelectionDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == search_) {
+        // What was typed takes its first match; nothing typed chooses nothing.
+        if (!search_->text().trimmed().isEmpty() && !shown_.empty()) chooseRow(1);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CustomerSelectionDialog::chooseRow(int row)

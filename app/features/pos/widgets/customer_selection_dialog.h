@@ -20,6 +20,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -57,6 +58,10 @@ public:
     void openAddForm();
     void saveNewCustomer();
     [[nodiscard]] QString lastError() const { return lastError_; }
+
+protected:
+    // Enter in the search takes the first contact it found.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildHeader();

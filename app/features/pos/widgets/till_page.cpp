@@ -6,6 +6,7 @@
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/services/draft_cart_service.h"
 #include "app/features/pos/services/order_completion_service.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
@@ -309,7 +310,8 @@ void TillPage::rebuildTabChips()
         QString name = tab->id;
         if (name.startsWith(QLatin1String("Order ")))
             name = tillText("Order ", "طلب ") + name.mid(6);
-        const QString label = tab->isEditTab() ? QStringLiteral("#%1").arg(*tab->editingInvoiceId) : name;
+        // An edit is named by the document's own number, as its receipt is.
+        const QString label = tab->isEditTab() ? QLatin1Char('#') + OrderNumbers(db_).numberOf(*tab->editingInvoiceId) : name;
         const QColor ink = active ? theme.scheme.primary : theme.scheme.onSurface;
         auto* chip = new QPushButton(narrowChips_ ? QString() : label, tabBar_);
         chip->setObjectName(QStringLiteral("tabChip"));

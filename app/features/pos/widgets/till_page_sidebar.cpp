@@ -2,6 +2,7 @@
 
 #include "app/features/pos/services/cart_editor.h"
 #include "app/features/pos/services/cart_tabs.h"
+#include "app/features/pos/services/order_numbers.h"
 #include "app/features/pos/widgets/cart_sidebar.h"
 #include "app/features/pos/widgets/cash_session_controller.h"
 #include "app/features/pos/widgets/pos_content.h"
@@ -66,6 +67,7 @@ void TillPage::refreshSidebar()
         side.customer = tab->customer;
         side.orderType = tab->orderType;
         side.editingInvoiceId = tab->editingInvoiceId;
+        if (tab->editingInvoiceId) side.editingNumber = OrderNumbers(db_).numberOf(*tab->editingInvoiceId);
         side.warehouseId = tab->warehouseId;
         side.originalItems = tab->originalItems;
         side.orderNote = tab->orderNote;

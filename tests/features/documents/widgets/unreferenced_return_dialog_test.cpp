@@ -6,8 +6,13 @@
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace orvo {
 namespace {
@@ -65,6 +70,61 @@ TEST_F(UnreferencedReturnDialogTest, CreatesOnlyWithCustomerReasonAndProducts)
     EXPECT_EQ(db->connection().queryValue("SELECT cancellation_reason FROM invoices WHERE id = ?", {id})->text(),
               QStringLiteral("Lost receipt"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE id = ? AND order_type = 'creditNote'", {id}), 1);
+}
+
+// A till user's keys alone: Enter on the customer opens the picker and
+// leads on to the reason; Tab to the products; a scan takes the product of
+// that barcode, a name its first match; Enter on the empty search creates.
+TEST_F(UnreferencedReturnDialogTest, KeysAloneTakeCustomerReasonProductsAndCreate)
+{
+    addProductRow(QStringLiteral("cup"), 1.0, QStringLiteral("6291001"));
+    const QString tea = addProductRow(QStringLiteral("tea"), 3.0, QStringLiteral("629100"));
+    int picked = 0;
+    UnreferencedReturnDialog dialog(*db, std::nullopt, [&](QWidget* parent, const std::vector<Contact>& contacts) {
+        ++picked;
+        return pickBuyer()(parent, contacts);
+    });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    ASSERT_TRUE(qobject_cast<QPushButton*>(focused())) << "the dialog opens on the customer";
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(picked, 1);
+    ASSERT_TRUE(dialog.selectedCustomer().has_value());
+    ASSERT_TRUE(qobject_cast<QPlainTextEdit*>(focused())) << "the reason is asked next";
+    QTest::keyClicks(focused(), QStringLiteral("Lost receipt"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    auto* search = qobject_cast<QLineEdit*>(focused());
+    ASSERT_TRUE(search) << "Tab leaves the reason for the product search";
+    EXPECT_EQ(dialog.findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("Lost receipt"));
+
+    // Enter with nothing chosen creates nothing.
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    // The cup's code also holds the tea's digits: the scan is the tea.
+    QTest::keyClicks(search, QStringLiteral("629100"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(dialog.quantity(tea), 1);
+    EXPECT_TRUE(search->text().isEmpty());
+    QTest::keyClicks(search, QStringLiteral("te"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(dialog.quantity(tea), 2);
+    EXPECT_EQ(dialog.quantity(QStringLiteral("p-cup")), 0);
+    // Nothing matches: nothing added, the text kept to mend.
+    QTest::keyClicks(search, QStringLiteral("zzz"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(search->text(), QStringLiteral("zzz"));
+    search->clear();
+
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(dialog.createdReturnId().has_value()) << dialog.error().value_or(QString()).toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db->connection()
+                  .queryValue("SELECT printf('%s %.2f %.2f %s', order_type, total, amount_paid, payment_method) "
+                              "FROM invoices WHERE id = ?",
+                              {*dialog.createdReturnId()})
+                  ->text(),
+              QStringLiteral("creditNote 6.60 6.60 ") + dialog.refundMethodBox()->currentText());
 }
 
 TEST_F(UnreferencedReturnDialogTest, RefusedWriteKeepsEverythingChosen)

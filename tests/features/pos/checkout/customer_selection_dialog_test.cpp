@@ -110,6 +110,25 @@ TEST_F(CustomerSelectionTest, NoCustomerAndDismissalAreDistinct)
     }
 }
 
+// By keys alone: the dialog opens on its search; Enter takes the first match
+// of what was typed and chooses nothing while nothing is typed.
+TEST_F(CustomerSelectionTest, EnterInTheSearchTakesTheFirstMatch)
+{
+    CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* search = dialog.findChild<QLineEdit*>(QStringLiteral("customerSearch"));
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << "Enter on an empty search chose a row";
+    EXPECT_EQ(dialog.outcome(), Outcome::dismissed);
+    QTest::keyClicks(search, QStringLiteral("ad"));  // Rami Haddad, then Lina Saad
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.outcome(), Outcome::chosen);
+    EXPECT_EQ(dialog.contact()->name, QStringLiteral("Rami Haddad"));
+}
+
 TEST_F(CustomerSelectionTest, AStudentSuggestionBecomesALinkedCustomer)
 {
     const qint64 maya = addStudent("Maya", "Khoury");

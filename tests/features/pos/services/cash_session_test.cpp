@@ -9,6 +9,7 @@
 #include "app/data/tables/settings_tables.h"
 #include "app/models/business_rule_error.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/support/print_test_tools.h"
 
 #include <QDir>
 #include <QFile>
@@ -363,6 +364,10 @@ TEST_F(CashSessionTest, PrintedSummaryIsOneRollPage80MillimetresWide)
         EXPECT_NEAR(match.captured(1).toDouble(), PosSessionSummaryPdf::kPageWidthPt, 0.5);
         EXPECT_GT(match.captured(2).toDouble(), 100);
         EXPECT_LT(match.captured(2).toDouble(), 300) << "as tall as its lines";
+        // What a reader of the page gets carries the signs the dialog shows.
+        const QString read = orvo::test::pdfText(pdf);
+        for (const char* value : {"+$50.00", "+$20.00", "-$10.00", "$160.00"})
+            EXPECT_TRUE(arabic || read.contains(QString::fromLatin1(value))) << value << " in\n" << read.toStdString();
         if (const QByteArray folder = qgetenv("ORVO_SCREENSHOTS"); !folder.isEmpty()) {
             QDir().mkpath(QString::fromLocal8Bit(folder));
             QFile out(QDir(QString::fromLocal8Bit(folder))

@@ -113,7 +113,7 @@ TEST_F(SessionSummaryPrintTest, TheClosedDaysSummaryReachesTheQueueWithItsFigure
     QTest::mouseClick(closing->printButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobs().size() == before + 1; }, 120000)) << "no job reached the queue";
     const QString printed = jobText(jobs().last());
-    for (const char* figure : {"Opening balance: $100.00", "Cash sales: $5.50", "Cash refunds: $2.75",
+    for (const char* figure : {"Opening balance: $100.00", "Cash sales: +$5.50", "Cash refunds: -$2.75",
                                "Expected closing balance: $102.75", "Actual closing balance: $102.50",
                                "Notes: one quarter short"}) {
         EXPECT_TRUE(printed.contains(QString::fromLatin1(figure))) << figure << " in\n" << printed.toStdString();

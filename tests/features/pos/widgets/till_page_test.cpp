@@ -18,6 +18,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QLineEdit>
@@ -258,6 +259,8 @@ TEST_F(TillPageTest, AnEditTabNamesItsDocumentAndItsCompletionLeadsBackToTheDocu
     const qint64 quotation = ds().documents().addInvoice(QDateTime::currentDateTime(), customer(),
                                                          {line(QStringLiteral("p0"), 2, 1.25)},
                                                          orvo::OrderType::quotation, orvo::PaymentStatus::unpaid);
+    // Its own number, not its row id, names it on the chip and the cart's badge.
+    db->connection().execute("UPDATE invoices SET order_number = '3F23-001' WHERE id = ?", {quotation});
     orvo::TillPage page(*db);
     page.resize(1200, 760);
     page.show();
@@ -268,7 +271,10 @@ TEST_F(TillPageTest, AnEditTabNamesItsDocumentAndItsCompletionLeadsBackToTheDocu
     (void)orvo::InvoiceEditing::loadIntoActiveTab(page.tabs(), *invoice, page.catalogue().products());
     QStringList labels;
     for (QPushButton* chip : tabChips(page)) labels << chip->text();
-    EXPECT_TRUE(labels.contains(QStringLiteral("#%1").arg(quotation))) << labels.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("#3F23-001"))) << labels.join(QLatin1Char(',')).toStdString();
+    auto* badge = page.findChild<QLabel*>(QStringLiteral("cartEditingBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->toolTip(), QStringLiteral("Quotation #3F23-001"));
     EXPECT_EQ(closeTips(page), (QStringList{QStringLiteral("Delete"), QStringLiteral("Cancel edit")}));
 
     QSignalSpy finished(&page, &orvo::TillPage::editCompleted);
