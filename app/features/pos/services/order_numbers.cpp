@@ -23,9 +23,27 @@ qint64 count(AppDatabase& db, std::string_view sql, const sql::Args& args)
 
 }  // namespace
 
-QString OrderNumbers::format(std::optional<qint64> sessionsToday, qint64 sequence, const QString& deviceCode)
+QString OrderNumbers::kindLetter(OrderType kind)
 {
-    QString number = QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+    switch (kind) {
+    case OrderType::posOrder: return {};
+    case OrderType::salesOrder: return QStringLiteral("O");
+    case OrderType::purchaseOrder: return QStringLiteral("P");
+    case OrderType::quotation: return QStringLiteral("Q");
+    case OrderType::subscriptionOrder: return QStringLiteral("SU");
+    case OrderType::deliveryOrder: return QStringLiteral("D");
+    case OrderType::salesReturn: return QStringLiteral("R");
+    case OrderType::purchaseReturn: return QStringLiteral("PR");
+    case OrderType::creditNote: return QStringLiteral("C");
+    case OrderType::stockAdjustment: return QStringLiteral("A");
+    }
+    return {};
+}
+
+QString OrderNumbers::format(std::optional<qint64> sessionsToday, qint64 sequence, const QString& deviceCode,
+                             const QString& kindLetter)
+{
+    QString number = kindLetter + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
     if (sessionsToday) number = QStringLiteral("S%1-%2").arg(*sessionsToday, 2, 10, QLatin1Char('0')).arg(number);
     return deviceCode.isEmpty() ? number : deviceCode + QLatin1Char('-') + number;
 }
@@ -53,6 +71,7 @@ OrderNumbers::Sequence OrderNumbers::sequence(OrderType kind, const std::optiona
     const LocalDay range = LocalDay::of(day);
     Sequence s;
     s.code = deviceCode();
+    s.letter = kindLetter(kind);
     const QString type = orderTypeName(kind);
     const bool sale = kind == OrderType::posOrder;
     qint64 reserved = 0;
@@ -86,7 +105,7 @@ QString OrderNumbers::peek(const std::optional<QString>& posSessionId, const QDa
 QString OrderNumbers::peek(OrderType kind, const std::optional<QString>& posSessionId, const QDate& day) const
 {
     const Sequence s = sequence(kind, posSessionId, day);
-    return format(s.sessions, s.next, s.code);
+    return format(s.sessions, s.next, s.code, s.letter);
 }
 
 QString OrderNumbers::allocate(const std::optional<QString>& posSessionId, const QDate& day) const
@@ -99,8 +118,8 @@ QString OrderNumbers::allocate(OrderType kind, const std::optional<QString>& pos
     Sequence s = sequence(kind, posSessionId, day);
     // Counts alone repeat a number once a counted row goes (a scheduled order
     // completed under its own number, a deleted document): skip what is in use.
-    QString number = format(s.sessions, s.next, s.code);
-    while (isTaken(number, kind, posSessionId, day)) number = format(s.sessions, ++s.next, s.code);
+    QString number = format(s.sessions, s.next, s.code, s.letter);
+    while (isTaken(number, kind, posSessionId, day)) number = format(s.sessions, ++s.next, s.code, s.letter);
     return number;
 }
 

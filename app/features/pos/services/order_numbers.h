@@ -1,7 +1,9 @@
 // The short numbers documents are shown and printed under, one sequence per
 // kind of document (sales, purchase orders, returns, ...): "<device>-001",
-// "<device>-002", ... each local day, or "<device>-S<sessions opened
-// today>-<nnn>" for a sale inside a cash session. <device> is the first four
+// "<device>-002", ... each local day for sales, or "<device>-S<sessions opened
+// today>-<nnn>" for a sale inside a cash session; every other kind carries its
+// letter before the sequence ("<device>-R001" a return, "-C001" a credit note,
+// "-Q001" a quotation), so a receipt's number alone tells which document it is. <device> is the first four
 // characters of the file's device id (the one the sync engine names this
 // device by), so two tills of one business never hand out the same number.
 // The next number follows the day's (or the session's) documents of that kind
@@ -48,13 +50,17 @@ public:
     // This file's device code ("3FA2"), made with the device on first use.
     [[nodiscard]] QString deviceCode() const;
 
-    // "007", "1000"; with a session count "S03-009"; with a device code "3FA2-007".
+    // "007", "1000"; with a session count "S03-009"; with a device code "3FA2-007";
+    // with a kind's letter "3FA2-R007".
     [[nodiscard]] static QString format(std::optional<qint64> sessionsToday, qint64 sequence,
-                                        const QString& deviceCode = {});
+                                        const QString& deviceCode = {}, const QString& kindLetter = {});
+    // The letter a kind's numbers carry; none for sales.
+    [[nodiscard]] static QString kindLetter(OrderType kind);
 
 private:
     struct Sequence {
         QString code;
+        QString letter;
         std::optional<qint64> sessions;
         qint64 next = 1;
     };

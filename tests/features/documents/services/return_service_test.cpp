@@ -299,7 +299,9 @@ TEST_F(ReturnServiceTest, AReturnStoresItsRefundAndItsHeaderAgreesWithItsLines)
         EXPECT_DOUBLE_EQ(head.amountPaid, c.refunded.value_or(head.total));
         EXPECT_EQ(head.paymentMethod, QStringLiteral("Card"));
         const QString kind = orderTypeName(c.kind);
-        EXPECT_EQ(head.orderNumber, code + QStringLiteral("-%1").arg(++numbered[kind], 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(head.orderNumber, code + QStringLiteral("-%1%2")
+                                               .arg(c.kind == OrderType::salesReturn ? QStringLiteral("R") : QStringLiteral("C"))
+                                               .arg(++numbered[kind], 3, 10, QLatin1Char('0')));
         const auto taxes = db->connection().queryValue("SELECT SUM(taxes) FROM invoice_lines WHERE invoice_id = ?", {id});
         const auto totals =
             db->connection().queryValue("SELECT SUM(line_total) FROM invoice_lines WHERE invoice_id = ?", {id});

@@ -116,13 +116,16 @@ TEST_F(OrderNumbersTest, InsideACashSessionTheNumberCarriesTheSessionsOfTheDay)
     EXPECT_EQ(storedNumber(*sale.invoiceId), own(QStringLiteral("S02-001")));
     EXPECT_EQ(complete(newTab(), {}, till).orderNumber, own(QStringLiteral("S02-002")));
     // A purchase order made while the session is open is no sale of it.
-    EXPECT_EQ(complete(newTab(OrderType::purchaseOrder), {}, till).orderNumber, own(QStringLiteral("001")));
+    EXPECT_EQ(complete(newTab(OrderType::purchaseOrder), {}, till).orderNumber, own(QStringLiteral("P001")));
     EXPECT_EQ(OrderNumbers::format(std::nullopt, 1000), QStringLiteral("1000"));
     EXPECT_EQ(OrderNumbers::format(3, 9, QStringLiteral("3FA2")), QStringLiteral("3FA2-S03-009"));
+    EXPECT_EQ(OrderNumbers::format(std::nullopt, 4, QStringLiteral("3FA2"), OrderNumbers::kindLetter(OrderType::salesReturn)),
+              QStringLiteral("3FA2-R004"));
 }
 
-// Each kind counts its own documents: a purchase order never takes the
-// till's next number, and what each checkout shows is what it stores.
+// Each kind counts its own documents under its letter: a purchase order
+// never takes the till's next number, no two kinds print the same number on a
+// day, and what each checkout shows is what it stores.
 TEST_F(OrderNumbersTest, EachKindOfDocumentHasItsOwnSequence)
 {
     struct Case {
@@ -130,9 +133,9 @@ TEST_F(OrderNumbersTest, EachKindOfDocumentHasItsOwnSequence)
         const char* expected;
     };
     const std::vector<Case> cases{
-        {OrderType::posOrder, "001"},      {OrderType::purchaseOrder, "001"}, {OrderType::posOrder, "002"},
-        {OrderType::quotation, "001"},     {OrderType::salesOrder, "001"},    {OrderType::purchaseOrder, "002"},
-        {OrderType::posOrder, "003"},      {OrderType::quotation, "002"},
+        {OrderType::posOrder, "001"},       {OrderType::purchaseOrder, "P001"}, {OrderType::posOrder, "002"},
+        {OrderType::quotation, "Q001"},     {OrderType::salesOrder, "O001"},    {OrderType::purchaseOrder, "P002"},
+        {OrderType::posOrder, "003"},       {OrderType::quotation, "Q002"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(orderTypeName(c.kind).toStdString() + " " + c.expected);
