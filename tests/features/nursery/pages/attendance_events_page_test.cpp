@@ -9,12 +9,14 @@
 #include "app/features/nursery/pages/subject_filter_dialog.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/busy_spinner.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -320,6 +322,88 @@ TEST_F(SubjectFilterDialogTest, OneTilePerStudentAndTheSearchReadsSubtitles)
     EXPECT_EQ(d.rowTexts(), (QStringList{"# Groups (1)", "Sunflowers|Student Class"}));
     d.searchField()->setText(QStringLiteral("nothing"));
     EXPECT_TRUE(d.rowTexts().isEmpty());
+}
+
+// The footer, "Clear All", the tick of a tile, the two empty texts and what
+// each way of closing hands back.
+TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
+{
+    const auto open = [p = path] { return AppDatabase::open(p); };
+    const auto visible = [](QDialog& d, const char* name) { return d.findChild<QWidget*>(QLatin1String(name))->isVisible(); };
+    const auto emptyText = [](QDialog& d) { return d.findChild<QLabel*>(QStringLiteral("subjectsEmpty"))->text(); };
+    {
+        SubjectFilterDialog none({}, open);
+        none.show();
+        EXPECT_TRUE(none.findChild<BusySpinner*>()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!none.isLoading(), 10000);
+        EXPECT_EQ(emptyText(none), "No subjects found");
+        EXPECT_FALSE(visible(none, "selectedCount"));
+    }
+
+    contact("p1", "Maya Parent");
+    const qint64 kid = student("Lina", "Khoury", QStringLiteral("p1"));
+    const qint64 gone = student("Omar", "Haddad", QStringLiteral("p1"));
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, individual_contact_id, student_id) "
+                             "VALUES ('individual', 'p1', ?), ('individual', 'p1', ?)", {kid, gone});
+    db->connection().execute("UPDATE students SET deleted_at = '2025-01-01T00:00:00Z' WHERE id = ?", {gone});
+    const qint64 club = studentClass("Sunflowers");
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, student_group_id) VALUES ('group', ?)", {club});
+    const qint64 clubSubject = db->connection().query("SELECT id FROM attendance_subjects WHERE student_group_id = ?", {club})
+                                   .front().value(QStringLiteral("id")).integer();
+
+    SubjectFilterDialog d({clubSubject, 999}, open);
+    d.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
+    // A deleted student's subject keeps its own name (its contact's) and no parent line.
+    EXPECT_EQ(d.rowTexts(), (QStringList{"# Individuals (2)", "Lina Khoury|Parent: Maya Parent", "Maya Parent|",
+                                         "# Groups (1)", "Sunflowers|Student Class"}));
+    QListWidget* list = d.list();
+    QListWidgetItem* clubTile = list->findItems(QStringLiteral("Sunflowers"), Qt::MatchExactly).front();
+    EXPECT_EQ(clubTile->data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "2 selected");
+    EXPECT_TRUE(visible(d, "clearAll"));
+
+    // A click anywhere on a tile ticks it.
+    QListWidgetItem* lina = list->findItems(QStringLiteral("Lina Khoury"), Qt::MatchExactly).front();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(lina).center());
+    EXPECT_EQ(d.selected().size(), 3U);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "3 selected");
+    test::grabToPng(&d, QStringLiteral("attendance_subject_filter_ticked"));
+
+    d.searchField()->setText(QStringLiteral("nothing"));
+    EXPECT_EQ(emptyText(d), "No subjects match your search");
+    d.searchField()->clear();
+
+    d.clearAll();
+    EXPECT_FALSE(visible(d, "selectedCount"));
+    EXPECT_FALSE(visible(d, "clearAll"));
+    EXPECT_TRUE(d.isVisible());
+    d.findChild<QPushButton*>(QStringLiteral("apply"))->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(d.selected().empty());
+
+    // Cancel and the close button hand nothing back.
+    for (const char* way : {"cancel", "close"}) {
+        SubjectFilterDialog other({clubSubject}, open);
+        other.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!other.isLoading(), 10000);
+        if (QLatin1String(way) == QLatin1String("cancel"))
+            other.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        else
+            other.findChild<QToolButton*>(QStringLiteral("closeDialog"))->click();
+        EXPECT_EQ(other.result(), QDialog::Rejected) << way;
+    }
+
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    SubjectFilterDialog arabic({clubSubject}, open);
+    arabic.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!arabic.isLoading(), 10000);
+    EXPECT_EQ(arabic.rowTexts().front(), "# أفراد (2)");
+    EXPECT_EQ(arabic.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "1 محدد");
+    test::grabToPng(&arabic, QStringLiteral("attendance_subject_filter_ar"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
