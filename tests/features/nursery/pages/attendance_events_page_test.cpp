@@ -20,10 +20,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <future>
 
@@ -83,6 +85,57 @@ TEST_F(AttendanceEventsPageTest, OpensOnTheCalendarAndPagesTheCardsFortyThenTheR
     p->openSearch(true);
     p->setSearchText(QStringLiteral("event"));
     EXPECT_EQ(p->model().rowCount(), 41);
+}
+
+// The header as the user works it: the filter menu's entries in their order
+// and what each does, the view switch, and the spinner while a load runs.
+TEST_F(AttendanceEventsPageTest, TheFilterMenuAndTheViewSwitchDriveThePage)
+{
+    named(QStringLiteral("Pool"));
+    auto p = page();
+    auto* filter = p->findChild<QToolButton*>(QStringLiteral("filterButton"));
+    QMenu* menu = filter->menu();
+    ASSERT_NE(menu, nullptr);
+    const auto entries = [menu] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                texts << QStringLiteral("-");
+            else if (auto* w = qobject_cast<QWidgetAction*>(a))
+                texts << QStringLiteral("[") + w->defaultWidget()->findChild<QLabel*>()->text() + QStringLiteral("]");
+            else
+                texts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(entries(), (QStringList{"[Filter]", "-", "All *", "Recurring", "One Time", "-", "Show Archived Events", "-",
+                                      "Subject Filter"}));
+    menu->findChild<QAction*>(QStringLiteral("type_recurring"))->trigger();
+    EXPECT_EQ(p->typeFilter(), "recurring");
+    EXPECT_EQ(entries().mid(2, 3), (QStringList{"All", "Recurring *", "One Time"}));
+
+    const int loads = p->loadsStarted();
+    menu->findChild<QAction*>(QStringLiteral("showArchived"))->trigger();
+    EXPECT_TRUE(p->showArchived());
+    EXPECT_EQ(p->loadsStarted(), loads + 1);
+    EXPECT_TRUE(p->currentView()->findChild<BusySpinner*>() != nullptr);
+    waitLoaded(*p);
+    EXPECT_EQ(p->chipTexts(), (QStringList{"Recurring", "Archived"}));
+    EXPECT_TRUE(entries().contains("Show Archived Events *"));
+    menu->findChild<QToolButton*>(QStringLiteral("refreshEvents"))->click();
+    EXPECT_EQ(p->loadsStarted(), loads + 2);
+    waitLoaded(*p);
+
+    auto* cards = p->findChild<QToolButton*>(QStringLiteral("cardViewButton"));
+    auto* calendar = p->findChild<QToolButton*>(QStringLiteral("calendarViewButton"));
+    EXPECT_TRUE(calendar->isChecked());
+    EXPECT_FALSE(cards->isChecked());
+    cards->click();
+    EXPECT_EQ(p->viewMode(), AttendanceViewMode::cards);
+    EXPECT_TRUE(cards->isChecked());
+    EXPECT_FALSE(calendar->isChecked());
+    EXPECT_EQ(p->currentView(), p->listView());
 }
 
 TEST_F(AttendanceEventsPageTest, EmptyStatesAndTheTypeAndSearchFilters)
