@@ -42,6 +42,25 @@ struct EventsLoad {
     std::vector<AttendanceEvent> events;
 };
 
+// Runs `onResize` whenever the watched widget changes size.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) onResize_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onResize_;
+};
+
 bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
@@ -300,6 +319,14 @@ QWidget* AttendanceEventsPage::buildBody()
     list_->setUniformItemSizes(false);
     list_->setMouseTracking(true);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AttendanceEventsPage::onScroll);
+    // A card's chips wrap to its width, so its height follows the list's.
+    new ResizeWatcher(list_->viewport(), [this] {
+        const int width = list_->viewport()->width();
+        if (width == cardsWidth_) return;
+        cardsWidth_ = width;
+        delegate_->setAvailableWidth(width);
+        list_->doItemsLayout();
+    });
     connect(delegate_, &EventCardDelegate::actionPressed, this,
             [this](int row, EventCardDelegate::Action a) { onCardAction(row, int(a)); });
     body_->addWidget(list_);
@@ -395,6 +422,7 @@ void AttendanceEventsPage::refreshHeader()
     cardsButton_->setChecked(viewMode_ == AttendanceViewMode::cards);
     calendarButton_->setChecked(viewMode_ == AttendanceViewMode::calendar);
     newButton_->setText(narrow ? QString() : contactText("New Event", "فعالية جديدة"));
+    newButton_->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     refreshChips();
 }
 

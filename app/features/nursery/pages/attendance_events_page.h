@@ -182,6 +182,7 @@ private:
     quint64 loadGeneration_ = 0;
     quint64 subjectGeneration_ = 0;
     int subjectQueries_ = 0;
+    int cardsWidth_ = 0;
 };
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/attendance_events_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/event_card_delegate.h"
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
 #include "app/features/nursery/pages/subject_filter_dialog.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
@@ -471,6 +472,17 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
         c.startTime = TimeConstraint::timeOfDay(QTime(9, 0));
         c.endTime = TimeConstraint::timeOfDay(QTime(10, 30));
         v.timeConstraint = c;
+        if (v.name == QLatin1String("Swim")) {
+            // A card with every chip, to see them wrap on a narrow page.
+            v.recurrencePattern->frequency = RecurrenceFrequency::weekly;
+            v.recurrencePattern->daysOfWeek = std::vector<int>{1, 3, 5};
+            Location pool;
+            pool.name = QStringLiteral("Municipal pool, lane 4");
+            v.location = pool;
+            v.capacity = 25;
+            v.requiresCheckout = true;
+            v.description = QStringLiteral("Bring a towel and a cap");
+        }
         AttendanceEventService(*db).createEvent(v);
     }
     AttendanceEventsPageOptions o;
@@ -488,6 +500,14 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_calendar_ar"));
     arabic->setViewMode(AttendanceViewMode::cards);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));
+    arabic->resize(640, 760);
+    QTRY_VERIFY(arabic->listView()->visualRect(arabic->model().index(0, 0)).height() > EventCardDelegate::kCardHeight + EventCardDelegate::kGap);
+    // Narrow: the New Event button keeps only its icon and its tooltip.
+    auto* newEvent = arabic->findChild<QToolButton*>(QStringLiteral("newEventButton"));
+    EXPECT_TRUE(newEvent->text().isEmpty());
+    EXPECT_EQ(newEvent->toolTip(), QStringLiteral("فعالية جديدة"));
+    QTRY_VERIFY(newEvent->width() < 60);
+    test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_narrow_ar"));
     EXPECT_EQ(arabic->calendar()->todayButton()->text(), QStringLiteral("اليوم"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
