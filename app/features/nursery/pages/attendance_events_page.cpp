@@ -14,6 +14,7 @@
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -61,11 +62,14 @@ private:
     std::function<void()> onResize_;
 };
 
-bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
+bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm, const QColor& tone)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
     box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+    // In the action's colour, in a shade that reads on the dialog.
+    yes->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;}")
+                           .arg(readableTone(tone, box.palette().color(QPalette::Button)).name()));
     box.exec();
     return box.clickedButton() == yes;
 }

@@ -10,6 +10,7 @@
 #include "app/features/nursery/pages/subject_filter_dialog.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
 #include "app/pages/busy_spinner.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -47,7 +48,11 @@ protected:
     {
         o.db = db.get();
         if (!o.workerDatabase) o.workerDatabase = [p = path] { return AppDatabase::open(p); };
-        if (!o.confirm) o.confirm = [this](QWidget*, const QString&, const QString&, const QString&) { return answer; };
+        if (!o.confirm)
+            o.confirm = [this](QWidget*, const QString&, const QString&, const QString& label, const QColor& tone) {
+                asked.emplace_back(label, tone);
+                return answer;
+            };
         if (!o.preview) o.preview = [this](QWidget*, const AttendanceEvent& e, const QDateTime& d) { previewed.emplace_back(e, d); };
         auto p = std::make_unique<AttendanceEventsPage>(std::move(o));
         p->resize(width, 760);
@@ -63,6 +68,7 @@ protected:
     qint64 named(const QString& name, bool daily = true) { return event(today, daily, std::nullopt, name); }
 
     bool answer = true;
+    std::vector<std::pair<QString, QColor>> asked;  // the confirming button and its colour
     std::vector<std::pair<AttendanceEvent, QDateTime>> previewed;
 };
 
@@ -216,6 +222,9 @@ TEST_F(AttendanceEventsPageTest, ArchiveAsksFirstAndRestoresFromTheArchivedList)
     p->archiveEvent(p->filteredEvents()[0]);
     EXPECT_EQ(snack(), "Event restored successfully");
     EXPECT_FALSE(stored(swim).deletedAt);
+    const std::vector<std::pair<QString, QColor>> buttons{
+        {"Archive", appColors().warning}, {"Archive", appColors().warning}, {"Restore", appColors().success}};
+    EXPECT_EQ(asked, buttons);
 }
 
 TEST_F(AttendanceEventsPageTest, AnEmptySlotOpensTheEditorOnAOneHourEvent)
