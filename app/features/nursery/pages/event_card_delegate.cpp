@@ -4,6 +4,7 @@
 #include "app/features/nursery/pages/attendance_event_list_model.h"
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
@@ -59,7 +60,7 @@ std::vector<Chip> chipsOf(const AttendanceEvent& e)
 QFont chipFont(const QFont& base)
 {
     QFont f = base;
-    f.setPointSize(8);
+    f.setPixelSize(12);
     f.setWeight(QFont::DemiBold);
     return f;
 }
@@ -70,9 +71,11 @@ int pillWidth(const QFontMetrics& metrics, const Chip& chip)
 }
 
 // Draws a chip or badge in `r`.
-void paintPill(QPainter* p, const QRect& r, const Chip& chip, const QColor& fg, const QColor& fill, const QColor& outline,
+void paintPill(QPainter* p, const QRect& r, const Chip& chip, const QColor& tone, const QColor& fill, const QColor& outline,
                bool rtl)
 {
+    // A light tone (the warning's amber) is darkened until its text reads on the chip.
+    const QColor fg = readableTone(tone, toneOver(fill, AppTheme::current().scheme.surface));
     p->setFont(chipFont(p->font()));
     const int iconWidth = chip.icon ? 18 : 0;
     const int centreY = r.center().y();
@@ -177,7 +180,7 @@ EventCardDelegate::CardLayout EventCardDelegate::layoutCard(const AttendanceEven
     const int textEnd = cardWidth - (2 * kButton + 6 + 20);
     const int textWidth = std::max(0, textEnd - textStart);
     QFont name = font;
-    name.setPointSize(11);
+    name.setPixelSize(15);
     name.setWeight(QFont::DemiBold);
     layout.nameWidth = std::min(QFontMetrics(name).horizontalAdvance(e.name) + 2, std::max(0, textWidth / 2));
     const QFontMetrics chipMetrics(chipFont(font));
@@ -274,7 +277,7 @@ void EventCardDelegate::paintCard(QPainter* p, const QRect& card, const Attendan
 
     const QFont base = p->font();
     QFont name = base;
-    name.setPointSize(11);
+    name.setPixelSize(15);
     name.setWeight(QFont::DemiBold);
     p->setFont(name);
     const int nameWidth = layout.nameWidth;
@@ -294,7 +297,7 @@ void EventCardDelegate::paintCard(QPainter* p, const QRect& card, const Attendan
 
     if (e.description && !e.description->isEmpty()) {
         QFont small = base;
-        small.setPointSize(9);
+        small.setPixelSize(13);
         small.setWeight(QFont::Normal);
         p->setFont(small);
         p->setPen(appColors().textSecondary);
