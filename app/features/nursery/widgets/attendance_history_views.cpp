@@ -8,14 +8,94 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orvo {
 namespace {
 
 using Fmt = AttendanceHistoryFormat;
+
+// A week view's day header: the short weekday, the day number in a circle
+// (filled for today) and under it a dot for records and a violet one for
+// pending sessions. Tapping it opens the day.
+class WeekDayHeader : public QWidget {
+public:
+    WeekDayHeader(QDate day, bool today, bool records, bool pending, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), day_(day), today_(today), records_(records), pending_(pending), onTap_(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("weekDayHeader"));
+        QStringList dots;
+        if (records) dots << QStringLiteral("records");
+        if (pending) dots << QStringLiteral("pending");
+        setProperty("dots", dots.join(QLatin1Char(',')));
+        setProperty("today", today);
+        setMinimumHeight(64);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = palette().color(QPalette::Highlight);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(0, 2, width(), 18), Qt::AlignCenter, QLocale(QLocale::English).toString(day_, QStringLiteral("ddd")));
+        const QRectF circle(width() / 2.0 - 13, 22, 26, 26);
+        QFont number = font();
+        number.setBold(today_);
+        p.setFont(number);
+        if (today_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(primary);
+            p.drawEllipse(circle);
+            p.setPen(Qt::white);
+        } else {
+            p.setPen(QPen(palette().color(QPalette::Mid), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle);
+            p.setPen(palette().color(QPalette::WindowText));
+        }
+        p.drawText(circle, Qt::AlignCenter, QString::number(day_.day()));
+        std::vector<QColor> dots;
+        if (records_) dots.push_back(primary);
+        if (pending_) dots.push_back(Fmt::pendingColor());
+        const double start = width() / 2.0 - (double(dots.size()) * 8 - 2) / 2;
+        p.setPen(Qt::NoPen);
+        for (std::size_t i = 0; i < dots.size(); ++i) {
+            p.setBrush(dots[i]);
+            p.drawEllipse(QRectF(start + double(i) * 8, 53, 6, 6));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (onTap_ && event->button() == Qt::LeftButton) onTap_();
+        QWidget::mousePressEvent(event);
+    }
+
+private:
+    QDate day_;
+    bool today_;
+    bool records_;
+    bool pending_;
+    std::function<void()> onTap_;
+};
+
+// Today's column: a faint primary tint; the current hour's cell a thicker primary top border.
+void markTodayCell(QWidget* cell, const QColor& primary, bool currentHour)
+{
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setStyleSheet(QStringLiteral("#%1{background:rgba(%2,%3,%4,14);%5}")
+                            .arg(cell->objectName())
+                            .arg(primary.red())
+                            .arg(primary.green())
+                            .arg(primary.blue())
+                            .arg(currentHour ? QStringLiteral("border-top:2px solid %1;").arg(primary.name()) : QString()));
+}
 
 // A frame that reports a press; the views' cells and chips.
 class HistoryTapFrame : public QFrame {
@@ -247,12 +327,9 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
         const QDate day = monday.addDays(d);
         for (const auto& r : recordsOn(c, day)) sessionsRow = sessionsRow || !r.checkInTime;
         sessionsRow = sessionsRow || !pendingOn(c, day).empty();
-        auto* header = new HistoryTapFrame([&c, day] { c.openDay(day); }, view);
-        auto* layout = new QVBoxLayout(header);
-        auto* label = new QLabel(english(day, "ddd") + QLatin1Char('\n') + QString::number(day.day()), header);
-        label->setAlignment(Qt::AlignCenter);
-        if (day == today) label->setStyleSheet(QStringLiteral("font-weight:bold;"));
-        layout->addWidget(label);
+        const auto dayRecords = recordsOn(c, day);
+        auto* header = new WeekDayHeader(day, day == today, !dayRecords.empty(), !pendingOn(c, day).empty(),
+                                         [&c, day] { c.openDay(day); }, view);
         top->addWidget(header, 0, d + 1);
     }
     if (sessionsRow) {
@@ -260,7 +337,9 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
         for (int d = 0; d < 7; ++d) {
             const QDate day = monday.addDays(d);
             auto* cell = new QWidget(view);
+            cell->setObjectName(QStringLiteral("sessionsCell"));
             cell->setMinimumHeight(40);
+            if (day == today) markTodayCell(cell, view->palette().color(QPalette::Highlight), false);
             auto* layout = new QVBoxLayout(cell);
             layout->setContentsMargins(1, 1, 1, 1);
             for (const auto& p : pendingOn(c, day)) layout->addWidget(pendingChip(p, actions, cell));
@@ -273,6 +352,12 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
     outer->addLayout(top);
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
+    // The seven columns share the width; only the hours scroll.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The header's columns stand over the hours' columns, beside the scroll bar.
+    top->setContentsMargins(0, 0, scroll->verticalScrollBar()->sizeHint().width(), 0);
     auto* hours = new QWidget(scroll);
     auto* grid = new QGridLayout(hours);
     grid->setColumnMinimumWidth(0, 56);
@@ -283,6 +368,8 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
         for (int d = 0; d < 7; ++d) {
             auto* cell = new QWidget(hours);
             cell->setObjectName(QStringLiteral("hourCell"));
+            if (monday.addDays(d) == today)
+                markTodayCell(cell, view->palette().color(QPalette::Highlight), hour == QTime::currentTime().hour());
             auto* layout = new QVBoxLayout(cell);
             layout->setContentsMargins(1, 1, 1, 1);
             for (const auto& r : Fmt::recordsInHour(recordsOn(c, monday.addDays(d)), hour, 2))

@@ -204,7 +204,19 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     c.setView(CalendarView::week);
     c.setSelectedDate(QDate(2031, 3, 3));
     settle(*d);
+    // Each day's header marks the days that hold records (pending sessions get a violet dot beside).
+    QStringList dots;
+    for (auto* header : d->findChildren<QWidget*>(QStringLiteral("weekDayHeader"))) dots << header->property("dots").toString();
+    EXPECT_EQ(dots, (QStringList{"records", "", "records", "", "", "", ""}));
     test::grabToPng(d.get(), QStringLiteral("attendance_history_week"));
+    c.setSelectedDate(QDate(2031, 3, 17));
+    settle(*d);
+    const auto headers = d->findChildren<QWidget*>(QStringLiteral("weekDayHeader"));
+    ASSERT_EQ(headers.size(), 7);
+    EXPECT_TRUE(headers.front()->property("dots").toString().contains(QStringLiteral("pending")));
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_week_pending"));
+    c.setSelectedDate(QDate(2031, 3, 3));
+    settle(*d);
     for (int i = 0; i < 10; ++i) c.navigatePrevious();  // a week before the events began
     settle(*d);
     EXPECT_EQ(text(*d, "historyEmpty"), QStringLiteral("No attendance sessions for this period"));
