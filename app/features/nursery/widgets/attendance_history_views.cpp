@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/attendance_history_views.h"
 
 #include "app/features/nursery/widgets/attendance_history_format.h"
+#include "app/theme/readable_tone.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -131,12 +132,16 @@ QWidget* historyChip(const QColor& colour, const QString& text, std::function<vo
 {
     auto* chip = new HistoryTapFrame(std::move(onTap), parent);
     chip->setObjectName(QStringLiteral("historyChip"));
+    // The text in a shade of the status colour that reads on the chip's tint.
+    QColor tint = colour;
+    tint.setAlpha(40);
+    const QColor ink = readableTone(colour, toneOver(tint, parent->palette().color(QPalette::Window)));
     chip->setStyleSheet(QStringLiteral("#historyChip{background:rgba(%1,%2,%3,40);border-left:3px solid %4;"
-                                       "border-radius:3px;} QLabel{color:%4;font-size:11px;}")
+                                       "border-radius:3px;} QLabel{color:%5;font-size:11px;}")
                             .arg(colour.red())
                             .arg(colour.green())
                             .arg(colour.blue())
-                            .arg(colour.name()));
+                            .arg(colour.name(), ink.name()));
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(4, 1, 4, 1);
     auto* label = new QLabel(chip);
@@ -391,17 +396,30 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
     const QDate day = c.selectedDate();
     const QColor primary = view->palette().color(QPalette::Highlight);
     auto* header = new QHBoxLayout;
+    // The day number in a large circle: filled for today, else outlined.
     auto* number = new QLabel(QString::number(day.day()), view);
-    number->setStyleSheet(day == today ? QStringLiteral("background:%1;color:white;font-size:20px;padding:6px;").arg(primary.name())
-                                       : QStringLiteral("border:1px solid %1;font-size:20px;padding:6px;").arg(primary.name()));
+    number->setObjectName(QStringLiteral("dayCircle"));
+    number->setAlignment(Qt::AlignCenter);
+    number->setFixedSize(44, 44);
+    number->setStyleSheet(day == today
+                              ? QStringLiteral("background:%1;color:white;font-size:20px;font-weight:bold;border-radius:22px;")
+                                    .arg(primary.name())
+                              : QStringLiteral("border:1px solid %1;font-size:20px;border-radius:22px;").arg(primary.name()));
     header->addWidget(number);
-    header->addWidget(new QLabel(english(day, "dddd") + QLatin1Char('\n') + english(day, "MMMM yyyy"), view));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto* weekday = new QLabel(english(day, "dddd"), view);
+    if (day == today) weekday->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(primary.name()));
+    names->addWidget(weekday);
+    names->addWidget(new QLabel(english(day, "MMMM yyyy"), view));
+    header->addLayout(names);
     header->addStretch();
     const auto pending = c.dayPendingSessions();
     if (!c.records().empty()) {
         const int n = int(c.records().size());
         auto* badge = new QLabel(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? "record" : "records"), view);
         badge->setObjectName(QStringLiteral("recordBadge"));
+        badge->setStyleSheet(QStringLiteral("color:%1;").arg(readableTone(primary, view->palette().color(QPalette::Window)).name()));
         header->addWidget(badge);
     }
     if (!pending.empty()) {
@@ -413,13 +431,21 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
     outer->addLayout(header);
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* rows = new QGridLayout(body);
     rows->setColumnMinimumWidth(0, 56);
+    const int currentHour = day == today ? QTime::currentTime().hour() : -1;
     for (int hour = Fmt::kFirstHour; hour <= Fmt::kLastHour; ++hour) {
         const int row = hour - Fmt::kFirstHour;
         rows->setRowMinimumHeight(row, 60);
-        rows->addWidget(new QLabel(hourLabel(hour), body), row, 0, Qt::AlignTop);
+        auto* label = new QLabel(hourLabel(hour), body);
+        if (hour == currentHour) {
+            // Today's current hour: its label in primary under a thicker primary edge.
+            label->setObjectName(QStringLiteral("currentHour"));
+            label->setStyleSheet(QStringLiteral("color:%1;font-weight:600;border-top:2px solid %1;").arg(primary.name()));
+        }
+        rows->addWidget(label, row, 0, Qt::AlignTop);
         auto* blocks = new QHBoxLayout;
         for (const auto& r : Fmt::recordsInHour(c.records(), hour, int(c.records().size())))
             blocks->addWidget(recordChip(c, r, actions, body));
