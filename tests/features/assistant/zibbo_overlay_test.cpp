@@ -90,6 +90,7 @@ TEST_F(ZibboOverlayTest, QuickKeystrokesMakeOneSearchAfterTheLast) {
     EXPECT_EQ(searched[0], "abc");
     EXPECT_TRUE(overlay->isLoading());
     EXPECT_TRUE(overlay->findChild<BusySpinner*>()->isVisible());  // the circular indicator
+    orvo::test::grabToPng(overlay, "zibbo_overlay_loading");
 }
 
 TEST_F(ZibboOverlayTest, EmptyingTheFieldDropsAnswersWithoutSearching) {
