@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,6 +128,12 @@ private:
             p->setBrush(tinted(scheme.primary, ticked ? 0.08 : 0.04));
             p->drawRoundedRect(r, 8, 8);
         }
+        if (option.state.testFlag(QStyle::State_HasFocus)) {
+            // The keyboard's place: Space ticks this tile.
+            p->setPen(QPen(tinted(scheme.primary, 0.6), 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
         const QRectF box(lead(r, 10, 22, rtl) + 1, r.center().y() - 10, 20, 20);
         p->setPen(QPen(ticked ? scheme.primary : appColors().border, 2));
         p->setBrush(ticked ? scheme.primary : QColor(Qt::transparent));
@@ -208,7 +215,7 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     list_->setItemDelegate(new SubjectTileDelegate(list_));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_->installEventFilter(this);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -237,6 +244,7 @@ SubjectFilterDialog::SubjectFilterDialog(std::vector<qint64> selected, WorkerDat
     footer->addWidget(apply);
     column->addLayout(footer);
     refresh();
+    search_->setFocus();
 
     load(std::move(workerDatabase));
 }
@@ -358,6 +366,17 @@ void SubjectFilterDialog::toggle(qint64 subjectId)
     else
         selected_.erase(it);
     showTicks();
+}
+
+bool SubjectFilterDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && list_->currentItem()) {
+        const QVariant id = list_->currentItem()->data(kSubjectIdRole);
+        if (id.isValid()) toggle(id.toLongLong());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SubjectFilterDialog::clearAll()

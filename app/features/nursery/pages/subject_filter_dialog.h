@@ -53,6 +53,9 @@ public:
     void toggle(qint64 subjectId);
     void clearAll();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QHBoxLayout* buildHeader();
     void load(WorkerDatabase workerDatabase);

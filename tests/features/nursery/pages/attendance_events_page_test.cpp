@@ -416,6 +416,7 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
 
     SubjectFilterDialog d({clubSubject, 999}, open);
     d.show();
+    EXPECT_EQ(d.focusWidget(), d.searchField());
     QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
     // A deleted student's subject keeps its own name (its contact's) and no parent line.
     EXPECT_EQ(d.rowTexts(), (QStringList{"# Individuals (2)", "Lina Khoury|Parent: Maya Parent", "Maya Parent|",
@@ -432,6 +433,13 @@ TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
     EXPECT_EQ(d.selected().size(), 3U);
     EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "3 selected");
     test::grabToPng(&d, QStringLiteral("attendance_subject_filter_ticked"));
+    // Space on the keyboard's tile ticks it off and on again.
+    list->setCurrentItem(lina);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(d.selected().size(), 2U);
+    EXPECT_EQ(lina->data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(d.selected().size(), 3U);
 
     d.searchField()->setText(QStringLiteral("nothing"));
     EXPECT_EQ(emptyText(d), "No subjects match your search");
