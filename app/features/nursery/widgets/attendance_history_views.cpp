@@ -20,6 +20,28 @@ namespace {
 
 using Fmt = AttendanceHistoryFormat;
 
+// A one-line label that cuts its text with an ellipsis to the width it is
+// given (a week column's chip is as wide as its column).
+class ElidingLabel : public QLabel {
+public:
+    ElidingLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text))
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, 110));
+    }
+    QSize sizeHint() const override { return {std::min(fontMetrics().horizontalAdvance(full_), 110) + 2, QLabel::sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::min(width(), 110)));
+    }
+
+private:
+    QString full_;
+};
+
 // A week view's day header: the short weekday, the day number in a circle
 // (filled for today) and under it a dot for records and a violet one for
 // pending sessions. Tapping it opens the day.
@@ -144,8 +166,8 @@ QWidget* historyChip(const QColor& colour, const QString& text, std::function<vo
                             .arg(colour.name(), ink.name()));
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(4, 1, 4, 1);
-    auto* label = new QLabel(chip);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 110));
+    auto* label = new ElidingLabel(text, chip);
+    label->setToolTip(text);
     layout->addWidget(label);
     return chip;
 }
@@ -335,15 +357,21 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
         const auto dayRecords = recordsOn(c, day);
         auto* header = new WeekDayHeader(day, day == today, !dayRecords.empty(), !pendingOn(c, day).empty(),
                                          [&c, day] { c.openDay(day); }, view);
+        header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        top->setColumnStretch(d + 1, 1);
         top->addWidget(header, 0, d + 1);
     }
     if (sessionsRow) {
-        top->addWidget(new QLabel(QStringLiteral("Sessions"), view), 1, 0);
+        auto* sessions = new QLabel(QStringLiteral("Sessions"), view);
+        sessions->setFixedWidth(56);
+        top->addWidget(sessions, 1, 0);
         for (int d = 0; d < 7; ++d) {
             const QDate day = monday.addDays(d);
             auto* cell = new QWidget(view);
             cell->setObjectName(QStringLiteral("sessionsCell"));
             cell->setMinimumHeight(40);
+            // Seven equal columns whatever their chips' names: the chips are cut instead.
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             if (day == today) markTodayCell(cell, view->palette().color(QPalette::Highlight), false);
             auto* layout = new QVBoxLayout(cell);
             layout->setContentsMargins(1, 1, 1, 1);
@@ -366,13 +394,19 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
     auto* hours = new QWidget(scroll);
     auto* grid = new QGridLayout(hours);
     grid->setColumnMinimumWidth(0, 56);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int d = 0; d < 7; ++d) grid->setColumnStretch(d + 1, 1);
     for (int hour = Fmt::kFirstHour; hour <= Fmt::kLastHour; ++hour) {
         const int row = hour - Fmt::kFirstHour;
-        grid->addWidget(new QLabel(hourLabel(hour), hours), row, 0, Qt::AlignTop);
+        auto* hourName = new QLabel(hourLabel(hour), hours);
+        hourName->setFixedWidth(56);
+        grid->addWidget(hourName, row, 0, Qt::AlignTop);
         grid->setRowMinimumHeight(row, 48);
         for (int d = 0; d < 7; ++d) {
             auto* cell = new QWidget(hours);
             cell->setObjectName(QStringLiteral("hourCell"));
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             if (monday.addDays(d) == today)
                 markTodayCell(cell, view->palette().color(QPalette::Highlight), hour == QTime::currentTime().hour());
             auto* layout = new QVBoxLayout(cell);

@@ -215,6 +215,13 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     ASSERT_EQ(headers.size(), 7);
     EXPECT_TRUE(headers.front()->property("dots").toString().contains(QStringLiteral("pending")));
     test::grabToPng(d.get(), QStringLiteral("attendance_history_week_pending"));
+    c.setSelectedDate(QDate(2031, 3, 10));  // the week of today, Wednesday the 12th
+    settle(*d);
+    QStringList todays;
+    for (auto* header : d->findChildren<QWidget*>(QStringLiteral("weekDayHeader")))
+        todays << (header->property("today").toBool() ? QStringLiteral("today") : QString());
+    EXPECT_EQ(todays, (QStringList{"", "", "today", "", "", "", ""}));
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_week_today"));
     c.setSelectedDate(QDate(2031, 3, 3));
     settle(*d);
     for (int i = 0; i < 10; ++i) c.navigatePrevious();  // a week before the events began
