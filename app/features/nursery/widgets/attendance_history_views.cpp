@@ -26,10 +26,11 @@ class ElidingLabel : public QLabel {
 public:
     ElidingLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text))
     {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(fontMetrics().elidedText(full_, Qt::ElideRight, 110));
     }
+    // Its name up to 110 px when there is room; down to a sliver of it when not.
     QSize sizeHint() const override { return {std::min(fontMetrics().horizontalAdvance(full_), 110) + 2, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -480,10 +481,15 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
             label->setStyleSheet(QStringLiteral("color:%1;font-weight:600;border-top:2px solid %1;").arg(primary.name()));
         }
         rows->addWidget(label, row, 0, Qt::AlignTop);
-        auto* blocks = new QHBoxLayout;
-        for (const auto& r : Fmt::recordsInHour(c.records(), hour, int(c.records().size())))
-            blocks->addWidget(recordChip(c, r, actions, body));
-        blocks->addStretch();
+        // Side by side, wrapping to more lines: the day view never scrolls sideways.
+        auto* blocks = new QGridLayout;
+        constexpr int kPerLine = 4;
+        int placed = 0;
+        for (const auto& r : Fmt::recordsInHour(c.records(), hour, int(c.records().size()))) {
+            blocks->addWidget(recordChip(c, r, actions, body), placed / kPerLine, placed % kPerLine);
+            ++placed;
+        }
+        blocks->setColumnStretch(kPerLine, 1);
         rows->addLayout(blocks, row, 1);
     }
     bool sessions = !pending.empty();
