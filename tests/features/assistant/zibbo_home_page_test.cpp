@@ -8,6 +8,7 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
@@ -164,7 +165,9 @@ TEST_F(ZibboHomePageTest, TypingSearchesOncePerPauseAndClearingShowsTheQuickLink
     page->flushPendingSearch();
     EXPECT_EQ(searched, std::vector<QString>({"tea"}));
     EXPECT_TRUE(page->isLoading());
+    EXPECT_TRUE(page->findChild<BusySpinner*>()->isVisible());  // the small ring below the field
     page->receiveResponse(1, homeResponse(3));
+    EXPECT_FALSE(page->findChild<BusySpinner*>()->isVisible());
     EXPECT_TRUE(page->showsAnswers());
     EXPECT_TRUE(page->searchBar()->options().hasResultsBelow);
     // Deleting the last characters hides the answers at once, with no search.

@@ -6,6 +6,7 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "app/pages/busy_spinner.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -88,6 +89,8 @@ TEST_F(ZibboOverlayTest, QuickKeystrokesMakeOneSearchAfterTheLast) {
     ASSERT_EQ(searched.size(), 1U);
     EXPECT_EQ(searched[0], "abc");
     EXPECT_TRUE(overlay->isLoading());
+    EXPECT_TRUE(overlay->findChild<BusySpinner*>()->isVisible());  // the circular indicator
+    orvo::test::grabToPng(overlay, "zibbo_overlay_loading");
 }
 
 TEST_F(ZibboOverlayTest, EmptyingTheFieldDropsAnswersWithoutSearching) {

@@ -9,6 +9,7 @@
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 #include "app/features/core/feature_manager.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/widgets/app_icon.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -164,10 +164,11 @@ void ZibboHomePage::buildPage() {
     connect(bar_, &ZibboSearchBar::changed, this, &ZibboHomePage::onQueryChanged);
     connect(bar_, &ZibboSearchBar::escapePressed, this, &ZibboHomePage::clearSearch);
 
-    auto* busy = new QProgressBar(column_);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(120, 4);
+    // A small ring below the field while an answer is awaited.
+    auto* busy = new QWidget(column_);
+    auto* busyColumn = new QVBoxLayout(busy);
+    busyColumn->setContentsMargins(0, 16, 0, 0);
+    busyColumn->addWidget(new BusySpinner(24, busy), 0, Qt::AlignCenter);
     busy_ = busy;
     noResults_ = new QLabel(QStringLiteral("No results found"), column_);
     noResults_->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
+#include "app/pages/busy_spinner.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -144,10 +144,10 @@ void ZibboOverlay::buildPanel() {
 
     states_ = new QStackedWidget(panel_);
     states_->addWidget(new QWidget(states_));
-    auto* busy = new QProgressBar(states_);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumHeight(4);
+    auto* busy = new QWidget(states_);
+    auto* busyColumn = new QVBoxLayout(busy);
+    busyColumn->setContentsMargins(0, 12, 0, 12);
+    busyColumn->addWidget(new BusySpinner(28, busy), 0, Qt::AlignCenter);
     states_->addWidget(busy);
 
     auto* none = new QWidget(states_);
@@ -313,7 +313,7 @@ void ZibboOverlay::place() {
     const int maxHeight = static_cast<int>(this->height() * 0.7);
     int content = kBarHeight;
     switch (states_->currentIndex()) {
-    case loadingPage: content += 12; break;
+    case loadingPage: content += 52; break;
     case noResultsPage: content += 140; break;
     case resultsPage: content += 1 + listContentHeight() + kFooterHeight; break;
     default: break;

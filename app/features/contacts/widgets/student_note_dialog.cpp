@@ -53,14 +53,15 @@ StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& init
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Attachments"), this));
     row->addStretch();
-    auto* image = new QPushButton(QStringLiteral("Image"), this);
-    auto* files = new QPushButton(QStringLiteral("Files"), this);
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* image = new QPushButton(MaterialIcons::icon(0xe3f4, primary, 18), QStringLiteral("Image"), this);
+    auto* files = new QPushButton(MaterialIcons::icon(0xe226, primary, 18), QStringLiteral("Files"), this);
     row->addWidget(image);
     row->addWidget(files);
     layout->addLayout(row);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("attachmentList"));
-    list_->setMaximumHeight(200);
+    list_->setMaximumHeight(kListMaxHeight);
     layout->addWidget(list_);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -160,6 +161,11 @@ void StudentNoteDialog::refreshList()
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }
+    // As tall as its rows, up to the bound, then it scrolls; the dialog grows with it.
+    int rows = 2 * list_->frameWidth();
+    for (int i = 0; i < list_->count(); ++i) rows += list_->item(i)->sizeHint().height();
+    list_->setFixedHeight(std::min(rows, kListMaxHeight));
+    if (isVisible()) adjustSize();
 }
 
 void StudentNoteDialog::trySave()

@@ -19,6 +19,7 @@ class StudentNoteDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxBytes = 10 * 1024 * 1024;
+    static constexpr int kListMaxHeight = 200;
 
     StudentNoteDialog(const QString& title, const NoteDraft& initial, QWidget* parent = nullptr);
 

@@ -12,7 +12,9 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <QtConcurrent/QtConcurrent>
 
 namespace orvo {
@@ -40,11 +43,33 @@ struct EventsLoad {
     std::vector<AttendanceEvent> events;
 };
 
-bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm)
+// Runs `onResize` whenever the watched widget changes size.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) onResize_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onResize_;
+};
+
+bool askEventsQuestion(QWidget* page, const QString& title, const QString& text, const QString& confirm, const QColor& tone)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, page);
     box.addButton(contactText("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
+    // In the action's colour, in a shade that reads on the dialog.
+    yes->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;}")
+                           .arg(readableTone(tone, box.palette().color(QPalette::Button)).name()));
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -150,10 +175,25 @@ QWidget* AttendanceEventsPage::buildHeader()
     row->addWidget(filterButton_);
     cardsButton_ = iconButton(header, 0xe8f0, QStringLiteral("Card View"), "cardViewButton");
     calendarButton_ = iconButton(header, 0xe935, QStringLiteral("Calendar View"), "calendarViewButton");
-    for (QToolButton* b : {cardsButton_, calendarButton_}) {
+    auto* modes = new QWidget(header);
+    auto* modesRow = new QHBoxLayout(modes);
+    modesRow->setContentsMargins(0, 0, 0, 0);
+    modesRow->setSpacing(2);
+    const auto& scheme = AppTheme::current().scheme;
+    for (auto [b, glyph] : {std::pair{cardsButton_, char16_t(0xe8f0)}, std::pair{calendarButton_, char16_t(0xe935)}}) {
+        // The current mode's button is filled with the primary colour, its icon on it.
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::icon(glyph, scheme.onSurface, 20).pixmap(20, 20), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(MaterialIcons::icon(glyph, scheme.onPrimary, 20).pixmap(20, 20), QIcon::Normal, QIcon::On);
+        b->setIcon(icon);
         b->setCheckable(true);
-        row->addWidget(b);
+        b->setParent(modes);
+        b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:6px;padding:4px;}"
+                                        "QToolButton:checked{background:%1;}")
+                             .arg(scheme.primary.name()));
+        modesRow->addWidget(b);
     }
+    row->addWidget(modes);
     connect(cardsButton_, &QToolButton::clicked, this, [this] { setViewMode(AttendanceViewMode::cards); });
     connect(calendarButton_, &QToolButton::clicked, this, [this] { setViewMode(AttendanceViewMode::calendar); });
     newButton_ = new QToolButton(header);
@@ -173,29 +213,58 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
     auto* menu = new QMenu(button);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        QAction* head = menu->addAction(contactText("Filter", "تصفية"));
-        head->setEnabled(false);
-        menu->addAction(MaterialIcons::icon(0xe5d5, AppTheme::current().scheme.primary, 16), contactText("Refresh", "تحديث"),
-                        this, &AttendanceEventsPage::loadEvents);
+        const auto& scheme = AppTheme::current().scheme;
+        // The title row, not a choice, with its small refresh button.
+        auto* title = new QWidgetAction(menu);
+        auto* titleRow = new QWidget(menu);
+        auto* titleLayout = new QHBoxLayout(titleRow);
+        titleLayout->setContentsMargins(12, 4, 6, 4);
+        auto* titleText = new QLabel(contactText("Filter", "تصفية"), titleRow);
+        QFont bold = titleText->font();
+        bold.setWeight(QFont::DemiBold);
+        titleText->setFont(bold);
+        titleLayout->addWidget(titleText, 1);
+        auto* refresh = new QToolButton(titleRow);
+        refresh->setObjectName(QStringLiteral("refreshEvents"));
+        refresh->setIcon(MaterialIcons::icon(0xe5d5, scheme.primary, 16));
+        refresh->setToolTip(contactText("Refresh", "تحديث"));
+        refresh->setAutoRaise(true);
+        connect(refresh, &QToolButton::clicked, this, [this, menu] {
+            menu->close();
+            loadEvents();
+        });
+        titleLayout->addWidget(refresh);
+        title->setDefaultWidget(titleRow);
+        menu->addAction(title);
         menu->addSeparator();
         const std::pair<const char*, QString> types[] = {{"all", contactText("All", "الكل")},
                                                          {"recurring", contactText("Recurring", "متكرر")},
                                                          {"one_time", QStringLiteral("One Time")}};
         for (const auto& [value, label] : types) {
-            QAction* a = menu->addAction(label, this, [this, v = QString::fromLatin1(value)] { chooseType(v); });
+            const bool current = typeFilter_ == QLatin1String(value);
+            QAction* a = menu->addAction(current ? MaterialIcons::icon(0xe5ca, scheme.primary, 18) : QIcon(), label, this,
+                                         [this, v = QString::fromLatin1(value)] { chooseType(v); });
+            a->setObjectName(QStringLiteral("type_") + QString::fromLatin1(value));
             a->setCheckable(true);
-            a->setChecked(typeFilter_ == QLatin1String(value));
+            a->setChecked(current);
         }
         menu->addSeparator();
-        QAction* archived = menu->addAction(contactText("Show Archived Events", "عرض الفعاليات المؤرشفة"), this,
+        // Filled and in the warning colour while archived events show.
+        QAction* archived = menu->addAction(MaterialIcons::icon(0xe149,
+                                                                showArchived_ ? appColors().warning : appColors().textSecondary, 18),
+                                            contactText("Show Archived Events", "عرض الفعاليات المؤرشفة"), this,
                                             [this] { setShowArchived(!showArchived_); });
+        archived->setObjectName(QStringLiteral("showArchived"));
         archived->setCheckable(true);
         archived->setChecked(showArchived_);
         menu->addSeparator();
         QString subjects = contactText("Subject Filter", "تصفية الموضوع");
         if (!selectedSubjects_.empty()) subjects += QStringLiteral("  (%1)").arg(selectedSubjects_.size());
+        const bool anySubject = !selectedSubjects_.empty();
         // Opened once the menu has closed.
-        menu->addAction(subjects, this, [this] { QTimer::singleShot(0, this, &AttendanceEventsPage::showSubjectFilterDialog); });
+        QAction* subject = menu->addAction(MaterialIcons::icon(0xe152, anySubject ? scheme.primary : appColors().textSecondary, 18),
+                                           subjects, this, [this] { QTimer::singleShot(0, this, &AttendanceEventsPage::showSubjectFilterDialog); });
+        subject->setObjectName(QStringLiteral("subjectFilter"));
     });
     button->setMenu(menu);
 }
@@ -203,8 +272,11 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
 QWidget* AttendanceEventsPage::buildBody()
 {
     body_ = new QStackedWidget(main_);
-    bodyLoading_ = new QLabel(QStringLiteral("\u2026"), body_);
-    static_cast<QLabel*>(bodyLoading_)->setAlignment(Qt::AlignCenter);
+    bodyLoading_ = new QWidget(body_);
+    auto* loadingColumn = new QVBoxLayout(bodyLoading_);
+    auto* spinner = new BusySpinner(32, bodyLoading_);
+    spinner->setColor(AppTheme::current().scheme.primary);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
     body_->addWidget(bodyLoading_);
 
     AttendanceCalendarView::Options c;
@@ -251,6 +323,14 @@ QWidget* AttendanceEventsPage::buildBody()
     list_->setUniformItemSizes(false);
     list_->setMouseTracking(true);
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AttendanceEventsPage::onScroll);
+    // A card's chips wrap to its width, so its height follows the list's.
+    new ResizeWatcher(list_->viewport(), [this] {
+        const int width = list_->viewport()->width();
+        if (width == cardsWidth_) return;
+        cardsWidth_ = width;
+        delegate_->setAvailableWidth(width);
+        list_->doItemsLayout();
+    });
     connect(delegate_, &EventCardDelegate::actionPressed, this,
             [this](int row, EventCardDelegate::Action a) { onCardAction(row, int(a)); });
     body_->addWidget(list_);
@@ -346,6 +426,7 @@ void AttendanceEventsPage::refreshHeader()
     cardsButton_->setChecked(viewMode_ == AttendanceViewMode::cards);
     calendarButton_->setChecked(viewMode_ == AttendanceViewMode::calendar);
     newButton_->setText(narrow ? QString() : contactText("New Event", "فعالية جديدة"));
+    newButton_->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     refreshChips();
 }
 

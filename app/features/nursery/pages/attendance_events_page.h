@@ -13,6 +13,7 @@
 #include "app/features/nursery/services/attendance_subject.h"
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 
+#include <QColor>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -44,7 +45,9 @@ struct AttendanceEventsPageOptions {
     // Now; the system clock unless set.
     std::function<QDateTime()> clock;
     // Questions and dialogs; the real ones unless set.
-    std::function<bool(QWidget* page, const QString& title, const QString& text, const QString& confirm)> confirm;
+    // `tone`: the confirming button's colour (warning to archive, success to restore).
+    std::function<bool(QWidget* page, const QString& title, const QString& text, const QString& confirm, const QColor& tone)>
+        confirm;
     std::function<std::optional<std::vector<qint64>>(QWidget* page, const std::vector<qint64>& selected)> pickSubjects;
     // Shows the quick preview of one day of an event; the real dialog unless set.
     std::function<void(QWidget* page, const AttendanceEvent& event, const QDateTime& day)> preview;
@@ -136,7 +139,7 @@ private:
     void onCardAction(int row, int action);
     void onEventSaved();
     void openEditor(std::optional<AttendanceEvent> event);
-    [[nodiscard]] bool ask(const QString& title, const QString& text, const QString& confirm);
+    [[nodiscard]] bool ask(const QString& title, const QString& text, const QString& confirm, const QColor& tone);
     [[nodiscard]] QDateTime now() const { return options_.clock(); }
 
     AttendanceEventsPageOptions options_;
@@ -182,6 +185,7 @@ private:
     quint64 loadGeneration_ = 0;
     quint64 subjectGeneration_ = 0;
     int subjectQueries_ = 0;
+    int cardsWidth_ = 0;
 };
 
 }  // namespace orvo

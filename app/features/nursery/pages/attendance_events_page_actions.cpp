@@ -9,6 +9,7 @@
 #include "app/features/nursery/pages/event_card_delegate.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
 #include "app/features/nursery/services/attendance_event_service.h"
+#include "app/theme/app_theme.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -184,9 +185,9 @@ void AttendanceEventsPage::showEventQuickPreview(const AttendanceEvent& event, c
     options_.preview(this, event, day);
 }
 
-bool AttendanceEventsPage::ask(const QString& title, const QString& text, const QString& confirm)
+bool AttendanceEventsPage::ask(const QString& title, const QString& text, const QString& confirm, const QColor& tone)
 {
-    return options_.confirm(this, title, text, confirm);
+    return options_.confirm(this, title, text, confirm, tone);
 }
 
 void AttendanceEventsPage::archiveEvent(const AttendanceEvent& event)
@@ -197,13 +198,13 @@ void AttendanceEventsPage::archiveEvent(const AttendanceEvent& event)
                          ? ask(contactText("Restore Event", "استعادة الفعالية"),
                                contactText("Are you sure you want to restore the event ", "هل أنت متأكد من استعادة الفعالية ") +
                                    QLatin1Char('"') + event.name + QLatin1Char('"') + contactText("?", "؟"),
-                               contactText("Restore", "استعادة"))
+                               contactText("Restore", "استعادة"), appColors().success)
                          : ask(contactText("Archive Event", "أرشفة الفعالية"),
                                contactText("Are you sure you want to archive ", "هل أنت متأكد من أرشفة ") + QLatin1Char('"') +
                                    event.name + QLatin1Char('"') +
                                    contactText("? The event will be hidden but attendance records will be preserved.",
                                                "؟ سيتم إخفاء الفعالية ولكن سجلات الحضور ستبقى محفوظة."),
-                               contactText("Archive", "أرشفة"));
+                               contactText("Archive", "أرشفة"), appColors().warning);
     if (!yes) return;
     try {
         AttendanceEventService service(db_);

@@ -4,6 +4,7 @@
 #include "app/features/nursery/pages/attendance_event_list_model.h"
 #include "app/features/nursery/widgets/event_colors.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
@@ -56,17 +57,28 @@ std::vector<Chip> chipsOf(const AttendanceEvent& e)
     return chips;
 }
 
-// Draws a chip or badge starting at x (its end at x when right to left); its width.
-int paintPill(QPainter* p, int x, int centreY, const Chip& chip, const QColor& fg, const QColor& fill,
-              const QColor& outline, bool rtl)
+QFont chipFont(const QFont& base)
 {
-    QFont f = p->font();
-    f.setPointSize(8);
+    QFont f = base;
+    f.setPixelSize(12);
     f.setWeight(QFont::DemiBold);
-    p->setFont(f);
+    return f;
+}
+
+int pillWidth(const QFontMetrics& metrics, const Chip& chip)
+{
+    return metrics.horizontalAdvance(chip.text) + (chip.icon ? 18 : 0) + 12;
+}
+
+// Draws a chip or badge in `r`.
+void paintPill(QPainter* p, const QRect& r, const Chip& chip, const QColor& tone, const QColor& fill, const QColor& outline,
+               bool rtl)
+{
+    // A light tone (the warning's amber) is darkened until its text reads on the chip.
+    const QColor fg = readableTone(tone, toneOver(fill, AppTheme::current().scheme.surface));
+    p->setFont(chipFont(p->font()));
     const int iconWidth = chip.icon ? 18 : 0;
-    const int w = p->fontMetrics().horizontalAdvance(chip.text) + iconWidth + 12;
-    const QRect r(rtl ? x - w : x, centreY - 10, w, 20);
+    const int centreY = r.center().y();
     p->setPen(QPen(outline, 0.5));
     p->setBrush(fill);
     p->drawRoundedRect(QRectF(r), 4, 4);
@@ -76,10 +88,16 @@ int paintPill(QPainter* p, int x, int centreY, const Chip& chip, const QColor& f
     p->setPen(fg);
     const Qt::LayoutDirection direction = p->layoutDirection();
     p->setLayoutDirection(Qt::LeftToRight);
-    p->drawText(rtl ? r.adjusted(6, 0, -6 - iconWidth, 0) : r.adjusted(6 + iconWidth, 0, -6, 0),
-                Qt::AlignVCenter | Qt::AlignHCenter, chip.text);
+    const QRect text = rtl ? r.adjusted(6, 0, -6 - iconWidth, 0) : r.adjusted(6 + iconWidth, 0, -6, 0);
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignHCenter, p->fontMetrics().elidedText(chip.text, Qt::ElideRight, text.width() + 1));
     p->setLayoutDirection(direction);
-    return w;
+}
+
+std::vector<Chip> allChipsOf(const AttendanceEvent& e)
+{
+    std::vector<Chip> chips = chipsOf(e);
+    chips.insert(chips.begin(), Chip{EventCardDelegate::typeLabel(e.eventType), 0, {}});
+    return chips;
 }
 
 QRect buttonRect(const QRect& card, int position, Qt::LayoutDirection direction)
@@ -155,10 +173,62 @@ QStringList EventCardDelegate::chipTexts(const AttendanceEvent& event)
     return texts;
 }
 
-QSize EventCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+EventCardDelegate::CardLayout EventCardDelegate::layoutCard(const AttendanceEvent& e, int cardWidth, const QFont& font)
+{
+    CardLayout layout;
+    const int textStart = 12 + 40 + 12;
+    const int textEnd = cardWidth - (2 * kButton + 6 + 20);
+    const int textWidth = std::max(0, textEnd - textStart);
+    QFont name = font;
+    name.setPixelSize(15);
+    name.setWeight(QFont::DemiBold);
+    layout.nameWidth = std::min(QFontMetrics(name).horizontalAdvance(e.name) + 2, std::max(0, textWidth / 2));
+    const QFontMetrics chipMetrics(chipFont(font));
+    int start = textStart + layout.nameWidth + 8;
+    if (e.deletedAt) start += pillWidth(chipMetrics, {contactText("Archived", "مؤرشف"), 0xe149, {}}) + 4;
+    start += 4;
+
+    // Runs as a wrap lays them out: chips 6 apart, a new run when the next does not fit.
+    int x = start;
+    int run = 0;
+    std::vector<std::pair<int, std::pair<int, int>>> places;  // run, x, width
+    for (const Chip& chip : allChipsOf(e)) {
+        // A chip wider than the whole run is cut to it (its text elided).
+        const int w = std::max(24, std::min(pillWidth(chipMetrics, chip), textEnd - start));
+        if (x > start && x + w > textEnd) {
+            ++run;
+            x = start;
+        }
+        places.push_back({run, {x, w}});
+        x += w + 6;
+    }
+    const int runs = run + 1;
+    const bool described = e.description && !e.description->isEmpty();
+    if (runs == 1 && !described) {
+        layout.lineY = kCardHeight / 2;
+    } else {
+        layout.lineY = 24;
+        const int lastCentre = layout.lineY + (runs - 1) * 24;
+        layout.descriptionY = lastCentre + 12;
+        const int bottom = described ? layout.descriptionY + 20 : lastCentre + 10;
+        layout.height = std::max(kCardHeight, bottom + 14);
+    }
+    const std::vector<Chip> chips = allChipsOf(e);
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        const auto& [r, xw] = places[i];
+        layout.chips.push_back({chips[i].text, QRect(xw.first, layout.lineY + r * 24 - 10, xw.second, 20)});
+    }
+    return layout;
+}
+
+QSize EventCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.data(AttendanceEventListModel::progressRole).toBool()) return {200, 48};
-    return {200, kCardHeight + kGap};
+    const auto* model = qobject_cast<const AttendanceEventListModel*>(index.model());
+    const AttendanceEvent* e = model ? model->eventAt(index.row()) : nullptr;
+    // The list's width as the page told it: the option's rect is no card's here.
+    if (!e || availableWidth_ <= 0) return {200, kCardHeight + kGap};
+    return {200, layoutCard(*e, availableWidth_ - 16, option.font).height + kGap};
 }
 
 void EventCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -173,6 +243,7 @@ void EventCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->setPen(QPen(AppTheme::current().scheme.primary, 2.5));
         p->drawArc(QRect(option.rect.center().x() - 10, option.rect.center().y() - 10, 20, 20), 90 * 16, 270 * 16);
     } else {
+        p->setFont(option.font);
         paintCard(p, option.rect.adjusted(8, 0, -8, -kGap), *e, option.direction);
     }
     p->restore();
@@ -197,37 +268,40 @@ void EventCardDelegate::paintCard(QPainter* p, const QRect& card, const Attendan
     p->drawPixmap(square.topLeft() + QPoint(10, 10),
                   MaterialIcons::cachedPixmap(archived ? char16_t(0xe149) : char16_t(0xe878), colour, 20));
 
+    const CardLayout layout = layoutCard(e, card.width(), p->font());
     const int buttonsWidth = 2 * kButton + 6 + 20;
     const int textStart = rtl ? card.left() + buttonsWidth : square.right() + 12;
     const int textEnd = rtl ? square.left() - 12 : card.right() - buttonsWidth;
     const int textWidth = std::max(0, textEnd - textStart);
-    const bool described = e.description && !e.description->isEmpty();
-    const int lineY = described ? card.top() + 24 : card.center().y();
+    const int lineY = card.top() + layout.lineY;
 
-    QFont name = p->font();
-    name.setPointSize(11);
+    const QFont base = p->font();
+    QFont name = base;
+    name.setPixelSize(15);
     name.setWeight(QFont::DemiBold);
     p->setFont(name);
-    const int nameWidth = std::min(p->fontMetrics().horizontalAdvance(e.name) + 2, std::max(0, textWidth / 2));
+    const int nameWidth = layout.nameWidth;
     p->setPen(archived ? appColors().textSecondary : scheme.onSurface);
     const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 11, nameWidth, 22);
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                 p->fontMetrics().elidedText(e.name, Qt::ElideRight, nameWidth));
-    int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
+    p->setFont(base);
     if (archived) {
-        const int w = paintPill(p, x, lineY, {contactText("Archived", "مؤرشف"), 0xe149, {}}, warning,
-                                tint(warning, 0.15), tint(warning, 0.15), rtl);
-        x += rtl ? -w - 4 : w + 4;
+        const Chip badge{contactText("Archived", "مؤرشف"), 0xe149, {}};
+        const int w = pillWidth(QFontMetrics(chipFont(base)), badge);
+        const QRect r(rtl ? nameRect.left() - 8 - w : nameRect.right() + 1 + 8, lineY - 10, w, 20);
+        paintPill(p, r, badge, warning, tint(warning, 0.15), tint(warning, 0.15), rtl);
+        p->setFont(base);
     }
-    paintChips(p, x + (rtl ? -4 : 4), rtl ? textStart : textEnd, lineY, e, rtl);
+    paintChips(p, card, layout, e, rtl);
 
-    if (described) {
-        QFont small = p->font();
-        small.setPointSize(9);
+    if (e.description && !e.description->isEmpty()) {
+        QFont small = base;
+        small.setPixelSize(13);
         small.setWeight(QFont::Normal);
         p->setFont(small);
         p->setPen(appColors().textSecondary);
-        p->drawText(QRect(textStart, lineY + 12, textWidth, 20),
+        p->drawText(QRect(textStart, card.top() + layout.descriptionY, textWidth, 20),
                     Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                     p->fontMetrics().elidedText(*e.description, Qt::ElideRight, textWidth));
     }
@@ -245,29 +319,26 @@ void EventCardDelegate::paintCard(QPainter* p, const QRect& card, const Attendan
     }
 }
 
-int EventCardDelegate::paintChips(QPainter* p, int x, int end, int centreY, const AttendanceEvent& e, bool rtl) const
+void EventCardDelegate::paintChips(QPainter* p, const QRect& card, const CardLayout& layout, const AttendanceEvent& e,
+                                   bool rtl) const
 {
-    // One line of chips; those that no longer fit are left out.
     const auto& scheme = AppTheme::current().scheme;
     const TypeColours type = typeColours(e.eventType);
-    std::vector<Chip> chips = chipsOf(e);
-    chips.insert(chips.begin(), Chip{typeLabel(e.eventType), 0, {}});
-    for (std::size_t i = 0; i < chips.size(); ++i) {
+    const std::vector<Chip> chips = allChipsOf(e);
+    const QFont base = p->font();
+    for (std::size_t i = 0; i < chips.size() && i < layout.chips.size(); ++i) {
         const Chip& chip = chips[i];
-        QFont f = p->font();
-        f.setPointSize(8);
-        const int need = QFontMetrics(f).horizontalAdvance(chip.text) + (chip.icon ? 18 : 0) + 14;
-        if (rtl ? x - need < end : x + need > end) break;
-        int w = 0;
+        const QRect& at = layout.chips[i].rect;
+        const QRect r(rtl ? card.right() + 1 - at.right() - 1 : card.left() + at.left(), card.top() + at.top(), at.width(), at.height());
+        p->setFont(base);
         if (i == 0)
-            w = paintPill(p, x, centreY, chip, type.text, type.fill, type.outline, rtl);
+            paintPill(p, r, chip, type.text, type.fill, type.outline, rtl);
         else if (chip.colour)
-            w = paintPill(p, x, centreY, chip, *chip.colour, tint(*chip.colour, 0.1), tint(*chip.colour, 0.3), rtl);
+            paintPill(p, r, chip, *chip.colour, tint(*chip.colour, 0.1), tint(*chip.colour, 0.3), rtl);
         else
-            w = paintPill(p, x, centreY, chip, scheme.onSurface, appColors().surfaceVariant, appColors().border, rtl);
-        x += rtl ? -(w + 6) : w + 6;
+            paintPill(p, r, chip, scheme.onSurface, appColors().surfaceVariant, appColors().border, rtl);
     }
-    return x;
+    p->setFont(base);
 }
 
 bool EventCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -35,6 +35,24 @@ public:
     // The chips after the type badge, in order: recurrence, time, place, capacity, check-out.
     [[nodiscard]] static QStringList chipTexts(const AttendanceEvent& event);
 
+    // Where the type badge and the chips go on a card `cardWidth` wide, from
+    // its left edge (mirrored when right to left): after the name, wrapping
+    // into runs 4 px apart when the line is full, so none is left out.
+    struct ChipPlace {
+        QString text;
+        QRect rect;
+    };
+    struct CardLayout {
+        int nameWidth = 0;
+        int lineY = 0;  // centre of the first run, from the card's top
+        int descriptionY = 0;
+        int height = kCardHeight;
+        std::vector<ChipPlace> chips;
+    };
+    [[nodiscard]] static CardLayout layoutCard(const AttendanceEvent& event, int cardWidth, const QFont& font);
+    // The width the cards are laid out for, told by the page when its list resizes.
+    void setAvailableWidth(int width) { availableWidth_ = width; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -45,7 +63,9 @@ signals:
 
 private:
     void paintCard(QPainter* p, const QRect& card, const AttendanceEvent& e, Qt::LayoutDirection direction) const;
-    int paintChips(QPainter* p, int x, int end, int centreY, const AttendanceEvent& e, bool rtl) const;
+    void paintChips(QPainter* p, const QRect& card, const CardLayout& layout, const AttendanceEvent& e, bool rtl) const;
+
+    int availableWidth_ = 0;
 };
 
 }  // namespace orvo

@@ -25,6 +25,7 @@ class QStackedWidget;
 namespace orvo {
 
 class AppDatabase;
+class BusySpinner;
 
 class SubjectFilterDialog : public QDialog {
 public:
@@ -52,10 +53,15 @@ public:
     void toggle(qint64 subjectId);
     void clearAll();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QHBoxLayout* buildHeader();
     void load(WorkerDatabase workerDatabase);
     void refresh();
+    void showTicks();
+    void showFooter();
 
     std::vector<qint64> selected_;
     std::vector<AttendanceSubject> subjects_;
@@ -65,6 +71,8 @@ private:
     QListWidget* list_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QLabel* empty_ = nullptr;
+    QLabel* emptyIcon_ = nullptr;
+    BusySpinner* spinner_ = nullptr;
     QLabel* count_ = nullptr;
     QPushButton* clear_ = nullptr;
 };

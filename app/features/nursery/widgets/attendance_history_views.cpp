@@ -1,6 +1,7 @@
 #include "app/features/nursery/widgets/attendance_history_views.h"
 
 #include "app/features/nursery/widgets/attendance_history_format.h"
+#include "app/theme/readable_tone.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -8,14 +9,117 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace orvo {
 namespace {
 
 using Fmt = AttendanceHistoryFormat;
+
+// A one-line label that cuts its text with an ellipsis to the width it is
+// given (a week column's chip is as wide as its column).
+class ElidingLabel : public QLabel {
+public:
+    ElidingLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text))
+    {
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, 110));
+    }
+    // Its name up to 110 px when there is room; down to a sliver of it when not.
+    QSize sizeHint() const override { return {std::min(fontMetrics().horizontalAdvance(full_), 110) + 2, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::min(width(), 110)));
+    }
+
+private:
+    QString full_;
+};
+
+// A week view's day header: the short weekday, the day number in a circle
+// (filled for today) and under it a dot for records and a violet one for
+// pending sessions. Tapping it opens the day.
+class WeekDayHeader : public QWidget {
+public:
+    WeekDayHeader(QDate day, bool today, bool records, bool pending, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), day_(day), today_(today), records_(records), pending_(pending), onTap_(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("weekDayHeader"));
+        QStringList dots;
+        if (records) dots << QStringLiteral("records");
+        if (pending) dots << QStringLiteral("pending");
+        setProperty("dots", dots.join(QLatin1Char(',')));
+        setProperty("today", today);
+        setMinimumHeight(64);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = palette().color(QPalette::Highlight);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(0, 2, width(), 18), Qt::AlignCenter, QLocale(QLocale::English).toString(day_, QStringLiteral("ddd")));
+        const QRectF circle(width() / 2.0 - 13, 22, 26, 26);
+        QFont number = font();
+        number.setBold(today_);
+        p.setFont(number);
+        if (today_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(primary);
+            p.drawEllipse(circle);
+            p.setPen(Qt::white);
+        } else {
+            p.setPen(QPen(palette().color(QPalette::Mid), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle);
+            p.setPen(palette().color(QPalette::WindowText));
+        }
+        p.drawText(circle, Qt::AlignCenter, QString::number(day_.day()));
+        std::vector<QColor> dots;
+        if (records_) dots.push_back(primary);
+        if (pending_) dots.push_back(Fmt::pendingColor());
+        const double start = width() / 2.0 - (double(dots.size()) * 8 - 2) / 2;
+        p.setPen(Qt::NoPen);
+        for (std::size_t i = 0; i < dots.size(); ++i) {
+            p.setBrush(dots[i]);
+            p.drawEllipse(QRectF(start + double(i) * 8, 53, 6, 6));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (onTap_ && event->button() == Qt::LeftButton) onTap_();
+        QWidget::mousePressEvent(event);
+    }
+
+private:
+    QDate day_;
+    bool today_;
+    bool records_;
+    bool pending_;
+    std::function<void()> onTap_;
+};
+
+// Today's column: a faint primary tint; the current hour's cell a thicker primary top border.
+void markTodayCell(QWidget* cell, const QColor& primary, bool currentHour)
+{
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setStyleSheet(QStringLiteral("#%1{background:rgba(%2,%3,%4,14);%5}")
+                            .arg(cell->objectName())
+                            .arg(primary.red())
+                            .arg(primary.green())
+                            .arg(primary.blue())
+                            .arg(currentHour ? QStringLiteral("border-top:2px solid %1;").arg(primary.name()) : QString()));
+}
 
 // A frame that reports a press; the views' cells and chips.
 class HistoryTapFrame : public QFrame {
@@ -51,16 +155,20 @@ QWidget* historyChip(const QColor& colour, const QString& text, std::function<vo
 {
     auto* chip = new HistoryTapFrame(std::move(onTap), parent);
     chip->setObjectName(QStringLiteral("historyChip"));
+    // The text in a shade of the status colour that reads on the chip's tint.
+    QColor tint = colour;
+    tint.setAlpha(40);
+    const QColor ink = readableTone(colour, toneOver(tint, parent->palette().color(QPalette::Window)));
     chip->setStyleSheet(QStringLiteral("#historyChip{background:rgba(%1,%2,%3,40);border-left:3px solid %4;"
-                                       "border-radius:3px;} QLabel{color:%4;font-size:11px;}")
+                                       "border-radius:3px;} QLabel{color:%5;font-size:11px;}")
                             .arg(colour.red())
                             .arg(colour.green())
                             .arg(colour.blue())
-                            .arg(colour.name()));
+                            .arg(colour.name(), ink.name()));
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(4, 1, 4, 1);
-    auto* label = new QLabel(chip);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 110));
+    auto* label = new ElidingLabel(text, chip);
+    label->setToolTip(text);
     layout->addWidget(label);
     return chip;
 }
@@ -247,20 +355,25 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
         const QDate day = monday.addDays(d);
         for (const auto& r : recordsOn(c, day)) sessionsRow = sessionsRow || !r.checkInTime;
         sessionsRow = sessionsRow || !pendingOn(c, day).empty();
-        auto* header = new HistoryTapFrame([&c, day] { c.openDay(day); }, view);
-        auto* layout = new QVBoxLayout(header);
-        auto* label = new QLabel(english(day, "ddd") + QLatin1Char('\n') + QString::number(day.day()), header);
-        label->setAlignment(Qt::AlignCenter);
-        if (day == today) label->setStyleSheet(QStringLiteral("font-weight:bold;"));
-        layout->addWidget(label);
+        const auto dayRecords = recordsOn(c, day);
+        auto* header = new WeekDayHeader(day, day == today, !dayRecords.empty(), !pendingOn(c, day).empty(),
+                                         [&c, day] { c.openDay(day); }, view);
+        header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        top->setColumnStretch(d + 1, 1);
         top->addWidget(header, 0, d + 1);
     }
     if (sessionsRow) {
-        top->addWidget(new QLabel(QStringLiteral("Sessions"), view), 1, 0);
+        auto* sessions = new QLabel(QStringLiteral("Sessions"), view);
+        sessions->setFixedWidth(56);
+        top->addWidget(sessions, 1, 0);
         for (int d = 0; d < 7; ++d) {
             const QDate day = monday.addDays(d);
             auto* cell = new QWidget(view);
+            cell->setObjectName(QStringLiteral("sessionsCell"));
             cell->setMinimumHeight(40);
+            // Seven equal columns whatever their chips' names: the chips are cut instead.
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            if (day == today) markTodayCell(cell, view->palette().color(QPalette::Highlight), false);
             auto* layout = new QVBoxLayout(cell);
             layout->setContentsMargins(1, 1, 1, 1);
             for (const auto& p : pendingOn(c, day)) layout->addWidget(pendingChip(p, actions, cell));
@@ -273,16 +386,30 @@ QWidget* AttendanceHistoryViews::weekView(AttendanceHistoryController& c, const 
     outer->addLayout(top);
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
+    // The seven columns share the width; only the hours scroll.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The header's columns stand over the hours' columns, beside the scroll bar.
+    top->setContentsMargins(0, 0, scroll->verticalScrollBar()->sizeHint().width(), 0);
     auto* hours = new QWidget(scroll);
     auto* grid = new QGridLayout(hours);
     grid->setColumnMinimumWidth(0, 56);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int d = 0; d < 7; ++d) grid->setColumnStretch(d + 1, 1);
     for (int hour = Fmt::kFirstHour; hour <= Fmt::kLastHour; ++hour) {
         const int row = hour - Fmt::kFirstHour;
-        grid->addWidget(new QLabel(hourLabel(hour), hours), row, 0, Qt::AlignTop);
+        auto* hourName = new QLabel(hourLabel(hour), hours);
+        hourName->setFixedWidth(56);
+        grid->addWidget(hourName, row, 0, Qt::AlignTop);
         grid->setRowMinimumHeight(row, 48);
         for (int d = 0; d < 7; ++d) {
             auto* cell = new QWidget(hours);
             cell->setObjectName(QStringLiteral("hourCell"));
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            if (monday.addDays(d) == today)
+                markTodayCell(cell, view->palette().color(QPalette::Highlight), hour == QTime::currentTime().hour());
             auto* layout = new QVBoxLayout(cell);
             layout->setContentsMargins(1, 1, 1, 1);
             for (const auto& r : Fmt::recordsInHour(recordsOn(c, monday.addDays(d)), hour, 2))
@@ -304,17 +431,30 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
     const QDate day = c.selectedDate();
     const QColor primary = view->palette().color(QPalette::Highlight);
     auto* header = new QHBoxLayout;
+    // The day number in a large circle: filled for today, else outlined.
     auto* number = new QLabel(QString::number(day.day()), view);
-    number->setStyleSheet(day == today ? QStringLiteral("background:%1;color:white;font-size:20px;padding:6px;").arg(primary.name())
-                                       : QStringLiteral("border:1px solid %1;font-size:20px;padding:6px;").arg(primary.name()));
+    number->setObjectName(QStringLiteral("dayCircle"));
+    number->setAlignment(Qt::AlignCenter);
+    number->setFixedSize(44, 44);
+    number->setStyleSheet(day == today
+                              ? QStringLiteral("background:%1;color:white;font-size:20px;font-weight:bold;border-radius:22px;")
+                                    .arg(primary.name())
+                              : QStringLiteral("border:1px solid %1;font-size:20px;border-radius:22px;").arg(primary.name()));
     header->addWidget(number);
-    header->addWidget(new QLabel(english(day, "dddd") + QLatin1Char('\n') + english(day, "MMMM yyyy"), view));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto* weekday = new QLabel(english(day, "dddd"), view);
+    if (day == today) weekday->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(primary.name()));
+    names->addWidget(weekday);
+    names->addWidget(new QLabel(english(day, "MMMM yyyy"), view));
+    header->addLayout(names);
     header->addStretch();
     const auto pending = c.dayPendingSessions();
     if (!c.records().empty()) {
         const int n = int(c.records().size());
         auto* badge = new QLabel(QStringLiteral("%1 %2").arg(n).arg(n == 1 ? "record" : "records"), view);
         badge->setObjectName(QStringLiteral("recordBadge"));
+        badge->setStyleSheet(QStringLiteral("color:%1;").arg(readableTone(primary, view->palette().color(QPalette::Window)).name()));
         header->addWidget(badge);
     }
     if (!pending.empty()) {
@@ -326,17 +466,30 @@ QWidget* AttendanceHistoryViews::dayView(AttendanceHistoryController& c, const A
     outer->addLayout(header);
     auto* scroll = new QScrollArea(view);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* rows = new QGridLayout(body);
     rows->setColumnMinimumWidth(0, 56);
+    const int currentHour = day == today ? QTime::currentTime().hour() : -1;
     for (int hour = Fmt::kFirstHour; hour <= Fmt::kLastHour; ++hour) {
         const int row = hour - Fmt::kFirstHour;
         rows->setRowMinimumHeight(row, 60);
-        rows->addWidget(new QLabel(hourLabel(hour), body), row, 0, Qt::AlignTop);
-        auto* blocks = new QHBoxLayout;
-        for (const auto& r : Fmt::recordsInHour(c.records(), hour, int(c.records().size())))
-            blocks->addWidget(recordChip(c, r, actions, body));
-        blocks->addStretch();
+        auto* label = new QLabel(hourLabel(hour), body);
+        if (hour == currentHour) {
+            // Today's current hour: its label in primary under a thicker primary edge.
+            label->setObjectName(QStringLiteral("currentHour"));
+            label->setStyleSheet(QStringLiteral("color:%1;font-weight:600;border-top:2px solid %1;").arg(primary.name()));
+        }
+        rows->addWidget(label, row, 0, Qt::AlignTop);
+        // Side by side, wrapping to more lines: the day view never scrolls sideways.
+        auto* blocks = new QGridLayout;
+        constexpr int kPerLine = 4;
+        int placed = 0;
+        for (const auto& r : Fmt::recordsInHour(c.records(), hour, int(c.records().size()))) {
+            blocks->addWidget(recordChip(c, r, actions, body), placed / kPerLine, placed % kPerLine);
+            ++placed;
+        }
+        blocks->setColumnStretch(kPerLine, 1);
         rows->addLayout(blocks, row, 1);
     }
     bool sessions = !pending.empty();

@@ -6,6 +6,7 @@
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/features/nursery/widgets/attendance_history_views.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 #include "base/sqlite/connection.h"
 
@@ -144,12 +145,16 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
     if (contactMode && options_.linkedStudents && !options_.linkedStudents->empty()) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("linkedStudents"));
-        button->setText(QStringLiteral("Linked Students  %1 \u25BE").arg(options_.linkedStudents->size()));
+        // The school symbol, the count, and the menu's own drop-down arrow.
+        button->setText(QStringLiteral("Linked Students  %1 ").arg(options_.linkedStudents->size()));
+        button->setIcon(MaterialIcons::icon(0xe80c, Qt::white, 18));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setToolTip(QStringLiteral("View linked student attendance"));
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
+        const QIcon school = MaterialIcons::icon(0xe80c, palette().color(QPalette::Text), 18);
         for (const LinkedStudentInfo& child : *options_.linkedStudents) {
-            menu->addAction(child.name, this, [this, child] {
+            menu->addAction(school, child.name, this, [this, child] {
                 StudentAttendanceOptions next = options_;
                 next.isContact = false;
                 requestSwitch({child.id, child.name, next});

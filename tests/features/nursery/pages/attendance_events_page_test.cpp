@@ -5,23 +5,29 @@
 #include "app/data/app_database.h"
 #include "app/features/nursery/pages/attendance_events_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/nursery/pages/event_card_delegate.h"
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
 #include "app/features/nursery/pages/subject_filter_dialog.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "app/pages/busy_spinner.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <future>
 
@@ -42,7 +48,11 @@ protected:
     {
         o.db = db.get();
         if (!o.workerDatabase) o.workerDatabase = [p = path] { return AppDatabase::open(p); };
-        if (!o.confirm) o.confirm = [this](QWidget*, const QString&, const QString&, const QString&) { return answer; };
+        if (!o.confirm)
+            o.confirm = [this](QWidget*, const QString&, const QString&, const QString& label, const QColor& tone) {
+                asked.emplace_back(label, tone);
+                return answer;
+            };
         if (!o.preview) o.preview = [this](QWidget*, const AttendanceEvent& e, const QDateTime& d) { previewed.emplace_back(e, d); };
         auto p = std::make_unique<AttendanceEventsPage>(std::move(o));
         p->resize(width, 760);
@@ -58,6 +68,7 @@ protected:
     qint64 named(const QString& name, bool daily = true) { return event(today, daily, std::nullopt, name); }
 
     bool answer = true;
+    std::vector<std::pair<QString, QColor>> asked;  // the confirming button and its colour
     std::vector<std::pair<AttendanceEvent, QDateTime>> previewed;
 };
 
@@ -81,6 +92,57 @@ TEST_F(AttendanceEventsPageTest, OpensOnTheCalendarAndPagesTheCardsFortyThenTheR
     p->openSearch(true);
     p->setSearchText(QStringLiteral("event"));
     EXPECT_EQ(p->model().rowCount(), 41);
+}
+
+// The header as the user works it: the filter menu's entries in their order
+// and what each does, the view switch, and the spinner while a load runs.
+TEST_F(AttendanceEventsPageTest, TheFilterMenuAndTheViewSwitchDriveThePage)
+{
+    named(QStringLiteral("Pool"));
+    auto p = page();
+    auto* filter = p->findChild<QToolButton*>(QStringLiteral("filterButton"));
+    QMenu* menu = filter->menu();
+    ASSERT_NE(menu, nullptr);
+    const auto entries = [menu] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                texts << QStringLiteral("-");
+            else if (auto* w = qobject_cast<QWidgetAction*>(a))
+                texts << QStringLiteral("[") + w->defaultWidget()->findChild<QLabel*>()->text() + QStringLiteral("]");
+            else
+                texts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(entries(), (QStringList{"[Filter]", "-", "All *", "Recurring", "One Time", "-", "Show Archived Events", "-",
+                                      "Subject Filter"}));
+    menu->findChild<QAction*>(QStringLiteral("type_recurring"))->trigger();
+    EXPECT_EQ(p->typeFilter(), "recurring");
+    EXPECT_EQ(entries().mid(2, 3), (QStringList{"All", "Recurring *", "One Time"}));
+
+    const int loads = p->loadsStarted();
+    menu->findChild<QAction*>(QStringLiteral("showArchived"))->trigger();
+    EXPECT_TRUE(p->showArchived());
+    EXPECT_EQ(p->loadsStarted(), loads + 1);
+    EXPECT_TRUE(p->currentView()->findChild<BusySpinner*>() != nullptr);
+    waitLoaded(*p);
+    EXPECT_EQ(p->chipTexts(), (QStringList{"Recurring", "Archived"}));
+    EXPECT_TRUE(entries().contains("Show Archived Events *"));
+    menu->findChild<QToolButton*>(QStringLiteral("refreshEvents"))->click();
+    EXPECT_EQ(p->loadsStarted(), loads + 2);
+    waitLoaded(*p);
+
+    auto* cards = p->findChild<QToolButton*>(QStringLiteral("cardViewButton"));
+    auto* calendar = p->findChild<QToolButton*>(QStringLiteral("calendarViewButton"));
+    EXPECT_TRUE(calendar->isChecked());
+    EXPECT_FALSE(cards->isChecked());
+    cards->click();
+    EXPECT_EQ(p->viewMode(), AttendanceViewMode::cards);
+    EXPECT_TRUE(cards->isChecked());
+    EXPECT_FALSE(calendar->isChecked());
+    EXPECT_EQ(p->currentView(), p->listView());
 }
 
 TEST_F(AttendanceEventsPageTest, EmptyStatesAndTheTypeAndSearchFilters)
@@ -160,6 +222,9 @@ TEST_F(AttendanceEventsPageTest, ArchiveAsksFirstAndRestoresFromTheArchivedList)
     p->archiveEvent(p->filteredEvents()[0]);
     EXPECT_EQ(snack(), "Event restored successfully");
     EXPECT_FALSE(stored(swim).deletedAt);
+    const std::vector<std::pair<QString, QColor>> buttons{
+        {"Archive", appColors().warning}, {"Archive", appColors().warning}, {"Restore", appColors().success}};
+    EXPECT_EQ(asked, buttons);
 }
 
 TEST_F(AttendanceEventsPageTest, AnEmptySlotOpensTheEditorOnAOneHourEvent)
@@ -322,6 +387,96 @@ TEST_F(SubjectFilterDialogTest, OneTilePerStudentAndTheSearchReadsSubtitles)
     EXPECT_TRUE(d.rowTexts().isEmpty());
 }
 
+// The footer, "Clear All", the tick of a tile, the two empty texts and what
+// each way of closing hands back.
+TEST_F(SubjectFilterDialogTest, TheChoiceIsTheDialogsOwnUntilApply)
+{
+    const auto open = [p = path] { return AppDatabase::open(p); };
+    const auto visible = [](QDialog& d, const char* name) { return d.findChild<QWidget*>(QLatin1String(name))->isVisible(); };
+    const auto emptyText = [](QDialog& d) { return d.findChild<QLabel*>(QStringLiteral("subjectsEmpty"))->text(); };
+    {
+        SubjectFilterDialog none({}, open);
+        none.show();
+        EXPECT_TRUE(none.findChild<BusySpinner*>()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!none.isLoading(), 10000);
+        EXPECT_EQ(emptyText(none), "No subjects found");
+        EXPECT_FALSE(visible(none, "selectedCount"));
+    }
+
+    contact("p1", "Maya Parent");
+    const qint64 kid = student("Lina", "Khoury", QStringLiteral("p1"));
+    const qint64 gone = student("Omar", "Haddad", QStringLiteral("p1"));
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, individual_contact_id, student_id) "
+                             "VALUES ('individual', 'p1', ?), ('individual', 'p1', ?)", {kid, gone});
+    db->connection().execute("UPDATE students SET deleted_at = '2025-01-01T00:00:00Z' WHERE id = ?", {gone});
+    const qint64 club = studentClass("Sunflowers");
+    db->connection().execute("INSERT INTO attendance_subjects (subject_type, student_group_id) VALUES ('group', ?)", {club});
+    const qint64 clubSubject = db->connection().query("SELECT id FROM attendance_subjects WHERE student_group_id = ?", {club})
+                                   .front().value(QStringLiteral("id")).integer();
+
+    SubjectFilterDialog d({clubSubject, 999}, open);
+    d.show();
+    EXPECT_EQ(d.focusWidget(), d.searchField());
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isLoading(), 10000);
+    // A deleted student's subject keeps its own name (its contact's) and no parent line.
+    EXPECT_EQ(d.rowTexts(), (QStringList{"# Individuals (2)", "Lina Khoury|Parent: Maya Parent", "Maya Parent|",
+                                         "# Groups (1)", "Sunflowers|Student Class"}));
+    QListWidget* list = d.list();
+    QListWidgetItem* clubTile = list->findItems(QStringLiteral("Sunflowers"), Qt::MatchExactly).front();
+    EXPECT_EQ(clubTile->data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "2 selected");
+    EXPECT_TRUE(visible(d, "clearAll"));
+
+    // A click anywhere on a tile ticks it.
+    QListWidgetItem* lina = list->findItems(QStringLiteral("Lina Khoury"), Qt::MatchExactly).front();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(lina).center());
+    EXPECT_EQ(d.selected().size(), 3U);
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "3 selected");
+    test::grabToPng(&d, QStringLiteral("attendance_subject_filter_ticked"));
+    // Space on the keyboard's tile ticks it off and on again.
+    list->setCurrentItem(lina);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(d.selected().size(), 2U);
+    EXPECT_EQ(lina->data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(d.selected().size(), 3U);
+
+    d.searchField()->setText(QStringLiteral("nothing"));
+    EXPECT_EQ(emptyText(d), "No subjects match your search");
+    d.searchField()->clear();
+
+    d.clearAll();
+    EXPECT_FALSE(visible(d, "selectedCount"));
+    EXPECT_FALSE(visible(d, "clearAll"));
+    EXPECT_TRUE(d.isVisible());
+    d.findChild<QPushButton*>(QStringLiteral("apply"))->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(d.selected().empty());
+
+    // Cancel and the close button hand nothing back.
+    for (const char* way : {"cancel", "close"}) {
+        SubjectFilterDialog other({clubSubject}, open);
+        other.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!other.isLoading(), 10000);
+        if (QLatin1String(way) == QLatin1String("cancel"))
+            other.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        else
+            other.findChild<QToolButton*>(QStringLiteral("closeDialog"))->click();
+        EXPECT_EQ(other.result(), QDialog::Rejected) << way;
+    }
+
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    SubjectFilterDialog arabic({clubSubject}, open);
+    arabic.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!arabic.isLoading(), 10000);
+    EXPECT_EQ(arabic.rowTexts().front(), "# أفراد (2)");
+    EXPECT_EQ(arabic.findChild<QLabel*>(QStringLiteral("selectedCount"))->text(), "1 محدد");
+    test::grabToPng(&arabic, QStringLiteral("attendance_subject_filter_ar"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
 {
     for (const char* n : {"Swim", "Art", "Music", "Chess", "Drama"}) {
@@ -334,6 +489,17 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
         c.startTime = TimeConstraint::timeOfDay(QTime(9, 0));
         c.endTime = TimeConstraint::timeOfDay(QTime(10, 30));
         v.timeConstraint = c;
+        if (v.name == QLatin1String("Swim")) {
+            // A card with every chip, to see them wrap on a narrow page.
+            v.recurrencePattern->frequency = RecurrenceFrequency::weekly;
+            v.recurrencePattern->daysOfWeek = std::vector<int>{1, 3, 5};
+            Location pool;
+            pool.name = QStringLiteral("Municipal pool, lane 4");
+            v.location = pool;
+            v.capacity = 25;
+            v.requiresCheckout = true;
+            v.description = QStringLiteral("Bring a towel and a cap");
+        }
         AttendanceEventService(*db).createEvent(v);
     }
     AttendanceEventsPageOptions o;
@@ -351,6 +517,14 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_calendar_ar"));
     arabic->setViewMode(AttendanceViewMode::cards);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));
+    arabic->resize(640, 760);
+    QTRY_VERIFY(arabic->listView()->visualRect(arabic->model().index(0, 0)).height() > EventCardDelegate::kCardHeight + EventCardDelegate::kGap);
+    // Narrow: the New Event button keeps only its icon and its tooltip.
+    auto* newEvent = arabic->findChild<QToolButton*>(QStringLiteral("newEventButton"));
+    EXPECT_TRUE(newEvent->text().isEmpty());
+    EXPECT_EQ(newEvent->toolTip(), QStringLiteral("فعالية جديدة"));
+    QTRY_VERIFY(newEvent->width() < 60);
+    test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_narrow_ar"));
     EXPECT_EQ(arabic->calendar()->todayButton()->text(), QStringLiteral("اليوم"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);

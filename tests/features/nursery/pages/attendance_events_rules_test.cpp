@@ -9,6 +9,7 @@
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/features/nursery/widgets/event_colors.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -256,6 +257,42 @@ TEST(EventCardTest, ColoursRecurrenceTextsAndOrdinals)
     EXPECT_EQ(EventCardDelegate::chipTexts(weekly), (QStringList{"Weekly", "09:00", "Location", "Checkout"}));
     EXPECT_EQ(AttendanceEventsPage::pillLabel(QStringLiteral("Abcdefghijklmnopqrst")), "Abcdefghijkl...");
     EXPECT_EQ(AttendanceEventsPage::pillLabel(QStringLiteral("Fifteen chars!!")), "Fifteen chars!!");
+}
+
+// Every chip of a full card is drawn at any width: a narrow card wraps them
+// into more runs and grows to hold them; chips never overlap and stay inside
+// the text area.
+TEST(EventCardTest, ChipsWrapIntoRunsInsteadOfBeingLeftOut)
+{
+    AttendanceEvent full = calendarDaily("Swimming club", QTime(9, 0), QTime(10, 30));
+    full.recurrencePattern->frequency = RecurrenceFrequency::weekly;
+    full.recurrencePattern->daysOfWeek = std::vector<int>{1, 3, 5};
+    Location pool;
+    pool.name = QStringLiteral("Municipal pool, lane 4");
+    full.location = pool;
+    full.capacity = 25;
+    full.requiresCheckout = true;
+    const QFont font = QApplication::font();
+    const int textEnd = [](int width) { return width - (2 * EventCardDelegate::kButton + 6 + 20); }(0);
+    struct Case {
+        int width;
+        bool wraps;
+    };
+    for (const Case c : {Case{1400, false}, Case{700, true}, Case{420, true}}) {
+        const auto layout = EventCardDelegate::layoutCard(full, c.width, font);
+        ASSERT_EQ(layout.chips.size(), 6u) << c.width;
+        int runs = 1;
+        for (std::size_t i = 0; i < layout.chips.size(); ++i) {
+            const QRect& r = layout.chips[i].rect;
+            EXPECT_LE(r.right(), c.width + textEnd) << c.width << " " << layout.chips[i].text.toStdString();
+            if (i > 0 && r.top() > layout.chips[i - 1].rect.top()) ++runs;
+            for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(r.intersects(layout.chips[j].rect)) << c.width;
+            // The card grows to hold its last run.
+            EXPECT_LE(r.bottom() + 8, layout.height) << c.width;
+        }
+        EXPECT_EQ(runs > 1, c.wraps) << c.width;
+    }
+    EXPECT_EQ(EventCardDelegate::layoutCard(full, 1400, font).chips.front().text, "Recurring");
 }
 
 TEST(AttendanceEventFilterTest, TypeSubjectsAndSearch)

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -204,7 +205,26 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     c.setView(CalendarView::week);
     c.setSelectedDate(QDate(2031, 3, 3));
     settle(*d);
+    // Each day's header marks the days that hold records (pending sessions get a violet dot beside).
+    QStringList dots;
+    for (auto* header : d->findChildren<QWidget*>(QStringLiteral("weekDayHeader"))) dots << header->property("dots").toString();
+    EXPECT_EQ(dots, (QStringList{"records", "", "records", "", "", "", ""}));
     test::grabToPng(d.get(), QStringLiteral("attendance_history_week"));
+    c.setSelectedDate(QDate(2031, 3, 17));
+    settle(*d);
+    const auto headers = d->findChildren<QWidget*>(QStringLiteral("weekDayHeader"));
+    ASSERT_EQ(headers.size(), 7);
+    EXPECT_TRUE(headers.front()->property("dots").toString().contains(QStringLiteral("pending")));
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_week_pending"));
+    c.setSelectedDate(QDate(2031, 3, 10));  // the week of today, Wednesday the 12th
+    settle(*d);
+    QStringList todays;
+    for (auto* header : d->findChildren<QWidget*>(QStringLiteral("weekDayHeader")))
+        todays << (header->property("today").toBool() ? QStringLiteral("today") : QString());
+    EXPECT_EQ(todays, (QStringList{"", "", "today", "", "", "", ""}));
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_week_today"));
+    c.setSelectedDate(QDate(2031, 3, 3));
+    settle(*d);
     for (int i = 0; i < 10; ++i) c.navigatePrevious();  // a week before the events began
     settle(*d);
     EXPECT_EQ(text(*d, "historyEmpty"), QStringLiteral("No attendance sessions for this period"));
@@ -232,6 +252,44 @@ TEST_F(StudentAttendanceDialogTest, ViewsAndSheetsOfAStudent)
     settle(*d);
     EXPECT_EQ(text(*d, "figurePresent"), "2");
     EXPECT_NE(c.pendingSessions().front().date, pending.date);
+}
+
+// Six records checked in within one hour all show in the day view, on two
+// lines, none cut off at the side (the view does not scroll sideways).
+TEST_F(StudentAttendanceDialogTest, ADayViewHourWrapsItsBlocks)
+{
+    AttendanceEventService events(*db);
+    AttendanceSubjectService subjects(*db);
+    const qint64 own = subjects.createIndividualSubject(QStringLiteral("mary"), 1);
+    const QDate day(2031, 3, 20);
+    for (int i = 0; i < 6; ++i) {
+        AttendanceEventValues v;
+        v.name = QStringLiteral("Class %1").arg(i + 1);
+        v.eventType = EventType::oneTime;
+        v.eventDate = day.startOfDay();
+        const qint64 id = events.createEvent(v);
+        subjects.linkSubjectToEvent(id, own, day.startOfDay());
+        db->connection().execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status, check_in_time) "
+                                 "VALUES (?, ?, ?, 'present', ?)",
+                                 {id, own, day.startOfDay().toSecsSinceEpoch(), QDateTime(day, QTime(10, i * 5)).toSecsSinceEpoch()});
+    }
+    const auto d = open(1, QStringLiteral("Ann Lee"));
+    d->controller().openDay(day);
+    settle(*d);
+    QList<QWidget*> blocks;
+    for (auto* chip : d->findChildren<QWidget*>(QStringLiteral("historyChip")))
+        if (chip->isVisible()) blocks << chip;
+    ASSERT_EQ(blocks.size(), 6);
+    QSet<int> lines;
+    for (QWidget* block : blocks) {
+        const QRect at(block->mapTo(d.get(), QPoint(0, 0)), block->size());
+        EXPECT_LE(at.right(), d->width()) << block->findChild<QLabel*>()->toolTip().toStdString();
+        // Each block reads its event's name.
+        EXPECT_TRUE(block->findChild<QLabel*>()->text().contains(QStringLiteral("Class"))) << at.width();
+        lines.insert(at.top());
+    }
+    EXPECT_EQ(lines.size(), 2);
+    test::grabToPng(d.get(), QStringLiteral("attendance_history_day_wrapped"));
 }
 
 TEST_F(StudentAttendanceDialogTest, AContactSwitchesToAChildAndBack)

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +46,10 @@ TEST_F(StudentNoteDialogTest, FilesOverTheBoundAreSkippedAndTheRestKept)
     dialog.show();
     dialog.addFiles({writeFile(dir.filePath("a.PDF"), 3), writeFile(dir.filePath("big.bin"), StudentNoteDialog::kMaxBytes + 1),
                      writeFile(dir.filePath("edge.txt"), StudentNoteDialog::kMaxBytes), writeFile(dir.filePath("empty"), 0)});
+    // The list shows its three rows whole, without a scroll bar.
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("attachmentList"));
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() == 0);
+    EXPECT_LE(list->height(), StudentNoteDialog::kListMaxHeight);
     test::grabToPng(&dialog, QStringLiteral("student_note_dialog_files"));
     const NoteDraft draft = dialog.draft();
     EXPECT_EQ(draft.names, (QStringList{"a.PDF", "edge.txt", "empty"}));
