@@ -8,6 +8,7 @@
 #include "app/features/documents/widgets/original_invoice_search_dialog.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/readable_tone.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -115,6 +116,21 @@ TEST_F(ReturnDialogsReadability, SearchDialogRowsAndButtonReadInBothLanguages)
             const QString shot = QStringLiteral("return_search_%1_%2")
                                      .arg(QLatin1String(look.name), arabic ? QStringLiteral("ar") : QStringLiteral("en"));
             all << findings(&dialog, shot);
+            // The status badge is painted by the row, not a label: find its fill and read it.
+            QListWidget* list = dialog.findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor fill = toneOver(appColors().warningBackground, list->palette().color(QPalette::Base));
+            QRect badge;
+            for (int y = 0; y < rows.height(); ++y)
+                for (int x = 0; x < rows.width(); ++x) {
+                    const QColor c = rows.pixelColor(x, y);
+                    if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) <= 6)
+                        badge |= QRect(x, y, 1, 1);
+                }
+            ASSERT_FALSE(badge.isEmpty()) << shot.toStdString() << ": no status badge painted";
+            const double contrast = test::textContrast(rows, badge);
+            if (contrast < 4.5) all << shot + QStringLiteral(": status badge contrast %1").arg(contrast, 0, 'f', 2);
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
