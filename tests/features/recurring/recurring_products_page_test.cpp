@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/support/readability.h"
+
 #include <gtest/gtest.h>
 
 namespace orvo::test {
@@ -439,6 +441,54 @@ TEST_F(RecurringProductsPageTest, NoActiveProductMeansNoDialog)
     page->showSubscribeDialog();
     EXPECT_EQ(snack(), QStringLiteral("No recurring products available. Please create a recurring product first."));
     EXPECT_EQ(page->findChild<SubscribeDialog*>(), nullptr);
+}
+
+// The Services page's two tabs, the panel of a subscription, the price plans
+// and the subscribe dialogs under the program's theme, light and dark, in
+// English and Arabic: every label and button reads whole.
+TEST_F(RecurringProductsPageTest, TabsAndDialogsReadInBothThemesAndLanguages)
+{
+    (void)plans().addRecurringPrice(product, 3, QStringLiteral("months"), QStringLiteral("Standard"), 80.0);
+    const qint64 id = subscriptions().createSubscription(request(now));
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    const auto check = [&all](QWidget* window, const QString& shot) {
+        QApplication::processEvents();
+        grabToPng(window, shot);
+        for (const QString& finding : unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+        for (const QString& finding : clippedFields(window)) all << shot + QStringLiteral(": ") + finding;
+    };
+    for (const auto& look : looks) {
+        applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(look.name), arabic ? "ar" : "en");
+            open();
+            page->selectSubscription(id);
+            check(page, QStringLiteral("recurring_read_subscriptions_") + suffix);
+            page->setTab(RecurringProductsPage::kProductsTab);
+            check(page, QStringLiteral("recurring_read_products_") + suffix);
+            page->openPricesDialog(0);
+            auto* prices = waitFor<PricePlansDialog>();
+            ASSERT_NE(prices, nullptr);
+            check(prices, QStringLiteral("recurring_read_prices_") + suffix);
+            prices->findChild<QPushButton*>(QStringLiteral("close"))->click();
+            page->showSubscribeDialog();
+            auto* subscribe = waitFor<SubscribeDialog>();
+            ASSERT_NE(subscribe, nullptr);
+            check(subscribe, QStringLiteral("recurring_read_subscribe_") + suffix);
+            subscribe->reject();
+            delete page;
+            page = nullptr;
+        }
+    }
+    applyTheme();
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

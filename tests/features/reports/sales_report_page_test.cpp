@@ -10,6 +10,8 @@
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
 #include "tests/features/reports/report_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -119,6 +121,26 @@ protected:
             d.total = total;
             addDocument(d, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 1, total, 10}});
         }
+    }
+
+    void addEveryTabData()
+    {
+        addCustomer(QStringLiteral("v-nour"), QStringLiteral("Nour Supplies"));
+        for (int i = 0; i < 4; ++i) {
+            DocumentSpec d;
+            d.date = QDateTime(QDate(2025, 4 + i % 2, 3 + i), QTime(11, 0));
+            d.total = 30 + 10 * i;
+            d.customerId = i % 2 ? QStringLiteral("c-rana") : QStringLiteral("c-sami");
+            if (i == 0) addCustomer(QStringLiteral("c-sami"), QStringLiteral("Sami"));
+            addDocument(d, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 2, 10, 4},
+                            LineSpec{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10 + 10.0 * i, 3}});
+        }
+        DocumentSpec purchase;
+        purchase.customerId = QStringLiteral("v-nour");
+        purchase.orderType = QStringLiteral("purchaseOrder");
+        purchase.total = 120;
+        addDocument(purchase, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 30, 4, 4}});
+        addExpense(QStringLiteral("e-rent"), 40, QDateTime(QDate(2025, 5, 10), QTime(9, 0)));
     }
 
     QDateTime now = QDateTime(QDate(2025, 6, 2), QTime(10, 0));  // a Monday
@@ -513,22 +535,7 @@ TEST_F(SalesReportPageTest, ExportCopiesTheEnglishTextAndNothingWithoutAReport)
 
 TEST_F(SalesReportPageTest, EveryTabInBothThemesAndLanguages)
 {
-    addCustomer(QStringLiteral("v-nour"), QStringLiteral("Nour Supplies"));
-    for (int i = 0; i < 4; ++i) {
-        DocumentSpec d;
-        d.date = QDateTime(QDate(2025, 4 + i % 2, 3 + i), QTime(11, 0));
-        d.total = 30 + 10 * i;
-        d.customerId = i % 2 ? QStringLiteral("c-rana") : QStringLiteral("c-sami");
-        if (i == 0) addCustomer(QStringLiteral("c-sami"), QStringLiteral("Sami"));
-        addDocument(d, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 2, 10, 4},
-                        LineSpec{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10 + 10.0 * i, 3}});
-    }
-    DocumentSpec purchase;
-    purchase.customerId = QStringLiteral("v-nour");
-    purchase.orderType = QStringLiteral("purchaseOrder");
-    purchase.total = 120;
-    addDocument(purchase, {LineSpec{QStringLiteral("p-coffee"), QStringLiteral("Coffee"), 30, 4, 4}});
-    addExpense(QStringLiteral("e-rent"), 40, QDateTime(QDate(2025, 5, 10), QTime(9, 0)));
+    addEveryTabData();
     struct Look {
         ThemeData theme;
         const char* language;
@@ -616,6 +623,49 @@ TEST_F(SalesReportPageTest, TheFilterMenuAppliesQuickRangesAndShowsTheChosenOnes
     ASSERT_TRUE(loaded(page));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(today);
+}
+
+// Every tab under the program's own theme (its style sheet, palette and
+// fonts), light and dark, in English and Arabic: every label and button reads
+// whole (contrast, nothing cut).
+TEST_F(SalesReportPageTest, EveryTabReadsUnderTheProgramsThemeInBothLanguages)
+{
+    addEveryTabData();
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const auto& look : looks) {
+        applyTheme(look.theme());
+        for (const char* language : {"en", "ar"}) {
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            QApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                           : Qt::LeftToRight);
+            SalesReportPage* page = open();
+            ASSERT_TRUE(loaded(page));
+            for (int tab = 0; tab < 6; ++tab) {
+                page->selectTab(tab);
+                settle();
+                const QString shot = QStringLiteral("reports_read_tab%1_%2_%3")
+                                         .arg(tab)
+                                         .arg(QLatin1String(look.name), QLatin1String(language));
+                grabToPng(page, shot);
+                for (const QString& finding : unreadableTexts(page))
+                    if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+            }
+            pages.clear();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    AppTheme::setCurrent(AppTheme::lightTheme());
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
+#include "app/theme/readable_tone.h"
+#include "tests/support/readability.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -410,6 +412,56 @@ TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
     empty.show();
     EXPECT_EQ(empty.findChild<QLabel*>(QStringLiteral("emptyText"))->text(),
               QStringLiteral("No items found in this transfer"));
+}
+
+// The status chip and the step buttons of every card are painted by the
+// list: each one's text reads on its own tint, light and dark.
+TEST_F(TransferScreensTest, CardChipsAndStepButtonsReadOnTheirTints)
+{
+    const char* statuses[] = {"draft", "requested", "approved", "in_transit", "partial_received",
+                              "received", "completed", "cancelled"};
+    for (const char* status : statuses) order(QString::fromLatin1(status), {{bolt, 2}});
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList unread;
+    for (const auto& look : looks) {
+        test::applyTheme(look.theme());
+        auto page = openPage();
+        QListView* list = page->list();
+        QApplication::processEvents();
+        const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor base = QGuiApplication::palette().color(QPalette::Base);
+        // Where a fill of `tint` over the card is painted in `row`, the text on it.
+        const auto readOn = [&](const QRect& row, const QColor& tint, const QString& what) {
+            const QColor fill = toneOver(tint, base);
+            QRect found;
+            for (int y = row.top(); y <= row.bottom() && y < rows.height(); ++y)
+                for (int x = row.left(); x <= row.right() && x < rows.width(); ++x) {
+                    const QColor c = rows.pixelColor(x, y);
+                    if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                            std::abs(c.blue() - fill.blue()) <= 4)
+                        found |= QRect(x, y, 1, 1);
+                }
+            if (found.isEmpty()) return unread << QStringLiteral("%1 %2: not painted").arg(look.name, what), void();
+            const double contrast = test::textContrast(rows, found);
+            if (contrast < 4.5) unread << QStringLiteral("%1 %2: contrast %3").arg(look.name, what).arg(contrast, 0, 'f', 2);
+        };
+        for (int r = 0; r < page->model()->rowCount(); ++r) {
+            const QRect row = list->visualRect(page->model()->index(r, 0));
+            if (!list->viewport()->rect().contains(row)) continue;
+            const QString status = page->model()->orderAt(r).status;
+            QColor chip = TransferStatusStyle::color(status);
+            chip.setAlphaF(0.15f);
+            readOn(row, chip, status + QStringLiteral(" chip"));
+            for (const auto& a : TransferStatusStyle::actions(status))
+                readOn(row, a.fill, status + QStringLiteral(" ") + a.label);
+        }
+        test::grabToPng(page.get(), QStringLiteral("transfer_orders_%1").arg(QLatin1String(look.name)));
+    }
+    test::applyTheme();
+    EXPECT_TRUE(unread.isEmpty()) << unread.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

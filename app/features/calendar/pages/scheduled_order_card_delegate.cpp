@@ -4,8 +4,10 @@
 #include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/scheduled_order_formats.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -151,7 +153,11 @@ void ScheduledOrderCardDelegate::paint(QPainter* painter, const QStyleOptionView
 void ScheduledOrderCardDelegate::paintHeader(QPainter* p, const QRect& rect, const QModelIndex& index) const
 {
     const bool rtl = state_.arabic;
-    p->fillRect(rect, pal::tint(pal::primary(), 0.08));
+    // Painted on the list's own base so the texts can be told to read on it,
+    // the dark theme's as well as the light one's.
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QColor band = toneOver(pal::tint(pal::primary(), 0.08), base);
+    p->fillRect(rect, band);
     const bool collapsed = index.data(ScheduledOrdersProxy::CollapsedRole).toBool();
     const QRect arrow = rtl ? QRect(rect.right() - 32, rect.top(), 28, rect.height())
                             : QRect(rect.left() + 4, rect.top(), 28, rect.height());
@@ -161,12 +167,12 @@ void ScheduledOrderCardDelegate::paintHeader(QPainter* p, const QRect& rect, con
     const QString count = QStringLiteral("(%1)").arg(index.data(ScheduledOrdersProxy::GroupCountRole).toInt());
     QRect text = rect.adjusted(rtl ? 12 : 36, 0, rtl ? -36 : -12, 0);
     p->setFont(pixelSized(p->font(), 13, QFont::DemiBold));
-    p->setPen(pal::primary());
+    p->setPen(readableTone(pal::primary(), band));
     p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), total);
     const int totalWidth = p->fontMetrics().horizontalAdvance(total) + 16;
     text = text.adjusted(rtl ? totalWidth : 0, 0, rtl ? 0 : -totalWidth, 0);
     const QString shown = p->fontMetrics().elidedText(label + QLatin1Char(' ') + count, Qt::ElideRight, text.width());
-    p->setPen(QColor(0x21, 0x21, 0x21));
+    p->setPen(readableTone(QColor(0x21, 0x21, 0x21), band));
     p->drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
 }
 

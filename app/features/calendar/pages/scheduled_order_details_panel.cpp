@@ -38,7 +38,10 @@ QFrame* section(const QString& title, QWidget* content)
 {
     auto* f = new QFrame;
     f->setObjectName(QStringLiteral("detailSection"));
-    f->setStyleSheet(QStringLiteral("#detailSection { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"));
+    // A white card like the list's: its texts are the card's dark ones in either
+    // theme (the dark theme's light text vanished on it).
+    f->setStyleSheet(QStringLiteral("#detailSection { border: 1px solid #E0E0E0; border-radius: 8px; background: white; }"
+                                    " #detailSection QLabel { color: #212121; }"));
     auto* l = new QVBoxLayout(f);
     l->addWidget(label(title, QStringLiteral("font-weight: 600; color: #424242;")));
     l->addWidget(content);

@@ -51,7 +51,6 @@ protected:
     {
         if (!headerIndex.isValid()) return;
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
         delegate_.paintHeader(&p, rect(), headerIndex);
     }
     void mousePressEvent(QMouseEvent*) override

@@ -8,6 +8,7 @@
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
@@ -162,9 +163,16 @@ QWidget* InvoiceDetailsPage::buildAppBar()
     title_->setFont(font);
     row->addWidget(title_);
     if (current_.deliveryOrder && current_.deliveryOrder->deliveryType == DeliveryType::free) {
-        auto* free = detailsLabel(QStringLiteral("\U0001F381 FREE"), bar, true, Qt::white);
-        free->setStyleSheet(free->styleSheet() +
-                            QStringLiteral("background: %1; border-radius: 6px; padding: 2px 6px;").arg(colors.success.name()));
+        // The gift is a Material icon: an emoji needs a font the machine may lack.
+        auto* free = new QFrame(bar);
+        free->setObjectName(QStringLiteral("freeBadge"));
+        free->setStyleSheet(QStringLiteral("#freeBadge { background: %1; border-radius: 6px; }")
+                                .arg(readableTone(colors.success, Qt::white).name()));
+        auto* badge = new QHBoxLayout(free);
+        badge->setContentsMargins(6, 2, 8, 2);
+        badge->setSpacing(4);
+        badge->addWidget(ReturnDialogLook::iconLabel(0xe8f6 /* card_giftcard */, Qt::white, 14, free));
+        badge->addWidget(detailsLabel(QStringLiteral("FREE"), free, true, Qt::white));
         row->addWidget(free);
     }
     row->addStretch();
@@ -176,9 +184,27 @@ QWidget* InvoiceDetailsPage::buildAppBar()
         chip->setStyleSheet(chip->styleSheet() + QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 2px 8px;")
                                                      .arg(colors.border.name()));
         row->addWidget(chip);
+        // A small box: the lightest panel with a 1.5 px border at rest, a deeper
+        // panel and the primary chevron under the pointer, plain and pale when
+        // no step is possible.
+        const QString navSheet =
+            QStringLiteral("QToolButton { background: %1; border: 1.5px solid %2; border-radius: 6px; padding: 3px; }"
+                           " QToolButton:hover { background: %3; border: 1px solid %4; }"
+                           " QToolButton:disabled { background: transparent; border: 1px solid %2; }")
+                .arg(colors.surfaceContainer.name(), colors.border.name(),
+                     (AppTheme::current().isDark() ? colors.surfaceContainer.lighter(115)
+                                                   : colors.surfaceContainer.darker(105))
+                         .name(),
+                     colors.textHint.name());
         const auto navButton = [&](char16_t icon, const QString& tip, bool enabled, void (InvoiceDetailsPage::*step)()) {
             auto* button = new QToolButton(bar);
-            button->setIcon(MaterialIcons::icon(icon, enabled ? colors.textSecondary : colors.textDisabled, 20));
+            QIcon chevron = MaterialIcons::icon(icon, colors.textSecondary, 20);
+            chevron.addPixmap(MaterialIcons::pixmap(icon, AppTheme::current().scheme.primary, 20, devicePixelRatioF()),
+                              QIcon::Active);
+            chevron.addPixmap(MaterialIcons::pixmap(icon, colors.textDisabled, 20, devicePixelRatioF()), QIcon::Disabled);
+            button->setIcon(chevron);
+            button->setAutoRaise(true);  // the hovered chevron is the icon's active form
+            button->setStyleSheet(navSheet);
             button->setToolTip(tip);
             button->setEnabled(enabled);
             button->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -14,7 +14,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 namespace {
@@ -36,6 +39,71 @@ QFrame* tintedFrame(const QString& name, const QColor& color, double fill, doubl
     frame->setStyleSheet(ReturnDialogLook::tintedBox(name, color, fill, border));
     return frame;
 }
+
+// What the card is painted on: every tinted box and coloured text sits on it.
+QColor cardSurface()
+{
+    return AppTheme::current().scheme.surface;
+}
+
+// `tone` deepened (or lightened on a dark card) until it reads on `tint` at
+// `alpha` over the card.
+QColor readableOnTint(const QColor& tone, const QColor& tint, double alpha)
+{
+    QColor fill = tint;
+    fill.setAlphaF(float(alpha));
+    return readableTone(tone, toneOver(fill, cardSurface()));
+}
+
+// A line's note: at most two lines, the rest cut with an ellipsis; the whole
+// note is its tooltip. Re-cut whenever the column's width changes.
+class LineNoteLabel : public QLabel {
+public:
+    LineNoteLabel(QString note, QWidget* parent) : QLabel(parent), note_(std::move(note))
+    {
+        setToolTip(note_);
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        cut();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) cut();
+    }
+
+private:
+    void cut()
+    {
+        const QFontMetrics metrics(font());
+        setFixedHeight(metrics.lineSpacing() * 2 + contentsMargins().top() + contentsMargins().bottom() + 2);
+        const int width = std::max(1, contentsRect().width());
+        QTextLayout layout(note_, font());
+        layout.beginLayout();
+        int lines = 0, secondStart = 0, end = 0;
+        while (lines < 2) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (++lines == 2) secondStart = line.textStart();
+            end = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        // The second line takes the rest, cut to what fits; the label wraps
+        // the text where the layout above did.
+        QString shown = note_;
+        if (end < note_.size() && lines == 2)
+            shown = note_.left(secondStart) + metrics.elidedText(note_.mid(secondStart), Qt::ElideRight, width);
+        if (text() != shown) setText(shown);
+    }
+    QString note_;
+};
 
 QString monthOf(const QDate& date)
 {
@@ -84,7 +152,8 @@ QWidget* InvoiceDetailsPage::buildOrderHeader()
     row->addWidget(square);
     auto* texts = new QVBoxLayout;
     texts->addWidget(sectionText(orderTypeLabel(current_.orderType), box,
-                                 QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;").arg(color.name())));
+                                 QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;")
+                                     .arg(readableOnTint(color, color, strong ? 0.15 : 0.10).name())));
     texts->addWidget(sectionText(QStringLiteral("#") + current_.number(), box,
                                  QStringLiteral("color: %1;").arg(appColors().textSecondary.name())));
     row->addLayout(texts, 1);
@@ -146,10 +215,11 @@ QWidget* InvoiceDetailsPage::buildScheduledIndicator(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(4, 6, 4, 6);
     column->setSpacing(2);
-    QLabel* icon = ReturnDialogLook::iconLabel(0xe192 /* schedule */, colors.warningDark, 16, box);
+    const QColor tone = readableOnTint(colors.warningDark, colors.warning, 0.12);
+    QLabel* icon = ReturnDialogLook::iconLabel(0xe192 /* schedule */, tone, 16, box);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    const QString style = QStringLiteral("color: %1; font-size: 8pt;").arg(colors.warningDark.name());
+    const QString style = QStringLiteral("color: %1; font-size: 8pt;").arg(tone.name());
     for (const QString& text : {QStringLiteral("Scheduled"), day + QLatin1Char('/') + monthOf(at.date()), time}) {
         QLabel* label = sectionText(text, box, style);
         label->setAlignment(Qt::AlignCenter);
@@ -173,7 +243,8 @@ QWidget* InvoiceDetailsPage::buildSubscriptionStrip()
         auto* row = new QHBoxLayout(box);
         row->addWidget(ReturnDialogLook::iconLabel(icon, color, 20, box));
         auto* texts = new QVBoxLayout;
-        texts->addWidget(sectionText(title, box, QStringLiteral("font-weight: 600; color: %1;").arg(color.name())));
+        texts->addWidget(sectionText(title, box, QStringLiteral("font-weight: 600; color: %1;")
+                                                     .arg(readableOnTint(color, color, 0.1).name())));
         texts->addWidget(sectionText(text, box));
         row->addLayout(texts, 1);
         column->addWidget(box);
@@ -197,7 +268,9 @@ QWidget* InvoiceDetailsPage::buildOriginalBanner()
     QFrame* box = tintedFrame(QStringLiteral("originalBanner"), info, 0.1, 0.3);
     auto* row = new QHBoxLayout(box);
     row->addWidget(ReturnDialogLook::iconLabel(0xe157 /* link */, info, 18, box));
-    row->addWidget(sectionText(banner_, box, QStringLiteral("font-weight: 600; color: %1;").arg(info.name())), 1);
+    row->addWidget(sectionText(banner_, box,
+                               QStringLiteral("font-weight: 600; color: %1;").arg(readableOnTint(info, info, 0.1).name())),
+                   1);
     return box;
 }
 
@@ -212,7 +285,8 @@ QWidget* InvoiceDetailsPage::buildLinkedReturns()
     auto* top = new QHBoxLayout;
     top->addWidget(ReturnDialogLook::iconLabel(0xe31b, colors.warningDark, 18, box));
     top->addWidget(sectionText(QStringLiteral("Linked Returns (%1)").arg(returns.size()), box,
-                               QStringLiteral("font-weight: 600; color: %1;").arg(colors.warningDark.name())),
+                               QStringLiteral("font-weight: 600; color: %1;")
+                                   .arg(readableOnTint(colors.warningDark, colors.warning, 0.1).name())),
                    1);
     column->addLayout(top);
     for (const Invoice& r : returns) {
@@ -285,7 +359,8 @@ QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
         deliveryRows_.emplace_back(QStringLiteral("Delivery Type"), text);
         addRow(QStringLiteral("Delivery Type"),
                sectionText(text, section, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
-                                              .arg(color.name(), ReturnDialogLook::rgba(color, 0.15))));
+                                              .arg(readableOnTint(color, color, 0.15).name(),
+                                                   ReturnDialogLook::rgba(color, 0.15))));
     }
     if (!d.attentions.empty()) {
         auto* chips = new QWidget(section);
@@ -296,7 +371,10 @@ QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
             texts << deliveryAttentionText(a);
             row->addWidget(sectionText(texts.back(), chips,
                                        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 8px;")
-                                           .arg(colors.warningDark.name(), colors.warningBackground.name(QColor::HexArgb))));
+                                           .arg(readableOnTint(colors.warningDark, colors.warningBackground,
+                                                               colors.warningBackground.alphaF())
+                                                    .name(),
+                                                colors.warningBackground.name(QColor::HexArgb))));
         }
         deliveryRows_.emplace_back(QStringLiteral("Attentions"), texts.join(QStringLiteral(", ")));
         addRow(QStringLiteral("Attentions"), chips);
@@ -351,16 +429,16 @@ QWidget* InvoiceDetailsPage::buildLineTable()
         nameColumn->setContentsMargins(6, 0, 0, 0);
         nameColumn->addWidget(sectionText(texts[0], name));
         if (line.notes && !line.notes->isEmpty()) {
-            QLabel* notes = sectionText(*line.notes, name, QStringLiteral("font-style: italic; font-size: 8pt; color: %1;")
-                                                               .arg(colors.textSecondary.name()));
-            notes->setWordWrap(true);
-            notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
+            auto* notes = new LineNoteLabel(*line.notes, name);
+            notes->setStyleSheet(QStringLiteral("font-style: italic; font-size: 8pt; color: %1;")
+                                     .arg(colors.textSecondary.name()));
             nameColumn->addWidget(notes);
         }
         grid->addWidget(name, r, 0);
         for (int c = 1; c < 6; ++c) {
             QString style;
-            if (c == 3) style = discount > 0 ? QStringLiteral("font-weight: 600; color: %1;").arg(colors.successLight.name())
+            if (c == 3) style = discount > 0 ? QStringLiteral("font-weight: 600; color: %1;")
+                                                   .arg(readableTone(colors.successLight, cardSurface()).name())
                                              : QStringLiteral("color: %1;").arg(colors.textSecondary.name());
             QLabel* cell = sectionText(texts[c], table, style);
             cell->setAlignment(c == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
@@ -415,9 +493,9 @@ QWidget* InvoiceDetailsPage::buildTotals()
     }
     // What is taken off reads as the receipt and the A4 form write it: "-$1.25".
     const auto takenOff = [this](double amount) { return QStringLiteral("-") + money(amount); };
-    if (f.itemDiscount > 0) addTotalRow(column, QStringLiteral("Item Discount"), takenOff(f.itemDiscount), colors.error, false);
-    if (f.orderDiscount > 0)
-        addTotalRow(column, QStringLiteral("Order Discount"), takenOff(f.orderDiscount), colors.error, false);
+    const QColor red = readableTone(colors.error, cardSurface());
+    if (f.itemDiscount > 0) addTotalRow(column, QStringLiteral("Item Discount"), takenOff(f.itemDiscount), red, false);
+    if (f.orderDiscount > 0) addTotalRow(column, QStringLiteral("Order Discount"), takenOff(f.orderDiscount), red, false);
     addTotalRow(column, QStringLiteral("Subtotal (after discount)"), money(f.subtotalAfterDiscount), {}, false);
     addTotalRow(column, QStringLiteral("Tax (%1%)").arg(QString::number(current_.historicalTaxPercentage, 'f', 1)),
                 money(f.tax), {}, false);
@@ -443,9 +521,11 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
     column->addWidget(rule);
     const double paid = current_.amountPaid;
     const double remaining = InvoiceFigures::of(current_).finalTotal - paid;
-    addTotalRow(column, QStringLiteral("Amount Paid"), money(paid), paid > 0 ? colors.success : colors.textSecondary, true);
+    const QColor surface = cardSurface();
+    addTotalRow(column, QStringLiteral("Amount Paid"), money(paid),
+                readableTone(paid > 0 ? colors.success : colors.textSecondary, surface), true);
     addTotalRow(column, QStringLiteral("Remaining Balance"), money(remaining),
-                remaining > 0 ? colors.warning : colors.success, true);
+                readableTone(remaining > 0 ? colors.warning : colors.success, surface), true);
     QString status = QStringLiteral("UNPAID");
     QColor statusColor = colors.warning;
     if (current_.paymentStatus == PaymentStatus::paid) {
@@ -459,13 +539,16 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
     QLabel* chip = sectionText(status, box,
                                QStringLiteral("font-weight: bold; color: %1; background: %2; border-radius: 6px;"
                                               " padding: 2px 8px;")
-                                   .arg(statusColor.name(), ReturnDialogLook::rgba(statusColor, 0.15)));
+                                   .arg(readableOnTint(statusColor, statusColor, 0.15).name(),
+                                        ReturnDialogLook::rgba(statusColor, 0.15)));
     column->addWidget(chip, 0, Qt::AlignRight);
     if (current_.paymentMethod && !current_.paymentMethod->isEmpty()) {
+        // The status tone, softened, yet never below what small text needs.
         QColor faded = statusColor;
         faded.setAlphaF(0.8);
+        const QColor shown = readableTone(toneOver(faded, surface), surface);
         column->addWidget(sectionText(QStringLiteral("Payment Method: ") + *current_.paymentMethod, box,
-                                      QStringLiteral("font-size: 8pt; color: %1;").arg(faded.name(QColor::HexArgb))),
+                                      QStringLiteral("font-size: 8pt; color: %1;").arg(shown.name())),
                           0, Qt::AlignRight);
     }
     return box;

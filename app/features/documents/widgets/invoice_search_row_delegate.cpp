@@ -1,6 +1,7 @@
 #include "app/features/documents/widgets/invoice_search_row_delegate.h"
 
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -79,7 +80,9 @@ void InvoiceSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->setBrush(full ? colors.successBackground : colors.warningBackground);
         painter->drawRoundedRect(badgeRect, 4, 4);
         painter->setFont(badgeFont);
-        painter->setPen(full ? colors.success : colors.warningDark);
+        const QColor fill = full ? colors.successBackground : colors.warningBackground;
+        const QColor behind = option.palette.color(QPalette::Base);
+        painter->setPen(readableTone(full ? colors.success : colors.warningDark, toneOver(fill, behind)));
         painter->drawText(badgeRect, Qt::AlignCenter, badge);
     }
 

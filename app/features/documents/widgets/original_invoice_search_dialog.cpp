@@ -7,6 +7,7 @@
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFutureWatcher>
@@ -130,10 +131,13 @@ OriginalInvoiceSearchDialog::OriginalInvoiceSearchDialog(AppDatabase& db, bool a
         auto* divider = new QFrame(this);
         divider->setFrameShape(QFrame::HLine);
         layout->addWidget(divider);
-        auto* button = new QPushButton(MaterialIcons::icon(0xe8b0, colors.warningDark, 20), text("unreferenced"), this);
+        const QColor warning = readableTone(colors.warningDark, palette().color(QPalette::Window));
+        auto* button = new QPushButton(MaterialIcons::icon(0xe8b0, warning, 20), text("unreferenced"), this);
+        // Outlined on the dialog itself, never on the program-wide filled button.
+        button->setProperty("variant", QStringLiteral("outlined"));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px;"
-                                             " padding: 10px; }")
-                                  .arg(colors.warningDark.name()));
+                                             " padding: 10px; background: transparent; }")
+                                  .arg(warning.name()));
         // Return in the search field picks a document; it never opens a return without one.
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, &OriginalInvoiceSearchDialog::openUnreferencedReturn);

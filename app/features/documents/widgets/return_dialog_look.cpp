@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QLabel>
@@ -25,6 +27,32 @@ QString ReturnDialogLook::tintedBox(const QString& objectName, const QColor& col
 {
     return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
         .arg(objectName, rgba(color, fillAlpha), rgba(color, borderAlpha));
+}
+
+QString ReturnDialogLook::createButtonSheet()
+{
+    const QColor red = readableTone(QColor::fromRgba(kReturnRed), Qt::white);
+    return QStringLiteral("QPushButton { background: %1; color: white; padding: 8px 16px; border-radius: 8px; }"
+                          " QPushButton:disabled { background: %2; color: white; }")
+        .arg(red.name(), rgba(QColor::fromRgba(kReturnRed), 0.4));
+}
+
+QString ReturnDialogLook::segmentSheet(const QColor& accent, const QColor& window)
+{
+    const AppColors& colors = appColors();
+    const QColor chosen = readableTone(accent, toneOver(QColor(accent.red(), accent.green(), accent.blue(), 31), window));
+    return QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 0; padding: 6px 12px; color: %2;"
+                          " background: transparent; }"
+                          " QToolButton:checked { background: %3; border-color: %4; color: %5; font-weight: 600; }")
+        .arg(colors.border.name(), readableTone(colors.textSecondary, window).name(), rgba(accent, 0.12),
+             accent.name(), chosen.name());
+}
+
+QString ReturnDialogLook::badgeSheet(const QColor& text, const QColor& fill, const QColor& behind)
+{
+    const QColor readable = readableTone(text, toneOver(fill, behind));
+    return QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;")
+        .arg(readable.name(), fill.name(QColor::HexArgb));
 }
 
 char16_t ReturnDialogLook::typeIcon(OrderType type)

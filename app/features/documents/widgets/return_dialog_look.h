@@ -25,6 +25,14 @@ public:
     [[nodiscard]] static QString tintedBox(const QString& objectName, const QColor& color, double fillAlpha,
                                            double borderAlpha);
     [[nodiscard]] static QString rgba(const QColor& color, double alpha);
+    // The create button: the return red, deep enough for its white text to read.
+    [[nodiscard]] static QString createButtonSheet();
+    // Segments of a single-choice selector: the chosen one tinted and outlined
+    // in `accent`, on `behind`, whatever the program-wide tool button style says.
+    [[nodiscard]] static QString segmentSheet(const QColor& accent, const QColor& behind);
+    // A small rounded badge whose `text` tone is deepened until it reads on
+    // its `fill` painted over `behind`.
+    [[nodiscard]] static QString badgeSheet(const QColor& text, const QColor& fill, const QColor& behind);
     // The Material Icons code point of a document kind's icon.
     [[nodiscard]] static char16_t typeIcon(OrderType type);
     [[nodiscard]] static QString money(double amount);

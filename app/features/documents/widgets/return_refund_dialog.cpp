@@ -4,6 +4,7 @@
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QButtonGroup>
@@ -78,10 +79,9 @@ ReturnRefundDialog::ReturnRefundDialog(AppDatabase& db, Invoice invoice, std::op
     actions->addStretch();
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    cancelButton_->setProperty("variant", QStringLiteral("text"));
     createButton_ = new QPushButton(this);
-    createButton_->setStyleSheet(QStringLiteral("QPushButton { background: #E57373; color: white; padding: 8px 16px;"
-                                                " border-radius: 8px; } QPushButton:disabled { background: %1; }")
-                                     .arg(ReturnDialogLook::rgba(QColor::fromRgba(ReturnDialogLook::kReturnRed), 0.4)));
+    createButton_->setStyleSheet(ReturnDialogLook::createButtonSheet());
     connect(createButton_, &QPushButton::clicked, this, [this] { submit(); });
     // Return creates the return once a line is chosen; it never cancels the refund.
     cancelButton_->setAutoDefault(false);
@@ -159,6 +159,7 @@ QWidget* ReturnRefundDialog::buildTypeSelector()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    row->setStyleSheet(ReturnDialogLook::segmentSheet(AppTheme::current().scheme.primary, palette().color(QPalette::Window)));
     auto* group = new QButtonGroup(row);
     for (OrderType type : allowedTypes_) {
         auto* segment = new QToolButton(row);
@@ -203,6 +204,18 @@ QWidget* ReturnRefundDialog::buildLineCard(const InvoiceLine& line)
     card.plus = new QToolButton(card.frame);
     card.plus->setText(QStringLiteral("+"));
     card.all = new QPushButton(QStringLiteral("All"), card.frame);
+    // Steppers drawn here: the program-wide tool button is a faint icon button.
+    const QString stepper = QStringLiteral("QToolButton { color: %1; border: 1px solid %2; border-radius: 6px;"
+                                           " padding: 0; font-weight: bold; }"
+                                           " QToolButton:disabled { color: %3; }")
+                                .arg(palette().color(QPalette::WindowText).name(), appColors().border.name(),
+                                     appColors().textDisabled.name());
+    for (QToolButton* b : {card.minus, card.plus}) {
+        b->setStyleSheet(stepper);
+        b->setFixedSize(30, 30);
+    }
+    card.all->setProperty("variant", QStringLiteral("outlined"));
+    card.all->setStyleSheet(QStringLiteral("QPushButton { padding: 0 12px; min-height: 30px; max-height: 30px; }"));
     for (QWidget* w : {static_cast<QWidget*>(card.minus), static_cast<QWidget*>(card.quantity),
                        static_cast<QWidget*>(card.plus), static_cast<QWidget*>(card.all)})
         layout->addWidget(w);
@@ -240,7 +253,7 @@ QWidget* ReturnRefundDialog::buildTotals()
     if (percent > 0) {
         addRow(QStringLiteral("discount"), QStringLiteral("Order Discount (%1%)").arg(QString::number(percent, 'f', 1)),
                false);
-        const QString red = QStringLiteral("color: %1;").arg(colors.error.name());
+        const QString red = QStringLiteral("color: %1;").arg(readableTone(colors.error, colors.surfaceContainer).name());
         totals_.value(QStringLiteral("discount"))->setStyleSheet(red);
         totals_.value(QStringLiteral("discountCaption"))->setStyleSheet(red);
     }
@@ -344,6 +357,10 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     const qint64 q = returnQuantity(card.productId);
     const bool fullyReturned = available < 1;
     const QString frameName = card.frame->objectName();
+    const QColor window = palette().color(QPalette::Window);
+    const QColor cardBehind = fullyReturned ? colors.surfaceContainer
+                              : q > 0       ? toneOver(QColor(colors.error.red(), colors.error.green(), colors.error.blue(), 15), window)
+                                            : window;
     if (fullyReturned) {
         card.frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
                                       .arg(frameName, colors.surfaceContainer.name(), colors.divider.name()));
@@ -359,12 +376,10 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     card.badge->setVisible(returned >= 1);
     if (returned >= card.lineQuantity) {
         card.badge->setText(QStringLiteral("Returned"));
-        card.badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;")
-                                      .arg(colors.success.name(), colors.successBackground.name(QColor::HexArgb)));
+        card.badge->setStyleSheet(ReturnDialogLook::badgeSheet(colors.success, colors.successBackground, cardBehind));
     } else {
         card.badge->setText(QStringLiteral("%1/%2 returned").arg(returned).arg(card.lineQuantity));
-        card.badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;")
-                                      .arg(colors.warningDark.name(), colors.warningBackground.name(QColor::HexArgb)));
+        card.badge->setStyleSheet(ReturnDialogLook::badgeSheet(colors.warningDark, colors.warningBackground, cardBehind));
     }
 
     const InvoiceLine* line = nullptr;
@@ -387,7 +402,8 @@ void ReturnRefundDialog::refreshCard(LineCard& card)
     card.all->setEnabled(q != available && !submitting_);
     card.quantity->setText(QString::number(q));
     card.quantity->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
-                                     .arg(q > 0 ? colors.error.name() : palette().color(QPalette::WindowText).name()));
+                                     .arg(q > 0 ? readableTone(colors.error, cardBehind, 5.0).name()
+                                                : palette().color(QPalette::WindowText).name()));
 }
 
 void ReturnRefundDialog::refresh()
@@ -410,7 +426,8 @@ void ReturnRefundDialog::refresh()
     }
     if (QLabel* l = totalsLabel(QStringLiteral("total"))) {
         l->setText(ReturnDialogLook::money(returnTotal()));
-        l->setStyleSheet(QStringLiteral("color: %1;").arg(hasSelection() ? colors.error.name() : colors.textSecondary.name()));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(
+            readableTone(hasSelection() ? colors.error : colors.textSecondary, colors.surfaceContainer, 3.0).name()));
     }
 
     cancelButton_->setEnabled(!submitting_);

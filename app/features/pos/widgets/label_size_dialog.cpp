@@ -1,8 +1,11 @@
 #include "app/features/pos/widgets/label_size_dialog.h"
 
 #include "app/services/printing/delivery_label.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -24,9 +27,16 @@ LabelSizeDialog::LabelSizeDialog(QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(QStringLiteral("Select Label Size"));
+    title->setObjectName(QStringLiteral("labelSizeTitle"));
+    // Four points larger, whether the font is sized in points or, as the
+    // program's fonts are, in pixels (whose point size reads -1).
     QFont tf = title->font();
     tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() + 4);
+    if (tf.pointSizeF() > 0) {
+        tf.setPointSizeF(tf.pointSizeF() + 4);
+    } else {
+        tf.setPixelSize(QFontInfo(tf).pixelSize() + qRound(4 * 4.0 / 3.0));
+    }
     title->setFont(tf);
     outer->addWidget(title);
     auto* prompt = new QLabel(QStringLiteral("Choose the size for the delivery label:"));
@@ -39,7 +49,8 @@ LabelSizeDialog::LabelSizeDialog(QWidget* parent)
         auto* radio = new QRadioButton(entryTitle(key));
         radio->setObjectName(key);
         auto* subtitle = new QLabel(entrySubtitle(row.width, row.height));
-        subtitle->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px; margin-left: 24px;"));
+        subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; margin-left: 24px;")
+                                    .arg(readableTone(appColors().textSecondary, palette().color(QPalette::Window)).name()));
         column->addWidget(radio);
         column->addWidget(subtitle);
         group_->addButton(radio);

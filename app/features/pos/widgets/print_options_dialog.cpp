@@ -1,5 +1,8 @@
 #include "app/features/pos/widgets/print_options_dialog.h"
 
+#include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
+
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFrame>
@@ -53,7 +56,9 @@ PrintOptionsDialog::PrintOptionsDialog(OrderType type, QWidget* parent)
     title->setObjectName(QStringLiteral("printOptionsTitle"));
     title->setFont(largerBold(title->font(), 4));
     auto* note = new QLabel(QStringLiteral("Auto-saved"));
-    note->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
+    // The theme's muted grey, deep enough to read on the dialog in either theme.
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
+                            .arg(readableTone(appColors().textSecondary, palette().color(QPalette::Window)).name()));
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     titleRow->addWidget(note);

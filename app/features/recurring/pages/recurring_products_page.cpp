@@ -12,6 +12,7 @@
 #include "app/features/recurring/widgets/subscription_list_view.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFutureWatcher>
@@ -171,7 +172,8 @@ void RecurringProductsPage::buildHeader(QVBoxLayout* column)
     addButton_->setCursor(Qt::PointingHandCursor);
     addButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:20px;"
                                              "padding:9px 18px;font-size:13px;font-weight:600;}")
-                                  .arg(AppTheme::current().scheme.primary.name()));
+                                  // Deep enough for the white text in either theme.
+                                  .arg(readableTone(AppTheme::current().scheme.primary, Qt::white).name()));
     connect(addButton_, &QPushButton::clicked, this, [this] {
         if (tab_ == kSubscriptionsTab)
             showSubscribeDialog();

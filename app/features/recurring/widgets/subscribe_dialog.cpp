@@ -8,6 +8,7 @@
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -195,7 +196,8 @@ void SubscribeDialog::buildStudent(QVBoxLayout* form)
         auto* note = new QLabel(QStringLiteral("Student selection is available when Nursery feature is enabled in Apps page."), this);
         note->setObjectName(QStringLiteral("studentNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color:%1;").arg(AppTheme::current().colors.info.name()));
+        note->setStyleSheet(
+            QStringLiteral("color:%1;").arg(readableTone(AppTheme::current().colors.info, palette().color(QPalette::Window), 4.8).name()));
         form->addWidget(note);
         return;
     }
@@ -417,13 +419,13 @@ void SubscribeDialog::buildButtons(QVBoxLayout* column)
     auto* unpaid = new QPushButton(QStringLiteral("Subscribe (Unpaid)"), this);
     unpaid->setObjectName(QStringLiteral("subscribeUnpaid"));
     unpaid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
-                              .arg(colors.warning.name()));
+                              .arg(readableTone(colors.warning, Qt::white).name()));
     connect(unpaid, &QPushButton::clicked, this, [this] { confirm(false); });
     row->addWidget(unpaid);
     auto* paid = new QPushButton(QStringLiteral("Subscribe && Paid"), this);
     paid->setObjectName(QStringLiteral("subscribePaid"));
     paid->setStyleSheet(QStringLiteral("background:%1;color:white;border:none;border-radius:6px;padding:8px 14px;")
-                            .arg(colors.success.name()));
+                            .arg(readableTone(colors.success, Qt::white).name()));
     connect(paid, &QPushButton::clicked, this, [this] { confirm(true); });
     row->addWidget(paid);
     column->addLayout(row);

@@ -153,7 +153,11 @@ QWidget* ContactStatementPage::buildSummaryCard()
     auto* icon = new QLabel(owesNote_);
     icon->setPixmap(MaterialIcons::pixmap(kInfoIcon, error, 16, devicePixelRatioF()));
     auto* text = textLabel(QStringLiteral("You owe this vendor"), 12, QFont::Medium, owesNote_);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(error)));
+    // On its own tint over the card's: deep enough to read on both.
+    QColor behind = error;
+    behind.setAlphaF(0.2f);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(
+        statementRgba(readableTone(error, toneOver(behind, AppTheme::current().scheme.surface), 4.8))));
     note->addWidget(icon);
     note->addWidget(text, 1);
     owesNote_->setStyleSheet(QStringLiteral("#owesNote { background: %1; border-radius: 8px; }").arg(statementRgba(error, 0.1)));

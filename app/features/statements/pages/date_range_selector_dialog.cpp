@@ -3,6 +3,7 @@
 #include "app/features/statements/pages/month_calendar.h"
 #include "app/features/statements/pages/statement_text.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -63,7 +64,7 @@ DateRangeSelectorDialog::DateRangeSelectorDialog(std::optional<QDate> initialSta
 void DateRangeSelectorDialog::buildHead(QFrame* head)
 {
     const ThemeData& theme = AppTheme::current();
-    const QColor surface = theme.isDark() ? theme.colors.surfaceContainer : theme.scheme.surface;
+    const QColor surface = headSurface();
     head->setObjectName(QStringLiteral("dateRangeHead"));
     head->setStyleSheet(QStringLiteral("#dateRangeHead { background: %1; border-bottom: 1px solid %2; }")
                             .arg(statementRgba(surface), statementRgba(theme.colors.border)));
@@ -178,7 +179,8 @@ QFrame* DateRangeSelectorDialog::buildButtons()
     apply_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
                                          " padding: 8px 20px; font-weight: 600; }"
                                          "QPushButton:disabled { background: %2; }")
-                              .arg(statementRgba(theme.colors.purple), statementRgba(theme.colors.textDisabled)));
+                              .arg(statementRgba(readableTone(theme.colors.purple, Qt::white)),
+                                   statementRgba(theme.colors.textDisabled)));
     for (auto* b : {clear_, cancel_, apply_}) {
         b->setAutoDefault(false);
         h->addWidget(b);
@@ -275,6 +277,13 @@ void DateRangeSelectorDialog::updateTextFields()
     endInput_->setText(endDate_ ? endDate_->toString(format) : QString());
 }
 
+// The head band's colour: a darker surface in the dark theme.
+QColor DateRangeSelectorDialog::headSurface()
+{
+    const ThemeData& theme = AppTheme::current();
+    return theme.isDark() ? theme.colors.surfaceContainer : theme.scheme.surface;
+}
+
 void DateRangeSelectorDialog::refresh()
 {
     const AppColors& colors = AppTheme::current().colors;
@@ -284,7 +293,8 @@ void DateRangeSelectorDialog::refresh()
                                .arg(box->objectName())
                                .arg(active ? 2 : 1)
                                .arg(statementRgba(active ? colors.purple : colors.border)));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(active ? colors.purple : colors.textSecondary)));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(
+            readableTone(active ? colors.purple : colors.textSecondary, headSurface()))));
     };
     style(startBox_, startLabel_, isSelectingStart_);
     style(endBox_, endLabel_, !isSelectingStart_);

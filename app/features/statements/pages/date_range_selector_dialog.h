@@ -54,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    [[nodiscard]] static QColor headSurface();
     void buildHead(QFrame* head);
     QFrame* buildCompactDateInput(bool start);
     QWidget* buildCalendars();

@@ -1,5 +1,7 @@
 #include "app/features/table_export/widgets/column_mapping_dialog.h"
 
+#include "app/features/table_export/widgets/readable_text.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,7 +29,7 @@ ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStri
     auto* line = new QLabel(
         QStringLiteral("Map each CSV column to a database field. Fields marked with * are required."), this);
     line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(mutedTextColor()));
     column->addWidget(line);
 
     auto* scroll = new QScrollArea(this);
@@ -71,7 +73,7 @@ QWidget* ColumnMappingDialog::buildField(const ImportField& field, QWidget* pare
     layout->setSpacing(4);
     auto* label = new QLabel(field.label, box);
     label->setObjectName(field.required ? QStringLiteral("requiredLabel") : QStringLiteral("fieldLabel"));
-    label->setStyleSheet(field.required ? QStringLiteral("color: #2563EB; font-weight: 600;")
+    label->setStyleSheet(field.required ? QStringLiteral("color: %1; font-weight: 600;").arg(readableOnDialog(QColor(0x25, 0x63, 0xEB)))
                                         : QStringLiteral("font-weight: 600;"));
     layout->addWidget(label);
     auto* combo = new QComboBox(box);

@@ -1,5 +1,8 @@
 #include "app/features/table_export/widgets/currency_selection_dialog.h"
 
+#include "app/features/table_export/widgets/readable_text.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,7 +37,7 @@ CurrencySelectionDialog::CurrencySelectionDialog(QWidget* parent, double lbpPerU
     column->addWidget(new QLabel(QStringLiteral("What currency are the price and cost values in?"), this));
 
     auto* label = new QLabel(QStringLiteral("Currency"), this);
-    label->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(mutedTextColor()));
     column->addWidget(label);
     currency_ = new QComboBox(this);
     currency_->setObjectName(QStringLiteral("currencyCombo"));
@@ -44,7 +47,7 @@ CurrencySelectionDialog::CurrencySelectionDialog(QWidget* parent, double lbpPerU
 
     rateBox_ = new QFrame(this);
     rateBox_->setObjectName(QStringLiteral("rateBox"));
-    rateBox_->setStyleSheet(QStringLiteral("#rateBox { background: #F3F4F6; border-radius: 8px; }"));
+    rateBox_->setStyleSheet(QStringLiteral("#rateBox { background: %1; border-radius: 8px; }").arg(QApplication::palette().color(QPalette::AlternateBase).name()));
     auto* box = new QVBoxLayout(rateBox_);
     box->setContentsMargins(12, 10, 12, 10);
     box->addWidget(new QLabel(QStringLiteral("Exchange Rate from Settings:"), rateBox_));
@@ -53,12 +56,12 @@ CurrencySelectionDialog::CurrencySelectionDialog(QWidget* parent, double lbpPerU
     rateLine_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     box->addWidget(rateLine_);
     auto* note = new QLabel(QStringLiteral("This rate will be used for conversion"), rateBox_);
-    note->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B7280;"));
+    note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(mutedTextColor()));
     box->addWidget(note);
     rateProblem_ = new QLabel(QStringLiteral("Set an exchange rate above 0 in the settings to import pounds."), rateBox_);
     rateProblem_->setObjectName(QStringLiteral("rateProblem"));
     rateProblem_->setWordWrap(true);
-    rateProblem_->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    rateProblem_->setStyleSheet(QStringLiteral("color: %1;").arg(readableOnDialog(QColor(0xDC, 0x26, 0x26))));
     box->addWidget(rateProblem_);
     column->addWidget(rateBox_);
 

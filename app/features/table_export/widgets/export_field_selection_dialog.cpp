@@ -1,5 +1,7 @@
 #include "app/features/table_export/widgets/export_field_selection_dialog.h"
 
+#include "app/features/table_export/widgets/readable_text.h"
+
 #include "app/core/app_logger.h"
 #include "app/features/table_export/services/export_preferences_service.h"
 
@@ -97,7 +99,7 @@ void ExportFieldSelectionDialog::buildContent()
             boxes_.append({f.key, box});
             if (!f.description.isEmpty()) {
                 auto* note = new QLabel(f.description, list);
-                note->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px; margin-left: 24px;"));
+                note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; margin-left: 24px;").arg(mutedTextColor()));
                 rows->addWidget(note);
             }
         }

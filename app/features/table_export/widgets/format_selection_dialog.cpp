@@ -1,5 +1,7 @@
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 
+#include "app/features/table_export/widgets/readable_text.h"
+
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +31,7 @@ FormatSelectionDialog::FormatSelectionDialog(QWidget* parent, const QString& tit
     column->addWidget(heading);
     auto* sub = new QLabel(subtitle, this);
     sub->setWordWrap(true);
-    sub->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(mutedTextColor()));
     column->addWidget(sub);
     excelCard_ = makeCard(FileFormat::excel, QStringLiteral("Excel (.xlsx)"),
                           QStringLiteral("Microsoft Excel format with multiple sheets"), kExcelAccent);
@@ -86,9 +88,10 @@ void FormatSelectionDialog::renderCards()
         card->setStyleSheet(
             selected ? QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 2px solid %1; "
                                       "border-radius: 8px; background: %2; color: %1; font-weight: 600; }")
-                           .arg(accent, tint)
+                           .arg(readableOnDialog(c), tint)
                      : QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid #D1D5DB; "
-                                      "border-radius: 8px; background: transparent; color: #6B7280; }"));
+                                      "border-radius: 8px; background: transparent; color: %1; }")
+                           .arg(mutedTextColor()));
     }
 }
 

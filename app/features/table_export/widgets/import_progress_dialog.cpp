@@ -1,5 +1,7 @@
 #include "app/features/table_export/widgets/import_progress_dialog.h"
 
+#include "app/features/table_export/widgets/readable_text.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -30,7 +32,7 @@ ImportProgressDialog::ImportProgressDialog(QWidget* parent, const QString& fileN
     column->addWidget(bar_);
     count_ = new QLabel(tr2("Checking the file...", "جارٍ فحص الملف..."), this);
     count_->setObjectName(QStringLiteral("importCount"));
-    count_->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    count_->setStyleSheet(QStringLiteral("color: %1;").arg(mutedTextColor()));
     column->addWidget(count_);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -101,7 +101,8 @@ QWidget* ImportReportDialog::buildFile(const ImportFileReport& file, QWidget* pa
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("reportFile"));
     const bool bad = file.status == ImportFileReport::Status::refused;
-    box->setStyleSheet(QStringLiteral("#reportFile { background: %1; border-radius: 8px; }")
+    // A light card in either theme: its texts are the card's dark ones.
+    box->setStyleSheet(QStringLiteral("#reportFile { background: %1; border-radius: 8px; } #reportFile QLabel { color: #1F2937; }")
                            .arg(bad ? QStringLiteral("#FEF2F2") : QStringLiteral("#F3F4F6")));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);

@@ -3,6 +3,7 @@
 #include "app/features/warehouse/pages/transfer_order_list_model.h"
 #include "app/features/warehouse/widgets/transfer_status_style.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QGuiApplication>
@@ -106,9 +107,11 @@ void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const QFont chipFont = sized(option.font, 9, QFont::Bold);
     const QString chipText = TransferStatusStyle::cardChipText(order.status);
     const QRect chip(x, mid - 10, QFontMetrics(chipFont).horizontalAdvance(chipText) + 16, 20);
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
     paintChip(p, vis(chip), withAlpha(tone, 0.15), QColor(0, 0, 0, 0));
     p->setFont(chipFont);
-    p->setPen(tone);
+    // The status tone deepened until its small bold text reads on its own tint.
+    p->setPen(readableTone(tone, toneOver(withAlpha(tone, 0.15), base)));
     p->drawText(vis(chip), Qt::AlignCenter, chipText);
     x = chip.right() + 10;
 
@@ -134,7 +137,8 @@ void TransferOrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     const QFont label = sized(option.font, 11, QFont::DemiBold);
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const auto& a = actions[i];
-        const QColor fg = busy ? withAlpha(a.foreground, 0.4) : a.foreground;
+        const QColor readable = readableTone(a.foreground, toneOver(a.fill, base));
+        const QColor fg = busy ? withAlpha(readable, 0.4) : readable;
         paintChip(p, rects[i], a.fill, withAlpha(a.foreground, 0.3));
         const QRect inner = rects[i].adjusted(7, 0, -7, 0);
         const QRect icon(inner.left(), mid - 7, 14, 14);

@@ -39,13 +39,17 @@ const QColor kBlue(0x21, 0x96, 0xF3);
 const QColor kGreen(0x4C, 0xAF, 0x50);
 const QColor kRed(0xF4, 0x43, 0x36);
 
+// The tone reads on its tint over the card, with room for the card's own shade.
 QLabel* statusBadge(const QString& text, const QColor& colour)
 {
     auto* badge = new QLabel(text);
     badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.15); color: %4; border-radius: 6px; "
                                         "padding: 1px 6px; font-size: 10px; font-weight: 600;")
                              .arg(colour.red()).arg(colour.green()).arg(colour.blue())
-                             .arg(readableTone(colour, toneOver(QColor(colour.red(), colour.green(), colour.blue(), 38), Qt::white)).name()));
+                             .arg(readableTone(colour, toneOver(QColor(colour.red(), colour.green(), colour.blue(), 38),
+                                                                AppTheme::current().scheme.surface),
+                                               5.5)
+                                      .name()));
     return badge;
 }
 

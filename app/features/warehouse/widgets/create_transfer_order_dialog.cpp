@@ -8,6 +8,7 @@
 #include "app/features/warehouse/widgets/transfer_product_picker.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -250,7 +251,9 @@ void CreateTransferOrderDialog::refreshLines()
         line.stock->setVisible(sourceId_.has_value());
         line.stock->setText(QStringLiteral("Available Stock: ") + QString::number(line.availableStock));
         line.stock->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; border: none; color: %1;")
-                                      .arg(TransferInput::stockColor(line.availableStock).name()));
+                                      .arg(readableTone(TransferInput::stockColor(line.availableStock),
+                                                        palette().color(QPalette::Window))
+                                               .name()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/warehouse/services/transfer_service.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
+#include "app/theme/readable_tone.h"
 #include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -113,7 +114,8 @@ void QuickTransferDialog::refreshStock()
 {
     stock_->setVisible(sourceId_.has_value());
     stock_->setText(QStringLiteral("Available Stock: ") + QString::number(availableStock_));
-    stock_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(stockColor().name()));
+    stock_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;")
+                              .arg(readableTone(stockColor(), palette().color(QPalette::Window)).name()));
 }
 
 void QuickTransferDialog::handleTransfer()

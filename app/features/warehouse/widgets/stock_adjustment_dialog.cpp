@@ -5,6 +5,7 @@
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
 
@@ -202,7 +203,7 @@ void StockAdjustmentDialog::refreshLook()
     half(adjustmentButton_, !newTotalMode_, false);
     const QString big = QStringLiteral("font-weight: bold; font-size: 16px; color: %1;");
     currentLabel_->setText(QStringLiteral("Current Stock: %1").arg(currentStock_));
-    currentLabel_->setStyleSheet(big.arg(stockColour(currentStock_).name()));
+    currentLabel_->setStyleSheet(big.arg(readableTone(stockColour(currentStock_), palette().color(QPalette::Window), 5.0).name()));
     amountLabel_->setVisible(previewStock_.has_value());
     newStockLabel_->setVisible(previewStock_.has_value());
     if (previewStock_) {

@@ -49,19 +49,23 @@ TEST_F(PrintOptionsDialogTest, DefaultsAndTheDeliverySection)
 }
 
 // The application's fonts are sized in pixels, whose point size reads -1: the
-// title must still come out larger than the text, not at a point size of 3.
+// titles must still come out larger than the text, not at a point size of 3.
 TEST_F(PrintOptionsDialogTest, TheTitleIsLargerThanTheTextWithAPixelSizedFont)
 {
     const QFont before = QApplication::font();
     QFont pixels = before;
     pixels.setPixelSize(13);
     QApplication::setFont(pixels);
-    PrintOptionsDialog d(OrderType::salesOrder);
+    PrintOptionsDialog options(OrderType::salesOrder);
+    LabelSizeDialog sizes;
     QApplication::setFont(before);
-    auto* title = d.findChild<QLabel*>(QStringLiteral("printOptionsTitle"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(title->font().bold());
-    EXPECT_GT(QFontInfo(title->font()).pixelSize(), 13 + 4) << "four points larger than the 13 px text";
+    for (const auto& [dialog, name] : {std::pair<QWidget*, const char*>{&options, "printOptionsTitle"},
+                                       std::pair<QWidget*, const char*>{&sizes, "labelSizeTitle"}}) {
+        auto* title = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(title, nullptr) << name;
+        EXPECT_TRUE(title->font().bold()) << name;
+        EXPECT_GT(QFontInfo(title->font()).pixelSize(), 13 + 4) << name << ": four points larger than the 13 px text";
+    }
 }
 
 TEST_F(PrintOptionsDialogTest, ControlsChangeTheCopyAndOnlyPrintStoresIt)

@@ -1,0 +1,109 @@
+// The scheduled orders page under the program's own theme, light and dark,
+// in English and Arabic: the list with its headers and the details panel of
+// an order read whole (contrast, nothing cut).
+#include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/services/calendar_service.h"
+#include "app/l10n/app_localizations.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+class ScheduledOrdersReadability : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        sheet = qApp->styleSheet();
+        palette = QApplication::palette();
+        font = QApplication::font();
+    }
+    void TearDown() override
+    {
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        AppTheme::setCurrent(AppTheme::lightTheme());
+        DataServiceFixture::TearDown();
+    }
+    qint64 store(const QString& name, const QDateTime& when, std::optional<QString> note = std::nullopt)
+    {
+        Product tea;
+        tea.id = addProductRow(QStringLiteral("tea %1").arg(++number), 4.5, std::nullopt, 20);
+        tea.name = QStringLiteral("tea");
+        tea.price = 4.5;
+        Contact who;
+        who.name = name;
+        who.phoneNumber = QStringLiteral("+961 3 123 %1").arg(number, 3, 10, QLatin1Char('0'));
+        who.id = ds().contacts().addContact(who);
+        OrderEvent o;
+        o.title = QStringLiteral("Sales Order #%1 - %2").arg(number, 3, 10, QLatin1Char('0')).arg(name);
+        o.dateTime = when;
+        o.items = {CartItem::make(tea, 2)};
+        o.items[0]->discountPercent = 10.0;
+        o.customer = who;
+        o.orderType = OrderType::salesOrder;
+        o.notes = note;
+        return CalendarService(*db).addOrderEvent(o).id;
+    }
+    int number = 0;
+    QString sheet;
+    QPalette palette;
+    QFont font;
+};
+
+TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 first = store(QStringLiteral("Sara Haddad"), now.addSecs(-3 * 3600), QStringLiteral("Call before"));
+    store(QStringLiteral("Omar"), now.addSecs(2 * 3600));
+    store(QStringLiteral("Lina"), now.addDays(1));
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const auto& look : looks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            AppLocalizations::setActiveLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            ScheduledOrdersPage page(*db, {.openSessionId = [] { return std::optional<QString>(); },
+                                           .onOrdersChanged = [] { return QtFuture::makeReadyFuture(); }});
+            page.resize(1280, 760);
+            page.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 20000));
+            std::optional<OrderEvent> order;
+            for (const OrderEvent& o : page.proxy().orders())
+                if (o.id == QString::number(first)) order = o;
+            ASSERT_TRUE(order.has_value());
+            page.openOrder(*order);
+            QApplication::processEvents();
+            const QString shot = QStringLiteral("scheduled_orders_read_%1_%2")
+                                     .arg(QLatin1String(look.name), arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            test::grabToPng(&page, shot);
+            // The day's header is painted by the list: its date and total read on its band.
+            QListView* list = page.listView();
+            const QRect header = list->visualRect(list->model()->index(0, 0));
+            const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const double contrast = test::textContrast(rows, header.adjusted(40, 4, -140, -4));
+            if (contrast < 4.5) all << shot + QStringLiteral(": day header contrast %1").arg(contrast, 0, 'f', 2);
+            for (const QString& finding : test::unreadableTexts(&page))
+                if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo

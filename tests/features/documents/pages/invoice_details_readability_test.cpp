@@ -1,0 +1,127 @@
+// The document details page under the program's own theme, light and dark:
+// a delivery order with every delivery row, a long line note and a place in
+// a list, and a discounted return with a scheduled date. Every label reads
+// whole (contrast, nothing cut without an ellipsis and the whole text in its
+// tooltip).
+#include "app/features/documents/pages/invoice_details_page.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+class InvoiceDetailsReadability : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        sheet = qApp->styleSheet();
+        palette = QApplication::palette();
+        font = QApplication::font();
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        AppTheme::setCurrent(AppTheme::lightTheme());
+        DataServiceFixture::TearDown();
+    }
+    static Invoice freeDelivery()
+    {
+        Invoice invoice;
+        invoice.id = 7;
+        invoice.date = QDateTime(QDate(2025, 3, 5), QTime(9, 7));
+        invoice.customer.name = QStringLiteral("Rana");
+        invoice.customer.address = QStringLiteral("Verdun, building 4");
+        invoice.orderType = OrderType::deliveryOrder;
+        invoice.rawOrderType = QStringLiteral("deliveryOrder");
+        invoice.historicalTaxPercentage = 10.0;
+        invoice.total = 22.0;
+        invoice.amountPaid = 22.0;
+        invoice.paymentStatus = PaymentStatus::paid;
+        invoice.paymentMethod = QStringLiteral("Cash");
+        invoice.notes = QStringLiteral("Ring twice");
+        InvoiceLine line;
+        line.product.id = QStringLiteral("p-tea");
+        line.product.name = QStringLiteral("Tea");
+        line.quantity = 2;
+        line.price = 10.0;
+        line.historicalTaxPercentage = 10.0;
+        line.notes = QStringLiteral("No sugar, served hot in the large cups, with a slice of lemon on the side and two "
+                                    "spoons; the customer asked twice that the lid be closed tight for the road, and "
+                                    "that the tea be strong, brewed for at least five minutes before it is poured.");
+        invoice.lines = {line};
+        DeliveryOrder delivery;
+        delivery.address2 = QStringLiteral("Hamra street");
+        delivery.phoneNumber2 = QStringLiteral("+961 3 654321");
+        delivery.deliveryType = DeliveryType::free;
+        delivery.attentions = {DeliveryAttention::breakable, DeliveryAttention::sensitive, DeliveryAttention::heavy,
+                               DeliveryAttention::dontUpside};
+        delivery.numberOfBags = 2;
+        invoice.deliveryOrder = delivery;
+        return invoice;
+    }
+    QString sheet;
+    QPalette palette;
+    QFont font;
+};
+
+TEST_F(InvoiceDetailsReadability, DeliveryOrderReadsWholeInBothThemes)
+{
+    const Invoice shown = freeDelivery();
+    Invoice other = shown;
+    other.id = 8;
+    const std::vector<Invoice> list{shown, other};
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const auto& look : looks) {
+        test::applyTheme(look.theme());
+        InvoiceDetailsPage page(*db, {.invoice = shown, .invoices = list, .initialIndex = 0});
+        page.resize(980, 1100);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const QString shot = QStringLiteral("invoice_details_delivery_%1").arg(QLatin1String(look.name));
+        test::grabToPng(&page, shot);
+        for (const QString& finding : test::unreadableTexts(&page)) all << shot + QStringLiteral(": ") + finding;
+        // The long line note stops at two lines with an ellipsis and keeps the whole in its tooltip.
+        bool noteFound = false;
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            if (!label->toolTip().startsWith(QStringLiteral("No sugar"))) continue;
+            noteFound = true;
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+            EXPECT_LE(label->heightForWidth(label->width()), label->fontMetrics().lineSpacing() * 2 + 2) << "two lines";
+            EXPECT_EQ(label->toolTip(), *shown.lines.front().notes);
+        }
+        EXPECT_TRUE(noteFound) << "the line note keeps its whole text in a tooltip";
+
+        // A discounted return with a scheduled date: red discounts, the banner, the scheduled box.
+        Invoice discounted = shown;
+        discounted.orderType = OrderType::salesReturn;
+        discounted.deliveryOrder.reset();
+        discounted.originalInvoiceId = 3;
+        discounted.orderDiscountPercent = 5.0;
+        discounted.lines.front().discountPercent = 10.0;
+        discounted.scheduledDate = QDateTime(QDate(2025, 3, 7), QTime(18, 30));
+        InvoiceDetailsPage other(*db, {.invoice = discounted});
+        other.resize(980, 900);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        const QString second = QStringLiteral("invoice_details_discounted_%1").arg(QLatin1String(look.name));
+        test::grabToPng(&other, second);
+        for (const QString& finding : test::unreadableTexts(&other)) all << second + QStringLiteral(": ") + finding;
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo

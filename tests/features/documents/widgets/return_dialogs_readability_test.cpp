@@ -1,0 +1,140 @@
+// The return dialogs under the program's own theme, light and dark, and the
+// search in English and Arabic: every label and button reads whole (contrast,
+// nothing cut), also once a line is chosen and the create button is live.
+#include "app/data/data_service/document_reader.h"
+#include "app/data/queries/stock_queries.h"
+#include "app/data/queries/warehouse_queries.h"
+#include "app/features/documents/services/return_service.h"
+#include "app/features/documents/widgets/original_invoice_search_dialog.h"
+#include "app/features/documents/widgets/return_refund_dialog.h"
+#include "app/l10n/locale_service.h"
+#include "app/theme/readable_tone.h"
+#include "tests/data/data_service/data_service_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+class ReturnDialogsReadability : public test::DataServiceFixture {
+protected:
+    void SetUp() override
+    {
+        DataServiceFixture::SetUp();
+        sheet = qApp->styleSheet();
+        palette = QApplication::palette();
+        font = QApplication::font();
+        MoneySettings::update([](MoneySettings& m) {
+            m.taxIncluded = false;
+            m.taxPercentage = 11.0;
+        });
+        warehouse = WarehouseQueries(*db).getDefaultWarehouse().id;
+        product = addProductRow(QStringLiteral("tea"), 10.0);
+        StockQueries(*db).setDisplayStock(product, warehouse, 50);
+    }
+    void TearDown() override
+    {
+        LocaleService::instance().setLocale(QStringLiteral("en"), false);
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        AppTheme::setCurrent(AppTheme::lightTheme());
+        DataServiceFixture::TearDown();
+    }
+    // A sale of 4 tea, one of them already returned, with an order discount.
+    Invoice partlyReturnedSale()
+    {
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.orderDiscountPercent = 5.0;
+        InvoiceLine l = line(product, 4, 10.0, 10.0);
+        l.product.name = QStringLiteral("Tea");
+        l.historicalTaxPercentage = 11.0;
+        const qint64 id = ds().documents().addInvoice(QDateTime(QDate(2025, 3, 5), QTime(10, 0)), customer(), {l},
+                                                      OrderType::salesOrder, PaymentStatus::paid, options);
+        const Invoice sale = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        ReturnService::createReturn(*db, sale, std::nullopt, ReturnService::buildReturnLines(sale, {{product, 1}}),
+                                    OrderType::salesReturn);
+        return *DocumentReader(*db).loadInvoiceWithPayments(id);
+    }
+    static QStringList findings(QWidget* window, const QString& shot)
+    {
+        QStringList all;
+        test::grabToPng(window, shot);
+        for (const QString& finding : test::unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+        for (const QString& finding : test::clippedFields(window)) all << shot + QStringLiteral(": ") + finding;
+        return all;
+    }
+    QString sheet;
+    QPalette palette;
+    QFont font;
+    QString warehouse;
+    QString product;
+};
+
+const struct {
+    ThemeData (*theme)();
+    const char* name;
+} kLooks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+
+TEST_F(ReturnDialogsReadability, ReturnDialogReadsWholeBeforeAndAfterAChoice)
+{
+    const Invoice sale = partlyReturnedSale();
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        ReturnRefundDialog dialog(*db, sale, std::nullopt);
+        dialog.resize(600, 640);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        all << findings(&dialog, QStringLiteral("return_refund_%1_empty").arg(QLatin1String(look.name)));
+        dialog.setReturnQuantity(product, 2);
+        ASSERT_TRUE(dialog.createButton()->isEnabled());
+        all << findings(&dialog, QStringLiteral("return_refund_%1_chosen").arg(QLatin1String(look.name)));
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReturnDialogsReadability, SearchDialogRowsAndButtonReadInBothLanguages)
+{
+    partlyReturnedSale();
+    QStringList all;
+    for (const auto& look : kLooks) {
+        test::applyTheme(look.theme());
+        for (const bool arabic : {false, true}) {
+            LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+            OriginalInvoiceSearchDialog dialog(*db, true, std::nullopt, nullptr);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isLoading(); }, 10000));
+            const QString shot = QStringLiteral("return_search_%1_%2")
+                                     .arg(QLatin1String(look.name), arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            all << findings(&dialog, shot);
+            // The status badge is painted by the row, not a label: find its fill and read it.
+            QListWidget* list = dialog.findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor fill = toneOver(appColors().warningBackground, list->palette().color(QPalette::Base));
+            QRect badge;
+            for (int y = 0; y < rows.height(); ++y)
+                for (int x = 0; x < rows.width(); ++x) {
+                    const QColor c = rows.pixelColor(x, y);
+                    if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) <= 6)
+                        badge |= QRect(x, y, 1, 1);
+                }
+            ASSERT_FALSE(badge.isEmpty()) << shot.toStdString() << ": no status badge painted";
+            const double contrast = test::textContrast(rows, badge);
+            if (contrast < 4.5) all << shot + QStringLiteral(": status badge contrast %1").arg(contrast, 0, 'f', 2);
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo

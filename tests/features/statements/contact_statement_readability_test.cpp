@@ -1,0 +1,92 @@
+// The statement page and its date range dialog under the program's own
+// theme, light and dark, in English and Arabic: every label and button reads
+// whole (contrast, nothing cut).
+#include "tests/features/statements/statement_page_fixture.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/statements/pages/date_range_selector_dialog.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace orvo {
+namespace {
+
+class StatementReadability : public test::StatementPageFixture {
+protected:
+    void SetUp() override
+    {
+        StatementPageFixture::SetUp();
+        sheet = qApp->styleSheet();
+        palette = QApplication::palette();
+        font = QApplication::font();
+        addDoc({.total = 100, .paid = 40, .date = QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                .status = QStringLiteral("partiallyPaid")});
+        addDoc({.type = QStringLiteral("purchaseOrder"), .total = 300, .paid = 100,
+                .date = QDateTime(QDate(2026, 3, 5), QTime(9, 0)), .status = QStringLiteral("partiallyPaid")});
+        addDoc({.total = 50, .paid = 50, .date = QDateTime(QDate(2026, 2, 5), QTime(9, 0)),
+                .status = QStringLiteral("paid")});
+    }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+        AppTheme::setCurrent(AppTheme::lightTheme());
+        StatementPageFixture::TearDown();
+    }
+    static QStringList findings(QWidget* window, const QString& shot)
+    {
+        QStringList all;
+        test::grabToPng(window, shot);
+        for (const QString& finding : test::unreadableTexts(window))
+            if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+        for (const QString& finding : test::clippedFields(window)) all << shot + QStringLiteral(": ") + finding;
+        return all;
+    }
+    QString sheet;
+    QPalette palette;
+    QFont font;
+};
+
+TEST_F(StatementReadability, PageAndDialogReadInBothThemesAndLanguages)
+{
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    QStringList all;
+    for (const auto& look : looks) {
+        test::applyTheme(look.theme());
+        for (const char* language : {"en", "ar"}) {
+            LocaleService::instance().setLocale(QString::fromLatin1(language), false);
+            const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(look.name), QLatin1String(language));
+            ContactStatementPage& p = open(560);
+            QApplication::processEvents();
+            all << findings(&p, QStringLiteral("statement_read_unpaid_") + suffix);
+            p.setShowUnpaidOnly(false);
+            p.setDateRange(QDate(2026, 1, 1), QDate(2026, 3, 31));
+            QApplication::processEvents();
+            all << findings(&p, QStringLiteral("statement_read_range_") + suffix);
+
+            p.showDateRangeSelector();
+            DateRangeSelectorDialog* dialog = nullptr;
+            for (auto* found : p.findChildren<DateRangeSelectorDialog*>())
+                if (found->isVisible()) dialog = found;
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectDay(QDate(2026, 3, 3));
+            dialog->selectDay(QDate(2026, 4, 17));
+            dialog->resize(720, 640);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            all << findings(dialog, QStringLiteral("statement_read_dialog_") + suffix);
+            dialog->cancelButton()->click();
+            page.reset();
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,91 @@
+// The warehouse screens under the program's own theme, light and dark, in
+// English and Arabic: the stock page, the adjustments history, the
+// warehouse management page and the adjustment, create and quick transfer
+// dialogs read whole (contrast, nothing cut).
+#include "tests/features/warehouse/warehouse_ui_fixture.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include "app/features/warehouse/pages/stock_adjustments_history_page.h"
+#include "app/features/warehouse/pages/warehouse_management_page.h"
+#include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
+#include "app/features/warehouse/widgets/quick_transfer_dialog.h"
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+namespace orvo {
+namespace {
+
+class WarehouseReadability : public test::WarehouseUiFixture {
+protected:
+    void TearDown() override
+    {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        test::applyTheme();
+        WarehouseUiFixture::TearDown();
+    }
+};
+
+TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Store"), true, true);
+    addWarehouse(QStringLiteral("shop"), QStringLiteral("Shop Floor"));
+    const Product salt = addProduct(QStringLiteral("Salt"), 2.0, QStringLiteral("Pantry"));
+    const Product tea = addProduct(QStringLiteral("Tea"), 3.0);
+    setStock(salt.id, QStringLiteral("main"), 12);
+    setStock(tea.id, QStringLiteral("shop"), 3);
+    stock().adjustStock(salt.id, QStringLiteral("main"), 5, QStringLiteral("Found behind shelf"));
+    stock().adjustStock(tea.id, QStringLiteral("shop"), -2, QStringLiteral("Broken"));
+
+    const struct {
+        ThemeData (*theme)();
+        const char* name;
+    } looks[] = {{&AppTheme::oceanBlueTheme, "light"}, {&AppTheme::darkTheme, "dark"}};
+    const std::pair<const char*, std::function<QWidget*()>> screens[] = {
+        {"warehouse_stock", [&] { return new WarehouseStockPage(*db, {salt, tea}); }},
+        {"stock_history", [&] { return new StockAdjustmentsHistoryPage(*db, [] {}); }},
+        {"warehouse_management", [&] { return new WarehouseManagementPage(*db); }},
+        {"stock_adjustment", [&] { return new StockAdjustmentDialog(*db, salt.id, salt.name, QStringLiteral("main")); }},
+        {"transfer_create", [&] { return new CreateTransferOrderDialog(*db); }},
+        {"transfer_quick", [&] { return new QuickTransferDialog(*db, salt.id, salt.name); }},
+    };
+    QStringList all;
+    for (const auto& look : looks) {
+        test::applyTheme(look.theme());
+        for (const char* language : {"en", "ar"}) {
+            AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+            QApplication::setLayoutDirection(QLatin1String(language) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                           : Qt::LeftToRight);
+            for (const auto& [name, make] : screens) {
+                std::unique_ptr<QWidget> screen(make());
+                if (screen->isWindow() && qobject_cast<QDialog*>(screen.get()) == nullptr) screen->resize(1000, 700);
+                screen->show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get())) << name;
+                // Lists load on a worker: wait for their first answer.
+                const auto loaded = [&] {
+                    if (auto* p = qobject_cast<WarehouseStockPage*>(screen.get())) return !p->isLoading();
+                    if (auto* p = qobject_cast<StockAdjustmentsHistoryPage*>(screen.get())) return !p->isLoading();
+                    return true;
+                };
+                EXPECT_TRUE(QTest::qWaitFor(loaded, 10000)) << name;
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::processEvents();
+                const QString shot = QStringLiteral("%1_read_%2_%3").arg(QLatin1String(name), QLatin1String(look.name),
+                                                                           QLatin1String(language));
+                test::grabToPng(screen.get(), shot);
+                for (const QString& finding : test::unreadableTexts(screen.get()))
+                    if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+                for (const QString& finding : test::clippedFields(screen.get())) all << shot + QStringLiteral(": ") + finding;
+            }
+        }
+    }
+    EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace orvo
