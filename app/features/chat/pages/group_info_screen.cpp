@@ -1,5 +1,6 @@
 #include "app/features/chat/pages/group_info_screen.h"
 #include "app/features/chat/models/chat_texts.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/models/sender_colors.h"
@@ -209,7 +210,10 @@ QWidget* GroupInfoScreen::memberTile(const QString& id, bool iAmAdmin, const QSe
     QLabel* shown = label(name, 14, true, row);
     shown->setObjectName(QStringLiteral("groupMemberName"));
     const bool dark = AppTheme::current().scheme.background.lightnessF() < 0.5;
-    shown->setStyleSheet(QStringLiteral("color: %1;").arg(SenderColors::groupSenderAccentColor(id, dark).name()));
+    // The sender's accent in a shade that reads on the panel, a row under the pointer too.
+    const QColor panel = AppTheme::current().scheme.surface;
+    shown->setStyleSheet(
+        QStringLiteral("color: %1;").arg(readableTone(SenderColors::groupSenderAccentColor(id, dark), panel, 5.0).name()));
     line->addWidget(shown, 1);
     if (admins.contains(id)) {
         QLabel* badge = label(chat_text::pick("Admin", "مشرف"), 11, true, row);
@@ -224,7 +228,7 @@ QWidget* GroupInfoScreen::memberTile(const QString& id, bool iAmAdmin, const QSe
         remove->setText(QStringLiteral("\u2296"));
         remove->setToolTip(chat_text::pick("Remove from group", "إزالة من المجموعة"));
         remove->setAutoRaise(true);
-        remove->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(AppTheme::current().scheme.error.name()));
+        remove->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(readableTone(AppTheme::current().scheme.error, panel, 5.0).name()));
         connect(remove, &QToolButton::clicked, this, [this, id] { removeMember(id); });
         line->addWidget(remove);
     }

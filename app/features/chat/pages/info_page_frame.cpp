@@ -142,9 +142,8 @@ QPushButton* InfoPageFrame::tile(const QString& icon, const QString& label, cons
     }
     row->addStretch();
     if (chevron) {
-        QLabel* arrow = InfoPageFrame::label(parent && parent->layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2039")
-                                                                                                    : QStringLiteral("\u203A"),
-                                             18, false, button);
+        // One character for both directions: a right-to-left line mirrors it to point the other way.
+        QLabel* arrow = InfoPageFrame::label(QStringLiteral("\u203A"), 18, false, button);
         arrow->setObjectName(QStringLiteral("infoChevron"));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         row->addWidget(arrow);
