@@ -352,7 +352,10 @@ namespace orvo::test {
         const int before = int(findings.size());
         const double needed = neededContrast(combo);
         const double contrast = textContrast(image, QRect((at + field.topLeft()) * scale, field.size() * scale));
-        if (contrast < needed)
+        // A lone dash for "none" is a hairline no pixel of which is fully inked: measured, it would
+        // read lighter than it is drawn. Only text with a letter or a digit is measured.
+        const bool words = std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetterOrNumber(); });
+        if (words && contrast < needed)
             findings << name + QStringLiteral(": contrast %1 (needs %2)").arg(contrast, 0, 'f', 2).arg(needed, 0, 'f', 1);
         // Room for the icon a row may carry.
         const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
@@ -377,7 +380,25 @@ namespace orvo::test {
         for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
     const QRgb background =
         std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) { return l.second < r.second; })->first;
-    const auto ink = [&](int x, int y) { return contrastRatio(image.pixel(x, y) | 0xFF000000u, background) >= 1.3; };
+    // Ink stands out at least a little: a card's pale fill or its hairline
+    // border does not, text that could be read at all does.
+    const auto inked = [&](int x, int y) { return contrastRatio(image.pixel(x, y) | 0xFF000000u, background) >= 1.7; };
+    // A line inked across most of the area is a rule, a border or a
+    // selection's edge, not text: it is left out of the runs.
+    std::vector<bool> ruleRow(size_t(inside.height())), ruleColumn(size_t(inside.width()));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int count = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) count += inked(x, y);
+        ruleRow[size_t(y - inside.top())] = count > inside.width() * 8 / 10;
+    }
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) count += inked(x, y);
+        ruleColumn[size_t(x - inside.left())] = count > inside.height() * 8 / 10;
+    }
+    const auto ink = [&](int x, int y) {
+        return !ruleRow[size_t(y - inside.top())] && !ruleColumn[size_t(x - inside.left())] && inked(x, y);
+    };
     int top = -1;
     for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
         bool any = false;
@@ -403,8 +424,24 @@ namespace orvo::test {
 }
 
 // What does not read in `area` (image pixels) of a painted surface: each run
-// of ink under 4.5:1 (3:1 when it is tall) against the colour most frequent
-// around it, and ink cut at the area's top or bottom edge; "<name>: <reason>".
+// of ink under 4.5:1 (3:1 when it is tall or an icon) against the colour most
+// frequent around it; "<name>: <reason>".
+// Ink in strong colours of hues far apart (a flag, a colour emoji, a photo)
+// is a picture, not text in one colour.
+[[nodiscard]] inline bool isPicture(const QImage& image, const QRect& run)
+{
+    int lowest = 360, highest = -1;
+    for (int y = run.top(); y <= run.bottom(); ++y)
+        for (int x = run.left(); x <= run.right(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            if (c.hsvSaturation() < 128 || c.value() < 96) continue;
+            lowest = std::min(lowest, c.hsvHue());
+            highest = std::max(highest, c.hsvHue());
+        }
+    const int spread = highest - lowest;
+    return highest >= 0 && std::min(spread, 360 - spread) >= 90;
+}
+
 // A run taller than two lines is a surface (a card, a bubble, an avatar):
 // what is painted on it is read against it in turn.
 [[nodiscard]] inline QStringList unreadablePaintedArea(const QImage& image, const QRect& area, const QString& name,
@@ -413,18 +450,22 @@ namespace orvo::test {
     QStringList findings;
     const qreal scale = image.devicePixelRatio();
     for (const QRect& run : inkRuns(image, area, int(6 * scale))) {
-        // A rule or a border line is no text.
-        if (run.height() <= 2 * scale || run.width() <= 2 * scale) continue;
+        // A rule, a border line or a dot is no text.
+        if (run.height() <= 2 * scale || run.width() <= 2 * scale || (run.height() < 6 * scale && run.width() < 6 * scale))
+            continue;
         if (run.height() >= 30 * scale && depth < 2) {
             findings << unreadablePaintedArea(image, run.adjusted(6, 6, -6, -6), name, depth + 1);
             continue;
         }
-        if (run.top() == area.top() || run.bottom() == area.bottom()) {
-            // Inside a surface, what meets the edge is the surface's own rim.
-            if (depth == 0 && run.width() < area.width() - 2) findings << name + QStringLiteral(": ink cut at the edge");
-            continue;
-        }
-        const double needed = run.height() >= 18 * scale ? 3.0 : 4.5;
+        // What meets the area's top or bottom is a surface's rim or a glyph
+        // ending on the row's last line (whether the row is tall enough is
+        // the delegate's size hint's to say): not measured as text.
+        if (run.top() == area.top() || run.bottom() == area.bottom()) continue;
+        if (isPicture(image, run)) continue;
+        // Large text, and a square mark of an icon's size (an icon, or one
+        // large glyph), need 3:1.
+        const bool square = run.height() >= 14 * scale && run.width() * 4 <= run.height() * 5 && run.height() * 4 <= run.width() * 5;
+        const double needed = run.height() >= 18 * scale || square ? 3.0 : 4.5;
         const double contrast = textContrast(image, run.adjusted(-2, -2, 2, 2));
         if (contrast < needed)
             findings << name + QStringLiteral(": painted text at %1,%2 contrast %3 (needs %4)")
@@ -438,7 +479,7 @@ namespace orvo::test {
 
 // "<view> <name> row r: <reason>" for each shown row of every item view in
 // `window` whose painted text does not read (see unreadablePaintedArea), or
-// that is lower than its delegate asks.
+// that is lower than its delegate asks (its text cut down).
 [[nodiscard]] inline QStringList unreadablePaintedRows(QWidget* window, QList<QRect>* where = nullptr)
 {
     QStringList findings;
@@ -447,8 +488,12 @@ namespace orvo::test {
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
         QWidget* port = view->viewport();
         if (!view->isVisibleTo(window) || !view->model() || port->visibleRegion().isEmpty()) continue;
-        // A combo box's list is read while it is open, not here.
-        if (qobject_cast<QComboBox*>(view->parentWidget()) || view->window() != window->window()) continue;
+        // A combo box's list is read while it is open, not here. Qt's own
+        // month view dims the days of the months around on purpose, as a
+        // disabled control is.
+        if (qobject_cast<QComboBox*>(view->parentWidget()) || view->window() != window->window() ||
+            view->objectName() == QLatin1String("qt_calendar_calendarview"))
+            continue;
         const QPoint origin = port->mapTo(window, QPoint(0, 0));
         const QRect shown = port->visibleRegion().boundingRect();
         QAbstractItemModel* model = view->model();
@@ -456,8 +501,12 @@ namespace orvo::test {
             for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
                 const QModelIndex index = model->index(r, c, view->rootIndex());
                 const QRect rect = view->visualRect(index);
-                // Partly scrolled out of sight: what is hidden is no reading fault.
+                // Partly scrolled out of sight, or under another widget (a modal
+                // overlay): what is hidden is no reading fault.
                 if (rect.isEmpty() || !shown.contains(rect)) continue;
+                if (const QWidget* top = window->childAt(port->mapTo(window, rect.center()));
+                    top != port && !port->isAncestorOf(top))
+                    continue;
                 const QString name = QStringLiteral("%1 %2 row %3 '%4'")
                                          .arg(QLatin1String(view->metaObject()->className()), view->objectName())
                                          .arg(r)

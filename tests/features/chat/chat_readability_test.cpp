@@ -189,9 +189,12 @@ TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get())) << s.name;
                 if (auto* frame = qobject_cast<InfoPageFrame*>(screen.get()))
                     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isLoading(); }, 5000)) << s.name;
-                // The group's members arrive after its record.
+                // The group's members arrive after its record: read once their rows are in sight.
                 if (qobject_cast<GroupInfoScreen*>(screen.get()))
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("groupMember_") + kAlice); }, 5000));
+                    ASSERT_TRUE(QTest::qWaitFor([&] {
+                        const auto* row = screen->findChild<QWidget*>(QStringLiteral("groupMember_") + kAlice);
+                        return row && row->isVisibleTo(screen.get());
+                    }, 5000));
                 QCoreApplication::processEvents();
                 grabToPng(screen.get(), QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(s.name).replace(u' ', u'_'),
                                                                             where(size, arabic).replace(u' ', u'_')));
