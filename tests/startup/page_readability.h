@@ -4,7 +4,9 @@
 // text cut across or down, a stray mnemonic), a value field that turns under
 // the wheel, a choice list whose open popup lets keys through to the page, an
 // "add" or "new" dialog that opens with no field to type in, and a pushed page
-// with no way back. Each finding names the page, the size, the language and
+// with no way back. Closed combo boxes' current text and the text item views
+// paint are read too, and each dialog the page's add, new, pay, return,
+// customer and settings buttons open is read as the page is. Each finding names the page, the size, the language and
 // the widget, and a crop of it is saved under ORVO_SCREENSHOTS (or the test's
 // working folder) in page_readability/. The pages are split in groups so the
 // groups run side by side; the last group takes whatever the others leave.
@@ -247,10 +249,12 @@ private:
         QList<QRect> where;
         QStringList findings = unreadableTexts(&screen, 0, true, &where);
         findings << clippedFields(&screen, &where);
+        findings << unreadableComboTexts(&screen, &where);
+        findings << unreadablePaintedRows(&screen, &where);
         findings << popupsLettingKeysThrough(screen, where);
         keepCrops(screen, shot, findings, where);
         // The dialogs and the way back last: they change what is shown.
-        findings << dialogsWithoutFocus(screen);
+        findings << dialogsOpened(screen, shot);
         if (page.pushed && !hasWayBack(screen)) findings << QStringLiteral("pushed page with no back arrow, Escape or Alt+Left");
         for (QString& finding : findings) finding.prepend(page.name + QStringLiteral(": "));
         return findings;
@@ -291,6 +295,8 @@ private:
                 return true;
         const QWidget* page = navigator->currentPage();
         navigator->activateWindow();
+        // A dialog the walk opened and closed hands the activation back a moment later.
+        static_cast<void>(QTest::qWaitForWindowActive(navigator));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : navigator->currentPage(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         return navigator->currentPage() != page;
@@ -311,19 +317,33 @@ private:
         return false;
     }
 
-    // Each "add" or "new" button of the page that opens a dialog: where the
-    // dialog has a field, one of them has the focus as it opens.
-    static QStringList dialogsWithoutFocus(QWidget& screen)
+    // The buttons a user meets most that open a dialog: add and new, pay,
+    // return, the customer picker and the settings' dialogs (never a switch,
+    // nor one that signs out or deletes).
+    static bool opensDialog(const QAbstractButton* button)
     {
-        static const QRegularExpression adds(QStringLiteral("^(\\+\\s*)?(add|new|create)\\b|^\\+$|^(إضافة|أضف|جديد)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression opens(
+            QStringLiteral("^(\\+\\s*)?(add|new|create)\\b|^\\+$|^(إضافة|أضف|جديد)|^(return|refund|pay|payment|checkout|"
+                           "select (a )?customer|discount)\\b|^(إرجاع|مرتجع|استرداد|دفع|الدفع|اختر العميل|خصم)"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QStringList named{QStringLiteral("cartCustomerField"), QStringLiteral("cartOrderButton"),
+                                       QStringLiteral("changePasswordButton"), QStringLiteral("editPrinterButton"),
+                                       QStringLiteral("columnSettingsButton"), QStringLiteral("addPayment")};
+        if (button->isCheckable()) return false;
+        const QString text = QString(button->text()).remove(QLatin1Char('&')).trimmed();
+        return named.contains(button->objectName()) || opens.match(text).hasMatch() ||
+               opens.match(button->toolTip().trimmed()).hasMatch();
+    }
+
+    // Each button of the page that opens a dialog (see opensDialog): where
+    // the dialog has a field, one of them has the focus as it opens, and the
+    // dialog reads as a page does (its crop kept beside the page's).
+    static QStringList dialogsOpened(QWidget& screen, const QString& shot)
+    {
         QStringList findings;
         QList<QPointer<QAbstractButton>> buttons;
         for (QAbstractButton* button : screen.findChildren<QAbstractButton*>())
-            if (button->isVisibleTo(&screen) && button->isEnabled() &&
-                (adds.match(button->text().remove(QLatin1Char('&')).trimmed()).hasMatch() ||
-                 adds.match(button->toolTip().trimmed()).hasMatch()))
-                buttons << button;
+            if (button->isVisibleTo(&screen) && button->isEnabled() && opensDialog(button)) buttons << button;
         for (const QPointer<QAbstractButton>& button : buttons) {
             if (!button || !button->isVisible()) continue;
             const QString name = QStringLiteral("dialog of '%1'").arg(button->text().isEmpty() ? button->toolTip() : button->text());
@@ -351,7 +371,15 @@ private:
                     };
                     // The focus comes as the dialog's window is activated, on a busy machine a moment later.
                     const bool focused = !hasField || QTest::qWaitFor(fieldFocused, 3000);
-                    seen = focused ? QString() : name + QStringLiteral(": opens with no field focused");
+                    QStringList read;
+                    if (!focused) read << QStringLiteral("opens with no field focused");
+                    comeToRest(*dialog);
+                    QList<QRect> where;
+                    read << unreadableTexts(dialog, 0, true, &where) << clippedFields(dialog, &where)
+                         << unreadableComboTexts(dialog, &where) << unreadablePaintedRows(dialog, &where);
+                    keepCrops(*dialog, shot + QStringLiteral("_dialog%1").arg(findings.size()), read, where);
+                    for (QString& finding : read) finding.prepend(name + QStringLiteral(": "));
+                    seen = read.join(QLatin1Char('\n'));
                     dialog->reject();
                     return true;
                 }
@@ -366,7 +394,7 @@ private:
             static_cast<void>(QTest::qWaitFor([&] { return seen.has_value(); }, 300));
             poll.stop();
             settleCompositionLoads();
-            if (seen && !seen->isEmpty()) findings << *seen;
+            if (seen && !seen->isEmpty()) findings << seen->split(QLatin1Char('\n'));
         }
         return findings;
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QImage>
@@ -24,11 +25,13 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
+#include <QStyleOptionViewItem>
 #include <QStringList>
 #include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -38,10 +41,16 @@ namespace orvo::test {
 
 [[nodiscard]] inline double relativeLuminance(QRgb rgb)
 {
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
+    // Linear light per channel value, worked out once: the pages' pixels are many.
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> out{};
+        for (int value = 0; value < 256; ++value) {
+            const double c = value / 255.0;
+            out[size_t(value)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return out;
+    }();
+    const auto channel = [](int value) { return linear[size_t(value)]; };
     return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
 }
 
@@ -310,6 +319,210 @@ namespace orvo::test {
                             .arg(text.height())
                             .arg(needed);
         if (where && where->size() < findings.size()) where->append(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+    }
+    return findings;
+}
+
+}  // namespace orvo::test
+
+namespace orvo::test {
+
+// "<class> <name> '<text>' at x,y: <reason>" for each shown, closed combo box
+// whose current text does not stand out from its field or does not fit it
+// across (Qt draws it cut, with no ellipsis).
+[[nodiscard]] inline QStringList unreadableComboTexts(QWidget* window, QList<QRect>* where = nullptr)
+{
+    QStringList findings;
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio();
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        if (!combo->isVisibleTo(window) || !combo->isEnabled() || combo->view()->isVisible()) continue;
+        const QString text = combo->currentText().trimmed();
+        if (text.isEmpty() || combo->visibleRegion().boundingRect() != combo->rect()) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.currentText = combo->currentText();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QPoint at = combo->mapTo(window, QPoint(0, 0));
+        const QString name = QStringLiteral("QComboBox %1 '%2' at %3,%4")
+                                 .arg(combo->objectName(), text.left(40))
+                                 .arg(at.x())
+                                 .arg(at.y());
+        const int before = int(findings.size());
+        const double needed = neededContrast(combo);
+        const double contrast = textContrast(image, QRect((at + field.topLeft()) * scale, field.size() * scale));
+        // A lone dash for "none" is a hairline no pixel of which is fully inked: measured, it would
+        // read lighter than it is drawn. Only text with a letter or a digit is measured.
+        const bool words = std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetterOrNumber(); });
+        if (words && contrast < needed)
+            findings << name + QStringLiteral(": contrast %1 (needs %2)").arg(contrast, 0, 'f', 2).arg(needed, 0, 'f', 1);
+        // Room for the icon a row may carry.
+        const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
+        const int wide = combo->fontMetrics().horizontalAdvance(combo->currentText()) + icon;
+        if (wide > field.width() + 1) findings << name + QStringLiteral(": cut (%1 of %2 px)").arg(field.width()).arg(wide);
+        if (where)
+            for (int i = before; i < findings.size(); ++i) where->append(QRect(at, combo->size()));
+    }
+    return findings;
+}
+
+// The runs of ink on one painted row of a view: each band of pixel lines
+// that differ from the row's background, cut where a gap wider than `gap`
+// pixels separates them. Rectangles in image pixels.
+[[nodiscard]] inline QList<QRect> inkRuns(const QImage& image, const QRect& row, int gap)
+{
+    const QRect inside = row.intersected(image.rect());
+    QList<QRect> runs;
+    if (inside.width() < 4 || inside.height() < 4) return runs;
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& l, const auto& r) { return l.second < r.second; })->first;
+    // Ink stands out at least a little: a card's pale fill or its hairline
+    // border does not, text that could be read at all does.
+    const auto inked = [&](int x, int y) { return contrastRatio(image.pixel(x, y) | 0xFF000000u, background) >= 1.7; };
+    // A line inked across most of the area is a rule, a border or a
+    // selection's edge, not text: it is left out of the runs.
+    std::vector<bool> ruleRow(size_t(inside.height())), ruleColumn(size_t(inside.width()));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int count = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) count += inked(x, y);
+        ruleRow[size_t(y - inside.top())] = count > inside.width() * 8 / 10;
+    }
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) count += inked(x, y);
+        ruleColumn[size_t(x - inside.left())] = count > inside.height() * 8 / 10;
+    }
+    const auto ink = [&](int x, int y) {
+        return !ruleRow[size_t(y - inside.top())] && !ruleColumn[size_t(x - inside.left())] && inked(x, y);
+    };
+    int top = -1;
+    for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
+        bool any = false;
+        for (int x = inside.left(); y <= inside.bottom() && x <= inside.right() && !any; ++x) any = ink(x, y);
+        if (any && top < 0) top = y;
+        if (any || top < 0) continue;
+        // A band from `top` to y - 1: split across by its gaps.
+        int left = -1, last = -1;
+        for (int x = inside.left(); x <= inside.right() + 1; ++x) {
+            bool column = false;
+            for (int yy = top; x <= inside.right() && yy < y && !column; ++yy) column = ink(x, yy);
+            if (column) {
+                if (left < 0) left = x;
+                last = x;
+            } else if (left >= 0 && (x - last > gap || x > inside.right())) {
+                runs << QRect(QPoint(left, top), QPoint(last, y - 1));
+                left = -1;
+            }
+        }
+        top = -1;
+    }
+    return runs;
+}
+
+// What does not read in `area` (image pixels) of a painted surface: each run
+// of ink under 4.5:1 (3:1 when it is tall or an icon) against the colour most
+// frequent around it; "<name>: <reason>".
+// Ink in strong colours of hues far apart (a flag, a colour emoji, a photo)
+// is a picture, not text in one colour.
+[[nodiscard]] inline bool isPicture(const QImage& image, const QRect& run)
+{
+    int lowest = 360, highest = -1;
+    for (int y = run.top(); y <= run.bottom(); ++y)
+        for (int x = run.left(); x <= run.right(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            if (c.hsvSaturation() < 128 || c.value() < 96) continue;
+            lowest = std::min(lowest, c.hsvHue());
+            highest = std::max(highest, c.hsvHue());
+        }
+    const int spread = highest - lowest;
+    return highest >= 0 && std::min(spread, 360 - spread) >= 90;
+}
+
+// A run taller than two lines is a surface (a card, a bubble, an avatar):
+// what is painted on it is read against it in turn.
+[[nodiscard]] inline QStringList unreadablePaintedArea(const QImage& image, const QRect& area, const QString& name,
+                                                       int depth = 0)
+{
+    QStringList findings;
+    const qreal scale = image.devicePixelRatio();
+    for (const QRect& run : inkRuns(image, area, int(6 * scale))) {
+        // A rule, a border line or a dot is no text.
+        if (run.height() <= 2 * scale || run.width() <= 2 * scale || (run.height() < 6 * scale && run.width() < 6 * scale))
+            continue;
+        if (run.height() >= 30 * scale && depth < 2) {
+            findings << unreadablePaintedArea(image, run.adjusted(6, 6, -6, -6), name, depth + 1);
+            continue;
+        }
+        // What meets the area's top or bottom is a surface's rim or a glyph
+        // ending on the row's last line (whether the row is tall enough is
+        // the delegate's size hint's to say): not measured as text.
+        if (run.top() == area.top() || run.bottom() == area.bottom()) continue;
+        if (isPicture(image, run)) continue;
+        // Large text, and a square mark of an icon's size (an icon, or one
+        // large glyph), need 3:1.
+        const bool square = run.height() >= 14 * scale && run.width() * 4 <= run.height() * 5 && run.height() * 4 <= run.width() * 5;
+        const double needed = run.height() >= 18 * scale || square ? 3.0 : 4.5;
+        const double contrast = textContrast(image, run.adjusted(-2, -2, 2, 2));
+        if (contrast < needed)
+            findings << name + QStringLiteral(": painted text at %1,%2 contrast %3 (needs %4)")
+                                   .arg(run.left() / scale)
+                                   .arg(run.top() / scale)
+                                   .arg(contrast, 0, 'f', 2)
+                                   .arg(needed, 0, 'f', 1);
+    }
+    return findings;
+}
+
+// "<view> <name> row r: <reason>" for each shown row of every item view in
+// `window` whose painted text does not read (see unreadablePaintedArea), or
+// that is lower than its delegate asks (its text cut down).
+[[nodiscard]] inline QStringList unreadablePaintedRows(QWidget* window, QList<QRect>* where = nullptr)
+{
+    QStringList findings;
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio();
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        QWidget* port = view->viewport();
+        if (!view->isVisibleTo(window) || !view->model() || port->visibleRegion().isEmpty()) continue;
+        // A combo box's list is read while it is open, not here. Qt's own
+        // month view dims the days of the months around on purpose, as a
+        // disabled control is.
+        if (qobject_cast<QComboBox*>(view->parentWidget()) || view->window() != window->window() ||
+            view->objectName() == QLatin1String("qt_calendar_calendarview"))
+            continue;
+        const QPoint origin = port->mapTo(window, QPoint(0, 0));
+        const QRect shown = port->visibleRegion().boundingRect();
+        QAbstractItemModel* model = view->model();
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+                const QModelIndex index = model->index(r, c, view->rootIndex());
+                const QRect rect = view->visualRect(index);
+                // Partly scrolled out of sight, or under another widget (a modal
+                // overlay): what is hidden is no reading fault.
+                if (rect.isEmpty() || !shown.contains(rect)) continue;
+                if (const QWidget* top = window->childAt(port->mapTo(window, rect.center()));
+                    top != port && !port->isAncestorOf(top))
+                    continue;
+                const QString name = QStringLiteral("%1 %2 row %3 '%4'")
+                                         .arg(QLatin1String(view->metaObject()->className()), view->objectName())
+                                         .arg(r)
+                                         .arg(index.data().toString().left(30));
+                const int before = int(findings.size());
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                option.rect = rect;
+                const QSize wanted = view->itemDelegateForIndex(index)->sizeHint(option, index);
+                if (wanted.height() > rect.height() + 1)
+                    findings << name + QStringLiteral(": cut vertically (%1 of %2 px)").arg(rect.height()).arg(wanted.height());
+                findings << unreadablePaintedArea(image, QRect((origin + rect.topLeft()) * scale, rect.size() * scale), name);
+                if (where)
+                    for (int i = before; i < findings.size(); ++i) where->append(QRect(origin + rect.topLeft(), rect.size()));
+            }
+        }
     }
     return findings;
 }

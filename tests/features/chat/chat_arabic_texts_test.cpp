@@ -15,6 +15,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/messages_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -33,56 +34,6 @@ using namespace orvo;
 using namespace orvo::test;
 
 namespace {
-
-void useLanguage(bool arabic)
-{
-    const QString code = arabic ? QStringLiteral("ar") : QStringLiteral("en");
-    LocaleService::instance().setLocale(code, false);
-    AppLocalizations::setActiveLocale(code);
-    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-}
-
-// Every text a user can read on `root`: labels, buttons, fields' hints, tool
-// tips, menu entries and window titles.
-QStringList textsOn(const QWidget& root)
-{
-    QStringList out;
-    auto add = [&out](const QString& t) {
-        if (!t.isEmpty()) out << t;
-    };
-    QList<QWidget*> widgets = root.findChildren<QWidget*>();
-    widgets.prepend(const_cast<QWidget*>(&root));
-    for (QWidget* w : widgets) {
-        add(w->toolTip());
-        if (w->isWindow()) add(w->windowTitle());
-        if (auto* l = qobject_cast<QLabel*>(w)) add(l->text());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text());
-        if (auto* f = qobject_cast<QLineEdit*>(w)) add(f->placeholderText());
-        if (auto* f = qobject_cast<QPlainTextEdit*>(w)) add(f->placeholderText());
-    }
-    for (QAction* a : root.findChildren<QAction*>()) add(a->text());
-    return out;
-}
-
-// The English texts translated on the chat's screens.
-const QStringList kEnglish{
-    "Search...", "Search\u2026", "Messages", "Loading conversations...", "Error loading conversations", "Retry",
-    "No conversations yet", "Press Refresh or start a chat with the message button", "Refresh", "New chat",
-    "New group", "Type a message...", "Message...", "Attach", "Send", "Delete", "Back", "Search messages",
-    "Starred messages", "Clear Chat", "Search messages...", "Cancel selection", "Forward",
-    "Select a conversation", "Choose a chat from the list to start messaging", "New Chat", "Close",
-    "Search users...", "Search for users", "Enter a username to find people to chat with", "No users found",
-    "Group name", "Create", "Search users by username", "Type a username to find people.", "No messages yet",
-    "Group Chat", "Unknown User", "Just now", "Now", "Today", "Yesterday", "Reply", "Copy", "Star", "Unstar",
-    "Info", "Select", "Report", "Delete for me"};
-
-QStringList leftInEnglish(const QStringList& texts)
-{
-    QStringList left;
-    for (const QString& t : texts)
-        if (kEnglish.contains(t)) left << t;
-    return left;
-}
 
 class ChatArabicTexts : public MessagesFixture {
 protected:

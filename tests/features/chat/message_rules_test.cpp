@@ -11,6 +11,10 @@
 #include "app/features/chat/models/sender_colors.h"
 #include "app/features/chat/models/swipe_to_reply_tracker.h"
 
+#include <QSet>
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace orvo;
@@ -270,6 +274,25 @@ TEST(ChatScreenColours, AccentKeepsTheHueAcrossThemes)
     EXPECT_EQ(SenderColors::hash(QString()), std::int32_t(2166136261u));
     EXPECT_EQ(SenderColors::initialOf(QStringLiteral("bob")), QStringLiteral("B"));
     EXPECT_EQ(SenderColors::initialOf(QString()), QStringLiteral("?"));
+}
+
+// A letter avatar's initial reads on its circle (WCAG 4.5:1) whichever
+// entry an id falls on.
+TEST(ChatScreenColours, EveryAvatarLetterReadsOnItsCircle)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    QSet<QRgb> seen;
+    for (int n = 0; n < 2000 && seen.size() < SenderColors::paletteSize; ++n) {
+        const AvatarColorScheme colors = SenderColors::avatarColors(QStringLiteral("user-%1").arg(n));
+        if (seen.contains(colors.background.rgba())) continue;
+        seen.insert(colors.background.rgba());
+        const double a = luminance(colors.background), b = luminance(colors.foreground);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << colors.background.name().toStdString();
+    }
+    EXPECT_EQ(seen.size(), SenderColors::paletteSize);
 }
 
 }  // namespace

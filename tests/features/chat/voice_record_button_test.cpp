@@ -13,6 +13,7 @@
 #include "chat/voice/voice_recording_active.h"
 #include "chat/voice/voice_recording_service.h"
 #include "tests/chat/support/fake_status_clock.h"
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/support/screenshot.h"
 
 #include <QFileInfo>
@@ -215,6 +216,35 @@ TEST_F(VoiceRecordButtonTest, GesturesSendDiscardOrLock)
         ASSERT_FALSE(button_->isRecording());
         ASSERT_FALSE(service_->isRecording());
     }
+}
+
+// On an Arabic page the button's hint and the slide's words are Arabic (the
+// slide towards the field goes right there).
+TEST_F(VoiceRecordButtonTest, HintsFollowThePagesLanguage)
+{
+    struct English {
+        ~English() { test::useLanguage(false); }
+    } back;
+    test::useLanguage(true);
+    // The window mirrored and laid out again before the press.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(button_->isRightToLeft());
+    auto* arabic = new VoiceRecordButton(*recorder_, {}, nullptr, window_.get());
+    EXPECT_EQ(arabic->toolTip(), QStringLiteral("اضغط مطولًا للتسجيل"));
+    press();
+    ASSERT_TRUE(button_->isRecording());
+    hold(1500);
+    EXPECT_EQ(button_->hintText(), QStringLiteral("اسحب للإلغاء"));
+    moveBy(30, 0);
+    moveBy(60, 0);
+    ASSERT_TRUE(button_->showsCancelHint());
+    EXPECT_EQ(button_->hintText(), QStringLiteral("حرر للإلغاء"));
+    release(60, 0);
+    hold(200);
+    EXPECT_FALSE(button_->isRecording());
+    test::useLanguage(false);
+    EXPECT_EQ(button_->hintText(), QStringLiteral("Slide to cancel"));
 }
 
 TEST_F(VoiceRecordButtonTest, TheLockedBarSendsOrDiscards)

@@ -450,7 +450,7 @@ QWidget* TaskCreationDialog::buildFooter()
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     create_ = new QPushButton(MaterialIcons::icon(0xe85d, Qt::white), t("Create Task", "إنشاء المهمة"));
     create_->setObjectName(QStringLiteral("create"));
-    create_->setStyleSheet(QStringLiteral("QPushButton{background:#2196F3;color:white;border-radius:8px;padding:8px;}"
+    create_->setStyleSheet(QStringLiteral("QPushButton{background:#1976D2;color:white;border-radius:8px;padding:8px;}"
                                           "QPushButton:disabled{background:#90CAF9;}"));
     connect(create_, &QPushButton::clicked, this, [this] { (void)createTask(); });
     h->addWidget(cancel, 1);

@@ -3,6 +3,7 @@
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/widgets/task_assignee_avatar.h"
 #include "app/features/calendar/widgets/searchable_list_frame.h"
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -56,8 +57,10 @@ QWidget* TaskStudentSelectionDialog::row(const db::Student& student)
     name->setObjectName(QStringLiteral("studentName"));
     texts->addWidget(name);
     if (!student.parentName.isEmpty()) {
-        auto* parent = passive(new QLabel(QStringLiteral("Parent: ") + student.parentName));
-        parent->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
+        const bool arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
+        auto* parent = passive(new QLabel((arabic ? QStringLiteral("ولي الأمر: ") : QStringLiteral("Parent: ")) + student.parentName));
+        // Grey that still reads at 4.5:1 on a row under the pointer.
+        parent->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
         texts->addWidget(parent);
     }
     h->addLayout(texts, 1);

@@ -97,6 +97,13 @@ const QStringList& ChatInfoTexts::reportReasons()
     return reasons;
 }
 
+QStringList ChatInfoTexts::reportReasonLabels()
+{
+    if (!chat_text::arabic()) return reportReasons();
+    return {QStringLiteral("التحرش أو التنمر"), QStringLiteral("رسائل مزعجة أو احتيال"), QStringLiteral("محتوى غير لائق"),
+            QStringLiteral("انتحال الشخصية"), QStringLiteral("تهديد أو عنف"), QStringLiteral("سبب آخر")};
+}
+
 QString ChatInfoTexts::reportPreview(const QString& type, const QString& content)
 {
     if (type == QLatin1String("text")) {
@@ -104,11 +111,11 @@ QString ChatInfoTexts::reportPreview(const QString& type, const QString& content
         // Never half a surrogate pair.
         return content.left(content.at(49).isHighSurrogate() ? 49 : 50) + QStringLiteral("...");
     }
-    if (type == QLatin1String("image")) return QStringLiteral("📷 Image");
-    if (type == QLatin1String("video")) return QStringLiteral("🎥 Video");
-    if (type == QLatin1String("voice") || type == QLatin1String("audio")) return QStringLiteral("🎤 Voice message");
-    if (type == QLatin1String("document")) return QStringLiteral("📄 Document");
-    return QStringLiteral("Message");
+    if (type == QLatin1String("image")) return chat_text::pick("📷 Image", "📷 صورة");
+    if (type == QLatin1String("video")) return chat_text::pick("🎥 Video", "🎥 فيديو");
+    if (type == QLatin1String("voice") || type == QLatin1String("audio")) return chat_text::pick("🎤 Voice message", "🎤 رسالة صوتية");
+    if (type == QLatin1String("document")) return chat_text::pick("📄 Document", "📄 مستند");
+    return chat_text::pick("Message", "رسالة");
 }
 
 }  // namespace orvo

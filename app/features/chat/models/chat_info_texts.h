@@ -33,7 +33,10 @@ public:
     // The first letter of a name, upper case; empty for an empty name.
     [[nodiscard]] static QString initialOf(const QString& name);
 
+    // The reasons as they are sent (English, what the reviewers read), and
+    // as the dialog shows them, in the active language, in the same order.
     [[nodiscard]] static const QStringList& reportReasons();
+    [[nodiscard]] static QStringList reportReasonLabels();
     // What the report dialog quotes of the message.
     [[nodiscard]] static QString reportPreview(const QString& type, const QString& content);
 };

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageCapture>
 #include <QLabel>
@@ -26,6 +27,13 @@ namespace {
 
 constexpr QSize kViewSize(480, 360);
 
+// The module links nothing of the program's texts: it sees the language by
+// the program's direction, Arabic being its one right-to-left language.
+QString pick(const char* en, const char* ar)
+{
+    return QString::fromUtf8(QGuiApplication::layoutDirection() == Qt::RightToLeft ? ar : en);
+}
+
 }  // namespace
 
 bool CameraCaptureDialog::hasCamera() { return !QMediaDevices::videoInputs().isEmpty(); }
@@ -36,14 +44,14 @@ CameraCaptureDialog::CameraCaptureDialog(Mode mode, Done done, Log log, QWidget*
     if (!log_) log_ = [](bool, const QString&) {};
     setObjectName(QStringLiteral("cameraCaptureDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(mode == Mode::photo ? QStringLiteral("Take photo") : QStringLiteral("Record video"));
+    setWindowTitle(mode == Mode::photo ? pick("Take photo", "التقاط صورة") : pick("Record video", "تسجيل فيديو"));
     auto* column = new QVBoxLayout(this);
     view_ = new QLabel(this);
     view_->setObjectName(QStringLiteral("cameraView"));
     view_->setFixedSize(kViewSize);
     view_->setAlignment(Qt::AlignCenter);
     view_->setStyleSheet(QStringLiteral("background: black; color: white;"));
-    view_->setText(QStringLiteral("Starting the camera\u2026"));
+    view_->setText(pick("Starting the camera\u2026", "جارٍ تشغيل الكاميرا\u2026"));
     column->addWidget(view_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("cameraStatus"));
@@ -51,11 +59,11 @@ CameraCaptureDialog::CameraCaptureDialog(Mode mode, Done done, Log log, QWidget*
     column->addWidget(status_);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(pick("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cameraCaptureCancel"));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
     row->addWidget(cancel);
-    capture_ = new QPushButton(mode == Mode::photo ? QStringLiteral("Take photo") : QStringLiteral("Record"), this);
+    capture_ = new QPushButton(mode == Mode::photo ? pick("Take photo", "التقاط صورة") : pick("Record", "تسجيل"), this);
     capture_->setObjectName(QStringLiteral("cameraCapture"));
     capture_->setEnabled(false);
     connect(capture_, &QPushButton::clicked, this, &CameraCaptureDialog::capture);
@@ -74,7 +82,7 @@ CameraCaptureDialog::~CameraCaptureDialog()
 void CameraCaptureDialog::buildCamera()
 {
     const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) return fail(QStringLiteral("No camera available on this device."));
+    if (device.isNull()) return fail(pick("No camera available on this device.", "لا تتوفر كاميرا على هذا الجهاز."));
     session_ = new QMediaCaptureSession(this);
     camera_ = new QCamera(device, this);
     sink_ = new QVideoSink(this);
@@ -101,7 +109,7 @@ void CameraCaptureDialog::buildCamera()
         connect(recorder_, &QMediaRecorder::recorderStateChanged, this, [this](QMediaRecorder::RecorderState state) {
             if (state != QMediaRecorder::StoppedState || answered_) return;
             const QString path = recorder_->actualLocation().toLocalFile();
-            if (path.isEmpty() || !QFileInfo::exists(path)) return fail(QStringLiteral("The clip was not saved."));
+            if (path.isEmpty() || !QFileInfo::exists(path)) return fail(pick("The clip was not saved.", "لم يتم حفظ المقطع."));
             finish(path);
         });
     }
@@ -135,7 +143,7 @@ void CameraCaptureDialog::capture()
     if (image_) {
         capture_->setEnabled(false);
         const QString target = targetPath("jpg");
-        if (target.isEmpty()) return fail(QStringLiteral("The photo cannot be saved: no private folder for it."));
+        if (target.isEmpty()) return fail(pick("The photo cannot be saved: no private folder for it.", "تعذر حفظ الصورة: لا يوجد مجلد خاص لها."));
         if (image_->captureToFile(target) < 0) fail(image_->errorString());
         return;
     }
@@ -146,16 +154,16 @@ void CameraCaptureDialog::capture()
         return;
     }
     const QString target = targetPath("mp4");
-    if (target.isEmpty()) return fail(QStringLiteral("The clip cannot be saved: no private folder for it."));
+    if (target.isEmpty()) return fail(pick("The clip cannot be saved: no private folder for it.", "تعذر حفظ المقطع: لا يوجد مجلد خاص له."));
     recorder_->setOutputLocation(QUrl::fromLocalFile(target));
     recorder_->record();
-    capture_->setText(QStringLiteral("Stop"));
+    capture_->setText(pick("Stop", "إيقاف"));
 }
 
 void CameraCaptureDialog::fail(const QString& why)
 {
     log_(true, QStringLiteral("Camera: ") + why);
-    if (status_) status_->setText(why.isEmpty() ? QStringLiteral("The camera failed.") : why);
+    if (status_) status_->setText(why.isEmpty() ? pick("The camera failed.", "تعطلت الكاميرا.") : why);
     if (capture_) capture_->setEnabled(false);
 }
 

@@ -26,7 +26,7 @@ QString trimmedOf(const std::optional<QString>& text) { return text.value_or(QSt
 
 ContactInfoScreen::ContactInfoScreen(ChatInfoServices& services, QString userId, QString fallbackName,
                                      std::optional<QString> chatId, QWidget* parent)
-    : InfoPageFrame(QStringLiteral("Contact info"), 640, parent), services_(services), userId_(std::move(userId)),
+    : InfoPageFrame(chat_text::pick("Contact info", "معلومات جهة الاتصال"), 640, parent), services_(services), userId_(std::move(userId)),
       fallbackName_(std::move(fallbackName)), chatId_(std::move(chatId))
 {
     setObjectName(QStringLiteral("contactInfoScreen"));
@@ -68,7 +68,7 @@ void ContactInfoScreen::refresh()
                             try {
                                 self->render(done.result());
                             } catch (const std::exception& error) {
-                                self->showMessage(QStringLiteral("Could not load contact: ") + QString::fromUtf8(error.what()));
+                                self->showMessage(chat_text::pick("Could not load contact: ", "تعذر تحميل جهة الاتصال: ") + QString::fromUtf8(error.what()));
                             }
                             emit self->shown();
                         });
@@ -80,7 +80,7 @@ void ContactInfoScreen::render(const std::optional<chat::User>& user)
     QWidget* parent = content();
     column->addWidget(buildHeader(user, parent));
     if (user && !trimmedOf(user->bio).isEmpty()) {
-        QWidget* about = section(QStringLiteral("About"), parent);
+        QWidget* about = section(chat_text::pick("About", "نبذة"), parent);
         about->setObjectName(QStringLiteral("contactAbout"));
         QLabel* text = label(trimmedOf(user->bio), 14, false, about);
         text->setObjectName(QStringLiteral("contactBio"));
@@ -94,7 +94,7 @@ void ContactInfoScreen::render(const std::optional<chat::User>& user)
     }
     const QString shownName = user && !user->displayName.isEmpty() ? user->displayName : fallbackName_;
     if (chatId_) {
-        QPushButton* starred = tile(QStringLiteral("\u2605"), QStringLiteral("Starred messages"),
+        QPushButton* starred = tile(QStringLiteral("\u2605"), chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"),
                                     palette().color(QPalette::WindowText), true, parent);
         starred->setObjectName(QStringLiteral("contactStarred"));
         connect(starred, &QPushButton::clicked, this,
@@ -104,7 +104,7 @@ void ContactInfoScreen::render(const std::optional<chat::User>& user)
     if (user) {
         const bool blocked = user->isBlocked;
         QPushButton* block = tile(blocked ? QStringLiteral("\U0001F513") : QStringLiteral("\u26D4"),
-                                  blocked ? QStringLiteral("Unblock") : QStringLiteral("Block"),
+                                  blocked ? chat_text::pick("Unblock", "إلغاء الحظر") : chat_text::pick("Block", "حظر"),
                                   AppTheme::current().scheme.error, false, parent);
         block->setObjectName(QStringLiteral("contactBlock"));
         // The label follows the next read, which sees the stored flag.
@@ -154,7 +154,7 @@ QWidget* ContactInfoScreen::buildDetails(const chat::User& user, QWidget* parent
     for (const auto& [icon, value] : rows) {
         if (value.isEmpty()) continue;
         if (!details) {
-            details = section(QStringLiteral("Details"), parent);
+            details = section(chat_text::pick("Details", "التفاصيل"), parent);
             details->setObjectName(QStringLiteral("contactDetails"));
         }
         auto* row = new QWidget(details);

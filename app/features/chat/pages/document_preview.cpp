@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/document_preview.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/attachment_rules.h"
 #include "app/features/chat/models/document_kinds.h"
@@ -56,7 +57,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     MaterialIcons::ensureLoaded();
     const ThemeData& theme = AppTheme::current();
     setObjectName(QStringLiteral("documentPreviewScreen"));
-    setWindowTitle(QStringLiteral("Send Document"));
+    setWindowTitle(chat_text::pick("Send Document", "إرسال مستند"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#documentPreviewScreen { background: %1; }").arg(theme.scheme.surface.name()));
     auto* column = new QVBoxLayout(this);
@@ -69,11 +70,11 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("documentPreviewBack"));
     back->setAutoRaise(true);
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(chat_text::pick("Back", "رجوع"));
     back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : kDocumentBack, theme.scheme.onSurface, 24));
     back->setIconSize(QSize(24, 24));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
-    auto* title = new QLabel(QStringLiteral("Send Document"), bar);
+    auto* title = new QLabel(chat_text::pick("Send Document", "إرسال مستند"), bar);
     title->setObjectName(QStringLiteral("documentPreviewTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     row->addWidget(back);
@@ -90,7 +91,7 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
-    auto* send = new QPushButton(MaterialIcons::icon(kDocumentSend, theme.scheme.onPrimary, 20), QStringLiteral("Send Document"), this);
+    auto* send = new QPushButton(MaterialIcons::icon(kDocumentSend, theme.scheme.onPrimary, 20), chat_text::pick("Send Document", "إرسال مستند"), this);
     send->setObjectName(QStringLiteral("documentPreviewSend"));
     send->setMinimumHeight(48);
     send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "

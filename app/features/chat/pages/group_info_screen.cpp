@@ -1,4 +1,6 @@
 #include "app/features/chat/pages/group_info_screen.h"
+#include "app/features/chat/models/chat_texts.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/models/sender_colors.h"
@@ -30,7 +32,7 @@ QString errorText(const std::exception& error) { return QString::fromUtf8(error.
 }  // namespace
 
 GroupInfoScreen::GroupInfoScreen(ChatInfoServices& services, QString chatId, QString fallbackName, QWidget* parent)
-    : InfoPageFrame(QStringLiteral("Group info"), 720, parent), services_(services), chatId_(std::move(chatId)),
+    : InfoPageFrame(chat_text::pick("Group info", "معلومات المجموعة"), 720, parent), services_(services), chatId_(std::move(chatId)),
       fallbackName_(std::move(fallbackName))
 {
     setObjectName(QStringLiteral("groupInfoScreen"));
@@ -67,7 +69,7 @@ void GroupInfoScreen::refresh()
                                 self->render();
                             } catch (const std::exception& error) {
                                 self->haveChat_ = false;
-                                self->showMessage(QStringLiteral("Could not load group: ") + errorText(error));
+                                self->showMessage(chat_text::pick("Could not load group: ", "تعذر تحميل المجموعة: ") + errorText(error));
                             }
                             emit self->shown();
                         });
@@ -104,7 +106,7 @@ void GroupInfoScreen::render()
     column->addWidget(buildHeader(parent));
     const QString description = chat_ ? chat_->description.value_or(QString()).trimmed() : QString();
     if (!description.isEmpty()) {
-        QWidget* about = section(QStringLiteral("About"), parent);
+        QWidget* about = section(chat_text::pick("About", "نبذة"), parent);
         about->setObjectName(QStringLiteral("groupAbout"));
         QLabel* text = label(description, 14, false, about);
         text->setWordWrap(true);
@@ -114,12 +116,12 @@ void GroupInfoScreen::render()
     }
     column->addWidget(buildMembers(parent));
     const QString title = chat_ && chat_->name && !chat_->name->isEmpty() ? *chat_->name : fallbackName_;
-    QPushButton* starred = tile(QStringLiteral("\u2605"), QStringLiteral("Starred messages"),
+    QPushButton* starred = tile(QStringLiteral("\u2605"), chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"),
                                 palette().color(QPalette::WindowText), true, parent);
     starred->setObjectName(QStringLiteral("groupStarred"));
     connect(starred, &QPushButton::clicked, this, [this, title] { emit starredRequested(chatId_, title); });
     column->addWidget(starred);
-    QPushButton* leaveTile = tile(QStringLiteral("\u21AA"), QStringLiteral("Leave group"),
+    QPushButton* leaveTile = tile(QStringLiteral("\u21AA"), chat_text::pick("Leave group", "مغادرة المجموعة"),
                                   AppTheme::current().scheme.error, false, parent);
     leaveTile->setObjectName(QStringLiteral("groupLeave"));
     connect(leaveTile, &QPushButton::clicked, this, &GroupInfoScreen::leave);
@@ -168,7 +170,7 @@ QWidget* GroupInfoScreen::buildHeader(QWidget* parent)
 
 QWidget* GroupInfoScreen::buildMembers(QWidget* parent)
 {
-    QWidget* panel = section(QStringLiteral("Members"), parent);
+    QWidget* panel = section(chat_text::pick("Members", "الأعضاء"), parent);
     panel->setObjectName(QStringLiteral("groupMembers"));
     const QStringList adminList = ChatInfoTexts::decodeIdList(chat_ ? chat_->adminIds : QString());
     const QSet<QString> admins(adminList.begin(), adminList.end());
@@ -178,12 +180,12 @@ QWidget* GroupInfoScreen::buildMembers(QWidget* parent)
     if (members_ == Members::loading) {
         add(label(QStringLiteral("…"), 14, false, panel));
     } else if (members_ == Members::failed) {
-        QLabel* failed = label(QStringLiteral("Could not load members: ") + membersError_, 14, false, panel);
+        QLabel* failed = label(chat_text::pick("Could not load members: ", "تعذر تحميل الأعضاء: ") + membersError_, 14, false, panel);
         failed->setObjectName(QStringLiteral("groupMembersError"));
         failed->setWordWrap(true);
         add(failed);
     } else if (memberIds_.isEmpty()) {
-        add(label(QStringLiteral("No members"), 14, false, panel));
+        add(label(chat_text::pick("No members", "لا يوجد أعضاء"), 14, false, panel));
     } else {
         for (const QString& id : memberIds_) add(memberTile(id, iAmAdmin, admins, panel));
     }
@@ -200,18 +202,21 @@ QWidget* GroupInfoScreen::memberTile(const QString& id, bool iAmAdmin, const QSe
     line->setContentsMargins(0, 4, 0, 4);
     auto* avatar = new ChatAvatar(18, row);
     avatar->setSource([this](const QString& user, bool refetch) { return services_.avatarPath(user, refetch); });
-    QString name = mine ? QStringLiteral("You") : names_.value(id);
-    if (name.isEmpty()) name = QStringLiteral("Member");
+    QString name = mine ? chat_text::pick("You", "أنت") : names_.value(id);
+    if (name.isEmpty()) name = chat_text::pick("Member", "عضو");
     if (!mine && !names_.contains(id)) lookUpName(id);
     avatar->setUser(id, name);
     line->addWidget(avatar);
     QLabel* shown = label(name, 14, true, row);
     shown->setObjectName(QStringLiteral("groupMemberName"));
     const bool dark = AppTheme::current().scheme.background.lightnessF() < 0.5;
-    shown->setStyleSheet(QStringLiteral("color: %1;").arg(SenderColors::groupSenderAccentColor(id, dark).name()));
+    // The sender's accent in a shade that reads on the panel, a row under the pointer too.
+    const QColor panel = AppTheme::current().scheme.surface;
+    shown->setStyleSheet(
+        QStringLiteral("color: %1;").arg(readableTone(SenderColors::groupSenderAccentColor(id, dark), panel, 5.0).name()));
     line->addWidget(shown, 1);
     if (admins.contains(id)) {
-        QLabel* badge = label(QStringLiteral("Admin"), 11, true, row);
+        QLabel* badge = label(chat_text::pick("Admin", "مشرف"), 11, true, row);
         badge->setObjectName(QStringLiteral("groupAdminBadge"));
         badge->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 1px 6px;")
                                  .arg(AppTheme::current().scheme.primary.name()));
@@ -221,9 +226,9 @@ QWidget* GroupInfoScreen::memberTile(const QString& id, bool iAmAdmin, const QSe
         auto* remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("groupRemove"));
         remove->setText(QStringLiteral("\u2296"));
-        remove->setToolTip(QStringLiteral("Remove from group"));
+        remove->setToolTip(chat_text::pick("Remove from group", "إزالة من المجموعة"));
         remove->setAutoRaise(true);
-        remove->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(AppTheme::current().scheme.error.name()));
+        remove->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(readableTone(AppTheme::current().scheme.error, panel, 5.0).name()));
         connect(remove, &QToolButton::clicked, this, [this, id] { removeMember(id); });
         line->addWidget(remove);
     }
@@ -250,8 +255,8 @@ void GroupInfoScreen::lookUpName(const QString& id)
 
 void GroupInfoScreen::removeMember(const QString& memberId)
 {
-    if (!confirm({QStringLiteral("Remove member?"), QStringLiteral("They will lose access to this group.")},
-                 QStringLiteral("Remove")))
+    if (!confirm({chat_text::pick("Remove member?", "إزالة العضو؟"), chat_text::pick("They will lose access to this group.", "سيفقد إمكانية الوصول إلى هذه المجموعة.")},
+                 chat_text::pick("Remove", "إزالة")))
         return;
     QPointer<GroupInfoScreen> self(this);
     chat::onFutureReply(services_.removeMember(chatId_, memberId), QCoreApplication::instance(), [self](QFuture<void> done) {
@@ -259,7 +264,7 @@ void GroupInfoScreen::removeMember(const QString& memberId)
             done.waitForFinished();
         } catch (const std::exception& error) {
             chat::Logger::error(QStringLiteral("Remove member failed: ") + errorText(error));
-            if (self) self->showNotice(QStringLiteral("Could not remove: ") + errorText(error));
+            if (self) self->showNotice(chat_text::pick("Could not remove: ", "تعذرت الإزالة: ") + errorText(error));
             return;
         }
         if (!self) return;
@@ -271,8 +276,8 @@ void GroupInfoScreen::removeMember(const QString& memberId)
 
 void GroupInfoScreen::leave()
 {
-    if (!confirm({QStringLiteral("Leave group?"), QStringLiteral("You will stop receiving messages from this group.")},
-                 QStringLiteral("Leave")))
+    if (!confirm({chat_text::pick("Leave group?", "مغادرة المجموعة؟"), chat_text::pick("You will stop receiving messages from this group.", "ستتوقف عن تلقي الرسائل من هذه المجموعة.")},
+                 chat_text::pick("Leave", "مغادرة")))
         return;
     QPointer<GroupInfoScreen> self(this);
     chat::onFutureReply(services_.leaveGroup(chatId_), QCoreApplication::instance(), [self](QFuture<void> done) {
@@ -280,7 +285,7 @@ void GroupInfoScreen::leave()
             done.waitForFinished();
         } catch (const std::exception& error) {
             chat::Logger::error(QStringLiteral("Leave group failed: ") + errorText(error));
-            if (self) self->showNotice(QStringLiteral("Could not leave: ") + errorText(error));
+            if (self) self->showNotice(chat_text::pick("Could not leave: ", "تعذرت المغادرة: ") + errorText(error));
             return;
         }
         if (!self) return;

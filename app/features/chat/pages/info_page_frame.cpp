@@ -1,4 +1,6 @@
 #include "app/features/chat/pages/info_page_frame.h"
+#include "app/features/chat/models/chat_texts.h"
+#include "app/theme/readable_tone.h"
 
 #include "app/theme/app_theme.h"
 
@@ -30,6 +32,7 @@ InfoPageFrame::InfoPageFrame(const QString& title, int maxWidth, QWidget* parent
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("infoBack"));
     back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    back->setToolTip(chat_text::pick("Back", "رجوع"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { emit closeRequested({}); });
     row->addWidget(back);
@@ -126,7 +129,9 @@ QPushButton* InfoPageFrame::tile(const QString& icon, const QString& label, cons
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
-    const QString style = QStringLiteral("color: %1; background: transparent;").arg(color.name());
+    // A tile's tone (the block tile's error red) in the shade that reads on the tile.
+    const QColor shade = readableTone(color, AppTheme::current().scheme.surface);
+    const QString style = QStringLiteral("color: %1; background: transparent;").arg(shade.name());
     QLabel* mark = InfoPageFrame::label(icon, 16, false, button);
     QLabel* text = InfoPageFrame::label(label, 14, false, button);
     text->setObjectName(QStringLiteral("infoTileText"));
@@ -137,9 +142,8 @@ QPushButton* InfoPageFrame::tile(const QString& icon, const QString& label, cons
     }
     row->addStretch();
     if (chevron) {
-        QLabel* arrow = InfoPageFrame::label(parent && parent->layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2039")
-                                                                                                    : QStringLiteral("\u203A"),
-                                             18, false, button);
+        // One character for both directions: a right-to-left line mirrors it to point the other way.
+        QLabel* arrow = InfoPageFrame::label(QStringLiteral("\u203A"), 18, false, button);
         arrow->setObjectName(QStringLiteral("infoChevron"));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         row->addWidget(arrow);
@@ -171,7 +175,7 @@ bool InfoPageFrame::confirm(const ConfirmText& text, const QString& action)
 {
     if (confirm_) return confirm_(text, action);
     QMessageBox box(QMessageBox::NoIcon, text.title, text.text, QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.addButton(chat_text::pick("Cancel", "إلغاء"), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
     // The theme paints buttons in its primary colour: the error colour as text on it would not read.
     yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")

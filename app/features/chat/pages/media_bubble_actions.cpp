@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_bubble_actions.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "chat/utils/logger.h"
 #include "app/features/chat/models/conversation_entries_model.h"
@@ -130,7 +131,7 @@ void MediaBubbleActions::tapMedia(const chat::Message& m)
     if (isPictureOrVideo(m) && MessageText::isViewOnce(m.content)) {
         // Never opened on this computer; the sender's own tap does nothing.
         if (!own)
-            EnhancedSnackBar::showInfo(host_, QStringLiteral("For your privacy, view-once media can only be opened on your phone"));
+            EnhancedSnackBar::showInfo(host_, chat_text::pick("For your privacy, view-once media can only be opened on your phone", "حفاظًا على خصوصيتك، لا يمكن فتح الوسائط ذات العرض الواحد إلا على هاتفك"));
         return;
     }
     if (m.type == QLatin1String("image")) {
@@ -165,7 +166,7 @@ void MediaBubbleActions::openVideo(const chat::Message& m)
     // Not in the gallery: the player alone on a local file.
     const QString path = MediaBubbleFace::resolve(m.mediaPath);
     if (!MediaBubbleRules::isLocal(path) || !QFileInfo(path).isFile() || !host_) {
-        EnhancedSnackBar::showInfo(host_, QStringLiteral("Video is downloading in background..."));
+        EnhancedSnackBar::showInfo(host_, chat_text::pick("Video is downloading in background...", "يتم تنزيل الفيديو في الخلفية..."));
         return;
     }
     if (player_) player_->deleteLater();
@@ -234,10 +235,11 @@ void MediaBubbleActions::openFile(const QString& path, const chat::Message& m)
         if (!runs) return open();
         QPointer<MediaBubbleActions> self(this);
         services_->ask(host_,
-                       {QStringLiteral("Open this file?"),
-                        QStringLiteral("\"%1\" can run programs on this computer. Open it only if you trust who sent it.")
+                       {chat_text::pick("Open this file?", "فتح هذا الملف؟"),
+                        chat_text::pick("\"%1\" can run programs on this computer. Open it only if you trust who sent it.",
+                                        "قد يشغّل \"%1\" برامج على هذا الحاسوب. افتحه فقط إذا كنت تثق بمن أرسله.")
                             .arg(QFileInfo(path).fileName()),
-                        QStringLiteral("Open"), true},
+                        chat_text::pick("Open", "فتح"), true},
                        [self, open](bool yes) {
                            if (yes && self) open();
                        });
@@ -249,10 +251,11 @@ void MediaBubbleActions::offerSave(const chat::Message& m)
     QPointer<MediaBubbleActions> self(this);
     const chat::Message row = m;
     services_->ask(host_,
-                   {QStringLiteral("Open Document"),
-                    QStringLiteral("This document type cannot be opened directly. Would you like to save it to your "
-                                   "Downloads folder?"),
-                    QStringLiteral("Save"), false},
+                   {chat_text::pick("Open Document", "فتح المستند"),
+                    chat_text::pick("This document type cannot be opened directly. Would you like to save it to your "
+                                    "Downloads folder?",
+                                    "لا يمكن فتح هذا النوع من المستندات مباشرة. هل تريد حفظه في مجلد التنزيلات؟"),
+                    chat_text::pick("Save", "حفظ"), false},
                    [self, row](bool yes) {
                        if (yes && self) QTimer::singleShot(0, self, [self, row] { if (self) self->saveDocument(row); });
                    });
@@ -279,17 +282,17 @@ void MediaBubbleActions::saveDocument(const chat::Message& m)
             const bool early = r.error == QLatin1String("Could not access document cache") ||
                                r.error == QLatin1String("No document path available");
             chat::Logger::info(QStringLiteral("Saving the document failed: ") + r.error);
-            if (early) EnhancedSnackBar::showError(host_, QStringLiteral("Failed to save document: ") + r.error,
+            if (early) EnhancedSnackBar::showError(host_, chat_text::pick("Failed to save document: ", "تعذر حفظ المستند: ") + r.error,
                                                    EnhancedSnackBar::Duration(3000));
-            else EnhancedSnackBar::showError(host_, QStringLiteral("Failed to save document"), EnhancedSnackBar::Duration(2000));
+            else EnhancedSnackBar::showError(host_, chat_text::pick("Failed to save document", "تعذر حفظ المستند"), EnhancedSnackBar::Duration(2000));
             return;
         }
         emit documentSaved(r.path);
         const QString saved = r.path;
         QPointer<MediaBubbleActions> self(this);
         const chat::Message none;
-        EnhancedSnackBar::showSuccess(host_, QStringLiteral("Document saved to Downloads/") + QFileInfo(saved).fileName(),
-                                      QStringLiteral("Open"), [self, saved, none] {
+        EnhancedSnackBar::showSuccess(host_, chat_text::pick("Document saved to Downloads/", "تم حفظ المستند في التنزيلات/") + QFileInfo(saved).fileName(),
+                                      chat_text::pick("Open", "فتح"), [self, saved, none] {
                                           if (self) self->openFile(saved, none);
                                       }, EnhancedSnackBar::Duration(24 * 3600 * 1000));
     });

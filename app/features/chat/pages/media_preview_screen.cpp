@@ -1,4 +1,6 @@
 #include "app/features/chat/pages/media_preview_screen.h"
+#include "app/features/chat/models/chat_texts.h"
+#include "app/l10n/plural_rules.h"
 
 #include "app/features/chat/pages/media_preview_pictures.h"
 #include "app/features/chat/pages/media_preview_views.h"
@@ -147,7 +149,7 @@ MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSe
 {
     MaterialIcons::ensureLoaded();
     setObjectName(QStringLiteral("mediaPreviewScreen"));
-    setWindowTitle(QStringLiteral("Send media"));
+    setWindowTitle(chat_text::pick("Send media", "إرسال الوسائط"));
     // Palettes, not a style sheet on the page: one there would restyle every child.
     fill(this, Qt::black);
     pictures_ = new MediaPreviewPictures(this);
@@ -203,14 +205,14 @@ QWidget* MediaPreviewScreen::buildTitleBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
     auto* back = barButton(QStringLiteral("mediaPreviewBack"), layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : MediaPreviewIcons::back, Qt::white, bar);
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(chat_text::pick("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     title_ = new QLabel(bar);
     title_->setObjectName(QStringLiteral("mediaPreviewTitle"));
     title_->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     editButton_ = barButton(QStringLiteral("mediaPreviewEdit"), MediaPreviewIcons::edit, Qt::white, bar);
-    editButton_->setToolTip(QStringLiteral("Edit photo"));
-    editButton_->setText(QStringLiteral("Edit photo"));
+    editButton_->setToolTip(chat_text::pick("Edit photo", "تعديل الصورة"));
+    editButton_->setText(chat_text::pick("Edit photo", "تعديل الصورة"));
     connect(editButton_, &QToolButton::clicked, this, &MediaPreviewScreen::editFocused);
     row->addWidget(back);
     row->addWidget(title_, 1);
@@ -237,7 +239,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     fieldRow->setContentsMargins(16, 6, 16, 6);
     caption_ = new QPlainTextEdit(field);
     caption_->setObjectName(QStringLiteral("mediaPreviewCaption"));
-    caption_->setPlaceholderText(QStringLiteral("Add a caption..."));
+    caption_->setPlaceholderText(chat_text::pick("Add a caption...", "أضف تعليقًا..."));
     caption_->setTabChangesFocus(true);
     caption_->setFrameShape(QFrame::NoFrame);
     caption_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -259,7 +261,7 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     connect(viewOnceButton_, &QToolButton::clicked, this, &MediaPreviewScreen::toggleViewOnce);
     sendButton_ = new QToolButton(bar);
     sendButton_->setObjectName(QStringLiteral("mediaPreviewSend"));
-    sendButton_->setToolTip(QStringLiteral("Send"));
+    sendButton_->setToolTip(chat_text::pick("Send", "إرسال"));
     sendButton_->setIcon(MaterialIcons::icon(MediaPreviewIcons::send, theme.scheme.onPrimary, 22));
     sendButton_->setIconSize(QSize(22, 22));
     sendButton_->setFixedSize(48, 48);
@@ -278,6 +280,11 @@ QWidget* MediaPreviewScreen::buildBottomBar()
 QString MediaPreviewScreen::title() const
 {
     const int n = int(items_.size());
+    if (chat_text::arabic())
+        return PluralRules::select(QStringLiteral("ar"), n,
+                                   PluralForms{QStringLiteral("إرسال عنصر واحد"), QStringLiteral("إرسال عنصرين"),
+                                               QStringLiteral("إرسال %1 عناصر").arg(n), QStringLiteral("إرسال %1 عنصرًا").arg(n),
+                                               QStringLiteral("إرسال %1 عنصر").arg(n)});
     return n == 1 ? QStringLiteral("Send 1 item") : QStringLiteral("Send %1 items").arg(n);
 }
 
@@ -294,7 +301,7 @@ void MediaPreviewScreen::refresh()
     pages_->setItems(&items_, focused_);
     strip_->setItems(&items_, focused_);
     sendButton_->setEnabled(!items_.empty());
-    viewOnceButton_->setToolTip(viewOnce_ ? QStringLiteral("View once (on)") : QStringLiteral("View once (off)"));
+    viewOnceButton_->setToolTip(viewOnce_ ? chat_text::pick("View once (on)", "العرض مرة واحدة (مفعّل)") : chat_text::pick("View once (off)", "العرض مرة واحدة (متوقف)"));
     const QPixmap mark = viewOnceMark(viewOnce_, devicePixelRatioF());
     viewOnceButton_->setIcon(QIcon(mark));
     viewOnceButton_->setIconSize(QSize(24, 24));

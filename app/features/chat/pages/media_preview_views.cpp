@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_preview_views.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/pages/media_preview_pictures.h"
 #include "app/widgets/material_icons.h"
@@ -103,7 +104,7 @@ MediaPreviewPages::MediaPreviewPages(MediaPreviewPictures& pictures, QWidget* pa
     close_ = new QToolButton(this);
     close_->setObjectName(QStringLiteral("mediaPreviewRemove"));
     close_->setAutoRaise(true);
-    close_->setToolTip(QStringLiteral("Remove"));
+    close_->setToolTip(chat_text::pick("Remove", "إزالة"));
     close_->setIcon(MaterialIcons::icon(MediaPreviewIcons::close, Qt::white, 24));
     close_->setIconSize(QSize(24, 24));
     close_->setFixedSize(32, 32);
@@ -146,7 +147,7 @@ void MediaPreviewPages::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     if (!items_ || items_->empty()) {
         painter.setPen(white(0.54));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No media selected"));
+        painter.drawText(rect(), Qt::AlignCenter, chat_text::pick("No media selected", "لم يتم اختيار وسائط"));
         return;
     }
     const MediaPreviewItem& item = (*items_)[std::size_t(std::clamp(focused_, 0, int(items_->size()) - 1))];
@@ -176,7 +177,7 @@ void MediaPreviewPages::paintPicture(QPainter& painter, const MediaPreviewItem& 
         font.setPixelSize(14);
         painter.setFont(font);
         painter.setPen(white(0.54));
-        painter.drawText(error.adjusted(0, 70, 0, 0), Qt::AlignCenter, QStringLiteral("Not found"));
+        painter.drawText(error.adjusted(0, 70, 0, 0), Qt::AlignCenter, chat_text::pick("Not found", "غير موجود"));
         return;
     }
     QSizeF shown = QSizeF(image->size()) / ratio;

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_viewer.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "chat/utils/logger.h"
 #include "app/features/chat/pages/message_action_services.h"
@@ -87,7 +88,7 @@ protected:
             if (broken) {
                 media_paint::drawBrokenImage(painter, page.center() - QPointF(0, 24), 64, Qt::white);
                 media_paint::drawText(painter, QRectF(page.left(), page.center().y() + 20, page.width(), 28),
-                                      Qt::AlignCenter, QStringLiteral("Image not found"), 18, QFont::Normal, Qt::white);
+                                      Qt::AlignCenter, chat_text::pick("Image not found", "الصورة غير موجودة"), 18, QFont::Normal, Qt::white);
             } else {
                 media_paint::drawSpinner(painter, page.center(), 36, Qt::white);
             }
@@ -221,7 +222,7 @@ MediaViewer::MediaViewer(std::vector<MediaGalleryItem> items, int index, bool ga
     right_ = arrowButton(QStringLiteral("\u203A"), this);
     connect(left_, &QToolButton::clicked, this, [this] { goTo(index_ - 1, true); });
     connect(right_, &QToolButton::clicked, this, [this] { goTo(index_ + 1, true); });
-    waiting_ = new QLabel(QStringLiteral("Waiting for the video to download..."), body_);
+    waiting_ = new QLabel(chat_text::pick("Waiting for the video to download...", "في انتظار تنزيل الفيديو..."), body_);
     waiting_->setAlignment(Qt::AlignCenter);
     waiting_->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
     waiting_->hide();
@@ -270,7 +271,7 @@ void MediaViewer::buildBar()
     bar_->setStyleSheet(QStringLiteral("background: black;"));
     auto* row = new QHBoxLayout(bar_);
     row->setContentsMargins(4, 4, 16, 4);
-    QToolButton* back = viewerButton(QStringLiteral("\u2190"), QStringLiteral("Back"), bar_, 0xe5c4);
+    QToolButton* back = viewerButton(QStringLiteral("\u2190"), chat_text::pick("Back", "رجوع"), bar_, 0xe5c4);
     back->setObjectName(QStringLiteral("back"));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -281,9 +282,9 @@ void MediaViewer::buildBar()
     caption_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 12px;"));
     titles->addWidget(title_);
     titles->addWidget(caption_);
-    delete_ = viewerButton(QStringLiteral("\U0001F5D1"), QStringLiteral("Delete"), bar_, 0xe92e);
-    forwardButton_ = viewerButton(QStringLiteral("\u21AA"), QStringLiteral("Forward"), bar_, 0xe154);
-    save_ = viewerButton(QStringLiteral("\u2193"), QStringLiteral("Save"), bar_, 0xe2c4);
+    delete_ = viewerButton(QStringLiteral("\U0001F5D1"), chat_text::pick("Delete", "حذف"), bar_, 0xe92e);
+    forwardButton_ = viewerButton(QStringLiteral("\u21AA"), chat_text::pick("Forward", "إعادة توجيه"), bar_, 0xe154);
+    save_ = viewerButton(QStringLiteral("\u2193"), chat_text::pick("Save", "حفظ"), bar_, 0xe2c4);
     row->addWidget(back);
     row->addLayout(titles, 1);
     row->addWidget(delete_);
@@ -458,7 +459,7 @@ void MediaViewer::saveCurrent()
     if (items_.empty()) return;
     const MediaGalleryItem item = current();
     if (item.isVideo && item.mediaPath.startsWith(QLatin1String("http"))) {
-        EnhancedSnackBar::showInfo(this, QStringLiteral("Download the video first to save it locally"));
+        EnhancedSnackBar::showInfo(this, chat_text::pick("Download the video first to save it locally", "نزّل الفيديو أولًا لحفظه على الجهاز"));
         return;
     }
     const QString folder = services_ ? services_->downloadsFolder() : MediaBubbleFiles::downloadsFolder();
@@ -473,13 +474,15 @@ void MediaViewer::saveCurrent()
         if (!self) return;  // closed meanwhile: the copy stays, no notice
         const QString kind = item.isVideo ? QStringLiteral("video") : QStringLiteral("image");
         if (r.ok()) {
-            EnhancedSnackBar::showSuccess(self, QStringLiteral("%1 saved to Downloads/%2")
-                                                    .arg(item.isVideo ? QStringLiteral("Video") : QStringLiteral("Image"),
-                                                         QFileInfo(r.path).fileName()));
+            const QString saved = item.isVideo ? chat_text::pick("Video saved to Downloads/%1", "تم حفظ الفيديو في التنزيلات/%1")
+                                               : chat_text::pick("Image saved to Downloads/%1", "تم حفظ الصورة في التنزيلات/%1");
+            EnhancedSnackBar::showSuccess(self, saved.arg(QFileInfo(r.path).fileName()));
             emit self->saved(r.path);
         } else {
             chat::Logger::info(QStringLiteral("Saving the %1 failed: %2").arg(kind, r.error));
-            EnhancedSnackBar::showError(self, QStringLiteral("Failed to save %1").arg(kind), EnhancedSnackBar::Duration(2000));
+            EnhancedSnackBar::showError(self, item.isVideo ? chat_text::pick("Failed to save video", "فشل حفظ الفيديو")
+                                                            : chat_text::pick("Failed to save image", "فشل حفظ الصورة"),
+                                        EnhancedSnackBar::Duration(2000));
         }
     });
     const QString source = item.mediaPath;
@@ -504,7 +507,7 @@ void MediaViewer::deleteCurrent()
             } catch (const std::exception& e) {
                 // The message is still there: keep showing it.
                 chat::Logger::error(QStringLiteral("Failed to delete image message: ") + QString::fromUtf8(e.what()));
-                EnhancedSnackBar::showError(self, QStringLiteral("Failed to delete"));
+                EnhancedSnackBar::showError(self, chat_text::pick("Failed to delete", "فشل الحذف"));
                 return;
             }
             if (self->items_.empty() || self->current().messageId != id) return;
@@ -512,9 +515,9 @@ void MediaViewer::deleteCurrent()
             self->removeCurrent();
         });
     };
-    const MediaQuestion question{QStringLiteral("Delete image"),
-                                 QStringLiteral("Delete this image message? This cannot be undone."),
-                                 QStringLiteral("Delete"), true};
+    const MediaQuestion question{chat_text::pick("Delete image", "حذف الصورة"),
+                                 chat_text::pick("Delete this image message? This cannot be undone.", "حذف رسالة الصورة هذه؟ لا يمكن التراجع عن ذلك."),
+                                 chat_text::pick("Delete", "حذف"), true};
     if (services_) services_->ask(this, question, answer);
     else answer(true);
 }

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/message_info_screen.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/features/chat/pages/chat_info_services.h"
@@ -20,7 +21,7 @@
 namespace orvo {
 
 MessageInfoScreen::MessageInfoScreen(ChatInfoServices& services, QString messageId, bool isGroup, QWidget* parent)
-    : InfoPageFrame(QStringLiteral("Message info"), 640, parent), services_(services), messageId_(std::move(messageId)),
+    : InfoPageFrame(chat_text::pick("Message info", "معلومات الرسالة"), 640, parent), services_(services), messageId_(std::move(messageId)),
       isGroup_(isGroup)
 {
     setObjectName(QStringLiteral("messageInfoScreen"));
@@ -58,7 +59,7 @@ void MessageInfoScreen::showRow(const std::optional<chat::Message>& row)
     if (!shownRow_ || *shownRow_ != row) {
         shownRow_ = row;
         if (row) render(*row);
-        else showMessage(QStringLiteral("Message not found"));
+        else showMessage(chat_text::pick("Message not found", "الرسالة غير موجودة"));
     }
     emit shown();
 }
@@ -81,7 +82,7 @@ void MessageInfoScreen::refresh()
                                 self->showRow(done.result());
                             } catch (const std::exception& error) {
                                 self->shownRow_.reset();
-                                self->showMessage(QStringLiteral("Could not load message info: ") +
+                                self->showMessage(chat_text::pick("Could not load message info: ", "تعذر تحميل معلومات الرسالة: ") +
                                                   QString::fromUtf8(error.what()));
                                 emit self->shown();
                             }
@@ -98,17 +99,17 @@ void MessageInfoScreen::render(const chat::Message& message)
     bubble->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     column->addWidget(bubble);
     const QColor text = palette().color(QPalette::WindowText);
-    QWidget* sent = receiptRow(QStringLiteral("\U0001F552"), QStringLiteral("Sent"), message.createdAt, text, parent);
+    QWidget* sent = receiptRow(QStringLiteral("\U0001F552"), chat_text::pick("Sent", "أُرسلت"), message.createdAt, text, parent);
     sent->setObjectName(QStringLiteral("receiptSent"));
     column->addWidget(sent);
-    QWidget* delivered = receiptRow(QStringLiteral("\u2713"), QStringLiteral("Delivered"), message.deliveredAt, text, parent);
+    QWidget* delivered = receiptRow(QStringLiteral("\u2713"), chat_text::pick("Delivered", "تم التسليم"), message.deliveredAt, text, parent);
     delivered->setObjectName(QStringLiteral("receiptDelivered"));
     column->addWidget(delivered);
-    QWidget* read = receiptRow(QStringLiteral("\u2713\u2713"), QStringLiteral("Read"), message.readAt, QColor(readGreen), parent);
+    QWidget* read = receiptRow(QStringLiteral("\u2713\u2713"), chat_text::pick("Read", "تمت القراءة"), message.readAt, QColor(readGreen), parent);
     read->setObjectName(QStringLiteral("receiptRead"));
     column->addWidget(read);
     if (isGroup_) {
-        QLabel* note = label(QStringLiteral("Per-member receipts are not available for group chats yet."), 12, false, parent);
+        QLabel* note = label(chat_text::pick("Per-member receipts are not available for group chats yet.", "إيصالات كل عضو غير متاحة في المحادثات الجماعية بعد."), 12, false, parent);
         note->setObjectName(QStringLiteral("groupReceiptNote"));
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().scheme.outline().name()));

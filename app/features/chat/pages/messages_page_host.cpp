@@ -1,5 +1,6 @@
 #include "app/features/chat/pages/messages_page_host.h"
 
+#include "app/features/chat/models/chat_texts.h"
 #include "app/services/backend/chat_startup.h"
 #include "chat/utils/logger.h"
 
@@ -55,15 +56,15 @@ QString MessagesPageHost::statusFor(const ChatStartup& startup)
     switch (startup.startState()) {
     case ChatStartup::StartState::running:
     case ChatStartup::StartState::starting:
-        return QString::fromUtf8(kStartingText);
+        return chat_text::pick(kStartingText, "جارٍ تشغيل المحادثة\u2026");
     case ChatStartup::StartState::failed:
-        return QStringLiteral("The chat is off: %1\nTrying again in %2 s.").arg(startup.startError()).arg(startup.retryInSeconds());
+        return chat_text::pick("The chat is off: %1\nTrying again in %2 s.", "المحادثة متوقفة: %1\nإعادة المحاولة بعد %2 ث.").arg(startup.startError()).arg(startup.retryInSeconds());
     case ChatStartup::StartState::off:
-        return QStringLiteral("The chat is off: %1\nSign out and sign in again to start it.").arg(startup.startError());
+        return chat_text::pick("The chat is off: %1\nSign out and sign in again to start it.", "المحادثة متوقفة: %1\nسجّل الخروج ثم سجّل الدخول مجددًا لتشغيلها.").arg(startup.startError());
     case ChatStartup::StartState::idle:
         break;
     }
-    return QString::fromUtf8(kSignedOutText);
+    return chat_text::pick(kSignedOutText, "تتوفر الرسائل بعد تسجيل دخولك إلى المحادثة.");
 }
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/picture_editor.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/media_preview_decoder.h"
 #include "app/features/chat/pages/picture_editor_crop_view.h"
@@ -61,7 +62,7 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
 {
     MaterialIcons::ensureLoaded();
     setObjectName(QStringLiteral("pictureEditor"));
-    setWindowTitle(QStringLiteral("Edit photo"));
+    setWindowTitle(chat_text::pick("Edit photo", "تعديل الصورة"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#pictureEditor { background: black; } QLabel { color: white; }"));
     auto* column = new QVBoxLayout(this);
@@ -73,11 +74,11 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("pictureEditorBack"));
     back->setAutoRaise(true);
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(chat_text::pick("Back", "رجوع"));
     back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? char16_t(0xe5c8) : kEditorBack, Qt::white, 24));
     back->setIconSize(QSize(24, 24));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
-    auto* title = new QLabel(QStringLiteral("Edit photo"), bar);
+    auto* title = new QLabel(chat_text::pick("Edit photo", "تعديل الصورة"), bar);
     title->setObjectName(QStringLiteral("pictureEditorTitle"));
     title->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     frameButton_ = new QToolButton(bar);
@@ -87,7 +88,7 @@ PictureEditor::PictureEditor(QString imagePath, QWidget* parent) : QDialog(paren
     connect(frameButton_, &QToolButton::clicked, this, &PictureEditor::toggleSquare);
     done_ = new QToolButton(bar);
     done_->setObjectName(QStringLiteral("pictureEditorDone"));
-    done_->setText(QStringLiteral("Done"));
+    done_->setText(chat_text::pick("Done", "تم"));
     done_->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: 600; border: none; padding: 6px 10px; }"
                                         "QToolButton:disabled { color: rgba(255,255,255,90); }"));
     connect(done_, &QToolButton::clicked, this, &PictureEditor::save);
@@ -154,7 +155,7 @@ void PictureEditor::refresh()
 {
     frameButton_->setEnabled(!saving_);
     frameButton_->setIcon(MaterialIcons::icon(square_ ? kEditorCropFree : kEditorCropSquare, Qt::white, 24));
-    frameButton_->setToolTip(square_ ? QStringLiteral("Free aspect") : QStringLiteral("Square crop"));
+    frameButton_->setToolTip(square_ ? chat_text::pick("Free aspect", "نسبة حرة") : chat_text::pick("Square crop", "قص مربع"));
     done_->setEnabled(loaded_ && !saving_);
     done_->setVisible(!saving_);
     savingBar_->setVisible(saving_);
@@ -237,8 +238,8 @@ void PictureEditor::save()
                             if (out.path.isEmpty()) {
                                 saving_ = false;
                                 refresh();
-                                if (out.cropFailed) EnhancedSnackBar::showError(this, QStringLiteral("Crop failed"));
-                                else EnhancedSnackBar::showError(this, QStringLiteral("Save failed: ") + out.writeError);
+                                if (out.cropFailed) EnhancedSnackBar::showError(this, chat_text::pick("Crop failed", "فشل القص"));
+                                else EnhancedSnackBar::showError(this, chat_text::pick("Save failed: ", "فشل الحفظ: ") + out.writeError);
                                 emit saveEnded(false);
                                 return;
                             }

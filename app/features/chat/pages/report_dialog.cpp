@@ -1,7 +1,9 @@
 #include "app/features/chat/pages/report_dialog.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/models/chat_info_texts.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 
 #include <QAbstractButton>
@@ -33,11 +35,11 @@ QLabel* plain(const QString& text, QWidget* parent)
 ReportDialog::ReportDialog(const QString& preview, const QString& chatName, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("reportDialog"));
-    setWindowTitle(QStringLiteral("Report Message"));
+    setWindowTitle(chat_text::pick("Report Message", "الإبلاغ عن رسالة"));
     setMinimumWidth(420);
     const auto& scheme = AppTheme::current().scheme;
     auto* outer = new QVBoxLayout(this);
-    QLabel* title = plain(QStringLiteral("Report Message"), this);
+    QLabel* title = plain(chat_text::pick("Report Message", "الإبلاغ عن رسالة"), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     outer->addWidget(title);
     auto* scroll = new QScrollArea(this);
@@ -60,14 +62,16 @@ ReportDialog::ReportDialog(const QString& preview, const QString& chatName, QWid
     quoteRow->addWidget(quoted, 1);
     column->addWidget(quote);
 
-    QLabel* notice = plain(QStringLiteral("The content of this message will be shared with our support team for review."), body);
+    QLabel* notice = plain(chat_text::pick("The content of this message will be shared with our support team for review.", "ستتم مشاركة محتوى هذه الرسالة مع فريق الدعم لدينا للمراجعة."), body);
     notice->setObjectName(QStringLiteral("reportNotice"));
-    notice->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 8px;").arg(scheme.error.name()));
+    // The warning's red in the shade that reads on the dialog.
+    const QColor warning = readableTone(scheme.error, palette().color(QPalette::Window));
+    notice->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 8px;").arg(warning.name()));
     column->addWidget(notice);
-    column->addWidget(plain(QStringLiteral("Why are you reporting this message from %1?").arg(chatName), body));
+    column->addWidget(plain(chat_text::pick("Why are you reporting this message from %1?", "لماذا تبلغ عن هذه الرسالة من %1؟").arg(chatName), body));
 
     reasons_ = new QButtonGroup(this);
-    const QStringList& all = ChatInfoTexts::reportReasons();
+    const QStringList all = ChatInfoTexts::reportReasonLabels();
     for (int i = 0; i < all.size(); ++i) {
         auto* option = new QRadioButton(all.at(i), body);
         option->setObjectName(QStringLiteral("reportReason%1").arg(i));
@@ -76,20 +80,20 @@ ReportDialog::ReportDialog(const QString& preview, const QString& chatName, QWid
     }
     details_ = new QPlainTextEdit(body);
     details_->setObjectName(QStringLiteral("reportDetails"));
-    details_->setPlaceholderText(QStringLiteral("Provide more context about your report..."));
-    details_->setToolTip(QStringLiteral("Additional details (optional)"));
+    details_->setPlaceholderText(chat_text::pick("Provide more context about your report...", "قدّم مزيدًا من التفاصيل حول بلاغك..."));
+    details_->setToolTip(chat_text::pick("Additional details (optional)", "تفاصيل إضافية (اختياري)"));
     details_->setFixedHeight(details_->fontMetrics().lineSpacing() * 3 + 16);
-    column->addWidget(plain(QStringLiteral("Additional details (optional)"), body));
+    column->addWidget(plain(chat_text::pick("Additional details (optional)", "تفاصيل إضافية (اختياري)"), body));
     column->addWidget(details_);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(chat_text::pick("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("reportCancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    send_ = new QPushButton(QStringLiteral("Send Report"), this);
+    send_ = new QPushButton(chat_text::pick("Send Report", "إرسال البلاغ"), this);
     send_->setObjectName(QStringLiteral("reportSend"));
     // Its own sheet wins over the program's, so the disabled look is the theme's, spelled out.
     send_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px 14px; }"

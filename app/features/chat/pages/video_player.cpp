@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/video_player.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/media_bubble_files.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -60,7 +61,7 @@ VideoPlayerView::VideoPlayerView(const QString& path, const VideoBackendFactory&
     // by then. The waiting text is painted on it until the picture covers it.
     auto* inside = new QVBoxLayout(surface_);
     inside->setContentsMargins(0, 0, 0, 0);
-    loading_ = new QLabel(QStringLiteral("Loading video..."), surface_);
+    loading_ = new QLabel(chat_text::pick("Loading video...", "جارٍ تحميل الفيديو..."), surface_);
     loading_->setAlignment(Qt::AlignCenter);
     loading_->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
     inside->addWidget(loading_);
@@ -124,7 +125,7 @@ void VideoPlayerView::start()
     if (QLayout* column = layout()) column->activate();
     backend_ = factory_ ? factory_(surface_) : nullptr;
     if (!backend_) {
-        loading_->setText(QStringLiteral("Failed to load video: no player"));
+        loading_->setText(chat_text::pick("Failed to load video: no player", "تعذر تحميل الفيديو: لا يوجد مشغل"));
         emit loadFailed(QStringLiteral("no player"));
         return;
     }
@@ -135,7 +136,7 @@ void VideoPlayerView::start()
         refreshControls();
     });
     connect(backend_.get(), &VideoPlayerBackend::failed, this, [this](const QString& error) {
-        loading_->setText(QStringLiteral("Failed to load video: ") + error);
+        loading_->setText(chat_text::pick("Failed to load video: ", "تعذر تحميل الفيديو: ") + error);
         emit loadFailed(error);
     });
     connect(backend_.get(), &VideoPlayerBackend::progressed, this, &VideoPlayerView::refreshControls);
@@ -207,12 +208,12 @@ VideoPlayerPage::VideoPlayerPage(const QString& path, const QString& messageId, 
     bar->setContentsMargins(4, 4, 8, 4);
     QToolButton* back = playerButton(QStringLiteral("\u2190"), top);
     back->setObjectName(QStringLiteral("back"));
-    auto* title = new QLabel(QStringLiteral("Video"), top);
+    auto* title = new QLabel(chat_text::pick("Video", "فيديو"), top);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 600;"));
     QToolButton* more = playerButton(QStringLiteral("\u22EE"), top);
     more->setObjectName(QStringLiteral("menu"));
     auto* menu = new QMenu(more);
-    QAction* save = menu->addAction(QStringLiteral("Save to local"));
+    QAction* save = menu->addAction(chat_text::pick("Save to local", "حفظ على الجهاز"));
     save->setData(QStringLiteral("save_to_local"));
     more->setMenu(menu);
     more->setPopupMode(QToolButton::InstantPopup);
@@ -225,7 +226,7 @@ VideoPlayerPage::VideoPlayerPage(const QString& path, const QString& messageId, 
     connect(back, &QToolButton::clicked, this, &VideoPlayerPage::closed);
     connect(save, &QAction::triggered, this, &VideoPlayerPage::saveToLocal);
     connect(view_, &VideoPlayerView::loadFailed, this, [this](const QString& error) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Failed to load video: ") + error);
+        EnhancedSnackBar::showError(this, chat_text::pick("Failed to load video: ", "تعذر تحميل الفيديو: ") + error);
         emit closed();
     });
 }
@@ -247,10 +248,10 @@ void VideoPlayerPage::saveToLocal()
         watcher->deleteLater();
         if (!self) return;
         if (r.ok()) {
-            EnhancedSnackBar::showSuccess(self, QStringLiteral("Video saved to Downloads folder"));
+            EnhancedSnackBar::showSuccess(self, chat_text::pick("Video saved to Downloads folder", "تم حفظ الفيديو في مجلد التنزيلات"));
             emit self->saved(r.path);
         } else {
-            EnhancedSnackBar::showError(self, QStringLiteral("Failed to save video: ") + r.error,
+            EnhancedSnackBar::showError(self, chat_text::pick("Failed to save video: ", "تعذر حفظ الفيديو: ") + r.error,
                                         EnhancedSnackBar::Duration(3000));
         }
     });

@@ -5,6 +5,7 @@
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/models/sender_colors.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -155,11 +156,15 @@ void ChatListDelegate::paintChat(QPainter* p, const QStyleOptionViewItem& option
 {
     const ThemeData& theme = AppTheme::current();
     const QRect r = option.rect;
+    QColor rowBack = option.palette.color(QPalette::Base);
     if (index.data(ChatListModel::SelectedRole).toBool()) {
         QColor tint = theme.scheme.primary;
         tint.setAlphaF(0.3f * 0.5f);
         p->fillRect(r, tint);
+        rowBack = toneOver(tint, rowBack);
     }
+    // The grey of the time and the preview, darkened where the chosen row's tint would swallow it.
+    const QColor soft = readableTone(muted(), rowBack);
     const int unread = index.data(ChatListModel::UnreadRole).toInt();
     const QString badge = ChatListModel::badgeText(unread);
     const int d = avatarRadius * 2;
@@ -183,7 +188,7 @@ void ChatListDelegate::paintChat(QPainter* p, const QStyleOptionViewItem& option
     const int textLeft = r.left() + 16 + d + 12;
     const int right = r.right() - 16;
     const QRect timeRect(right - timeWidth, r.top() + 14, timeWidth, 20);
-    drawLine(p, place(option, timeRect), time, timeFont, unread > 0 ? theme.scheme.primary : muted(), option.direction);
+    drawLine(p, place(option, timeRect), time, timeFont, unread > 0 ? theme.scheme.primary : soft, option.direction);
     drawLine(p, place(option, QRect(textLeft, r.top() + 12, timeRect.left() - 8 - textLeft, 24)),
              index.data(ChatListModel::TitleRole).toString(), sized(15, QFont::DemiBold), option.palette.color(QPalette::Text),
              option.direction);
@@ -212,7 +217,7 @@ void ChatListDelegate::paintChat(QPainter* p, const QStyleOptionViewItem& option
                                       QFontMetrics(previewFont).horizontalAdvance(preview.simplified()) + 2);
     const QRect previewRect(textLeft, r.top() + 38, previewWidth, 22);
     drawLine(p, place(option, previewRect), preview, previewFont,
-             unread > 0 ? option.palette.color(QPalette::Text) : muted(), option.direction);
+             unread > 0 ? option.palette.color(QPalette::Text) : soft, option.direction);
     if (markSpace) {
         QColor dot = mark == ChatListModel::Mark::read ? QColor(0xFF4AB54B) : muted();
         if (mark == ChatListModel::Mark::delivered) dot.setAlphaF(0.7f);

@@ -1,6 +1,7 @@
 // The system card and media boxes of MessageBubbleLayout, and its painting
 // and hit testing.
 #include "app/features/chat/models/chat_bubble_constraints.h"
+#include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/message_text.h"
 #include "app/features/chat/models/message_time_labels.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
@@ -251,8 +252,9 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
 {
     if (timeText_.isEmpty() || voice_) return;
     QColor text = bubbleText();
+    // Softer than the message, still 4.5:1 on the user's own primary bubble.
     QColor soft = text;
-    soft.setAlphaF(0.7f);
+    soft.setAlphaF(0.88f);
     painter.setFont(font(11));
     painter.setPen(soft);
     double right = footer_.right();
@@ -264,7 +266,7 @@ void MessageBubbleLayout::paintFooter(QPainter& painter) const
         painter.drawRoundedRect(send_, 8, 8);
         painter.setPen(text);
         painter.setFont(font(10, QFont::Bold));
-        drawLabel(painter, send_, Qt::AlignCenter, QStringLiteral("SEND"));
+        drawLabel(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;
         painter.setFont(font(11));
         painter.setPen(soft);

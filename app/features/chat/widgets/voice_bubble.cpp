@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/voice_bubble.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_waveform.h"
@@ -198,7 +199,7 @@ void VoiceBubble::paintControl(QPainter& painter, const QColor& text) const
 
 void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString& timeText) const
 {
-    const QColor soft = withAlpha(text, 0.7);
+    const QColor soft = withAlpha(text, 0.88);  // as a text bubble's time: 4.5:1 on the own bubble
     painter.setFont(bubble_metrics::font(11));
     painter.setPen(soft);
     drawVoiceText(painter, lengthRow_.isValid() ? lengthRow_ : row_, Qt::AlignLeft | Qt::AlignVCenter, duration_);
@@ -211,7 +212,7 @@ void VoiceBubble::paintRow(QPainter& painter, const QColor& text, const QString&
         painter.drawRoundedRect(send_, 8, 8);
         painter.setPen(text);
         painter.setFont(bubble_metrics::font(10, QFont::Bold));
-        drawVoiceText(painter, send_, Qt::AlignCenter, QStringLiteral("SEND"));
+        drawVoiceText(painter, send_, Qt::AlignCenter, chat_text::pick("SEND", "إرسال"));
         right = send_.left() - 4;
     } else if (mark_ == VoiceMark::delivered || mark_ == VoiceMark::read) {
         painter.setPen(Qt::NoPen);

@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/voice_bubble_controller.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_face.h"
@@ -66,7 +67,7 @@ void VoiceBubbleController::onPlayback(const chat::AudioPlaybackState& state)
         repaint(*state.messageId);
     }
     if (state.status == chat::AudioPlaybackStatus::error && state.messageId && messageOf_(*state.messageId))
-        emit failed(state.error.value_or(QStringLiteral("Failed to play voice message")));
+        emit failed(state.error.value_or(chat_text::pick("Failed to play voice message", "تعذر تشغيل الرسالة الصوتية")));
     pendingNext_.reset();
     if (state.status == chat::AudioPlaybackStatus::autoPlayNext && state.nextMessageId) {
         pendingNext_ = state.nextMessageId;
@@ -124,7 +125,7 @@ void VoiceBubbleController::act(const QString& messageId, VoiceAction action, do
         if (transfers) transfers->cancelDownload(messageId);
         break;
     case VoiceAction::retryDownload:
-        if (transfers && !transfers->retryDownload(messageId)) emit failed(QStringLiteral("Failed to retry download"));
+        if (transfers && !transfers->retryDownload(messageId)) emit failed(chat_text::pick("Failed to retry download", "تعذرت إعادة محاولة التنزيل"));
         break;
     case VoiceAction::retrySend: retrySend(*m); break;
     case VoiceAction::resend: resend(*m); break;
@@ -143,7 +144,7 @@ void VoiceBubbleController::retrySend(const chat::Message& m)
     if (!transfers) return;
     transfers->clearCancelledFlag(m.id);
     if (!transfers->markUploadPending(m.id)) {
-        emit failed(QStringLiteral("Failed to retry sending"));
+        emit failed(chat_text::pick("Failed to retry sending", "تعذرت إعادة محاولة الإرسال"));
         return;
     }
     transfers->sendVoice({m.conversationId, path, m.mediaDuration.value_or(0), levels(m.id, m.waveformData), m.id});

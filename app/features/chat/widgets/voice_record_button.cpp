@@ -1,4 +1,5 @@
 #include "app/features/chat/widgets/voice_record_button.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/voice_bubble_rules.h"
 #include "app/features/chat/widgets/voice_note_recorder.h"
@@ -155,7 +156,7 @@ VoiceRecordButton::VoiceRecordButton(VoiceNoteRecorder& recorder, VoiceRecordBut
     setFixedSize(size, size);
     setAttribute(Qt::WA_AcceptTouchEvents, true);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Hold to record"));
+    setToolTip(chat_text::pick("Hold to record", "اضغط مطولًا للتسجيل"));
     // A failed check counts as no permission: the next press asks.
     try {
         hasPermission_ = recorder_.hasPermission();
@@ -202,7 +203,7 @@ VoiceRecordButton::~VoiceRecordButton()
 
 QString VoiceRecordButton::hintText() const
 {
-    return QString::fromLatin1(showCancel_ ? releaseText : slideText);
+    return showCancel_ ? chat_text::pick(releaseText, "حرر للإلغاء") : chat_text::pick(slideText, "اسحب للإلغاء");
 }
 
 QWidget* VoiceRecordButton::overlay() const { return overlay_.data(); }

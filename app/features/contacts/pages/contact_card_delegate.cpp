@@ -3,6 +3,7 @@
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
 
 #include <QMouseEvent>
@@ -40,7 +41,9 @@ int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor
     p->setPen(withAlpha(fg, 0.3));
     p->setBrush(bg);
     p->drawRoundedRect(r, 4, 4);
-    p->setPen(fg);
+    // The tone's shade that reads on the pill over a chosen card, the darker of the card's two faces.
+    const auto& scheme = AppTheme::current().scheme;
+    p->setPen(readableTone(fg, toneOver(bg, toneOver(withAlpha(scheme.primary, 0.08), scheme.surface))));
     p->drawText(r, Qt::AlignCenter, text);
     return w;
 }

@@ -142,7 +142,11 @@ void ReturnRefundDialog::buildContent()
         info->setWordWrap(true);
         info->setContentsMargins(12, 12, 12, 12);
         info->setStyleSheet(ReturnDialogLook::tintedBox(info->objectName(), colors.warning, 0.1, 0.3) +
-                            QStringLiteral(" #allReturnedBox { color: %1; }").arg(colors.warningDark.name()));
+                            QStringLiteral(" #allReturnedBox { color: %1; }")
+                                .arg(readableTone(colors.warningDark, toneOver(QColor(colors.warning.red(), colors.warning.green(),
+                                                                                      colors.warning.blue(), 26),
+                                                                               palette().color(QPalette::Window)))
+                                         .name()));
         content_->addWidget(info);
     } else {
         content_->addWidget(boldLabel(QStringLiteral("Select Items to Return"), 12, nullptr));

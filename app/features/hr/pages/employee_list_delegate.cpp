@@ -4,8 +4,10 @@
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
+#include "app/theme/readable_tone.h"
 
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtConcurrent/QtConcurrentRun>
@@ -83,7 +85,8 @@ int EmployeeListDelegate::paintBadge(QPainter* p, int x, int centerY, const QStr
     p->setPen(Qt::NoPen);
     p->setBrush(bg);
     p->drawRoundedRect(box, radius, radius);
-    p->setPen(fg);
+    // The badge's tone in the shade that reads on its own tinted fill.
+    p->setPen(readableTone(fg, toneOver(bg, QGuiApplication::palette().color(QPalette::Base))));
     p->drawText(box, Qt::AlignCenter, text);
     return w;
 }

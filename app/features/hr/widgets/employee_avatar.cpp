@@ -47,7 +47,7 @@ QImage EmployeeAvatar::renderImage(const QByteArray& photo, const QString& initi
         font.setBold(true);
         font.setPixelSize(qMax(8, device * 2 / 5));
         p.setFont(font);
-        p.setPen(QColor(0x8B5CF6));
+        p.setPen(QColor(0x6D3FD9));  // the violet darkened to read on its pale circle (4.5:1)
         p.drawText(QRectF(0, 0, device, device), Qt::AlignCenter, initials);
     }
     p.end();

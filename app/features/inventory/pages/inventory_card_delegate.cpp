@@ -4,6 +4,7 @@
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCache>
@@ -409,7 +410,9 @@ void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const
     p->setPen(Qt::NoPen);
     p->setBrush(tint);
     p->drawRoundedRect(badge, 8, 8);
-    drawText(p, badge.adjusted(8, 0, -8, 0), text, ink, 12, QFont::DemiBold, Qt::AlignLeft);
+    // The price's tone in the shade that reads on its tint over the card.
+    drawText(p, badge.adjusted(8, 0, -8, 0), text, readableTone(ink, toneOver(tint, theme.colors.surfaceVariant)), 12,
+             QFont::DemiBold, Qt::AlignLeft);
 }
 
 void InventoryCardDelegate::paintRow(QPainter* p, const QRectF& row, const QModelIndex& index,

@@ -231,7 +231,8 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     } else {
         drawShape(p, avatar, d / 2.0, cardTint(scheme.primary, 0.15), Qt::NoPen);
         p->setFont(cache.avatar);
-        p->setPen(scheme.primary);
+        // The initials in the primary's shade that reads on their pale circle.
+        p->setPen(readableTone(scheme.primary, toneOver(cardTint(scheme.primary, 0.15), toneOver(fill, scheme.surface))));
         TextLayoutCache::draw(p, avatar, cache.texts.laidOut(p, initials(s)).text, Qt::AlignHCenter);
     }
 
@@ -278,7 +279,9 @@ void StudentCardDelegate::paintCard(QPainter* p, const QRect& card, const db::St
     }
 
     p->setFont(cache.small);
-    p->setPen(cardTint(scheme.onSurface, 0.6));
+    // Softer than the name, still 4.5:1 on the card.
+    const QColor cardBack = toneOver(fill, scheme.surface);
+    p->setPen(readableTone(toneOver(cardTint(scheme.onSurface, 0.6), cardBack), cardBack));
     if (textWidth > 0)
         TextLayoutCache::draw(p, QRect(textStart, lineY + 12, textWidth, 20),
                               cache.texts.laidOut(p, infoLine(s, groupNames), textWidth).text, lead);

@@ -3,6 +3,7 @@
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QAbstractItemView>
@@ -442,13 +443,15 @@ void OrderCardDelegate::paintAmount(QPainter* painter, const QStyleOptionViewIte
     const QRect inner = box.adjusted(12, 0, -12, 0);
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
     const bool rtl = option.direction == Qt::RightToLeft;
+    // The accent and the caption's grey in the shades that read on the amount's tinted box.
+    const QColor behind = toneOver(tinted(accent, darkPos ? 20 : 10), option.palette.color(QPalette::Base));
     painter->setFont(amountFont);
-    painter->setPen(accent);
+    painter->setPen(readableTone(accent, behind));
     // Absolute: the sides are already mirrored here, the painter would mirror them again.
     painter->drawText(inner, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight), amount);
     if (!caption.isEmpty()) {
         painter->setFont(captionFont);
-        painter->setPen(argb(order_colors::secondaryGrey));
+        painter->setPen(readableTone(argb(order_colors::secondaryGrey), behind));
         const QRect captionBox = rtl ? inner.adjusted(amountWidth, 0, 0, 0) : inner.adjusted(0, 0, -amountWidth, 0);
         painter->drawText(captionBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                           caption + QStringLiteral(": "));

@@ -3,6 +3,7 @@
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QGuiApplication>
@@ -134,20 +135,22 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
         const QRect shown = mirrored(r, card, rtl);
         // A translucent antialiased fill of this size is handed to Qt's thread pool and waited for; a blit is not.
         frames_.paint(painter, QRectF(shown), 8, tinted(tone, 0.12), Qt::transparent);
+        // The stock's tone and the caption's grey in shades that read on the tinted box.
+        const QColor behind = toneOver(tinted(tone, 0.12), QGuiApplication::palette().color(QPalette::Base));
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
-        painter->setPen(tone);
+        painter->setPen(readableTone(tone, behind));
         painter->drawText(shown.adjusted(2, 2, -2, -shown.height() / 2), Qt::AlignCenter,
                           QFontMetrics(bold).elidedText(value, Qt::ElideRight, shown.width() - 4));
         painter->setFont(option.font);
-        painter->setPen(c.textSecondary);
+        painter->setPen(readableTone(c.textSecondary, behind));
         painter->drawText(shown.adjusted(2, shown.height() / 2, -2, -2), Qt::AlignCenter, label);
     };
     box(QRect(boxes.left(), boxes.top(), 84, boxes.height()), WarehouseStockListModel::formatNumber(stock),
-        QStringLiteral("Stock"));
+        arabic_ ? QStringLiteral("المخزون") : QStringLiteral("Stock"));
     box(QRect(boxes.left() + 92, boxes.top(), 120, boxes.height()), money_ ? money_(model_.valueAt(productIndex)) : QString(),
-        QStringLiteral("Value"));
+        arabic_ ? QStringLiteral("القيمة") : QStringLiteral("Value"));
 
     for (int slot = 0; slot < buttons; ++slot) {
         const QRect b = buttonRect(card, slot, rtl);

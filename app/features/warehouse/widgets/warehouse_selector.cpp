@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -26,7 +27,9 @@ WarehouseSelector::WarehouseSelector(AppDatabase& db, Options options, QWidget* 
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("warehouseSelectorError"));
-    error_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(appColors().error.name()));
+    // The error's red in the shade that reads on the window.
+    error_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
+                              .arg(readableTone(appColors().error, palette().color(QPalette::Window)).name()));
     layout->addWidget(label_);
     layout->addWidget(combo_);
     layout->addWidget(error_);

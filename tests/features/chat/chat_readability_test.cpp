@@ -1,0 +1,209 @@
+// The chat reads in English and Arabic at 1280x720 and 1024x600, as the
+// pages' readability walk reads the rest: the list beside a conversation with
+// messages both ways (the list's painted rows and the conversation's painted
+// bubbles measured on the grab), and the info screens and the report dialog
+// opened from it. Contrast on the grabbed pixels, text cut across or down, a
+// stray mnemonic, a field cut short; each finding names the screen, the size
+// and the language.
+#include "app/features/chat/models/chat_info_texts.h"
+#include "app/features/chat/pages/chat_list_screen.h"
+#include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/contact_info_screen.h"
+#include "app/features/chat/pages/group_info_screen.h"
+#include "app/features/chat/pages/message_info_screen.h"
+#include "app/features/chat/pages/messages_page.h"
+#include "app/features/chat/pages/report_dialog.h"
+#include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/pages/info_page_frame.h"
+#include "app/theme/app_fonts.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
+
+#include "tests/features/chat/arabic_texts.h"
+#include "tests/features/chat/fake_info_services.h"
+#include "tests/features/chat/messages_fixture.h"
+#include "tests/support/readability.h"
+#include "tests/support/screenshot.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+const QSize kSizes[] = {{1280, 720}, {1024, 600}};
+
+QString where(QSize size, bool arabic)
+{
+    return QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+}
+
+// Everything the readability walk reads on a shown window.
+QStringList readOf(QWidget* window)
+{
+    return unreadableTexts(window) + clippedFields(window) + unreadableComboTexts(window) + unreadablePaintedRows(window);
+}
+
+// The conversation's bubbles of `ids`, each read on the grab against its own fill.
+QStringList unreadableBubbles(QWidget* window, const ConversationListView& view, const QStringList& ids)
+{
+    QStringList findings;
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio();
+    const QPoint origin = view.viewport()->mapTo(window, QPoint(0, 0));
+    for (const QString& id : ids) {
+        const QRect bubble = view.bubbleRectOf(id).toAlignedRect();
+        if (bubble.isEmpty() || !view.viewport()->rect().contains(bubble)) continue;
+        // Inside its rounded rim.
+        const QRect inside((origin + bubble.topLeft()) * scale, bubble.size() * scale);
+        findings << unreadablePaintedArea(image, inside.adjusted(6, 4, -6, -4), QStringLiteral("bubble ") + id.right(4), 1);
+    }
+    return findings;
+}
+
+class ChatReadability : public MessagesFixture {
+protected:
+    void SetUp() override
+    {
+        MessagesFixture::SetUp();
+        // The theme as the program applies it: font, palette and style sheet.
+        savedFont_ = QApplication::font();
+        savedPalette_ = QApplication::palette();
+        QApplication::setFont(AppFonts::uiFont());
+        QApplication::setPalette(AppTheme::current().palette());
+        qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+        info_ = std::make_unique<FakeInfoServices>(*db_);
+        screens_->infoServices = info_.get();
+    }
+    void TearDown() override
+    {
+        useLanguage(false);
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(savedPalette_);
+        QApplication::setFont(savedFont_);
+        MessagesFixture::TearDown();
+    }
+    // A direct chat with messages both ways, one of them Arabic, and a group with unread ones.
+    QStringList seedConversation()
+    {
+        addUser(1, QStringLiteral("sara"), QStringLiteral("Sara Haddad"));
+        addChat(1, 1, {}, 25 * 60, QStringLiteral("See you at the shop"), 0);
+        addChat(2, 0, QStringLiteral("Bakers"), 3 * 3600, QStringLiteral("Flour arrives Monday"), 3);
+        std::vector<chat::Message> rows;
+        const QStringList texts{QStringLiteral("Are the invoices out?"), QStringLiteral("نعم، أُرسلت صباح اليوم"),
+                                QStringLiteral("Great, thanks! See you at the shop"), QStringLiteral("إلى اللقاء")};
+        QStringList ids;
+        for (int n = 0; n < int(texts.size()); ++n) {
+            chat::Message m = messageRow(n + 1, QStringLiteral("text"), -1, n % 2 ? userUuid(1) : kAlice);
+            m.conversationId = chatUuid(1);
+            m.content = texts.at(n);
+            rows.push_back(m);
+            ids << m.id;
+        }
+        storeMessages(*db_, rows);
+        return ids;
+    }
+
+    std::unique_ptr<FakeInfoServices> info_;
+    QFont savedFont_;
+    QPalette savedPalette_;
+};
+
+TEST_F(ChatReadability, ListAndConversationReadInBothLanguagesAtBothSizes)
+{
+    const QStringList ids = seedConversation();
+    QStringList findings;
+    for (bool arabic : {false, true}) {
+        useLanguage(arabic);
+        for (QSize size : kSizes) {
+            std::vector<std::unique_ptr<QWidget>> pages;
+            MessagesPage page(*services_);
+            page.setFullPageOpener([&](QWidget* p) { pages.emplace_back(p); });
+            page.setSheetOpener([&](QWidget* s) { pages.emplace_back(s); });
+            page.resize(size);
+            page.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+            ChatListScreen* list = page.list();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                if (list->model().rowCount() < 2) return false;
+                for (int r = 0; r < list->model().rowCount(); ++r)
+                    if (list->model().kindAt(r) == ChatListModel::Kind::loading) return false;
+                return true;
+            }, 10000));
+            int direct = -1;
+            for (int r = 0; r < list->model().rowCount(); ++r)
+                if (list->model().index(r).data(ChatListModel::TitleRole).toString() == QStringLiteral("Sara Haddad")) direct = r;
+            ASSERT_GE(direct, 0);
+            list->pickRow(direct);
+            ChatScreen* chat = page.openConversation();
+            ASSERT_TRUE(chat);
+            QSignalSpy ready(chat, &ChatScreen::initialized);
+            ASSERT_TRUE(ready.wait(5000));
+            auto* view = chat->findChild<ConversationListView*>();
+            ASSERT_TRUE(view);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !view->bubbleRectOf(ids.back()).isEmpty(); }, 5000));
+            QCoreApplication::processEvents();
+            grabToPng(&page, QStringLiteral("chat_read_list_and_conversation_%1").arg(where(size, arabic).replace(u' ', u'_')));
+            for (const QString& f : readOf(&page) + unreadableBubbles(&page, *view, ids))
+                findings << where(size, arabic) + QStringLiteral(" list and conversation: ") + f;
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+TEST_F(ChatReadability, InfoScreensAndTheReportDialogReadInBothLanguages)
+{
+    seedConversation();
+    auto group = chat::ChatsCompanion::insert(kFixtureChat, QStringLiteral("group"),
+                                              QStringLiteral("[\"%1\",\"%2\"]").arg(kAlice, userUuid(1)), QStringLiteral("{}"),
+                                              QStringLiteral("[\"%1\"]").arg(kAlice), QStringLiteral("{}"));
+    group.name = QStringLiteral("Bakers");
+    (void)chat::ChatQueries(*db_).createChat(group).result();
+    info_->members = {kAlice, userUuid(1)};
+    chat::Message m = messageRow(9, QStringLiteral("text"), -1, kAlice);
+    m.content = QStringLiteral("Flour arrives Monday");
+    m.reactions = QStringLiteral("{\"👍\":[\"%1\"]}").arg(userUuid(1));
+    storeMessages(*db_, {m});
+
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+    } screens[] = {
+        {"contact info", [&]() -> QWidget* { return new ContactInfoScreen(*info_, userUuid(1), QStringLiteral("Sara"), chatUuid(1)); }},
+        {"group info", [&]() -> QWidget* { return new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("Bakers")); }},
+        {"message info", [&]() -> QWidget* { return new MessageInfoScreen(*info_, m.id, true); }},
+        {"report", [&]() -> QWidget* { return new ReportDialog(ChatInfoTexts::reportPreview(QStringLiteral("text"), *m.content), QStringLiteral("Sara")); }},
+    };
+    QStringList findings;
+    for (bool arabic : {false, true}) {
+        useLanguage(arabic);
+        for (QSize size : kSizes) {
+            for (const auto& s : screens) {
+                std::unique_ptr<QWidget> screen(s.make());
+                // A dialog at its own size; the info screens fill the conversation's place.
+                if (qobject_cast<QDialog*>(screen.get())) screen->adjustSize();
+                else screen->resize(size.width() / 2, size.height());
+                screen->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get())) << s.name;
+                if (auto* frame = qobject_cast<InfoPageFrame*>(screen.get()))
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isLoading(); }, 5000)) << s.name;
+                // The group's members arrive after its record: read once their rows are in sight.
+                if (qobject_cast<GroupInfoScreen*>(screen.get()))
+                    ASSERT_TRUE(QTest::qWaitFor([&] {
+                        const auto* row = screen->findChild<QWidget*>(QStringLiteral("groupMember_") + kAlice);
+                        return row && row->isVisibleTo(screen.get());
+                    }, 5000));
+                QCoreApplication::processEvents();
+                grabToPng(screen.get(), QStringLiteral("chat_read_%1_%2").arg(QString::fromLatin1(s.name).replace(u' ', u'_'),
+                                                                            where(size, arabic).replace(u' ', u'_')));
+                for (const QString& f : readOf(screen.get()))
+                    findings << where(size, arabic) + u' ' + QLatin1String(s.name) + QStringLiteral(": ") + f;
+            }
+        }
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.size() << " findings:\n" << findings.join(u'\n').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The readability helpers find what a person could not read on small
+// fixtures: a label in its background's colour, painted rows in a faint
+// tone (not a flag's colours), a closed combo box's faint or cut text (not a
+// lone dash for "none"), and rows lower than their delegate asks.
+#include "tests/support/readability.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+// Paints each row's text in `ink` on white, with a red and green flag
+// before it when `flag` is set, and asks for `tall` pixels a row.
+class InkDelegate final : public QStyledItemDelegate {
+public:
+    InkDelegate(QColor ink, bool flag, int tall) : ink_(ink), flag_(flag), tall_(tall) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->fillRect(option.rect, Qt::white);
+        int x = option.rect.left() + 8;
+        if (flag_) {
+            p->fillRect(QRect(x, option.rect.top() + 8, 18, 6), QColor(0xED1C24));
+            p->fillRect(QRect(x, option.rect.top() + 14, 18, 6), QColor(0x00A651));
+            x += 40;
+        }
+        p->setPen(ink_);
+        p->drawText(QRect(x, option.rect.top(), option.rect.width() - x, option.rect.height()), Qt::AlignVCenter,
+                    index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, tall_}; }
+
+private:
+    QColor ink_;
+    bool flag_;
+    int tall_;
+};
+
+struct Shown {
+    QWidget window;
+    QVBoxLayout* column = new QVBoxLayout(&window);
+    Shown() { window.resize(360, 240); }
+    void show()
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+TEST(ReadabilityHelpers, ALabelInItsBackgroundsColourIsFound)
+{
+    Shown shown;
+    auto* label = new QLabel(QStringLiteral("Total due"), &shown.window);
+    shown.column->addWidget(label);
+    shown.show();
+    EXPECT_TRUE(unreadableTexts(&shown.window).isEmpty());
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(shown.window.palette().color(QPalette::Window).name()));
+    const QStringList findings = unreadableTexts(&shown.window);
+    ASSERT_EQ(findings.size(), 1);
+    EXPECT_TRUE(findings.front().contains(QStringLiteral("contrast"))) << findings.front().toStdString();
+}
+
+TEST(ReadabilityHelpers, PaintedRowsAreReadOnTheGrab)
+{
+    const struct {
+        const char* name;
+        QColor ink;
+        bool flag;
+        int tall;  // the delegate's ask; the rows are 40 high
+        const char* found;  // empty: nothing
+    } cases[] = {
+        {"dark text", QColor(0x20, 0x20, 0x20), false, 40, ""},
+        {"faint text", QColor(0xB0, 0xB0, 0xB0), false, 40, "painted text"},
+        {"a flag beside dark text", QColor(0x20, 0x20, 0x20), true, 40, ""},
+        {"a row lower than asked", QColor(0x20, 0x20, 0x20), false, 56, "cut vertically"},
+    };
+    for (const auto& c : cases) {
+        Shown shown;
+        auto* view = new QTableView(&shown.window);
+        auto* model = new QStringListModel({QStringLiteral("Coffee Beans 12.50"), QStringLiteral("Honey 9.00")}, view);
+        view->setModel(model);
+        InkDelegate delegate(c.ink, c.flag, c.tall);
+        view->setItemDelegate(&delegate);
+        view->horizontalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->verticalHeader()->hide();
+        view->setShowGrid(false);
+        // The rows stand at 40 whatever the delegate asks.
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->verticalHeader()->setDefaultSectionSize(40);
+        shown.column->addWidget(view);
+        shown.show();
+        QCoreApplication::processEvents();
+        const QStringList findings = unreadablePaintedRows(&shown.window);
+        if (*c.found == '\0') {
+            EXPECT_TRUE(findings.isEmpty()) << c.name << ": " << findings.join(u'\n').toStdString();
+        } else {
+            ASSERT_FALSE(findings.isEmpty()) << c.name;
+            EXPECT_TRUE(findings.front().contains(QLatin1String(c.found))) << c.name << ": " << findings.front().toStdString();
+        }
+    }
+}
+
+TEST(ReadabilityHelpers, AClosedComboBoxsTextIsRead)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QString style;
+        int width;
+        const char* found;
+    } cases[] = {
+        {"dark and wide enough", QStringLiteral("Lebanon"), {}, 200, ""},
+        {"faint", QStringLiteral("Lebanon"), QStringLiteral("QComboBox { color: #C8C8C8; }"), 200, "contrast"},
+        {"narrower than its text", QStringLiteral("United Arab Emirates"), {}, 90, "cut"},
+        {"a faint dash for none", QStringLiteral("-"), QStringLiteral("QComboBox { color: #C8C8C8; }"), 200, ""},
+    };
+    for (const auto& c : cases) {
+        Shown shown;
+        auto* combo = new QComboBox(&shown.window);
+        combo->addItem(c.text);
+        combo->setStyleSheet(c.style);
+        combo->setFixedWidth(c.width);
+        shown.column->addWidget(combo);
+        shown.show();
+        const QStringList findings = unreadableComboTexts(&shown.window);
+        if (*c.found == '\0') {
+            EXPECT_TRUE(findings.isEmpty()) << c.name << ": " << findings.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(findings.size(), 1) << c.name << ": " << findings.join(u'\n').toStdString();
+            EXPECT_TRUE(findings.front().contains(QLatin1String(c.found))) << c.name << ": " << findings.front().toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvo::test
