@@ -111,7 +111,7 @@ TEST_F(ChatArabicScreens, InfoScreensAreArabic)
     {
         auto screen = shown(new GroupInfoScreen(*info_, kFixtureChat, QStringLiteral("الخبازون")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return textsOn(*screen).contains(QStringLiteral("أنت")); }, 5000));
-        expectArabic(*screen, {"معلومات المجموعة", "مجموعة · 2 عضو", "الأعضاء", "أنت", "مشرف", "إزالة من المجموعة",
+        expectArabic(*screen, {"معلومات المجموعة", "مجموعة · عضوان", "الأعضاء", "أنت", "مشرف", "إزالة من المجموعة",
                                "الرسائل المميزة بنجمة", "مغادرة المجموعة"},
                      "group");
         grabToPng(screen.get(), QStringLiteral("chat_arabic_group_info"));

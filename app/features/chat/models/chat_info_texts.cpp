@@ -1,4 +1,5 @@
 #include "app/features/chat/models/chat_info_texts.h"
+#include "app/l10n/plural_rules.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include <QJsonArray>
@@ -41,8 +42,14 @@ QStringList ChatInfoTexts::decodeIdList(const QString& text)
 
 QString ChatInfoTexts::memberCount(int count)
 {
-    return chat_text::arabic() ? QStringLiteral("مجموعة · %1 عضو").arg(count)
-                             : QStringLiteral("Group · %1 member%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    if (!chat_text::arabic())
+        return QStringLiteral("Group · %1 member%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+    const QString n = QString::number(count);
+    return QStringLiteral("مجموعة · ") +
+           PluralRules::select(QStringLiteral("ar"), count,
+                               {.one = QStringLiteral("عضو واحد"),
+                                .two = QStringLiteral("عضوان"), .few = n + QStringLiteral(" أعضاء"),
+                                .many = n + QStringLiteral(" عضوًا"), .other = n + QStringLiteral(" عضو")});
 }
 
 std::vector<ReactionCount> ChatInfoTexts::reactions(const QString& text)

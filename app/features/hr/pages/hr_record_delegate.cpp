@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/hr_record_delegate.h"
 
+#include "app/l10n/app_localizations.h"
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/widgets/card_frame_cache.h"
 #include "app/widgets/text_layout_cache.h"
@@ -207,7 +208,8 @@ void HrRecordDelegate::paintActionsButton(QPainter* painter, const QRect& r, con
     painter->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter->setPen(pal.color(QPalette::ButtonText));
     painter->setFont(option.font);
-    painter->drawText(r, Qt::AlignCenter, QStringLiteral("Actions \u25BE"));
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    painter->drawText(r, Qt::AlignCenter, english ? QStringLiteral("Actions \u25BE") : QStringLiteral("إجراءات \u25BE"));
     painter->restore();
 }
 

@@ -272,7 +272,9 @@ QWidget* AddSubjectDialog::buildFooter()
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(12, 4, 12, 0);
     auto* dateRow = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Starting date for attendance tracking"), footer);
+    auto* label = new QLabel(en ? QStringLiteral("Starting date for attendance tracking")
+                                : QStringLiteral("تاريخ بدء تتبع الحضور"),
+                             footer);
     TextLook::apply(label, 11, QFont::Normal, appColors().textSecondary);
     startingDate_ = new QLabel(footer);
     startingDate_->setObjectName(QStringLiteral("startingDate"));

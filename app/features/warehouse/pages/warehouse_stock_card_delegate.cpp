@@ -127,7 +127,9 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
     painter->setPen(c.textSecondary);
     painter->drawText(QRect(textsShown.left(), nameRect.bottom(), textsShown.width(), textsShown.height() / 2),
                       side | Qt::AlignVCenter,
-                      QStringLiteral("SKU: ") + (p.barcode && !p.barcode->isEmpty() ? *p.barcode : QStringLiteral("N/A")));
+                      (arabic_ ? QStringLiteral("الرمز: ") : QStringLiteral("SKU: ")) +
+                          (p.barcode && !p.barcode->isEmpty() ? *p.barcode
+                                                               : (arabic_ ? QStringLiteral("غير متوفر") : QStringLiteral("N/A"))));
 
     const qint64 stock = model_.stockAt(productIndex);
     const QColor tone = stockColour(stock);
