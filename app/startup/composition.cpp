@@ -4,40 +4,40 @@
 #include "app/core/app_version.h"
 #include "app/core/env_config.h"
 #include "app/data/app_database.h"
-#include "app/features/assistant/pages/assistant_registration.h"
+#include "app/features/assistant/assistant_module.h"
 #include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/assistant/services/zibbo_service.h"
-#include "app/features/calendar/calendar_registration.h"
-#include "app/features/chat/chat_registration.h"
-#include "app/features/contacts/contacts_registration.h"
+#include "app/features/calendar/calendar_module.h"
+#include "app/features/chat/chat_module.h"
+#include "app/features/contacts/contacts_module.h"
 #include "app/features/contacts/services/hosted_user_directory.h"
 #include "app/features/contacts/services/supabase_user_service.h"
 #include "app/features/core/feature_manager.h"
-#include "app/features/documents/documents_registration.h"
-#include "app/features/expenses/expenses_registration.h"
-#include "app/features/hr/hr_registration.h"
-#include "app/features/inventory/inventory_registration.h"
-#include "app/features/inventory/option_picker_registration.h"
-#include "app/features/kitchen_display/kitchen_display_registration.h"
-#include "app/features/nursery/nursery_registration.h"
+#include "app/features/documents/documents_module.h"
+#include "app/features/ecommerce/ecommerce_module.h"
+#include "app/features/expenses/expenses_module.h"
+#include "app/features/hr/hr_module.h"
+#include "app/features/inventory/inventory_module.h"
+#include "app/features/kitchen_display/kitchen_display_module.h"
+#include "app/features/nursery/nursery_module.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
-#include "app/features/pos/pos_registration.h"
+#include "app/features/packaging/packaging_module.h"
+#include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
-#include "app/features/purchases/purchases_registration.h"
-#include "app/features/recurring/recurring_registration.h"
+#include "app/features/purchases/purchases_module.h"
+#include "app/features/recurring/recurring_module.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
-#include "app/features/reports/reports_registration.h"
-#include "app/features/restaurant/tables_registration.h"
-#include "app/features/sales_orders/sales_orders_registration.h"
-#include "app/features/settings/settings_registration.h"
-#include "app/features/statements/statements_registration.h"
-#include "app/features/sync_screens/sync_screens_registration.h"
+#include "app/features/reports/reports_module.h"
+#include "app/features/restaurant/restaurant_module.h"
+#include "app/features/sales_orders/sales_orders_module.h"
+#include "app/features/settings/settings_module.h"
+#include "app/features/statements/statements_module.h"
+#include "app/features/sync_screens/sync_screens_module.h"
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
-#include "app/features/warehouse/transfer_registration.h"
-#include "app/features/warehouse/warehouse_registration.h"
+#include "app/features/warehouse/warehouse_module.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_page_catalog.h"
 #include "app/pages/page_registry.h"
@@ -148,53 +148,61 @@ void forgetTillCustomer(const QString& contactId)
     till->refresh();
 }
 
-// The features' pages, in the order their registrations build on each other
-// (the tables wrap the till's factory; the settings hub shows the sync page).
-void registerFeatures(const CompositionServices& services)
+// Root-level ports that several features call through a process-wide service.
+void bindProcessPorts()
 {
-    POSHomePage::registerRoutes(homeServices(services));
-    // The till's switches, settings, product details, returns and tables view.
-    registerPosPages(TillComposition::ports());
     // Receipts, documents, labels and tickets reach the system print dialog through it.
     PdfPrintDialog::setHandler(&printing::chooseSystemPrintTarget);
-    registerInventoryPages();
-    registerOptionPicker();
     // Contacts name users of the hosted backend: the directory reads its
     // profiles through the signed-in backend session.
     SupabaseUserService::instance().setDirectory(
         std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); }));
-    const auto chatRoad = std::make_shared<SessionChatRoad>();
-    registerContactPages({chatRoad, &forgetTillCustomer});
-    registerReportPages();
-    registerNurseryPages({chatRoad});
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
-    registerRecurringFeature();
     PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
-    registerCalendarPages({&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders});
-    registerHrPages();
-    registerWarehousePages();
-    registerTransferPages();
-    registerDocumentPages({&editQuotationInTill});
-    registerExpensesPages();
-    registerStatementsPages();
-    registerChatPages();
-    registerTablesPages();
-    registerKitchenDisplayPage();
-    registerSalesOrdersPages({&editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },
-                              [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }});
-    registerPurchasePages({&startPurchaseOrderInTill});
-    registerSyncScreens({&signedInConflicts, &markSignedInConflictSeen});
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     setTableTransfer(std::make_shared<TableExportTransfer>());
-    registerSettingsHub({services.auth, services.theme, services.sidebar});
-    registerAssistant();
-    registerAssistantScreens();
     ZibboService::instance().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook(&attachAssistant);
 }
 
 }  // namespace
+
+std::vector<std::unique_ptr<FeatureModule>> Composition::modules(const CompositionServices& services)
+{
+    // Listed in the order the apps page shows their switches; a module whose
+    // registration builds on another's comes after it (the restaurant's tables
+    // wrap the till's page, the settings hub shows the sync page).
+    const auto chatRoad = std::make_shared<SessionChatRoad>();
+    std::vector<std::unique_ptr<FeatureModule>> list;
+    list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{chatRoad}));
+    list.push_back(std::make_unique<ExpensesModule>());
+    list.push_back(std::make_unique<RecurringModule>());
+    list.push_back(std::make_unique<PosModule>(TillComposition::ports()));
+    list.push_back(std::make_unique<EcommerceModule>());
+    list.push_back(std::make_unique<PackagingModule>());
+    list.push_back(std::make_unique<WarehouseModule>());
+    list.push_back(std::make_unique<InventoryModule>());
+    list.push_back(std::make_unique<RestaurantModule>());
+    list.push_back(std::make_unique<HrModule>());
+    list.push_back(std::make_unique<AssistantModule>());
+    list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{chatRoad, &forgetTillCustomer}));
+    list.push_back(std::make_unique<ReportsModule>());
+    list.push_back(std::make_unique<CalendarModule>(
+        CalendarModule::Needs{&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders}));
+    list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&editQuotationInTill}));
+    list.push_back(std::make_unique<StatementsModule>());
+    list.push_back(std::make_unique<ChatModule>());
+    list.push_back(std::make_unique<KitchenDisplayModule>());
+    list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
+        &editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },
+        [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }}));
+    list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&startPurchaseOrderInTill}));
+    list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{&signedInConflicts, &markSignedInConflictSeen}));
+    list.push_back(std::make_unique<SettingsModule>(SettingsModule::Needs{services.auth, services.theme, services.sidebar}));
+    return list;
+}
+
 
 void Composition::build(const CompositionServices& services)
 {
@@ -212,7 +220,18 @@ void Composition::build(const CompositionServices& services)
     AutoSyncService::instance().setFeatureGate(
         [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
     AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAfterSync(); });
-    registerFeatures(services);
+    POSHomePage::registerRoutes(homeServices(services));
+    bindProcessPorts();
+    static std::vector<std::unique_ptr<FeatureModule>> list = modules(services);
+    std::vector<const FeatureModule*> switched;
+    for (const auto& module : list) switched.push_back(module.get());
+    FeatureManager::instance().setSwitchMaker([switched] {
+        FeatureSwitches all;
+        for (const FeatureModule* module : switched)
+            for (auto& feature : module->makeSwitches()) all.push_back(std::move(feature));
+        return all;
+    });
+    for (const auto& module : list) module->registerPages();
     PageRegistry::setComplete(true);
 }
 

@@ -10,11 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace orvo {
 
 class AuthProvider;
+class FeatureModule;
 class LocaleService;
 class SidebarSettingsService;
 class ThemeManager;
@@ -41,6 +43,9 @@ public:
     // call only logs). Marks the page registry complete.
     static void build(const CompositionServices& services);
     [[nodiscard]] static bool isBuilt();
+    // The program's modules, every one's Needs bound to the implementation the
+    // running program uses: the only list of them.
+    [[nodiscard]] static std::vector<std::unique_ptr<FeatureModule>> modules(const CompositionServices& services);
     // Binds the ports the start-up services call before any page exists (a
     // signed-in user's file is opened before the window is built); right
     // after the injector is set up.

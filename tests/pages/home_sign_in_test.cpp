@@ -18,6 +18,7 @@
 #include "app/services/layout/split_view_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/pages/session_on_cluster_test.h"
+#include "tests/support/feature_switches.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,6 +56,7 @@ using HomeSignInTest = orvo::test::SessionOnClusterTest;
 orvo::HomeFeatureFlags readFlags()
 {
     auto& modules = orvo::FeatureManager::instance();
+    orvo::test::handAllFeatureSwitches();
     modules.initialize();
     orvo::HomeFeatureFlags flags;
     flags.pos = modules.isFeatureEnabled(QStringLiteral("pos"));
