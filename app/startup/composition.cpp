@@ -64,15 +64,11 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <functional>
+
 namespace orvo {
 
 namespace {
-
-bool& built()
-{
-    static bool done = false;
-    return done;
-}
 
 // A finished sync of the module switches re-reads them. The open lists need
 // nothing here: the sync worker carries the tables its commits touched over
@@ -148,6 +144,30 @@ void forgetTillCustomer(const QString& contactId)
     till->refresh();
 }
 
+// What a registration added to the registry.
+QStringList added(const QStringList& before, const QStringList& after)
+{
+    QStringList names;
+    for (const QString& name : after)
+        if (!before.contains(name)) names << name;
+    return names;
+}
+
+// The main window's switches as `on` answers for each module's switch id.
+HomeFeatureFlags flagsFor(const std::function<bool(const QString&)>& on)
+{
+    HomeFeatureFlags flags;
+    flags.pos = on(QStringLiteral("pos"));
+    flags.nursery = on(QStringLiteral("nursery"));
+    flags.recurring = on(QStringLiteral("recurring_subscriptions"));
+    flags.expenses = on(QStringLiteral("expenses"));
+    flags.hr = on(QStringLiteral("hr"));
+    flags.warehouse = on(QStringLiteral("warehouse"));
+    flags.tables = on(QStringLiteral("tables_management"));
+    flags.kitchenDisplay = on(QStringLiteral("kitchen_display"));
+    return flags;
+}
+
 // Root-level ports that several features call through a process-wide service.
 void bindProcessPorts()
 {
@@ -168,13 +188,13 @@ void bindProcessPorts()
 
 }  // namespace
 
-std::vector<std::unique_ptr<FeatureModule>> Composition::modules(const CompositionServices& services)
+FeatureModules Composition::modules(const CompositionServices& services)
 {
     // Listed in the order the apps page shows their switches; a module whose
     // registration builds on another's comes after it (the restaurant's tables
     // wrap the till's page, the settings hub shows the sync page).
     const auto chatRoad = std::make_shared<SessionChatRoad>();
-    std::vector<std::unique_ptr<FeatureModule>> list;
+    FeatureModules list;
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{chatRoad}));
     list.push_back(std::make_unique<ExpensesModule>());
     list.push_back(std::make_unique<RecurringModule>());
@@ -204,13 +224,15 @@ std::vector<std::unique_ptr<FeatureModule>> Composition::modules(const Compositi
 }
 
 
+Composition::Composition(const CompositionServices& services) : Composition(services, modules(services)) {}
+
+Composition::Composition(const CompositionServices& services, FeatureModules modules) : modules_(std::move(modules))
+{
+    build(services);
+}
+
 void Composition::build(const CompositionServices& services)
 {
-    if (built()) {
-        AppLogger::w(QStringLiteral("The composition is built once per process; a second build was ignored"));
-        return;
-    }
-    built() = true;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
@@ -220,19 +242,40 @@ void Composition::build(const CompositionServices& services)
     AutoSyncService::instance().setFeatureGate(
         [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
     AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAfterSync(); });
-    POSHomePage::registerRoutes(homeServices(services));
-    bindProcessPorts();
-    static std::vector<std::unique_ptr<FeatureModule>> list = modules(services);
     std::vector<const FeatureModule*> switched;
-    for (const auto& module : list) switched.push_back(module.get());
+    for (const auto& module : modules_) switched.push_back(module.get());
     FeatureManager::instance().setSwitchMaker([switched] {
         FeatureSwitches all;
         for (const FeatureModule* module : switched)
             for (auto& feature : module->makeSwitches()) all.push_back(std::move(feature));
         return all;
     });
-    for (const auto& module : list) module->registerPages();
+
+    const QStringList routesBefore = PageRegistry::routes();
+    const QStringList keysBefore = PageRegistry::logicalPageKeys();
+    POSHomePage::registerRoutes(homeServices(services));
+    bindProcessPorts();
+    for (const auto& module : modules_) {
+        const QStringList routes = PageRegistry::routes();
+        const QStringList keys = PageRegistry::logicalPageKeys();
+        module->registerPages();
+        registered_.push_back({added(routes, PageRegistry::routes()), added(keys, PageRegistry::logicalPageKeys())});
+    }
+    routes_ = added(routesBefore, PageRegistry::routes());
+    keys_ = added(keysBefore, PageRegistry::logicalPageKeys());
     PageRegistry::setComplete(true);
+}
+
+Composition::~Composition()
+{
+    PageRegistry::setComplete(false);
+    for (const Route& route : routes::all)
+        if (routes_.contains(route.name())) PageRegistry::unregisterPage(route);
+    for (const PageKey& key : pageKeys::all)
+        if (keys_.contains(key.name())) PageRegistry::unregisterLogicalPage(key);
+    FeatureManager::instance().setSwitchMaker({});
+    AutoSyncService::instance().setFeatureGate({});
+    AutoSyncService::instance().setFeatureRefresher({});
 }
 
 void Composition::bindServicePorts()
@@ -245,40 +288,38 @@ void Composition::bindServicePorts()
     });
 }
 
-bool Composition::isBuilt()
-{
-    return built();
-}
-
 HomeFeatureFlags Composition::readHomeFeatureFlags()
 {
     auto& modules = FeatureManager::instance();
     modules.initialize();
-    const auto on = [&modules](const char* id) { return modules.isFeatureEnabled(QLatin1String(id)); };
-    HomeFeatureFlags flags;
-    flags.pos = on("pos");
-    flags.nursery = on("nursery");
-    flags.recurring = on("recurring_subscriptions");
-    flags.expenses = on("expenses");
-    flags.hr = on("hr");
-    flags.warehouse = on("warehouse");
-    flags.tables = on("tables_management");
-    flags.kitchenDisplay = on("kitchen_display");
-    return flags;
+    return flagsFor([&modules](const QString& id) { return modules.isFeatureEnabled(id); });
 }
 
-QStringList Composition::homeKeys()
+QStringList Composition::switchIds() const
 {
-    HomeFeatureFlags all;
-    all.pos = all.nursery = all.recurring = all.expenses = all.hr = all.warehouse = all.tables = all.kitchenDisplay = true;
-    QStringList keys = HomePageCatalog::compactList(all);
+    QStringList ids;
+    for (const auto& module : modules_)
+        for (const auto& feature : module->makeSwitches()) ids << feature->featureId();
+    return ids;
+}
+
+QStringList Composition::railKeys() const
+{
+    const QStringList ids = switchIds();
+    return HomePageCatalog::compactList(flagsFor([&ids](const QString& id) { return ids.contains(id); }));
+}
+
+QStringList Composition::homeKeys() const
+{
+    QStringList keys = railKeys();
     for (const PageGroup& group : HomePageCatalog::navigationGroups(keys))
         for (const QString& key : group.keys)
             if (!keys.contains(key)) keys << key;
     // Opened by pages rather than the navigation: the till's "Manage" tables
     // link, the inventory's stock and transfer cards.
-    for (const char* key : {"tables", "warehouse_stock", "warehouse_management", "transfer_orders"})
-        if (!keys.contains(QLatin1String(key))) keys << QString::fromLatin1(key);
+    for (const auto& module : modules_)
+        for (const PageKey& key : module->pageKeys())
+            if (!keys.contains(key.name())) keys << key.name();
     return keys;
 }
 
@@ -292,24 +333,37 @@ std::vector<PortNote> Composition::absentPorts()
     };
 }
 
-std::vector<PortNote> Composition::placeholderPorts()
-{
-    return {};
-}
-
-QStringList Composition::selfCheck()
+QStringList Composition::selfCheck() const
 {
     QStringList findings;
-    if (!built()) findings << QStringLiteral("the composition was not built");
-    for (const Route& route : routes::all)
-        if (!PageRegistry::has(route)) findings << QStringLiteral("route without a page: ") + route.name();
+    QStringList declaredRoutes{routes::home.name()};
+    QStringList declaredKeys{pageKeys::apps.name()};
+    for (std::size_t i = 0; i < modules_.size(); ++i) {
+        const FeatureModule& module = *modules_[i];
+        const Registered& done = registered_[i];
+        const QString who = module.id() + QStringLiteral(": ");
+        for (const Route& route : module.routes()) {
+            declaredRoutes << route.name();
+            if (!PageRegistry::has(route) || !done.routes.contains(route.name()))
+                findings << who + QStringLiteral("route not registered under its constant: ") + route.name();
+        }
+        for (const PageKey& key : module.pageKeys()) {
+            declaredKeys << key.name();
+            if (!PageRegistry::logicalPage(key.name())) findings << who + QStringLiteral("page not registered: ") + key.name();
+        }
+        for (const QString& route : done.routes)
+            if (!declaredRoutes.contains(route)) findings << who + QStringLiteral("registers an undeclared route: ") + route;
+        for (const QString& key : done.keys)
+            if (!declaredKeys.contains(key)) findings << who + QStringLiteral("registers an undeclared page: ") + key;
+        for (const QString& need : module.unboundNeeds()) findings << who + QStringLiteral("need unbound: ") + need;
+    }
+    if (!PageRegistry::has(routes::home)) findings << QStringLiteral("route without a page: ") + routes::home.name();
     for (const QString& key : homeKeys())
         if (!PageRegistry::logicalPage(key)) findings << QStringLiteral("home key without a factory: ") + key;
     for (const QString& twice : PageRegistry::registrationErrors())
         findings << QStringLiteral("registered twice: ") + twice;
     if (!ZibboService::instance().hasNavigator())
         findings << QStringLiteral("port unbound: the assistant's navigator");
-    for (const QString& port : unboundTillPorts()) findings << QStringLiteral("port unbound: ") + port;
     return findings;
 }
 
