@@ -184,6 +184,13 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     // Lives as long as the program: its pages are opened until the end.
     auto* composition = new Composition({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
     QObject::connect(qApp, &QObject::destroyed, [composition] { delete composition; });
+#ifndef NDEBUG
+    // A debug build checks its composition at every start: a line per fault.
+    for (const QString& finding : composition->selfCheck()) {
+        AppLogger::e(QStringLiteral("Composition self-check"), finding);
+        printLine(QStringLiteral("self-check finding: ") + finding);
+    }
+#endif
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

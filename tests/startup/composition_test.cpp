@@ -186,6 +186,53 @@ TEST_F(CompositionTest, EachBuildRegistersTheRoutesAndRailEntriesOfItsModules)
     EXPECT_TRUE(PageRegistry::registrationErrors().isEmpty()) << PageRegistry::registrationErrors().join(QLatin1Char(' ')).toStdString();
 }
 
+// A module whose declaration and registration disagree, or whose need is
+// left on nothing: what the self-check of the module list must say.
+class FaultyModule final : public FeatureModule {
+public:
+    struct Faults {
+        std::vector<Route> declared;
+        std::vector<Route> registers;
+        QStringList unbound;
+    };
+    explicit FaultyModule(Faults faults) : faults_(std::move(faults)) {}
+    [[nodiscard]] QString id() const override { return QStringLiteral("faulty"); }
+    [[nodiscard]] std::vector<Route> routes() const override { return faults_.declared; }
+    void registerPages() const override
+    {
+        for (const Route& route : faults_.registers)
+            PageRegistry::registerPage(route, [](const QVariantMap&) -> QWidget* { return nullptr; });
+    }
+    [[nodiscard]] QStringList unboundNeeds() const override { return faults_.unbound; }
+
+private:
+    Faults faults_;
+};
+
+TEST_F(CompositionTest, TheSelfCheckNamesEachModulesFault)
+{
+    test::dropComposition();
+    struct Case {
+        const char* name;
+        FaultyModule::Faults faults;
+        QString finding;
+    };
+    const std::vector<Case> cases{
+        {"declared, never registered", {{routes::contactStatement}, {}, {}},
+         QStringLiteral("faulty: route not registered under its constant: /contact_statement")},
+        {"registered, never declared", {{}, {routes::contactStatement}, {}},
+         QStringLiteral("faulty: registers an undeclared route: /contact_statement")},
+        {"a need left on nothing", {{}, {}, {QStringLiteral("the printer")}}, QStringLiteral("faulty: need unbound: the printer")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureModules modules;
+        modules.push_back(std::make_unique<FaultyModule>(c.faults));
+        const Composition composition(test::compositionServices(), std::move(modules));
+        EXPECT_TRUE(composition.selfCheck().contains(c.finding)) << composition.selfCheck().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(CompositionTest, EveryMainWindowKeyMakesItsPage)
 {
     HomeController home(&Composition::readHomeFeatureFlags);
