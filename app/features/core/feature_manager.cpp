@@ -35,7 +35,7 @@ void FeatureManager::setSwitchMaker(SwitchMaker make)
     clear();
     features_.clear();
     makeSwitches_ = std::move(make);
-    if (wasRead) initialize();
+    if (wasRead && makeSwitches_) initialize();
 }
 
 void FeatureManager::makeSwitches()

@@ -48,6 +48,9 @@ void registerPosPages(TillPagePorts ports)
     PageRegistry::registerLogicalPage(pageKeys::pos, LogicalPage{[](HomeController& home) -> QWidget* {
         auto* till = new TillPage(AppDatabase::getInstance(), registeredPorts());
         liveTill() = till;
+        // The drafts are written while the user's file is still open when the
+        // window closes or the user signs out.
+        QObject::connect(&home, &HomeController::closing, till, &TillPage::saveDrafts);
         // "Show in Calendar" after scheduling: the calendar page takes the highlight when it is made.
         QObject::connect(&till->scheduledOrders(), &ScheduledOrdersTill::calendarRequested, &home,
                          [&home] { home.navigate(QStringLiteral("calendar"), HomeController::Source::drawer); });
