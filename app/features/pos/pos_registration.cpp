@@ -30,17 +30,6 @@ TillPage* currentTill()
     return liveTill();
 }
 
-QStringList unboundTillPorts()
-{
-    const TillPagePorts& ports = registeredPorts();
-    QStringList unbound;
-    if (!ports.readSettings) unbound << QStringLiteral("the till's settings");
-    if (!ports.openProductDetails) unbound << QStringLiteral("the till's product details");
-    if (!ports.openReturn) unbound << QStringLiteral("the till's returns");
-    if (!ports.makeTablesView) unbound << QStringLiteral("the till's tables view");
-    return unbound;
-}
-
 void registerPosPages(TillPagePorts ports)
 {
     registeredPorts() = std::move(ports);
