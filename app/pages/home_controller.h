@@ -83,6 +83,9 @@ public:
     void setUpdateStatus(const QString& status);
     [[nodiscard]] const QString& updateStatus() const { return updateStatus_; }
     void requestUpdateCheck() { emit checkForUpdateRequested(); }
+    // The frame closes (window closed or sign-out) while the user's file is
+    // still open: its pages store what they hold, in the order they listen.
+    void announceClosing() { emit closing(); }
 
 signals:
     void changed();
@@ -91,6 +94,7 @@ signals:
     void menuPulse();
     // The profile menu's "Check for Update": the update check answers it.
     void checkForUpdateRequested();
+    void closing();
 
 private:
     struct Choice {

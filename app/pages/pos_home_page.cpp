@@ -32,12 +32,6 @@ namespace orvo {
 
 namespace {
 
-std::vector<std::pair<QString, std::function<void()>>>& closingHooks()
-{
-    static std::vector<std::pair<QString, std::function<void()>>> hooks;
-    return hooks;
-}
-
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -54,18 +48,6 @@ static POSHomePage::FrameHook& frameHookSlot()
 void POSHomePage::setFrameHook(FrameHook hook)
 {
     frameHookSlot() = std::move(hook);
-}
-
-void POSHomePage::setClosingHook(const QString& name, std::function<void()> hook)
-{
-    removeClosingHook(name);
-    closingHooks().emplace_back(name, std::move(hook));
-}
-
-void POSHomePage::removeClosingHook(const QString& name)
-{
-    auto& hooks = closingHooks();
-    std::erase_if(hooks, [&name](const auto& hook) { return hook.first == name; });
 }
 
 void POSHomePage::registerRoutes(HomeServices services)
@@ -220,13 +202,8 @@ void POSHomePage::shutDown()
 {
     if (shutDown_) return;
     shutDown_ = true;
-    for (const auto& [name, hook] : closingHooks()) {
-        try {
-            if (hook) hook();
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Closing step failed: ") + name, error);
-        }
-    }
+    // What the pages store goes first, while the user's file is open.
+    home_->announceClosing();
     home_->setPrompts(nullptr);
     // The split state and the sidebar style outlive the window: stop following them.
     disconnect(&SplitViewService::instance(), nullptr, content_, nullptr);

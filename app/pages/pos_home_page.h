@@ -58,11 +58,6 @@ public:
     // it (the Apps page) as logical pages.
     static void registerRoutes(HomeServices services);
 
-    // Work that must finish while the user's data is still open when the main
-    // window closes or the user signs out (the till saves its draft carts
-    // here). Replaces an earlier hook of the same name; runs in registration order.
-    static void setClosingHook(const QString& name, std::function<void()> hook);
-    static void removeClosingHook(const QString& name);
     // Lets a feature add its controls to each new frame: the frame, its top
     // bar and its page area. Replaces an earlier one; none removes it.
     using FrameHook = std::function<void(POSHomePage* frame, QWidget* header, QWidget* pageArea)>;

@@ -109,12 +109,11 @@ host::EntryAnswer AppMain::runSelfCheck()
     auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact, qApp);
     // Built as the program builds it, never shown.
     auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar);
-    Composition::build({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
-    const QStringList findings = Composition::selfCheck();
+    const QStringList findings = [&] {
+        const Composition composition({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
+        return composition.selfCheck();
+    }();
     for (const QString& finding : findings) std::printf("finding: %s\n", finding.toUtf8().constData());
-    for (const PortNote& note : Composition::placeholderPorts())
-        std::printf("placeholder: %s (%s): %s\n", note.port.toUtf8().constData(), note.bound.toUtf8().constData(),
-                    note.reason.toUtf8().constData());
     for (const PortNote& note : Composition::absentPorts())
         std::printf("absent: %s: %s\n", note.port.toUtf8().constData(), note.reason.toUtf8().constData());
     std::printf("%s\n", findings.isEmpty() ? "self-check passed" : "self-check failed");
@@ -182,7 +181,16 @@ host::EntryAnswer AppMain::run(const QStringList& arguments, host::HostInterface
     // Made inside the window: built parentless and then attached, the whole
     // login page was polished a second time against the window's style.
     auto* rootView = new POSApp(themeManager, &LocaleService::instance(), sidebar, window);
-    Composition::build({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
+    // Lives as long as the program: its pages are opened until the end.
+    auto* composition = new Composition({rootView->authProvider(), themeManager, &LocaleService::instance(), sidebar});
+    QObject::connect(qApp, &QObject::destroyed, [composition] { delete composition; });
+#ifndef NDEBUG
+    // A debug build checks its composition at every start: a line per fault.
+    for (const QString& finding : composition->selfCheck()) {
+        AppLogger::e(QStringLiteral("Composition self-check"), finding);
+        printLine(QStringLiteral("self-check finding: ") + finding);
+    }
+#endif
     host->attachContent(window, rootView);
     QObject::connect(rootView->authProvider(), &AuthProvider::signedOut, qApp, [] { FeatureManager::instance().clear(); });
     QObject::connect(guard, &SingleInstanceGuard::argumentsReceived, window, [window](const QStringList& handed) {

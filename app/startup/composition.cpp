@@ -4,40 +4,40 @@
 #include "app/core/app_version.h"
 #include "app/core/env_config.h"
 #include "app/data/app_database.h"
-#include "app/features/assistant/pages/assistant_registration.h"
+#include "app/features/assistant/assistant_module.h"
 #include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/assistant/services/zibbo_service.h"
-#include "app/features/calendar/calendar_registration.h"
-#include "app/features/chat/chat_registration.h"
-#include "app/features/contacts/contacts_registration.h"
+#include "app/features/calendar/calendar_module.h"
+#include "app/features/chat/chat_module.h"
+#include "app/features/contacts/contacts_module.h"
 #include "app/features/contacts/services/hosted_user_directory.h"
 #include "app/features/contacts/services/supabase_user_service.h"
 #include "app/features/core/feature_manager.h"
-#include "app/features/documents/documents_registration.h"
-#include "app/features/expenses/expenses_registration.h"
-#include "app/features/hr/hr_registration.h"
-#include "app/features/inventory/inventory_registration.h"
-#include "app/features/inventory/option_picker_registration.h"
-#include "app/features/kitchen_display/kitchen_display_registration.h"
-#include "app/features/nursery/nursery_registration.h"
+#include "app/features/documents/documents_module.h"
+#include "app/features/ecommerce/ecommerce_module.h"
+#include "app/features/expenses/expenses_module.h"
+#include "app/features/hr/hr_module.h"
+#include "app/features/inventory/inventory_module.h"
+#include "app/features/kitchen_display/kitchen_display_module.h"
+#include "app/features/nursery/nursery_module.h"
 #include "app/features/nursery/services/group_attendance_stats_service.h"
-#include "app/features/pos/pos_registration.h"
+#include "app/features/packaging/packaging_module.h"
+#include "app/features/pos/pos_module.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/widgets/till_page.h"
-#include "app/features/purchases/purchases_registration.h"
-#include "app/features/recurring/recurring_registration.h"
+#include "app/features/purchases/purchases_module.h"
+#include "app/features/recurring/recurring_module.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
-#include "app/features/reports/reports_registration.h"
-#include "app/features/restaurant/tables_registration.h"
-#include "app/features/sales_orders/sales_orders_registration.h"
-#include "app/features/settings/settings_registration.h"
-#include "app/features/statements/statements_registration.h"
-#include "app/features/sync_screens/sync_screens_registration.h"
+#include "app/features/reports/reports_module.h"
+#include "app/features/restaurant/restaurant_module.h"
+#include "app/features/sales_orders/sales_orders_module.h"
+#include "app/features/settings/settings_module.h"
+#include "app/features/statements/statements_module.h"
+#include "app/features/sync_screens/sync_screens_module.h"
 #include "app/features/table_export/services/import_list_refresh.h"
 #include "app/features/table_export/services/import_result.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
-#include "app/features/warehouse/transfer_registration.h"
-#include "app/features/warehouse/warehouse_registration.h"
+#include "app/features/warehouse/warehouse_module.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/home_page_catalog.h"
 #include "app/pages/page_registry.h"
@@ -64,15 +64,11 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <functional>
+
 namespace orvo {
 
 namespace {
-
-bool& built()
-{
-    static bool done = false;
-    return done;
-}
 
 // A finished sync of the module switches re-reads them. The open lists need
 // nothing here: the sync worker carries the tables its commits touched over
@@ -148,61 +144,95 @@ void forgetTillCustomer(const QString& contactId)
     till->refresh();
 }
 
-// The features' pages, in the order their registrations build on each other
-// (the tables wrap the till's factory; the settings hub shows the sync page).
-void registerFeatures(const CompositionServices& services)
+// What a registration added to the registry.
+QStringList added(const QStringList& before, const QStringList& after)
 {
-    POSHomePage::registerRoutes(homeServices(services));
-    // The till's switches, settings, product details, returns and tables view.
-    registerPosPages(TillComposition::ports());
+    QStringList names;
+    for (const QString& name : after)
+        if (!before.contains(name)) names << name;
+    return names;
+}
+
+// The main window's switches as `on` answers for each module's switch id.
+HomeFeatureFlags flagsFor(const std::function<bool(const QString&)>& on)
+{
+    HomeFeatureFlags flags;
+    flags.pos = on(QStringLiteral("pos"));
+    flags.nursery = on(QStringLiteral("nursery"));
+    flags.recurring = on(QStringLiteral("recurring_subscriptions"));
+    flags.expenses = on(QStringLiteral("expenses"));
+    flags.hr = on(QStringLiteral("hr"));
+    flags.warehouse = on(QStringLiteral("warehouse"));
+    flags.tables = on(QStringLiteral("tables_management"));
+    flags.kitchenDisplay = on(QStringLiteral("kitchen_display"));
+    return flags;
+}
+
+// Root-level ports that several features call through a process-wide service.
+void bindProcessPorts()
+{
     // Receipts, documents, labels and tickets reach the system print dialog through it.
     PdfPrintDialog::setHandler(&printing::chooseSystemPrintTarget);
-    registerInventoryPages();
-    registerOptionPicker();
     // Contacts name users of the hosted backend: the directory reads its
     // profiles through the signed-in backend session.
     SupabaseUserService::instance().setDirectory(
         std::make_shared<HostedUserDirectory>([] { return HostedBackend::instance().session(); }));
-    const auto chatRoad = std::make_shared<SessionChatRoad>();
-    registerContactPages({chatRoad, &forgetTillCustomer});
-    registerReportPages();
-    registerNurseryPages({chatRoad});
     // Attendance writes ask it for their group figures and never wait.
     GroupStatsQueue::setCurrent(new GroupStatsQueue(qApp));
-    registerRecurringFeature();
     PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
-    registerCalendarPages({&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders});
-    registerHrPages();
-    registerWarehousePages();
-    registerTransferPages();
-    registerDocumentPages({&editQuotationInTill});
-    registerExpensesPages();
-    registerStatementsPages();
-    registerChatPages();
-    registerTablesPages();
-    registerKitchenDisplayPage();
-    registerSalesOrdersPages({&editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },
-                              [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }});
-    registerPurchasePages({&startPurchaseOrderInTill});
-    registerSyncScreens({&signedInConflicts, &markSignedInConflictSeen});
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     setTableTransfer(std::make_shared<TableExportTransfer>());
-    registerSettingsHub({services.auth, services.theme, services.sidebar});
-    registerAssistant();
-    registerAssistantScreens();
     ZibboService::instance().setNavigator(&assistantNavigator());
     POSHomePage::setFrameHook(&attachAssistant);
 }
 
 }  // namespace
 
+FeatureModules Composition::modules(const CompositionServices& services)
+{
+    // Listed in the order the apps page shows their switches; a module whose
+    // registration builds on another's comes after it (the restaurant's tables
+    // wrap the till's page, the settings hub shows the sync page).
+    const auto chatRoad = std::make_shared<SessionChatRoad>();
+    FeatureModules list;
+    list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{chatRoad}));
+    list.push_back(std::make_unique<ExpensesModule>());
+    list.push_back(std::make_unique<RecurringModule>());
+    list.push_back(std::make_unique<PosModule>(TillComposition::ports()));
+    list.push_back(std::make_unique<EcommerceModule>());
+    list.push_back(std::make_unique<PackagingModule>());
+    list.push_back(std::make_unique<WarehouseModule>());
+    list.push_back(std::make_unique<InventoryModule>());
+    list.push_back(std::make_unique<RestaurantModule>());
+    list.push_back(std::make_unique<HrModule>());
+    list.push_back(std::make_unique<AssistantModule>());
+    list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{chatRoad, &forgetTillCustomer}));
+    list.push_back(std::make_unique<ReportsModule>());
+    list.push_back(std::make_unique<CalendarModule>(
+        CalendarModule::Needs{&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders}));
+    list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&editQuotationInTill}));
+    list.push_back(std::make_unique<StatementsModule>());
+    list.push_back(std::make_unique<ChatModule>());
+    list.push_back(std::make_unique<KitchenDisplayModule>());
+    list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
+        &editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },
+        [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }}));
+    list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&startPurchaseOrderInTill}));
+    list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{&signedInConflicts, &markSignedInConflictSeen}));
+    list.push_back(std::make_unique<SettingsModule>(SettingsModule::Needs{services.auth, services.theme, services.sidebar}));
+    return list;
+}
+
+
+Composition::Composition(const CompositionServices& services) : Composition(services, modules(services)) {}
+
+Composition::Composition(const CompositionServices& services, FeatureModules modules) : modules_(std::move(modules))
+{
+    build(services);
+}
+
 void Composition::build(const CompositionServices& services)
 {
-    if (built()) {
-        AppLogger::w(QStringLiteral("The composition is built once per process; a second build was ignored"));
-        return;
-    }
-    built() = true;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         WheelFocusFilter::install(*app);
         ButtonToneFilter::install(*app);
@@ -212,8 +242,40 @@ void Composition::build(const CompositionServices& services)
     AutoSyncService::instance().setFeatureGate(
         [](const QString& featureId) { return FeatureManager::instance().isFeatureEnabled(featureId); });
     AutoSyncService::instance().setFeatureRefresher([] { FeatureManager::instance().refreshAfterSync(); });
-    registerFeatures(services);
+    std::vector<const FeatureModule*> switched;
+    for (const auto& module : modules_) switched.push_back(module.get());
+    FeatureManager::instance().setSwitchMaker([switched] {
+        FeatureSwitches all;
+        for (const FeatureModule* module : switched)
+            for (auto& feature : module->makeSwitches()) all.push_back(std::move(feature));
+        return all;
+    });
+
+    const QStringList routesBefore = PageRegistry::routes();
+    const QStringList keysBefore = PageRegistry::logicalPageKeys();
+    POSHomePage::registerRoutes(homeServices(services));
+    bindProcessPorts();
+    for (const auto& module : modules_) {
+        const QStringList routes = PageRegistry::routes();
+        const QStringList keys = PageRegistry::logicalPageKeys();
+        module->registerPages();
+        registered_.push_back({added(routes, PageRegistry::routes()), added(keys, PageRegistry::logicalPageKeys())});
+    }
+    routes_ = added(routesBefore, PageRegistry::routes());
+    keys_ = added(keysBefore, PageRegistry::logicalPageKeys());
     PageRegistry::setComplete(true);
+}
+
+Composition::~Composition()
+{
+    PageRegistry::setComplete(false);
+    for (const Route& route : routes::all)
+        if (routes_.contains(route.name())) PageRegistry::unregisterPage(route);
+    for (const PageKey& key : pageKeys::all)
+        if (keys_.contains(key.name())) PageRegistry::unregisterLogicalPage(key);
+    FeatureManager::instance().setSwitchMaker({});
+    AutoSyncService::instance().setFeatureGate({});
+    AutoSyncService::instance().setFeatureRefresher({});
 }
 
 void Composition::bindServicePorts()
@@ -226,40 +288,38 @@ void Composition::bindServicePorts()
     });
 }
 
-bool Composition::isBuilt()
-{
-    return built();
-}
-
 HomeFeatureFlags Composition::readHomeFeatureFlags()
 {
     auto& modules = FeatureManager::instance();
     modules.initialize();
-    const auto on = [&modules](const char* id) { return modules.isFeatureEnabled(QLatin1String(id)); };
-    HomeFeatureFlags flags;
-    flags.pos = on("pos");
-    flags.nursery = on("nursery");
-    flags.recurring = on("recurring_subscriptions");
-    flags.expenses = on("expenses");
-    flags.hr = on("hr");
-    flags.warehouse = on("warehouse");
-    flags.tables = on("tables_management");
-    flags.kitchenDisplay = on("kitchen_display");
-    return flags;
+    return flagsFor([&modules](const QString& id) { return modules.isFeatureEnabled(id); });
 }
 
-QStringList Composition::homeKeys()
+QStringList Composition::switchIds() const
 {
-    HomeFeatureFlags all;
-    all.pos = all.nursery = all.recurring = all.expenses = all.hr = all.warehouse = all.tables = all.kitchenDisplay = true;
-    QStringList keys = HomePageCatalog::compactList(all);
+    QStringList ids;
+    for (const auto& module : modules_)
+        for (const auto& feature : module->makeSwitches()) ids << feature->featureId();
+    return ids;
+}
+
+QStringList Composition::railKeys() const
+{
+    const QStringList ids = switchIds();
+    return HomePageCatalog::compactList(flagsFor([&ids](const QString& id) { return ids.contains(id); }));
+}
+
+QStringList Composition::homeKeys() const
+{
+    QStringList keys = railKeys();
     for (const PageGroup& group : HomePageCatalog::navigationGroups(keys))
         for (const QString& key : group.keys)
             if (!keys.contains(key)) keys << key;
     // Opened by pages rather than the navigation: the till's "Manage" tables
     // link, the inventory's stock and transfer cards.
-    for (const char* key : {"tables", "warehouse_stock", "warehouse_management", "transfer_orders"})
-        if (!keys.contains(QLatin1String(key))) keys << QString::fromLatin1(key);
+    for (const auto& module : modules_)
+        for (const PageKey& key : module->pageKeys())
+            if (!keys.contains(key.name())) keys << key.name();
     return keys;
 }
 
@@ -273,24 +333,37 @@ std::vector<PortNote> Composition::absentPorts()
     };
 }
 
-std::vector<PortNote> Composition::placeholderPorts()
-{
-    return {};
-}
-
-QStringList Composition::selfCheck()
+QStringList Composition::selfCheck() const
 {
     QStringList findings;
-    if (!built()) findings << QStringLiteral("the composition was not built");
-    for (const Route& route : routes::all)
-        if (!PageRegistry::has(route)) findings << QStringLiteral("route without a page: ") + route.name();
+    QStringList declaredRoutes{routes::home.name()};
+    QStringList declaredKeys{pageKeys::apps.name()};
+    for (std::size_t i = 0; i < modules_.size(); ++i) {
+        const FeatureModule& module = *modules_[i];
+        const Registered& done = registered_[i];
+        const QString who = module.id() + QStringLiteral(": ");
+        for (const Route& route : module.routes()) {
+            declaredRoutes << route.name();
+            if (!PageRegistry::has(route) || !done.routes.contains(route.name()))
+                findings << who + QStringLiteral("route not registered under its constant: ") + route.name();
+        }
+        for (const PageKey& key : module.pageKeys()) {
+            declaredKeys << key.name();
+            if (!PageRegistry::logicalPage(key.name())) findings << who + QStringLiteral("page not registered: ") + key.name();
+        }
+        for (const QString& route : done.routes)
+            if (!declaredRoutes.contains(route)) findings << who + QStringLiteral("registers an undeclared route: ") + route;
+        for (const QString& key : done.keys)
+            if (!declaredKeys.contains(key)) findings << who + QStringLiteral("registers an undeclared page: ") + key;
+        for (const QString& need : module.unboundNeeds()) findings << who + QStringLiteral("need unbound: ") + need;
+    }
+    if (!PageRegistry::has(routes::home)) findings << QStringLiteral("route without a page: ") + routes::home.name();
     for (const QString& key : homeKeys())
         if (!PageRegistry::logicalPage(key)) findings << QStringLiteral("home key without a factory: ") + key;
     for (const QString& twice : PageRegistry::registrationErrors())
         findings << QStringLiteral("registered twice: ") + twice;
     if (!ZibboService::instance().hasNavigator())
         findings << QStringLiteral("port unbound: the assistant's navigator");
-    for (const QString& port : unboundTillPorts()) findings << QStringLiteral("port unbound: ") + port;
     return findings;
 }
 

@@ -1,20 +1,23 @@
-// The program's composition root: the one place that registers every page
-// and route and binds every port a feature needs from another to the
-// implementation the running program uses. AppMain builds it once; the
-// composition test builds the same one. What this platform lacks by design
-// is bound to a named absent implementation, listed in absentPorts() with its
-// reason; a port still on a stand-in until its feature is built is listed in
-// placeholderPorts(). UI thread.
+// The program's composition root: the one place that holds the list of
+// feature modules, binds every module's Needs to the implementation the
+// running program uses, and registers every page and route. A Composition
+// owns what it builds: made, it registers its modules' pages and hands their
+// switches to the feature manager; destroyed, it takes both back, so a test
+// builds it again, or with modules left out. AppMain makes one for the life
+// of the program. What this platform lacks by design is bound to a named
+// absent implementation, listed in absentPorts() with its reason. UI thread.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace orvo {
 
 class AuthProvider;
+class FeatureModule;
 class LocaleService;
 class SidebarSettingsService;
 class ThemeManager;
@@ -35,31 +38,64 @@ struct PortNote {
     QString reason;
 };
 
+using FeatureModules = std::vector<std::unique_ptr<FeatureModule>>;
+
 class Composition {
 public:
-    // Registers every page and binds every port; once per process (a second
-    // call only logs). Marks the page registry complete.
-    static void build(const CompositionServices& services);
-    [[nodiscard]] static bool isBuilt();
+    // The program's modules, every one's Needs bound to the implementation
+    // the running program uses: the only list of them.
+    [[nodiscard]] static FeatureModules modules(const CompositionServices& services);
+
+    // Registers the main window's frame and every module's pages, binds the
+    // ports, hands the modules' switches over; marks the page registry complete.
+    explicit Composition(const CompositionServices& services);
+    Composition(const CompositionServices& services, FeatureModules modules);
+    // Unregisters what it registered and takes the switches back.
+    ~Composition();
+    Composition(const Composition&) = delete;
+    Composition& operator=(const Composition&) = delete;
+
     // Binds the ports the start-up services call before any page exists (a
     // signed-in user's file is opened before the window is built); right
     // after the injector is set up.
     static void bindServicePorts();
 
-    // What is wrong with the composition as it stands: routes without a page,
-    // main-window keys without a factory, registrations refused as doubles,
-    // ports left unbound. Empty when the program is whole.
-    [[nodiscard]] static QStringList selfCheck();
+    [[nodiscard]] const FeatureModules& moduleList() const { return modules_; }
+    // What is wrong with the composition as it stands, a line each: a
+    // module's route or page not registered under its constant, one
+    // registered that no module declares, a main-window key without a page,
+    // a registration refused as a double, a module's Need left unbound.
+    // Empty when the program is whole.
+    [[nodiscard]] QStringList selfCheck() const;
+    // The routes and main-window keys this composition registered.
+    [[nodiscard]] QStringList routes() const { return routes_; }
+    [[nodiscard]] QStringList pageKeys() const { return keys_; }
+    // The main window's rail entries with every module of the list switched on.
+    [[nodiscard]] QStringList railKeys() const;
     // Every main-window key a rail, the drawer, the grid menu or a page can
-    // open (all modules on).
-    [[nodiscard]] static QStringList homeKeys();
+    // open with every module of the list switched on.
+    [[nodiscard]] QStringList homeKeys() const;
+    // The ids of the switches its modules store, in the apps page's order.
+    [[nodiscard]] QStringList switchIds() const;
     // Ports this platform has no implementation for, by design.
     [[nodiscard]] static std::vector<PortNote> absentPorts();
-    // Ports still on a stand-in until the feature behind them is built.
-    [[nodiscard]] static std::vector<PortNote> placeholderPorts();
 
     // The main window's module switches, read for the signed-in user.
     [[nodiscard]] static HomeFeatureFlags readHomeFeatureFlags();
+
+private:
+    struct Registered {
+        QStringList routes;
+        QStringList keys;
+    };
+
+    void build(const CompositionServices& services);
+
+    FeatureModules modules_;
+    // What each module's registration added, by the list's index.
+    std::vector<Registered> registered_;
+    QStringList routes_;
+    QStringList keys_;
 };
 
 }  // namespace orvo

@@ -18,7 +18,6 @@ ActiveChatManager& ActiveChatManager::instance()
 
 void ActiveChatManager::pushActive(const QString& conversationId)
 {
-    std::function<void(const QString&)> opened;
     {
         QMutexLocker lock(&mutex_);
         const std::optional<QString> before = stack_.isEmpty() ? std::nullopt : std::optional(stack_.last());
@@ -26,15 +25,8 @@ void ActiveChatManager::pushActive(const QString& conversationId)
         stack_.append(conversationId);
         if (before != conversationId)
             Logger::info(QStringLiteral("🎯 ACTIVE CHAT CHANGED: %1 -> %2 (push)").arg(orNull(before), conversationId));
-        opened = opened_;
     }
-    if (opened) opened(conversationId);
-}
-
-void ActiveChatManager::setOpenedListener(std::function<void(const QString& conversationId)> listener)
-{
-    QMutexLocker lock(&mutex_);
-    opened_ = std::move(listener);
+    emit opened(conversationId);
 }
 
 void ActiveChatManager::popActive(const QString& conversationId)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@
 
 namespace orvo::chat {
 
-class ActiveChatManager {
+class ActiveChatManager : public QObject {
+    Q_OBJECT
 public:
     [[nodiscard]] static ActiveChatManager& instance();
 
@@ -25,14 +27,14 @@ public:
     [[nodiscard]] std::optional<QString> currentChatId() const;
     // Empties the stack (tests and sign-out).
     void clear();
-    // Told each conversation that becomes the top (its notification goes);
-    // called on the pushing thread, outside the lock. None: nobody.
-    void setOpenedListener(std::function<void(const QString& conversationId)> listener);
+signals:
+    // Each conversation that becomes the top (its notification goes);
+    // emitted on the pushing thread, outside the lock.
+    void opened(const QString& conversationId);
 
 private:
     mutable QMutex mutex_;
     QStringList stack_;
-    std::function<void(const QString&)> opened_;
 };
 
 }  // namespace orvo::chat

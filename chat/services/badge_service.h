@@ -1,42 +1,26 @@
-// The application badge of unread chats. Reading a chat starts a sync of it;
-// the running chat session registers the sync it does (the unread badge of
-// the notifications) and removes it when it ends; without one it does nothing.
-// Any thread: the registered sync takes its call to its own thread.
+// The application badge of unread chats. Reading a chat asks for a sync of
+// it; the running chat session's unread badge listens from its start and
+// stops with it; without one a request does nothing. Any thread: the badge
+// takes the request to its own thread.
 #pragma once
 
-#include <QMutex>
-
-#include <functional>
+#include <QObject>
 
 namespace orvo::chat {
 
-class BadgeService {
+class BadgeService : public QObject {
+    Q_OBJECT
 public:
     static BadgeService& instance()
     {
         static BadgeService service;
         return service;
     }
-    // None: syncs do nothing.
-    void setSync(std::function<void()> sync)
-    {
-        QMutexLocker lock(&mutex_);
-        sync_ = std::move(sync);
-    }
-    // Never fails towards its caller; logs its own failures.
-    void sync()
-    {
-        std::function<void()> run;
-        {
-            QMutexLocker lock(&mutex_);
-            run = sync_;
-        }
-        if (run) run();
-    }
+    // Never fails towards its caller; the badge logs its own failures.
+    void sync() { emit syncRequested(); }
 
-private:
-    QMutex mutex_;
-    std::function<void()> sync_;
+signals:
+    void syncRequested();
 };
 
 }  // namespace orvo::chat

@@ -174,21 +174,14 @@ void ChatSession::attachNotifications()
         *setup_.database, *notifier, [avatars](const QString& userId) { return avatars->getCachedAvatarPath(userId); });
     notifications_->setOpenConversation(setup_.openConversation);
     badge_ = std::make_unique<UnreadBadge>(*setup_.backend, *rest_, *setup_.database);
-    QPointer<UnreadBadge> badge(badge_.get());
-    BadgeService::instance().setSync([badge] {
-        QMetaObject::invokeMethod(badge.data(), [badge] {
-            if (badge) badge->sync();
-        });
-    });
+    // Reading a chat, on whichever thread, syncs this session's badge on its own.
+    badgeRequests_ = connect(&BadgeService::instance(), &BadgeService::syncRequested, badge_.get(), &UnreadBadge::sync);
     // A new message raises the count as reading lowers it.
     connect(this, &ChatSession::incomingMessageStored, badge_.get(), &UnreadBadge::sync);
     // Opening a conversation, from whichever screen, takes its notification away.
-    QPointer<ChatNotificationService> notes(notifications_.get());
-    ActiveChatManager::instance().setOpenedListener([notes](const QString& conversationId) {
-        QMetaObject::invokeMethod(notes.data(), [notes, conversationId] {
-            if (notes) notes->clearNotificationsForConversation(conversationId);
-        });
-    });
+    ChatNotificationService* notes = notifications_.get();
+    conversationOpenings_ = connect(&ActiveChatManager::instance(), &ActiveChatManager::opened, notes,
+                                    [notes](const QString& conversationId) { (void)notes->clearNotificationsForConversation(conversationId); });
 }
 
 void ChatSession::plugNotifications(IncomingMessagePorts& ports)
@@ -206,8 +199,8 @@ void ChatSession::plugNotifications(IncomingMessagePorts& ports)
 void ChatSession::detachNotifications()
 {
     if (!notifications_) return;
-    ActiveChatManager::instance().setOpenedListener({});
-    BadgeService::instance().setSync({});
+    disconnect(conversationOpenings_);
+    disconnect(badgeRequests_);
     badge_->stop();
     // Nothing of this user stays on the desktop after sign-out.
     notifications_->clearAll();

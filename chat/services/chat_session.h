@@ -211,6 +211,9 @@ private:
     std::unique_ptr<DesktopNotifier> ownNotifier_;
     std::unique_ptr<ChatNotificationService> notifications_;
     std::unique_ptr<UnreadBadge> badge_;
+    // The session's own listening to the process-wide requests; cut at its end.
+    QMetaObject::Connection badgeRequests_;
+    QMetaObject::Connection conversationOpenings_;
     std::unique_ptr<AvatarCacheService> avatarCache_;
     std::unique_ptr<AvatarSyncService> avatarSync_;
     std::unique_ptr<EncryptionMediaFileDecryptor> mediaDecryptor_;

@@ -12,12 +12,14 @@
 #include "app/pages/home_page_pane.h"
 #include "app/pages/home_profile_button.h"
 #include "app/pages/page_registry.h"
+#include "app/pages/home_controller.h"
 #include "app/pages/pos_home_page.h"
 #include "app/pages/sign_out_sync_dialog.h"
 #include "app/services/layout/sidebar_settings_service.h"
 #include "app/services/layout/split_view_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/pages/session_on_cluster_test.h"
+#include "tests/support/feature_switches.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,6 +57,7 @@ using HomeSignInTest = orvo::test::SessionOnClusterTest;
 orvo::HomeFeatureFlags readFlags()
 {
     auto& modules = orvo::FeatureManager::instance();
+    orvo::test::handAllFeatureSwitches();
     modules.initialize();
     orvo::HomeFeatureFlags flags;
     flags.pos = modules.isFeatureEnabled(QStringLiteral("pos"));
@@ -74,8 +77,6 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     POSHomePage::registerRoutes({&auth, &sidebar, nullptr, &orvo::LocaleService::instance(), &readFlags,
                                  QStringLiteral("1.0.19")});
     std::optional<bool> fileOpenWhileClosing;
-    POSHomePage::setClosingHook(QStringLiteral("drafts"),
-                                [&] { fileOpenWhileClosing = orvo::AppDatabase::hasInstance(); });
 
     AuthWrapper wrapper(&auth);
     wrapper.resize(1280, 720);
@@ -90,6 +91,8 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     QPointer<POSHomePage> home = wrapper.currentWidget()->findChild<POSHomePage*>();
     ASSERT_TRUE(home);
     EXPECT_EQ(home->username(), QStringLiteral("amira"));
+    QObject::connect(home->controller(), &orvo::HomeController::closing, &wrapper,
+                     [&] { fileOpenWhileClosing = orvo::AppDatabase::hasInstance(); });
     auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
     ASSERT_TRUE(drawer);
     EXPECT_EQ(drawer->listedKeys(), orvo::HomePageCatalog::compactList(readFlags()));
@@ -115,7 +118,6 @@ TEST_F(HomeSignInTest, TheFrameShowsTheAccountsPagesAndSigningOutSavesDraftsFirs
     EXPECT_TRUE(*fileOpenWhileClosing) << "the drafts must be stored before the file closes";
     EXPECT_FALSE(auth.isAuthenticated());
 
-    POSHomePage::removeClosingHook(QStringLiteral("drafts"));
     orvo::PageRegistry::unregisterPage(orvo::routes::home);
     orvo::PageRegistry::unregisterLogicalPage(orvo::pageKeys::apps);
 }

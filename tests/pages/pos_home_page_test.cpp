@@ -122,7 +122,6 @@ protected:
     {
         delete window;
         for (const orvo::PageKey key : orvo::pageKeys::all) PageRegistry::unregisterLogicalPage(key);
-        POSHomePage::removeClosingHook(QStringLiteral("drafts"));
         SplitViewService::instance().resetForTesting();
     }
 
@@ -678,8 +677,8 @@ TEST_F(PosHomePageTest, TheHeaderTitleFollowsALanguageSwitchOnTheOpenPage)
 TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
 {
     QStringList steps;
-    POSHomePage::setClosingHook(QStringLiteral("drafts"), [&steps] { steps << QStringLiteral("drafts saved"); });
     open(SidebarStyle::rail);
+    QObject::connect(state(), &HomeController::closing, [&steps] { steps << QStringLiteral("drafts saved"); });
     window->steps = &steps;
     window->close();
     EXPECT_EQ(steps, (QStringList{"drafts saved", "database closed"}));

@@ -1,5 +1,7 @@
 // What the offscreen composition tests share: the program's composition built
-// once per process, as AppMain builds it, and the wait for the pages' loads.
+// as AppMain builds it and kept for the process (a test may drop it to build
+// its own; the next composeOnce builds it again), and the wait for the
+// pages' loads.
 #pragma once
 
 #include "app/l10n/locale_service.h"
@@ -13,13 +15,32 @@
 
 namespace orvo::test {
 
-inline void composeOnce()
+inline CompositionServices compositionServices()
 {
-    if (Composition::isBuilt()) return;
     static auto* auth = new AuthProvider;
     static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
     static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
-    Composition::build({auth, theme, &LocaleService::instance(), sidebar});
+    return {auth, theme, &LocaleService::instance(), sidebar};
+}
+
+// Never destroyed at exit: the registries it fills may be gone by then.
+inline Composition*& sharedComposition()
+{
+    static Composition* composition = nullptr;
+    return composition;
+}
+
+inline Composition& composeOnce()
+{
+    Composition*& composition = sharedComposition();
+    if (!composition) composition = new Composition(compositionServices());
+    return *composition;
+}
+
+inline void dropComposition()
+{
+    delete sharedComposition();
+    sharedComposition() = nullptr;
 }
 
 // The pages start their loads on workers: those end, and their answers are

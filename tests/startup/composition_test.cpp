@@ -17,6 +17,7 @@
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/contacts/contacts_registration.h"
 #include "app/features/contacts/pages/contacts_page.h"
+#include "app/features/core/feature_module.h"
 #include "app/features/documents/documents_registration.h"
 #include "app/features/nursery/nursery_registration.h"
 #include "app/features/nursery/pages/students_page.h"
@@ -42,6 +43,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "tests/startup/composition_fixture.h"
+#include "tests/support/feature_switches.h"
 #include "tests/support/temp_env.h"
 #include "tests/support/temp_preferences.h"
 
@@ -108,17 +110,133 @@ protected:
 
 TEST_F(CompositionTest, TheSelfCheckFindsNothing)
 {
-    EXPECT_EQ(Composition::selfCheck().join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(test::composeOnce().selfCheck().join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_TRUE(PageRegistry::isComplete());
-    // A stand-in is named, never silent.
-    for (const PortNote& note : Composition::placeholderPorts()) EXPECT_FALSE(note.reason.isEmpty()) << note.port.toStdString();
+    // An absent port is named, never silent.
     for (const PortNote& note : Composition::absentPorts()) EXPECT_FALSE(note.reason.isEmpty()) << note.port.toStdString();
+}
+
+// The composition is built from the root's list and takes back what it built:
+// once whole, once without the school and people modules. Each module's line
+// in the list shows here; one taken out fails the whole build's expectations.
+TEST_F(CompositionTest, EachBuildRegistersTheRoutesAndRailEntriesOfItsModules)
+{
+    test::dropComposition();
+    QStringList everyRoute;
+    for (const Route& route : routes::all) everyRoute << route.name();
+    everyRoute.sort();
+    QStringList everyKey;
+    for (const PageKey& key : pageKeys::all) everyKey << key.name();
+    everyKey.sort();
+    QStringList everySwitch;
+    for (const auto& feature : test::allFeatureSwitches()) everySwitch << feature->featureId();
+    const QStringList schoolRoutes{routes::studentDetails.name(), routes::studentForm.name(), routes::studentAttendance.name(),
+                                   routes::eventAttendance.name(), routes::createEvent.name()};
+    const QStringList leftOutKeys{pageKeys::students.name(), pageKeys::attendance.name(), pageKeys::hr.name()};
+    const QStringList wholeRail{QStringLiteral("pos"),       QStringLiteral("inventory"), QStringLiteral("calendar"),
+                                QStringLiteral("contacts"),  QStringLiteral("messages"),  QStringLiteral("students"),
+                                QStringLiteral("attendance"), QStringLiteral("sales"),    QStringLiteral("purchase"),
+                                QStringLiteral("scheduled"), QStringLiteral("recurring"), QStringLiteral("expenses"),
+                                QStringLiteral("hr"),        QStringLiteral("reports"),   QStringLiteral("apps"),
+                                QStringLiteral("settings")};
+    const auto text = [](const QStringList& list) { return list.join(QLatin1Char(' ')).toStdString(); };
+    const auto without = [](QStringList list, const QStringList& gone) {
+        for (const QString& name : gone) list.removeAll(name);
+        return list;
+    };
+    struct Case {
+        const char* name;
+        QStringList leftOut;
+        QStringList routes;
+        QStringList keys;
+        QStringList rail;
+        QStringList switches;
+    };
+    const std::vector<Case> cases{
+        {"whole", {}, everyRoute, everyKey, wholeRail, everySwitch},
+        {"without school and people",
+         {QStringLiteral("nursery"), QStringLiteral("hr")},
+         without(everyRoute, schoolRoutes),
+         without(everyKey, leftOutKeys),
+         without(wholeRail, leftOutKeys),
+         without(everySwitch, {QStringLiteral("nursery"), QStringLiteral("hr")})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureModules modules = Composition::modules(test::compositionServices());
+        std::erase_if(modules, [&c](const auto& module) { return c.leftOut.contains(module->id()); });
+        {
+            const Composition composition(test::compositionServices(), std::move(modules));
+            QStringList routes = composition.routes();
+            routes.sort();
+            QStringList keys = composition.pageKeys();
+            keys.sort();
+            EXPECT_EQ(text(routes), text(c.routes));
+            EXPECT_EQ(text(keys), text(c.keys));
+            EXPECT_EQ(text(composition.railKeys()), text(c.rail));
+            EXPECT_EQ(text(composition.switchIds()), text(c.switches));
+            EXPECT_EQ(composition.selfCheck().join(QLatin1Char('\n')).toStdString(), "");
+            for (const QString& route : c.routes) EXPECT_TRUE(PageRegistry::routes().contains(route)) << route.toStdString();
+        }
+        // Gone with it: nothing of it stays registered.
+        EXPECT_TRUE(PageRegistry::routes().isEmpty()) << PageRegistry::routes().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(PageRegistry::logicalPageKeys().isEmpty());
+        EXPECT_FALSE(PageRegistry::isComplete());
+    }
+    EXPECT_TRUE(PageRegistry::registrationErrors().isEmpty()) << PageRegistry::registrationErrors().join(QLatin1Char(' ')).toStdString();
+}
+
+// A module whose declaration and registration disagree, or whose need is
+// left on nothing: what the self-check of the module list must say.
+class FaultyModule final : public FeatureModule {
+public:
+    struct Faults {
+        std::vector<Route> declared;
+        std::vector<Route> registers;
+        QStringList unbound;
+    };
+    explicit FaultyModule(Faults faults) : faults_(std::move(faults)) {}
+    [[nodiscard]] QString id() const override { return QStringLiteral("faulty"); }
+    [[nodiscard]] std::vector<Route> routes() const override { return faults_.declared; }
+    void registerPages() const override
+    {
+        for (const Route& route : faults_.registers)
+            PageRegistry::registerPage(route, [](const QVariantMap&) -> QWidget* { return nullptr; });
+    }
+    [[nodiscard]] QStringList unboundNeeds() const override { return faults_.unbound; }
+
+private:
+    Faults faults_;
+};
+
+TEST_F(CompositionTest, TheSelfCheckNamesEachModulesFault)
+{
+    test::dropComposition();
+    struct Case {
+        const char* name;
+        FaultyModule::Faults faults;
+        QString finding;
+    };
+    const std::vector<Case> cases{
+        {"declared, never registered", {{routes::contactStatement}, {}, {}},
+         QStringLiteral("faulty: route not registered under its constant: /contact_statement")},
+        {"registered, never declared", {{}, {routes::contactStatement}, {}},
+         QStringLiteral("faulty: registers an undeclared route: /contact_statement")},
+        {"a need left on nothing", {{}, {}, {QStringLiteral("the printer")}}, QStringLiteral("faulty: need unbound: the printer")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureModules modules;
+        modules.push_back(std::make_unique<FaultyModule>(c.faults));
+        const Composition composition(test::compositionServices(), std::move(modules));
+        EXPECT_TRUE(composition.selfCheck().contains(c.finding)) << composition.selfCheck().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(CompositionTest, EveryMainWindowKeyMakesItsPage)
 {
     HomeController home(&Composition::readHomeFeatureFlags);
-    const QStringList keys = Composition::homeKeys();
+    const QStringList keys = test::composeOnce().homeKeys();
     // The rail, the drawer and the grid menu list the compact list's keys.
     HomeFeatureFlags all;
     all.nursery = all.recurring = all.expenses = all.hr = all.warehouse = all.tables = true;
@@ -423,7 +541,7 @@ TEST_F(CompositionTest, APageClosedWhileItsLoadRunsIsLeftAlone)
         {routes::contactDetails, routes::ContactDetailsArgs{kContactId, 0}.toMap()},
         {routes::addExpense, {}},
     };
-    for (const QString& key : Composition::homeKeys()) {
+    for (const QString& key : test::composeOnce().homeKeys()) {
         SCOPED_TRACE(key.toStdString());
         HeldPool held;
         ASSERT_TRUE(held.holding());

@@ -144,6 +144,20 @@ protected:
     std::unique_ptr<Navigator> holder;
 };
 
+// Its main window closing (the window or a sign-out) stores the till's
+// drafts while the user's file is still open; another window closing does not.
+TEST_F(TillCompositionTest, TheTillStoresItsDraftsWhenItsOwnWindowCloses)
+{
+    TillPage* till = makeTill();
+    ASSERT_TRUE(till);
+    QSignalSpy saves(&till->tabs(), &CartTabs::saveStarted);
+    HomeController otherWindow{&Composition::readHomeFeatureFlags};
+    otherWindow.announceClosing();
+    EXPECT_EQ(saves.count(), 0);
+    home.announceClosing();
+    EXPECT_EQ(saves.count(), 1);
+}
+
 TEST_F(TillCompositionTest, TheTillsSwitchesComeFromTheProgramsSettings)
 {
     struct Case {

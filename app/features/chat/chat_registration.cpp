@@ -37,6 +37,7 @@
 #include "chat/utils/logger.h"
 #include "chat/voice/voice_message_manager.h"
 #include "chat/media/background_download_manager.h"
+#include "chat/avatars/avatar_sync_service.h"
 #include "chat/media/video_probe.h"
 #include "chat/services/media_path_resolver.h"
 #include "app/utils/while_alive.h"
@@ -67,16 +68,17 @@ public:
         : session_(std::move(session)), wakeLock_(),
           viewState_({session_->database(), ChatStartup::instance().messagingRegistry(), wakeLock_})
     {
-        ChatStartup::instance().setViewState(&viewState_);
+        // What the chat's worker wrote or read again reaches this view state
+        // while it lives; a later session's screens have their own.
+        connect(&ChatStartup::instance(), &ChatStartup::conversationWritten, this, [this](const QString& chatId) {
+            if (!session_->isEnded()) viewState_.refreshOpenConversation(chatId);
+        });
+        connect(&ChatStartup::instance(), &ChatStartup::userProfileHydrated, this, [this](const QString& userId) {
+            if (!session_->isEnded()) viewState_.invalidateUser(userId);
+        });
+        session_->avatarSync().setRefreshNotifier(&viewState_.avatarRefresh());
         if (backend::BackendSession* backend = session_->backendSession())
             groups_ = std::make_unique<SessionGroupWatch>(*backend, session_->rest());
-    }
-    ~SessionChatScreenServices() override
-    {
-        // A later session's view state may have taken the place already.
-        bool ours = false;
-        ChatStartup::instance().withViewState([this, &ours](chat::ChatViewState& state) { ours = &state == &viewState_; });
-        if (ours) ChatStartup::instance().setViewState(nullptr);
     }
 
     [[nodiscard]] bool serves(const std::shared_ptr<chat::ChatSession>& s) const { return s == session_; }

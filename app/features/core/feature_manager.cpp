@@ -3,20 +3,6 @@
 #include "app/core/app_logger.h"
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
-#include "app/features/ecommerce/ecommerce_feature.h"
-#include "app/features/expenses/expenses_feature.h"
-#include "app/features/hr/hr_feature.h"
-#include "app/features/inventory/product_attributes_feature.h"
-#include "app/features/nursery/nursery_feature.h"
-#include "app/features/packaging/packaging_feature.h"
-#include "app/features/pos/pos_feature.h"
-#include "app/features/recurring/recurring_feature.h"
-#include "app/features/restaurant/kitchen_display_feature.h"
-#include "app/features/restaurant/preparation_printer_feature.h"
-#include "app/features/restaurant/restaurant_app_feature.h"
-#include "app/features/restaurant/restaurant_feature.h"
-#include "app/features/warehouse/warehouse_feature.h"
-#include "app/features/zibbo/zibbo_feature.h"
 
 #include <stdexcept>
 
@@ -41,22 +27,24 @@ void FeatureManager::registerFeature(std::unique_ptr<AppFeature> feature)
     features_.push_back(std::move(feature));
 }
 
-void FeatureManager::registerAll()
+void FeatureManager::setSwitchMaker(SwitchMaker make)
 {
-    registerFeature(std::make_unique<NurseryFeature>());
-    registerFeature(std::make_unique<ExpensesFeature>());
-    registerFeature(std::make_unique<RecurringFeature>());
-    registerFeature(std::make_unique<PosFeature>());
-    registerFeature(std::make_unique<EcommerceFeature>());
-    registerFeature(std::make_unique<PackagingFeature>());
-    registerFeature(std::make_unique<WarehouseFeature>());
-    registerFeature(std::make_unique<ProductAttributesFeature>());
-    registerFeature(std::make_unique<RestaurantAppFeature>());
-    registerFeature(std::make_unique<RestaurantFeature>());
-    registerFeature(std::make_unique<KitchenDisplayFeature>());
-    registerFeature(std::make_unique<PreparationPrinterFeature>());
-    registerFeature(std::make_unique<HrFeature>());
-    registerFeature(std::make_unique<ZibboFeature>());
+    // A session already read reads the new switches at once: callers ask
+    // isFeatureEnabled without initialising first.
+    const bool wasRead = readFor_.lock() != nullptr;
+    clear();
+    features_.clear();
+    makeSwitches_ = std::move(make);
+    if (wasRead && makeSwitches_) initialize();
+}
+
+void FeatureManager::makeSwitches()
+{
+    if (!makeSwitches_) {
+        AppLogger::w(QStringLiteral("No module switches were handed to the feature manager"));
+        return;
+    }
+    for (auto& feature : makeSwitches_()) registerFeature(std::move(feature));
 }
 
 bool FeatureManager::isInitialized() const
@@ -77,7 +65,7 @@ void FeatureManager::initialize()
     const std::optional<QString> user = session->username();
     if (features_.empty()) {
         AppLogger::i(QStringLiteral("Initializing Feature Manager..."));
-        registerAll();
+        makeSwitches();
     } else {
         AppLogger::i(QStringLiteral("Reading feature switches for user: ") + user.value_or(QStringLiteral("(none)")));
     }

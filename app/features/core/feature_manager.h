@@ -1,4 +1,5 @@
-// The process-wide registry of the fourteen business modules. Every caller asks
+// The process-wide registry of the business modules' switches, handed to it
+// by the composition root. Every caller asks
 // isFeatureEnabled, which answers from memory. initialize() reads every switch
 // of the signed-in user's file; the switches in memory belong to that user's
 // session (UserSession): once it ends nothing is on, and the next session's
@@ -7,11 +8,13 @@
 #pragma once
 
 #include "app/features/core/app_feature.h"
+#include "app/features/core/feature_module.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +27,13 @@ class FeatureManager {
 public:
     [[nodiscard]] static FeatureManager& instance();
 
-    // Registers the modules on the first call and reads every switch. A later call
+    // Makes the switches of the composition's modules, in its list's order.
+    using SwitchMaker = std::function<FeatureSwitches()>;
+    // Handed by the composition root (an empty maker when it goes): the
+    // switches are made again and nothing is on until the next initialize.
+    void setSwitchMaker(SwitchMaker make);
+
+    // Makes the switches on the first call and reads every switch. A later call
     // in the same session returns at once (use refreshAllFeatureStates to
     // re-read); in another session, or after clear(), everything is read again
     // from the modules' start values. Without a session nothing is read. Never throws.
@@ -52,15 +61,17 @@ public:
     // After sign-out: nothing is on until the next initialize.
     void clear();
 
-    // Tests only: back to the state before the first initialize (no modules).
+    // Tests only: back to the state before the first initialize (no switches
+    // made; the maker stays).
     void resetForTesting();
 
 private:
     FeatureManager() = default;
     void registerFeature(std::unique_ptr<AppFeature> feature);
-    void registerAll();
+    void makeSwitches();
     [[nodiscard]] AppFeature* switchable(const QString& featureId) const;
 
+    SwitchMaker makeSwitches_;
     std::vector<std::unique_ptr<AppFeature>> features_;
     // The session whose switches are in memory; expired once it ended.
     std::weak_ptr<UserSession> readFor_;

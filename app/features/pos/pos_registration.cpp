@@ -30,17 +30,6 @@ TillPage* currentTill()
     return liveTill();
 }
 
-QStringList unboundTillPorts()
-{
-    const TillPagePorts& ports = registeredPorts();
-    QStringList unbound;
-    if (!ports.readSettings) unbound << QStringLiteral("the till's settings");
-    if (!ports.openProductDetails) unbound << QStringLiteral("the till's product details");
-    if (!ports.openReturn) unbound << QStringLiteral("the till's returns");
-    if (!ports.makeTablesView) unbound << QStringLiteral("the till's tables view");
-    return unbound;
-}
-
 void registerPosPages(TillPagePorts ports)
 {
     registeredPorts() = std::move(ports);
@@ -48,6 +37,9 @@ void registerPosPages(TillPagePorts ports)
     PageRegistry::registerLogicalPage(pageKeys::pos, LogicalPage{[](HomeController& home) -> QWidget* {
         auto* till = new TillPage(AppDatabase::getInstance(), registeredPorts());
         liveTill() = till;
+        // The drafts are written while the user's file is still open when the
+        // window closes or the user signs out.
+        QObject::connect(&home, &HomeController::closing, till, &TillPage::saveDrafts);
         // "Show in Calendar" after scheduling: the calendar page takes the highlight when it is made.
         QObject::connect(&till->scheduledOrders(), &ScheduledOrdersTill::calendarRequested, &home,
                          [&home] { home.navigate(QStringLiteral("calendar"), HomeController::Source::drawer); });

@@ -5,8 +5,6 @@
 
 #include "app/features/pos/widgets/till_page_ports.h"
 
-#include <QStringList>
-
 namespace orvo {
 
 class TillPage;
@@ -14,7 +12,5 @@ class TillPage;
 void registerPosPages(TillPagePorts ports);
 // The till the main window shows now, or nullptr while none is made.
 [[nodiscard]] TillPage* currentTill();
-// The till's ports the registration was given without an implementation.
-[[nodiscard]] QStringList unboundTillPorts();
 
 }  // namespace orvo

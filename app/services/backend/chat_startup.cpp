@@ -67,35 +67,12 @@ std::optional<QString> ChatStartup::activeChat() const
     return activeChat_;
 }
 
-namespace {
-
-// The message service calls these on its own thread; the view state lives here.
-void onViewState(std::function<void(chat::ChatViewState&)> work)
-{
-    ChatStartup& startup = ChatStartup::instance();
-    QMetaObject::invokeMethod(&startup, [work = std::move(work)] { ChatStartup::instance().withViewState(work); });
-}
-
-}  // namespace
-
-void ChatStartup::setViewState(chat::ChatViewState* state)
-{
-    viewState_ = state;
-    if (const auto session = chat::ChatSession::current(); session && state)
-        session->avatarSync().setRefreshNotifier(&state->avatarRefresh());
-}
-
 bool ChatStartup::requestConversation(const chat::ConversationOpenRequest& request)
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&ChatStartup::conversationOpenRequested))) return false;
     emit conversationOpenRequested(request.conversationId, request.senderId, request.senderName,
                                    request.scrollToMessageId.value_or(QString()));
     return true;
-}
-
-void ChatStartup::withViewState(const std::function<void(chat::ChatViewState&)>& work)
-{
-    if (viewState_) work(*viewState_);
 }
 
 void ChatStartup::startAfterSignIn()
@@ -149,10 +126,10 @@ void ChatStartup::startMessaging()
         s.hooks.isForeground = &ChatStartup::isForeground;
         s.hooks.activeChatId = [] { return ChatStartup::instance().activeChat(); };
         s.hooks.refreshActiveChat = [](const QString& chatId) {
-            onViewState([chatId](chat::ChatViewState& state) { state.refreshOpenConversation(chatId); });
+            emit ChatStartup::instance().conversationWritten(chatId);
         };
         s.hooks.userProfileHydrated = [](const QString& userId) {
-            onViewState([userId](chat::ChatViewState& state) { state.invalidateUser(userId); });
+            emit ChatStartup::instance().userProfileHydrated(userId);
         };
         s.openConversation = [](const chat::ConversationOpenRequest& request) {
             return ChatStartup::instance().requestConversation(request);
@@ -179,7 +156,6 @@ void ChatStartup::startMessaging()
         // profiles changed while the program was closed.
         if (const auto session = chat::ChatSession::current()) {
             session->badge().sync();
-            if (viewState_) session->avatarSync().setRefreshNotifier(&viewState_->avatarRefresh());
             (void)session->avatarSync().cursorSync();
         }
     }).onFailed([this](const std::exception& error) {

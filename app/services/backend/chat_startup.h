@@ -20,7 +20,6 @@
 #include <memory>
 
 namespace orvo::chat {
-class ChatViewState;
 class OrvoMessagingService;
 struct ConversationOpenRequest;
 }  // namespace orvo::chat
@@ -60,14 +59,9 @@ public:
     // Running from a successful start until logout; the chat screens' view
     // state follows it.
     [[nodiscard]] chat::MessagingServiceRegistry& messagingRegistry() { return registry_; }
-    // The chat screens' view state: it refreshes the open conversation after a
-    // background write and reads a user again after a profile update. None
-    // while no chat screen exists.
-    void setViewState(chat::ChatViewState* state);
     // The conversation on top of the open-chat stack; read from any thread.
     void setActiveChat(const std::optional<QString>& chatId);
     [[nodiscard]] std::optional<QString> activeChat() const;
-    void withViewState(const std::function<void(chat::ChatViewState&)>& work);
 
     // A chat notification was clicked: emitted when something listens (the
     // main window), which answers true; otherwise false, and the notification
@@ -78,6 +72,11 @@ signals:
     void startStateChanged(ChatStartup::StartState state);
     void conversationOpenRequested(const QString& conversationId, const QString& senderId, const QString& senderName,
                                    const QString& scrollToMessageId);
+    // From the message service's thread: a background write changed the
+    // conversation, or a user's profile was read again. The chat screens'
+    // view state, which listens while it lives, reads them again.
+    void conversationWritten(const QString& chatId);
+    void userProfileHydrated(const QString& userId);
 
 private:
     ChatStartup();
@@ -98,7 +97,6 @@ private:
     QTimer* retry_ = nullptr;
     std::unique_ptr<chat::OrvoMessagingService> messaging_;
     chat::MessagingServiceRegistry registry_;
-    QPointer<chat::ChatViewState> viewState_;
     mutable QMutex activeMutex_;
     std::optional<QString> activeChat_;
 };

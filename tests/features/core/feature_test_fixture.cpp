@@ -4,12 +4,14 @@
 #include "app/features/zibbo/zibbo_feature.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/data/tables/settings_tables.h"
+#include "tests/support/feature_switches.h"
 
 namespace orvo::test {
 
 void FeatureTest::SetUp()
 {
     AppDatabase::closeDatabase();
+    handAllFeatureSwitches();
     manager().resetForTesting();
     AutoSyncService::instance().resetForTesting();
     ZibboFeature::setAssistantStarter({});

@@ -20,7 +20,6 @@
 #include "app/features/pos/widgets/till_checkout.h"
 #include "app/features/pos/widgets/till_text.h"
 #include "app/l10n/app_localizations.h"
-#include "app/pages/pos_home_page.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/while_alive.h"
@@ -95,12 +94,6 @@ TillPage::TillPage(AppDatabase& db, TillPagePorts ports, QWidget* parent)
     });
     registerShortcuts();
 
-    // The drafts are written while the user's file is still open when the
-    // window closes or the user signs out.
-    QPointer<TillPage> guard(this);
-    POSHomePage::setClosingHook(QString::fromLatin1(kClosingHook), [guard] {
-        if (guard) guard->tabs_->saveNow();
-    });
     refresh();
     loadCatalogue();
     watchCatalogue();
@@ -168,9 +161,17 @@ void TillPage::reloadProducts()
     watcher->setFuture(DataService::loadProductsOnWorker(db_.connection().path()));
 }
 
+void TillPage::saveDrafts()
+{
+    try {
+        tabs_->saveNow();
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Closing step failed: the till's drafts"), error);
+    }
+}
+
 TillPage::~TillPage()
 {
-    POSHomePage::removeClosingHook(QString::fromLatin1(kClosingHook));
     KeyHandlerChain::application().remove(this);
     // The last changes are handed in; the draft store finishes them before it ends.
     tabs_->saveNow();

@@ -44,8 +44,6 @@ class TableSelector;
 class TillPage : public QWidget {
     Q_OBJECT
 public:
-    // Name of the main window's closing hook that stores the drafts.
-    static constexpr const char* kClosingHook = "till-drafts";
     // Below this window width the tab chips show an icon, their label as tooltip.
     static constexpr int kNarrowChipsBelow = 500;
     static constexpr char16_t kReceiptLongIcon = 0xef6e;
@@ -56,6 +54,9 @@ public:
     // none of what they serve.
     explicit TillPage(AppDatabase& db, TillPagePorts ports = {}, QWidget* parent = nullptr);
     ~TillPage() override;
+    // Stores the draft carts now: the main window closes while the user's
+    // file is still open. A failure is logged.
+    void saveDrafts();
 
     [[nodiscard]] POSContent* content() const { return content_; }
     [[nodiscard]] CartTabs& tabs() const { return *tabs_; }

@@ -139,7 +139,9 @@ struct ContactsWorld {
         static auto* auth = new AuthProvider;
         static auto* theme = new ThemeManager(AppThemeOption::lightOceanBlue);
         static auto* sidebar = new SidebarSettingsService(SidebarStyle::drawer, SidebarDisplayMode::compact);
-        Composition::build({auth, theme, &LocaleService::instance(), sidebar});
+        // Kept for the process, never destroyed at exit.
+        static auto* composition = new Composition({auth, theme, &LocaleService::instance(), sidebar});
+        (void)composition;
         return true;
     }
 };

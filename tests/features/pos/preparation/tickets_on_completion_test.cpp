@@ -10,6 +10,7 @@
 #include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/print_fonts.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/feature_switches.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ protected:
     void SetUp() override
     {
         PrintFonts::setFontDir(QStringLiteral(ORVO_TEST_FONT_DIR));
+        test::handAllFeatureSwitches();
         FeatureManager::instance().resetForTesting();
         AppDatabase::reinitializeForUser(QStringLiteral("till"));
         FeatureManager::instance().initialize();

@@ -1,0 +1,33 @@
+// The calendar, its tasks and the scheduled orders.
+#pragma once
+
+#include "app/features/calendar/calendar_registration.h"
+#include "app/features/core/feature_module.h"
+
+namespace orvo {
+
+class CalendarModule final : public FeatureModule {
+public:
+    using Needs = CalendarPorts;
+
+    explicit CalendarModule(Needs needs) : needs_(std::move(needs)) {}
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("calendar"); }
+    [[nodiscard]] std::vector<Route> routes() const override
+    {
+        return {routes::taskDetails};
+    }
+    [[nodiscard]] std::vector<PageKey> pageKeys() const override
+    {
+        return {pageKeys::calendar, pageKeys::scheduled};
+    }
+    void registerPages() const override
+    {
+        registerCalendarPages(needs_);
+    }
+
+private:
+    Needs needs_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,38 @@
+// Expenses and the form that adds one; switched by "expenses".
+#pragma once
+
+#include "app/features/core/feature_module.h"
+#include "app/features/expenses/expenses_feature.h"
+#include "app/features/expenses/expenses_registration.h"
+
+namespace orvo {
+
+class ExpensesModule final : public FeatureModule {
+public:
+    // Nothing from another feature.
+    struct Needs {};
+
+    explicit ExpensesModule(Needs = {}) {}
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("expenses"); }
+    [[nodiscard]] FeatureSwitches makeSwitches() const override
+    {
+        FeatureSwitches switches;
+        switches.push_back(std::make_unique<ExpensesFeature>());
+        return switches;
+    }
+    [[nodiscard]] std::vector<Route> routes() const override
+    {
+        return {routes::addExpense};
+    }
+    [[nodiscard]] std::vector<PageKey> pageKeys() const override
+    {
+        return {pageKeys::expenses};
+    }
+    void registerPages() const override
+    {
+        registerExpensesPages();
+    }
+};
+
+}  // namespace orvo

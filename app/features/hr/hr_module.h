@@ -1,0 +1,34 @@
+// People: employees, attendance, leave and pay; switched by "hr".
+#pragma once
+
+#include "app/features/core/feature_module.h"
+#include "app/features/hr/hr_feature.h"
+#include "app/features/hr/hr_registration.h"
+
+namespace orvo {
+
+class HrModule final : public FeatureModule {
+public:
+    // Nothing from another feature.
+    struct Needs {};
+
+    explicit HrModule(Needs = {}) {}
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("hr"); }
+    [[nodiscard]] FeatureSwitches makeSwitches() const override
+    {
+        FeatureSwitches switches;
+        switches.push_back(std::make_unique<HrFeature>());
+        return switches;
+    }
+    [[nodiscard]] std::vector<PageKey> pageKeys() const override
+    {
+        return {pageKeys::hr};
+    }
+    void registerPages() const override
+    {
+        registerHrPages();
+    }
+};
+
+}  // namespace orvo

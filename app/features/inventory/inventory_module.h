@@ -1,0 +1,41 @@
+// Products: the list, the details page, the form and the option picker; the
+// product attributes switch.
+#pragma once
+
+#include "app/features/core/feature_module.h"
+#include "app/features/inventory/inventory_registration.h"
+#include "app/features/inventory/option_picker_registration.h"
+#include "app/features/inventory/product_attributes_feature.h"
+
+namespace orvo {
+
+class InventoryModule final : public FeatureModule {
+public:
+    // Nothing from another feature.
+    struct Needs {};
+
+    explicit InventoryModule(Needs = {}) {}
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("inventory"); }
+    [[nodiscard]] FeatureSwitches makeSwitches() const override
+    {
+        FeatureSwitches switches;
+        switches.push_back(std::make_unique<ProductAttributesFeature>());
+        return switches;
+    }
+    [[nodiscard]] std::vector<Route> routes() const override
+    {
+        return {routes::productDetails, routes::addProduct};
+    }
+    [[nodiscard]] std::vector<PageKey> pageKeys() const override
+    {
+        return {pageKeys::inventory, pageKeys::productDetails};
+    }
+    void registerPages() const override
+    {
+        registerInventoryPages();
+        registerOptionPicker();
+    }
+};
+
+}  // namespace orvo

@@ -1,0 +1,34 @@
+// Recurring subscriptions; switched by "recurring_subscriptions".
+#pragma once
+
+#include "app/features/core/feature_module.h"
+#include "app/features/recurring/recurring_feature.h"
+#include "app/features/recurring/recurring_registration.h"
+
+namespace orvo {
+
+class RecurringModule final : public FeatureModule {
+public:
+    // Nothing from another feature.
+    struct Needs {};
+
+    explicit RecurringModule(Needs = {}) {}
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("recurring"); }
+    [[nodiscard]] FeatureSwitches makeSwitches() const override
+    {
+        FeatureSwitches switches;
+        switches.push_back(std::make_unique<RecurringFeature>());
+        return switches;
+    }
+    [[nodiscard]] std::vector<PageKey> pageKeys() const override
+    {
+        return {pageKeys::recurring};
+    }
+    void registerPages() const override
+    {
+        registerRecurringFeature();
+    }
+};
+
+}  // namespace orvo

@@ -1,0 +1,42 @@
+// The restaurant: its tables page, which also wraps the till's "pos" page (so
+// it is registered after the till), and the switches of the restaurant, its
+// tables, the kitchen display and the preparation printer.
+#pragma once
+
+#include "app/features/core/feature_module.h"
+#include "app/features/restaurant/kitchen_display_feature.h"
+#include "app/features/restaurant/preparation_printer_feature.h"
+#include "app/features/restaurant/restaurant_app_feature.h"
+#include "app/features/restaurant/restaurant_feature.h"
+#include "app/features/restaurant/tables_registration.h"
+
+namespace orvo {
+
+class RestaurantModule final : public FeatureModule {
+public:
+    // Nothing from another feature.
+    struct Needs {};
+
+    explicit RestaurantModule(Needs = {}) {}
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("restaurant"); }
+    [[nodiscard]] FeatureSwitches makeSwitches() const override
+    {
+        FeatureSwitches switches;
+        switches.push_back(std::make_unique<RestaurantAppFeature>());
+        switches.push_back(std::make_unique<RestaurantFeature>());
+        switches.push_back(std::make_unique<KitchenDisplayFeature>());
+        switches.push_back(std::make_unique<PreparationPrinterFeature>());
+        return switches;
+    }
+    [[nodiscard]] std::vector<PageKey> pageKeys() const override
+    {
+        return {pageKeys::tables};
+    }
+    void registerPages() const override
+    {
+        registerTablesPages();
+    }
+};
+
+}  // namespace orvo

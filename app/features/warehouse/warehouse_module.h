@@ -1,0 +1,41 @@
+// Warehouses, their stock and the transfer orders between them; switched by
+// "warehouse".
+#pragma once
+
+#include "app/features/core/feature_module.h"
+#include "app/features/warehouse/transfer_registration.h"
+#include "app/features/warehouse/warehouse_feature.h"
+#include "app/features/warehouse/warehouse_registration.h"
+
+namespace orvo {
+
+class WarehouseModule final : public FeatureModule {
+public:
+    // Nothing from another feature.
+    struct Needs {};
+
+    explicit WarehouseModule(Needs = {}) {}
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("warehouse"); }
+    [[nodiscard]] FeatureSwitches makeSwitches() const override
+    {
+        FeatureSwitches switches;
+        switches.push_back(std::make_unique<WarehouseFeature>());
+        return switches;
+    }
+    [[nodiscard]] std::vector<Route> routes() const override
+    {
+        return {routes::warehouseStock, routes::warehouseManagement, routes::transferOrders};
+    }
+    [[nodiscard]] std::vector<PageKey> pageKeys() const override
+    {
+        return {pageKeys::warehouseStock, pageKeys::warehouseManagement, pageKeys::transferOrders};
+    }
+    void registerPages() const override
+    {
+        registerWarehousePages();
+        registerTransferPages();
+    }
+};
+
+}  // namespace orvo

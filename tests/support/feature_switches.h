@@ -1,0 +1,50 @@
+// The program's module switches for tests that read them without building
+// the composition (which hands the same ones, in the same order; the
+// composition test holds the two lists equal).
+#pragma once
+
+#include "app/features/core/feature_manager.h"
+#include "app/features/ecommerce/ecommerce_feature.h"
+#include "app/features/expenses/expenses_feature.h"
+#include "app/features/hr/hr_feature.h"
+#include "app/features/inventory/product_attributes_feature.h"
+#include "app/features/nursery/nursery_feature.h"
+#include "app/features/packaging/packaging_feature.h"
+#include "app/features/pos/pos_feature.h"
+#include "app/features/recurring/recurring_feature.h"
+#include "app/features/restaurant/kitchen_display_feature.h"
+#include "app/features/restaurant/preparation_printer_feature.h"
+#include "app/features/restaurant/restaurant_app_feature.h"
+#include "app/features/restaurant/restaurant_feature.h"
+#include "app/features/warehouse/warehouse_feature.h"
+#include "app/features/zibbo/zibbo_feature.h"
+
+namespace orvo::test {
+
+inline FeatureSwitches allFeatureSwitches()
+{
+    FeatureSwitches all;
+    all.push_back(std::make_unique<NurseryFeature>());
+    all.push_back(std::make_unique<ExpensesFeature>());
+    all.push_back(std::make_unique<RecurringFeature>());
+    all.push_back(std::make_unique<PosFeature>());
+    all.push_back(std::make_unique<EcommerceFeature>());
+    all.push_back(std::make_unique<PackagingFeature>());
+    all.push_back(std::make_unique<WarehouseFeature>());
+    all.push_back(std::make_unique<ProductAttributesFeature>());
+    all.push_back(std::make_unique<RestaurantAppFeature>());
+    all.push_back(std::make_unique<RestaurantFeature>());
+    all.push_back(std::make_unique<KitchenDisplayFeature>());
+    all.push_back(std::make_unique<PreparationPrinterFeature>());
+    all.push_back(std::make_unique<HrFeature>());
+    all.push_back(std::make_unique<ZibboFeature>());
+    return all;
+}
+
+// Hands them to the feature manager, as the composition does.
+inline void handAllFeatureSwitches()
+{
+    FeatureManager::instance().setSwitchMaker(&allFeatureSwitches);
+}
+
+}  // namespace orvo::test
