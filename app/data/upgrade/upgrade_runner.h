@@ -7,6 +7,8 @@
 // thread, before anything else uses the file.
 #pragma once
 
+#include "app/data/upgrade/upgrade_step.h"
+
 #include <QString>
 
 #include <optional>
@@ -25,8 +27,8 @@ struct UpgradeOptions {
 
 class UpgradeRunner {
 public:
-    static constexpr int firstStep = 112;
-    static constexpr int lastStep = 178;
+    static constexpr int firstStep = kFirstUpgradeStep;
+    static constexpr int lastStep = kLastUpgradeStep;
     // The last step that changes tables; the steps after it change rows only,
     // so a file of that version or later already holds the current tables.
     static constexpr int lastSchemaStep = 177;
