@@ -19,8 +19,7 @@ double taxOf(const MoneySettings& money, double net)
 
 double DocumentFigures::lineNet(const MoneySettings& money, double price, double quantity, double discountPercent)
 {
-    const double gross = price * quantity;
-    return money.round(discountPercent > 0 ? gross - gross * discountPercent / 100.0 : gross);
+    return money.lineNet(price, quantity, discountPercent);
 }
 
 DocumentLineFigures DocumentFigures::line(const MoneySettings& money, double price, double quantity,

@@ -1,6 +1,6 @@
 #include "app/models/invoice_line.h"
 
-#include "app/models/document_figures.h"
+#include "app/models/money_settings.h"
 
 namespace orvo {
 
@@ -79,7 +79,7 @@ double InvoiceLine::lineTotal() const
 {
     MoneySettings money = MoneySettings::current();
     money.mainCurrency = historicalMainCurrency;
-    const double net = DocumentFigures::lineNet(money, price, double(quantity), discountPercent);
+    const double net = money.lineNet(price, double(quantity), discountPercent);
     return historicalTaxIncluded ? net : money.round(net + money.round(taxes));
 }
 

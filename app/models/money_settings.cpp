@@ -35,6 +35,12 @@ std::shared_ptr<SessionMoney> sessionMoney(bool create)
 
 }  // namespace
 
+double MoneySettings::lineNet(double price, double quantity, double discountPercent) const
+{
+    const double gross = price * quantity;
+    return round(discountPercent > 0 ? gross - gross * discountPercent / 100.0 : gross);
+}
+
 double MoneySettings::round(const QString& currency, double amount) const
 {
     const bool usd = currency == QLatin1String("USD");

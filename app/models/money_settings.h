@@ -40,6 +40,8 @@ struct MoneySettings {
     [[nodiscard]] double round(const QString& currency, double amount) const;
     // The same in the main currency.
     [[nodiscard]] double round(double amount) const { return round(mainCurrency, amount); }
+    // A line's amount before tax: quantity x price less its discount, rounded once.
+    [[nodiscard]] double lineNet(double price, double quantity, double discountPercent) const;
     // Whether a rate between the two currencies was set: the start value 1
     // (or none) converts nothing a customer could use, so no amount is shown
     // in the other currency.

@@ -8,7 +8,6 @@
 #include "app/pages/login_error_box.h"
 #include "app/pages/login_failure_dialog.h"
 #include "app/pages/login_form_validator.h"
-#include "app/pages/pos_app.h"
 #include "app/pages/routes.h"
 #include "app/providers/auth_provider.h"
 #include "app/widgets/navigator.h"
@@ -427,8 +426,8 @@ AuthProvider* LoginPage::authProvider()
 {
     if (!auth_) {
         for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-            if (auto* app = qobject_cast<POSApp*>(w)) {
-                setAuthProvider(app->authProvider());
+            if (auto* owner = dynamic_cast<AuthProviderOwner*>(w)) {
+                setAuthProvider(owner->authProvider());
                 break;
             }
         }

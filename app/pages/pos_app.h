@@ -6,18 +6,19 @@
 // window owns it; the three services it is given outlive it.
 #pragma once
 
+#include "app/providers/auth_provider.h"
+
 #include <QVariantMap>
 #include <QWidget>
 
 namespace orvo {
 
-class AuthProvider;
 class LocaleService;
 class Navigator;
 class SidebarSettingsService;
 class ThemeManager;
 
-class POSApp : public QWidget {
+class POSApp : public QWidget, public AuthProviderOwner {
     Q_OBJECT
 public:
     static constexpr char kTitle[] = "Point of Sale";
@@ -25,7 +26,7 @@ public:
     POSApp(ThemeManager* themeManager, LocaleService* localeService, SidebarSettingsService* sidebarSettings,
            QWidget* parent = nullptr);
 
-    [[nodiscard]] AuthProvider* authProvider() const { return auth_; }
+    [[nodiscard]] AuthProvider* authProvider() const override { return auth_; }
     [[nodiscard]] ThemeManager* themeManager() const { return themeManager_; }
     [[nodiscard]] LocaleService* localeService() const { return localeService_; }
     [[nodiscard]] SidebarSettingsService* sidebarSettings() const { return sidebarSettings_; }

@@ -103,4 +103,12 @@ private:
     std::optional<VersionMismatchException> versionMismatch_;
 };
 
+// What holds the session's AuthProvider for the pages shown inside it (the
+// application's root): a page made without one finds it here.
+class AuthProviderOwner {
+public:
+    virtual ~AuthProviderOwner() = default;
+    [[nodiscard]] virtual AuthProvider* authProvider() const = 0;
+};
+
 }  // namespace orvo

@@ -1,7 +1,7 @@
 #include "backend/client/backend_session.h"
 
 #include "backend/client/secure_token_manager.h"
-#include "backend/client/token_refresh_service.h"
+#include "backend/client/token_refresher.h"
 #include "backend/client/token_store.h"
 
 #include <QJsonDocument>

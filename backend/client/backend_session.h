@@ -26,7 +26,7 @@ class QNetworkReply;
 namespace orvo::backend {
 
 class TokenStore;
-class TokenRefreshService;
+class TokenRefresher;
 
 class BackendSession : public QObject {
     Q_OBJECT
@@ -61,8 +61,8 @@ public:
     // session): renewals shared with the user's other processes, tokens they
     // made taken at once, and a failed refresh never signs out. Sign-in stores
     // the first pair there; sign-out forgets it.
-    void setRefreshService(TokenRefreshService* service) { refreshService_ = service; }
-    [[nodiscard]] TokenRefreshService* refreshService() const { return refreshService_; }
+    void setRefreshService(TokenRefresher* service) { refreshService_ = service; }
+    [[nodiscard]] TokenRefresher* refreshService() const { return refreshService_; }
 
     using Renewed = std::function<void(const std::optional<QJsonObject>& session, const std::optional<BackendError>& error)>;
     // One refresh request with `refreshToken`, changing nothing here: the
@@ -114,7 +114,7 @@ private:
     bool refreshing_ = false;
     std::vector<Waiter> refreshWaiters_;
     QTimer refreshTimer_;
-    TokenRefreshService* refreshService_ = nullptr;
+    TokenRefresher* refreshService_ = nullptr;
     // Bumped when the session ends, so answers for an ended session are ignored.
     quint64 generation_ = 0;
 };

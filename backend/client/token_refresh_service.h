@@ -11,6 +11,7 @@
 #include "backend/client/file_lock_manager.h"
 #include "backend/client/secure_token_manager.h"
 #include "backend/client/token_refresh_log.h"
+#include "backend/client/token_refresher.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,19 +27,9 @@ namespace orvo::backend {
 class BackendSession;
 class TokenStore;
 
-struct TokenRefreshResult {
-    bool success = false;
-    QString accessToken;
-    QString refreshToken;
-    // This call did not renew the session itself.
-    bool alreadyRefreshed = false;
-    QString error;
-};
-
-class TokenRefreshService : public QObject {
+class TokenRefreshService : public QObject, public TokenRefresher {
     Q_OBJECT
 public:
-    using Done = std::function<void(const TokenRefreshResult&)>;
 
     static constexpr int kRecentSeconds = 30;
     static constexpr int kBufferMinutes = 2;
@@ -53,9 +44,9 @@ public:
     ~TokenRefreshService() override;
 
     // One renewal at a time here; a call made meanwhile runs after it.
-    void refreshTokens(const QString& userId, const QString& label, Done done);
+    void refreshTokens(const QString& userId, const QString& label, Done done) override;
 
-    [[nodiscard]] SecureTokenManager& tokens() { return tokens_; }
+    [[nodiscard]] SecureTokenManager& tokens() override { return tokens_; }
     [[nodiscard]] FileLockManager& lock() { return lock_; }
     // Local time; tests set it back or forward.
     void setClock(std::function<QDateTime()> now);

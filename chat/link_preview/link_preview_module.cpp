@@ -32,6 +32,12 @@ FetchResult fetchWith(const LoadedLinkPreviewModule& module, const QUrl& url, co
     return result;
 }
 
+// The fetch the rest of the program calls goes through the loaded module.
+FetchResult PageFetcher::fetch(const QUrl& url, const FetchLimits& limits, const FetchSettings& settings)
+{
+    return fetchWith(linkPreviewModule(), url, limits, settings);
+}
+
 PageHeadTexts readPageHeadWith(const LoadedLinkPreviewModule& module, const QByteArray& utf8)
 {
     PageHeadTexts texts;

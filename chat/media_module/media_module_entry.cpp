@@ -1,5 +1,5 @@
 // The media module's entry: the table of what it gives the program.
-#include "app/features/chat/pages/camera_capture_dialog.h"
+#include "chat/media_module/camera_capture_dialog.h"
 #include "chat/media_module/media_module_api.h"
 #include "chat/media_module/video_reader.h"
 #include "chat/media_module/voice_note_aac.h"

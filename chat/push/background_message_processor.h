@@ -27,6 +27,8 @@ namespace orvo::chat {
 
 class ChatDatabase;
 class DatabaseService;
+struct BackgroundMessageEngine;
+struct BackgroundMessageRun;
 
 struct BackgroundProcessingPorts {
     // The receive path's ports: decryption, bounded queries, the chat from
@@ -52,7 +54,7 @@ public:
                                                       const QString& senderName);
 
 private:
-    struct Run;
+    using Run = BackgroundMessageRun;
     using RunPtr = std::shared_ptr<Run>;
 
     void nextConversation(const RunPtr& run);
@@ -72,7 +74,7 @@ private:
     QSettings& preferences_;
     BackgroundNotifier& notifier_;
     BackgroundProcessingPorts ports_;
-    struct Engine;
+    using Engine = BackgroundMessageEngine;
     std::unique_ptr<Engine> engine_;
 };
 

@@ -2,10 +2,11 @@
 // the processor's two source files only.
 #pragma once
 
-#include "chat/push/background_message_processor.h"
+#include "chat/push/wake_signal.h"
 #include "chat/services/chat_current_user.h"
 #include "chat/services/delivery_acknowledgment_service.h"
 #include "chat/services/incoming_message_handler.h"
+#include "chat/services/incoming_message_ports.h"
 #include "chat/services/message_status_manager.h"
 
 #include <QHash>
@@ -14,7 +15,7 @@
 
 namespace orvo::chat {
 
-struct BackgroundMessageProcessor::Run {
+struct BackgroundMessageRun {
     QList<WakeConversation> conversations;
     qsizetype index = -1;
     bool editWake = false;
@@ -33,13 +34,13 @@ struct BackgroundMessageProcessor::Run {
 };
 
 // The receive path as this worker runs it, its answers gathered for the run.
-struct BackgroundMessageProcessor::Engine {
+struct BackgroundMessageEngine {
     FixedChatCurrentUser user;
     std::unique_ptr<DeliveryAcknowledgmentService> acknowledgments;
     std::unique_ptr<MessageStatusManager> statuses;
     std::unique_ptr<IncomingMessageHandler> handler;
-    std::weak_ptr<Run> run;
-    explicit Engine(const QString& me) : user(me) {}
+    std::weak_ptr<BackgroundMessageRun> run;
+    explicit BackgroundMessageEngine(const QString& me) : user(me) {}
 };
 
 }  // namespace orvo::chat

@@ -34,6 +34,7 @@ class DatabaseService;
 class EncryptionService;
 class GroupKeyService;
 struct Message;
+struct MessageReencryptionJob;
 
 class MessageReencryption : public QObject {
     Q_OBJECT
@@ -88,7 +89,7 @@ signals:
     void rewrapped(const QString& messageId);
 
 private:
-    struct Job;
+    using Job = MessageReencryptionJob;
     using JobPtr = std::shared_ptr<Job>;
 
     void start(const QString& messageId, bool media, std::function<void(const JobPtr&)> next,

@@ -3,13 +3,14 @@
 
 #include "chat/crypto/encrypted_data.h"
 #include "chat/database/tables/messages_tables.h"
-#include "chat/services/message_reencryption.h"
 
 #include <QPromise>
 
+#include <memory>
+
 namespace orvo::chat {
 
-struct MessageReencryption::Job {
+struct MessageReencryptionJob {
     QString id;
     bool media = false;
     QString prefix;  // of the log lines

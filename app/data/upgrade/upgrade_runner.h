@@ -7,6 +7,8 @@
 // thread, before anything else uses the file.
 #pragma once
 
+#include "app/data/upgrade/upgrade_step.h"
+
 #include <QString>
 
 #include <optional>
@@ -25,11 +27,11 @@ struct UpgradeOptions {
 
 class UpgradeRunner {
 public:
-    static constexpr int firstStep = 112;
-    static constexpr int lastStep = 179;
+    static constexpr int firstStep = kFirstUpgradeStep;
+    static constexpr int lastStep = kLastUpgradeStep;
     // The last step that changes tables; the steps after it change rows only,
     // so a file of that version or later already holds the current tables.
-    static constexpr int lastSchemaStep = 177;
+    static constexpr int lastSchemaStep = 179;
 
     // Runs every step above the file's version. Throws DatabaseFileError,
     // carrying the version the file was left at, when a step or the copy fails.

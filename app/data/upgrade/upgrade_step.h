@@ -11,6 +11,10 @@ class Connection;
 
 namespace orvo {
 
+// The chain runs from the first step to the last, every number present.
+inline constexpr int kFirstUpgradeStep = 112;
+inline constexpr int kLastUpgradeStep = 179;
+
 struct UpgradeContext {
     sql::Connection& c;
     qint64 now;  // Unix seconds, read once per step

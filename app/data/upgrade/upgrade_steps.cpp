@@ -1,7 +1,6 @@
 #include "app/data/upgrade/upgrade_steps.h"
 
 #include "app/data/upgrade/legacy_schema.h"
-#include "app/data/upgrade/upgrade_runner.h"
 
 #include <QString>
 
@@ -139,7 +138,7 @@ const std::vector<UpgradeStep>& UpgradeSteps::all()
                 merged.push_back(part);
             }
         }
-        for (int n = 112; n <= UpgradeRunner::lastStep; ++n) {
+        for (int n = kFirstUpgradeStep; n <= kLastUpgradeStep; ++n) {
             const bool present = std::any_of(merged.begin(), merged.end(), [n](const UpgradeStep& s) {
                 return s.number == n;
             });

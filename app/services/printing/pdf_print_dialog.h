@@ -5,6 +5,8 @@
 // paints on the UI thread. UI thread.
 #pragma once
 
+#include "app/services/printing/print_target.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QSizeF>
@@ -17,15 +19,7 @@ namespace orvo {
 
 class PdfPrintDialog {
 public:
-    // Where the user chose to print: a CUPS queue by name, or a file.
-    // Copies, pages and sides go with a queue's job; a file gets the whole document.
-    struct Choice {
-        QString printerName;
-        QString outputFile;
-        int copies = 1;
-        QString pageRanges;
-        QString sides;
-    };
+    using Choice = PrintTargetChoice;
     // Shows the dialog; nullopt when the user cancelled.
     using Handler = std::function<std::optional<Choice>(const QString& jobName, const QSizeF& pageSize)>;
 

@@ -1,21 +1,8 @@
 #include "app/services/printing/printing_bridge.h"
 
-#include "app/services/printing/printing_module.h"
-
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orvo {
-
-std::vector<SystemPrinter> PrintingBridge::listPrinters()
-{
-    return printing::listPrintersWith(printing::printingModule());
-}
-
-void PrintingBridge::printPdf(const QString& url, const QByteArray& pdf, const QString& jobName,
-                              const PrintJobOptions& options)
-{
-    printing::printPdfWith(printing::printingModule(), url, pdf, jobName, options);
-}
 
 QFuture<std::vector<SystemPrinter>> PrintingBridge::listAsync()
 {

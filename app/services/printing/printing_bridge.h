@@ -4,6 +4,8 @@
 // calls: run them on a worker (printAsync and listAsync do).
 #pragma once
 
+#include "app/services/printing/print_target.h"
+
 #include <QByteArray>
 #include <QException>
 #include <QFuture>
@@ -32,31 +34,6 @@ public:
 private:
     QString message_;
     QByteArray utf8_;
-};
-
-struct SystemPrinter {
-    QString url;
-    QString name;
-    std::optional<QString> model;
-    std::optional<QString> location;
-    std::optional<QString> comment;
-    bool isDefault = false;
-    bool isAvailable = true;
-
-    bool operator==(const SystemPrinter&) const = default;
-};
-
-struct PrintJobOptions {
-    // A roll printer cut to the content: the page of the job is as tall as
-    // its content, so nothing feeds the remainder of a 3000 mm page.
-    // Scaling to fit lets an 80 mm page print on a narrower (58 mm) roll.
-    bool fitToPage = true;
-    // What the print dialog asked for: copies, the pages ("1-2,4"; empty for
-    // all) and two-sided printing ("two-sided-long-edge", ...; empty: as the
-    // queue prints).
-    int copies = 1;
-    QString pageRanges;
-    QString sides;
 };
 
 class PrintingBridge {

@@ -1,6 +1,7 @@
 #include "app/services/printing/printing_module.h"
 
 #include "app/core/app_logger.h"
+#include "app/services/printing/printing_bridge.h"
 #include "base/module_loader/module_loader.h"
 
 namespace orvo::printing {
@@ -55,3 +56,19 @@ std::optional<PdfPrintDialog::Choice> chooseSystemPrintTarget(const QString& job
 }
 
 }  // namespace orvo::printing
+
+namespace orvo {
+
+// The bridge's blocking calls go through the process's module.
+std::vector<SystemPrinter> PrintingBridge::listPrinters()
+{
+    return printing::listPrintersWith(printing::printingModule());
+}
+
+void PrintingBridge::printPdf(const QString& url, const QByteArray& pdf, const QString& jobName,
+                              const PrintJobOptions& options)
+{
+    printing::printPdfWith(printing::printingModule(), url, pdf, jobName, options);
+}
+
+}  // namespace orvo

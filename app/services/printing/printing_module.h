@@ -5,6 +5,7 @@
 // "Printing is not available: <why>", logged; nothing crashes. Any thread.
 #pragma once
 
+#include "app/services/printing/pdf_print_dialog.h"
 #include "app/services/printing/printing_module_api.h"
 
 #include <QString>

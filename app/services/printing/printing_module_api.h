@@ -6,8 +6,7 @@
 // one tree; nothing crosses as an exception.
 #pragma once
 
-#include "app/services/printing/pdf_print_dialog.h"
-#include "app/services/printing/printing_bridge.h"
+#include "app/services/printing/print_target.h"
 
 #include <QByteArray>
 #include <QSizeF>
@@ -30,7 +29,7 @@ struct PrintingModuleApi {
     bool (*printPdf)(const QString& url, const QByteArray& pdf, const QString& jobName, const PrintJobOptions& options,
                      QString* error) = nullptr;
     // The system print dialog; false when the user cancelled, else `choice` says where to.
-    bool (*choosePrintTarget)(const QString& jobName, const QSizeF& pageSize, PdfPrintDialog::Choice* choice) = nullptr;
+    bool (*choosePrintTarget)(const QString& jobName, const QSizeF& pageSize, PrintTargetChoice* choice) = nullptr;
 };
 
 }  // namespace orvo::printing

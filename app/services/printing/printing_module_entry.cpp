@@ -1,5 +1,5 @@
 // The printing module's entry: the table of what it gives the program.
-#include "app/features/pos/widgets/print_dialog_runner.h"
+#include "app/services/printing/print_dialog_runner.h"
 #include "app/services/printing/cups_printing.h"
 #include "app/services/printing/printing_module_api.h"
 

@@ -118,4 +118,29 @@ bool AccountAdministration::isOwner(const std::optional<QString>& dbName, const 
     return owner && withoutUserPrefix(username) == *owner;
 }
 
+// The service's account questions, answered by the rules above.
+ChangePasswordResult PostgresService::changePassword(const QString& username, const QString& currentPassword,
+                                                     const QString& newPassword) const
+{
+    return AccountAdministration::changePassword(*this, username, currentPassword, newPassword);
+}
+
+QList<QVariantMap> PostgresService::getUsersInSameDatabase() const
+{
+    const auto db = dbname();
+    if (!db) return {};
+    return AccountAdministration::usersOfDatabase(*this, *db);
+}
+
+bool PostgresService::isMainUser() const
+{
+    const auto name = username();
+    return name && AccountAdministration::isOwner(dbname(), *name);
+}
+
+bool PostgresService::isUserMainUser(const QString& username) const
+{
+    return AccountAdministration::isOwner(dbname(), username);
+}
+
 }  // namespace orvo

@@ -3,12 +3,10 @@
 #include "app/core/utf8.h"
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
-#include "app/services/remote/account_administration.h"
 #include "app/services/remote/named_query.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/pg_connection_settings.h"
 #include "app/services/remote/schema_migrator.h"
-#include "app/services/remote/version_service.h"
 
 #include <QDateTime>
 
@@ -420,48 +418,6 @@ void PostgresService::runSchemaMigrations(const QString& dbName) const
     } catch (const std::exception& error) {
         AppLogger::e(s("Error running schema migrations"), redactedError(error));
         AppLogger::w(s("Continuing with authentication despite migration failure"));
-    }
-}
-
-ChangePasswordResult PostgresService::changePassword(const QString& username, const QString& currentPassword,
-                                                     const QString& newPassword) const
-{
-    return AccountAdministration::changePassword(*this, username, currentPassword, newPassword);
-}
-
-QList<QVariantMap> PostgresService::getUsersInSameDatabase() const
-{
-    const auto db = dbname();
-    if (!db) return {};
-    return AccountAdministration::usersOfDatabase(*this, *db);
-}
-
-bool PostgresService::isMainUser() const
-{
-    const auto name = username();
-    return name && AccountAdministration::isOwner(dbname(), *name);
-}
-
-bool PostgresService::isUserMainUser(const QString& username) const
-{
-    return AccountAdministration::isOwner(dbname(), username);
-}
-
-void PostgresService::syncAppVersion() const
-{
-    if (!dbname()) {
-        AppLogger::w(s("Cannot sync app version: no user logged in"));
-        return;
-    }
-    AppLogger::i(s("Syncing app version with PostgreSQL..."));
-    try {
-        VersionService::syncVersionWithPostgres();
-        AppLogger::i(s("App version sync completed successfully"));
-    } catch (const VersionMismatchException& mismatch) {
-        AppLogger::e(s("Version mismatch detected: ") + mismatch.message());
-        throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(s("Error syncing app version: ") + redactedError(error));
     }
 }
 

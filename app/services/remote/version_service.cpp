@@ -176,4 +176,23 @@ void VersionService::syncVersionWithPostgres(const QString& current)
     }
 }
 
+// The service's start step that checks this build against the account's version.
+void PostgresService::syncAppVersion() const
+{
+    if (!dbname()) {
+        AppLogger::w(s("Cannot sync app version: no user logged in"));
+        return;
+    }
+    AppLogger::i(s("Syncing app version with PostgreSQL..."));
+    try {
+        VersionService::syncVersionWithPostgres();
+        AppLogger::i(s("App version sync completed successfully"));
+    } catch (const VersionMismatchException& mismatch) {
+        AppLogger::e(s("Version mismatch detected: ") + mismatch.message());
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(s("Error syncing app version: ") + redactedError(error));
+    }
+}
+
 }  // namespace orvo

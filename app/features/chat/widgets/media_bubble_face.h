@@ -9,7 +9,7 @@
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/widgets/document_bubble_kind.h"
 #include "app/features/chat/widgets/media_bubble_rules.h"
-#include "app/features/chat/widgets/message_bubble_layout.h"
+#include "app/features/chat/widgets/message_bubble_options.h"
 
 #include <QColor>
 #include <QRectF>

@@ -2,11 +2,10 @@
 // painting share.
 #pragma once
 
-#include "app/features/chat/widgets/message_bubble_layout.h"
-
-#include <QTextLayout>
-
+#include <QColor>
 #include <QFont>
+#include <QPointF>
+#include <QTextLayout>
 #include <QString>
 
 #include <cmath>
@@ -37,7 +36,7 @@ inline QFont font(double pixels, int weight = QFont::Normal, bool italic = false
 
 namespace orvo {
 
-struct MessageBubbleLayout::Piece {
+struct MessageBubblePiece {
     QTextLayout layout;
     QPointF at;
     QColor color;

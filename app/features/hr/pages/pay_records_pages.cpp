@@ -64,11 +64,6 @@ std::function<std::vector<QVariant>(AppDatabase*)> ownedRecords(const HrServiceC
 
 }  // namespace
 
-QString payAmountText(const QString& code, double amount)
-{
-    return CurrencyService::formatInOwnCurrency(code.isEmpty() ? QStringLiteral("USD") : code, amount);
-}
-
 HrRecordPage* makePayslipsPage(const HrServiceContext& context)
 {
     HrRecordFamily family;

@@ -16,7 +16,4 @@ class HrRecordPage;
 [[nodiscard]] HrRecordPage* makePayslipsPage(const HrServiceContext& context);
 [[nodiscard]] HrRecordPage* makeBenefitsPage(const HrServiceContext& context);
 
-// An amount of pay in `code` ("USD" when empty): "$1,234.50", "50,000,000 LBP".
-[[nodiscard]] QString payAmountText(const QString& code, double amount);
-
 }  // namespace orvo

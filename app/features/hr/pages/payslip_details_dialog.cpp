@@ -1,6 +1,6 @@
 #include "app/features/hr/pages/payslip_details_dialog.h"
 
-#include "app/features/hr/pages/pay_records_pages.h"
+#include "app/services/money/currency_service.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -9,6 +9,11 @@
 #include <QVBoxLayout>
 
 namespace orvo {
+
+QString payAmountText(const QString& code, double amount)
+{
+    return CurrencyService::formatInOwnCurrency(code.isEmpty() ? QStringLiteral("USD") : code, amount);
+}
 
 PayslipDetailsDialog::PayslipDetailsDialog(const Payslip& payslip, const QString& employeeName,
                                            const QString& currency, QWidget* parent)

@@ -9,6 +9,9 @@
 
 namespace orvo {
 
+// An amount of pay in `code` ("USD" when empty): "$1,234.50", "50,000,000 LBP".
+[[nodiscard]] QString payAmountText(const QString& code, double amount);
+
 class PayslipDetailsDialog : public QDialog {
     Q_OBJECT
 public:

@@ -10,16 +10,8 @@
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
-#include "app/widgets/enhanced_snack_bar.h"
-#include "app/widgets/material_icons.h"
 
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace orvo {
 
@@ -38,33 +30,6 @@ QList<qint64> idsOf(const std::vector<Invoice>& invoices)
 
 }  // namespace
 
-bool PurchasePage::ask(const PurchaseQuestion& question)
-{
-    if (confirmer_) return confirmer_(question);
-    QDialog dialog(this);
-    dialog.setWindowTitle(question.title);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* title = new QLabel(question.title, &dialog);
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    auto* text = new QLabel(question.message, &dialog);
-    text->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(text);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* no = new QPushButton(t("Cancel", "إلغاء"), &dialog);
-    no->setFlat(true);
-    auto* yes = new QPushButton(question.yesText, &dialog);
-    yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:6px 14px;}")
-                           .arg(question.yesColor.name()));
-    row->addWidget(no);
-    row->addWidget(yes);
-    column->addLayout(row);
-    connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
-    return dialog.exec() == QDialog::Accepted;
-}
-
 void PurchasePage::startPurchaseOrder()
 {
     if (!options_.onStartPurchaseOrder) return;
@@ -79,116 +44,14 @@ int PurchasePage::runDialog(QDialog& dialog)
     return dialogRunner_ ? dialogRunner_(dialog) : dialog.exec();
 }
 
-void PurchasePage::message(const QString& text, const QColor& color)
+void PurchasePage::addBulkButtons()
 {
-    messages_.push_back({text, color});
-    EnhancedSnackBar::showCustom(this, color, QIcon(), text);
-}
-
-void PurchasePage::refresh()
-{
-    if (options_.onRefresh) options_.onRefresh();
-}
-
-bool PurchasePage::guarded(const QList<qint64>& ids, const std::function<void()>& action)
-{
-    for (qint64 id : ids) {
-        if (busy_.contains(id)) return false;
-    }
-    for (qint64 id : ids) busy_.insert(id);
-    QPointer<PurchasePage> self(this);
-    action();
-    if (self) {
-        for (qint64 id : ids) busy_.remove(id);
-        refreshView();
-    }
-    return true;
-}
-
-// Selection.
-
-void PurchasePage::enterMultiSelectMode(std::optional<qint64> id)
-{
-    multiSelect_ = true;
-    selected_.clear();
-    if (id) selected_.insert(*id);
-    refreshView();
-}
-
-void PurchasePage::exitMultiSelectMode()
-{
-    multiSelect_ = false;
-    selected_.clear();
-    refreshView();
-}
-
-void PurchasePage::toggleOrderSelection(qint64 id)
-{
-    if (selected_.remove(id)) {
-        if (selected_.isEmpty()) multiSelect_ = false;
-    } else {
-        selected_.insert(id);
-    }
-    refreshView();
-}
-
-void PurchasePage::selectAllVisible()
-{
-    for (const Invoice& invoice : cards_->shownInvoices()) {
-        if (invoice.id) selected_.insert(*invoice.id);
-    }
-    refreshView();
-}
-
-void PurchasePage::deselectAll()
-{
-    selected_.clear();
-    refreshView();
-}
-
-QStringList PurchasePage::bulkButtonNames() const
-{
-    QStringList names;
-    for (int i = 0; i < bulk_->count(); ++i) {
-        if (auto* button = qobject_cast<QToolButton*>(bulk_->itemAt(i)->widget()))
-            names << button->objectName() + (button->isEnabled() ? QStringLiteral("+") : QString());
-    }
-    return names;
-}
-
-void PurchasePage::rebuildBulkButtons()
-{
-    while (QLayoutItem* item = bulk_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-    if (!multiSelect_ || selected_.isEmpty()) return;
-    const auto add = [this](const char* name, const QString& tip, const QColor& color, bool enabled, char16_t icon,
-                            void (PurchasePage::*run)()) {
-        const QColor shown = enabled ? color : QColor::fromRgba(0xFFBDBDBD);
-        auto* button = new QToolButton(tabRow_);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setToolTip(tip);
-        button->setFixedSize(30, 30);
-        button->setIcon(MaterialIcons::icon(icon, shown, 14));
-        button->setEnabled(enabled);
-        button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,77);"
-                                             "border-radius:8px;}")
-                                  .arg(shown.red()).arg(shown.green()).arg(shown.blue()));
-        if (!enabled) {
-            auto* effect = new QGraphicsOpacityEffect(button);
-            effect->setOpacity(0.55);
-            button->setGraphicsEffect(effect);
-        }
-        connect(button, &QToolButton::clicked, this, run);
-        bulk_->addWidget(button);
-    };
     const auto filtered = filteredInvoices();
-    add("bulkMarkAsPaid", t("Mark as Paid", "تحديد كمدفوع"), kPaidGreen,
-        !PurchaseOffers::payable(filtered, selected_).empty(), 0xef63, &PurchasePage::bulkMarkAsPaid);
+    addBulkButton("bulkMarkAsPaid", t("Mark as Paid", "تحديد كمدفوع"), kPaidGreen,
+                  !PurchaseOffers::payable(filtered, selected_).empty(), 0xef63, [this] { bulkMarkAsPaid(); });
     if (*query_.orderType == OrderType::purchaseOrder) {
-        add("bulkReceive", t("Receive Products", "استلام المنتجات"), kInfoBlue,
-            !PurchaseOffers::receivable(filtered, selected_).empty(), 0xe179, &PurchasePage::bulkReceiveProducts);
+        addBulkButton("bulkReceive", t("Receive Products", "استلام المنتجات"), kInfoBlue,
+                      !PurchaseOffers::receivable(filtered, selected_).empty(), 0xe179, [this] { bulkReceiveProducts(); });
     }
 }
 
@@ -323,7 +186,7 @@ void PurchasePage::showReceiveProductsDialog(const Invoice& invoice)
 
 void PurchasePage::onCardButton(int row, int button)
 {
-    const Invoice* found = cards_->invoiceAt(row);
+    const Invoice* found = proxy_->invoiceAt(row);
     if (!found) return;
     const Invoice invoice = *found;
     switch (OrderCardButton(button)) {

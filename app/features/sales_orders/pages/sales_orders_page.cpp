@@ -1,25 +1,17 @@
 #include "app/features/sales_orders/pages/sales_orders_page.h"
 
 #include "app/features/documents/pages/invoice_details_page.h"
-#include "app/features/sales_orders/models/orders_list_model.h"
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/features/sales_orders/widgets/orders_filter_popup.h"
 #include "app/features/sales_orders/widgets/orders_list_view.h"
-#include "app/features/sales_orders/widgets/orders_table_view.h"
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
-#include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,82 +38,32 @@ const TabLook kTabs[] = {
     {OrderType::deliveryOrder, 0xFF1E88E5, 0xe558, "Delivery Orders", "طلبات التوصيل", "Delivery", "توصيل"},
 };
 
-QToolButton* iconButton(QWidget* parent, char16_t icon, const QString& tip)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(MaterialIcons::icon(icon, parent->palette().color(QPalette::Text), 20));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
+const OrderListKind kSalesKind = [] {
+    OrderListKind kind;
+    kind.searchPlaceholder = {"Search orders...", "البحث في الطلبات..."};
+    kind.searchTip = {"Search", "بحث"};
+    kind.closeSearchTip = {"Close Search", "إغلاق البحث"};
+    // The button shows only its icon; its tip is in English.
+    kind.selectAll = {"Select All", "Select All"};
+    kind.deselectAll = {"Deselect All", "Deselect All"};
+    kind.headerStepsAsideInSelection = true;
+    kind.filterWidth = OrdersFilterPopup::kWidth;
+    kind.spacedBulkButtons = true;
+    return kind;
+}();
 
 }  // namespace
 
 SalesOrdersPage::SalesOrdersPage(AppDatabase& db, SalesOrdersPageOptions options, QWidget* parent)
-    : QWidget(parent), db_(db), options_(std::move(options))
+    : OrderListPage(db, kSalesKind, {}, std::move(options.invoices), options.onRefresh, parent),
+      options_(std::move(options))
 {
-    setLayoutDirection(isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
-    model_ = new OrdersListModel(this);
-    model_->setInvoices(std::move(options_.invoices));
     options_.invoices.clear();
-    proxy_ = new OrdersProxyModel(this);
-    proxy_->setOrdersModel(model_);
-    connect(proxy_, &QAbstractItemModel::modelReset, this, &SalesOrdersPage::refreshView);
-    connect(proxy_, &QAbstractItemModel::rowsInserted, this, &SalesOrdersPage::refreshView);
-
-    stack_ = new QStackedLayout(this);
-    stack_->setStackingMode(QStackedLayout::StackOne);
-    main_ = new QWidget(this);
-    auto* column = new QVBoxLayout(main_);
-    column->setContentsMargins(12, 12, 12, 0);
-    column->setSpacing(10);
-    column->addWidget(buildHeader());
-    column->addWidget(buildTabRow());
-    column->addWidget(buildBody(), 1);
-    stack_->addWidget(main_);
-    rebuildTabs();
-    refreshView();
+    build();
 }
 
-SalesOrdersPage::~SalesOrdersPage()
+void SalesOrdersPage::addHeaderExtras(QWidget* header, QHBoxLayout* row)
 {
-    closeFilterPopup();
-}
-
-bool SalesOrdersPage::isEnglish() const
-{
-    return AppLocalizations::of(this).localeName() == QLatin1String("en");
-}
-
-QString SalesOrdersPage::t(const char* english, const char* arabic) const
-{
-    return isEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(arabic);
-}
-
-QWidget* SalesOrdersPage::buildHeader()
-{
-    auto* header = new QWidget(main_);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    title_ = new QLabel(header);
-    title_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
-    row->addWidget(title_);
-    selectionChip_ = iconButton(header, 0xe6b1, QStringLiteral("Select Multiple"));
-    selectionChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(selectionChip_, &QToolButton::clicked, this, [this] {
-        if (multiSelect_) exitMultiSelectMode();
-        else enterMultiSelectMode();
-    });
-    row->addWidget(selectionChip_);
-    selectAll_ = iconButton(header, 0xe162, QStringLiteral("Select All"));
-    connect(selectAll_, &QToolButton::clicked, this, [this] {
-        if (selected_.size() == proxy_->shownCount()) deselectAll();
-        else selectAllVisible();
-    });
-    row->addWidget(selectAll_);
-    row->addStretch();
     groupChip_ = new QToolButton(header);
     groupChip_->setIcon(MaterialIcons::icon(0xe7ef, palette().color(QPalette::Highlight), 16));
     groupChip_->setText(QStringLiteral("by customer  ✕"));
@@ -129,33 +71,11 @@ QWidget* SalesOrdersPage::buildHeader()
     groupChip_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid palette(mid);border-radius:12px;padding:3px 8px;}"));
     connect(groupChip_, &QToolButton::clicked, this, [this] { setGroupByCustomer(false); });
     row->addWidget(groupChip_);
-    search_ = new QLineEdit(header);
-    search_->setFixedWidth(250);
-    search_->setPlaceholderText(t("Search orders...", "البحث في الطلبات..."));
-    search_->addAction(MaterialIcons::icon(0xe8b6, palette().color(QPalette::PlaceholderText), 18),
-                       QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::textChanged, this, &SalesOrdersPage::setSearchText);
-    row->addWidget(search_);
-    searchToggle_ = iconButton(header, 0xe8b6, t("Search", "بحث"));
-    connect(searchToggle_, &QToolButton::clicked, this, [this] { setSearchVisible(!searchVisible_); });
-    row->addWidget(searchToggle_);
-    filterButton_ = iconButton(header, 0xe429, t("Filter", "تصفية"));
-    connect(filterButton_, &QToolButton::clicked, this, &SalesOrdersPage::showFilterPopup);
-    row->addWidget(filterButton_);
-    auto* toggle = new QWidget(header);
-    toggle->setObjectName(QStringLiteral("viewToggle"));
-    toggle->setStyleSheet(QStringLiteral("#viewToggle{border:1px solid palette(mid);border-radius:8px;}"));
-    auto* segments = new QHBoxLayout(toggle);
-    segments->setContentsMargins(1, 1, 1, 1);
-    segments->setSpacing(0);
-    cardToggle_ = iconButton(toggle, 0xe896, QStringLiteral("Card View"));
-    tableToggle_ = iconButton(toggle, 0xf101, QStringLiteral("Table View"));
-    connect(cardToggle_, &QToolButton::clicked, this, [this] { setTableView(false); });
-    connect(tableToggle_, &QToolButton::clicked, this, [this] { setTableView(true); });
-    segments->addWidget(cardToggle_);
-    segments->addWidget(tableToggle_);
-    row->addWidget(toggle);
-    return header;
+}
+
+void SalesOrdersPage::rebuildHeaderExtras()
+{
+    groupChip_->setVisible(!multiSelect_ && groupByCustomer_);
 }
 
 QWidget* SalesOrdersPage::buildTabRow()
@@ -188,69 +108,49 @@ QWidget* SalesOrdersPage::buildTabRow()
     return tabRow_;
 }
 
-QWidget* SalesOrdersPage::buildBody()
+QWidget* SalesOrdersPage::buildEmptyState(QWidget* parent)
 {
-    body_ = new QStackedWidget(main_);
-    empty_ = new QWidget(body_);
-    auto* emptyColumn = new QVBoxLayout(empty_);
+    auto* empty = new QWidget(parent);
+    auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
-    emptyIcon_ = new QLabel(empty_);
+    emptyIcon_ = new QLabel(empty);
     emptyIcon_->setAlignment(Qt::AlignCenter);
-    emptyTitle_ = new QLabel(empty_);
+    emptyTitle_ = new QLabel(empty);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyTitle_->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    emptyText_ = new QLabel(empty_);
+    emptyText_ = new QLabel(empty);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyIcon_);
     emptyColumn->addWidget(emptyTitle_);
     emptyColumn->addWidget(emptyText_);
     emptyColumn->addStretch();
-    body_->addWidget(empty_);
+    return empty;
+}
 
-    cardsPane_ = new QWidget(body_);
-    auto* cards = new QVBoxLayout(cardsPane_);
-    cards->setContentsMargins(0, 0, 0, 0);
-    list_ = new OrdersListView(cardsPane_);
-    delegate_ = new OrderCardDelegate([this](const Invoice& invoice) { return cardState(invoice); }, list_);
-    list_->setCardDelegate(delegate_);
-    list_->setModel(proxy_);
-    cards->addWidget(list_, 1);
-    loadMore_ = new QLabel(t("Scroll to load more...", "مرر لتحميل المزيد..."), cardsPane_);
-    loadMore_->setAlignment(Qt::AlignCenter);
-    loadMore_->setStyleSheet(QStringLiteral("color:palette(placeholder-text);padding:8px;"));
-    cards->addWidget(loadMore_);
-    body_->addWidget(cardsPane_);
+QWidget* SalesOrdersPage::buildLoadMoreRow(QWidget* parent)
+{
+    loadMoreText_ = new QLabel(t("Scroll to load more...", "مرر لتحميل المزيد..."), parent);
+    loadMoreText_->setAlignment(Qt::AlignCenter);
+    loadMoreText_->setStyleSheet(QStringLiteral("color:palette(placeholder-text);padding:8px;"));
+    return loadMoreText_;
+}
+
+void SalesOrdersPage::connectCardsExtras()
+{
     connect(list_, &OrdersListView::loadingMoreChanged, this, [this](bool loading) {
-        loadMore_->setText(loading ? t("Loading...", "جارٍ التحميل...") : t("Scroll to load more...", "مرر لتحميل المزيد..."));
+        loadMoreText_->setText(loading ? t("Loading...", "جارٍ التحميل...") : t("Scroll to load more...", "مرر لتحميل المزيد..."));
     });
-    connect(delegate_, &OrderCardDelegate::cardTapped, this, [this](int row) {
-        const Invoice* invoice = rowInvoice(row);
-        if (!invoice) return;
-        if (multiSelect_) toggleOrderSelection(invoice->id.value_or(0));
-        else openDetails(*invoice);
-    });
-    connect(delegate_, &OrderCardDelegate::cardLongPressed, this, [this](int row) {
-        const Invoice* invoice = rowInvoice(row);
-        if (invoice && !multiSelect_) enterMultiSelectMode(invoice->id);
-    });
-    connect(delegate_, &OrderCardDelegate::buttonPressed, this,
-            [this](int row, OrderCardButton button) { onCardButton(row, int(button)); });
     connect(delegate_, &OrderCardDelegate::salesOrderChipTapped, this, [this](int row) {
         const Invoice* invoice = rowInvoice(row);
         if (invoice && invoice->confirmedSalesOrderId) navigateToSalesOrder(*invoice->confirmedSalesOrderId);
     });
     connect(delegate_, &OrderCardDelegate::groupHeaderTapped, proxy_, &OrdersProxyModel::toggleGroup);
+}
 
-    table_ = new OrdersTableView([](const Invoice& invoice) { return SalesOrderOffers::tableCallbacks(invoice); },
-                                 body_);
-    table_->setModel(proxy_);
-    connect(table_, &OrdersTableView::rowTapped, this, [this](int row) {
-        if (const Invoice* invoice = rowInvoice(row)) openDetails(*invoice);
-    });
-    connect(table_, &OrdersTableView::entryChosen, this, &SalesOrdersPage::onTableEntry);
-    body_->addWidget(table_);
-    return body_;
+OrdersTableCallbacks SalesOrdersPage::tableOffers(const Invoice& invoice) const
+{
+    return SalesOrderOffers::tableCallbacks(invoice);
 }
 
 void SalesOrdersPage::rebuildTabs()
@@ -331,80 +231,21 @@ QString SalesOrdersPage::titleText() const
     return {};
 }
 
-QString SalesOrdersPage::selectionChipText() const
-{
-    if (multiSelect_) return QStringLiteral("%1 / %2").arg(selected_.size()).arg(proxy_->matchCount());
-    return QString::number(proxy_->matchCount());
-}
-
-bool SalesOrdersPage::showsLoadMoreRow() const
-{
-    return !loadMore_->isHidden();
-}
-
-bool SalesOrdersPage::showsEmptyState() const
-{
-    return body_->currentWidget() == empty_;
-}
-
 QString SalesOrdersPage::emptyStateTitle() const
 {
     return emptyTitle_->text();
 }
 
-void SalesOrdersPage::rebuildHeader()
+void SalesOrdersPage::showEmptyState()
 {
-    title_->setText(titleText());
-    selectionChip_->setText(selectionChipText());
-    selectionChip_->setToolTip(multiSelect_ ? QStringLiteral("Exit Selection") : QStringLiteral("Select Multiple"));
-    selectionChip_->setStyleSheet(multiSelect_ ? QStringLiteral("QToolButton{border:1px solid palette(highlight);"
-                                                                "border-radius:12px;color:palette(highlight);padding:2px 6px;}")
-                                               : QStringLiteral("QToolButton{padding:2px 6px;}"));
-    selectAll_->setVisible(multiSelect_);
-    const bool all = selected_.size() == proxy_->shownCount();
-    selectAll_->setIcon(MaterialIcons::icon(all ? 0xebb6 : 0xe162, palette().color(QPalette::Text), 20));
-    selectAll_->setToolTip(all ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
-    groupChip_->setVisible(!multiSelect_ && groupByCustomer_);
-    search_->setVisible(!multiSelect_ && searchVisible_);
-    searchToggle_->setVisible(!multiSelect_);
-    searchToggle_->setIcon(MaterialIcons::icon(searchVisible_ ? 0xe5cd : 0xe8b6, palette().color(QPalette::Text), 20));
-    searchToggle_->setToolTip(searchVisible_ ? t("Close Search", "إغلاق البحث") : t("Search", "بحث"));
-    filterButton_->setVisible(!multiSelect_);
-    cardToggle_->parentWidget()->setVisible(!multiSelect_);
-    const QColor primary = palette().color(QPalette::Highlight);
-    const QColor text = palette().color(QPalette::Text);
-    cardToggle_->setIcon(MaterialIcons::icon(0xe896, tableView_ ? text : primary, 20));
-    tableToggle_->setIcon(MaterialIcons::icon(0xf101, tableView_ ? primary : text, 20));
-    const QString on = QStringLiteral("QToolButton{background:rgba(33,150,243,40);border-radius:7px;}");
-    cardToggle_->setStyleSheet(tableView_ ? QString() : on);
-    tableToggle_->setStyleSheet(tableView_ ? on : QString());
-}
-
-void SalesOrdersPage::refreshView()
-{
-    if (proxy_->matchCount() == 0) {
-        const QString name = titleText();
-        emptyTitle_->setText(isEnglish() ? QStringLiteral("No %1 Orders").arg(name) : QStringLiteral("لا توجد طلبات %1").arg(name));
-        emptyText_->setText(isEnglish()
-                                ? QStringLiteral("%1 orders (including cancelled) will appear here when created").arg(name)
-                                : QStringLiteral("ستظهر طلبات %1 (بما في ذلك الملغاة) هنا عند إنشائها").arg(name));
-        const char16_t icon = query_.orderType == OrderType::posOrder ? 0xf17e
-                              : query_.orderType == OrderType::subscriptionOrder ? 0xe064 : 0xef6e;
-        emptyIcon_->setPixmap(MaterialIcons::pixmap(icon, palette().color(QPalette::Highlight), 56, devicePixelRatioF()));
-        body_->setCurrentWidget(empty_);
-    } else {
-        body_->setCurrentWidget(tableView_ ? static_cast<QWidget*>(table_) : cardsPane_);
-    }
-    loadMore_->setVisible(!tableView_ && proxy_->canFetchMore({}));
-    rebuildHeader();
-    rebuildBulkButtons();
-    list_->viewport()->update();
-    table_->viewport()->update();
-}
-
-void SalesOrdersPage::applyQuery()
-{
-    proxy_->setQuery(query_);
+    const QString name = titleText();
+    emptyTitle_->setText(isEnglish() ? QStringLiteral("No %1 Orders").arg(name) : QStringLiteral("لا توجد طلبات %1").arg(name));
+    emptyText_->setText(isEnglish()
+                            ? QStringLiteral("%1 orders (including cancelled) will appear here when created").arg(name)
+                            : QStringLiteral("ستظهر طلبات %1 (بما في ذلك الملغاة) هنا عند إنشائها").arg(name));
+    const char16_t icon = query_.orderType == OrderType::posOrder ? 0xf17e
+                          : query_.orderType == OrderType::subscriptionOrder ? 0xe064 : 0xef6e;
+    emptyIcon_->setPixmap(MaterialIcons::pixmap(icon, palette().color(QPalette::Highlight), 56, devicePixelRatioF()));
 }
 
 void SalesOrdersPage::applyGrouping()
@@ -416,11 +257,6 @@ void SalesOrdersPage::applyGrouping()
     else refreshView();
 }
 
-void SalesOrdersPage::setInvoices(std::vector<Invoice> invoices)
-{
-    model_->setInvoices(std::move(invoices));
-}
-
 void SalesOrdersPage::selectTab(std::optional<OrderType> type)
 {
     if (multiSelect_) exitMultiSelectMode();
@@ -430,55 +266,9 @@ void SalesOrdersPage::selectTab(std::optional<OrderType> type)
     rebuildTabs();
 }
 
-void SalesOrdersPage::setSearchVisible(bool visible)
-{
-    searchVisible_ = visible;
-    if (!visible) {
-        search_->blockSignals(true);
-        search_->clear();
-        search_->blockSignals(false);
-        search_->clearFocus();
-        if (!query_.searchQuery.isEmpty()) {
-            query_.searchQuery.clear();
-            applyQuery();
-        }
-    }
-    rebuildHeader();
-    if (visible) QTimer::singleShot(0, search_, [field = search_] { field->setFocus(); });
-}
-
-void SalesOrdersPage::setSearchText(const QString& text)
-{
-    if (search_->text() != text) {
-        search_->blockSignals(true);
-        search_->setText(text);
-        search_->blockSignals(false);
-    }
-    query_.searchQuery = text;
-    applyQuery();
-}
-
-void SalesOrdersPage::setPaymentStatus(std::optional<PaymentStatus> status)
-{
-    query_.paymentStatus = status;
-    applyQuery();
-}
-
 void SalesOrdersPage::setDeliveryStatus(std::optional<DeliveryStatus> status)
 {
     query_.deliveryStatus = status;
-    applyQuery();
-}
-
-void SalesOrdersPage::setSortBy(const QString& key)
-{
-    query_.sortBy = key;
-    applyQuery();
-}
-
-void SalesOrdersPage::setSortAscending(bool ascending)
-{
-    query_.sortAscending = ascending;
     applyQuery();
 }
 
@@ -498,57 +288,18 @@ void SalesOrdersPage::setGroupBySession(bool on)
     applyGrouping();
 }
 
-void SalesOrdersPage::setTableView(bool table)
+void SalesOrdersPage::fillFilter(OrdersFilterChoices& choices, OrdersFilterCallbacks& callbacks)
 {
-    if (table == tableView_) return;
-    tableView_ = table;
-    applyGrouping();
-    refreshView();
-}
-
-void SalesOrdersPage::showFilterPopup()
-{
-    closeFilterPopup();
-    OrdersFilterChoices choices;
-    choices.paymentStatus = query_.paymentStatus;
     choices.groupByCustomer = groupByCustomer_;
     choices.groupBySession = groupBySession_;
     choices.deliveryStatus = query_.deliveryStatus;
-    choices.orderType = query_.orderType;
-    choices.sortBy = query_.sortBy;
-    choices.sortAscending = query_.sortAscending;
-    OrdersFilterCallbacks callbacks;
-    callbacks.onPaymentStatusChanged = [this](std::optional<PaymentStatus> s) { setPaymentStatus(s); };
     callbacks.onDeliveryStatusChanged = [this](std::optional<DeliveryStatus> s) { setDeliveryStatus(s); };
-    callbacks.onSortByChanged = [this](const QString& key) { setSortBy(key); };
-    callbacks.onSortAscendingChanged = [this](bool on) { setSortAscending(on); };
     callbacks.onGroupByCustomerChanged = [this](bool on) {
         if (on || groupByCustomer_) setGroupByCustomer(on);
     };
     callbacks.onGroupBySessionChanged = [this](bool on) {
         if (on || groupBySession_) setGroupBySession(on);
     };
-    callbacks.onRefresh = [this] {
-        closeFilterPopup();
-        QTimer::singleShot(0, this, [this] { refresh(); });
-    };
-    auto* popup = new OrdersFilterPopup(choices, std::move(callbacks), isEnglish(), this);
-    const QRect anchor(filterButton_->mapToGlobal(QPoint(0, 0)), filterButton_->size());
-    popup->setGeometry(QRect(OrdersFilterPopup::positionUnder(anchor, layoutDirection()),
-                             QSize(OrdersFilterPopup::kWidth, popup->sizeHint().height())));
-    popup_ = popup;
-    popup->show();
-}
-
-OrdersFilterPopup* SalesOrdersPage::filterPopup() const
-{
-    return qobject_cast<OrdersFilterPopup*>(popup_.data());
-}
-
-void SalesOrdersPage::closeFilterPopup()
-{
-    if (popup_) popup_->close();
-    popup_ = nullptr;
 }
 
 const Invoice* SalesOrdersPage::rowInvoice(int row) const
@@ -556,57 +307,26 @@ const Invoice* SalesOrdersPage::rowInvoice(int row) const
     return proxy_->invoiceAt(row);
 }
 
-std::vector<Invoice> SalesOrdersPage::filteredInvoices() const
+void SalesOrdersPage::fillCardState(OrderCardState& state, const Invoice& invoice) const
 {
-    std::vector<Invoice> out;
-    out.reserve(proxy_->matches().size());
-    for (int row : proxy_->matches()) out.push_back(proxy_->invoices()[std::size_t(row)]);
-    return out;
-}
-
-OrderCardState SalesOrdersPage::cardState(const Invoice& invoice) const
-{
-    OrderCardState state;
     state.callbacks = SalesOrderOffers::cardCallbacks(invoice);
-    const qint64 id = invoice.id.value_or(0);
-    state.isConfirming = confirming_.contains(id);
-    state.isSelectionMode = multiSelect_;
-    state.isSelected = multiSelect_ && selected_.contains(id);
+    state.isConfirming = confirming_.contains(invoice.id.value_or(0));
     if (invoice.subscriptionId) state.studentName = options_.studentNames.value(*invoice.subscriptionId);
-    return state;
 }
 
 void SalesOrdersPage::openDetails(const Invoice& invoice)
 {
-    if (details_) details_->deleteLater();
     InvoiceDetailsOptions options;
     options.invoice = invoice;
     options.onEditQuotation = options_.onEditQuotation.function();
     options.invoices = proxy_->shownInvoices();
-    int index = -1;
-    for (int i = 0; i < int(options.invoices->size()); ++i) {
-        if ((*options.invoices)[std::size_t(i)].id == invoice.id) index = i;
-    }
-    options.initialIndex = index;
-    options.isEmbedded = true;
-    options.onClose = [self = QPointer(this)] {
-        if (self) QTimer::singleShot(0, self, [self] { self->closeDetails(); });
-    };
-    auto* page = new InvoiceDetailsPage(db_, std::move(options), this);
-    details_ = page;
-    stack_->addWidget(page);
-    stack_->setCurrentWidget(page);
+    presentDetails(std::move(options));
 }
 
 void SalesOrdersPage::closeDetails()
 {
     refresh();
-    if (details_) {
-        stack_->removeWidget(details_);
-        details_->deleteLater();
-    }
-    details_ = nullptr;
-    stack_->setCurrentWidget(main_);
+    dropDetails();
 }
 
 }  // namespace orvo

@@ -8,17 +8,9 @@
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
-#include "app/widgets/enhanced_snack_bar.h"
-#include "app/widgets/material_icons.h"
 
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace orvo {
 
@@ -37,139 +29,16 @@ QString errorText(const std::exception& error)
 
 }  // namespace
 
-bool SalesOrdersPage::ask(const ConfirmRequest& request)
+void SalesOrdersPage::addBulkButtons()
 {
-    if (confirmer_) return confirmer_(request);
-    QDialog dialog(this);
-    dialog.setWindowTitle(request.title);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* title = new QLabel(request.title, &dialog);
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
-    auto* text = new QLabel(request.message, &dialog);
-    text->setWordWrap(true);
-    column->addWidget(title);
-    column->addWidget(text);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* no = new QPushButton(t("Cancel", "إلغاء"), &dialog);
-    no->setFlat(true);
-    auto* yes = new QPushButton(request.yesText, &dialog);
-    yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:6px 14px;}")
-                           .arg(request.yesColor.name()));
-    row->addWidget(no);
-    row->addWidget(yes);
-    column->addLayout(row);
-    connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-void SalesOrdersPage::message(const QString& text, const QColor& color)
-{
-    messages_.push_back({text, color});
-    EnhancedSnackBar::showCustom(this, color, QIcon(), text);
-}
-
-void SalesOrdersPage::refresh()
-{
-    if (options_.onRefresh) options_.onRefresh();
-}
-
-bool SalesOrdersPage::guarded(qint64 id, const std::function<void()>& action)
-{
-    if (busy_.contains(id)) return false;
-    busy_.insert(id);
-    QPointer<SalesOrdersPage> self(this);
-    action();
-    if (self) busy_.remove(id);
-    return true;
-}
-
-// Selection.
-
-void SalesOrdersPage::enterMultiSelectMode(std::optional<qint64> id)
-{
-    multiSelect_ = true;
-    selected_.clear();
-    if (id) selected_.insert(*id);
-    refreshView();
-}
-
-void SalesOrdersPage::exitMultiSelectMode()
-{
-    multiSelect_ = false;
-    selected_.clear();
-    refreshView();
-}
-
-void SalesOrdersPage::toggleOrderSelection(qint64 id)
-{
-    if (selected_.remove(id)) {
-        if (selected_.isEmpty()) multiSelect_ = false;
-    } else {
-        selected_.insert(id);
-    }
-    refreshView();
-}
-
-void SalesOrdersPage::selectAllVisible()
-{
-    for (const Invoice& invoice : proxy_->shownInvoices()) {
-        if (invoice.id) selected_.insert(*invoice.id);
-    }
-    refreshView();
-}
-
-void SalesOrdersPage::deselectAll()
-{
-    selected_.clear();
-    refreshView();
-}
-
-QStringList SalesOrdersPage::bulkButtonNames() const
-{
-    QStringList names;
-    for (int i = 0; i < bulk_->count(); ++i) {
-        if (auto* button = qobject_cast<QToolButton*>(bulk_->itemAt(i)->widget()))
-            names << button->objectName() + (button->isEnabled() ? QStringLiteral("+") : QString());
-    }
-    return names;
-}
-
-void SalesOrdersPage::rebuildBulkButtons()
-{
-    while (QLayoutItem* item = bulk_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-    if (!multiSelect_ || selected_.isEmpty()) return;
-    const auto add = [this](const char* name, const QColor& color, bool enabled, char16_t icon, void (SalesOrdersPage::*run)()) {
-        const QColor shown = enabled ? color : QColor::fromRgba(0xFFBDBDBD);
-        auto* button = new QToolButton(tabRow_);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFixedSize(30, 30);
-        button->setIcon(MaterialIcons::icon(icon, shown, 14));
-        button->setEnabled(enabled && !bulkRunning_);
-        button->setStyleSheet(QStringLiteral("QToolButton{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,77);"
-                                             "border-radius:8px;}")
-                                  .arg(shown.red()).arg(shown.green()).arg(shown.blue()));
-        if (!enabled) {
-            auto* effect = new QGraphicsOpacityEffect(button);
-            effect->setOpacity(0.55);
-            button->setGraphicsEffect(effect);
-        }
-        connect(button, &QToolButton::clicked, this, run);
-        bulk_->addSpacing(bulk_->count() == 0 ? 12 : 8);
-        bulk_->addWidget(button);
-    };
     const auto filtered = filteredInvoices();
     if (query_.orderType == OrderType::quotation) {
         const bool any = !SalesOrderOffers::actionableQuotations(filtered, selected_).empty();
-        add("bulkConfirm", kPurple, any, 0xe5ca, &SalesOrdersPage::bulkConfirmQuotations);
-        add("bulkCancel", kRed, any, 0xe5cd, &SalesOrdersPage::bulkCancelQuotations);
+        addBulkButton("bulkConfirm", {}, kPurple, any, 0xe5ca, [this] { bulkConfirmQuotations(); }, bulkRunning_);
+        addBulkButton("bulkCancel", {}, kRed, any, 0xe5cd, [this] { bulkCancelQuotations(); }, bulkRunning_);
     } else {
-        add("bulkMarkAsPaid", kGreen, !SalesOrderOffers::payable(filtered, selected_).empty(), 0xef63,
-            &SalesOrdersPage::bulkMarkAsPaid);
+        addBulkButton("bulkMarkAsPaid", {}, kGreen, !SalesOrderOffers::payable(filtered, selected_).empty(), 0xef63,
+                      [this] { bulkMarkAsPaid(); }, bulkRunning_);
     }
 }
 
@@ -247,7 +116,7 @@ void SalesOrdersPage::markDeliveryOrderAsPaid(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
     const QString number = invoice.number();  // copied: the list is reloaded before the message
-    guarded(id, [&] {
+    guarded({id}, [&] {
         if (!ask({t("Mark as Paid", "تحديد كمدفوع"),
                   isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as paid?").arg(number)
                               : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كمدفوع؟").arg(number),
@@ -285,7 +154,7 @@ void SalesOrdersPage::addPartialPaymentToOrder(const Invoice& invoice, const QSt
 {
     const qint64 id = invoice.id.value_or(0);
     const QString number = invoice.number();  // copied: the list is reloaded before the message
-    guarded(id, [&] {
+    guarded({id}, [&] {
         try {
             SalesOrderActions(db_).addPayment(id, method, amount);
         } catch (const std::exception& error) {
@@ -304,7 +173,7 @@ void SalesOrdersPage::markDeliveryOrderAsPacked(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
     const QString number = invoice.number();  // copied: the list is reloaded before the message
-    guarded(id, [&] {
+    guarded({id}, [&] {
         const QString question =
             isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as packed?\n\nThis will "
                                          "decrease inventory. Payment status can be set manually.").arg(number)
@@ -328,7 +197,7 @@ void SalesOrdersPage::markDeliveryOrderAsDelivered(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
     const QString number = invoice.number();  // copied: the list is reloaded before the message
-    guarded(id, [&] {
+    guarded({id}, [&] {
         if (!ask({t("Mark as Delivered", "تحديد كتم التوصيل"),
                   isEnglish() ? QStringLiteral("Are you sure you want to mark delivery order #%1 as delivered?").arg(number)
                               : QStringLiteral("هل أنت متأكد من تحديد طلب التوصيل #%1 كتم التوصيل؟").arg(number),
@@ -390,7 +259,7 @@ void SalesOrdersPage::cancelQuotation(const Invoice& invoice)
 {
     const qint64 id = invoice.id.value_or(0);
     const QString number = invoice.number();  // copied: the list is reloaded before the message
-    guarded(id, [&] {
+    guarded({id}, [&] {
         const auto reason = reasonAsker_ ? reasonAsker_(id) : CancellationReasonDialog::ask(id, isEnglish(), this);
         if (!reason) return;
         try {

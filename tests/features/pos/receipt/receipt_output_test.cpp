@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/print_dialog_runner.h"
+#include "app/services/printing/print_dialog_runner.h"
 #include "app/services/printing/file_opener.h"
 #include "app/services/printing/printer_service.h"
 #include "host/platform/private_files.h"

@@ -1,4 +1,4 @@
-#include "app/features/chat/pages/camera_capture_dialog.h"
+#include "chat/media_module/camera_capture_dialog.h"
 
 #include "host/platform/private_files.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/pos/widgets/print_dialog_runner.h"
+#include "app/services/printing/print_dialog_runner.h"
 
 #include "app/services/printing/pdf_print_dialog.h"
 
