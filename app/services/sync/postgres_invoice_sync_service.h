@@ -90,6 +90,16 @@ private:
     std::optional<QSet<QString>> columns_;
     QSet<qint64> fetching_;
     std::unique_ptr<sql::Transaction> pullBatch_;
+    // While a pull runs: the references already found here ("table:id"),
+    // and its statements, made once for the columns the server has.
+    std::optional<QSet<QString>> foundHere_;
+    struct PullStatements {
+        QStringList names;      // the document's columns, in the order of its values
+        QStringList lineNames;  // the line's
+        std::string insertInvoice, insertLine, updateLine;
+    };
+    std::optional<PullStatements> pullStatements_;
+    const PullStatements& pullStatements();
 };
 
 }  // namespace orvo
