@@ -77,6 +77,18 @@ private:
     [[nodiscard]] QString lineSelect();
     [[nodiscard]] const QSet<QString>& columns(pqxx::connection& remote);
     bool pushInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
+    // A document checked and given its server ids, ready to be written.
+    struct ReadyInvoice {
+        SyncRow invoice;
+        std::vector<SyncRow> lines;
+        QVariant remoteId, original, confirmed, subscription;
+    };
+    static constexpr int kDocumentsPerPush = 50;
+    // None: held back (the reason recorded) or waiting for the one it refers to.
+    [[nodiscard]] std::optional<ReadyInvoice> prepareInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
+    [[nodiscard]] FieldGuard::Plan writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
+    // Once written and committed: marked sent when unchanged since read.
+    void settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& plan);
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
     [[nodiscard]] CatalogueSyncServices& catalogue();
