@@ -379,8 +379,8 @@ FieldGuard PostgresInvoiceSyncService::invoiceGuard()
     return FieldGuard(db().connection(), QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
 }
 
-std::optional<PostgresInvoiceSyncService::ReadyInvoice> PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote,
-                                                                                                  const SyncRow& inv, int depth)
+std::optional<PostgresInvoiceSyncService::ReadyInvoice>
+PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncRow& inv, int depth, bool reserve)
 {
     auto& c = db().connection();
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
@@ -425,27 +425,43 @@ std::optional<PostgresInvoiceSyncService::ReadyInvoice> PostgresInvoiceSyncServi
         triedThisRun_.insert(key);
         PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, p);
     }
-    // Server ids reserved and kept before sending: a re-send writes the same document and lines.
-    QVariant remoteId = inv.value(QStringLiteral("remote_id"));
+    std::vector<ReadyInvoice> ready;
+    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed, *subscription});
+    if (reserve) reserveServerIds(remote, ready);
+    return std::move(ready.front());
+}
+
+void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents)
+{
+    // Server ids reserved and kept before sending: a re-send writes the same
+    // documents and lines. One round trip and one local commit for them all.
+    int invoices = 0;
     int fresh = 0;
-    for (const SyncRow& l : lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
-    if (remoteId.isNull() || fresh > 0) {
-        const auto [invoiceIds, lineIds] = invReserve(remote, remoteId.isNull() ? 1 : 0, fresh);
-        sql::Transaction local(c);
-        if (remoteId.isNull()) {
-            remoteId = qlonglong(invoiceIds.front());
-            c.execute("UPDATE invoices SET remote_id = ? WHERE id = ?", {sql::SqlValue(invoiceIds.front()), sql::SqlValue(id)});
+    for (const ReadyInvoice& r : documents) {
+        invoices += r.remoteId.isNull() ? 1 : 0;
+        for (const SyncRow& l : r.lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
+    }
+    if (invoices == 0 && fresh == 0) return;
+    const auto [invoiceIds, lineIds] = invReserve(remote, invoices, fresh);
+    auto& c = db().connection();
+    sql::Transaction local(c);
+    size_t nextInvoice = 0;
+    size_t nextLine = 0;
+    for (ReadyInvoice& r : documents) {
+        if (r.remoteId.isNull()) {
+            const qint64 given = invoiceIds[nextInvoice++];
+            r.remoteId = qlonglong(given);
+            c.execute("UPDATE invoices SET remote_id = ? WHERE id = ?",
+                      {sql::SqlValue(given), sql::SqlValue(r.invoice.value(QStringLiteral("id")).toLongLong())});
         }
-        size_t next = 0;
-        for (SyncRow& l : lines) {
+        for (SyncRow& l : r.lines) {
             if (!l.value(QStringLiteral("remote_id")).isNull()) continue;
             c.execute("UPDATE invoice_lines SET remote_id = ? WHERE id = ?",
-                      {sql::SqlValue(lineIds[next]), sync_sql::localId(l.value(QStringLiteral("id")))});
-            l.insert(QStringLiteral("remote_id"), qlonglong(lineIds[next++]));
+                      {sql::SqlValue(lineIds[nextLine]), sync_sql::localId(l.value(QStringLiteral("id")))});
+            l.insert(QStringLiteral("remote_id"), qlonglong(lineIds[nextLine++]));
         }
-        local.commit();
     }
-    return ReadyInvoice{inv, std::move(lines), remoteId, *original, *confirmed, *subscription};
+    local.commit();
 }
 
 FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const ReadyInvoice& ready)
@@ -582,6 +598,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     std::vector<ReadyInvoice> batch;
     const auto sendBatch = [&] {
         if (batch.empty()) return;
+        reserveServerIds(*remote, batch);
         std::vector<std::pair<std::size_t, FieldGuard::Plan>> written;
         {
             pqxx::work tx(*remote);
@@ -598,7 +615,9 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
             }
             tx.commit();
         }
+        sql::Transaction local(db().connection());
         for (const auto& [i, plan] : written) settleInvoice(batch[i], plan);
+        local.commit();
         pushed += int(written.size());
         batch.clear();
     };
@@ -618,7 +637,7 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
                     return v.isValid() && !v.isNull();
                 };
                 if (names("original_invoice_id") || names("confirmed_sales_order_id")) sendBatch();
-                auto ready = prepareInvoice(*remote, invoice, 0);
+                auto ready = prepareInvoice(*remote, invoice, 0, false);
                 if (ready) batch.push_back(std::move(*ready));
                 else ++held;
             }

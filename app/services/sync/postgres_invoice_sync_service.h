@@ -85,7 +85,10 @@ private:
     };
     static constexpr int kDocumentsPerPush = 50;
     // None: held back (the reason recorded) or waiting for the one it refers to.
-    [[nodiscard]] std::optional<ReadyInvoice> prepareInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
+    // Its server ids reserved too unless `reserve` is false (a batch reserves them for all its documents).
+    [[nodiscard]] std::optional<ReadyInvoice> prepareInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth,
+                                                             bool reserve = true);
+    void reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents);
     [[nodiscard]] FieldGuard::Plan writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
     // Once written and committed: marked sent when unchanged since read.
     void settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& plan);
