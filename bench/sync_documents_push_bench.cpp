@@ -1,8 +1,9 @@
-// A day offline: the push of 1,000 invoices of 10 lines through the invoice
-// service (customer, warehouse, product and package checks, server ids kept
-// before sending, one remote transaction per document, marks of unchanged
-// rows) against the same per-document transactions sent bare, without any
-// dependency check or id reservation. On the test cluster.
+// A day offline: the push of 1,000 invoices of 10 lines (and of 2,000 of 5)
+// through the invoice service (customer, warehouse, product and package
+// checks, server ids kept before sending, documents sent several to a remote
+// transaction, marks of unchanged rows) against the same documents sent bare,
+// one transaction each, without any dependency check or id reservation. On
+// the test cluster.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -24,8 +25,15 @@ using namespace orvo;
 
 namespace {
 
-constexpr int kInvoices = 1000;
-constexpr int kLines = 10;
+// The shape of the day's documents: 1,000 of 10 lines, or as a benchmark's arguments say (2,000 of 5).
+int gDocuments = 1000;
+int gLinesEach = 10;
+
+void takeShape(const benchmark::State& state)
+{
+    gDocuments = int(state.range(0));
+    gLinesEach = int(state.range(1));
+}
 const QString kCustomer = QStringLiteral("6f1c2d3e-0000-4000-8000-000000000001");
 const QString kWarehouse = QStringLiteral("6f1c2d3e-0000-4000-8000-000000000002");
 const QString kProduct = QStringLiteral("6f1c2d3e-0000-4000-8000-000000000003");
@@ -52,12 +60,12 @@ test::Device newDevice(benchmark::State& state, const char* name)
         c.execute("INSERT INTO warehouses (id, name, code, is_pushed) VALUES (?, 'W', 'W', 1)", {kWarehouse});
         c.execute("INSERT INTO products (id, name, price, cost, is_pushed) VALUES (?, 'P', 1, 1, 1)", {kProduct});
         const qint64 at = QDateTime::currentSecsSinceEpoch();
-        for (int i = 0; i < kInvoices; ++i) {
+        for (int i = 0; i < gDocuments; ++i) {
             c.execute("INSERT INTO invoices (date, customer_id, warehouse_id, subtotal, tax, total, order_type, updated_at, "
                       "is_pushed) VALUES (?, ?, ?, 10, 0, 10, 'posOrder', ?, 0)",
                       {sql::SqlValue(at), kCustomer, kWarehouse, sql::SqlValue(at)});
             const qint64 id = c.queryValue("SELECT last_insert_rowid()")->integer();
-            for (int l = 0; l < kLines; ++l)
+            for (int l = 0; l < gLinesEach; ++l)
                 c.execute("INSERT INTO invoice_lines (invoice_id, product_id, product_name, quantity, price, taxes, "
                           "line_total, updated_at) VALUES (?, ?, 'P', 1, 1, 0, 1, ?)",
                           {sql::SqlValue(id), kProduct, sql::SqlValue(at)});
@@ -72,13 +80,14 @@ void checkPushed(benchmark::State& state)
 {
     state.PauseTiming();
     auto c = bench::account().connect();
-    if (test::queryText(*c, "SELECT count(*) FROM public.invoice_lines") != QString::number(kInvoices * kLines))
+    if (test::queryText(*c, "SELECT count(*) FROM public.invoice_lines") != QString::number(gDocuments * gLinesEach))
         throw std::runtime_error("the push left lines behind");
     state.ResumeTiming();
 }
 
 void BM_InvoiceServicePush(benchmark::State& state)
 {
+    takeShape(state);
     for (auto _ : state) {
         const test::Device device = newDevice(state, "service.db");
         device.run([](AppDatabase& db) {
@@ -92,6 +101,7 @@ void BM_InvoiceServicePush(benchmark::State& state)
 // The same document writes, one transaction each, sent bare.
 void BM_BareDocumentTransactions(benchmark::State& state)
 {
+    takeShape(state);
     for (auto _ : state) {
         const test::Device device = newDevice(state, "bare.db");
         device.run([](AppDatabase& db) {
@@ -126,6 +136,8 @@ void BM_BareDocumentTransactions(benchmark::State& state)
 // that the push used to leave. Their difference is the cost of the sound mark.
 void markDocuments(benchmark::State& state, bool asSent)
 {
+    gDocuments = 1000;
+    gLinesEach = 10;
     for (auto _ : state) {
         const test::Device device = newDevice(state, asSent ? "marks_sent.db" : "marks_stamp.db");
         device.run([&](AppDatabase& db) {
@@ -178,8 +190,8 @@ void BM_MarksByStampOnly(benchmark::State& state)
 
 BENCHMARK(BM_MarksAsSent)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MarksByStampOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_InvoiceServicePush)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BareDocumentTransactions)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InvoiceServicePush)->Unit(benchmark::kMillisecond)->Iterations(2)->Args({1000, 10})->Args({2000, 5});
+BENCHMARK(BM_BareDocumentTransactions)->Unit(benchmark::kMillisecond)->Iterations(2)->Args({1000, 10})->Args({2000, 5});
 
 int main(int argc, char** argv)
 {

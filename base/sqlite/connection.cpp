@@ -26,6 +26,10 @@ constexpr std::size_t kMaxCachedTexts = 512;
 
 // SQLite's own threshold for copying the write-ahead log back into the file.
 constexpr int kCheckpointPages = 1000;
+// A background writer's (a sync run's, an import's): its commits touch the
+// same index pages again and again, and each checkpoint copies them and waits
+// for the disk; copied less often, each goes back once for many commits.
+constexpr int kBackgroundCheckpointPages = 8192;
 
 // A database file, and the -wal and -shm files SQLite makes with its mode, is
 // the owner's only: a new one is made at 0600 before SQLite opens it, an
@@ -451,7 +455,7 @@ int Connection::onWalCommit(void* self, sqlite3*, const char*, int pages)
     auto* c = static_cast<Connection*>(self);
     if (c->flusher_) c->flusher_->requestFlush();
     if (!c->yieldsToWaitingWriters() && c->backgroundWriters() > 0) return SQLITE_OK;
-    if (pages >= kCheckpointPages) c->checkpointPassive();
+    if (pages >= (c->yieldsToWaitingWriters() ? kBackgroundCheckpointPages : kCheckpointPages)) c->checkpointPassive();
     return SQLITE_OK;
 }
 

@@ -216,7 +216,8 @@ void BaseSyncService::applyPage(const std::vector<PulledRow>& page, PullProgress
         const std::size_t first = next;
         // A writer of this process waiting for the file (the UI thread) ends
         // the batch at once: it waits one row, not the rest of the batch.
-        for (; next < page.size() && (next == first || (held.elapsed() < kLocalBatchMs && db_.connection().waitingWriters() == 0));
+        const int batchMs = pullingIntoEmpty_ ? kFillBatchMs : kLocalBatchMs;
+        for (; next < page.size() && (next == first || (held.elapsed() < batchMs && db_.connection().waitingWriters() == 0));
              ++next) {
             const PulledRow& row = page[next];
             // A row that cannot be stored is parked with its reason and tried

@@ -63,6 +63,11 @@ public:
     // A local transaction of a run (a pull's holds a page at most) commits
     // once it has been open this long, or at once when the UI thread waits.
     static constexpr int kLocalBatchMs = 8;
+    // The same for a table filled from empty (a new device's first sync): a
+    // page in one commit, since each commit writes every index page it touched
+    // to the log again (most of them, for keys in no order); a writer of this
+    // process waiting still ends the batch at once.
+    static constexpr int kFillBatchMs = 48;
 
     BaseSyncService(AppDatabase& db, QString entityName, std::optional<SyncTableConfig> config,
                     ServiceResolver getSyncServiceForEntity = {});

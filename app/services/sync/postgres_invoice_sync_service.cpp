@@ -380,11 +380,12 @@ FieldGuard PostgresInvoiceSyncService::invoiceGuard()
     return FieldGuard(db().connection(), QStringLiteral("invoices"), QStringLiteral("public.invoices"), std::move(fields));
 }
 
-bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const SyncRow& inv, int depth)
+std::optional<PostgresInvoiceSyncService::ReadyInvoice>
+PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncRow& inv, int depth, bool reserve)
 {
     auto& c = db().connection();
     const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
-    const QSet<QString>& have = columns(remote);
+    (void)columns(remote);
     std::vector<SyncRow> lines;
     qint64 unbookedUpTo = 0;
     {
@@ -400,53 +401,85 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     };
     if (!need("contacts", inv.value(QStringLiteral("customer_id"))) ||
         !need("warehouses", inv.value(QStringLiteral("warehouse_id"))))
-        return holdBack(id, QStringLiteral("its customer or warehouse is not on the server"));
+    {
+        (void)holdBack(id, QStringLiteral("its customer or warehouse is not on the server"));
+        return std::nullopt;
+    }
     QSet<QString> products;
     for (const SyncRow& l : lines) {
         if (!need("products", l.value(QStringLiteral("product_id"))) ||
             !need("warehouses", l.value(QStringLiteral("warehouse_id"))))
-            return holdBack(id, QStringLiteral("a product or warehouse of its lines is not on the server"));
+        {
+            (void)holdBack(id, QStringLiteral("a product or warehouse of its lines is not on the server"));
+            return std::nullopt;
+        }
         products.insert(l.value(QStringLiteral("product_id")).toString());
     }
     // Whether or not the server keeps the link, a document of a subscription waits for it.
     const auto subscription = remoteSubscription(id, inv.value(QStringLiteral("subscription_id")));
-    if (!subscription) return holdBack(id, QStringLiteral("its subscription is not on the server"));
+    if (!subscription) {
+        (void)holdBack(id, QStringLiteral("its subscription is not on the server"));
+        return std::nullopt;
+    }
     // A document waits for the one it refers to: sent without it, the link would be lost for good.
     const auto original = remoteReference(remote, id, inv.value(QStringLiteral("original_invoice_id")), "original_invoice_id", depth);
-    if (!original) return false;
+    if (!original) return std::nullopt;
     const auto confirmed = remoteReference(remote, id, inv.value(QStringLiteral("confirmed_sales_order_id")),
                                            "confirmed_sales_order_id", depth);
-    if (!confirmed) return false;
+    if (!confirmed) return std::nullopt;
     for (const QString& p : products) {
         const QString key = QStringLiteral("package:") + p;
         if (p.isEmpty() || triedThisRun_.contains(key)) continue;
         triedThisRun_.insert(key);
         PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, p);
     }
-    // Server ids reserved and kept before sending: a re-send writes the same document and lines.
-    QVariant remoteId = inv.value(QStringLiteral("remote_id"));
+    std::vector<ReadyInvoice> ready;
+    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed, *subscription});
+    if (reserve) reserveServerIds(remote, ready);
+    return std::move(ready.front());
+}
+
+void PostgresInvoiceSyncService::reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents)
+{
+    // Server ids reserved and kept before sending: a re-send writes the same
+    // documents and lines. One round trip and one local commit for them all.
+    int invoices = 0;
     int fresh = 0;
-    for (const SyncRow& l : lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
-    if (remoteId.isNull() || fresh > 0) {
-        const auto [invoiceIds, lineIds] = invReserve(remote, remoteId.isNull() ? 1 : 0, fresh);
-        sql::Transaction local(c);
-        if (remoteId.isNull()) {
-            remoteId = qlonglong(invoiceIds.front());
-            c.execute("UPDATE invoices SET remote_id = ? WHERE id = ?", {sql::SqlValue(invoiceIds.front()), sql::SqlValue(id)});
+    for (const ReadyInvoice& r : documents) {
+        invoices += r.remoteId.isNull() ? 1 : 0;
+        for (const SyncRow& l : r.lines) fresh += l.value(QStringLiteral("remote_id")).isNull() ? 1 : 0;
+    }
+    if (invoices == 0 && fresh == 0) return;
+    const auto [invoiceIds, lineIds] = invReserve(remote, invoices, fresh);
+    auto& c = db().connection();
+    sql::Transaction local(c);
+    size_t nextInvoice = 0;
+    size_t nextLine = 0;
+    for (ReadyInvoice& r : documents) {
+        if (r.remoteId.isNull()) {
+            const qint64 given = invoiceIds[nextInvoice++];
+            r.remoteId = qlonglong(given);
+            c.execute("UPDATE invoices SET remote_id = ? WHERE id = ?",
+                      {sql::SqlValue(given), sql::SqlValue(r.invoice.value(QStringLiteral("id")).toLongLong())});
         }
-        size_t next = 0;
-        for (SyncRow& l : lines) {
+        for (SyncRow& l : r.lines) {
             if (!l.value(QStringLiteral("remote_id")).isNull()) continue;
             c.execute("UPDATE invoice_lines SET remote_id = ? WHERE id = ?",
-                      {sql::SqlValue(lineIds[next]), sync_sql::localId(l.value(QStringLiteral("id")))});
-            l.insert(QStringLiteral("remote_id"), qlonglong(lineIds[next++]));
+                      {sql::SqlValue(lineIds[nextLine]), sync_sql::localId(l.value(QStringLiteral("id")))});
+            l.insert(QStringLiteral("remote_id"), qlonglong(lineIds[nextLine++]));
         }
-        local.commit();
     }
-    FieldGuard::Plan settlePlan;
+    local.commit();
+}
+
+FieldGuard::Plan PostgresInvoiceSyncService::writeInvoice(pqxx::work& tx, const ReadyInvoice& ready)
+{
+    const SyncRow& inv = ready.invoice;
+    const std::vector<SyncRow>& lines = ready.lines;
+    const QVariant& remoteId = ready.remoteId;
+    const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
+    const QSet<QString>& have = *columns_;
     {
-        // The document and its lines in one transaction: the server's stock moves once or not at all.
-        pqxx::work tx(remote);
         QStringList names{QStringLiteral("id"), QStringLiteral("customer_id"), QStringLiteral("warehouse_id"),
                           QStringLiteral("original_invoice_id"), QStringLiteral("confirmed_sales_order_id")};
         const bool withSubscription = have.contains(QStringLiteral("invoices.subscription_id"));
@@ -468,9 +501,9 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         upsert.bind(QStringLiteral("id"), remoteId)
             .bind(QStringLiteral("customer_id"), inv.value(QStringLiteral("customer_id")))
             .bind(QStringLiteral("warehouse_id"), inv.value(QStringLiteral("warehouse_id")))
-            .bind(QStringLiteral("original_invoice_id"), *original)
-            .bind(QStringLiteral("confirmed_sales_order_id"), *confirmed);
-        if (withSubscription) upsert.bind(QStringLiteral("subscription_id"), *subscription);
+            .bind(QStringLiteral("original_invoice_id"), ready.original)
+            .bind(QStringLiteral("confirmed_sales_order_id"), ready.confirmed);
+        if (withSubscription) upsert.bind(QStringLiteral("subscription_id"), ready.subscription);
         if (withNumber) upsert.bind(QStringLiteral("order_number"), inv.value(QStringLiteral("order_number")));
         for (const ic::Column& col : ic::invoiceColumns())
             upsert.bind(QString::fromLatin1(col.name), ic::toRemote(inv.value(QString::fromLatin1(col.name)), col.kind));
@@ -480,9 +513,16 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
         for (const SyncRow& l : lines) sent << QString::number(l.value(QStringLiteral("remote_id")).toLongLong());
         sync_sql::exec(tx, QStringLiteral("DELETE FROM public.invoice_lines WHERE invoice_id = $1 AND NOT (id = ANY($2::bigint[]))"),
                        {remoteId.toString().toStdString(), ("{" + sent.join(QLatin1Char(',')) + "}").toStdString()});
-        tx.commit();
-        settlePlan = plan;
+        return plan;
     }
+}
+
+void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& settlePlan)
+{
+    auto& c = db().connection();
+    const SyncRow& inv = ready.invoice;
+    const std::vector<SyncRow>& lines = ready.lines;
+    const qint64 id = inv.value(QStringLiteral("id")).toLongLong();
     // Marked only when unchanged since read; a line edited meanwhile keeps its document unsent too,
     // since only unsent documents are pushed.
     sql::Transaction local(c);
@@ -497,10 +537,25 @@ bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const Syn
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")
                      .arg(id)
-                     .arg(remoteId.toLongLong())
+                     .arg(ready.remoteId.toLongLong())
                      .arg(lines.size()));
+}
+
+bool PostgresInvoiceSyncService::pushInvoice(pqxx::connection& remote, const SyncRow& inv, int depth)
+{
+    const auto ready = prepareInvoice(remote, inv, depth);
+    if (!ready) return false;
+    FieldGuard::Plan plan;
+    {
+        // The document and its lines in one transaction: the server's stock moves once or not at all.
+        pqxx::work tx(remote);
+        plan = writeInvoice(tx, *ready);
+        tx.commit();
+    }
+    settleInvoice(*ready, plan);
     return true;
 }
+
 
 bool PostgresInvoiceSyncService::pushSingleInvoice(qint64 localId)
 {
@@ -542,6 +597,40 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
     int done = 0;
     int pushed = 0;
     int held = 0;
+    const auto refused = [&](const QVariant& id, const std::exception& error) {
+        AppLogger::e(QStringLiteral("Error pushing invoice %1").arg(id.toString()), error);
+        SyncRefusals::record(QStringLiteral("invoices"), id.toString(), QString::fromUtf8(error.what()));
+        ++held;
+    };
+    // Documents go up several to a server transaction, each in a savepoint of
+    // its own: one the server refuses is rolled back alone and the others go.
+    // Each is checked and given its server ids before, outside it.
+    std::vector<ReadyInvoice> batch;
+    const auto sendBatch = [&] {
+        if (batch.empty()) return;
+        reserveServerIds(*remote, batch);
+        std::vector<std::pair<std::size_t, FieldGuard::Plan>> written;
+        {
+            pqxx::work tx(*remote);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                tx.exec0("SAVEPOINT invoice_push");
+                try {
+                    written.emplace_back(i, writeInvoice(tx, batch[i]));
+                    tx.exec0("RELEASE SAVEPOINT invoice_push");
+                } catch (const pqxx::sql_error& error) {
+                    if (!remote->is_open()) throw;
+                    tx.exec0("ROLLBACK TO SAVEPOINT invoice_push");
+                    refused(batch[i].invoice.value(QStringLiteral("id")), error);
+                }
+            }
+            tx.commit();
+        }
+        sql::Transaction local(db().connection());
+        for (const auto& [i, plan] : written) settleInvoice(batch[i], plan);
+        local.commit();
+        pushed += int(written.size());
+        batch.clear();
+    };
     for (const SyncRow& row : rows) {
         ++done;
         try {
@@ -551,24 +640,41 @@ void PostgresInvoiceSyncService::_push(const ProgressCallback& onProgress)
             if (still && !still->isNull() && still->integer() == 0) {
                 const auto fresh = db().connection().query("SELECT * FROM invoices WHERE id = ?",
                                                            {sync_sql::localId(row.value(QStringLiteral("id")))});
-                const bool sent = pushInvoice(*remote, sync_sql::toSyncRow(fresh.front()), 0);
-                pushed += sent ? 1 : 0;
-                held += sent ? 0 : 1;
+                const SyncRow invoice = sync_sql::toSyncRow(fresh.front());
+                // One that refers to another document may push it first: what waits goes before.
+                const auto names = [&](const char* column) {
+                    const QVariant v = invoice.value(QString::fromLatin1(column));
+                    return v.isValid() && !v.isNull();
+                };
+                if (names("original_invoice_id") || names("confirmed_sales_order_id")) sendBatch();
+                auto ready = prepareInvoice(*remote, invoice, 0, false);
+                if (ready) batch.push_back(std::move(*ready));
+                else ++held;
             }
+            if (int(batch.size()) >= kDocumentsPerPush) sendBatch();
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {
             if (!remote->is_open()) throw;
-            AppLogger::e(QStringLiteral("Error pushing invoice %1").arg(row.value(QStringLiteral("id")).toString()), error);
-            SyncRefusals::record(QStringLiteral("invoices"), row.value(QStringLiteral("id")).toString(),
-                                 QString::fromUtf8(error.what()));
-            ++held;
+            // A batch that failed as a whole stays unsent, its documents with the ids kept for them.
+            for (const ReadyInvoice& r : batch) refused(r.invoice.value(QStringLiteral("id")), error);
+            if (batch.empty()) refused(row.value(QStringLiteral("id")), error);
+            batch.clear();
         }
         if (onProgress && (done % 10 == 0 || done == n))
             onProgress(SyncOperation::push, done, n, QStringLiteral("Invoice #%1").arg(row.value(QStringLiteral("id")).toString()),
                        done == n ? QStringLiteral("Completed pushing %1 invoices").arg(pushed)
                                  : QStringLiteral("Pushed %1 of %2 invoices").arg(done).arg(n));
         SyncRun::checkpoint();
+    }
+    try {
+        sendBatch();
+    } catch (const SyncRunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        if (!remote->is_open()) throw;
+        for (const ReadyInvoice& r : batch) refused(r.invoice.value(QStringLiteral("id")), error);
+        batch.clear();
     }
     AppLogger::i(QStringLiteral("Pushed %1 invoices to remote").arg(pushed));
     watermarks().update(WatermarkStore::Kind::push, start);

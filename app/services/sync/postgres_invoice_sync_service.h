@@ -77,6 +77,21 @@ private:
     [[nodiscard]] QString lineSelect();
     [[nodiscard]] const QSet<QString>& columns(pqxx::connection& remote);
     bool pushInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth);
+    // A document checked and given its server ids, ready to be written.
+    struct ReadyInvoice {
+        SyncRow invoice;
+        std::vector<SyncRow> lines;
+        QVariant remoteId, original, confirmed, subscription;
+    };
+    static constexpr int kDocumentsPerPush = 50;
+    // None: held back (the reason recorded) or waiting for the one it refers to.
+    // Its server ids reserved too unless `reserve` is false (a batch reserves them for all its documents).
+    [[nodiscard]] std::optional<ReadyInvoice> prepareInvoice(pqxx::connection& remote, const SyncRow& invoice, int depth,
+                                                             bool reserve = true);
+    void reserveServerIds(pqxx::connection& remote, std::vector<ReadyInvoice>& documents);
+    [[nodiscard]] FieldGuard::Plan writeInvoice(pqxx::work& tx, const ReadyInvoice& ready);
+    // Once written and committed: marked sent when unchanged since read.
+    void settleInvoice(const ReadyInvoice& ready, const FieldGuard::Plan& plan);
     [[nodiscard]] bool ensureRemote(pqxx::connection& remote, const char* table, const QString& id);
     [[nodiscard]] std::optional<QString> ensureLocal(const char* table, const QString& id);
     [[nodiscard]] CatalogueSyncServices& catalogue();
@@ -90,6 +105,16 @@ private:
     std::optional<QSet<QString>> columns_;
     QSet<qint64> fetching_;
     std::unique_ptr<sql::Transaction> pullBatch_;
+    // While a pull runs: the references already found here ("table:id"),
+    // and its statements, made once for the columns the server has.
+    std::optional<QSet<QString>> foundHere_;
+    struct PullStatements {
+        QStringList names;      // the document's columns, in the order of its values
+        QStringList lineNames;  // the line's
+        std::string insertInvoice, insertLine, updateLine;
+    };
+    std::optional<PullStatements> pullStatements_;
+    const PullStatements& pullStatements();
 };
 
 }  // namespace orvo

@@ -26,6 +26,8 @@
 
 #include <QElapsedTimer>
 
+#include <future>
+
 #include <map>
 #include <stdexcept>
 
@@ -93,9 +95,16 @@ std::optional<qint64> PostgresInvoiceSyncService::_getInvoiceLocalId(qint64 remo
 
 std::optional<QString> PostgresInvoiceSyncService::ensureLocal(const char* table, const QString& id)
 {
-    const std::string sql = "SELECT 1 FROM " + std::string(table) + " WHERE id = ?";
-    const auto here = [&] { return db().connection().queryValue(sql, {id}).has_value(); };
     if (id.isEmpty()) return std::nullopt;
+    // Most documents of a pull name the same customers and products again.
+    const QString found = QString::fromLatin1(table) + QLatin1Char(':') + id;
+    if (foundHere_ && foundHere_->contains(found)) return id;
+    const std::string sql = "SELECT 1 FROM " + std::string(table) + " WHERE id = ?";
+    const auto here = [&] {
+        const bool there = db().connection().queryValue(sql, {id}).has_value();
+        if (there && foundHere_) foundHere_->insert(found);
+        return there;
+    };
     if (here()) return id;
     const QString key = QStringLiteral("pull:") + QString::fromLatin1(table) + QLatin1Char(':') + id;
     if (triedThisRun_.contains(key)) return std::nullopt;
@@ -171,6 +180,31 @@ void PostgresInvoiceSyncService::endPullBatch()
     batch->commit();
 }
 
+const PostgresInvoiceSyncService::PullStatements& PostgresInvoiceSyncService::pullStatements()
+{
+    if (pullStatements_) return *pullStatements_;
+    PullStatements p;
+    p.names = QStringList{QStringLiteral("customer_id"), QStringLiteral("warehouse_id"), QStringLiteral("original_invoice_id"),
+                          QStringLiteral("confirmed_sales_order_id"), QStringLiteral("subscription_id"),
+                          QStringLiteral("updated_at")};
+    for (const auto& column : ic::invoiceColumns()) p.names << QString::fromLatin1(column.name);
+    if (columns_->contains(QStringLiteral("invoices.order_number"))) p.names << QStringLiteral("order_number");
+    p.insertInvoice = ("INSERT INTO invoices (" + p.names.join(QStringLiteral(", ")) + ", remote_id, is_pushed) VALUES (" +
+                       QStringList(p.names.size() + 1, QStringLiteral("?")).join(QStringLiteral(", ")) + ", 1)")
+                          .toStdString();
+    p.lineNames = QStringList{QStringLiteral("product_id"), QStringLiteral("warehouse_id"), QStringLiteral("updated_at")};
+    for (const auto& column : ic::lineColumns(*columns_)) p.lineNames << QString::fromLatin1(column.name);
+    p.updateLine = ("UPDATE invoice_lines SET " + p.lineNames.join(QStringLiteral(" = ?, ")) +
+                    " = ?, is_pushed = 1 WHERE invoice_id = ? AND remote_id = ?")
+                       .toStdString();
+    p.insertLine = ("INSERT INTO invoice_lines (" + p.lineNames.join(QStringLiteral(", ")) +
+                    ", invoice_id, remote_id, is_pushed) VALUES (" +
+                    QStringList(p.lineNames.size() + 2, QStringLiteral("?")).join(QStringLiteral(", ")) + ", 1)")
+                       .toStdString();
+    pullStatements_ = std::move(p);
+    return *pullStatements_;
+}
+
 void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vector<pqxx::row>& lines)
 {
     const qint64 remoteId = r[0].as<long long>();
@@ -233,32 +267,23 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
             return;
         }
     }
-    QStringList names{QStringLiteral("customer_id"), QStringLiteral("warehouse_id"), QStringLiteral("original_invoice_id"),
-                      QStringLiteral("confirmed_sales_order_id"), QStringLiteral("subscription_id"),
-                      QStringLiteral("updated_at")};
+    const PullStatements& statements = pullStatements();
+    const QStringList& names = statements.names;
     sql::Args values{sql::SqlValue(*customer), warehouse ? sql::SqlValue(*warehouse) : sql::SqlValue(), original, confirmed,
                      subscription,
                      remoteUpdated ? sql::SqlValue(qint64(remoteUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
-    for (size_t i = 0; i < ic::invoiceColumns().size(); ++i) {
-        names << QString::fromLatin1(ic::invoiceColumns()[i].name);
+    values.reserve(std::size_t(names.size()) + 1);
+    for (size_t i = 0; i < ic::invoiceColumns().size(); ++i)
         values.push_back(ic::toLocal(r[kInvoiceShared + int(i)], ic::invoiceColumns()[i]));
-    }
     // A server without the column keeps the number this device holds.
-    if (columns_->contains(QStringLiteral("invoices.order_number"))) {
-        names << QStringLiteral("order_number");
+    if (columns_->contains(QStringLiteral("invoices.order_number")))
         values.push_back(r[mark + 3].is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(r[mark + 3].c_str())));
-    }
     qint64 localId = 0;
     const bool fresh = local.empty();
     if (fresh) {
         values.push_back(sql::SqlValue(remoteId));
-        QStringList marks;
-        for (int i = 0; i < names.size() + 1; ++i) marks << QStringLiteral("?");
-        c.execute(("INSERT INTO invoices (" + names.join(QStringLiteral(", ")) + ", remote_id, is_pushed) VALUES (" +
-                   marks.join(QStringLiteral(", ")) + ", 1)")
-                      .toStdString(),
-                  values);
-        localId = c.queryValue("SELECT last_insert_rowid()")->integer();
+        c.execute(statements.insertInvoice, values);
+        localId = c.lastInsertRowId();
         AppLogger::d(QStringLiteral("Inserted new invoice %1 from remote %2").arg(localId).arg(remoteId));
     } else {
         localId = local.front().valueAt(0).integer();
@@ -284,30 +309,17 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         const auto product = l[1].is_null() ? std::nullopt : products[l[1].c_str()];
         // A line without its own warehouse takes the document's.
         const auto lineWarehouse = l[2].is_null() ? warehouse : ensureLocal("warehouses", QString::fromUtf8(l[2].c_str()));
-        QStringList lineNames{QStringLiteral("product_id"), QStringLiteral("warehouse_id"), QStringLiteral("updated_at")};
         const auto lineUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(l[3]));
         sql::Args lineValues{product ? sql::SqlValue(*product) : sql::SqlValue(),
                              lineWarehouse ? sql::SqlValue(*lineWarehouse) : sql::SqlValue(),
                              lineUpdated ? sql::SqlValue(qint64(lineUpdated->toSecsSinceEpoch())) : sql::SqlValue()};
-        for (size_t i = 0; i < lineColumns.size(); ++i) {
-            lineNames << QString::fromLatin1(lineColumns[i].name);
-            lineValues.push_back(ic::toLocal(l[kLineShared + int(i)], lineColumns[i]));
-        }
+        lineValues.reserve(lineColumns.size() + 5);
+        for (size_t i = 0; i < lineColumns.size(); ++i) lineValues.push_back(ic::toLocal(l[kLineShared + int(i)], lineColumns[i]));
         lineValues.push_back(sql::SqlValue(localId));
         lineValues.push_back(sql::SqlValue(lineId));
         // A document new here has no lines here yet.
-        if (fresh || c.execute(("UPDATE invoice_lines SET " + lineNames.join(QStringLiteral(" = ?, ")) +
-                       " = ?, is_pushed = 1 WHERE invoice_id = ? AND remote_id = ?")
-                          .toStdString(),
-                      lineValues) == 0) {
-            QStringList marks;
-            for (int i = 0; i < lineNames.size() + 2; ++i) marks << QStringLiteral("?");
-            c.execute(("INSERT INTO invoice_lines (" + lineNames.join(QStringLiteral(", ")) +
-                       ", invoice_id, remote_id, is_pushed) VALUES (" + marks.join(QStringLiteral(", ")) + ", 1)")
-                          .toStdString(),
-                      lineValues);
-        }
-        kept << QString::number(lineId);
+        if (fresh || c.execute(statements.updateLine, lineValues) == 0) c.execute(statements.insertLine, lineValues);
+        if (!fresh) kept << QString::number(lineId);
     }
     if (lines.empty())
         AppLogger::w(QStringLiteral("Invoice %1 (remote %2) has no lines in remote database").arg(localId).arg(remoteId));
@@ -360,8 +372,16 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     const sync_sql::RelaxedSync relaxed(db().connection());
     const struct BatchEnds {
         std::unique_ptr<sql::Transaction>& batch;
-        ~BatchEnds() { batch.reset(); }
-    } batchEnds{pullBatch_};
+        std::optional<QSet<QString>>& found;
+        ~BatchEnds()
+        {
+            batch.reset();
+            found.reset();
+        }
+    } batchEnds{pullBatch_, foundHere_};
+    // What the last run found here may have gone since; the server's columns may have changed.
+    foundHere_.emplace();
+    pullStatements_.reset();
     const QString documents = invoiceSelect();
     const QString lineSql = lineSelect();
     const int markColumn = invMarkColumn();
@@ -379,41 +399,67 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
     const bool empty = !db().connection().queryValue("SELECT 1 FROM invoices LIMIT 1").has_value() &&
                        !db().connection().queryValue("SELECT 1 FROM invoice_lines LIMIT 1").has_value();
     std::optional<PullIndexPause> paused;
-    for (bool more = true; more;) {
+    struct Page {
         pqxx::result rows;
         std::map<qint64, std::vector<pqxx::row>> lines;
         qint64 xmin = 0;
+        std::optional<int> total;
+    };
+    // One snapshot for a page of documents and their lines. Pages follow the
+    // last row read, `after`, or the stored cursor on the first page.
+    const auto fetchPage = [&](const std::optional<std::pair<qint64, qint64>>& after, const std::optional<PullCursor>& from,
+                               bool count) {
+        Page page;
+        pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
+        page.xmin = sync_sql::beginPages(tx);
+        sync_sql::RemoteParams params;
+        QString filter;
+        if (after) {
+            filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
+            params = {std::to_string(after->first), std::to_string(after->second)};
+        } else if (from && from->afterId) {
+            filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
+            params = {std::to_string(from->mark), from->afterId->toStdString()};
+        } else if (from) {
+            filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
+            params = {std::to_string(from->mark)};
+        }
+        if (count)
+            page.total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
+                                 .as<long long>());
+        page.rows = sync_sql::exec(tx, documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage),
+                                   params);
+        QStringList ids;
+        for (const auto& row : page.rows) ids << QString::fromUtf8(row[0].c_str());
+        if (!ids.isEmpty()) {
+            // The lines are found by their invoice and sorted, not read in key order.
+            sync_sql::sortAgain(tx);
+            for (const auto& l : sync_sql::exec(tx, lineSql, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
+                page.lines[l[lineInvoiceColumn].as<long long>()].push_back(l);
+        }
+        return page;
+    };
+    // The next page is read from the server while this one is stored; the
+    // remote connection is the reader's alone meanwhile (what the store
+    // fetches goes over connections of its own).
+    std::future<Page> ahead;
+    const struct AheadEnds {
+        std::future<Page>& ahead;
+        ~AheadEnds()
         {
-            // One snapshot for a page of documents and their lines.
-            pqxx::transaction<pqxx::isolation_level::repeatable_read, pqxx::readwrite_policy::read_only> tx(*remote);
-            xmin = sync_sql::beginPages(tx);
-            if (!runXmin) runXmin = xmin;
-            xmin = *runXmin;
-            sync_sql::RemoteParams params;
-            QString filter;
-            if (position) {
-                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-                params = {std::to_string(position->first), std::to_string(position->second)};
-            } else if (cursor && cursor->afterId) {
-                filter = QStringLiteral("WHERE (sync_xid, id) > ($1::bigint, $2::bigint)\n");
-                params = {std::to_string(cursor->mark), cursor->afterId->toStdString()};
-            } else if (cursor) {
-                filter = QStringLiteral("WHERE sync_xid >= $1::bigint\n");
-                params = {std::to_string(cursor->mark)};
-            }
-            if (done == 0)
-                total = int(sync_sql::exec(tx, QStringLiteral("SELECT count(*) FROM public.invoices ") + filter, params)[0][0]
-                                .as<long long>());
-            rows = sync_sql::exec(tx, documents + filter + QStringLiteral("ORDER BY sync_xid, id LIMIT %1").arg(kInvoicePullPage),
-                                  params);
-            QStringList ids;
-            for (const auto& row : rows) ids << QString::fromUtf8(row[0].c_str());
-            if (!ids.isEmpty()) {
-                // The lines are found by their invoice and sorted, not read in key order.
-                sync_sql::sortAgain(tx);
-                for (const auto& l : sync_sql::exec(tx, lineSql, {("{" + ids.join(QLatin1Char(',')) + "}").toStdString()}))
-                    lines[l[lineInvoiceColumn].as<long long>()].push_back(l);
-            }
+            if (ahead.valid()) ahead.wait();
+        }
+    } aheadEnds{ahead};
+    for (bool more = true; more;) {
+        Page page = ahead.valid() ? ahead.get() : fetchPage(position, cursor, done == 0);
+        const pqxx::result rows = std::move(page.rows);
+        std::map<qint64, std::vector<pqxx::row>>& lines = page.lines;
+        if (!runXmin) runXmin = page.xmin;
+        const qint64 xmin = *runXmin;
+        if (page.total) total = *page.total;
+        if (int(rows.size()) == kInvoicePullPage) {
+            const std::pair<qint64, qint64> next{rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
+            ahead = std::async(std::launch::async, fetchPage, next, std::optional<PullCursor>(), false);
         }
         if (done == 0) {
             if (rows.empty()) AppLogger::i(QStringLiteral("No new or updated invoices to pull"));
@@ -445,7 +491,7 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
                 held = true;
                 AppLogger::e(QStringLiteral("Error processing invoice row %1").arg(row[0].c_str()), error);
             }
-            if (pullBatch_ && (batchOpen.elapsed() >= BaseSyncService::kLocalBatchMs ||
+            if (pullBatch_ && (batchOpen.elapsed() >= (empty ? BaseSyncService::kFillBatchMs : BaseSyncService::kLocalBatchMs) ||
                                db().connection().waitingWriters() > 0))
                 endPullBatch();
             // A failed document keeps the cursor before it: the next pull retries it.
@@ -461,6 +507,14 @@ void PostgresInvoiceSyncService::_pull(const ProgressCallback& onProgress)
         SyncRun::reportRows(QStringLiteral("invoices"), done, std::max(done, total));
         if (!rows.empty()) position = {rows.back()[markColumn].as<long long>(), rows.back()[0].as<long long>()};
         more = !held && int(rows.size()) == kInvoicePullPage;
+        // A held document ends the run here: the page read ahead is not stored.
+        if (!more && ahead.valid()) {
+            try {
+                (void)ahead.get();
+            } catch (const std::exception& error) {
+                AppLogger::w(QStringLiteral("Invoice page read ahead failed: %1").arg(QString::fromUtf8(error.what())));
+            }
+        }
         cursor = reached;
         SyncRun::checkpoint();
     }

@@ -78,6 +78,12 @@ public:
         const auto mode = connection_.queryValue("PRAGMA synchronous");
         previous_ = mode ? mode->integer() : 2;
         connection_.exec("PRAGMA synchronous = NORMAL");
+        // A pull into a grown file walks its keys in no order: with the
+        // default 2 MB of pages most of its writes would read a page back first.
+        const auto cache = connection_.queryValue("PRAGMA cache_size");
+        cacheBefore_ = cache ? cache->integer() : -2000;
+        if (cacheBefore_ > -kPullCacheKiB && cacheBefore_ < kPullCacheKiB / 4)
+            connection_.exec("PRAGMA cache_size = -" + std::to_string(kPullCacheKiB));
         yieldedBefore_ = connection_.yieldsToWaitingWriters();
         connection_.setYieldsToWaitingWriters(true);
     }
@@ -86,6 +92,7 @@ public:
         connection_.setYieldsToWaitingWriters(yieldedBefore_);
         try {
             connection_.exec("PRAGMA synchronous = " + std::to_string(previous_));
+            connection_.exec("PRAGMA cache_size = " + std::to_string(cacheBefore_));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Could not restore the local durability after a sync run"), error);
         }
@@ -95,7 +102,9 @@ public:
 
 private:
     sql::Connection& connection_;
+    static constexpr qint64 kPullCacheKiB = 64 * 1024;
     qint64 previous_;
+    qint64 cacheBefore_ = -2000;
     bool yieldedBefore_ = false;
 };
 

@@ -418,6 +418,33 @@ TEST_F(InvoiceSyncTest, ABackendKilledInsideADocumentsTransactionLeavesNothingAn
     EXPECT_EQ(localText(a, "SELECT is_pushed FROM invoices"), QStringLiteral("1"));
 }
 
+// A day of documents goes up several to a server transaction; one the server
+// refuses is rolled back alone (its stock too) and goes once it is accepted.
+TEST_F(InvoiceSyncTest, DocumentsGoUpSeveralToATransactionAndOneRefusedStaysBehindAlone)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    step(a);  // the column repair has run
+    constexpr int kDocuments = 120;
+    std::vector<qint64> ids;
+    for (int i = 0; i < kDocuments; ++i) ids.push_back(addInvoice(a, "purchaseOrder", {1}, 1));
+    localExec(a, "UPDATE invoices SET notes = 'refuse' WHERE id = ?", {sql::SqlValue(ids[kDocuments / 2])});
+    account_->remoteExec("ALTER TABLE public.invoices ADD CONSTRAINT test_refused CHECK (notes IS DISTINCT FROM 'refuse')");
+    step(a);
+    account_->remoteExec("ALTER TABLE public.invoices DROP CONSTRAINT test_refused");
+    EXPECT_EQ(remote("SELECT count(*) || ' ' || (SELECT count(*) FROM public.invoice_lines) FROM public.invoices"),
+              QStringLiteral("119 119"));
+    EXPECT_EQ(serverStock(), QString::number(10 + kDocuments - 1));
+    EXPECT_EQ(localText(a, "SELECT group_concat(id) FROM invoices WHERE is_pushed = 0"), QString::number(ids[kDocuments / 2]));
+    // Fewer server transactions than documents (each stamps its rows with its own mark).
+    EXPECT_LE(remote("SELECT count(DISTINCT sync_xid) FROM public.invoices").toInt(), 3);
+    step(a);
+    EXPECT_EQ(remote("SELECT count(*) || ' ' || (SELECT count(*) FROM public.invoice_lines) FROM public.invoices"),
+              QStringLiteral("120 120"));
+    EXPECT_EQ(serverStock(), QString::number(10 + kDocuments));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM invoices WHERE is_pushed = 0"), QStringLiteral("0"));
+}
+
 TEST_F(InvoiceSyncTest, AnOlderAccountGetsItsLineColumnsOnceAProcessAndItsEmptyDocumentsDeletedOnBothSides)
 {
     const Device a = account_->newDevice();
