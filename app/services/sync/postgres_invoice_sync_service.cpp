@@ -434,7 +434,8 @@ PostgresInvoiceSyncService::prepareInvoice(pqxx::connection& remote, const SyncR
         PostgresProductPackagesSyncService::ensurePackagePushed(db(), remote, p);
     }
     std::vector<ReadyInvoice> ready;
-    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed, *subscription});
+    ready.push_back(ReadyInvoice{inv, std::move(lines), inv.value(QStringLiteral("remote_id")), *original, *confirmed,
+                                 *subscription, unbookedUpTo});
     if (reserve) reserveServerIds(remote, ready);
     return std::move(ready.front());
 }
@@ -532,7 +533,8 @@ void PostgresInvoiceSyncService::settleInvoice(const ReadyInvoice& ready, const 
     if (linesMarked) marked = push_mark::markIfUnchanged(c, QStringLiteral("invoices"), inv);
     else push_mark::keepUnsent(c, QStringLiteral("invoices"), inv.value(QStringLiteral("id")));
     // The server booked the stock of what went up.
-    StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)), unbookedUpTo);
+    StockQueries(c).booked(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(id)),
+                           ready.unbookedUpTo);
     invoiceGuard().settle(QString::number(id), settlePlan, marked);
     local.commit();
     AppLogger::i(QStringLiteral("Pushed invoice %1 to remote (remote ID: %2) with %3 lines")

@@ -82,6 +82,7 @@ private:
         SyncRow invoice;
         std::vector<SyncRow> lines;
         QVariant remoteId, original, confirmed, subscription;
+        qint64 unbookedUpTo = 0;  // the stock moves read with the lines (sync_unbooked_stock)
     };
     static constexpr int kDocumentsPerPush = 50;
     // None: held back (the reason recorded) or waiting for the one it refers to.
