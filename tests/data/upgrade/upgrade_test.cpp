@@ -398,6 +398,8 @@ TEST_F(UpgradeTest, ScheduledOrdersStoredBeforeTaxTakeTheirTotalWithTaxOnce)
                         {c.id, c.stored, c.items ? QString::fromLatin1(c.items) : items, c.orderDiscount,
                          c.deleted ? sql::SqlValue(5) : sql::SqlValue()});
         }
+        // A file of version 177 had no table for unbooked stock moves yet.
+        raw.exec("DROP TABLE sync_unbooked_stock");
         raw.setUserVersion(177);
     }
     const auto check = [&](sql::Connection& c, bool firstRun) {
@@ -418,6 +420,7 @@ TEST_F(UpgradeTest, ScheduledOrdersStoredBeforeTaxTakeTheirTotalWithTaxOnce)
     }
     {
         sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec("DROP TABLE sync_unbooked_stock");
         raw.setUserVersion(177);
     }
     sql::Connection& again = openUpgraded(file);
