@@ -4,6 +4,7 @@
 // view, against the bare search query on the same file. Each repeat's wall
 // time and the longest UI-thread turn are reported as medians and maxima.
 // Run under Xvfb (xvfb-run). Aim: no frame over 16 ms.
+#include "app/core/user_session.h"
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/models/conversation_search.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
@@ -213,6 +214,7 @@ BENCHMARK(BM_BareSearchQuery)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    orvo::UserSession::begin(QStringLiteral("bench"));  // its warm-up waits for a signed-in user
     MessageBubbleLayout::warmUp();
     QThreadPool::globalInstance()->waitForDone();
     searchFile();

@@ -15,6 +15,7 @@
 // arriving while the list moves), against the same count of texts only; and
 // the full-screen viewer over 30 pictures is timed from open to its first
 // painted page.
+#include "app/core/user_session.h"
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/pages/media_viewer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
@@ -493,6 +494,7 @@ int main(int argc, char** argv)
     const bench::Heartbeat heartbeat;  // the UI thread's
     if (!heartbeat.armed()) std::fprintf(stderr, "no heartbeat: host pauses are not told apart\n");
     // As the program does at start-up (the chat route's registration).
+    orvo::UserSession::begin(QStringLiteral("bench"));  // its warm-up waits for a signed-in user
     MessageBubbleLayout::warmUp();
     QThreadPool::globalInstance()->waitForDone();
     // Its UI-thread part, a font a turn, as in the idle turns after start-up.

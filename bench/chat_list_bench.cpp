@@ -5,6 +5,7 @@
 // painted hits. Against a bare QListView of the 2,000 names and the bare
 // search query. Run under Xvfb (xvfb-run). Aim: no UI-thread turn over 16 ms,
 // the start-up warm-up's own turns included.
+#include "app/core/user_session.h"
 #include "app/features/chat/models/chat_list_model.h"
 #include "app/features/chat/pages/chat_list_screen.h"
 #include "app/widgets/idle_warm_up.h"
@@ -252,6 +253,7 @@ int main(int argc, char** argv)
     mainWindow.show();
     if (!QTest::qWaitForWindowExposed(&mainWindow)) return 1;
     // As the program does at start-up, in the idle turns before a page opens.
+    orvo::UserSession::begin(QStringLiteral("bench"));  // its warm-up waits for a signed-in user
     ChatListScreen::warmUp();
     while (!IdleWarmUp::isDone()) {
         bench::UiTurnTimer turn;

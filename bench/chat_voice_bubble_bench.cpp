@@ -5,6 +5,7 @@
 // repainted for a position update against a bare widget drawing 60
 // round-capped lines of the same size. Run under Xvfb (xvfb-run). Aims:
 // under 5 % of a core, no frame over 16 ms.
+#include "app/core/user_session.h"
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
@@ -277,6 +278,7 @@ BENCHMARK(BM_VoiceNotePlayingInTheConversation)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    orvo::UserSession::begin(QStringLiteral("bench"));  // its warm-up waits for a signed-in user
     MessageBubbleLayout::warmUp();
     QThreadPool::globalInstance()->waitForDone();
     benchmark::Initialize(&argc, argv);

@@ -49,6 +49,7 @@ struct InventoryBenchFile {
     std::unique_ptr<AppDatabase> db;
     bench::QuietSyncTriggers sync;
     std::vector<Product> products;
+    InventoryContent::ProductList list;  // as the page holds them and hands them to its view
 
     InventoryBenchFile()
     {
@@ -81,6 +82,7 @@ struct InventoryBenchFile {
                       {QStringLiteral("p%1").arg(i), QStringLiteral("p%1").arg(i + 5000)});
         write.commit();
         products = DataService(*db).products().loadProducts();
+        list = std::make_shared<const std::vector<Product>>(products);
     }
 };
 
@@ -97,7 +99,7 @@ struct ShownContent {
     {
         content = std::make_unique<InventoryContent>(*file.db, &images, InventoryContentInputs{}, InventoryPrompts{});
         content->resize(1200, 800);
-        content->setProducts(file.products);
+        content->setProducts(file.list);
         content->show();
         QCoreApplication::processEvents();
     }

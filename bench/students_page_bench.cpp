@@ -407,6 +407,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     orvo::test::applyTheme();
     // As the program does at start-up, in the idle turns before a page opens.
+    orvo::UserSession::begin(QStringLiteral("bench"));  // its warm-up waits for a signed-in user
     StudentsPage::warmUp();
     while (!IdleWarmUp::isDone()) {
         QElapsedTimer turn;

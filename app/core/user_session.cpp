@@ -7,6 +7,12 @@ namespace {
 std::mutex g_currentMutex;
 std::shared_ptr<UserSession> g_current;
 
+std::vector<std::function<void()>>& beginListeners()
+{
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
 }  // namespace
 
 UserSession::~UserSession()
@@ -24,9 +30,17 @@ std::shared_ptr<UserSession> UserSession::begin(const QString& username)
 {
     end();
     auto session = std::make_shared<UserSession>(username);
-    std::lock_guard lock(g_currentMutex);
-    g_current = session;
+    {
+        std::lock_guard lock(g_currentMutex);
+        g_current = session;
+    }
+    for (const auto& listener : std::vector(beginListeners())) listener();
     return session;
+}
+
+void UserSession::addBeginListener(std::function<void()> listener)
+{
+    beginListeners().push_back(std::move(listener));
 }
 
 void UserSession::end()

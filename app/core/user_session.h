@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <typeindex>
@@ -32,6 +33,9 @@ public:
     static std::shared_ptr<UserSession> begin(const QString& username);
     // Ends the current session: its parts are destroyed now, newest first.
     static void end();
+    // Called after each begin(), the new session current: for work that waits
+    // for a signed-in user. UI thread.
+    static void addBeginListener(std::function<void()> listener);
 
     [[nodiscard]] const QString& username() const { return username_; }
 

@@ -1,10 +1,13 @@
 #include "app/widgets/enhanced_snack_bar.h"
 
+#include "app/core/app_logger.h"
 #include "app/core/user_session.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -72,6 +75,44 @@ void EnhancedSnackBar::showSuccess(QWidget* context, const QString& message, con
 {
     showSnackBar(context, actionLabel, appColors().success, duration, whiteIcon(MaterialIcons::checkCircle), message,
                  std::move(onAction));
+}
+
+namespace {
+
+QString notConfirmedText(const std::exception& error)
+{
+    const bool arabic = LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+    return (arabic ? QStringLiteral("تمت الكتابة لكن القرص لم يؤكد الحفظ: ")
+                   : QStringLiteral("Written, but the disk did not confirm it was saved: ")) +
+           QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+void EnhancedSnackBar::showSuccessOnceDurable(QWidget* context, QFuture<void> durable, const QString& message,
+                                              Duration duration)
+{
+    QPointer<QWidget> owner(context);
+    const auto refused = [owner](const std::exception& error) {
+        AppLogger::e(QStringLiteral("A saved change could not be flushed to the disk"), error);
+        if (owner) showError(owner, notConfirmedText(error));
+    };
+    if (!durable.isValid() || durable.isFinished()) {
+        try {
+            if (durable.isValid()) durable.waitForFinished();
+        } catch (const std::exception& error) {
+            refused(error);
+            return;
+        }
+        showSuccess(context, message, {}, {}, duration);
+        return;
+    }
+    durable
+        .then(QCoreApplication::instance(),
+              [owner, message, duration] {
+                  if (owner) showSuccess(owner, message, {}, {}, duration);
+              })
+        .onFailed(QCoreApplication::instance(), refused);
 }
 
 void EnhancedSnackBar::showError(QWidget* context, const QString& message, Duration duration)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFuture>
 #include <QIcon>
 #include <QString>
 
@@ -25,6 +26,12 @@ public:
 
     static void showSuccess(QWidget* context, const QString& message, const QString& actionLabel = {},
                             std::function<void()> onAction = {}, Duration duration = Duration(3000));
+    // A success that is only true once the write is on the disk: `durable` is
+    // the writing connection's whenDurable(), taken after the write. The card
+    // shows when the disk confirms (at once if it already has); a refused
+    // flush shows an error with the disk's reason instead. Never blocks.
+    static void showSuccessOnceDurable(QWidget* context, QFuture<void> durable, const QString& message,
+                                       Duration duration = Duration(3000));
     static void showError(QWidget* context, const QString& message, Duration duration = Duration(4000));
     static void showWarning(QWidget* context, const QString& message, Duration duration = Duration(3000));
     static void showInfo(QWidget* context, const QString& message);

@@ -1,5 +1,7 @@
 #include "app/widgets/idle_warm_up.h"
 
+#include "app/core/user_session.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace orvo {
 
@@ -34,6 +37,7 @@ struct WarmQueue {
     std::deque<WarmItem> steps;
     QSet<QString> names;
     bool turnQueued = false;
+    bool listensForSignIn = false;
 };
 
 WarmQueue& warmQueue()
@@ -161,6 +165,20 @@ void IdleWarmUp::add(const QString& name, const std::function<std::vector<Step>(
     q.names.insert(name);
     q.steps.push_back({{}, steps});
     scheduleWarmTurn(0);
+}
+
+void IdleWarmUp::addAfterSignIn(const QString& name, const std::function<std::vector<Step>()>& steps)
+{
+    if (UserSession::current()) {
+        add(name, steps);
+        return;
+    }
+    static std::vector<std::pair<QString, std::function<std::vector<Step>()>>> held;
+    if (held.empty() && !std::exchange(warmQueue().listensForSignIn, true))
+        UserSession::addBeginListener([] {
+            for (auto& [heldName, heldSteps] : std::exchange(held, {})) add(heldName, heldSteps);
+        });
+    held.emplace_back(name, steps);
 }
 
 bool IdleWarmUp::isDone() { return warmQueue().steps.empty(); }

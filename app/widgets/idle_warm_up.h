@@ -21,6 +21,9 @@ public:
     // Steps queued under a name run once per process, whoever asks again;
     // `steps` is called on the name's first turn, not by add().
     static void add(const QString& name, const std::function<std::vector<Step>()>& steps);
+    // As add(), for the pages behind the sign-in: queued once a user is signed
+    // in (at once when one is), so the login window neither runs nor keeps them.
+    static void addAfterSignIn(const QString& name, const std::function<std::vector<Step>()>& steps);
     [[nodiscard]] static bool isDone();
 
     // Steps: the text laid out in the font (its font files found and opened,

@@ -221,15 +221,31 @@ void Connection::configure()
 {
     sqlite3_busy_handler(db_, &Connection::onBusy, this);
     sqlite3_wal_hook(db_, &Connection::onWalCommit, this);
-    static const char* const syncPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
-                                              "PRAGMA synchronous = FULL"};
     const bool flushesApart = options_.flushOffThread && options_.walJournal;
-    exec(syncPragmas[int(flushesApart ? Synchronous::normal : options_.synchronous)]);
     if (flushesApart && !flusher_) flusher_ = std::make_unique<WalFlusher>(path_);
+    applySynchronous();
     exec("PRAGMA foreign_keys = OFF");
     if (options_.setup) options_.setup(*this);
     if (options_.walJournal) useWalJournal();
     if (options_.foreignKeys) exec("PRAGMA foreign_keys = ON");
+}
+
+bool Connection::flushesAfterLock() const
+{
+    return yieldsToWaitingWriters() && !flusher_ && options_.walJournal && options_.synchronous == Synchronous::full;
+}
+
+void Connection::applySynchronous()
+{
+    // A background writer with durable commits flushes its log itself, once
+    // the write lock is let go (onWalCommit): a writer waiting for the lock
+    // (the UI thread) does not wait for the disk as well.
+    static const char* const syncPragmas[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
+                                              "PRAGMA synchronous = FULL"};
+    const bool afterLock = flushesAfterLock();
+    exec(syncPragmas[int(flusher_ || afterLock ? Synchronous::normal : options_.synchronous)]);
+    if (afterLock && !logFile_) logFile_ = std::make_unique<WalLogFile>(path_);
+    flushesAfterLock_ = afterLock;
 }
 
 void Connection::useWalJournal()
@@ -326,7 +342,7 @@ void Connection::exec(std::string_view sql)
     const bool ended = sqlite3_get_autocommit(db) != 0;
     if (ended) noteLockReleased();
     if (rc != SQLITE_OK) {
-        if (ended) discardChanges();
+        if (ended) endFailedWrite();
         throwError(rc, sql);
     }
     if (ended) publishChanges();
@@ -405,6 +421,10 @@ void Connection::throwError(int rc, std::string_view sql) const
     const int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
     QString message = errorMessage();
     if (message.isEmpty()) message = QString::fromUtf8(sqlite3_errstr(rc));
+    if (!flushFailure_.isEmpty()) {
+        message += QStringLiteral(": ") + flushFailure_;
+        flushFailure_.clear();
+    }
     throw SqlError(rc & 0xff, extended,
                    QStringLiteral("%1 (code %2) in: %3").arg(message).arg(extended).arg(QString::fromUtf8(sql.data(), qsizetype(sql.size()))));
 }
@@ -454,6 +474,18 @@ int Connection::onWalCommit(void* self, sqlite3*, const char*, int pages)
     // Called after a commit, the write lock already let go.
     auto* c = static_cast<Connection*>(self);
     if (c->flusher_) c->flusher_->requestFlush();
+    if (c->flushesAfterLock_) {
+        c->noteLockReleased();
+        // The commit is not reported done before its log is on the disk; a
+        // refused flush fails the commit's statement (the data stays written).
+        try {
+            if (c->beforeLogFlush_) c->beforeLogFlush_();
+            c->logFile_->flush();
+        } catch (const std::exception& error) {
+            c->flushFailure_ = QString::fromUtf8(error.what());
+            return SQLITE_IOERR_FSYNC;
+        }
+    }
     if (!c->yieldsToWaitingWriters() && c->backgroundWriters() > 0) return SQLITE_OK;
     if (pages >= (c->yieldsToWaitingWriters() ? kBackgroundCheckpointPages : kCheckpointPages)) c->checkpointPassive();
     return SQLITE_OK;
@@ -474,6 +506,13 @@ void Connection::checkpointPassive()
 {
     // Passive: copies what no reader still needs and never waits for a lock, so writers go on meanwhile.
     if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void Connection::endFailedWrite()
+{
+    // A commit whose log the disk refused to flush is still in the file.
+    if (flushFailure_.isEmpty()) discardChanges();
+    else publishChanges();
 }
 
 void Connection::endBusyWait()
@@ -511,6 +550,7 @@ void Connection::setYieldsToWaitingWriters(bool yields, std::chrono::millisecond
     const bool was = yieldsToWaitingWriters();
     yieldBound_ = yields ? bound : std::chrono::milliseconds(0);
     countAsBackground(yieldsToWaitingWriters());
+    if (db_ && owner_ == std::this_thread::get_id() && was != yieldsToWaitingWriters()) applySynchronous();
     // What it wrote is copied back now, on its thread, not by the next commit of the UI thread.
     if (was && !yieldsToWaitingWriters() && db_ && owner_ == std::this_thread::get_id() && sqlite3_get_autocommit(db_))
         checkpointPassive();

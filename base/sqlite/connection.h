@@ -31,6 +31,7 @@ namespace orvo::sql {
 
 class ChangeNotifier;
 class WalFlusher;
+class WalLogFile;
 struct FileTurns;
 
 enum class Synchronous { off, normal, full };
@@ -128,7 +129,8 @@ public:
     // While one works on a file, it also copies the write-ahead log back into
     // the file (the checkpoint) for every connection of this process, between
     // its transactions, and once more when it stops: the other connections'
-    // commits (the UI thread's) never do that work while it runs.
+    // commits (the UI thread's) never do that work while it runs. With durable
+    // commits, its log is flushed after each commit has let the lock go.
     void setYieldsToWaitingWriters(bool yields, std::chrono::milliseconds bound = std::chrono::milliseconds(50));
     [[nodiscard]] bool yieldsToWaitingWriters() const { return yieldBound_.count() > 0; }
     // Waits (bounded) while another connection of this process waits for this
@@ -144,6 +146,8 @@ public:
     [[nodiscard]] QFuture<void> whenDurable() const;
     // The log's flusher with flushOffThread, else null.
     [[nodiscard]] WalFlusher* walFlusher() const { return flusher_.get(); }
+    // Tests: runs just before a background writer flushes its log after a commit.
+    void setBeforeLogFlushForTesting(std::function<void()> hook) { beforeLogFlush_ = std::move(hook); }
 
     [[nodiscard]] QString errorMessage() const;
     [[noreturn]] void throwError(int rc, std::string_view sql) const;
@@ -163,6 +167,8 @@ private:
     void openNow();
     void configure();
     void useWalJournal();
+    [[nodiscard]] bool flushesAfterLock() const;
+    void applySynchronous();
     void checkThread() const;
     [[nodiscard]] StatementHandle lease(std::unique_ptr<Statement>& slot, std::string_view sql);
     [[nodiscard]] std::unique_ptr<Statement> compile(std::string_view sql);
@@ -171,6 +177,7 @@ private:
     static int onBusy(void* self, int attempt);
     static int onWalCommit(void* self, sqlite3* db, const char* database, int pages);
     void endBusyWait();
+    void endFailedWrite();
     void noteLockReleased();
     void countAsBackground(bool counted);
     void checkpointPassive();
@@ -196,6 +203,10 @@ private:
     std::uint64_t seenReleases_ = 0;
     std::chrono::milliseconds yieldBound_{0};
     std::unique_ptr<WalFlusher> flusher_;
+    std::unique_ptr<WalLogFile> logFile_;  // a background writer's log, flushed after its commits
+    bool flushesAfterLock_ = false;        // commits with synchronous = NORMAL and flushes logFile_ itself
+    std::function<void()> beforeLogFlush_;
+    mutable QString flushFailure_;  // why the last commit's flush was refused, for its error
 };
 
 }  // namespace orvo::sql

@@ -77,8 +77,9 @@ bool Statement::step()
         if (ended) connection_->publishChanges();
         return false;
     }
-    // A failed statement outside a transaction changed nothing.
-    if (ended) connection_->discardChanges();
+    // A failed statement outside a transaction changed nothing, unless only
+    // its log's flush after the commit was refused.
+    if (ended) connection_->endFailedWrite();
     const int code = rc;
     sqlite3_reset(stmt_);
     connection_->throwError(code, sqlite3_sql(stmt_));

@@ -24,10 +24,14 @@ std::runtime_error flushError(const char* what, const QString& path)
 
 }  // namespace
 
-WalFlusher::WalFlusher(QString databasePath)
-    : walPath_(std::move(databasePath) + QStringLiteral("-wal")), thread_([this] { run(); })
+WalLogFile::WalLogFile(QString databasePath) : walPath_(std::move(databasePath) + QStringLiteral("-wal")) {}
+
+WalLogFile::~WalLogFile()
 {
+    if (fd_ >= 0) ::close(fd_);
 }
+
+WalFlusher::WalFlusher(QString databasePath) : log_(std::move(databasePath)), thread_([this] { run(); }) {}
 
 WalFlusher::~WalFlusher()
 {
@@ -37,7 +41,6 @@ WalFlusher::~WalFlusher()
     }
     wake_.notify_one();
     thread_.join();
-    if (fd_ >= 0) ::close(fd_);
 }
 
 std::uint64_t WalFlusher::requestFlush()
@@ -96,7 +99,7 @@ void WalFlusher::run()
         std::exception_ptr failure;
         try {
             if (hook) hook();
-            flushLog();
+            log_.flush();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -120,7 +123,7 @@ void WalFlusher::run()
     }
 }
 
-void WalFlusher::flushLog()
+void WalLogFile::flush()
 {
     // The log is removed when the last connection closes and made anew by
     // the next one: a handle to the old file would flush nothing of the new.

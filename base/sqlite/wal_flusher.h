@@ -17,6 +17,22 @@
 
 namespace orvo::sql {
 
+// The write-ahead log beside a database file, flushed to the disk on the
+// calling thread. Follows the log when it is removed and made anew.
+class WalLogFile {
+public:
+    explicit WalLogFile(QString databasePath);
+    ~WalLogFile();
+    WalLogFile(const WalLogFile&) = delete;
+    WalLogFile& operator=(const WalLogFile&) = delete;
+    // Throws std::runtime_error when the disk refuses.
+    void flush();
+
+private:
+    const QString walPath_;
+    int fd_ = -1;
+};
+
 class WalFlusher {
 public:
     // `databasePath`: the database file; its log is the file beside it with "-wal" added.
@@ -39,9 +55,8 @@ public:
 
 private:
     void run();
-    void flushLog();
 
-    const QString walPath_;
+    WalLogFile log_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::uint64_t requested_ = 0;
@@ -51,7 +66,6 @@ private:
     bool stopping_ = false;
     std::multimap<std::uint64_t, QPromise<void>> waiting_;
     std::function<void()> beforeFlush_;
-    int fd_ = -1;
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include "app/widgets/notification_card.h"
 #include "tests/support/screenshot.h"
 
+#include <QPromise>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,45 @@ TEST_F(EnhancedSnackBarTest, EachKindHasItsColourAndDuration)
         EXPECT_EQ(card->durationMs(), c.durationMs);
         EXPECT_EQ(card->parentWidget(), &window) << "the card covers the whole window";
     }
+}
+
+// "Saved" used to show as the write returned, before the disk confirmed it.
+TEST_F(EnhancedSnackBarTest, ASuccessOnceDurableWaitsForTheDiskAndARefusalSaysSo)
+{
+    const orvo::AppColors& colors = orvo::appColors();
+    {
+        QPromise<void> flush;
+        flush.start();
+        EnhancedSnackBar::showSuccessOnceDurable(context, flush.future(), QStringLiteral("Product saved"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(EnhancedSnackBar::current(), nullptr) << "saved before the disk confirmed it";
+        flush.finish();
+        ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 10000));
+        EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Product saved"));
+        EXPECT_EQ(EnhancedSnackBar::current()->background(), colors.success);
+        EnhancedSnackBar::current()->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        QPromise<void> flush;
+        flush.start();
+        EnhancedSnackBar::showSuccessOnceDurable(context, flush.future(), QStringLiteral("Product saved"));
+        flush.setException(std::make_exception_ptr(std::runtime_error("Cannot flush t.db-wal: No space left on device")));
+        flush.finish();
+        ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 10000));
+        EXPECT_EQ(EnhancedSnackBar::current()->background(), colors.error);
+        EXPECT_TRUE(EnhancedSnackBar::current()->message().contains(QStringLiteral("No space left on device")))
+            << EnhancedSnackBar::current()->message().toStdString();
+        EnhancedSnackBar::current()->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Already on the disk: at once.
+    QPromise<void> done;
+    done.start();
+    done.finish();
+    EnhancedSnackBar::showSuccessOnceDurable(context, done.future(), QStringLiteral("Contact updated"));
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Contact updated"));
 }
 
 TEST_F(EnhancedSnackBarTest, ANewCardReplacesTheOldOneAndOutlivesItsTimer)

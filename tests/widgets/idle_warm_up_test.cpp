@@ -1,5 +1,7 @@
 #include "app/widgets/idle_warm_up.h"
 
+#include "app/core/user_session.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +79,42 @@ TEST(IdleWarmUpTest, RunsEachNamedQueueOnceInOrderRetryingAWaitingStep)
     EXPECT_TRUE(ran.empty());  // nothing in the caller's own turn
     ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 5000));
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 2, 2, 3}));
+}
+
+// The pages behind the sign-in (chat, students) warmed up at the login
+// window: it grew by their fonts and workers while nobody could open them.
+TEST(IdleWarmUpTest, AWarmUpForSignedInPagesWaitsForTheSignIn)
+{
+    orvo::UserSession::end();
+    int runs = 0;
+    const auto steps = [&] {
+        return std::vector<IdleWarmUp::Step>{[&] {
+            ++runs;
+            return true;
+        }};
+    };
+    IdleWarmUp::addAfterSignIn(QStringLiteral("test_signed_in"), steps);
+    EXPECT_TRUE(IdleWarmUp::isDone()) << "nothing is queued before the sign-in";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0);
+
+    orvo::UserSession::begin(QStringLiteral("warm"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 10000));
+    EXPECT_EQ(runs, 1);
+    IdleWarmUp::addAfterSignIn(QStringLiteral("test_signed_in"), steps);  // once per process
+    orvo::UserSession::begin(QStringLiteral("next"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 10000));
+    EXPECT_EQ(runs, 1);
+
+    // Signed in already: queued at once.
+    int later = 0;
+    IdleWarmUp::addAfterSignIn(QStringLiteral("test_signed_in_now"), [&] {
+        return std::vector<IdleWarmUp::Step>{[&] { return ++later > 0; }};
+    });
+    EXPECT_FALSE(IdleWarmUp::isDone());
+    ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 10000));
+    EXPECT_EQ(later, 1);
+    orvo::UserSession::end();
 }
 
 TEST(IdleWarmUpTest, AStepAfterTheImagePluginsRunsOnceTheyAreLoaded)

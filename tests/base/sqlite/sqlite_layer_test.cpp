@@ -214,6 +214,66 @@ TEST(SqliteConnection, ABackgroundWriterLetsAWaitingWriterInBeforeItsNextTransac
     waiter.join();
 }
 
+// A background writer's durable commit used to flush its log while it still
+// held the write lock: the UI thread's write waited for the disk as well.
+TEST(SqliteConnection, ABackgroundWritersCommitIsFlushedAfterItLetTheLockGo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flush.db"));
+    Connection background(path);
+    background.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, who TEXT)");
+    ConnectionOptions impatient;
+    impatient.busyTimeoutMs = 0;
+    Connection foreground(path, impatient);
+    (void)foreground.userVersion();
+    int flushes = 0;
+    bool foregroundWrote = false;
+    background.setBeforeLogFlushForTesting([&] {
+        ++flushes;
+        // Runs with the commit written and not yet reported: the lock is free.
+        foregroundWrote = foreground.execute("INSERT INTO t (who) VALUES ('foreground')") == 1;
+    });
+    background.setYieldsToWaitingWriters(true);
+    EXPECT_EQ(background.queryValue("PRAGMA synchronous")->integer(), 1) << "the log is flushed apart from the commit";
+    {
+        Transaction write(background);
+        background.execute("INSERT INTO t (who) VALUES ('background')");
+        write.commit();
+    }
+    EXPECT_EQ(flushes, 1) << "the commit returned before its log was flushed";
+    EXPECT_TRUE(foregroundWrote);
+    EXPECT_EQ(background.queryValue("SELECT count(*) FROM t")->integer(), 2);
+
+    background.setYieldsToWaitingWriters(false);
+    EXPECT_EQ(background.queryValue("PRAGMA synchronous")->integer(), 2) << "FULL again once it stops";
+    background.execute("INSERT INTO t (who) VALUES ('background')");
+    EXPECT_EQ(flushes, 1);
+}
+
+TEST(SqliteConnection, ARefusedFlushAfterABackgroundCommitFailsTheCommitAndKeepsItsRows)
+{
+    QTemporaryDir dir;
+    Connection background(dir.filePath(QStringLiteral("refused.db")));
+    background.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, who TEXT)");
+    QStringList published;
+    const auto subscription = background.subscribe([&](const QSet<QString>& tables) {
+        published << QStringList(tables.begin(), tables.end()).join(QLatin1Char(','));
+    });
+    background.setYieldsToWaitingWriters(true);
+    background.setBeforeLogFlushForTesting([] { throw std::runtime_error("the disk is full"); });
+    try {
+        Transaction write(background);
+        background.execute("INSERT INTO t (who) VALUES ('background')");
+        write.commit();
+        ADD_FAILURE() << "a commit whose flush was refused reported success";
+    } catch (const SqlError& error) {
+        EXPECT_NE(std::string(error.what()).find("the disk is full"), std::string::npos) << error.what();
+    }
+    background.setBeforeLogFlushForTesting({});
+    EXPECT_EQ(background.queryValue("SELECT count(*) FROM t")->integer(), 1) << "the written rows stay";
+    EXPECT_EQ(published, QStringList{QStringLiteral("t")}) << "the watchers hear of the rows that stay";
+}
+
 TEST(SqliteConnection, ABackgroundWriterCopiesTheLogBackForTheOtherConnectionsOfItsFile)
 {
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include "app/features/inventory/services/inventory_stock_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace orvo::test {
@@ -162,6 +163,34 @@ TEST(InventoryModelTest, AListingShowsItsRowsWithTheStockLaidOver)
     ASSERT_EQ(model.rowCount(), 150);
     EXPECT_EQ(model.productAt(149)->id, "149");
     EXPECT_EQ(model.productAt(150), nullptr);
+}
+
+// The stock lands on a worker after the first paint: its figures change the
+// shown rows in place; listing them again reset the view and laid it out anew.
+TEST(InventoryModelTest, StockLandingChangesTheFiguresWithoutListingAgain)
+{
+    std::vector<Product> all;
+    for (int i = 0; i < 160; ++i) all.push_back(item(QString::number(i), ""));
+    std::vector<int> rows;
+    for (int i = 0; i < 160; ++i) rows.push_back(i);
+    InventoryProductModel model;
+    model.setListing(&all, rows, {});
+    const Product* first = model.productAt(0);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setStock({{QStringLiteral("0"), 7}, {QStringLiteral("150"), 3}});
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.front().at(1).toModelIndex().row(), 99) << "every shown row";
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_EQ(model.productAt(0), first) << "a product handed out stays valid";
+    EXPECT_EQ(first->displayStockQuantity, 7);
+    EXPECT_EQ(model.productAt(1)->stockQuantity, 0) << "absent from the map: none";
+    EXPECT_EQ(model.index(0).data(InventoryProductModel::StockTextRole).toString(), QStringLiteral("7"));
+    model.fetchMore({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoadingMore(); }, 5000));
+    EXPECT_EQ(model.productAt(120)->displayStockQuantity, 0);
+    EXPECT_EQ(model.products()[150].displayStockQuantity, 3) << "rows shown later carry the map too";
 }
 
 class InventoryStockTest : public DataServiceFixture {};

@@ -79,7 +79,7 @@ QFont headerIconFont()
 
 void ChatListScreen::warmUp()
 {
-    IdleWarmUp::add(QStringLiteral("chat_list"), [] {
+    IdleWarmUp::addAfterSignIn(QStringLiteral("chat_list"), [] {
         std::vector<IdleWarmUp::Step> steps;
         // The search field's clear button: an icon-theme look-up and a picture.
         steps.push_back(IdleWarmUp::afterImagePlugins(

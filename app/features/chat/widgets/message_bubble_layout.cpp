@@ -217,7 +217,7 @@ void MessageBubbleLayout::warmUp()
     // the first turn, after the first paint: started at registration, it held
     // the font database's lock while the login page matched its fonts, and
     // the colour emoji font stayed resident at the login page's first frame.
-    IdleWarmUp::add(QStringLiteral("conversation_bubbles"), [warmOnWorker] {
+    IdleWarmUp::addAfterSignIn(QStringLiteral("conversation_bubbles"), [warmOnWorker] {
         std::vector<IdleWarmUp::Step> steps;
         steps.push_back([warmOnWorker] {
             warmOnWorker();

@@ -343,7 +343,8 @@ void ContactDetailsPage::saveContact(std::function<void(bool)> done)
     leaveEditing();
     pickedImage_.reset();
     if (options_.onContactUpdated) options_.onContactUpdated(current_);
-    EnhancedSnackBar::showSuccess(this, contactText("Contact updated successfully", "تم تحديث جهة الاتصال بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
+                                             contactText("Contact updated successfully", "تم تحديث جهة الاتصال بنجاح"));
     refresh();
     finish(true);
 }

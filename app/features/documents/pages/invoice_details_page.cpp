@@ -1,5 +1,6 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 
+#include "app/data/app_database.h"
 #include "app/models/document_figures.h"
 
 #include "app/features/documents/services/quotation_service.h"
@@ -300,7 +301,8 @@ void InvoiceDetailsPage::openReturnDialog()
     ReturnRefundDialog dialog(db_, current_, std::nullopt, this);
     const bool created = dialog.exec() == QDialog::Accepted;
     if (!self || !created) return;
-    EnhancedSnackBar::showSuccess(window(), QStringLiteral("Return/refund created successfully."));
+    EnhancedSnackBar::showSuccessOnceDurable(window(), db_.connection().whenDurable(),
+                                             QStringLiteral("Return/refund created successfully."));
     close(true);
 }
 

@@ -50,6 +50,14 @@ void InventoryProductModel::setListing(const std::vector<Product>* source, std::
     endResetModel();
 }
 
+void InventoryProductModel::setStock(QHash<QString, qint64> stock)
+{
+    stock_ = std::move(stock);
+    // Assigned in place: pointers handed out for the shown rows stay valid.
+    for (std::size_t row = 0; row < shown_.size(); ++row) shown_[row] = listed(static_cast<int>(row));
+    if (displayed_ > 0) emit dataChanged(index(0), index(displayed_ - 1), {ProductRole, StockTextRole});
+}
+
 void InventoryProductModel::startListing(bool sameLength)
 {
     if (!sameLength || displayed_ == 0) {

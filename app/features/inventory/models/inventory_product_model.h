@@ -58,6 +58,9 @@ public:
     // unchanged until the next listing; with a non-empty `stock` each shows
     // the map's figure (0 when absent) as both stocks.
     void setListing(const std::vector<Product>* source, std::vector<int> rows, QHash<QString, qint64> stock);
+    // The stock map laid over the same listing: the figures change in place,
+    // the rows and their layout stay.
+    void setStock(QHash<QString, qint64> stock);
     // Every listed product, copied: for callers that need the whole list.
     [[nodiscard]] std::vector<Product> products() const;
     void setSelection(bool multiSelect, QSet<QString> selected);

@@ -115,7 +115,14 @@ InventoryContent::InventoryContent(AppDatabase& db, ProductImageCache* images, I
                      .arg(warehouseEnabled_ ? QStringLiteral("true") : QStringLiteral("false")));
     reloadWarehouseStock();
     loadDeletedProductsOnWorker();
-    refresh();
+    // Listed when the products are handed in, or at the first showing without
+    // them: listing the empty list here first laid out the header and chips twice.
+}
+
+void InventoryContent::showEvent(QShowEvent* event)
+{
+    if (!listed_) refresh();
+    QWidget::showEvent(event);
 }
 
 InventoryContent::~InventoryContent() { KeyHandlerChain::application().remove(this); }
@@ -248,10 +255,15 @@ bool InventoryContent::wedgeActive() const
 
 void InventoryContent::setProducts(std::vector<Product> products)
 {
-    products_ = std::move(products);
+    setProducts(std::make_shared<const std::vector<Product>>(std::move(products)));
+}
+
+void InventoryContent::setProducts(ProductList products)
+{
+    products_ = products ? std::move(products) : std::make_shared<const std::vector<Product>>();
     productsSet_ = true;
     chipNames_.reset();
-    PriceRange::update(filter_, products_, !filter_.priceRangeInitialized);
+    PriceRange::update(filter_, *products_, !filter_.priceRangeInitialized);
     refresh();
     reloadServicePlans();
 }
@@ -281,7 +293,7 @@ void InventoryContent::reloadServicePlans()
     }));
 }
 
-std::vector<Product> InventoryContent::filteredProducts() const { return filter_.apply(products_, deleted_, stock_); }
+std::vector<Product> InventoryContent::filteredProducts() const { return filter_.apply(*products_, deleted_, stock_); }
 
 void InventoryContent::reloadWarehouseStock()
 {
@@ -316,7 +328,9 @@ void InventoryContent::applyStock(QHash<QString, qint64> stock, quint64 generati
     if (generation != stockGeneration_) return;
     stock_ = std::move(stock);
     AppLogger::i(QStringLiteral("Inventory: Updated _warehouseStockMap with %1 entries").arg(stock_.size()));
-    refresh();
+    // Which products are listed does not depend on the figures: the landing
+    // of the stock right after the first paint does not list them again.
+    model_->setStock(stock_);
 }
 
 void InventoryContent::loadDeletedProducts()
@@ -359,7 +373,8 @@ void InventoryContent::loadDeletedProductsOnWorker()
 
 void InventoryContent::refresh()
 {
-    const std::vector<Product>& start = filter_.startList(products_, deleted_);
+    listed_ = true;
+    const std::vector<Product>& start = filter_.startList(*products_, deleted_);
     model_->setListing(&start, filter_.matchingRows(start), stock_);
     model_->setSelection(multiSelect_, selected_);
     grid_->setColumns(columns_, multiSelect_);
@@ -425,7 +440,7 @@ void InventoryContent::rebuildChips()
     // The names change with the list or the drill-down, not with a keystroke.
     const std::optional<QString> drilled = filter_.selectedParentCategory;
     if (!chipNames_ || chipNamesFor_ != drilled) {
-        chipNames_ = filter_.categories(products_);
+        chipNames_ = filter_.categories(*products_);
         chipNamesFor_ = drilled;
     }
     const QStringList& names = *chipNames_;

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,8 +53,11 @@ public:
                      InventoryPrompts prompts = InventoryPrompts::dialogs(), QWidget* parent = nullptr);
     ~InventoryContent() override;
 
+    // The products the page read, shared with it rather than copied.
+    using ProductList = std::shared_ptr<const std::vector<Product>>;
+    void setProducts(ProductList products);
     void setProducts(std::vector<Product> products);
-    [[nodiscard]] const std::vector<Product>& products() const { return products_; }
+    [[nodiscard]] const std::vector<Product>& products() const { return *products_; }
     void reloadWarehouseStock();
     void loadDeletedProducts();
 
@@ -87,6 +91,9 @@ public:
 signals:
     void stockLoaded();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildHeader();
     void buildChipsRow();
@@ -107,7 +114,7 @@ private:
     ProductImageCache* images_;
     InventoryContentInputs inputs_;
     InventoryPrompts prompts_;
-    std::vector<Product> products_;
+    ProductList products_ = std::make_shared<const std::vector<Product>>();
     std::vector<Product> deleted_;
     InventoryFilter filter_;
     QHash<QString, qint64> stock_;
@@ -130,6 +137,7 @@ private:
     // Shown in place of an empty grid: what to do next.
     QLabel* emptyState_ = nullptr;
     bool productsSet_ = false;
+    bool listed_ = false;  // refresh() ran once
     QToolButton* selectionChip_ = nullptr;
     QToolButton* selectAll_ = nullptr;
     QWidget* tools_ = nullptr;

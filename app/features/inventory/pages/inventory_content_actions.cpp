@@ -120,7 +120,7 @@ void InventoryContent::handleBarcodeInput(const QString& scanned)
     }
     setSearchQuery(code);
     int matches = 0;
-    for (const Product& p : products_)
+    for (const Product& p : *products_)
         if (p.barcode && *p.barcode == code) ++matches;
     const QString quoted = QStringLiteral("\"") + code + QStringLiteral("\"");
     if (matches > 0) {
@@ -241,7 +241,7 @@ void InventoryContent::bulkChangeCategory()
     if (chosen.empty()) return;
     QPointer<InventoryContent> self(this);
     const auto name = prompts_.chooseCategory(this, QStringLiteral("Change category for ") + countText(int(chosen.size())),
-                                              inventoryCategoryNames(products_));
+                                              inventoryCategoryNames(*products_));
     if (!name || !self) return;
     QStringList ids;
     for (const Product& p : chosen) ids << p.id;

@@ -280,7 +280,7 @@ void InventoryPage::reloadProducts()
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
         try {
-            products_ = watcher->result();
+            products_ = std::make_shared<const std::vector<Product>>(watcher->future().takeResult());
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading products"), error);
         }
@@ -297,7 +297,7 @@ void InventoryPage::openProductDetails(const Product& product, std::optional<int
     ProductDetailsOptions options;
     options.product = product;
     options.startInEditMode = startInEditMode;
-    options.categories = inventoryCategoryNames(products_);
+    options.categories = inventoryCategoryNames(*products_);
     if (content_ && index && *index >= 0) {
         options.products = content_->filteredProducts();
         options.productIndex = index;

@@ -81,7 +81,8 @@ private:
     AppDatabase& db_;
     std::unique_ptr<InventoryPrompts> prompts_;
     ProductImageCache* images_;
-    std::vector<Product> products_;
+    // Shared with the products view: 20,000 products are not copied on each showing.
+    std::shared_ptr<const std::vector<Product>> products_ = std::make_shared<const std::vector<Product>>();
     bool loading_ = false;
     bool warehouseEnabled_ = false;
     bool attributesEnabled_ = false;

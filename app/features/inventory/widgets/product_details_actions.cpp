@@ -272,10 +272,10 @@ void ProductDetailsPage::applyStored(const Product& stored, bool wasNew, SaveKin
     if (attributesTab_ && !stored.id.isEmpty()) loadAttributeAssignments();
     if (options_.onProductSaved) options_.onProductSaved(stored);
     if (kind == SaveKind::saveOrEdit) {
-        EnhancedSnackBar::showSuccess(this,
-                                      wasNew ? productText("Product created successfully", "تم إنشاء المنتج بنجاح")
-                                             : productText("Product saved", "تم حفظ المنتج"),
-                                      {}, {}, EnhancedSnackBar::Duration(2000));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
+                                                 wasNew ? productText("Product created successfully", "تم إنشاء المنتج بنجاح")
+                                                        : productText("Product saved", "تم حفظ المنتج"),
+                                                 EnhancedSnackBar::Duration(2000));
     }
     refresh();
 }

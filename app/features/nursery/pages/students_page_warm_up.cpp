@@ -102,7 +102,7 @@ QWidget* warmList()
 
 void StudentsPage::warmUp()
 {
-    IdleWarmUp::add(QStringLiteral("students_page"), [] {
+    IdleWarmUp::addAfterSignIn(QStringLiteral("students_page"), [] {
         std::vector<IdleWarmUp::Step> steps;
         // Every letter, since names use them all, and the info line's bullet:
         // a glyph first drawn in a list paint was rasterised there.

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <tuple>
@@ -128,6 +129,28 @@ TEST_F(InventoryPageTest, GridListAndTabsWithWarehousesOff)
     page->setProductsView("categories");
     EXPECT_EQ(page->currentTab(), 0);
     EXPECT_FALSE(page->content());
+}
+
+// The stock read on a worker lands after the first paint: it changes the
+// shown figures in place; listing the products again laid the grid out anew.
+TEST_F(InventoryPageTest, StockLandingChangesTheShownFiguresWithoutListingAgain)
+{
+    const QString tea = addProductRow(QStringLiteral("Tea"), 2, std::nullopt, 1);
+    addProductRow(QStringLiteral("Cups"), 3, std::nullopt, 1);
+    db->connection().exec("INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','Main','W1',0,0)");
+    open();
+    StockQueries(*db).setDisplayStock(tea, QStringLiteral("w1"), 42);
+    QSignalSpy resets(content().model(), &QAbstractItemModel::modelReset);
+    content().reloadWarehouseStock();  // the stock's own change may ask for a load too: the newest counts
+    const auto shown = [this](int row) {
+        return content().model()->index(row).data(InventoryProductModel::StockTextRole).toString();
+    };
+    ASSERT_EQ(content().model()->rowCount(), 2);
+    const int teaRow = content().model()->productAt(0)->id == tea ? 0 : 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(teaRow) == QStringLiteral("42"); }, 20000)) << shown(teaRow).toStdString();
+    EXPECT_EQ(shown(1 - teaRow), QStringLiteral("0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
+    EXPECT_EQ(resets.count(), 0) << "the products were listed again";
 }
 
 TEST_F(InventoryPageTest, ArabicLayoutAndFilterPopup)

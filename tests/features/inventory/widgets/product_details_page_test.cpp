@@ -34,9 +34,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/info_tile.h"
+#include "app/widgets/notification_card.h"
+#include "base/sqlite/wal_flusher.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace orvo;
 
@@ -520,6 +525,37 @@ TEST_F(ProductPageTest, SaveRefusesWhatTheStoreWouldRefuse)
     EXPECT_EQ(prompts->messages.last(), QStringLiteral("Barcode \"111\" is already used by product: \"Taken\""));
     EXPECT_TRUE(page->state().isEditing_);
     EXPECT_EQ(page->state().texts_.name, QStringLiteral("Fresh")) << "the user's values stay";
+}
+
+// The UI thread's file commits without waiting for the disk: "Product saved"
+// used to show before the disk confirmed the save.
+TEST_F(ProductPageTest, SavedShowsOnlyOnceTheDiskConfirmedTheSave)
+{
+    db.reset();
+    db = AppDatabase::open(path, true);  // as the signed-in user's file is opened
+    db->connection().open();
+    ASSERT_NE(db->connection().walFlusher(), nullptr);
+    const QString tea = addProductRow(QStringLiteral("Tea"), 2.0);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(tea);
+    options.startInEditMode = true;
+    auto page = open(options);
+    db->connection().whenDurable().waitForFinished();
+    if (NotificationCard* card = EnhancedSnackBar::current()) card->dismiss();
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    db->connection().walFlusher()->setBeforeFlushForTesting([released] { released.wait(); });
+    type(*page, "product_name_textfield", QStringLiteral("Green tea"));
+    page->handleSaveOrEdit();
+    ASSERT_FALSE(page->state().isEditing_) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EnhancedSnackBar::current(), nullptr) << "saved before the disk confirmed it";
+
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 30000));
+    EXPECT_EQ(EnhancedSnackBar::current()->message(), QStringLiteral("Product saved"));
+    db->connection().walFlusher()->setBeforeFlushForTesting({});
 }
 
 // A product changed elsewhere while its page is open (a sync, another page):
