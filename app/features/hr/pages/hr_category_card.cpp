@@ -153,6 +153,32 @@ HrCategoryCard::HrCategoryCard(QWidget* parent) : QToolButton(parent)
         turn_ = v.toReal();
         update();
     });
+    const auto face = [this](qreal* look) {
+        auto* animation = new QVariantAnimation(this);
+        animation->setDuration(200);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this, look](const QVariant& v) {
+            *look = v.toReal();
+            update();
+        });
+        return animation;
+    };
+    activeFace_ = face(&active_);
+    hoverFace_ = face(&hover_);
+}
+
+void HrCategoryCard::faceTowards()
+{
+    const auto ease = [](QVariantAnimation* animation, qreal from, qreal to) {
+        if (qFuzzyCompare(1.0 + from, 1.0 + to) && animation->state() != QAbstractAnimation::Running) return;
+        if (animation->state() == QAbstractAnimation::Running && qFuzzyCompare(animation->endValue().toReal(), to)) return;
+        animation->stop();
+        animation->setStartValue(from);
+        animation->setEndValue(to);
+        animation->start();
+    };
+    ease(activeFace_, active_, current_ || open_ ? 1.0 : 0.0);
+    ease(hoverFace_, hover_, hovered_ ? 1.0 : 0.0);
 }
 
 QAction* HrCategoryCard::addListItem(char16_t icon)
@@ -187,6 +213,7 @@ void HrCategoryCard::setOpen(bool open)
     turning_->setStartValue(turn_);
     turning_->setEndValue(open ? 1.0 : 0.0);
     turning_->start();
+    faceTowards();
     update();
 }
 
@@ -221,6 +248,7 @@ void HrCategoryCard::setCurrent(bool current, const QString& tabLabel)
     tabLabel_ = current ? tabLabel : QString();
     setText(current && !tabLabel.isEmpty() ? label_ + QStringLiteral(" \u00B7 ") + tabLabel : label_);
     setAccessibleDescription(description());
+    faceTowards();
     update();
 }
 
@@ -242,6 +270,7 @@ QSize HrCategoryCard::sizeHint() const
 void HrCategoryCard::enterEvent(QEnterEvent* event)
 {
     hovered_ = true;
+    faceTowards();
     update();
     QToolButton::enterEvent(event);
 }
@@ -249,6 +278,7 @@ void HrCategoryCard::enterEvent(QEnterEvent* event)
 void HrCategoryCard::leaveEvent(QEvent* event)
 {
     hovered_ = false;
+    faceTowards();
     update();
     QToolButton::leaveEvent(event);
 }
@@ -258,23 +288,29 @@ void HrCategoryCard::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
-    const bool active = current_ || open_;
+    // The face eases between its rest, hovered and active looks.
+    const auto mix = [](const QColor& a, const QColor& b, qreal t) {
+        const QColor x = a.toRgb();
+        const QColor y = b.toRgb();
+        return QColor::fromRgbF(float(x.redF() + (y.redF() - x.redF()) * t), float(x.greenF() + (y.greenF() - x.greenF()) * t),
+                                float(x.blueF() + (y.blueF() - x.blueF()) * t),
+                                float(x.alphaF() + (y.alphaF() - x.alphaF()) * t));
+    };
+    const qreal active = active_;
     const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    QColor border = pal.color(QPalette::Mid);
-    if (active) border = accent_;
-    else if (hovered_) border = accent_.lighter(150);
-    QColor fill = active ? pal.color(QPalette::Base) : pal.color(QPalette::Window);
-    if (active) {
+    const QColor border = mix(mix(pal.color(QPalette::Mid), accent_.lighter(150), hover_), accent_, active);
+    const QColor fill = mix(pal.color(QPalette::Window), pal.color(QPalette::Base), active);
+    if (active > 0) {
         QColor shadow = accent_;
-        shadow.setAlpha(40);
+        shadow.setAlphaF(float(40.0 / 255.0 * active));
         p.setPen(Qt::NoPen);
         p.setBrush(shadow);
         p.drawRoundedRect(frame.translated(0, 2), 12, 12);
     }
-    p.setPen(QPen(border, active ? 1.5 : 1));
+    p.setPen(QPen(border, 1 + 0.5 * active));
     p.setBrush(fill);
     p.drawRoundedRect(frame, 12, 12);
-    const QColor tone = (active || hovered_) ? accent_ : pal.color(QPalette::PlaceholderText);
+    const QColor tone = mix(pal.color(QPalette::PlaceholderText), accent_, std::max(active, hover_));
     paintFace(p, rect(), tone);
 }
 

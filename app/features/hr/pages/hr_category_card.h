@@ -37,6 +37,10 @@ public:
     [[nodiscard]] bool isListOpen() const { return open_; }
     // How far the arrow has turned towards up, 0 to 1.
     [[nodiscard]] qreal arrowTurn() const { return turn_; }
+    // How far the face has gone to its active look (current or open), 0 to 1,
+    // and to its hovered one: each change eases over 200 ms.
+    [[nodiscard]] qreal activeLook() const { return active_; }
+    [[nodiscard]] qreal hoverLook() const { return hover_; }
 
     // Adds a row for one tab to the card's list (its menu, made on first
     // use); the row shows the action's text and marks it while it is checked.
@@ -55,6 +59,7 @@ private:
     void paintFace(QPainter& p, const QRect& r, const QColor& tone) const;
     void followList(QMenu* list);
     void setOpen(bool open);
+    void faceTowards();
 
     QString label_;
     char16_t icon_ = 0;
@@ -67,6 +72,10 @@ private:
     bool open_ = false;
     qreal turn_ = 0;
     QVariantAnimation* turning_ = nullptr;
+    qreal active_ = 0;
+    qreal hover_ = 0;
+    QVariantAnimation* activeFace_ = nullptr;
+    QVariantAnimation* hoverFace_ = nullptr;
     const QMenu* hooked_ = nullptr;  // the list whose showing is followed
 };
 

@@ -228,6 +228,23 @@ TEST_F(HrShell, ACardsListPicksByItsRowsAndTheArrowTurnsWhileItIsOpen)
     }
 }
 
+// The card's face eases into its active look when its category becomes the
+// current one and back out when another takes over, rather than jumping.
+TEST_F(HrShell, ACardsFaceEasesIntoAndOutOfItsActiveLook)
+{
+    HrCategoryCard card;
+    card.setCategory(QStringLiteral("Talent"), u'\ue7ef', QColor(0x6a1b9a), 4, QStringLiteral("Skills, Goals"));
+    card.resize(card.sizeHint());
+    card.show();
+    ASSERT_EQ(card.activeLook(), 0.0);
+    card.setCurrent(true, QStringLiteral("Skills"));
+    EXPECT_LT(card.activeLook(), 1.0) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.activeLook() == 1.0; }, 5000));
+    card.setCurrent(false);
+    EXPECT_GT(card.activeLook(), 0.0) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.activeLook() == 0.0; }, 5000));
+}
+
 // A row draws its tab's name right beside the icon in either direction.
 TEST_F(HrShell, AListRowDrawsItsNameInBothDirections)
 {
