@@ -466,4 +466,33 @@ TEST_F(SyncChainTest, QuittingWhileTheWorkerWaitsOnTheUiThreadStopsTheRunWithout
     EXPECT_FALSE(SyncProgressService::instance().isSyncRunning());
 }
 
+// A run's closing report stays a moment and then goes, so the progress panel
+// of the next run starts empty instead of at "done"; a report made meanwhile stays.
+TEST_F(SyncChainTest, TheClosingReportOfARunGoesAfterTheDelayUnlessANewerCame)
+{
+    auto& reports = SyncProgressService::instance();
+    constexpr int kDelay = 200;
+    reports.setClearDelayForTesting(kDelay);
+    const struct Restore {
+        ~Restore() { SyncProgressService::instance().setClearDelayForTesting(2000); }
+    } restore;
+    start({});
+    service.triggerContactSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !progress.empty() && progress.back().complete; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&reports] { return !reports.lastProgress(); }, 10000));
+
+    service.triggerContactSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    reports.updateProgress({SyncOperation::pull, 1, 4, std::nullopt, QStringLiteral("Products: 1 of 4"), false});
+    QObject wait;
+    bool passed = false;
+    QTimer::singleShot(kDelay * 3, &wait, [&passed] { passed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 10000));
+    ASSERT_TRUE(reports.lastProgress());
+    EXPECT_EQ(reports.lastProgress()->message, QStringLiteral("Products: 1 of 4"));
+}
+
 }  // namespace
