@@ -272,4 +272,20 @@ TEST_F(SyncQueueTest, NothingJoinsTheQueueWhileAFullSyncRuns)
                                                    SyncRequestType::manual}));
 }
 
+// Turning periodic sync on starts a fresh minute, whether or not anyone is
+// signed in; turning it off and on again begins the minute anew.
+TEST_F(SyncQueueTest, TurningPeriodicSyncOnStartsAFreshMinute)
+{
+    service.setPeriodicSyncEnabled(true);
+    EXPECT_TRUE(service.isPeriodicTimerActive());
+    clock.advance(AutoSyncService::kPeriodicIntervalMs / 2);
+    service.setPeriodicSyncEnabled(false);
+    service.setPeriodicSyncEnabled(true);
+    clock.advance(AutoSyncService::kPeriodicIntervalMs / 2);
+    EXPECT_TRUE(service.queuedRequests().empty()) << "the minute began again";
+    clock.advance(AutoSyncService::kPeriodicIntervalMs / 2);
+    ASSERT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::periodic);
+}
+
 }  // namespace
