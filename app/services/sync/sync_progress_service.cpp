@@ -112,10 +112,11 @@ std::optional<SyncProgress> SyncProgressService::lastProgress() const
     return last_;
 }
 
-void SyncProgressService::setLast(const std::optional<SyncProgress>& progress)
+quint64 SyncProgressService::setLast(const std::optional<SyncProgress>& progress)
 {
     QMutexLocker lock(&mutex_);
     last_ = progress;
+    return ++lastSerial_;
 }
 
 void SyncProgressService::updateProgress(const SyncProgress& progress)
@@ -269,8 +270,28 @@ void SyncProgressService::publishResult(const SyncRunResult& result)
         AppLogger::i(line);
     else
         AppLogger::w(line);
-    updateProgress({SyncOperation::push, 1, 1, std::nullopt, line, true});
+    const SyncProgress closing{SyncOperation::push, 1, 1, std::nullopt, line, true};
+    const quint64 serial = setLast(closing);
+    QMetaObject::invokeMethod(this, [this, closing] { emit progressChanged(closing); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [this, result] { emit runFinished(result); }, Qt::QueuedConnection);
+    // The run's closing report is its last: once the delay has passed, a
+    // panel opened for the next run starts empty rather than at "done".
+    clearLastLater(serial);
+}
+
+void SyncProgressService::clearLastLater(quint64 serial)
+{
+    const int delay = clearDelayMs_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, delay] {
+            QTimer::singleShot(delay, this, [this, serial] {
+                QMutexLocker lock(&mutex_);
+                if (running_.load() || lastSerial_ != serial) return;  // a newer report stays
+                last_.reset();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<SyncRunResult> SyncProgressService::lastResult() const

@@ -109,14 +109,17 @@ signals:
 private:
     SyncProgressService();
     void publishRunning(bool running);
-    void setLast(const std::optional<SyncProgress>& progress);
+    quint64 setLast(const std::optional<SyncProgress>& progress);
     void runSteps(const FullSyncServices& services, SyncRunEnvironment& environment);
     void finishRun();
+    // The last report goes after the delay unless another came meanwhile.
+    void clearLastLater(quint64 serial);
 
     std::atomic<bool> running_{false};
     std::atomic<int> generation_{0};
     mutable QMutex mutex_;
     std::optional<SyncProgress> last_;
+    quint64 lastSerial_ = 0;  // counts reports, so a clear knows whether one came since
     std::optional<TableRows> lastRows_;
     std::optional<SyncRunResult> lastResult_;
     int clearDelayMs_ = 2000;

@@ -148,6 +148,10 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
     };
     QStringList hrTwice = SyncServiceRegistry::peopleManagementOrder().mid(0, 5);
     hrTwice += SyncServiceRegistry::peopleManagementOrder();
+    const QStringList fullWithHr = kQuietFullRun + SyncServiceRegistry::peopleManagementOrder();
+    QStringList fullWithTables = kQuietFullRun;
+    fullWithTables.insert(fullWithTables.indexOf(QStringLiteral("product_attributes")), QStringLiteral("restaurant"));
+    const QStringList fullEvents = {"products", "contacts", "invoices", "settings", "calendars", "tasks", "order_events"};
     struct Case {
         const char* name;
         Queue queue;
@@ -168,6 +172,24 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
         {"employees, fifth service fails once", changed(&AutoSyncService::triggerEmployeeSync), {"hr"},
          {{"hr.employees", 1}}, hrTwice, {"!employeeChange"}},
         {"settings", changed(&AutoSyncService::triggerSettingsSync), {}, {}, {"settings"}, {"settings"}},
+        {"contact", changed(&AutoSyncService::triggerContactSync), {}, {}, {"contacts"}, {"contacts"}},
+        {"product", changed(&AutoSyncService::triggerProductSync), {}, {}, {"contacts", "products"},
+         {"contacts", "products"}},
+        {"expense", changed(&AutoSyncService::triggerExpenseSync), {"expenses"}, {}, {"expenses"}, {"expenses"}},
+        // The student and task chains end by arming the school push, which has no gate of its own.
+        {"student", changed(&AutoSyncService::triggerStudentSync), {"nursery"}, {}, {"students", "supabase_nursery"},
+         {"students"}},
+        {"task, nursery off", changed(&AutoSyncService::triggerTaskSync), {}, {},
+         {"calendars", "tasks", "supabase_nursery"}, {"calendars", "tasks"}},
+        {"student group", changed(&AutoSyncService::triggerStudentGroupSync), {"nursery"}, {}, {"student_groups"}, {}},
+        {"student notes", changed(&AutoSyncService::triggerStudentNotesSync), {"nursery"}, {}, {"student_notes"}, {}},
+        {"warehouse", changed(&AutoSyncService::triggerWarehouseSync), {"warehouse"}, {}, {"warehouses"},
+         {"warehouses"}},
+        {"transfer order, stock pulled after", changed(&AutoSyncService::triggerTransferOrderSync), {"warehouse"}, {},
+         {"transfer_orders", "warehouses"}, {"transfer_orders", "warehouses"}},
+        {"schema features", changed(&AutoSyncService::triggerSchemaFeaturesSync), {}, {}, {"schema_features"}, {}},
+        {"periodic, hr on", periodic, {"hr"}, {}, fullWithHr, fullEvents},
+        {"periodic, tables on", periodic, {"tables_management"}, {}, fullWithTables, fullEvents},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +199,8 @@ TEST_F(SyncChainTest, EachRequestRunsItsChainInOrderAndPublishesItsEvents)
         events.clear();
         start(c.features);
         c.queue(service, clock);
+        waitDrained();
+        clock.advance(AutoSyncService::kDebounceMs);  // a trigger armed by the chain itself
         waitDrained();
         EXPECT_EQ(recorder->taken(), c.steps);
         EXPECT_EQ(events, c.events);
@@ -440,6 +464,35 @@ TEST_F(SyncChainTest, QuittingWhileTheWorkerWaitsOnTheUiThreadStopsTheRunWithout
     EXPECT_FALSE(answered);
     EXPECT_EQ(recorder->taken(), QStringList{"contacts"}) << "no step after the quit";
     EXPECT_FALSE(SyncProgressService::instance().isSyncRunning());
+}
+
+// A run's closing report stays a moment and then goes, so the progress panel
+// of the next run starts empty instead of at "done"; a report made meanwhile stays.
+TEST_F(SyncChainTest, TheClosingReportOfARunGoesAfterTheDelayUnlessANewerCame)
+{
+    auto& reports = SyncProgressService::instance();
+    constexpr int kDelay = 200;
+    reports.setClearDelayForTesting(kDelay);
+    const struct Restore {
+        ~Restore() { SyncProgressService::instance().setClearDelayForTesting(2000); }
+    } restore;
+    start({});
+    service.triggerContactSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !progress.empty() && progress.back().complete; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&reports] { return !reports.lastProgress(); }, 10000));
+
+    service.triggerContactSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    waitDrained();
+    reports.updateProgress({SyncOperation::pull, 1, 4, std::nullopt, QStringLiteral("Products: 1 of 4"), false});
+    QObject wait;
+    bool passed = false;
+    QTimer::singleShot(kDelay * 3, &wait, [&passed] { passed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&passed] { return passed; }, 10000));
+    ASSERT_TRUE(reports.lastProgress());
+    EXPECT_EQ(reports.lastProgress()->message, QStringLiteral("Products: 1 of 4"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // selection order, retries and the manual request, with an executor that
 // records what it is handed and answers when the test says.
 #include "app/services/sync/auto_sync_service.h"
+#include "app/services/sync/sync_progress_service.h"
 #include "tests/services/sync/fake_sync_clock.h"
 
 #include <QTest>
@@ -199,6 +200,92 @@ TEST_F(SyncQueueTest, AReturningConnectionSyncsNowOnlyWhileSignedIn)
     ASSERT_EQ(service.queuedRequests().size(), 1u) << "one periodic request at a time";
     EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::periodic);
     EXPECT_EQ(service.queuedRequests().front().priority, SyncPriority::normal);
+}
+
+// The auto-sync switch and the module gates hold back new change triggers
+// only: a debounce armed before keeps its time and still queues, while the
+// manual request and the periodic tick go on; switching periodic sync off
+// leaves its queued request.
+TEST_F(SyncQueueTest, SwitchesHoldBackOnlyNewChangeTriggers)
+{
+    service.triggerContactSync();
+    clock.advance(AutoSyncService::kDebounceMs / 2);
+    service.triggerEmployeeSync();  // the people module is off
+    clock.advance(AutoSyncService::kDebounceMs / 2);
+    ASSERT_EQ(service.queuedRequests().size(), 1u) << "the contact debounce was not restarted";
+    EXPECT_EQ(service.queuedRequests().back().type, SyncRequestType::contactChange);
+
+    service.triggerSettingsSync();
+    service.setAutoSyncEnabled(false);
+    service.triggerProductSync();
+    clock.advance(AutoSyncService::kDebounceMs);
+    service.startPeriodicSyncIfEnabled();
+    clock.advance(AutoSyncService::kPeriodicIntervalMs);
+    EXPECT_TRUE(service.triggerManualSync());
+    service.setPeriodicSyncEnabled(false);
+    EXPECT_FALSE(service.isPeriodicTimerActive());
+    std::vector<SyncRequestType> types;
+    for (const SyncRequest& r : service.queuedRequests()) types.push_back(r.type);
+    EXPECT_EQ(types, (std::vector<SyncRequestType>{SyncRequestType::contactChange, SyncRequestType::settingsChange,
+                                                   SyncRequestType::periodic, SyncRequestType::manual}));
+}
+
+// Answers every switch off and checks nothing.
+class QuietEnvironment : public orvo::SyncRunEnvironment {
+public:
+    void checkAppVersion() override {}
+    bool isFeatureEnabled(const QString&) override { return false; }
+    std::optional<QString> accountDatabase() override { return std::nullopt; }
+    void checkStillCurrent() override {}
+    void triggerSupabaseNurserySync() override {}
+    orvo::SyncClashResolver productClashResolver() override { return {}; }
+};
+
+// While the full sync runs nothing joins the queue: a change whose debounce
+// ends then, the periodic tick and the manual request are all turned away,
+// and they queue again once it has ended.
+TEST_F(SyncQueueTest, NothingJoinsTheQueueWhileAFullSyncRuns)
+{
+    service.startPeriodicSyncIfEnabled();
+    service.triggerInvoiceSync();
+    bool manualAccepted = true;
+    std::size_t queuedDuring = 99;
+    orvo::FunctionSyncStep during([&](const orvo::SyncProgressCallback&, const orvo::SyncClashResolver&) {
+        clock.advance(AutoSyncService::kPeriodicIntervalMs);  // the debounce and a tick fall due
+        manualAccepted = service.triggerManualSync();
+        queuedDuring = service.queuedRequests().size();
+    });
+    orvo::FullSyncServices services;
+    services.schemaFeatures = &during;
+    QuietEnvironment environment;
+    orvo::SyncProgressService::instance().startSync(services, environment);
+    ASSERT_FALSE(orvo::SyncProgressService::instance().isSyncRunning());
+    EXPECT_FALSE(manualAccepted);
+    EXPECT_EQ(queuedDuring, 0u);
+
+    service.triggerInvoiceSync();
+    clock.advance(AutoSyncService::kPeriodicIntervalMs);
+    EXPECT_TRUE(service.triggerManualSync());
+    std::vector<SyncRequestType> types;
+    for (const SyncRequest& r : service.queuedRequests()) types.push_back(r.type);
+    EXPECT_EQ(types, (std::vector<SyncRequestType>{SyncRequestType::invoiceChange, SyncRequestType::periodic,
+                                                   SyncRequestType::manual}));
+}
+
+// Turning periodic sync on starts a fresh minute, whether or not anyone is
+// signed in; turning it off and on again begins the minute anew.
+TEST_F(SyncQueueTest, TurningPeriodicSyncOnStartsAFreshMinute)
+{
+    service.setPeriodicSyncEnabled(true);
+    EXPECT_TRUE(service.isPeriodicTimerActive());
+    clock.advance(AutoSyncService::kPeriodicIntervalMs / 2);
+    service.setPeriodicSyncEnabled(false);
+    service.setPeriodicSyncEnabled(true);
+    clock.advance(AutoSyncService::kPeriodicIntervalMs / 2);
+    EXPECT_TRUE(service.queuedRequests().empty()) << "the minute began again";
+    clock.advance(AutoSyncService::kPeriodicIntervalMs / 2);
+    ASSERT_EQ(service.queuedRequests().size(), 1u);
+    EXPECT_EQ(service.queuedRequests().front().type, SyncRequestType::periodic);
 }
 
 }  // namespace
