@@ -74,6 +74,10 @@ TEST(FormatSelectionDialogTest, GrabsInBothLanguages)
                                  QString::fromUtf8("اختر تنسيق تصدير جداول قاعدة البيانات:"));
     arabic.show();
     EXPECT_EQ(arabic.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(arabic.findChild<QPushButton*>("formatConfirm")->text(), QString::fromUtf8("اختيار التنسيق"));
+    EXPECT_EQ(arabic.findChild<QPushButton*>("formatCancel")->text(), QString::fromUtf8("إلغاء"));
+    EXPECT_TRUE(arabic.findChild<QPushButton*>("csvCard")->text().contains(QString::fromUtf8("تنسيق القيم المفصولة بفواصل")));
+    EXPECT_EQ(english.findChild<QPushButton*>("formatConfirm")->text(), "Select Format");
     test::grabToPng(&arabic, "format_dialog_ar");
 }
 
