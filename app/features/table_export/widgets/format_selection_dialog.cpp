@@ -1,6 +1,7 @@
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 
 #include "app/features/table_export/widgets/readable_text.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -23,8 +24,8 @@ FormatSelectionDialog::FormatSelectionDialog(QWidget* parent, const QString& tit
     setWindowTitle(title);
     setModal(true);
     if (parent) setLayoutDirection(parent->layoutDirection());
-    // A right-to-left caller is an Arabic one; the cards and buttons follow it.
-    const bool arabic = layoutDirection() == Qt::RightToLeft;
+    // The cards and buttons speak the active language, whatever direction the caller lays out in.
+    const bool arabic = AppLocalizations::of(parent).localeName() == QLatin1String("ar");
     const auto tr2 = [arabic](const char* english, const char* arabicText) {
         return QString::fromUtf8(arabic ? arabicText : english);
     };
