@@ -57,8 +57,8 @@ ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStri
     setObjectName(QStringLiteral("columnMappingDialog"));
     setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     setWindowTitle(!arabic                         ? ColumnMapping::title(kind)
-                   : kind == ImportKind::contacts ? tr2("", "ربط أعمدة CSV بحقول جهات الاتصال")
-                                                  : tr2("", "ربط أعمدة CSV بحقول المنتجات"));
+                   : kind == ImportKind::contacts ? QString::fromUtf8("ربط أعمدة CSV بحقول جهات الاتصال")
+                                                  : QString::fromUtf8("ربط أعمدة CSV بحقول المنتجات"));
     setModal(true);
     mapping_ = ColumnMapping::preselect(headers_, fields_);
 
@@ -184,7 +184,8 @@ QString ColumnMappingDialog::missingMessage() const
     QStringList labels;
     for (const ImportField& field : fields_)
         if (field.required && mapping_.value(field.key).isEmpty()) labels << labelOf(field);
-    return labels.isEmpty() ? QString() : tr2("", "يرجى ربط كل الحقول المطلوبة: ") + labels.join(QStringLiteral("، "));
+    return labels.isEmpty() ? QString()
+                            : QString::fromUtf8("يرجى ربط كل الحقول المطلوبة: ") + labels.join(QStringLiteral("، "));
 }
 
 void ColumnMappingDialog::tryImport()
