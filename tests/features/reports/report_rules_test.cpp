@@ -165,6 +165,25 @@ TEST_F(ReportTextExportTest, EveryAmountFollowsTheShowInUsdSwitch)
     EXPECT_TRUE(ReportTextExport::generate(in).endsWith(QStringLiteral("Rana: $20.00 (2 orders)\n")));
 }
 
+// Names are written as they stand, a percent sign and digit in them included.
+TEST_F(ReportTextExportTest, NamesWithPercentSignsStandAsWritten)
+{
+    ReportTextInput in = example();
+    SalesDetail promo;
+    promo.productName = QStringLiteral("Promo %1 off %2");
+    promo.quantitySold = 3;
+    promo.totalRevenue = 9;
+    in.topProducts = {promo};
+    CustomerSalesSummary shop;
+    shop.customer.name = QStringLiteral("Shop %1");
+    shop.totalSpent = 5;
+    shop.orderCount = 7;
+    in.topCustomers = {shop};
+    const QString text = ReportTextExport::generate(in);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nPromo %1 off %2: 3 units sold - $9.00\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nShop %1: $5.00 (7 orders)\n"))) << text.toStdString();
+}
+
 TEST(NestedBreakdownState, KeysAndOfferedGroupings)
 {
     EXPECT_EQ(NestedBreakdownState::expandedItemKey(ReportGroupBy::product, QStringLiteral("Espresso")),

@@ -509,6 +509,26 @@ TEST_F(SalesReportPageTest, ANestedSectionShowsTenThenAllAndKeepsWhatItReceived)
     EXPECT_TRUE(loaded(page));
 }
 
+// The spinner's stage reads in the screen's language while the state keeps the English stage.
+TEST_F(SalesReportPageTest, LoadingStageFollowsTheLanguage)
+{
+    ReportRequests never;
+    never.basicMetrics = [](const SalesReportFilters&) { return QFuture<ReportOutcome<BasicMetrics>>(); };
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {{"en", "Loading basic metrics..."}, {"ar", "جارٍ تحميل المقاييس الأساسية..."}};
+    for (const auto& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
+        SalesReportPage* page = open(never);
+        ASSERT_TRUE(QTest::qWaitFor([page] { return page->state().loadingStage == QLatin1String("Loading basic metrics..."); },
+                                    10000)) << c.language;
+        auto* label = page->findChild<QLabel*>(QStringLiteral("loadingStage"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.shown)) << c.language;
+    }
+}
+
 TEST_F(SalesReportPageTest, ExportCopiesTheEnglishTextAndNothingWithoutAReport)
 {
     QApplication::clipboard()->setText(QStringLiteral("before"));

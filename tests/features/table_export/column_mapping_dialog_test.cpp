@@ -36,6 +36,8 @@ TEST(ColumnMappingDialogTest, ImportWaitsForEveryRequiredField)
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), "Please map all required fields: Barcode *");
     test::grabToPng(&dialog, "column_mapping_missing_en");
+    // Both required fields carry the lock; the others none.
+    EXPECT_EQ(dialog.findChildren<QLabel*>("requiredLock").size(), 2);
 
     emit box(dialog, "name")->activated(0);  // "Skip this field" on a required field
     EXPECT_EQ(box(dialog, "name")->currentIndex(), -1);
@@ -63,6 +65,41 @@ TEST(ColumnMappingDialogTest, EqualHeadersShowTheFirstAndCancelGivesNothing)
     test::grabToPng(&dialog, "column_mapping_contacts_en");
     dialog.findChild<QPushButton*>("mappingCancel")->click();
     EXPECT_FALSE(dialog.choice().has_value());
+}
+
+// In Arabic every text of the dialog is Arabic and it lays out right to left;
+// the headers stay as the file has them and the message names the Arabic labels.
+TEST(ColumnMappingDialogTest, ArabicTextsAndMessage)
+{
+    struct Case {
+        ImportKind kind;
+        QStringList headers;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ImportKind::products, {"Qty"}, "ربط أعمدة CSV بحقول المنتجات",
+         "يرجى ربط كل الحقول المطلوبة: اسم المنتج *، الباركود *"},
+        {ImportKind::contacts, {"Phone Number"}, "ربط أعمدة CSV بحقول جهات الاتصال",
+         "يرجى ربط كل الحقول المطلوبة: اسم جهة الاتصال *"},
+    };
+    for (const Case& c : cases) {
+        ColumnMappingDialog dialog(nullptr, c.kind, c.headers, true);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog.layoutDirection(), Qt::RightToLeft);
+        QComboBox* name = box(dialog, "name");
+        EXPECT_EQ(name->placeholderText(), QString::fromUtf8("اختر عمود CSV..."));
+        EXPECT_EQ(name->itemText(0), QString::fromUtf8("تخطَّ هذا الحقل"));
+        EXPECT_EQ(name->itemText(1), c.headers.first());
+        EXPECT_EQ(dialog.findChild<QPushButton*>("mappingImport")->text(), QString::fromUtf8("استيراد"));
+        EXPECT_EQ(dialog.findChild<QPushButton*>("mappingCancel")->text(), QString::fromUtf8("إلغاء"));
+        dialog.findChild<QPushButton*>("mappingImport")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.findChild<QLabel*>("mappingError")->text(), QString::fromUtf8(c.message));
+        test::grabToPng(&dialog, c.kind == ImportKind::products ? QStringLiteral("column_mapping_missing_ar")
+                                                                : QStringLiteral("column_mapping_contacts_ar"));
+    }
 }
 
 }  // namespace

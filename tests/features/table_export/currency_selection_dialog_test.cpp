@@ -66,5 +66,21 @@ TEST(CurrencySelectionDialogTest, CancelGivesNothing)
     EXPECT_FALSE(dialog.choice().has_value());
 }
 
+// In Arabic the dialog reads right to left in Arabic; the currency codes and the rate line stay as they are.
+TEST(CurrencySelectionDialogTest, ArabicTexts)
+{
+    CurrencySelectionDialog dialog(nullptr, 0, true);
+    dialog.show();
+    dialog.selectCurrency("LBP");
+    EXPECT_EQ(dialog.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("اختيار العملة"));
+    EXPECT_EQ(dialog.findChild<QPushButton*>("currencyContinue")->text(), QString::fromUtf8("متابعة"));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("currencyContinue")->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLabel*>("rateProblem")->text(),
+              QString::fromUtf8("اضبط سعر صرف أكبر من 0 في الإعدادات لاستيراد الليرات."));
+    EXPECT_EQ(dialog.findChild<QLabel*>("rateLine")->text(), "1 USD = 0 LBP");
+    test::grabToPng(&dialog, "currency_dialog_no_rate_ar");
+}
+
 }  // namespace
 }  // namespace orvo

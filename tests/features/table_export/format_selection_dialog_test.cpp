@@ -1,6 +1,7 @@
 #include "app/data/app_database.h"
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 #include "app/features/table_export/widgets/table_export_transfer.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -70,10 +71,16 @@ TEST(FormatSelectionDialogTest, GrabsInBothLanguages)
 
     QWidget rtl;
     rtl.setLayoutDirection(Qt::RightToLeft);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     FormatSelectionDialog arabic(&rtl, QString::fromUtf8("تصدير البيانات"),
                                  QString::fromUtf8("اختر تنسيق تصدير جداول قاعدة البيانات:"));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
     arabic.show();
     EXPECT_EQ(arabic.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(arabic.findChild<QPushButton*>("formatConfirm")->text(), QString::fromUtf8("اختيار التنسيق"));
+    EXPECT_EQ(arabic.findChild<QPushButton*>("formatCancel")->text(), QString::fromUtf8("إلغاء"));
+    EXPECT_TRUE(arabic.findChild<QPushButton*>("csvCard")->text().contains(QString::fromUtf8("تنسيق القيم المفصولة بفواصل")));
+    EXPECT_EQ(english.findChild<QPushButton*>("formatConfirm")->text(), "Select Format");
     test::grabToPng(&arabic, "format_dialog_ar");
 }
 

@@ -219,6 +219,8 @@ TEST_F(TableImportFlowTest, CancelKeepsNothingAndStopsTheRun)
     other->connection().exec("BEGIN IMMEDIATE");
     start({write("products.csv", rows), write("contacts.csv", "name\nA\n")}, true);
     ASSERT_NE(waitForChild<QPushButton>("columnMappingDialog", "mappingImport"), nullptr);
+    // The flow's language reaches the column choice too.
+    EXPECT_EQ(shownImportDialog("columnMappingDialog")->layoutDirection(), Qt::RightToLeft);
     shownImportDialog("columnMappingDialog")->findChild<QPushButton*>("mappingImport")->click();
     auto* cancel = waitForChild<QPushButton>("importProgressDialog", "importCancel");
     ASSERT_NE(cancel, nullptr);

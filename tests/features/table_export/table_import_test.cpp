@@ -59,7 +59,7 @@ TEST_F(TableImportTest, ProductsMergeRestoreDeletedAndReportRefusedRows)
     const ImportReport report = run(ImportKind::products, {
         {"name", "barcode", "price", "cost", "stockqty", "image_base64", "category"},
         {"Tea", "12345", "1,250.50", "$12", "7.0", "TWFu", "Drinks"},
-        {"Tea again", "000000012345", "1", "1", "", "", ""},
+        {"Tea %1 again", "000000012345", "1", "1", "", "", ""},
         {"Live", "LIVE1", "1", "1", "", "", ""},
         {"Back", "DEL1", "-5", "2", "3", "", ""},
         {"Bad", "B2", "12,5", "1", "", "", ""},
@@ -75,7 +75,8 @@ TEST_F(TableImportTest, ProductsMergeRestoreDeletedAndReportRefusedRows)
     ASSERT_EQ(report.refused.size(), 3);
     // The same barcode twice in one file: which row is meant is not known.
     EXPECT_EQ(report.refused[0].row, 2);
-    EXPECT_TRUE(report.refused[0].reason.contains("is already in row 1 of this file")) << report.refused[0].reason.toStdString();
+    // The name stands as written, its "%1" included.
+    EXPECT_TRUE(report.refused[0].reason.contains("\"Tea %1 again\" is already in row 1 of this file")) << report.refused[0].reason.toStdString();
     EXPECT_EQ(report.refused[1].row, 5);
     EXPECT_TRUE(report.refused[1].reason.contains("Price \"12,5\" is not an amount"));
     EXPECT_EQ(report.refused[2].row, 8);

@@ -7,9 +7,12 @@
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace orvo {
 
@@ -130,6 +133,41 @@ std::optional<ScheduledOrderCardDelegate::Action> ScheduledOrderCardDelegate::ac
         }
     }
     return std::nullopt;
+}
+
+QString ScheduledOrderCardDelegate::buttonTipAt(const OrderEvent& order, const QRect& rect, const QPoint& pos) const
+{
+    const QRect card = rect.adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
+    const auto buttons = buttonsOf(order);
+    const auto tr2 = [this](const char* english, const char* arabic) {
+        return QString::fromUtf8(state_.arabic ? arabic : english);
+    };
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        if (!buttonRect(card, i, int(buttons.size())).contains(pos)) continue;
+        switch (buttons[i].first) {
+        case Action::print:
+            return order.isCancelled ? tr2("Cannot print cancelled", "لا يمكن طباعة الملغى") : tr2("Print", "طباعة");
+        case Action::complete: return tr2("Complete", "إكمال");
+        case Action::postpone: return tr2("Postpone", "تأجيل");
+        case Action::cancel: return tr2("Cancel", "إلغاء");
+        }
+    }
+    return {};
+}
+
+bool ScheduledOrderCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                           const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event && event->type() == QEvent::ToolTip) {
+        if (const OrderEvent* order = proxy_.orderAt(index)) {
+            const QString tip = buttonTipAt(*order, option.rect, event->pos());
+            if (!tip.isEmpty()) {
+                QToolTip::showText(event->globalPos(), tip, view);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void ScheduledOrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -43,6 +43,10 @@ public:
 
     // The enabled button of `order` under `pos` in a card drawn in `rect`.
     [[nodiscard]] std::optional<Action> actionAt(const OrderEvent& order, const QRect& rect, const QPoint& pos) const;
+    // The tooltip of the button (enabled or not) of `order` under `pos`; empty off the buttons.
+    [[nodiscard]] QString buttonTipAt(const OrderEvent& order, const QRect& rect, const QPoint& pos) const;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     // The buttons a card offers, in order, and whether each is enabled.
     [[nodiscard]] std::vector<std::pair<Action, bool>> buttonsOf(const OrderEvent& order) const;
     void paintHeader(QPainter* painter, const QRect& rect, const QModelIndex& index) const;

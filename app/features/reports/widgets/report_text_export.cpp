@@ -54,12 +54,15 @@ QString ReportTextExport::generate(const ReportTextInput& in)
     }
     lines << QStringLiteral("TOP PRODUCTS (BY QUANTITY SOLD)") << QString(32, QLatin1Char('-'));
     for (const auto& p : in.topProducts) {
-        lines << QStringLiteral("%1: %2 units sold - %3").arg(p.productName).arg(p.quantitySold).arg(cash(p.totalRevenue));
+        // Joined, not substituted: a name holding "%1" would take the next value.
+        lines << p.productName + QStringLiteral(": ") + QString::number(p.quantitySold) + QStringLiteral(" units sold - ") +
+                     cash(p.totalRevenue);
     }
     lines << QString();
     lines << QStringLiteral("TOP CUSTOMERS") << dashes13;
     for (const auto& c : in.topCustomers) {
-        lines << QStringLiteral("%1: %2 (%3 orders)").arg(c.customer.name, cash(c.totalSpent)).arg(c.orderCount);
+        lines << c.customer.name + QStringLiteral(": ") + cash(c.totalSpent) + QStringLiteral(" (") +
+                     QString::number(c.orderCount) + QStringLiteral(" orders)");
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

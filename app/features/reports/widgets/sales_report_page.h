@@ -163,6 +163,7 @@ private:
     void buildViews();
     [[nodiscard]] QWidget* buildHeader();
     [[nodiscard]] QWidget* buildLoadingView();
+    [[nodiscard]] QString stageText(const QString& stage) const;
     [[nodiscard]] QWidget* buildErrorView();
     [[nodiscard]] QWidget* buildTabsView();
     void updateHeader();

@@ -196,6 +196,23 @@ void SalesReportPage::updateHeader()
     chip_->setVisible(!state_.isRefreshing && !state_.isLoading && state_.report);
 }
 
+QString SalesReportPage::stageText(const QString& stage) const
+{
+    // The stage is kept in English; the spinner says it in the screen's language.
+    static const struct {
+        const char* english;
+        const char* arabic;
+    } stages[] = {
+        {"Loading report data...", "جارٍ تحميل بيانات التقرير..."},
+        {"Loading basic metrics...", "جارٍ تحميل المقاييس الأساسية..."},
+        {"Loading detailed data...", "جارٍ تحميل البيانات التفصيلية..."},
+        {"Refreshing data...", "جارٍ تحديث البيانات..."},
+    };
+    for (const auto& s : stages)
+        if (stage == QLatin1String(s.english)) return tr2(s.english, s.arabic);
+    return stage;
+}
+
 QWidget* SalesReportPage::buildLoadingView()
 {
     auto* column = new QVBoxLayout;
@@ -245,7 +262,7 @@ void SalesReportPage::updateBody()
     }
     const bool idle = !state_.isLoading && !state_.isRefreshing;
     if (!idle && !state_.fullDataReady() && !state_.basicMetrics) {
-        loadingStage_->setText(state_.loadingStage);
+        loadingStage_->setText(stageText(state_.loadingStage));
         body_->setCurrentWidget(loadingView_);
         return;
     }

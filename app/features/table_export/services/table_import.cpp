@@ -156,7 +156,7 @@ public:
         if (found) {
             if (const auto earlier = writtenAt_.constFind(found->id); earlier != writtenAt_.cend())
                 throw RowRefused(QStringLiteral("The product \"%1\" is already in row %2 of this file")
-                                     .arg(v.name).arg(*earlier).toStdString());
+                                     .arg(v.name, QString::number(*earlier)).toStdString());
         }
         QString id;
         if (found && !found->deleted) {

@@ -128,12 +128,12 @@ struct XlsxReader::Impl {
             inflated += chunk.size();
             if (inflated > limits.maxEntryBytes)
                 refuse(QStringLiteral("The workbook's %1 inflates past %2 MB")
-                           .arg(entry).arg(limits.maxEntryBytes / (1024 * 1024)));
+                           .arg(entry, QString::number(limits.maxEntryBytes / (1024 * 1024))));
             pendingBytes += chunk.size();
             if (pendingBytes > limits.maxTokenBytes)
                 refuse(QStringLiteral("The workbook's %1 holds one piece of XML (a text, a tag or blanks) longer than "
                                       "%2 MB")
-                           .arg(entry).arg(limits.maxTokenBytes / (1024 * 1024)));
+                           .arg(entry, QString::number(limits.maxTokenBytes / (1024 * 1024))));
             xml.addData(chunk);
         }
     }

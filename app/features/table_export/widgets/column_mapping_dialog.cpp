@@ -1,6 +1,7 @@
 #include "app/features/table_export/widgets/column_mapping_dialog.h"
 
 #include "app/features/table_export/widgets/readable_text.h"
+#include "app/widgets/material_icons.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -12,11 +13,52 @@
 
 namespace orvo {
 
-ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStringList headers)
-    : QDialog(parent), fields_(ColumnMapping::fields(kind)), headers_(std::move(headers))
+namespace {
+
+// The Arabic labels of the fields of both kinds; the English ones come with the fields.
+const char* arabicLabel(ImportKind kind, const QString& key)
+{
+    struct Label {
+        const char* key;
+        const char* contact;
+        const char* product;
+    };
+    static const Label labels[] = {
+        {"name", "اسم جهة الاتصال *", "اسم المنتج *"},
+        {"username", "اسم المستخدم", nullptr},
+        {"phonenumber", "رقم الهاتف", nullptr},
+        {"address", "العنوان", nullptr},
+        {"type", "النوع", nullptr},
+        {"businesstype", "نوع النشاط", nullptr},
+        {"email", "البريد الإلكتروني", nullptr},
+        {"company", "الشركة", nullptr},
+        {"position", "المنصب", nullptr},
+        {"avatar_base64", "الصورة الرمزية", nullptr},
+        {"barcode", nullptr, "الباركود *"},
+        {"qrcode", nullptr, "رمز QR"},
+        {"price", nullptr, "السعر"},
+        {"cost", nullptr, "التكلفة"},
+        {"stockqty", nullptr, "كمية المخزون"},
+        {"image_base64", nullptr, "الصورة"},
+        {"category", nullptr, "الفئة"},
+        {"isactive", nullptr, "نشط"},
+        {"id", nullptr, "المعرّف"},
+    };
+    for (const Label& l : labels)
+        if (key == QLatin1String(l.key)) return kind == ImportKind::contacts ? l.contact : l.product;
+    return nullptr;
+}
+
+}  // namespace
+
+ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStringList headers, bool arabic)
+    : QDialog(parent), kind_(kind), fields_(ColumnMapping::fields(kind)), headers_(std::move(headers)), arabic_(arabic)
 {
     setObjectName(QStringLiteral("columnMappingDialog"));
-    setWindowTitle(ColumnMapping::title(kind));
+    setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    setWindowTitle(!arabic                         ? ColumnMapping::title(kind)
+                   : kind == ImportKind::contacts ? QString::fromUtf8("ربط أعمدة CSV بحقول جهات الاتصال")
+                                                  : QString::fromUtf8("ربط أعمدة CSV بحقول المنتجات"));
     setModal(true);
     mapping_ = ColumnMapping::preselect(headers_, fields_);
 
@@ -26,8 +68,9 @@ ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStri
     auto* title = new QLabel(windowTitle(), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     column->addWidget(title);
-    auto* line = new QLabel(
-        QStringLiteral("Map each CSV column to a database field. Fields marked with * are required."), this);
+    auto* line = new QLabel(tr2("Map each CSV column to a database field. Fields marked with * are required.",
+                                "اربط كل عمود في CSV بحقل في قاعدة البيانات. الحقول المعلَّمة بـ * مطلوبة."),
+                            this);
     line->setWordWrap(true);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(mutedTextColor()));
     column->addWidget(line);
@@ -52,9 +95,9 @@ ColumnMappingDialog::ColumnMappingDialog(QWidget* parent, ImportKind kind, QStri
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("mappingCancel"));
-    auto* import = new QPushButton(QStringLiteral("Import"), this);
+    auto* import = new QPushButton(tr2("Import", "استيراد"), this);
     import->setObjectName(QStringLiteral("mappingImport"));
     import->setDefault(true);
     actions->addWidget(cancel);
@@ -71,15 +114,26 @@ QWidget* ColumnMappingDialog::buildField(const ImportField& field, QWidget* pare
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(4);
-    auto* label = new QLabel(field.label, box);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    auto* label = new QLabel(labelOf(field), box);
     label->setObjectName(field.required ? QStringLiteral("requiredLabel") : QStringLiteral("fieldLabel"));
-    label->setStyleSheet(field.required ? QStringLiteral("color: %1; font-weight: 600;").arg(readableOnDialog(QColor(0x25, 0x63, 0xEB)))
+    const QString requiredColour = readableOnDialog(QColor(0x25, 0x63, 0xEB));
+    label->setStyleSheet(field.required ? QStringLiteral("color: %1; font-weight: 600;").arg(requiredColour)
                                         : QStringLiteral("font-weight: 600;"));
-    layout->addWidget(label);
+    heading->addWidget(label);
+    if (field.required) {
+        auto* lock = new QLabel(box);
+        lock->setObjectName(QStringLiteral("requiredLock"));
+        lock->setPixmap(MaterialIcons::pixmap(MaterialIcons::lock, QColor(requiredColour), 14, devicePixelRatioF()));
+        heading->addWidget(lock);
+    }
+    heading->addStretch(1);
+    layout->addLayout(heading);
     auto* combo = new QComboBox(box);
     combo->setObjectName(QStringLiteral("field_") + field.key);
-    combo->setPlaceholderText(QStringLiteral("Select CSV column..."));
-    combo->addItem(QStringLiteral("Skip this field"));
+    combo->setPlaceholderText(tr2("Select CSV column...", "اختر عمود CSV..."));
+    combo->addItem(tr2("Skip this field", "تخطَّ هذا الحقل"));
     combo->setItemData(0, QColor(0x6B, 0x72, 0x80), Qt::ForegroundRole);
     for (const QString& header : headers_) combo->addItem(header);
     layout->addWidget(combo);
@@ -107,15 +161,36 @@ void ColumnMappingDialog::choose(const QString& key, const QString& header)
     else mapping_.insert(key, header);
     showChoice(key);
     if (error_->isVisible()) {
-        const QString message = ColumnMapping::missingMessage(mapping_, fields_);
+        const QString message = missingMessage();
         error_->setText(message);
         error_->setVisible(!message.isEmpty());
     }
 }
 
+QString ColumnMappingDialog::tr2(const char* english, const char* arabic) const
+{
+    return QString::fromUtf8(arabic_ ? arabic : english);
+}
+
+QString ColumnMappingDialog::labelOf(const ImportField& field) const
+{
+    const char* arabic = arabic_ ? arabicLabel(kind_, field.key) : nullptr;
+    return arabic ? QString::fromUtf8(arabic) : field.label;
+}
+
+QString ColumnMappingDialog::missingMessage() const
+{
+    if (!arabic_) return ColumnMapping::missingMessage(mapping_, fields_);
+    QStringList labels;
+    for (const ImportField& field : fields_)
+        if (field.required && mapping_.value(field.key).isEmpty()) labels << labelOf(field);
+    return labels.isEmpty() ? QString()
+                            : QString::fromUtf8("يرجى ربط كل الحقول المطلوبة: ") + labels.join(QStringLiteral("، "));
+}
+
 void ColumnMappingDialog::tryImport()
 {
-    const QString message = ColumnMapping::missingMessage(mapping_, fields_);
+    const QString message = missingMessage();
     if (message.isEmpty()) {
         accept();
         return;

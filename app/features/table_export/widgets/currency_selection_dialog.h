@@ -2,7 +2,7 @@
 // US dollars, or Lebanese pounds turned into dollars at the settings' rate
 // (LBP per USD, taken once by the caller). "Continue" stays disabled while
 // pounds are chosen and the rate is not above 0, so pounds are never stored
-// as dollars. English texts. UI thread.
+// as dollars. English or Arabic texts. UI thread.
 #pragma once
 
 #include <QDialog>
@@ -23,7 +23,7 @@ struct CurrencyChoice {
 
 class CurrencySelectionDialog : public QDialog {
 public:
-    CurrencySelectionDialog(QWidget* parent, double lbpPerUsd);
+    CurrencySelectionDialog(QWidget* parent, double lbpPerUsd, bool arabic = false);
 
     // The choice once accepted; nothing before or after a cancel.
     [[nodiscard]] std::optional<CurrencyChoice> choice() const;

@@ -1,6 +1,7 @@
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 
 #include "app/features/table_export/widgets/readable_text.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -23,6 +24,11 @@ FormatSelectionDialog::FormatSelectionDialog(QWidget* parent, const QString& tit
     setWindowTitle(title);
     setModal(true);
     if (parent) setLayoutDirection(parent->layoutDirection());
+    // The cards and buttons speak the active language, whatever direction the caller lays out in.
+    const bool arabic = AppLocalizations::of(parent).localeName() == QLatin1String("ar");
+    const auto tr2 = [arabic](const char* english, const char* arabicText) {
+        return QString::fromUtf8(arabic ? arabicText : english);
+    };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
@@ -34,16 +40,17 @@ FormatSelectionDialog::FormatSelectionDialog(QWidget* parent, const QString& tit
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(mutedTextColor()));
     column->addWidget(sub);
     excelCard_ = makeCard(FileFormat::excel, QStringLiteral("Excel (.xlsx)"),
-                          QStringLiteral("Microsoft Excel format with multiple sheets"), kExcelAccent);
-    csvCard_ = makeCard(FileFormat::csv, QStringLiteral("CSV (.csv)"), QStringLiteral("Comma-separated values format"),
-                        kCsvAccent);
+                          tr2("Microsoft Excel format with multiple sheets", "تنسيق Microsoft Excel بأوراق متعددة"),
+                          kExcelAccent);
+    csvCard_ = makeCard(FileFormat::csv, QStringLiteral("CSV (.csv)"),
+                        tr2("Comma-separated values format", "تنسيق القيم المفصولة بفواصل"), kCsvAccent);
     column->addWidget(excelCard_);
     column->addWidget(csvCard_);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("formatCancel"));
-    auto* confirm = new QPushButton(QStringLiteral("Select Format"), this);
+    auto* confirm = new QPushButton(tr2("Select Format", "اختيار التنسيق"), this);
     confirm->setObjectName(QStringLiteral("formatConfirm"));
     confirm->setDefault(true);
     actions->addWidget(cancel);

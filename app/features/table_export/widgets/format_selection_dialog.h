@@ -1,6 +1,6 @@
 // The modal choice between a workbook and CSV files, "Excel (.xlsx)" chosen
-// when it opens. Its own texts are English; the caller passes the title and
-// subtitle in the active language. UI thread.
+// when it opens. The caller passes the title and subtitle in the active
+// language; its own texts follow the active language too. UI thread.
 #pragma once
 
 #include "app/features/table_export/services/table_sink.h"

@@ -155,7 +155,7 @@ void TableImportFlow::readHeaders(const QString& path, ImportKind kind)
 void TableImportFlow::chooseColumns(const QString& path, ImportKind kind, const QStringList& headers)
 {
     if (!context_) return finish();
-    auto* dialog = new ColumnMappingDialog(context_, kind, headers);
+    auto* dialog = new ColumnMappingDialog(context_, kind, headers, options_.arabic);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog, path, kind, headers] {
         const std::optional<ColumnMapping::Mapping> mapping = dialog->choice();
@@ -179,7 +179,7 @@ void TableImportFlow::chooseCurrency(ImportFileRequest request)
 {
     if (!context_) return finish();
     const double rate = options_.lbpPerUsd ? *options_.lbpPerUsd : CurrencyService::exchangeRate();
-    auto* dialog = new CurrencySelectionDialog(context_, rate);
+    auto* dialog = new CurrencySelectionDialog(context_, rate, options_.arabic);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog, request]() mutable {
         if (const std::optional<CurrencyChoice> choice = dialog->choice()) {

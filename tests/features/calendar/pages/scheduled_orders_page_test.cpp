@@ -4,6 +4,7 @@
 // stores one document; bulk completion asks about the actionable orders only
 // and names failures in the error colour.
 #include "base/sqlite/connection.h"
+#include "app/features/calendar/pages/scheduled_order_card_delegate.h"
 #include "app/features/calendar/pages/scheduled_order_palette.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/calendar/pages/scheduled_orders_prompts.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +205,62 @@ TEST_F(ScheduledOrdersPageTest, ListPanelPopupAndMultiSelectInBothLanguages)
         page->enterMultiSelectMode(QString::number(first));
         page->selectAllVisible();
         grab(QStringLiteral("scheduled_orders_multiselect_") + language);
+        page.reset();
+    }
+}
+
+// Each card button names its action on hover, in the screen's language; a
+// cancelled order's Print says why it is off.
+TEST_F(ScheduledOrdersPageTest, CardButtonsNameTheirActionOnHover)
+{
+    struct Case {
+        const char* language;
+        bool cancelled;
+        QStringList tips;  // left to right
+    };
+    const Case cases[] = {
+        {"en", false, {"Print", "Complete", "Postpone", "Cancel"}},
+        {"en", true, {"Cannot print cancelled"}},
+        {"ar", false, {"إلغاء", "تأجيل", "إكمال", "طباعة"}},
+        {"ar", true, {"لا يمكن طباعة الملغى"}},
+    };
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.language));
+        number = 0;
+        db->connection().execute("DELETE FROM order_events");
+        first = store(QStringLiteral("Sara Haddad"), QDateTime::currentDateTime().addSecs(3600));
+        open();
+        QListView* list = page->listView();
+        auto* delegate = qobject_cast<ScheduledOrderCardDelegate*>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        QModelIndex card;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (const OrderEvent* o = page->proxy().orderAt(index); o && o->id == QString::number(first)) card = index;
+        }
+        ASSERT_TRUE(card.isValid()) << c.language;
+        OrderEvent order = listed(first);
+        order.isCancelled = c.cancelled;
+        const QRect rect = list->visualRect(card);
+        QStringList tips;
+        QPoint hover;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            for (int y = rect.top(); y <= rect.bottom(); y += 2) {
+                const QString tip = delegate->buttonTipAt(order, rect, {x, y});
+                if (tip.isEmpty()) continue;
+                if (tips.isEmpty() || tips.last() != tip) tips << tip;
+                if (hover.isNull()) hover = {x, y};
+                break;
+            }
+        }
+        EXPECT_EQ(tips, c.tips) << c.language << (c.cancelled ? " cancelled" : "");
+        if (c.cancelled) continue;
+        // A hover over the live list shows the tooltip of the button under the pointer.
+        QHelpEvent help(QEvent::ToolTip, hover, list->viewport()->mapToGlobal(hover));
+        QApplication::sendEvent(list->viewport(), &help);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == c.tips.first(); }, 5000))
+            << c.language << ": " << QToolTip::text().toStdString();
+        QToolTip::hideText();
         page.reset();
     }
 }
