@@ -130,6 +130,19 @@ TEST_F(StatementPdfTest, TextOfTheDocument)
     EXPECT_TRUE(withPeriod.contains(QStringLiteral("Showing unpaid/partially paid invoices only")));
 }
 
+// A document's number is one word however wide its device code's letters:
+// it is set smaller, never broken at its hyphens over two lines.
+TEST_F(StatementPdfTest, ALongNumberStaysOnOneLine)
+{
+    for (const char* number : {"2AAD-S01-002", "WWMM-S12-120", "MWDW-PR1000", "3FA2-S01-004"}) {
+        SCOPED_TRACE(number);
+        Invoice sale = doc(7, QStringLiteral("posOrder"), 13.2, 5);
+        sale.orderNumber = QString::fromLatin1(number);
+        const QString text = test::pdfText(StatementDocument::render(request({sale})));
+        EXPECT_TRUE(text.contains(QStringLiteral("#") + QString::fromLatin1(number))) << text.toStdString();
+    }
+}
+
 TEST_F(StatementPdfTest, AnEmptyListStillHasItsFrame)
 {
     const QByteArray pdf = StatementDocument::render(request({}));

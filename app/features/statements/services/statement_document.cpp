@@ -208,8 +208,13 @@ TextStyle fitted(const DocumentPainter& doc, const QString& text, const TextStyl
 {
     TextStyle style = base;
     if (text.contains(QLatin1Char(' ')) && !text.endsWith(QLatin1String(" LBP"))) return style;
-    const double need = doc.textWidth(text, style);
-    if (need > width && need > 0) style.size = std::max(6.0, std::floor(base.size * width / need * 0.95 * 10) / 10);
+    // Measured again at each size: a font's sizes do not scale its advance
+    // exactly, and a word a hair too wide breaks at its hyphen.
+    double need = doc.textWidth(text, style);
+    for (int tries = 0; need > width && need > 0 && style.size > 6.0 && tries < 12; ++tries) {
+        style.size = std::max(6.0, std::min(style.size - 0.1, std::floor(style.size * width / need * 0.95 * 10) / 10));
+        need = doc.textWidth(text, style);
+    }
     return style;
 }
 
