@@ -72,7 +72,9 @@ protected:
     // What a page does: one field, stamped on the device's clock, unsent.
     void edit(const Device& d, qint64 skew, const Edit& e) const
     {
-        const qint64 stamp = QDateTime::currentSecsSinceEpoch() - e.secondsAgo + skew;
+        // One reading of the clock per case: two edits "in the same second" must
+        // not straddle a second boundary.
+        const qint64 stamp = now_ - e.secondsAgo + skew;
         const QString column = QString::fromLatin1(e.column);
         const sql::SqlValue value =
             column == QLatin1String("price") ? sql::SqlValue(QString::fromLatin1(e.value).toDouble()) : sql::SqlValue(QString::fromLatin1(e.value));
@@ -94,6 +96,7 @@ protected:
     }
 
     const QString id_ = newUuid();
+    const qint64 now_ = QDateTime::currentSecsSinceEpoch();
     static CatalogueAccount* account_;
 };
 
