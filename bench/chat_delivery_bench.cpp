@@ -15,6 +15,7 @@
 // Runs against a stand-in on the test cluster (ORVO_TEST_PG_*), under
 // xvfb-run -a -s "-screen 0 1280x1024x24".
 #include "app/features/chat/chat_registration.h"
+#include "app/services/backend/chat_startup.h"
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/widgets/composer.h"
@@ -594,7 +595,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     orvo::chat::OrvoChat::resetForTests();
-    orvo::registerChatPages();
+    orvo::registerChatPages(orvo::ChatStartup::instance());
     if (app.arguments().value(1) == QLatin1String("--alice")) return runAlice(app, app.arguments());
     previousHandler = qInstallMessageHandler(&noteChatLine);
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,7 @@
 #include "app/startup/composition.h"
 
+#include "app/services/backend/chat_startup.h"
+
 #include "app/core/app_logger.h"
 #include "app/core/app_version.h"
 #include "app/core/env_config.h"
@@ -212,7 +214,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
         CalendarModule::Needs{&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders}));
     list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&editQuotationInTill}));
     list.push_back(std::make_unique<StatementsModule>());
-    list.push_back(std::make_unique<ChatModule>());
+    list.push_back(std::make_unique<ChatModule>(ChatModule::Needs{&ChatStartup::instance()}));
     list.push_back(std::make_unique<KitchenDisplayModule>());
     list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
         &editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },

@@ -8,10 +8,11 @@ namespace orvo {
 
 class ChatModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    struct Needs {
+        ChatStartup* startup = nullptr;  // the chat's process start, which the root owns
+    };
 
-    explicit ChatModule(Needs = {}) {}
+    explicit ChatModule(Needs needs) : needs_(needs) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("chat"); }
     [[nodiscard]] std::vector<Route> routes() const override
@@ -24,8 +25,11 @@ public:
     }
     void registerPages() const override
     {
-        registerChatPages();
+        registerChatPages(*needs_.startup);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -64,16 +64,16 @@ namespace {
 // status pull, and the public-key check of an opened conversation.
 class SessionChatScreenServices final : public QObject, public ChatScreenServices {
 public:
-    explicit SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session)
+    SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session, ChatStartup& startup)
         : session_(std::move(session)), wakeLock_(),
-          viewState_({session_->database(), ChatStartup::instance().messagingRegistry(), wakeLock_})
+          viewState_({session_->database(), startup.messagingRegistry(), wakeLock_})
     {
         // What the chat's worker wrote or read again reaches this view state
         // while it lives; a later session's screens have their own.
-        connect(&ChatStartup::instance(), &ChatStartup::conversationWritten, this, [this](const QString& chatId) {
+        connect(&startup, &ChatStartup::conversationWritten, this, [this](const QString& chatId) {
             if (!session_->isEnded()) viewState_.refreshOpenConversation(chatId);
         });
-        connect(&ChatStartup::instance(), &ChatStartup::userProfileHydrated, this, [this](const QString& userId) {
+        connect(&startup, &ChatStartup::userProfileHydrated, this, [this](const QString& userId) {
             if (!session_->isEnded()) viewState_.invalidateUser(userId);
         });
         session_->avatarSync().setRefreshNotifier(&viewState_.avatarRefresh());
@@ -330,6 +330,9 @@ private:
     std::shared_ptr<SessionChatScreenServices> services_;
 };
 
+// The chat's start, as the composition handed it over at registration.
+ChatStartup* chatStartup = nullptr;
+
 std::shared_ptr<SessionChatScreenServices> servicesFor(const std::shared_ptr<chat::ChatSession>& session)
 {
     static std::weak_ptr<SessionChatScreenServices> current;
@@ -337,7 +340,7 @@ std::shared_ptr<SessionChatScreenServices> servicesFor(const std::shared_ptr<cha
     std::shared_ptr<SessionChatScreenServices> services = current.lock();
     if (services && services->serves(session)) return services;
     delete appHold.data();  // the earlier session's: its screens still hold theirs
-    services = std::make_shared<SessionChatScreenServices>(session);
+    services = std::make_shared<SessionChatScreenServices>(session, *chatStartup);
     current = services;
     appHold = new ServicesHold(services, qApp);
     return services;
@@ -434,14 +437,15 @@ void raiseMessagesPage(const chat::ChatNavigationRequest& request)
 
 }  // namespace
 
-void registerChatPages()
+void registerChatPages(ChatStartup& startup)
 {
+    chatStartup = &startup;
     PageRegistry::registerPage(routes::chat, &makeChatScreen);
     PageRegistry::registerLogicalPage(pageKeys::messages, LogicalPage{&makeMessagesPage});
     static bool listening = false;
     if (listening) return;
     listening = true;
-    QObject::connect(&ChatStartup::instance(), &ChatStartup::conversationOpenRequested, qApp,
+    QObject::connect(&startup, &ChatStartup::conversationOpenRequested, qApp,
                      [](const QString& conversationId, const QString&, const QString& senderName, const QString&) {
                          openFromNotification(conversationId, senderName);
                      });

@@ -6,6 +6,9 @@
 
 namespace orvo {
 
-void registerChatPages();
+class ChatStartup;
+
+// The chat's pages over the chat's start, which outlives them.
+void registerChatPages(ChatStartup& startup);
 
 }  // namespace orvo
