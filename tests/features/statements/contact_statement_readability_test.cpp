@@ -1,6 +1,7 @@
 // The statement page and its date range dialog under the program's own
 // theme, light and dark, in English and Arabic: every label and button reads
 // whole (contrast, nothing cut).
+#include "tests/support/app_look_guard.h"
 #include "tests/features/statements/statement_page_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -19,9 +21,7 @@ protected:
     void SetUp() override
     {
         StatementPageFixture::SetUp();
-        sheet = qApp->styleSheet();
-        palette = QApplication::palette();
-        font = QApplication::font();
+        look_.emplace();
         addDoc({.total = 100, .paid = 40, .date = QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
                 .status = QStringLiteral("partiallyPaid")});
         addDoc({.type = QStringLiteral("purchaseOrder"), .total = 300, .paid = 100,
@@ -31,10 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        QApplication::setFont(font);
-        AppTheme::setCurrent(AppTheme::lightTheme());
+        look_.reset();
         StatementPageFixture::TearDown();
     }
     static QStringList findings(QWidget* window, const QString& shot)
@@ -46,9 +43,7 @@ protected:
         for (const QString& finding : test::clippedFields(window)) all << shot + QStringLiteral(": ") + finding;
         return all;
     }
-    QString sheet;
-    QPalette palette;
-    QFont font;
+    std::optional<test::AppLookGuard> look_;
 };
 
 TEST_F(StatementReadability, PageAndDialogReadInBothThemesAndLanguages)

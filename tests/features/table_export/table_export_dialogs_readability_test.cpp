@@ -9,6 +9,7 @@
 #include "app/features/table_export/widgets/format_selection_dialog.h"
 #include "app/features/table_export/widgets/import_progress_dialog.h"
 #include "app/features/table_export/widgets/import_report_dialog.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -28,9 +29,7 @@ namespace {
 TEST(TableExportDialogsReadability, EveryDialogReadsInBothThemesAndLanguages)
 {
     test::TempPreferences preferences;
-    const QString sheet = qApp->styleSheet();
-    const QPalette palette = QApplication::palette();
-    const QFont font = QApplication::font();
+    const test::AppLookGuard look;
     QList<ImportFileReport> files;
     ImportFileReport done;
     done.fileName = QStringLiteral("contacts.csv");
@@ -78,10 +77,6 @@ TEST(TableExportDialogsReadability, EveryDialogReadsInBothThemesAndLanguages)
             }
         }
     }
-    qApp->setStyleSheet(sheet);
-    QApplication::setPalette(palette);
-    QApplication::setFont(font);
-    AppTheme::setCurrent(AppTheme::lightTheme());
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "app/features/calendar/pages/scheduled_orders_page.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QTest>
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -21,18 +23,13 @@ protected:
     void SetUp() override
     {
         DataServiceFixture::SetUp();
-        sheet = qApp->styleSheet();
-        palette = QApplication::palette();
-        font = QApplication::font();
+        look_.emplace();
     }
     void TearDown() override
     {
         AppLocalizations::setActiveLocale(QStringLiteral("en"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        QApplication::setFont(font);
-        AppTheme::setCurrent(AppTheme::lightTheme());
+        look_.reset();
         DataServiceFixture::TearDown();
     }
     qint64 store(const QString& name, const QDateTime& when, std::optional<QString> note = std::nullopt)
@@ -56,9 +53,7 @@ protected:
         return CalendarService(*db).addOrderEvent(o).id;
     }
     int number = 0;
-    QString sheet;
-    QPalette palette;
-    QFont font;
+    std::optional<test::AppLookGuard> look_;
 };
 
 TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)

@@ -4,6 +4,7 @@
 // whole (contrast, nothing cut without an ellipsis and the whole text in its
 // tooltip).
 #include "app/features/documents/pages/invoice_details_page.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -21,16 +23,11 @@ protected:
     void SetUp() override
     {
         DataServiceFixture::SetUp();
-        sheet = qApp->styleSheet();
-        palette = QApplication::palette();
-        font = QApplication::font();
+        look_.emplace();
     }
     void TearDown() override
     {
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        QApplication::setFont(font);
-        AppTheme::setCurrent(AppTheme::lightTheme());
+        look_.reset();
         DataServiceFixture::TearDown();
     }
     static Invoice freeDelivery()
@@ -68,9 +65,7 @@ protected:
         invoice.deliveryOrder = delivery;
         return invoice;
     }
-    QString sheet;
-    QPalette palette;
-    QFont font;
+    std::optional<test::AppLookGuard> look_;
 };
 
 TEST_F(InvoiceDetailsReadability, DeliveryOrderReadsWholeInBothThemes)

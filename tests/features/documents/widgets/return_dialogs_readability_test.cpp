@@ -9,6 +9,7 @@
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/readable_tone.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -26,9 +28,7 @@ protected:
     void SetUp() override
     {
         DataServiceFixture::SetUp();
-        sheet = qApp->styleSheet();
-        palette = QApplication::palette();
-        font = QApplication::font();
+        look_.emplace();
         MoneySettings::update([](MoneySettings& m) {
             m.taxIncluded = false;
             m.taxPercentage = 11.0;
@@ -40,10 +40,7 @@ protected:
     void TearDown() override
     {
         LocaleService::instance().setLocale(QStringLiteral("en"), false);
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        QApplication::setFont(font);
-        AppTheme::setCurrent(AppTheme::lightTheme());
+        look_.reset();
         DataServiceFixture::TearDown();
     }
     // A sale of 4 tea, one of them already returned, with an order discount.
@@ -71,9 +68,7 @@ protected:
         for (const QString& finding : test::clippedFields(window)) all << shot + QStringLiteral(": ") + finding;
         return all;
     }
-    QString sheet;
-    QPalette palette;
-    QFont font;
+    std::optional<test::AppLookGuard> look_;
     QString warehouse;
     QString product;
 };

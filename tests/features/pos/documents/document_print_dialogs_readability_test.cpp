@@ -3,6 +3,7 @@
 // whole (contrast, nothing cut).
 #include "app/features/pos/widgets/label_size_dialog.h"
 #include "app/features/pos/widgets/print_options_dialog.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -20,16 +22,11 @@ class PrintDialogsReadability : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sheet = qApp->styleSheet();
-        palette = QApplication::palette();
-        font = QApplication::font();
+        look_.emplace();
     }
     void TearDown() override
     {
-        qApp->setStyleSheet(sheet);
-        QApplication::setPalette(palette);
-        QApplication::setFont(font);
-        AppTheme::setCurrent(AppTheme::lightTheme());
+        look_.reset();
     }
     static QStringList findings(QWidget* window, const QString& shot)
     {
@@ -42,9 +39,7 @@ protected:
         return all;
     }
     test::TempPreferences prefs;
-    QString sheet;
-    QPalette palette;
-    QFont font;
+    std::optional<test::AppLookGuard> look_;
 };
 
 TEST_F(PrintDialogsReadability, OptionsAndLabelSizeReadInBothThemes)
