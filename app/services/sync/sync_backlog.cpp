@@ -2,6 +2,7 @@
 
 #include "app/services/sync/sync_service_registry.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace orvo {
@@ -31,7 +32,9 @@ const std::vector<SyncBacklog::SyncedTable> kFixed = {
     {"recurring_prices", nullptr},
     {"product_packages", nullptr},
     {"warehouses", nullptr},
-    {"warehouse_stock", nullptr},
+    // Only a count goes up as a row; a document's movements reach the server
+    // with the document, and a row made here to hold the figures stays here.
+    {"warehouse_stock", nullptr, "is_pushed = 0 AND stock_manually_adjusted = 1 AND deleted_at IS NULL"},
     {"invoices", nullptr},
     {"invoice_lines", nullptr},
     {"delivery_orders", "ecommerce"},
@@ -91,11 +94,14 @@ std::vector<BacklogTable> SyncBacklog::count(const QStringList& tables) const
     for (const auto& row : c_.query("SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) p "
                                     "WHERE m.type = 'table' AND p.name = 'is_pushed'"))
         present.insert(row.valueAt(0).text());
+    QHash<QString, const char*> unsentWhere;
+    for (const SyncedTable& t : syncedTables()) unsentWhere.insert(QString::fromLatin1(t.table), t.unsent);
     std::vector<BacklogTable> out;
     for (const QString& table : tables) {
         if (!present.contains(table)) continue;
-        // Names come from the list above, never from input.
-        const auto n = c_.queryValue("SELECT count(*) FROM \"" + table.toStdString() + "\" WHERE is_pushed = 0");
+        // Names and conditions come from the list above, never from input.
+        const auto n = c_.queryValue("SELECT count(*) FROM \"" + table.toStdString() + "\" WHERE " +
+                                     unsentWhere.value(table, "is_pushed = 0"));
         const int unsent = n ? int(n->integer()) : 0;
         if (unsent > 0) out.push_back({table, unsent});
     }

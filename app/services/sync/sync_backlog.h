@@ -1,5 +1,6 @@
 // The rows of this device not yet on the server: per synchronised table, the
-// rows whose `is_pushed` is 0 (new, edited, deleted, refused or held back).
+// rows its push would send (for most tables those whose `is_pushed` is 0: new,
+// edited, deleted, refused or held back).
 // Each count walks the table's is_pushed index, so a count over every table
 // is cheap enough for the UI thread. Works on the connection it is given, on
 // that connection's thread.
@@ -28,6 +29,8 @@ public:
     struct SyncedTable {
         const char* table;
         const char* feature;
+        // Which of its rows are still to go up: the condition its push selects by.
+        const char* unsent = "is_pushed = 0";
     };
     [[nodiscard]] static const std::vector<SyncedTable>& syncedTables();
     // The synced tables whose module is on.

@@ -116,6 +116,14 @@ protected:
 
 const char* const kContact = "INSERT OR REPLACE INTO contacts (id, name, updated_at, is_pushed) VALUES ('c-1', 'Rana', 1, 0)";
 const char* const kProduct = "INSERT OR REPLACE INTO products (id, name, price, cost, updated_at, is_pushed) VALUES ('p-1', 'Box', 1, 1, 1, 0)";
+const char* const kWarehouse =
+    "INSERT OR IGNORE INTO warehouses (id, name, code, updated_at, is_pushed) VALUES ('w-1', 'Main', 'W1', 1, 1)";
+// The row a new product's figures are kept in: its stock reaches the server by documents, never as a row.
+const char* const kStockHeldHere = "INSERT OR REPLACE INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, "
+                                   "updated_at, is_pushed, stock_manually_adjusted) VALUES ('s-1', 'w-1', 'p-1', 0, 1, 0, 0)";
+// A count made here: the stock push sends it.
+const char* const kStockCounted = "INSERT OR REPLACE INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, "
+                                  "updated_at, is_pushed, stock_manually_adjusted) VALUES ('s-1', 'w-1', 'p-1', 7, 1, 0, 1)";
 
 TEST_F(SyncRunResultTest, ARunIsCompletedOnlyWhenEveryRowWentUp)
 {
@@ -139,6 +147,11 @@ TEST_F(SyncRunResultTest, ARunIsCompletedOnlyWhenEveryRowWentUp)
          QStringLiteral("Sync finished: 2 rows not sent (contacts 1: refused [c-1] - new row violates check constraint "
                         "\"name_check\"; products 1: waiting)"),
          false},
+        {"a new product's stock row, which no push sends", {kProduct, kWarehouse, kStockHeldHere},
+         {{"products", sends("products")}}, Outcome::completed, 0, {}, QStringLiteral("Sync completed successfully"), false},
+        {"a count not sent yet", {kProduct, kWarehouse, kStockCounted}, {{"products", sends("products")}},
+         Outcome::incomplete, 1, {QStringLiteral("warehouse_stock 1 waiting")},
+         QStringLiteral("Sync finished: 1 row not sent (warehouse_stock 1: waiting)"), false},
         {"a failed step", {kContact, kProduct}, {{"contacts", sends("contacts")}, {"products", fails}},
          Outcome::failed, 1, {QStringLiteral("products 1 failed products refused by the server")},
          QStringLiteral("Sync failed: products refused by the server"), true},
