@@ -63,7 +63,6 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     v->setSpacing(0);
     auto* strip = new ContactsTabStrip(tabsPage_);
     strip->setObjectName(QStringLiteral("contactsTabs"));
-    // The tab labels stay English in every language.
     strip->addCardTab(contactText("Contacts", "جهات الاتصال"), 0xe7ff, AppTheme::current().scheme.primary);  // person outline
     strip->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8B, 0x5C, 0xF6));              // group
     tabs_ = strip;
@@ -295,7 +294,11 @@ void ContactsPage::layoutHeader()
     title_->setFont(f);
     count_->setVisible(!compact);
     search_->setFixedWidth(compact ? 150 : 250);
-    search_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search contacts...", "البحث في جهات الاتصال..."));
+    // One field serves the search of whichever tab is shown.
+    const bool groupsTab = tabs_->currentIndex() == 1;
+    search_->setPlaceholderText(compact     ? contactText("Search", "بحث")
+                                : groupsTab ? contactText("Search groups", "بحث في المجموعات")
+                                            : contactText("Search contacts...", "البحث في جهات الاتصال..."));
     const QString label = add_->property("label").toString();
     add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+  ") + label);
 }

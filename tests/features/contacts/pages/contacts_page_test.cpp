@@ -8,6 +8,7 @@
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/pages/contacts_tab_strip.h"
+#include "app/l10n/locale_service.h"
 #include "app/models/invoice.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
@@ -340,6 +341,32 @@ TEST_F(ContactsPageTest, HeaderFollowsItsWidth)
     page->resize(450, 600);
     QApplication::processEvents();
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Contacts"));
+}
+
+// The one search field asks for what the shown tab lists, in both languages.
+TEST_F(ContactsPageTest, TheSearchHintNamesTheShownTabsList)
+{
+    struct Case {
+        const char* locale;
+        int tab;
+        int width;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"en", 0, 1100, "Search contacts..."}, {"en", 1, 1100, "Search groups"}, {"en", 1, 650, "Search"},
+        {"ar", 0, 1100, "البحث في جهات الاتصال..."}, {"ar", 1, 1100, "بحث في المجموعات"}, {"ar", 1, 650, "بحث"},
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        auto page = makePage(many(2));
+        page->showTab(c.tab);
+        page->openSearch(true);
+        page->resize(c.width, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(page->searchField()->placeholderText(), QString::fromUtf8(c.hint))
+            << c.locale << " tab " << c.tab << " width " << c.width;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigures)
