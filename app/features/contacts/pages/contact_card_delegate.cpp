@@ -5,6 +5,7 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,9 @@ const QColor kBusinessAccent(0x8E, 0x44, 0xAD);
 const QColor kInfoColor(0x1E, 0x88, 0xE5);
 const QColor kCustomerColor(0x2E, 0x7D, 0x32);
 const QColor kVendorColor(0xEF, 0x6C, 0x00);
+constexpr char16_t kBusinessGlyph = 0xe0af;    // business
+constexpr char16_t kStorefrontGlyph = 0xea12;  // storefront
+constexpr int kChipIcon = 11;
 
 QColor withAlpha(QColor c, double alpha)
 {
@@ -29,18 +33,27 @@ QColor withAlpha(QColor c, double alpha)
 bool present(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
 // A small label on a tinted pill; returns the width it took.
+// An icon, when given, comes first on the reading side.
 int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor& fg, const QColor& bg,
-              int pointSize = 7)
+              int pointSize = 7, const QPixmap* icon = nullptr, bool rtl = false)
 {
     QFont f = p->font();
     f.setPointSize(pointSize);
     f.setWeight(QFont::DemiBold);
     p->setFont(f);
-    const int w = QFontMetrics(f).horizontalAdvance(text) + 10;
-    const QRect r(x, centreY - 8, w, 16);
+    const int iconRoom = icon ? kChipIcon + 2 : 0;
+    const int w = QFontMetrics(f).horizontalAdvance(text) + 10 + iconRoom;
+    const QRect pill(x, centreY - 8, w, 16);
     p->setPen(withAlpha(fg, 0.3));
     p->setBrush(bg);
-    p->drawRoundedRect(r, 4, 4);
+    p->drawRoundedRect(pill, 4, 4);
+    QRect r = pill;
+    if (icon) {
+        const QRect iconRect(rtl ? pill.right() - 4 - kChipIcon : pill.left() + 5, centreY - kChipIcon / 2, kChipIcon,
+                             kChipIcon);
+        p->drawPixmap(iconRect, *icon);
+        r = rtl ? pill.adjusted(0, 0, -iconRoom, 0) : pill.adjusted(iconRoom, 0, 0, 0);
+    }
     // The tone's shade that reads on the pill over a chosen card, the darker of the card's two faces.
     const auto& scheme = AppTheme::current().scheme;
     p->setPen(readableTone(fg, toneOver(bg, toneOver(withAlpha(scheme.primary, 0.08), scheme.surface))));
@@ -70,7 +83,10 @@ QRect buttonRect(const QRect& card, int position, int count, Qt::LayoutDirection
 
 }  // namespace
 
-ContactCardDelegate::ContactCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+ContactCardDelegate::ContactCardDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+    MaterialIcons::ensureLoaded();
+}
 
 std::vector<ContactCardDelegate::Action> ContactCardDelegate::actionsOf(const Contact& contact, bool deletedFilter)
 {
@@ -177,12 +193,11 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
         p->setPen(Qt::NoPen);
         p->setBrush(withAlpha(accent, 0.15));
         p->drawEllipse(av);
-        p->setPen(accent);
-        QFont f = p->font();
-        f.setPointSize(15);
-        f.setWeight(QFont::DemiBold);
-        p->setFont(f);
-        p->drawText(av, Qt::AlignCenter, c.name.isEmpty() ? QStringLiteral("?") : c.name.left(1).toUpper());
+        const QPixmap& icon = MaterialIcons::cachedPixmap(business ? kBusinessGlyph : MaterialIcons::person, accent, 24);
+        const QSize iconSize = icon.deviceIndependentSize().toSize();
+        p->drawPixmap(QRect(QPoint(av.center().x() - iconSize.width() / 2 + 1, av.center().y() - iconSize.height() / 2 + 1),
+                            iconSize),
+                      icon);
     }
 
     const auto actions = actionsOf(c, deletedFilter);
@@ -206,16 +221,19 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
     const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
-    auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
+    auto place = [&](const QString& text, const QColor& fg, const QColor& bg, const QPixmap* icon = nullptr) {
         QFont f = p->font();
         f.setPointSize(7);
-        const int w = QFontMetrics(f).horizontalAdvance(text) + 10;
+        const int w = QFontMetrics(f).horizontalAdvance(text) + 10 + (icon ? kChipIcon + 2 : 0);
         if (rtl) x -= w;
-        drawBadge(p, x, lineY, text, fg, bg);
+        drawBadge(p, x, lineY, text, fg, bg, 7, icon, rtl);
         if (!rtl) x += w + 4;
         else x -= 4;
     };
-    place(chip, business ? kBusinessAccent : kInfoColor, withAlpha(business ? kBusinessAccent : kInfoColor, 0.12));
+    // The type chip leads with its icon: a storefront or a person.
+    const QColor chipTone = business ? kBusinessAccent : kInfoColor;
+    place(chip, chipTone, withAlpha(chipTone, 0.12),
+          &MaterialIcons::cachedPixmap(business ? kStorefrontGlyph : MaterialIcons::person, chipTone, kChipIcon));
     if (c.isCustomer) place(customerBadge(), kCustomerColor, withAlpha(kCustomerColor, 0.12));
     if (c.isVendor) place(vendorBadge(), kVendorColor, withAlpha(kVendorColor, 0.12));
     if (student) place(studentBadge(), s.primary, withAlpha(s.primary, 0.15));

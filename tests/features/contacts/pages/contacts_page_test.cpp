@@ -652,6 +652,33 @@ TEST_F(ContactsPageTest, EscapeAndAltLeftLeadBackFromThePanelsPages)
         PageRegistry::unregisterPage(route);
 }
 
+// A card without a photo shows the icon of its contact's type, never a letter
+// of the name: two people with different initials look alike, a business not.
+TEST_F(ContactsPageTest, AvatarsWithoutPhotoShowTheTypesIconWhateverTheName)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        LocaleService::instance().setLocale(rtl ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(direction);
+        auto page = makePage({person("1", "Adam"), person("2", "Zed"), person("3", "Acme", QStringLiteral("business"))});
+        page->closeContactDetails();
+        QApplication::processEvents();
+        QListView* list = page->listView();
+        const QImage shown = list->viewport()->grab().toImage();
+        auto avatar = [&](int row) {
+            const QRect item = list->visualRect(list->model()->index(row, 0));
+            const int size = 44;
+            const int x = rtl ? item.right() - 8 - 12 - size : item.left() + 8 + 12;
+            return shown.copy(QRect(x, item.center().y() - size / 2, size, size).intersected(shown.rect()));
+        };
+        EXPECT_EQ(avatar(0), avatar(1)) << (rtl ? "right to left" : "left to right");
+        EXPECT_NE(avatar(0), avatar(2)) << (rtl ? "right to left" : "left to right");
+        test::grabToPng(page.get(), rtl ? QStringLiteral("contacts_page_cards_ar") : QStringLiteral("contacts_page_cards"));
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)
 {
     std::vector<Contact> list = many(45);
