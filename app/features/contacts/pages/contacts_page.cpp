@@ -10,6 +10,7 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
 #include <QElapsedTimer>
@@ -28,6 +29,15 @@
 namespace orvo {
 
 namespace {
+
+constexpr char16_t kSearchIcon = 0xe8b6;
+constexpr char16_t kTuneIcon = 0xe429;
+
+QString withAlphaName(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
 
 qint64 steadyMs()
 {
@@ -163,7 +173,6 @@ QWidget* ContactsPage::buildHeader()
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     filterButton_ = new QToolButton(header_);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
-    filterButton_->setText(QStringLiteral("\u2630"));
     filterButton_->setToolTip(contactText("Filter", "تصفية"));
     deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u2715"), header_);
     deletedChip_->setObjectName(QStringLiteral("deletedChip"));
@@ -254,13 +263,12 @@ void ContactsPage::refreshHeader()
 {
     const bool contactsTab = tabs_->currentIndex() == 0;
     count_->setText(QString::number(contactsTab ? model_->filtered().size() : groups_->groups().size()));
-    searchButton_->setText(searchOpen_ ? QStringLiteral("\u2715") : QStringLiteral("\U0001F50D"));
+    const QColor iconTone = palette().color(QPalette::ButtonText);
+    searchButton_->setIcon(MaterialIcons::icon(searchOpen_ ? MaterialIcons::close : kSearchIcon, iconTone, 20));
     searchButton_->setToolTip(searchOpen_ ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
     filterButton_->setVisible(contactsTab);
-    QPalette pal = filterButton_->palette();
-    pal.setColor(QPalette::ButtonText, model_->typeFilter() == QLatin1String("all") ? palette().color(QPalette::ButtonText)
-                                                                                     : AppTheme::current().scheme.primary);
-    filterButton_->setPalette(pal);
+    filterButton_->setIcon(MaterialIcons::icon(
+        kTuneIcon, filterButtonTinted() ? AppTheme::current().scheme.primary : iconTone, 20));
     deletedChip_->setVisible(model_->typeFilter() == QLatin1String(ContactListFilter::kDeleted));
     const QString addLabel = contactsTab ? contactText("Add Contact", "إضافة جهة اتصال") : contactText("Add Group", "إضافة مجموعة");
     add_->setToolTip(addLabel);
@@ -371,6 +379,11 @@ void ContactsPage::showFilterPopup()
     popup->setObjectName(QStringLiteral("filterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFixedWidth(200);
+    const auto& scheme = AppTheme::current().scheme;
+    // A raised, rounded panel with a faint outline; its rows start on the reading side.
+    popup->setStyleSheet(QStringLiteral("QFrame#filterPopup { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                             .arg(scheme.surface.name(), withAlphaName(scheme.onSurface, 0.12)));
+    const QString align = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
     auto* v = new QVBoxLayout(popup);
     const std::pair<const char*, QString> options[] = {
         {"all", contactText("All", "الكل")},
@@ -384,15 +397,15 @@ void ContactsPage::showFilterPopup()
         auto* b = new QPushButton((current ? QStringLiteral("\u2713  ") : QStringLiteral("     ")) + label, popup);
         b->setObjectName(QStringLiteral("filter_") + QLatin1String(value));
         b->setFlat(true);
-        b->setStyleSheet(current ? QStringLiteral("text-align: left; font-weight: 600; color: %1;")
-                                       .arg(AppTheme::current().scheme.primary.name())
-                                 : QStringLiteral("text-align: left;"));
+        b->setStyleSheet(current ? QStringLiteral("text-align: %1; font-weight: 600; color: %2;")
+                                       .arg(align, scheme.primary.name())
+                                 : QStringLiteral("text-align: %1; color: %2;").arg(align, scheme.onSurface.name()));
         connect(b, &QPushButton::clicked, this, [this, filter = QString::fromLatin1(value)] { chooseFilter(filter); });
         v->addWidget(b);
     }
     const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
     const int x = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() + 1 - 200;
-    popup->move(mapToGlobal(QPoint(x, button.bottom() + 1 + 4)));
+    popup->setGeometry(QRect(mapToGlobal(QPoint(x, button.bottom() + 1 + 4)), QSize(200, popup->sizeHint().height())));
     filterPopup_ = popup;
     popup->show();
 }
@@ -509,6 +522,11 @@ void ContactsPage::restoreContact(const Contact& contact)
     EnhancedSnackBar::showSuccess(this, contactScreensAreArabic() ? QStringLiteral("تمت استعادة ") + contact.name
                                                                   : contact.name + QStringLiteral(" restored"));
     refreshHeader();
+}
+
+bool ContactsPage::filterButtonTinted() const
+{
+    return model_->typeFilter() != QLatin1String(ContactListFilter::kAll);
 }
 
 void ContactsPage::showTab(int index)

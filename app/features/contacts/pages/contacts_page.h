@@ -86,6 +86,8 @@ public:
     [[nodiscard]] QLineEdit* searchField() const { return search_; }
     [[nodiscard]] QPushButton* addButton() const { return add_; }
     [[nodiscard]] GroupsTab* groupsTab() const { return groups_; }
+    // The filter's tuning icon takes the primary colour while a filter is set.
+    [[nodiscard]] bool filterButtonTinted() const;
     void showTab(int index);
     void openSearch(bool open);
 

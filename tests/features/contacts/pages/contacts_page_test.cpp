@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFrame>
+#include <QToolButton>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -135,6 +137,7 @@ protected:
         ContactsPageOptions o{.chatRoad = std::move(road)};
         o.contacts = std::move(contacts);
         o.clock = [this] { return now; };
+        o.loadDeletedContacts = loadDeleted;
         o.figures = [this](const QString& id, std::function<void(ContactFigures)> done) {
             pending.push_back({id, std::move(done)});
         };
@@ -146,6 +149,7 @@ protected:
 
     qint64 now = 1000;
     std::vector<PendingFigures> pending;
+    std::function<std::vector<Contact>()> loadDeleted;
 };
 
 // The two tabs are card-like buttons in their own accents: the chosen one
@@ -677,6 +681,89 @@ TEST_F(ContactsPageTest, AvatarsWithoutPhotoShowTheTypesIconWhateverTheName)
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The type filter through its popup: the rows narrow the list and the count,
+// the tuning icon is tinted while a filter is set, "DELETED" lists the deleted
+// contacts under a chip that stays on the Groups tab and whose close mark
+// goes back to all. The popup hangs 4 px below the button, flush with its end.
+TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
+{
+    int deletedLoads = 0;
+    loadDeleted = [&] {
+        ++deletedLoads;
+        return std::vector<Contact>{person("d1", "Gone 1"), person("d2", "Gone 2")};
+    };
+    auto page = makePage({person("1", "Ann"), person("2", "Acme", QStringLiteral("business")),
+                          person("3", "Sami", QStringLiteral("student"))});
+    auto* button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
+    auto* chip = page->findChild<QPushButton*>(QStringLiteral("deletedChip"));
+    ASSERT_TRUE(button && chip);
+    auto choose = [&](const char* value) {
+        button->click();
+        auto* popup = page->findChild<QFrame*>(QStringLiteral("filterPopup"));
+        EXPECT_TRUE(popup && popup->isVisible());
+        if (!popup) return;
+        const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_EQ(popup->width(), 200);
+        EXPECT_EQ(popup->geometry().top(), b.bottom() + 1 + 4);
+        if (page->layoutDirection() == Qt::RightToLeft)
+            EXPECT_EQ(popup->geometry().left(), b.left());
+        else
+            EXPECT_EQ(popup->geometry().right(), b.right());
+        test::grabToPng(popup, page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("contacts_filter_popup_rtl")
+                                                                          : QStringLiteral("contacts_filter_popup"));
+        // The rows' labels start on the reading side.
+        for (auto* shown : popup->findChildren<QPushButton*>()) {
+            const QImage face = shown->grab().toImage();
+            const QRgb ground = face.pixel(face.width() - 1, 0) == face.pixel(0, 0) ? face.pixel(0, 0) : face.pixel(1, 1);
+            qint64 sum = 0, inked = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    if (face.pixel(x, y) != ground) sum += x, ++inked;
+            ASSERT_GT(inked, 0) << shown->objectName().toStdString();
+            const bool startsRight = sum / inked > face.width() / 2;
+            EXPECT_EQ(startsRight, page->layoutDirection() == Qt::RightToLeft) << shown->objectName().toStdString();
+        }
+        auto* row = popup->findChild<QPushButton*>(QStringLiteral("filter_") + QLatin1String(value));
+        ASSERT_TRUE(row);
+        row->click();
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* filter;
+        int listed;
+        bool tinted;
+        bool chipShown;
+    };
+    const Case cases[] = {{"business", 1, true, false}, {"student", 1, true, false},
+                          {"deleted", 2, true, true},   {"all", 3, false, false}};
+    for (const Case& c : cases) {
+        choose(c.filter);
+        EXPECT_EQ(int(page->model().filtered().size()), c.listed) << c.filter;
+        EXPECT_EQ(page->countBadge()->text(), QString::number(c.listed)) << c.filter;
+        EXPECT_EQ(page->filterButtonTinted(), c.tinted) << c.filter;
+        EXPECT_EQ(chip->isVisible(), c.chipShown) << c.filter;
+    }
+    EXPECT_EQ(deletedLoads, 1);
+
+    choose("deleted");
+    EXPECT_EQ(deletedLoads, 2);  // read again at every choice
+    page->showTab(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(chip->isVisible());
+    page->showTab(0);
+    chip->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(chip->isVisible());
+    EXPECT_FALSE(page->filterButtonTinted());
+    EXPECT_EQ(int(page->model().filtered().size()), 3);
+
+    // Right to left the popup starts at the button's left edge.
+    page->setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    choose("business");
+    EXPECT_EQ(int(page->model().filtered().size()), 1);
 }
 
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)
