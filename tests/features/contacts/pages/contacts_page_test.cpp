@@ -403,6 +403,29 @@ TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigure
     EXPECT_TRUE(ContactSidePanel::balanceText(-12.5).contains(QStringLiteral("1,119,000")));
 }
 
+// The "#" id chip beside the type chip: a short id shows whole, a long one
+// (the ids are UUIDs) ends in an ellipsis and never widens the panel.
+TEST_F(ContactsPageTest, TheIdChipShowsTheIdWithinThePanelsWidth)
+{
+    const QString uuid = QStringLiteral("3f2c9a1e-7b4d-4e8a-9c1f-0d2b6e5a4c3b");
+    auto page = makePage({person("7", "Short"), person(uuid, "Long")});
+    ContactSidePanel* panel = page->sidePanel();
+    QApplication::processEvents();
+    const int panelWidth = panel->width();
+    auto* chip = panel->findChild<QLabel*>(QStringLiteral("idChip"));
+    ASSERT_TRUE(chip);
+    for (const QString& id : {QStringLiteral("7"), uuid}) {
+        page->showContactDetails(person(id, "x"));
+        QApplication::processEvents();
+        EXPECT_EQ(chip->text(), QStringLiteral("#") + id);
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_GT(chip->width(), chip->fontMetrics().horizontalAdvance(QStringLiteral("#\u2026"))) << id.toStdString();
+        EXPECT_LE(chip->geometry().right(), chip->parentWidget()->rect().right()) << id.toStdString();
+        EXPECT_EQ(panel->width(), panelWidth) << id.toStdString();
+        if (id.size() < 3) EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a short id shows whole";
+    }
+}
+
 // The panel's widgets outlive a selection: each one shows only what the
 // selected contact has, and taps act on that contact, not an earlier one.
 TEST_F(ContactsPageTest, PanelShowsOnlyTheSelectedContactsRowsAndFigures)
