@@ -7,10 +7,13 @@
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/material_icons.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QToolTip>
 
 namespace orvo {
 
@@ -61,14 +64,14 @@ int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor
     return w;
 }
 
-QString actionGlyph(ContactCardDelegate::Action a)
+char16_t actionGlyph(ContactCardDelegate::Action a)
 {
     switch (a) {
-    case ContactCardDelegate::Action::message: return QStringLiteral("\u2709");
-    case ContactCardDelegate::Action::edit: return QStringLiteral("\u270E");
-    case ContactCardDelegate::Action::restore: return QStringLiteral("\u21BA");
-    case ContactCardDelegate::Action::remove: return QStringLiteral("\u2715");
-    default: return {};
+    case ContactCardDelegate::Action::message: return 0xe0c9;  // message
+    case ContactCardDelegate::Action::edit: return 0xe3c9;     // edit (pencil)
+    case ContactCardDelegate::Action::restore: return 0xe8b3;  // restore
+    case ContactCardDelegate::Action::remove: return 0xe872;   // delete (dustbin)
+    default: return 0;
     }
 }
 
@@ -265,13 +268,47 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
         p->setPen(withAlpha(col, 0.3));
         p->setBrush(withAlpha(col, 0.1));
         p->drawRoundedRect(r, 6, 6);
-        QFont f = p->font();
-        f.setItalic(false);
-        f.setPointSize(11);
-        p->setFont(f);
-        p->setPen(col);
-        p->drawText(r, Qt::AlignCenter, actionGlyph(a));
+        const QPixmap& icon = MaterialIcons::cachedPixmap(actionGlyph(a), col, 18);
+        const QSize iconSize = icon.deviceIndependentSize().toSize();
+        p->drawPixmap(QRect(r.center() - QPoint(iconSize.width() / 2 - 1, iconSize.height() / 2 - 1), iconSize), icon);
     }
+}
+
+QString ContactCardDelegate::actionLabel(Action action)
+{
+    switch (action) {
+    case Action::message: return contactText("Message", "رسالة");
+    case Action::edit: return contactText("Edit", "تعديل");
+    case Action::restore: return contactText("Restore", "استعادة");
+    case Action::remove: return contactText("Delete", "حذف");
+    default: return {};
+    }
+}
+
+bool ContactCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    const auto* list = qobject_cast<const ContactListModel*>(index.model());
+    const Contact* c = list ? list->contactAt(index.row()) : nullptr;
+    if (event->type() != QEvent::ToolTip || !c) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QRect card = option.rect.adjusted(8, kGap / 2, -8, -kGap / 2);
+    const Action a = actionAt(card, *c, list->typeFilter() == QLatin1String("deleted"), event->pos(), option.direction);
+    if (a == Action::none) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), actionLabel(a), view->viewport(),
+                       buttonRectOf(card, *c, list->typeFilter() == QLatin1String("deleted"), a, option.direction));
+    return true;
+}
+
+QRect ContactCardDelegate::buttonRectOf(const QRect& card, const Contact& contact, bool deletedFilter, Action action,
+                                        Qt::LayoutDirection direction)
+{
+    const auto actions = actionsOf(contact, deletedFilter);
+    for (int i = 0; i < int(actions.size()); ++i)
+        if (actions[std::size_t(i)] == action) return buttonRect(card, i, int(actions.size()), direction);
+    return {};
 }
 
 bool ContactCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

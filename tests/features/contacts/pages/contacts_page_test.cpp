@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QFrame>
 #include <QToolButton>
 #include <QListView>
@@ -787,6 +789,50 @@ TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
     QApplication::processEvents();
     choose("business");
     EXPECT_EQ(int(page->model().filtered().size()), 1);
+}
+
+// Each of a card's buttons names itself in a tooltip, in the active
+// language; the card between the buttons has none.
+TEST_F(ContactsPageTest, TheCardButtonsNameThemselvesInTooltips)
+{
+    using A = ContactCardDelegate::Action;
+    struct Case {
+        const char* locale;
+        bool deletedFilter;
+        A action;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"en", false, A::message, "Message"}, {"en", false, A::edit, "Edit"},   {"en", false, A::remove, "Delete"},
+        {"en", true, A::restore, "Restore"},  {"ar", false, A::message, "رسالة"}, {"ar", false, A::edit, "تعديل"},
+        {"ar", false, A::remove, "حذف"},      {"ar", true, A::restore, "استعادة"},
+    };
+    loadDeleted = [] {
+        Contact gone = person("9", "Gone");
+        gone.username = QStringLiteral("gone");
+        return std::vector<Contact>{gone};
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        Contact rana = person("1", "Rana");
+        rana.username = QStringLiteral("rana");
+        auto page = makePage({rana});
+        if (c.deletedFilter) page->chooseFilter(QStringLiteral("deleted"));
+        QApplication::processEvents();
+        QListView* list = page->listView();
+        const QRect card = list->visualRect(list->model()->index(0, 0)).adjusted(8, ContactCardDelegate::kGap / 2, -8,
+                                                                                   -ContactCardDelegate::kGap / 2);
+        const Contact& shown = *page->model().filtered().front();
+        const QRect button = ContactCardDelegate::buttonRectOf(card, shown, c.deletedFilter, c.action, Qt::LeftToRight);
+        ASSERT_FALSE(button.isEmpty()) << c.label;
+        QHelpEvent help(QEvent::ToolTip, button.center(), list->viewport()->mapToGlobal(button.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.label)) << c.locale << " " << c.label;
+        QHelpEvent between(QEvent::ToolTip, card.center(), list->viewport()->mapToGlobal(card.center()));
+        QApplication::sendEvent(list->viewport(), &between);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 10000)) << c.label;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)
