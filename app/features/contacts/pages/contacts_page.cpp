@@ -9,6 +9,7 @@
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -32,6 +33,13 @@ namespace {
 
 constexpr char16_t kSearchIcon = 0xe8b6;
 constexpr char16_t kTuneIcon = 0xe429;
+constexpr char16_t kPersonOutlineIcon = 0xe7ff;
+
+QColor fadedTone(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
 
 QString withAlphaName(QColor c, double alpha)
 {
@@ -167,6 +175,8 @@ QWidget* ContactsPage::buildHeader()
     search_ = new QLineEdit(header_);
     search_->setObjectName(QStringLiteral("contactSearch"));
     search_->setClearButtonEnabled(true);
+    search_->addAction(MaterialIcons::icon(kSearchIcon, palette().color(QPalette::PlaceholderText), 18),
+                       QLineEdit::LeadingPosition);
     search_->hide();
     search_->installEventFilter(this);
     searchButton_ = new QToolButton(header_);
@@ -221,10 +231,7 @@ QWidget* ContactsPage::buildContactsTab()
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setFocusPolicy(Qt::NoFocus);
-    empty_ = new QLabel(listArea_);
-    empty_->setObjectName(QStringLiteral("contactsEmpty"));
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
+    empty_ = buildEmptyState(listArea_);
     listArea_->addWidget(list_);
     listArea_->addWidget(empty_);
     panel_ = new ContactSidePanel(options_.figures, tab);
@@ -252,6 +259,42 @@ QWidget* ContactsPage::buildContactsTab()
     return tab;
 }
 
+QWidget* ContactsPage::buildEmptyState(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("contactsEmpty"));
+    auto* v = new QVBoxLayout(box);
+    v->addStretch();
+    const QColor onSurface = AppTheme::current().scheme.onSurface;
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("contactsEmptyIcon"));
+    QColor iconTone = onSurface;
+    iconTone.setAlphaF(0.4f);
+    icon->setPixmap(MaterialIcons::pixmap(kPersonOutlineIcon, iconTone, 64, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    emptyTitle_ = new QLabel(box);
+    emptyTitle_->setObjectName(QStringLiteral("contactsEmptyTitle"));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyTitle_->setWordWrap(true);
+    QFont f = emptyTitle_->font();
+    f.setPointSize(f.pointSize() + 2);
+    emptyTitle_->setFont(f);
+    emptyHint_ = new QLabel(contactText("Add your first contact to get started", "أضف جهة الاتصال الأولى للبدء"), box);
+    emptyHint_->setObjectName(QStringLiteral("contactsEmptyHint"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
+    // Dimmer than the title, yet readable on the page.
+    const QColor ground = palette().color(QPalette::Window);
+    emptyHint_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(readableTone(toneOver(fadedTone(onSurface, 0.6), ground), ground).name()));
+    v->addWidget(icon);
+    v->addSpacing(12);
+    v->addWidget(emptyTitle_);
+    v->addWidget(emptyHint_);
+    v->addStretch();
+    return box;
+}
+
 void ContactsPage::setContacts(std::vector<Contact> contacts)
 {
     contacts_ = std::move(contacts);
@@ -276,12 +319,10 @@ void ContactsPage::refreshHeader()
     // The empty state.
     if (model_->filtered().empty()) {
         const QString q = model_->search();
-        QString text = QStringLiteral("\U0001F464\n\n") +
-                       (q.isEmpty() ? contactText("No contacts found", "لم يتم العثور على جهات اتصال")
-                                    : contactText("No contacts found matching ", "لم يتم العثور على جهات اتصال مطابقة لـ ") +
-                                          QLatin1Char('"') + q + QLatin1Char('"'));
-        if (q.isEmpty()) text += QStringLiteral("\n") + contactText("Add your first contact to get started", "أضف جهة الاتصال الأولى للبدء");
-        empty_->setText(text);
+        emptyTitle_->setText(q.isEmpty() ? contactText("No contacts found", "لم يتم العثور على جهات اتصال")
+                                         : contactText("No contacts found matching ", "لم يتم العثور على جهات اتصال مطابقة لـ ") +
+                                               QLatin1Char('"') + q + QLatin1Char('"'));
+        emptyHint_->setVisible(q.isEmpty());
         listArea_->setCurrentWidget(empty_);
     } else {
         listArea_->setCurrentWidget(list_);

@@ -835,6 +835,33 @@ TEST_F(ContactsPageTest, TheCardButtonsNameThemselvesInTooltips)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// The empty list: a large person icon, the text, and the dimmer hint only
+// while no search is typed; a search that finds nothing quotes itself.
+TEST_F(ContactsPageTest, TheEmptyListShowsItsIconTextAndHint)
+{
+    auto page = makePage({});
+    QApplication::processEvents();
+    auto* icon = page->findChild<QLabel*>(QStringLiteral("contactsEmptyIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_GE(icon->pixmap().deviceIndependentSize().height(), 48.0);
+    EXPECT_EQ(page->emptyTitle()->text(), QStringLiteral("No contacts found"));
+    EXPECT_TRUE(page->emptyHint()->isVisible());
+    EXPECT_EQ(page->emptyHint()->text(), QStringLiteral("Add your first contact to get started"));
+    const QColor title = page->emptyTitle()->palette().color(QPalette::WindowText);
+    const QColor hint = page->emptyHint()->palette().color(QPalette::WindowText);
+    const QColor ground = page->palette().color(QPalette::Window);
+    EXPECT_LT(toneContrast(hint, ground), toneContrast(title, ground)) << "the hint is dimmer";
+    EXPECT_GE(toneContrast(hint, ground), 4.5) << "yet readable";
+
+    page->openSearch(true);
+    page->setSearchText(QStringLiteral("zz"));
+    QApplication::processEvents();
+    EXPECT_EQ(page->emptyTitle()->text(), QStringLiteral("No contacts found matching \"zz\""));
+    EXPECT_FALSE(page->emptyHint()->isVisible());
+    test::grabToPng(page.get(), QStringLiteral("contacts_page_empty"));
+}
+
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)
 {
     std::vector<Contact> list = many(45);
