@@ -34,6 +34,7 @@ namespace {
 constexpr char16_t kSearchIcon = 0xe8b6;
 constexpr char16_t kTuneIcon = 0xe429;
 constexpr char16_t kPersonOutlineIcon = 0xe7ff;
+constexpr char16_t kAddIcon = 0xe145;
 
 QColor fadedTone(QColor c, double alpha)
 {
@@ -192,6 +193,7 @@ QWidget* ContactsPage::buildHeader()
     add_ = new QPushButton(header_);
     add_->setObjectName(QStringLiteral("addButton"));
     const auto& s = AppTheme::current().scheme;
+    add_->setIcon(MaterialIcons::icon(kAddIcon, s.onPrimary, 18));
     // A gradient of the theme's own colour: the faded stops left its label unreadable.
     const QColor a = s.primary, b = s.primary.darker(115);
     add_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; border-radius: 18px; padding: 8px 16px; "
@@ -349,7 +351,7 @@ void ContactsPage::layoutHeader()
                                 : groupsTab ? contactText("Search groups", "بحث في المجموعات")
                                             : contactText("Search contacts...", "البحث في جهات الاتصال..."));
     const QString label = add_->property("label").toString();
-    add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+  ") + label);
+    add_->setText(compact ? QString() : label);
 }
 
 void ContactsPage::resizeEvent(QResizeEvent* event)

@@ -344,6 +344,13 @@ TEST_F(ContactsPageTest, HeaderFollowsItsWidth)
     EXPECT_FALSE(page->countBadge()->isVisible());
     EXPECT_EQ(page->searchField()->width(), 150);
     EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Search"));
+    // Compact, the add button is its icon alone; its tooltip still names it.
+    EXPECT_TRUE(page->addButton()->text().isEmpty());
+    EXPECT_FALSE(page->addButton()->icon().isNull());
+    EXPECT_EQ(page->addButton()->toolTip(), QStringLiteral("Add Contact"));
+    page->resize(1100, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(page->addButton()->text(), QStringLiteral("Add Contact"));
     page->resize(450, 600);
     QApplication::processEvents();
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Contacts"));
