@@ -50,7 +50,9 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(foregroundRole()));
         const QRect r = contentsRect();
-        p.drawText(r, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+        // An id reads left to right in either language, its ellipsis at its end.
+        p.drawText(r, Qt::AlignCenter | Qt::TextForceLeftToRight,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
     }
 };
 

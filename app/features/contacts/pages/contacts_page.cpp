@@ -442,7 +442,8 @@ void ContactsPage::showFilterPopup()
         b->setFlat(true);
         b->setStyleSheet(current ? QStringLiteral("text-align: %1; font-weight: 600; color: %2;")
                                        .arg(align, scheme.primary.name())
-                                 : QStringLiteral("text-align: %1; color: %2;").arg(align, scheme.onSurface.name()));
+                                 : QStringLiteral("text-align: %1; font-weight: normal; color: %2;")
+                                       .arg(align, scheme.onSurface.name()));
         connect(b, &QPushButton::clicked, this, [this, filter = QString::fromLatin1(value)] { chooseFilter(filter); });
         v->addWidget(b);
     }
