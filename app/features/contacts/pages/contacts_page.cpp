@@ -423,10 +423,11 @@ void ContactsPage::showFilterPopup()
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFixedWidth(200);
     const auto& scheme = AppTheme::current().scheme;
-    // A raised, rounded panel with a faint outline; its rows start on the reading side.
+    // A raised, rounded panel with a faint outline. Its rows start on the
+    // reading side: a style sheet's "left" is the start, mirrored right to left.
     popup->setStyleSheet(QStringLiteral("QFrame#filterPopup { background: %1; border: 1px solid %2; border-radius: 8px; }")
                              .arg(scheme.surface.name(), withAlphaName(scheme.onSurface, 0.12)));
-    const QString align = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+    const QString align = QStringLiteral("left");
     auto* v = new QVBoxLayout(popup);
     const std::pair<const char*, QString> options[] = {
         {"all", contactText("All", "الكل")},

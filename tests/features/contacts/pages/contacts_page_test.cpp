@@ -791,11 +791,17 @@ TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
     EXPECT_FALSE(page->filterButtonTinted());
     EXPECT_EQ(int(page->model().filtered().size()), 3);
 
-    // Right to left the popup starts at the button's left edge.
-    page->setLayoutDirection(Qt::RightToLeft);
-    QApplication::processEvents();
+    // In Arabic, right to left as the program runs it, the popup starts at
+    // the button's left edge and its rows on the right.
+    page.reset();
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    page = makePage({person("1", "Ann"), person("2", "Acme", QStringLiteral("business"))});
+    button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
     choose("business");
     EXPECT_EQ(int(page->model().filtered().size()), 1);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 // Each of a card's buttons names itself in a tooltip, in the active
