@@ -382,6 +382,25 @@ TEST_F(ContactsPageTest, TheSearchHintNamesTheShownTabsList)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// The search field leads with its search icon on the reading side.
+TEST_F(ContactsPageTest, TheSearchIconLeadsTheFieldOnTheReadingSide)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        auto page = makePage(many(2));
+        page->openSearch(true);
+        QApplication::processEvents();
+        QLineEdit* field = page->searchField();
+        const QToolButton* icon = nullptr;
+        for (const auto* b : field->findChildren<QToolButton*>())
+            if (b->isVisible()) icon = b;
+        ASSERT_TRUE(icon) << direction;
+        const bool onRight = icon->geometry().center().x() > field->width() / 2;
+        EXPECT_EQ(onRight, direction == Qt::RightToLeft) << direction;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigures)
 {
     auto page = makePage(many(2));
