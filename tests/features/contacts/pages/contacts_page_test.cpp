@@ -752,8 +752,10 @@ TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
     ASSERT_TRUE(button && chip);
     auto choose = [&](const char* value) {
         button->click();
-        auto* popup = page->findChild<QFrame*>(QStringLiteral("filterPopup"));
-        EXPECT_TRUE(popup && popup->isVisible());
+        QFrame* popup = nullptr;
+        for (auto* shown : page->findChildren<QFrame*>(QStringLiteral("filterPopup")))
+            if (shown->isVisible()) popup = shown;
+        EXPECT_TRUE(popup);
         if (!popup) return;
         const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_EQ(popup->width(), 200);
@@ -797,6 +799,18 @@ TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
         EXPECT_EQ(chip->isVisible(), c.chipShown) << c.filter;
     }
     EXPECT_EQ(deletedLoads, 1);
+
+    // A second opening replaces the first popup; closing it keeps the filter.
+    button->click();
+    button->click();
+    QApplication::processEvents();
+    int open = 0;
+    for (auto* shown : page->findChildren<QFrame*>(QStringLiteral("filterPopup"))) open += shown->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    for (auto* shown : page->findChildren<QFrame*>(QStringLiteral("filterPopup"))) shown->close();
+    QApplication::processEvents();
+    EXPECT_EQ(int(page->model().filtered().size()), 3);
+    EXPECT_FALSE(page->filterButtonTinted());
 
     choose("deleted");
     EXPECT_EQ(deletedLoads, 2);  // read again at every choice
