@@ -5,11 +5,15 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
+#include "app/widgets/material_icons.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QToolTip>
 
 namespace orvo {
 
@@ -19,6 +23,9 @@ const QColor kBusinessAccent(0x8E, 0x44, 0xAD);
 const QColor kInfoColor(0x1E, 0x88, 0xE5);
 const QColor kCustomerColor(0x2E, 0x7D, 0x32);
 const QColor kVendorColor(0xEF, 0x6C, 0x00);
+constexpr char16_t kBusinessGlyph = 0xe0af;    // business
+constexpr char16_t kStorefrontGlyph = 0xea12;  // storefront
+constexpr int kChipIcon = 11;
 
 QColor withAlpha(QColor c, double alpha)
 {
@@ -29,18 +36,27 @@ QColor withAlpha(QColor c, double alpha)
 bool present(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
 // A small label on a tinted pill; returns the width it took.
+// An icon, when given, comes first on the reading side.
 int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor& fg, const QColor& bg,
-              int pointSize = 7)
+              int pointSize = 7, const QPixmap* icon = nullptr, bool rtl = false)
 {
     QFont f = p->font();
     f.setPointSize(pointSize);
     f.setWeight(QFont::DemiBold);
     p->setFont(f);
-    const int w = QFontMetrics(f).horizontalAdvance(text) + 10;
-    const QRect r(x, centreY - 8, w, 16);
+    const int iconRoom = icon ? kChipIcon + 2 : 0;
+    const int w = QFontMetrics(f).horizontalAdvance(text) + 10 + iconRoom;
+    const QRect pill(x, centreY - 8, w, 16);
     p->setPen(withAlpha(fg, 0.3));
     p->setBrush(bg);
-    p->drawRoundedRect(r, 4, 4);
+    p->drawRoundedRect(pill, 4, 4);
+    QRect r = pill;
+    if (icon) {
+        const QRect iconRect(rtl ? pill.right() - 4 - kChipIcon : pill.left() + 5, centreY - kChipIcon / 2, kChipIcon,
+                             kChipIcon);
+        p->drawPixmap(iconRect, *icon);
+        r = rtl ? pill.adjusted(0, 0, -iconRoom, 0) : pill.adjusted(iconRoom, 0, 0, 0);
+    }
     // The tone's shade that reads on the pill over a chosen card, the darker of the card's two faces.
     const auto& scheme = AppTheme::current().scheme;
     p->setPen(readableTone(fg, toneOver(bg, toneOver(withAlpha(scheme.primary, 0.08), scheme.surface))));
@@ -48,14 +64,14 @@ int drawBadge(QPainter* p, int x, int centreY, const QString& text, const QColor
     return w;
 }
 
-QString actionGlyph(ContactCardDelegate::Action a)
+char16_t actionGlyph(ContactCardDelegate::Action a)
 {
     switch (a) {
-    case ContactCardDelegate::Action::message: return QStringLiteral("\u2709");
-    case ContactCardDelegate::Action::edit: return QStringLiteral("\u270E");
-    case ContactCardDelegate::Action::restore: return QStringLiteral("\u21BA");
-    case ContactCardDelegate::Action::remove: return QStringLiteral("\u2715");
-    default: return {};
+    case ContactCardDelegate::Action::message: return 0xe0c9;  // message
+    case ContactCardDelegate::Action::edit: return 0xe3c9;     // edit (pencil)
+    case ContactCardDelegate::Action::restore: return 0xe8b3;  // restore
+    case ContactCardDelegate::Action::remove: return 0xe872;   // delete (dustbin)
+    default: return 0;
     }
 }
 
@@ -70,7 +86,10 @@ QRect buttonRect(const QRect& card, int position, int count, Qt::LayoutDirection
 
 }  // namespace
 
-ContactCardDelegate::ContactCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+ContactCardDelegate::ContactCardDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{
+    MaterialIcons::ensureLoaded();
+}
 
 std::vector<ContactCardDelegate::Action> ContactCardDelegate::actionsOf(const Contact& contact, bool deletedFilter)
 {
@@ -177,12 +196,11 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
         p->setPen(Qt::NoPen);
         p->setBrush(withAlpha(accent, 0.15));
         p->drawEllipse(av);
-        p->setPen(accent);
-        QFont f = p->font();
-        f.setPointSize(15);
-        f.setWeight(QFont::DemiBold);
-        p->setFont(f);
-        p->drawText(av, Qt::AlignCenter, c.name.isEmpty() ? QStringLiteral("?") : c.name.left(1).toUpper());
+        const QPixmap& icon = MaterialIcons::cachedPixmap(business ? kBusinessGlyph : MaterialIcons::person, accent, 24);
+        const QSize iconSize = icon.deviceIndependentSize().toSize();
+        p->drawPixmap(QRect(QPoint(av.center().x() - iconSize.width() / 2 + 1, av.center().y() - iconSize.height() / 2 + 1),
+                            iconSize),
+                      icon);
     }
 
     const auto actions = actionsOf(c, deletedFilter);
@@ -206,16 +224,19 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
     const QRect nameRect(rtl ? textEnd - nameWidth : textStart, lineY - 10, nameWidth, 20);
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     int x = rtl ? nameRect.left() - 8 : nameRect.right() + 8;
-    auto place = [&](const QString& text, const QColor& fg, const QColor& bg) {
+    auto place = [&](const QString& text, const QColor& fg, const QColor& bg, const QPixmap* icon = nullptr) {
         QFont f = p->font();
         f.setPointSize(7);
-        const int w = QFontMetrics(f).horizontalAdvance(text) + 10;
+        const int w = QFontMetrics(f).horizontalAdvance(text) + 10 + (icon ? kChipIcon + 2 : 0);
         if (rtl) x -= w;
-        drawBadge(p, x, lineY, text, fg, bg);
+        drawBadge(p, x, lineY, text, fg, bg, 7, icon, rtl);
         if (!rtl) x += w + 4;
         else x -= 4;
     };
-    place(chip, business ? kBusinessAccent : kInfoColor, withAlpha(business ? kBusinessAccent : kInfoColor, 0.12));
+    // The type chip leads with its icon: a storefront or a person.
+    const QColor chipTone = business ? kBusinessAccent : kInfoColor;
+    place(chip, chipTone, withAlpha(chipTone, 0.12),
+          &MaterialIcons::cachedPixmap(business ? kStorefrontGlyph : MaterialIcons::person, chipTone, kChipIcon));
     if (c.isCustomer) place(customerBadge(), kCustomerColor, withAlpha(kCustomerColor, 0.12));
     if (c.isVendor) place(vendorBadge(), kVendorColor, withAlpha(kVendorColor, 0.12));
     if (student) place(studentBadge(), s.primary, withAlpha(s.primary, 0.15));
@@ -247,13 +268,47 @@ void ContactCardDelegate::paintCard(QPainter* p, const QRect& card, const Contac
         p->setPen(withAlpha(col, 0.3));
         p->setBrush(withAlpha(col, 0.1));
         p->drawRoundedRect(r, 6, 6);
-        QFont f = p->font();
-        f.setItalic(false);
-        f.setPointSize(11);
-        p->setFont(f);
-        p->setPen(col);
-        p->drawText(r, Qt::AlignCenter, actionGlyph(a));
+        const QPixmap& icon = MaterialIcons::cachedPixmap(actionGlyph(a), col, 18);
+        const QSize iconSize = icon.deviceIndependentSize().toSize();
+        p->drawPixmap(QRect(r.center() - QPoint(iconSize.width() / 2 - 1, iconSize.height() / 2 - 1), iconSize), icon);
     }
+}
+
+QString ContactCardDelegate::actionLabel(Action action)
+{
+    switch (action) {
+    case Action::message: return contactText("Message", "رسالة");
+    case Action::edit: return contactText("Edit", "تعديل");
+    case Action::restore: return contactText("Restore", "استعادة");
+    case Action::remove: return contactText("Delete", "حذف");
+    default: return {};
+    }
+}
+
+bool ContactCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    const auto* list = qobject_cast<const ContactListModel*>(index.model());
+    const Contact* c = list ? list->contactAt(index.row()) : nullptr;
+    if (event->type() != QEvent::ToolTip || !c) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QRect card = option.rect.adjusted(8, kGap / 2, -8, -kGap / 2);
+    const Action a = actionAt(card, *c, list->typeFilter() == QLatin1String("deleted"), event->pos(), option.direction);
+    if (a == Action::none) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), actionLabel(a), view->viewport(),
+                       buttonRectOf(card, *c, list->typeFilter() == QLatin1String("deleted"), a, option.direction));
+    return true;
+}
+
+QRect ContactCardDelegate::buttonRectOf(const QRect& card, const Contact& contact, bool deletedFilter, Action action,
+                                        Qt::LayoutDirection direction)
+{
+    const auto actions = actionsOf(contact, deletedFilter);
+    for (int i = 0; i < int(actions.size()); ++i)
+        if (actions[std::size_t(i)] == action) return buttonRect(card, i, int(actions.size()), direction);
+    return {};
 }
 
 bool ContactCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -29,6 +29,11 @@ public:
     [[nodiscard]] static std::vector<Action> actionsOf(const Contact& contact, bool deletedFilter);
     [[nodiscard]] static Action actionAt(const QRect& card, const Contact& contact, bool deletedFilter,
                                          const QPoint& pos, Qt::LayoutDirection direction);
+    // Where a card draws one of its buttons; empty when the card has none such.
+    [[nodiscard]] static QRect buttonRectOf(const QRect& card, const Contact& contact, bool deletedFilter, Action action,
+                                            Qt::LayoutDirection direction);
+    // A button's label, its tooltip, in the active language.
+    [[nodiscard]] static QString actionLabel(Action action);
     // The second line: position, formatted phone and e-mail joined by bullets.
     [[nodiscard]] static QString infoLine(const Contact& contact);
     // The role badges beside the type chip, in the active language.
@@ -40,6 +45,9 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // A button's label as its tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     // Whether the release the view reports as a click was an action button's
     // (the view reports it as a click all the same); asked once per click.
     [[nodiscard]] bool takeActionRelease() { return std::exchange(actionRelease_, false); }

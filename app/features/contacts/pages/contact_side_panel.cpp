@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
@@ -28,6 +29,32 @@
 namespace orvo {
 
 namespace {
+
+// A chip that shows as much of its text as the row leaves it, ending in an
+// ellipsis: a long id never widens the panel, yet a short one shows whole.
+// Its text and tooltip hold the whole value.
+class ElidedChip : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return {m.left() + m.right() + fontMetrics().horizontalAdvance(QStringLiteral("#\u2026")),
+                QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        const QRect r = contentsRect();
+        // An id reads left to right in either language, its ellipsis at its end.
+        p.drawText(r, Qt::AlignCenter | Qt::TextForceLeftToRight,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
 
 bool hasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 
@@ -288,11 +315,9 @@ QWidget* ContactSidePanel::profileCard(QWidget* parent)
     auto* chips = new QHBoxLayout;
     typeChip_ = new QLabel(card);
     typeChip_->setObjectName(QStringLiteral("typeChip"));
-    idChip_ = ContactWidgets::chip(QString(), AppTheme::current().scheme.primary, card);
+    idChip_ = new ElidedChip(card);
+    idChip_->setStyleSheet(ContactWidgets::chipStyle(AppTheme::current().scheme.primary));
     idChip_->setObjectName(QStringLiteral("idChip"));
-    // A long id never widens the panel: the chip gives way, its tooltip holds the whole id.
-    idChip_->setSizePolicy(QSizePolicy::Ignored, idChip_->sizePolicy().verticalPolicy());
-    idChip_->setMinimumWidth(0);
     chips->addWidget(typeChip_);
     chips->addWidget(idChip_);
     chips->addStretch();

@@ -9,7 +9,9 @@
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
 #include <QElapsedTimer>
@@ -28,6 +30,23 @@
 namespace orvo {
 
 namespace {
+
+constexpr char16_t kSearchIcon = 0xe8b6;
+constexpr char16_t kTuneIcon = 0xe429;
+constexpr char16_t kPersonOutlineIcon = 0xe7ff;
+constexpr char16_t kAddIcon = 0xe145;
+
+QColor fadedTone(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QString withAlphaName(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
 
 qint64 steadyMs()
 {
@@ -63,7 +82,6 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     v->setSpacing(0);
     auto* strip = new ContactsTabStrip(tabsPage_);
     strip->setObjectName(QStringLiteral("contactsTabs"));
-    // The tab labels stay English in every language.
     strip->addCardTab(contactText("Contacts", "جهات الاتصال"), 0xe7ff, AppTheme::current().scheme.primary);  // person outline
     strip->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8B, 0x5C, 0xF6));              // group
     tabs_ = strip;
@@ -158,13 +176,14 @@ QWidget* ContactsPage::buildHeader()
     search_ = new QLineEdit(header_);
     search_->setObjectName(QStringLiteral("contactSearch"));
     search_->setClearButtonEnabled(true);
+    search_->addAction(MaterialIcons::icon(kSearchIcon, palette().color(QPalette::PlaceholderText), 18),
+                       QLineEdit::LeadingPosition);
     search_->hide();
     search_->installEventFilter(this);
     searchButton_ = new QToolButton(header_);
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     filterButton_ = new QToolButton(header_);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
-    filterButton_->setText(QStringLiteral("\u2630"));
     filterButton_->setToolTip(contactText("Filter", "تصفية"));
     deletedChip_ = new QPushButton(contactText("DELETED", "محذوف") + QStringLiteral("  \u2715"), header_);
     deletedChip_->setObjectName(QStringLiteral("deletedChip"));
@@ -174,6 +193,7 @@ QWidget* ContactsPage::buildHeader()
     add_ = new QPushButton(header_);
     add_->setObjectName(QStringLiteral("addButton"));
     const auto& s = AppTheme::current().scheme;
+    add_->setIcon(MaterialIcons::icon(kAddIcon, s.onPrimary, 18));
     // A gradient of the theme's own colour: the faded stops left its label unreadable.
     const QColor a = s.primary, b = s.primary.darker(115);
     add_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; border-radius: 18px; padding: 8px 16px; "
@@ -213,10 +233,7 @@ QWidget* ContactsPage::buildContactsTab()
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setFocusPolicy(Qt::NoFocus);
-    empty_ = new QLabel(listArea_);
-    empty_->setObjectName(QStringLiteral("contactsEmpty"));
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
+    empty_ = buildEmptyState(listArea_);
     listArea_->addWidget(list_);
     listArea_->addWidget(empty_);
     panel_ = new ContactSidePanel(options_.figures, tab);
@@ -244,6 +261,42 @@ QWidget* ContactsPage::buildContactsTab()
     return tab;
 }
 
+QWidget* ContactsPage::buildEmptyState(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("contactsEmpty"));
+    auto* v = new QVBoxLayout(box);
+    v->addStretch();
+    const QColor onSurface = AppTheme::current().scheme.onSurface;
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("contactsEmptyIcon"));
+    QColor iconTone = onSurface;
+    iconTone.setAlphaF(0.4f);
+    icon->setPixmap(MaterialIcons::pixmap(kPersonOutlineIcon, iconTone, 64, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    emptyTitle_ = new QLabel(box);
+    emptyTitle_->setObjectName(QStringLiteral("contactsEmptyTitle"));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyTitle_->setWordWrap(true);
+    QFont f = emptyTitle_->font();
+    f.setPointSize(f.pointSize() + 2);
+    emptyTitle_->setFont(f);
+    emptyHint_ = new QLabel(contactText("Add your first contact to get started", "أضف جهة الاتصال الأولى للبدء"), box);
+    emptyHint_->setObjectName(QStringLiteral("contactsEmptyHint"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
+    // Dimmer than the title, yet readable on the page.
+    const QColor ground = palette().color(QPalette::Window);
+    emptyHint_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(readableTone(toneOver(fadedTone(onSurface, 0.6), ground), ground).name()));
+    v->addWidget(icon);
+    v->addSpacing(12);
+    v->addWidget(emptyTitle_);
+    v->addWidget(emptyHint_);
+    v->addStretch();
+    return box;
+}
+
 void ContactsPage::setContacts(std::vector<Contact> contacts)
 {
     contacts_ = std::move(contacts);
@@ -255,13 +308,12 @@ void ContactsPage::refreshHeader()
 {
     const bool contactsTab = tabs_->currentIndex() == 0;
     count_->setText(QString::number(contactsTab ? model_->filtered().size() : groups_->groups().size()));
-    searchButton_->setText(searchOpen_ ? QStringLiteral("\u2715") : QStringLiteral("\U0001F50D"));
+    const QColor iconTone = palette().color(QPalette::ButtonText);
+    searchButton_->setIcon(MaterialIcons::icon(searchOpen_ ? MaterialIcons::close : kSearchIcon, iconTone, 20));
     searchButton_->setToolTip(searchOpen_ ? contactText("Close Search", "إغلاق البحث") : contactText("Search", "بحث"));
     filterButton_->setVisible(contactsTab);
-    QPalette pal = filterButton_->palette();
-    pal.setColor(QPalette::ButtonText, model_->typeFilter() == QLatin1String("all") ? palette().color(QPalette::ButtonText)
-                                                                                     : AppTheme::current().scheme.primary);
-    filterButton_->setPalette(pal);
+    filterButton_->setIcon(MaterialIcons::icon(
+        kTuneIcon, filterButtonTinted() ? AppTheme::current().scheme.primary : iconTone, 20));
     deletedChip_->setVisible(model_->typeFilter() == QLatin1String(ContactListFilter::kDeleted));
     const QString addLabel = contactsTab ? contactText("Add Contact", "إضافة جهة اتصال") : contactText("Add Group", "إضافة مجموعة");
     add_->setToolTip(addLabel);
@@ -269,12 +321,10 @@ void ContactsPage::refreshHeader()
     // The empty state.
     if (model_->filtered().empty()) {
         const QString q = model_->search();
-        QString text = QStringLiteral("\U0001F464\n\n") +
-                       (q.isEmpty() ? contactText("No contacts found", "لم يتم العثور على جهات اتصال")
-                                    : contactText("No contacts found matching ", "لم يتم العثور على جهات اتصال مطابقة لـ ") +
-                                          QLatin1Char('"') + q + QLatin1Char('"'));
-        if (q.isEmpty()) text += QStringLiteral("\n") + contactText("Add your first contact to get started", "أضف جهة الاتصال الأولى للبدء");
-        empty_->setText(text);
+        emptyTitle_->setText(q.isEmpty() ? contactText("No contacts found", "لم يتم العثور على جهات اتصال")
+                                         : contactText("No contacts found matching ", "لم يتم العثور على جهات اتصال مطابقة لـ ") +
+                                               QLatin1Char('"') + q + QLatin1Char('"'));
+        emptyHint_->setVisible(q.isEmpty());
         listArea_->setCurrentWidget(empty_);
     } else {
         listArea_->setCurrentWidget(list_);
@@ -295,9 +345,13 @@ void ContactsPage::layoutHeader()
     title_->setFont(f);
     count_->setVisible(!compact);
     search_->setFixedWidth(compact ? 150 : 250);
-    search_->setPlaceholderText(compact ? contactText("Search", "بحث") : contactText("Search contacts...", "البحث في جهات الاتصال..."));
+    // One field serves the search of whichever tab is shown.
+    const bool groupsTab = tabs_->currentIndex() == 1;
+    search_->setPlaceholderText(compact     ? contactText("Search", "بحث")
+                                : groupsTab ? contactText("Search groups", "بحث في المجموعات")
+                                            : contactText("Search contacts...", "البحث في جهات الاتصال..."));
     const QString label = add_->property("label").toString();
-    add_->setText(compact ? QStringLiteral("+") : QStringLiteral("+  ") + label);
+    add_->setText(compact ? QString() : label);
 }
 
 void ContactsPage::resizeEvent(QResizeEvent* event)
@@ -368,6 +422,12 @@ void ContactsPage::showFilterPopup()
     popup->setObjectName(QStringLiteral("filterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFixedWidth(200);
+    const auto& scheme = AppTheme::current().scheme;
+    // A raised, rounded panel with a faint outline. Its rows start on the
+    // reading side: a style sheet's "left" is the start, mirrored right to left.
+    popup->setStyleSheet(QStringLiteral("QFrame#filterPopup { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                             .arg(scheme.surface.name(), withAlphaName(scheme.onSurface, 0.12)));
+    const QString align = QStringLiteral("left");
     auto* v = new QVBoxLayout(popup);
     const std::pair<const char*, QString> options[] = {
         {"all", contactText("All", "الكل")},
@@ -381,15 +441,16 @@ void ContactsPage::showFilterPopup()
         auto* b = new QPushButton((current ? QStringLiteral("\u2713  ") : QStringLiteral("     ")) + label, popup);
         b->setObjectName(QStringLiteral("filter_") + QLatin1String(value));
         b->setFlat(true);
-        b->setStyleSheet(current ? QStringLiteral("text-align: left; font-weight: 600; color: %1;")
-                                       .arg(AppTheme::current().scheme.primary.name())
-                                 : QStringLiteral("text-align: left;"));
+        b->setStyleSheet(current ? QStringLiteral("text-align: %1; font-weight: 600; color: %2;")
+                                       .arg(align, scheme.primary.name())
+                                 : QStringLiteral("text-align: %1; font-weight: normal; color: %2;")
+                                       .arg(align, scheme.onSurface.name()));
         connect(b, &QPushButton::clicked, this, [this, filter = QString::fromLatin1(value)] { chooseFilter(filter); });
         v->addWidget(b);
     }
     const QRect button(filterButton_->mapTo(this, QPoint(0, 0)), filterButton_->size());
     const int x = layoutDirection() == Qt::RightToLeft ? button.left() : button.right() + 1 - 200;
-    popup->move(mapToGlobal(QPoint(x, button.bottom() + 1 + 4)));
+    popup->setGeometry(QRect(mapToGlobal(QPoint(x, button.bottom() + 1 + 4)), QSize(200, popup->sizeHint().height())));
     filterPopup_ = popup;
     popup->show();
 }
@@ -506,6 +567,11 @@ void ContactsPage::restoreContact(const Contact& contact)
     EnhancedSnackBar::showSuccess(this, contactScreensAreArabic() ? QStringLiteral("تمت استعادة ") + contact.name
                                                                   : contact.name + QStringLiteral(" restored"));
     refreshHeader();
+}
+
+bool ContactsPage::filterButtonTinted() const
+{
+    return model_->typeFilter() != QLatin1String(ContactListFilter::kAll);
 }
 
 void ContactsPage::showTab(int index)

@@ -83,9 +83,14 @@ public:
     [[nodiscard]] bool fullDetailsShown() const { return fullDetails_ != nullptr; }
     [[nodiscard]] QLabel* titleLabel() const { return title_; }
     [[nodiscard]] QLabel* countBadge() const { return count_; }
+    // The empty list's text and, only without a search, its hint.
+    [[nodiscard]] QLabel* emptyTitle() const { return emptyTitle_; }
+    [[nodiscard]] QLabel* emptyHint() const { return emptyHint_; }
     [[nodiscard]] QLineEdit* searchField() const { return search_; }
     [[nodiscard]] QPushButton* addButton() const { return add_; }
     [[nodiscard]] GroupsTab* groupsTab() const { return groups_; }
+    // The filter's tuning icon takes the primary colour while a filter is set.
+    [[nodiscard]] bool filterButtonTinted() const;
     void showTab(int index);
     void openSearch(bool open);
 
@@ -97,6 +102,7 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildContactsTab();
+    QWidget* buildEmptyState(QWidget* parent);
     void layoutHeader();
     void refreshHeader();
     void onCardAction(const Contact& contact, ContactCardDelegate::Action action);
@@ -127,7 +133,9 @@ private:
     QToolButton* filterButton_ = nullptr;
     QPushButton* deletedChip_ = nullptr;
     QPushButton* add_ = nullptr;
-    QLabel* empty_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyHint_ = nullptr;
     QStackedWidget* listArea_ = nullptr;
     GroupsTab* groups_ = nullptr;
     QPointer<QWidget> fullDetails_;

@@ -53,14 +53,19 @@ QFrame* ContactWidgets::card(QWidget* parent, const QString& objectName, const Q
 QLabel* ContactWidgets::chip(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setStyleSheet(chipStyle(color));
+    return label;
+}
+
+QString ContactWidgets::chipStyle(const QColor& color)
+{
     QColor tint = color;
     tint.setAlphaF(0.12);
     // The hue in a shade that reads on its own tint.
     const QColor ink = readableTone(color, toneOver(tint, AppTheme::current().cardColor));
-    label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
-                                        "font-size: 12px; font-weight: 600;")
-                             .arg(tint.name(QColor::HexArgb), ink.name()));
-    return label;
+    return QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; "
+                          "font-size: 12px; font-weight: 600;")
+        .arg(tint.name(QColor::HexArgb), ink.name());
 }
 
 QLabel* ContactWidgets::icon(char16_t codePoint, const QColor& color, int size, QWidget* parent)

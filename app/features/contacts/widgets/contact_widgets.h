@@ -28,6 +28,8 @@ public:
     [[nodiscard]] static QFrame* card(QWidget* parent, const QString& objectName, const QColor& border = {},
                                       int borderWidth = 1);
     [[nodiscard]] static QLabel* chip(const QString& text, const QColor& color, QWidget* parent);
+    // The chip's look, for a label of its own kind.
+    [[nodiscard]] static QString chipStyle(const QColor& color);
     [[nodiscard]] static QLabel* icon(char16_t codePoint, const QColor& color, int size, QWidget* parent);
     // A round picture of `size` from image bytes, else the icon on a tint.
     [[nodiscard]] static QLabel* avatar(const std::optional<QByteArray>& image, char16_t fallbackIcon, int size,

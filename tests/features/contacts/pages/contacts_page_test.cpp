@@ -8,6 +8,7 @@
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
 #include "app/features/contacts/pages/contacts_tab_strip.h"
+#include "app/l10n/locale_service.h"
 #include "app/models/invoice.h"
 #include "app/pages/busy_spinner.h"
 #include "app/pages/page_registry.h"
@@ -21,6 +22,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QFrame>
+#include <QToolButton>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -134,6 +139,7 @@ protected:
         ContactsPageOptions o{.chatRoad = std::move(road)};
         o.contacts = std::move(contacts);
         o.clock = [this] { return now; };
+        o.loadDeletedContacts = loadDeleted;
         o.figures = [this](const QString& id, std::function<void(ContactFigures)> done) {
             pending.push_back({id, std::move(done)});
         };
@@ -145,6 +151,7 @@ protected:
 
     qint64 now = 1000;
     std::vector<PendingFigures> pending;
+    std::function<std::vector<Contact>()> loadDeleted;
 };
 
 // The two tabs are card-like buttons in their own accents: the chosen one
@@ -337,9 +344,61 @@ TEST_F(ContactsPageTest, HeaderFollowsItsWidth)
     EXPECT_FALSE(page->countBadge()->isVisible());
     EXPECT_EQ(page->searchField()->width(), 150);
     EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Search"));
+    // Compact, the add button is its icon alone; its tooltip still names it.
+    EXPECT_TRUE(page->addButton()->text().isEmpty());
+    EXPECT_FALSE(page->addButton()->icon().isNull());
+    EXPECT_EQ(page->addButton()->toolTip(), QStringLiteral("Add Contact"));
+    page->resize(1100, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(page->addButton()->text(), QStringLiteral("Add Contact"));
     page->resize(450, 600);
     QApplication::processEvents();
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Contacts"));
+}
+
+// The one search field asks for what the shown tab lists, in both languages.
+TEST_F(ContactsPageTest, TheSearchHintNamesTheShownTabsList)
+{
+    struct Case {
+        const char* locale;
+        int tab;
+        int width;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"en", 0, 1100, "Search contacts..."}, {"en", 1, 1100, "Search groups"}, {"en", 1, 650, "Search"},
+        {"ar", 0, 1100, "البحث في جهات الاتصال..."}, {"ar", 1, 1100, "بحث في المجموعات"}, {"ar", 1, 650, "بحث"},
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        auto page = makePage(many(2));
+        page->showTab(c.tab);
+        page->openSearch(true);
+        page->resize(c.width, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(page->searchField()->placeholderText(), QString::fromUtf8(c.hint))
+            << c.locale << " tab " << c.tab << " width " << c.width;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The search field leads with its search icon on the reading side.
+TEST_F(ContactsPageTest, TheSearchIconLeadsTheFieldOnTheReadingSide)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        auto page = makePage(many(2));
+        page->openSearch(true);
+        QApplication::processEvents();
+        QLineEdit* field = page->searchField();
+        const QToolButton* icon = nullptr;
+        for (const auto* b : field->findChildren<QToolButton*>())
+            if (b->isVisible()) icon = b;
+        ASSERT_TRUE(icon) << direction;
+        const bool onRight = icon->geometry().center().x() > field->width() / 2;
+        EXPECT_EQ(onRight, direction == Qt::RightToLeft) << direction;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigures)
@@ -370,6 +429,29 @@ TEST_F(ContactsPageTest, PanelShowsTheBalanceInTheMainCurrencyAndDropsLateFigure
     CurrencyService::updateSettings(QStringLiteral("LBP"), 89500);
     EXPECT_EQ(ContactSidePanel::balanceText(-12.5), CurrencyService::formatCurrency(QStringLiteral("LBP"), 1119000));
     EXPECT_TRUE(ContactSidePanel::balanceText(-12.5).contains(QStringLiteral("1,119,000")));
+}
+
+// The "#" id chip beside the type chip: a short id shows whole, a long one
+// (the ids are UUIDs) ends in an ellipsis and never widens the panel.
+TEST_F(ContactsPageTest, TheIdChipShowsTheIdWithinThePanelsWidth)
+{
+    const QString uuid = QStringLiteral("3f2c9a1e-7b4d-4e8a-9c1f-0d2b6e5a4c3b");
+    auto page = makePage({person("7", "Short"), person(uuid, "Long")});
+    ContactSidePanel* panel = page->sidePanel();
+    QApplication::processEvents();
+    const int panelWidth = panel->width();
+    auto* chip = panel->findChild<QLabel*>(QStringLiteral("idChip"));
+    ASSERT_TRUE(chip);
+    for (const QString& id : {QStringLiteral("7"), uuid}) {
+        page->showContactDetails(person(id, "x"));
+        QApplication::processEvents();
+        EXPECT_EQ(chip->text(), QStringLiteral("#") + id);
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_GT(chip->width(), chip->fontMetrics().horizontalAdvance(QStringLiteral("#\u2026"))) << id.toStdString();
+        EXPECT_LE(chip->geometry().right(), chip->parentWidget()->rect().right()) << id.toStdString();
+        EXPECT_EQ(panel->width(), panelWidth) << id.toStdString();
+        if (id.size() < 3) EXPECT_GE(chip->width(), chip->sizeHint().width()) << "a short id shows whole";
+    }
 }
 
 // The panel's widgets outlive a selection: each one shows only what the
@@ -623,6 +705,207 @@ TEST_F(ContactsPageTest, EscapeAndAltLeftLeadBackFromThePanelsPages)
     EXPECT_EQ(panel->view(), ContactSidePanel::View::details);
     for (const Route route : std::initializer_list<Route>{routes::contactOrders, routes::contactStatement, routes::invoiceDetails})
         PageRegistry::unregisterPage(route);
+}
+
+// A card without a photo shows the icon of its contact's type, never a letter
+// of the name: two people with different initials look alike, a business not.
+TEST_F(ContactsPageTest, AvatarsWithoutPhotoShowTheTypesIconWhateverTheName)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        LocaleService::instance().setLocale(rtl ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        QGuiApplication::setLayoutDirection(direction);
+        auto page = makePage({person("1", "Adam"), person("2", "Zed"), person("3", "Acme", QStringLiteral("business"))});
+        page->closeContactDetails();
+        QApplication::processEvents();
+        QListView* list = page->listView();
+        const QImage shown = list->viewport()->grab().toImage();
+        auto avatar = [&](int row) {
+            const QRect item = list->visualRect(list->model()->index(row, 0));
+            const int size = 44;
+            const int x = rtl ? item.right() - 8 - 12 - size : item.left() + 8 + 12;
+            return shown.copy(QRect(x, item.center().y() - size / 2, size, size).intersected(shown.rect()));
+        };
+        EXPECT_EQ(avatar(0), avatar(1)) << (rtl ? "right to left" : "left to right");
+        EXPECT_NE(avatar(0), avatar(2)) << (rtl ? "right to left" : "left to right");
+        test::grabToPng(page.get(), rtl ? QStringLiteral("contacts_page_cards_ar") : QStringLiteral("contacts_page_cards"));
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The type filter through its popup: the rows narrow the list and the count,
+// the tuning icon is tinted while a filter is set, "DELETED" lists the deleted
+// contacts under a chip that stays on the Groups tab and whose close mark
+// goes back to all. The popup hangs 4 px below the button, flush with its end.
+TEST_F(ContactsPageTest, TheTypeFilterPopupNarrowsTheListAndDeletedShowsTheChip)
+{
+    int deletedLoads = 0;
+    loadDeleted = [&] {
+        ++deletedLoads;
+        return std::vector<Contact>{person("d1", "Gone 1"), person("d2", "Gone 2")};
+    };
+    auto page = makePage({person("1", "Ann"), person("2", "Acme", QStringLiteral("business")),
+                          person("3", "Sami", QStringLiteral("student"))});
+    auto* button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
+    auto* chip = page->findChild<QPushButton*>(QStringLiteral("deletedChip"));
+    ASSERT_TRUE(button && chip);
+    auto choose = [&](const char* value) {
+        button->click();
+        QFrame* popup = nullptr;
+        for (auto* shown : page->findChildren<QFrame*>(QStringLiteral("filterPopup")))
+            if (shown->isVisible()) popup = shown;
+        EXPECT_TRUE(popup);
+        if (!popup) return;
+        const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_EQ(popup->width(), 200);
+        EXPECT_EQ(popup->geometry().top(), b.bottom() + 1 + 4);
+        if (page->layoutDirection() == Qt::RightToLeft)
+            EXPECT_EQ(popup->geometry().left(), b.left());
+        else
+            EXPECT_EQ(popup->geometry().right(), b.right());
+        test::grabToPng(popup, page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("contacts_filter_popup_rtl")
+                                                                          : QStringLiteral("contacts_filter_popup"));
+        // The rows' labels start on the reading side.
+        for (auto* shown : popup->findChildren<QPushButton*>()) {
+            const QImage face = shown->grab().toImage();
+            const QRgb ground = face.pixel(face.width() - 1, 0) == face.pixel(0, 0) ? face.pixel(0, 0) : face.pixel(1, 1);
+            qint64 sum = 0, inked = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    if (face.pixel(x, y) != ground) sum += x, ++inked;
+            ASSERT_GT(inked, 0) << shown->objectName().toStdString();
+            const bool startsRight = sum / inked > face.width() / 2;
+            EXPECT_EQ(startsRight, page->layoutDirection() == Qt::RightToLeft) << shown->objectName().toStdString();
+        }
+        auto* row = popup->findChild<QPushButton*>(QStringLiteral("filter_") + QLatin1String(value));
+        ASSERT_TRUE(row);
+        row->click();
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* filter;
+        int listed;
+        bool tinted;
+        bool chipShown;
+    };
+    const Case cases[] = {{"business", 1, true, false}, {"student", 1, true, false},
+                          {"deleted", 2, true, true},   {"all", 3, false, false}};
+    for (const Case& c : cases) {
+        choose(c.filter);
+        EXPECT_EQ(int(page->model().filtered().size()), c.listed) << c.filter;
+        EXPECT_EQ(page->countBadge()->text(), QString::number(c.listed)) << c.filter;
+        EXPECT_EQ(page->filterButtonTinted(), c.tinted) << c.filter;
+        EXPECT_EQ(chip->isVisible(), c.chipShown) << c.filter;
+    }
+    EXPECT_EQ(deletedLoads, 1);
+
+    // A second opening replaces the first popup; closing it keeps the filter.
+    button->click();
+    button->click();
+    QApplication::processEvents();
+    int open = 0;
+    for (auto* shown : page->findChildren<QFrame*>(QStringLiteral("filterPopup"))) open += shown->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    for (auto* shown : page->findChildren<QFrame*>(QStringLiteral("filterPopup"))) shown->close();
+    QApplication::processEvents();
+    EXPECT_EQ(int(page->model().filtered().size()), 3);
+    EXPECT_FALSE(page->filterButtonTinted());
+
+    choose("deleted");
+    EXPECT_EQ(deletedLoads, 2);  // read again at every choice
+    page->showTab(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(chip->isVisible());
+    page->showTab(0);
+    chip->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(chip->isVisible());
+    EXPECT_FALSE(page->filterButtonTinted());
+    EXPECT_EQ(int(page->model().filtered().size()), 3);
+
+    // In Arabic, right to left as the program runs it, the popup starts at
+    // the button's left edge and its rows on the right.
+    page.reset();
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    page = makePage({person("1", "Ann"), person("2", "Acme", QStringLiteral("business"))});
+    button = page->findChild<QToolButton*>(QStringLiteral("filterButton"));
+    choose("business");
+    EXPECT_EQ(int(page->model().filtered().size()), 1);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// Each of a card's buttons names itself in a tooltip, in the active
+// language; the card between the buttons has none.
+TEST_F(ContactsPageTest, TheCardButtonsNameThemselvesInTooltips)
+{
+    using A = ContactCardDelegate::Action;
+    struct Case {
+        const char* locale;
+        bool deletedFilter;
+        A action;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"en", false, A::message, "Message"}, {"en", false, A::edit, "Edit"},   {"en", false, A::remove, "Delete"},
+        {"en", true, A::restore, "Restore"},  {"ar", false, A::message, "رسالة"}, {"ar", false, A::edit, "تعديل"},
+        {"ar", false, A::remove, "حذف"},      {"ar", true, A::restore, "استعادة"},
+    };
+    loadDeleted = [] {
+        Contact gone = person("9", "Gone");
+        gone.username = QStringLiteral("gone");
+        return std::vector<Contact>{gone};
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        Contact rana = person("1", "Rana");
+        rana.username = QStringLiteral("rana");
+        auto page = makePage({rana});
+        if (c.deletedFilter) page->chooseFilter(QStringLiteral("deleted"));
+        QApplication::processEvents();
+        QListView* list = page->listView();
+        const QRect card = list->visualRect(list->model()->index(0, 0)).adjusted(8, ContactCardDelegate::kGap / 2, -8,
+                                                                                   -ContactCardDelegate::kGap / 2);
+        const Contact& shown = *page->model().filtered().front();
+        const QRect button = ContactCardDelegate::buttonRectOf(card, shown, c.deletedFilter, c.action, Qt::LeftToRight);
+        ASSERT_FALSE(button.isEmpty()) << c.label;
+        QHelpEvent help(QEvent::ToolTip, button.center(), list->viewport()->mapToGlobal(button.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.label)) << c.locale << " " << c.label;
+        QHelpEvent between(QEvent::ToolTip, card.center(), list->viewport()->mapToGlobal(card.center()));
+        QApplication::sendEvent(list->viewport(), &between);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 10000)) << c.label;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The empty list: a large person icon, the text, and the dimmer hint only
+// while no search is typed; a search that finds nothing quotes itself.
+TEST_F(ContactsPageTest, TheEmptyListShowsItsIconTextAndHint)
+{
+    auto page = makePage({});
+    QApplication::processEvents();
+    auto* icon = page->findChild<QLabel*>(QStringLiteral("contactsEmptyIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_GE(icon->pixmap().deviceIndependentSize().height(), 48.0);
+    EXPECT_EQ(page->emptyTitle()->text(), QStringLiteral("No contacts found"));
+    EXPECT_TRUE(page->emptyHint()->isVisible());
+    EXPECT_EQ(page->emptyHint()->text(), QStringLiteral("Add your first contact to get started"));
+    const QColor title = page->emptyTitle()->palette().color(QPalette::WindowText);
+    const QColor hint = page->emptyHint()->palette().color(QPalette::WindowText);
+    const QColor ground = page->palette().color(QPalette::Window);
+    EXPECT_LT(toneContrast(hint, ground), toneContrast(title, ground)) << "the hint is dimmer";
+    EXPECT_GE(toneContrast(hint, ground), 4.5) << "yet readable";
+
+    page->openSearch(true);
+    page->setSearchText(QStringLiteral("zz"));
+    QApplication::processEvents();
+    EXPECT_EQ(page->emptyTitle()->text(), QStringLiteral("No contacts found matching \"zz\""));
+    EXPECT_FALSE(page->emptyHint()->isVisible());
+    test::grabToPng(page.get(), QStringLiteral("contacts_page_empty"));
 }
 
 TEST_F(ContactsPageTest, FortyFiveContactsGrab)
