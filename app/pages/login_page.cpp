@@ -348,6 +348,11 @@ void LoginPage::resizeEvent(QResizeEvent* event)
 void LoginPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The fields take the style sheet's font as they are polished, and their
+    // new height reaches the layouts as posted requests that would run after
+    // the first frame: laid out now, the first frame is the settled one
+    // instead of one with short fields and a second a frame later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ConnectivityService::instance().probeNow();
     // The page usually replaces another inside a window that is already
     // active, where nothing would take the focus by itself.

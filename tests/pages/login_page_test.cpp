@@ -1,13 +1,17 @@
 #include "app/pages/login_page.h"
 #include "app/core/env_config.h"
 #include "app/services/connectivity/connectivity_service.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -90,6 +94,71 @@ TEST(LoginPage, VersionCornerAndReachabilityBanner)
     const QString version = w.page->findChild<QLabel*>(QStringLiteral("versionLabel"))->text();
     EXPECT_TRUE(version.startsWith(QStringLiteral("v1.0.19 \u2022 "))) << version.toStdString();
     EXPECT_TRUE(version.endsWith(QStringLiteral(" \u2022 from zibbo")));
+}
+
+// The program's style sheet gives the fields a font of their own, applied as
+// they are polished: the page is shown laid out for it, so the fields the
+// first frame paints are the fields the page settles on, not a frame later.
+TEST(LoginPage, TheFirstFrameIsTheSettledLayout)
+{
+    const orvo::test::AppLookGuard look;
+    orvo::test::applyTheme();
+    struct FirstPaints : QObject {
+        QHash<QObject*, QRect> at;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !at.contains(watched))
+                at.insert(watched, static_cast<QWidget*>(watched)->geometry());
+            return false;
+        }
+    } firstPaints;
+    // Built as the root view builds it: inside its holder, inside a stack.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new QStackedWidget(&window);
+    layout->addWidget(stack);
+    auto* holder = new QWidget(stack);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new LoginPage(holder);
+    column->addWidget(page);
+    stack->addWidget(holder);
+    stack->setCurrentWidget(holder);
+    const QList<QWidget*> watched{page->findChild<QLineEdit*>(QStringLiteral("usernameField")),
+                                  page->findChild<QLineEdit*>(QStringLiteral("passwordField")),
+                                  page->findChild<QPushButton*>(QStringLiteral("signInButton"))};
+    for (QWidget* widget : watched) {
+        ASSERT_NE(widget, nullptr);
+        widget->installEventFilter(&firstPaints);
+    }
+    // The server's first answer comes before the window shows, as it does
+    // at a start: the banner it fills was hidden when the page was built.
+    auto& connectivity = orvo::ConnectivityService::instance();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    connectivity.resetForTesting();
+    connectivity.setProbe([] { return orvo::ConnectivityService::ProbeResult{false, {}, false}; });
+    QSignalSpy answered(&connectivity, &orvo::ConnectivityService::answered);
+    connectivity.probeNow();
+    ASSERT_TRUE(answered.wait(10000));
+    window.resize(1280, 720);
+    // Shown from the event loop, as the program's window is.
+    QMetaObject::invokeMethod(&window, &QWidget::show, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstPaints.at.size() == watched.size(); }, 10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    for (QWidget* widget : watched) {
+        const std::string name = widget->objectName().toStdString();
+        EXPECT_EQ(text(firstPaints.at.value(widget)), text(widget->geometry())) << name << ": first painted, then settled";
+        EXPECT_GE(widget->height(), widget->sizeHint().height()) << name;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    connectivity.resetForTesting();
 }
 
 // A refused certificate is told as such, not as a missing connection; a file
