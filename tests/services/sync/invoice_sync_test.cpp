@@ -601,6 +601,32 @@ TEST_F(InvoiceSyncTest, AConfirmedOrderAndASubscriptionTravelAsServerIdsAndLinkT
 }
 
 // Lines go up several hundred a statement: a long document crosses that boundary.
+TEST_F(InvoiceSyncTest, AnAccountWithoutTheSubscriptionColumnLeavesADocumentsSubscriptionHere)
+{
+    account_->remoteExec("TRUNCATE public.subscriptions CASCADE");
+    const Device a = account_->newDevice();
+    prepare(a);
+    localExec(a, "INSERT INTO subscriptions (customer_id, product_id, start_date, quantity, created_at, updated_at, "
+                 "is_pushed) VALUES (?, ?, ?, 1, ?, ?, 0)",
+              {customer_, product_, sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
+    const qint64 invoice = addInvoice(a, "salesOrder", {1});
+    localExec(a, "UPDATE invoices SET subscription_id = (SELECT id FROM subscriptions) WHERE id = ?", {sql::SqlValue(invoice)});
+    step(a);
+    ASSERT_EQ(localText(a, "SELECT is_pushed FROM invoices"), QStringLiteral("1"));
+    account_->remoteExec("ALTER TABLE public.invoices DROP COLUMN subscription_id");
+    const struct Restore {
+        ~Restore()
+        {
+            account_->remoteExec("ALTER TABLE public.invoices ADD COLUMN subscription_id BIGINT REFERENCES "
+                                 "public.subscriptions (id) ON DELETE SET NULL");
+        }
+    } restore;
+    account_->remoteExec("UPDATE public.invoices SET notes = 'changed there', updated_at = now() + interval '1 minute'");
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT notes || ' ' || (subscription_id = (SELECT id FROM subscriptions)) FROM invoices"),
+              QStringLiteral("changed there 1"));
+}
+
 TEST_F(InvoiceSyncTest, ADocumentOfManyHundredLinesGoesUpWholeAndKeepsItsLineIds)
 {
     const Device a = account_->newDevice();
