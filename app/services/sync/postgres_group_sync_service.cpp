@@ -268,8 +268,18 @@ std::optional<QString> PostgresGroupSyncService::remoteCoach(pqxx::connection& r
         return found;
     };
     if (onServer()) return id;
-    if (!db().connection().queryValue("SELECT id FROM contacts WHERE id = ?", {id})) {
+    const auto coachGroup = db().connection().query("SELECT group_id FROM contacts WHERE id = ?", {id});
+    if (coachGroup.empty()) {
         AppLogger::w(QStringLiteral("Group %1 references non-existent coach contact ID: %2").arg(quoted(groupName), id));
+        return std::nullopt;
+    }
+    // A coach in a group being sent: pushed from here, the contact would go
+    // without that group (not on the server yet). The group goes first
+    // without its coach and stays unsent; the contact follows with its group.
+    const sql::SqlValue& group = coachGroup.front().valueAt(0);
+    if (group.type() == sql::SqlValue::Type::integer && inFlight_.contains(group.integer())) {
+        AppLogger::w(QStringLiteral("Group %1: coach contact %2 belongs to a group being sent - the coach follows next push")
+                         .arg(quoted(groupName), id));
         return std::nullopt;
     }
     AppLogger::w(QStringLiteral("Group %1 has coach contact (ID: %2) that is not synced yet - pushing contact first...")

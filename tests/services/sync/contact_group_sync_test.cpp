@@ -232,12 +232,16 @@ TEST_F(ContactGroupSyncTest, CoachTravelsAsTheContactsOwnId)
 // A coach who is a member of the group they coach: each refers to the other, and both links reach the other device.
 TEST_F(ContactGroupSyncTest, ACoachInTheirOwnGroupKeepsBothLinksOnTheOtherDevice)
 {
+  for (const bool groupsFirst : {false, true}) {
+    SCOPED_TRACE(groupsFirst ? "groups first" : "contacts first");
+    account_->resetCatalogue();
     const Device a = account_->newDevice();
     const Device b = account_->newDevice();
     const QString coach = newUuid();
     addContact(a, coach, QStringLiteral("Coach Rana"), QVariant(), QVariant());
     localExec(a, "INSERT INTO \"groups\" (name, coach_user_id, is_pushed) VALUES ('Judo', ?, 0)", {coach});
     localExec(a, "UPDATE contacts SET group_id = (SELECT id FROM \"groups\" WHERE name = 'Judo') WHERE id = ?", {coach});
+    if (groupsFirst) syncGroups(a);
     syncContacts(a);
     syncGroups(a);
     ASSERT_EQ(remote("SELECT coach_user_id::text FROM public.groups WHERE name = 'Judo'"), coach);
@@ -260,6 +264,7 @@ TEST_F(ContactGroupSyncTest, ACoachInTheirOwnGroupKeepsBothLinksOnTheOtherDevice
     syncGroups(b);
     EXPECT_EQ(remote("SELECT coalesce(coach_user_id::text, '-') || ' ' || description FROM public.groups WHERE name = 'Judo'"),
               coach + QStringLiteral(" evenings"));
+  }
 }
 
 TEST_F(ContactGroupSyncTest, TwelveGroupsGoInChunksAndARenameStaysOneRemoteGroup)
