@@ -681,6 +681,8 @@ TEST_F(InvoiceSyncTest, OddServerValuesTakeTheLocalDefaults)
         {"'2.7'::text", "quantity", true, "2"},
         {"'2.7'::numeric", "quantity", true, "2"},
         {"NULL::integer", "quantity", true, "1"},
+        {"'1e30'::numeric", "quantity", true, "1"},
+        {"'NaN'::numeric", "quantity", true, "1"},
         {"NULL::integer", "received_quantity", true, "0"},
         {"'abc'::text", "price", true, "0"},
         {"'12.50'::numeric", "price", true, "12.5"},
