@@ -107,7 +107,10 @@ CatalogueSyncServices::CatalogueSyncServices(AppDatabase& db, SyncClashResolver 
     declared_[QStringLiteral("expenses")] = std::move(expenses);
     groups_ = std::make_unique<PostgresGroupSyncService>(db, contacts_);
     PostgresGroupSyncService* groups = groups_.get();
-    contacts_->setGroupLinks({[groups](qint64 id) { return groups->pushSingleGroup(id); },
+    // A contact's group goes first; its coach is not pushed from there, since
+    // that may be the very contact being sent (pushed again on its own, its
+    // server copy would meet the running push as another device's edit).
+    contacts_->setGroupLinks({[groups](qint64 id) { return groups->pushSingleGroup(id, false); },
                               [groups](qint64 id) { return groups->pullSingleGroup(id); }});
     restaurant_ = std::make_unique<PostgresRestaurantSyncService>(resolve);
     attributes_ = std::make_unique<PostgresProductAttributeSyncService>(resolve);

@@ -112,8 +112,10 @@ inline sql::SqlValue toLocal(const pqxx::field& f, const Column& column)
     case Kind::integer: {
         const auto number = sync_values::parseNumericValue(value);
         if (!number) return fallback(column);
-        return column.kind == Kind::real ? sql::SqlValue(number->toDouble())
-                                         : sql::SqlValue(qint64(std::trunc(number->toDouble())));
+        if (column.kind == Kind::real) return sql::SqlValue(number->toDouble());
+        // Past any whole number this side holds: as unusable as text.
+        const double whole = std::trunc(number->toDouble());
+        return std::fabs(whole) < 9.0e18 ? sql::SqlValue(qint64(whole)) : fallback(column);
     }
     default: return sql::SqlValue(QString::fromUtf8(f.c_str()));
     }

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/stock_queries.h"
+#include "app/models/delivery_order.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
@@ -92,7 +93,8 @@ void PostgresDeliveryOrderSyncService::applyPulled(const pqxx::row& r)
     constexpr int n = int(std::size(kDeliveryContent));
     const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[2 + n]));
     sql::Transaction transaction(c);
-    const auto local = c.query("SELECT updated_at, is_pushed FROM delivery_orders WHERE invoice_id = ?", {sql::SqlValue(*invoice)});
+    const auto local = c.query("SELECT updated_at, is_pushed, order_barcode FROM delivery_orders WHERE invoice_id = ?",
+                               {sql::SqlValue(*invoice)});
     if (!local.empty() && local.front().valueAt(1).integer() != 1) {
         const auto localUpdated = sync_values::localDate(sync_values::fromLocal(local.front().valueAt(0)));
         if (sync_values::unsentLocalEditWins(localUpdated, remoteUpdated)) {
@@ -104,16 +106,29 @@ void PostgresDeliveryOrderSyncService::applyPulled(const pqxx::row& r)
     for (int i = 0; i < n; ++i) {
         const pqxx::field f = r[2 + i];
         const std::string name(kDeliveryContent[i]);
+        const QString text = f.is_null() ? QString() : QString::fromUtf8(f.c_str());
+        // Content is stored as the local writers store it: only known statuses
+        // and types, attentions as the names this program knows (none: null).
         if (name == "delivery_status") {
-            const QString s = f.is_null() ? QString() : QString::fromUtf8(f.c_str());
-            values.push_back(s == QLatin1String("packed") || s == QLatin1String("delivered") ? s : QStringLiteral("new"));
+            values.push_back(deliveryStatusText(deliveryStatusFromString(text)));
+        } else if (name == "delivery_type") {
+            const auto type = deliveryTypeFromString(text);
+            values.push_back(type ? sql::SqlValue(deliveryTypeText(*type)) : sql::SqlValue());
+        } else if (name == "attentions") {
+            DeliveryOrder order;
+            order.attentions = DeliveryOrder::attentionsFromJson(f.is_null() ? std::nullopt : std::optional<QString>(text));
+            const auto json = order.attentionsToJson();
+            values.push_back(json ? sql::SqlValue(*json) : sql::SqlValue());
         } else if (name == "number_of_bags") {
             values.push_back(f.is_null() ? sql::SqlValue() : sql::SqlValue(qint64(f.as<long long>())));
         } else {
             values.push_back(f.is_null() ? sql::SqlValue() : sql::SqlValue(QString::fromUtf8(f.c_str())));
         }
     }
-    if (values[0].isNull()) values[0] = QStringLiteral("ORD-%1").arg(*invoice);
+    // No barcode from the server: an existing order keeps its own, a new one gets the default.
+    if (values[0].isNull())
+        values[0] = !local.empty() && !local.front().valueAt(2).isNull() ? local.front().valueAt(2)
+                                                                         : sql::SqlValue(QStringLiteral("ORD-%1").arg(*invoice));
     values.push_back(dlvStamp(r[2 + n]));
     values.push_back(dlvStamp(r[3 + n]));
     values.push_back(sql::SqlValue(remoteId));

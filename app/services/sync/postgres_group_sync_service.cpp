@@ -96,14 +96,16 @@ std::optional<QString> PostgresGroupSyncService::localCoach(const QVariant& remo
     AppLogger::w(QStringLiteral("Contact %1 not found locally, attempting to fetch...").arg(id));
     try {
         if (contacts_ && contacts_->pullSingle(id) && find()) return id;
-        AppLogger::w(QStringLiteral("Failed to fetch contact %1, skipping coach reference").arg(id));
+        AppLogger::w(QStringLiteral("Failed to fetch contact %1 - coach reference kept, the contact follows").arg(id));
     } catch (const SyncRunEnded&) {
         throw;
     } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Error fetching contact %1: %2, skipping coach reference")
+        AppLogger::w(QStringLiteral("Error fetching contact %1: %2 - coach reference kept, the contact follows")
                          .arg(id, QString::fromUtf8(error.what())));
     }
-    return std::nullopt;
+    // The id is the contact's own on both sides: dropped here, the coach would
+    // be gone from this device's copy and from the server's at its next edit.
+    return id;
 }
 
 bool PostgresGroupSyncService::applyRemoteGroup(const pqxx::row& row)
@@ -223,6 +225,14 @@ void PostgresGroupSyncService::_pull(const ProgressCallback& onProgress)
 
 bool PostgresGroupSyncService::pullSingleGroup(qint64 remoteId)
 {
+    // A coach in their own group: the group's coach fetch asks for the group again.
+    if (fetching_.contains(remoteId)) return false;
+    fetching_.insert(remoteId);
+    const struct Done {
+        QSet<qint64>& set;
+        qint64 id;
+        ~Done() { set.remove(id); }
+    } done{fetching_, remoteId};
     try {
         const auto remote = openTenantConnection();
         pqxx::result rows;
@@ -248,11 +258,8 @@ std::optional<QString> PostgresGroupSyncService::remoteCoach(pqxx::connection& r
 {
     if (!filled(coachId)) return std::nullopt;
     const QString id = coachId.toString();
-    if (!db().connection().queryValue("SELECT id FROM contacts WHERE id = ?", {id})) {
-        AppLogger::w(QStringLiteral("Group %1 references non-existent coach contact ID: %2").arg(quoted(groupName), id));
-        return std::nullopt;
-    }
-    // The contact's id is its server key: usable once the server has it.
+    // The contact's id is its server key: usable once the server has it, also
+    // before the contact itself has reached this device.
     const auto onServer = [&] {
         pqxx::work tx(remote);
         const bool found = !sync_sql::exec(tx, QStringLiteral("SELECT 1 FROM public.contacts WHERE id = $1"),
@@ -261,10 +268,24 @@ std::optional<QString> PostgresGroupSyncService::remoteCoach(pqxx::connection& r
         return found;
     };
     if (onServer()) return id;
+    const auto coachGroup = db().connection().query("SELECT group_id FROM contacts WHERE id = ?", {id});
+    if (coachGroup.empty()) {
+        AppLogger::w(QStringLiteral("Group %1 references non-existent coach contact ID: %2").arg(quoted(groupName), id));
+        return std::nullopt;
+    }
+    // A coach in a group being sent: pushed from here, the contact would go
+    // without that group (not on the server yet). The group goes first
+    // without its coach and stays unsent; the contact follows with its group.
+    const sql::SqlValue& group = coachGroup.front().valueAt(0);
+    if (group.type() == sql::SqlValue::Type::integer && inFlight_.contains(group.integer())) {
+        AppLogger::w(QStringLiteral("Group %1: coach contact %2 belongs to a group being sent - the coach follows next push")
+                         .arg(quoted(groupName), id));
+        return std::nullopt;
+    }
     AppLogger::w(QStringLiteral("Group %1 has coach contact (ID: %2) that is not synced yet - pushing contact first...")
                      .arg(quoted(groupName), id));
     try {
-        if (contacts_ && contacts_->pushSingle(id) && onServer()) {
+        if (pushCoach_ && contacts_ && contacts_->pushSingle(id) && onServer()) {
             AppLogger::i(QStringLiteral("Successfully pushed missing coach contact: %1").arg(id));
             return id;
         }
@@ -385,10 +406,17 @@ void PostgresGroupSyncService::_push(const ProgressCallback& onProgress)
     AppLogger::i(QStringLiteral("=== GROUP PUSH SYNC END ==="));
 }
 
-bool PostgresGroupSyncService::pushSingleGroup(qint64 localId)
+bool PostgresGroupSyncService::pushSingleGroup(qint64 localId, bool pushCoach)
 {
     AppLogger::d(QStringLiteral("Pushing single group: %1").arg(localId));
     if (inFlight_.contains(localId)) return false;
+    const bool wasPushingCoach = pushCoach_;
+    pushCoach_ = pushCoach;
+    const struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{pushCoach_, wasPushingCoach};
     const auto rows = db().connection().query("SELECT * FROM \"groups\" WHERE id = ?", {sql::SqlValue(localId)});
     if (rows.empty()) {
         AppLogger::w(QStringLiteral("Group not found: %1").arg(localId));

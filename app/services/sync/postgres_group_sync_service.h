@@ -25,8 +25,10 @@ public:
 
     PostgresGroupSyncService(AppDatabase& db, BaseSyncService* contactsSyncService);
 
-    // Sends one local group (true when the server has it now).
-    bool pushSingleGroup(qint64 localId);
+    // Sends one local group (true when the server has it now). Without
+    // `pushCoach` a coach not on the server yet is not pushed from here: the
+    // group goes without it and stays unsent, so the next push sends it whole.
+    bool pushSingleGroup(qint64 localId, bool pushCoach = true);
     // Stores one remote group by its server id (true when it is here now).
     bool pullSingleGroup(qint64 remoteId);
 
@@ -50,6 +52,8 @@ private:
     BaseSyncService* contacts_;
     // Groups being sent (a coach's own group reference leads back here).
     QSet<qint64> inFlight_;
+    bool pushCoach_ = true;
+    QSet<qint64> fetching_;  // remote ids of groups being fetched
 };
 
 }  // namespace orvo

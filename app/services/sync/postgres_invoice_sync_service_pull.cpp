@@ -289,8 +289,11 @@ void PostgresInvoiceSyncService::applyPulled(const pqxx::row& r, const std::vect
         localId = local.front().valueAt(0).integer();
         QStringList sets;
         sql::Args kept;
+        // A server without the subscription column cannot say the link is gone: the local one stays.
+        const bool serverHasSubscription = columns_->contains(QStringLiteral("invoices.subscription_id"));
         for (int i = 0; i < names.size(); ++i) {
             if (keepLocal.contains(names[i])) continue;
+            if (!serverHasSubscription && names[i] == QLatin1String("subscription_id")) continue;
             sets << names[i] + QStringLiteral(" = ?");
             kept.push_back(values[std::size_t(i)]);
         }

@@ -5,6 +5,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
+#include "app/services/sync/parked_rows.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
@@ -18,6 +19,8 @@
 namespace orvo {
 
 namespace {
+
+const QString kOrderEntity = QStringLiteral("order_events");
 
 const char* const kOrderSelect =
     "SELECT id, title, event_date_time, total, customer_name, customer_id::text, items, details, is_completed,\n"
@@ -93,7 +96,7 @@ QVariant PostgresOrderEventSyncService::localLink(const QVariant& remoteLink) co
     return local ? QVariant(QString::number(local->integer())) : QVariant();
 }
 
-bool PostgresOrderEventSyncService::_applyRemoteOrderEvent(const pqxx::row& row)
+std::optional<QString> PostgresOrderEventSyncService::_applyRemoteOrderEvent(const pqxx::row& row)
 {
     const qint64 remoteId = row[0].as<long long>();
     const QVariant title = sync_values::fromRemote(row[1]);
@@ -110,23 +113,26 @@ bool PostgresOrderEventSyncService::_applyRemoteOrderEvent(const pqxx::row& row)
                                  sync_values::localDate(sync_values::fromLocal(l.value(QStringLiteral("deleted_at")))));
         const bool pushed = l.value(QStringLiteral("is_pushed")).integer() == 1;
         if (!pushed && updated && sync_values::unsentLocalEditWins(localChange, updated))
-            return false;  // the local change is as new or newer: the push sends it
+            return std::nullopt;  // the local change is as new or newer: the push sends it
     }
     if (deleted) {
-        if (local.empty()) return true;
+        if (local.empty()) return std::nullopt;
         c.execute("UPDATE order_events SET deleted_at = ?, updated_at = coalesce(?, updated_at) WHERE remote_id = ?",
                   {orderStamp(deleted), orderStamp(updated), sql::SqlValue(remoteId)});
         AppLogger::d(QStringLiteral("Soft deleted order event: %1").arg(title.toString()));
-        return true;
+        return std::nullopt;
     }
     QVariant customer;
     const QVariant remoteCustomer = sync_values::fromRemote(row[5]);
     if (orderFilled(remoteCustomer)) {
-        if (c.queryValue("SELECT id FROM contacts WHERE id = ?", {remoteCustomer.toString()}))
-            customer = remoteCustomer.toString();
-        else
+        // Stored without its customer, the order would go back up without it
+        // and take it off the server's row too: it waits for the contact.
+        if (!c.queryValue("SELECT id FROM contacts WHERE id = ?", {remoteCustomer.toString()})) {
             AppLogger::w(QStringLiteral("Contact with UUID %1 not found locally - will be synced in next contacts sync")
                              .arg(remoteCustomer.toString()));
+            return QStringLiteral("its customer is not here");
+        }
+        customer = remoteCustomer.toString();
     }
     const auto eventAt = sync_values::parseRemoteDate(sync_values::fromRemote(row[2]));
     if (!eventAt || title.typeId() != QMetaType::QString) throw std::runtime_error("remote order event without title or date");
@@ -171,7 +177,7 @@ bool PostgresOrderEventSyncService::_applyRemoteOrderEvent(const pqxx::row& row)
                   args);
         AppLogger::d(QStringLiteral("Updated order event: %1").arg(title.toString()));
     }
-    return true;
+    return std::nullopt;
 }
 
 void PostgresOrderEventSyncService::_pull(const ProgressCallback& onProgress)
@@ -200,13 +206,23 @@ void PostgresOrderEventSyncService::_pull(const ProgressCallback& onProgress)
         AppLogger::i(QStringLiteral("Starting to pull %1 order events from remote").arg(n));
         if (onProgress) onProgress(SyncOperation::pull, 0, n, std::nullopt, QStringLiteral("Starting pull operation..."));
     }
+    // An order waiting for its customer is parked: the cursor moves on and it is read again on schedule.
+    ParkedRows parked(db().connection());
+    const QStringList due = parked.due(kOrderEntity);
+    const auto applyOrPark = [&](const pqxx::row& row) {
+        const QString id = QString::fromUtf8(row[0].c_str());
+        if (const auto reason = _applyRemoteOrderEvent(row))
+            parked.park(kOrderEntity, id, *reason);
+        else
+            parked.release(kOrderEntity, id);
+    };
     bool failed = false;
     int count = 0;
     for (const auto& row : rows) {
         const QString title = row[1].is_null() ? QStringLiteral("Unknown Order") : QString::fromUtf8(row[1].c_str());
         try {
             sql::Transaction transaction(db().connection());
-            _applyRemoteOrderEvent(row);
+            applyOrPark(row);
             transaction.commit();
             ++count;
             if (onProgress) onProgress(SyncOperation::pull, count, n, title, QStringLiteral("Pulled: ") + title);
@@ -219,6 +235,28 @@ void PostgresOrderEventSyncService::_pull(const ProgressCallback& onProgress)
     }
     // A failing row keeps the cursor where it was: the next pull retries it.
     if (!failed) watermarks().storePullCursor({xmin, std::nullopt});
+    for (const QString& id : due) {
+        pqxx::result again;
+        {
+            pqxx::work tx(*remote);
+            again = sync_sql::exec(tx, QString::fromLatin1(kOrderSelect) + QStringLiteral("WHERE id = $1::bigint"),
+                                   {id.toStdString()});
+            tx.commit();
+        }
+        try {
+            sql::Transaction transaction(db().connection());
+            if (again.empty())
+                parked.release(kOrderEntity, id);  // gone from the server
+            else
+                applyOrPark(again[0]);
+            transaction.commit();
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Error applying remote order event"), error);
+        }
+        SyncRun::checkpoint();
+    }
     AppLogger::i(QStringLiteral("=== ORDER EVENT PULL SYNC END ==="));
 }
 

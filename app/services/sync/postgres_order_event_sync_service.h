@@ -32,7 +32,8 @@ protected:
 
 private:
     // Stores one pulled row (select-list order); false when a newer local change was kept.
-    bool _applyRemoteOrderEvent(const pqxx::row& row);
+    // Stores one pulled order; the reason it cannot yet (its customer is not here), or none.
+    std::optional<QString> _applyRemoteOrderEvent(const pqxx::row& row);
     // Sends one row; none when nothing needed sending.
     std::optional<qint64> _pushOrderEventToRemote(pqxx::connection& remote, const SyncRow& order);
     [[nodiscard]] QVariant remoteLink(const QVariant& localLink);

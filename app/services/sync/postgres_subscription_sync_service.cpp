@@ -120,6 +120,7 @@ bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r, const char
     const auto customer = resolve("contacts", r[1], catalogue().contacts());
     if (!customer) AppLogger::w(QStringLiteral("Customer with remote ID %1 not found locally").arg(r[1].c_str()));
     const auto product = customer ? resolve("products", r[2], catalogue().products()) : std::nullopt;
+    if (customer && !product) AppLogger::w(QStringLiteral("Product with remote ID %1 not found locally").arg(r[2].c_str()));
     if (!customer || !product) {
         AppLogger::w(QString::fromLatin1(skipped).arg(remoteId));
         return false;
@@ -137,9 +138,13 @@ bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r, const char
         }
     }
     const auto price = _resolveLocalId("recurring_prices", sync_values::fromRemote(r[12]));
+    if (!price && !r[12].is_null())
+        AppLogger::w(QStringLiteral("Recurring price with remote ID %1 not found locally").arg(r[12].c_str()));
     std::optional<sql::SqlValue> student;
-    if (!r[13].is_null())
+    if (!r[13].is_null()) {
         student = c.queryValue("SELECT id FROM students WHERE remote_id = ? LIMIT 1", {subInteger(r[13])});
+        if (!student) AppLogger::w(QStringLiteral("Student with remote ID %1 not found locally").arg(r[13].c_str()));
+    }
     sql::Args values{*customer,          *product,           subStamp(r[3]),  subStamp(r[4]),
                      sql::SqlValue(r[5].is_null() || r[5].as<bool>()),
                      subStamp(r[6]),     subStamp(r[7]),     subStamp(r[8]),  subStamp(r[9]),

@@ -6,6 +6,7 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "app/services/sync/parked_rows.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
 #include "app/services/sync/sync_run.h"
@@ -19,6 +20,8 @@
 namespace orvo {
 
 namespace {
+
+const QString kLinksEntity = QStringLiteral("task_contacts");
 
 sql::SqlValue linkStamp(const std::optional<QDateTime>& date)
 {
@@ -34,7 +37,7 @@ std::optional<qint64> linkLookup(sql::Connection& c, const char* sqlText, const 
 
 }  // namespace
 
-void PostgresTaskSyncService::_applyRemoteTaskContact(const pqxx::row& row)
+std::optional<QString> PostgresTaskSyncService::_applyRemoteTaskContact(const pqxx::row& row)
 {
     const qint64 remoteId = row[0].as<long long>();
     const qint64 remoteTask = row[1].as<long long>();
@@ -51,14 +54,21 @@ void PostgresTaskSyncService::_applyRemoteTaskContact(const pqxx::row& row)
         if (!task) {
             AppLogger::w(QStringLiteral("Cannot sync task contact: failed to fetch task with remote_task_id: %1")
                              .arg(remoteTask));
-            return;
+            return QStringLiteral("its task is not here");
         }
+        AppLogger::i(QStringLiteral("Successfully fetched missing task: remote_task_id=%1, local_task_id=%2")
+                         .arg(remoteTask)
+                         .arg(*task));
     }
     const QString contactId = contact.toString();
-    if (contactId.isEmpty() || !c.queryValue("SELECT id FROM contacts WHERE id = ?", {contactId})) {
+    if (contactId.isEmpty()) {
+        AppLogger::w(QStringLiteral("Contact ID is null - skipping task contact"));
+        return std::nullopt;
+    }
+    if (!c.queryValue("SELECT id FROM contacts WHERE id = ?", {contactId})) {
         AppLogger::w(QStringLiteral("Contact with UUID %1 not found locally - will be synced in next contacts sync")
                          .arg(contactId));
-        return;
+        return QStringLiteral("its contact is not here");
     }
     // By its server id, else the same task and contact linked here and not yet sent.
     auto local = c.query("SELECT id, updated_at, deleted_at, is_pushed FROM task_contacts WHERE remote_id = ? LIMIT 1",
@@ -73,7 +83,7 @@ void PostgresTaskSyncService::_applyRemoteTaskContact(const pqxx::row& row)
                   {sql::SqlValue(*task), contactId, sql::SqlValue(remoteId),
                    linkStamp(sync_values::parseRemoteDate(sync_values::fromRemote(row[3]))), linkStamp(updated),
                    linkStamp(deleted)});
-        return;
+        return std::nullopt;
     }
     const auto& l = local.front();
     const auto localChange =
@@ -83,11 +93,12 @@ void PostgresTaskSyncService::_applyRemoteTaskContact(const pqxx::row& row)
     if (!pushed && updated && sync_values::unsentLocalEditWins(localChange, updated)) {
         // The local change is as new or newer: adopt the server's row, the push sends the change.
         c.execute("UPDATE task_contacts SET remote_id = ? WHERE id = ?", {sql::SqlValue(remoteId), l.value(QStringLiteral("id"))});
-        return;
+        return std::nullopt;
     }
     c.execute("UPDATE task_contacts SET remote_id = ?, updated_at = coalesce(?, updated_at), deleted_at = ?, "
               "is_pushed = 1 WHERE id = ?",
               {sql::SqlValue(remoteId), linkStamp(updated), linkStamp(deleted), l.value(QStringLiteral("id"))});
+    return std::nullopt;
 }
 
 void PostgresTaskSyncService::_pullTaskContacts(const ProgressCallback& onProgress)
@@ -114,15 +125,27 @@ void PostgresTaskSyncService::_pullTaskContacts(const ProgressCallback& onProgre
                               params);
     }
     const int n = int(rows.size());
+    if (n > 0) AppLogger::i(QStringLiteral("Pulling %1 task contacts from remote").arg(n));
     if (n > 0 && onProgress)
         onProgress(SyncOperation::pull, 0, n, std::nullopt, QStringLiteral("Starting task contacts pull..."));
+    // A link whose task or contact is not here yet is parked, so the cursor
+    // moving past it does not lose it: it is read again on the parked rows' schedule.
+    ParkedRows parked(db().connection());
+    const QStringList due = parked.due(kLinksEntity);
+    const auto applyOrPark = [&](const pqxx::row& row) {
+        const QString remoteId = QString::fromUtf8(row[0].c_str());
+        if (const auto reason = _applyRemoteTaskContact(row))
+            parked.park(kLinksEntity, remoteId, *reason);
+        else
+            parked.release(kLinksEntity, remoteId);
+    };
     bool failed = false;
     int count = 0;
     for (const auto& row : rows) {
         const QString remoteId = QString::fromUtf8(row[0].c_str());
         try {
             sql::Transaction transaction(db().connection());
-            _applyRemoteTaskContact(row);
+            applyOrPark(row);
             transaction.commit();
             ++count;
             if (onProgress && (count % 10 == 0 || count == n))
@@ -136,7 +159,32 @@ void PostgresTaskSyncService::_pullTaskContacts(const ProgressCallback& onProgre
         }
     }
     if (!failed) linkMarks_->storePullCursor({xmin, std::nullopt});
+    for (const QString& id : due) {
+        pqxx::result again;
+        {
+            pqxx::work tx(*remote);
+            again = sync_sql::exec(tx,
+                                   QStringLiteral("SELECT id, task_id, contact_id::text, created_at, updated_at, "
+                                                  "deleted_at FROM public.task_contacts WHERE id = $1::bigint"),
+                                   {id.toStdString()});
+            tx.commit();
+        }
+        try {
+            sql::Transaction transaction(db().connection());
+            if (again.empty())
+                parked.release(kLinksEntity, id);  // gone from the server
+            else
+                applyOrPark(again[0]);
+            transaction.commit();
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Failed to apply remote task contact ") + id, error);
+        }
+        SyncRun::checkpoint();
+    }
     AppLogger::i(QStringLiteral("=== TASK CONTACTS PULL SYNC COMPLETE ==="));
+    AppLogger::i(QStringLiteral("Processed %1 task contacts").arg(count));
 }
 
 void PostgresTaskSyncService::_pushTaskContactToRemote(pqxx::connection& remote, const SyncRow& link)

@@ -49,7 +49,8 @@ protected:
 private:
     bool _applyRemoteTask(const pqxx::row& row);
     void _pullTaskContacts(const ProgressCallback& onProgress);
-    void _applyRemoteTaskContact(const pqxx::row& row);
+    // Stores one pulled link; the reason it cannot yet (its task or contact is not here), or none.
+    std::optional<QString> _applyRemoteTaskContact(const pqxx::row& row);
     void _pushTaskContacts(const ProgressCallback& onProgress);
     void _pushTaskContactToRemote(pqxx::connection& remote, const SyncRow& link);
     void _fetchMissingTaskFromRemote(qint64 remoteId);

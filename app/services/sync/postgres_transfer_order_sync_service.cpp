@@ -134,7 +134,9 @@ BaseSyncService& PostgresTransferOrderSyncService::productSync()
 
 qint64 PostgresTransferOrderSyncService::_parseQuantity(const QVariant& value)
 {
-    return qint64(std::trunc(_parseNumeric(value)));
+    // A count past any whole number this side can hold is as unusable as text.
+    const double whole = std::trunc(_parseNumeric(value));
+    return std::fabs(whole) < 9.0e18 ? qint64(whole) : 0;
 }
 
 QMap<qint64, QString> PostgresTransferOrderSyncService::_loadTransferOrderIdsByRemoteId(bool includeDeleted)

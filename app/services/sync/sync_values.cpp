@@ -278,15 +278,17 @@ std::optional<QDateTime> parseWatermark(const QString& text, QString* error)
 
 double parseNumeric(const QVariant& value)
 {
+    // A server NUMERIC may hold NaN or Infinity: no local amount or count can, so they read as 0.
+    const auto finite = [](double d) { return std::isfinite(d) ? d : 0.0; };
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
-    case QMetaType::LongLong: return value.toDouble();
+    case QMetaType::LongLong: return finite(value.toDouble());
     case QMetaType::QString: {
         bool ok = false;
         const double d = value.toString().trimmed().toDouble(&ok);
-        return ok ? d : 0.0;
+        return ok ? finite(d) : 0.0;
     }
     default: return 0.0;
     }
@@ -297,6 +299,8 @@ std::optional<QVariant> parseNumericValue(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
+        if (!std::isfinite(value.toDouble())) return std::nullopt;
+        return value;
     case QMetaType::Int:
     case QMetaType::LongLong: return value;
     case QMetaType::QString: {

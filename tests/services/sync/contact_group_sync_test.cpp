@@ -229,6 +229,44 @@ TEST_F(ContactGroupSyncTest, CoachTravelsAsTheContactsOwnId)
     EXPECT_EQ(localText(b, "SELECT name FROM contacts WHERE id = ?", {coach}), QStringLiteral("Coach Sami"));
 }
 
+// A coach who is a member of the group they coach: each refers to the other, and both links reach the other device.
+TEST_F(ContactGroupSyncTest, ACoachInTheirOwnGroupKeepsBothLinksOnTheOtherDevice)
+{
+    for (const bool groupsFirst : {false, true}) {
+        SCOPED_TRACE(groupsFirst ? "groups first" : "contacts first");
+        account_->resetCatalogue();
+        const Device a = account_->newDevice();
+        const Device b = account_->newDevice();
+        const QString coach = newUuid();
+        addContact(a, coach, QStringLiteral("Coach Rana"), QVariant(), QVariant());
+        localExec(a, "INSERT INTO \"groups\" (name, coach_user_id, is_pushed) VALUES ('Judo', ?, 0)", {coach});
+        localExec(a, "UPDATE contacts SET group_id = (SELECT id FROM \"groups\" WHERE name = 'Judo') WHERE id = ?", {coach});
+        if (groupsFirst) syncGroups(a);
+        syncContacts(a);
+        syncGroups(a);
+        ASSERT_EQ(remote("SELECT coach_user_id::text FROM public.groups WHERE name = 'Judo'"), coach);
+        // A's own contact keeps its group, here and on the server.
+        EXPECT_EQ(localText(a, "SELECT g.name FROM contacts c JOIN \"groups\" g ON g.id = c.group_id WHERE c.id = ?", {coach}),
+                  QStringLiteral("Judo"));
+        EXPECT_EQ(remote("SELECT g.name FROM public.contacts c JOIN public.groups g ON g.id = c.group_id WHERE c.id = '" +
+                         coach.toStdString() + "'"),
+                  QStringLiteral("Judo"));
+        for (int run = 0; run < 2; ++run) {
+            syncContacts(b);
+            syncGroups(b);
+        }
+        EXPECT_EQ(localText(b, "SELECT coach_user_id FROM \"groups\" WHERE name = 'Judo'"), coach);
+        EXPECT_EQ(localText(b, "SELECT g.name FROM contacts c JOIN \"groups\" g ON g.id = c.group_id WHERE c.id = ?", {coach}),
+                  QStringLiteral("Judo"));
+        // An edit of the group on B keeps the coach on the server.
+        localExec(b, "UPDATE \"groups\" SET description = 'evenings', updated_at = ?, is_pushed = 0 WHERE name = 'Judo'",
+                  {sql::SqlValue(nowSecs() + 5)});
+        syncGroups(b);
+        EXPECT_EQ(remote("SELECT coalesce(coach_user_id::text, '-') || ' ' || description FROM public.groups WHERE name = 'Judo'"),
+                  coach + QStringLiteral(" evenings"));
+    }
+}
+
 TEST_F(ContactGroupSyncTest, TwelveGroupsGoInChunksAndARenameStaysOneRemoteGroup)
 {
     const Device a = account_->newDevice();

@@ -506,6 +506,46 @@ TEST_F(InvoiceSyncTest, ADeliveryOrderTakesItsInvoiceAlongAndItsDeletionAndStatu
     EXPECT_EQ(remote("SELECT count(*) FROM public.delivery_orders"), QStringLiteral("1"));
 }
 
+TEST_F(InvoiceSyncTest, APulledDeliveryOrderStoresOnlyKnownContentAndKeepsItsBarcodeWhenTheServerHasNone)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    const qint64 invoice = addInvoice(a, "salesOrder", {1});
+    localExec(a, "INSERT INTO delivery_orders (invoice_id, order_barcode, address2, delivery_status, updated_at, is_pushed) "
+                 "VALUES (?, 'SHELF-7', 'Gate 4', 'new', ?, 0)",
+              {sql::SqlValue(invoice), sql::SqlValue(nowSecs())});
+    runStep(a, "delivery_orders");
+    struct Case {
+        const char* set;       // what the server's row is changed to
+        const char* expected;  // type | attentions | barcode | status, as stored here
+    };
+    const Case cases[] = {
+        {"delivery_type = 'Fast', attentions = '[\"Heavy\",\"Breakable\"]'", "Fast|[\"Heavy\",\"Breakable\"]|SHELF-7|new"},
+        {"delivery_type = 'Teleport', attentions = '[\"Heavy\",\"Glowing\"]'", "-|[\"Heavy\"]|SHELF-7|new"},
+        {"delivery_type = NULL, attentions = '[]', delivery_status = 'delivered'", "-|-|SHELF-7|delivered"},
+        {"attentions = 'not json', order_barcode = NULL", "-|-|SHELF-7|delivered"},
+        {"order_barcode = 'BOX-9', delivery_status = 'lost'", "-|-|BOX-9|new"},
+    };
+    for (const Case& k : cases) {
+        account_->remoteExec(std::string("UPDATE public.delivery_orders SET ") + k.set + ", updated_at = now()");
+        runStep(a, "delivery_orders");
+        EXPECT_EQ(localText(a, "SELECT coalesce(delivery_type, '-') || '|' || coalesce(attentions, '-') || '|' || "
+                               "order_barcode || '|' || delivery_status FROM delivery_orders"),
+                  QString::fromUtf8(k.expected))
+            << k.set;
+    }
+    // A new order with no barcode from the server gets the default one.
+    const Device b = account_->newDevice();
+    prepare(b);
+    runStep(b, "delivery_orders");
+    EXPECT_EQ(localText(b, "SELECT d.order_barcode = 'ORD-' || d.invoice_id FROM delivery_orders d"), QStringLiteral("0"));
+    account_->remoteExec("UPDATE public.delivery_orders SET order_barcode = NULL, updated_at = now()");
+    const Device c = account_->newDevice();
+    prepare(c);
+    runStep(c, "delivery_orders");
+    EXPECT_EQ(localText(c, "SELECT d.order_barcode = 'ORD-' || d.invoice_id FROM delivery_orders d"), QStringLiteral("1"));
+}
+
 TEST_F(InvoiceSyncTest, ThousandsOfDeliveryOrdersArriveOverSeveralPages)
 {
     const Device a = account_->newDevice();
@@ -561,6 +601,32 @@ TEST_F(InvoiceSyncTest, AConfirmedOrderAndASubscriptionTravelAsServerIdsAndLinkT
 }
 
 // Lines go up several hundred a statement: a long document crosses that boundary.
+TEST_F(InvoiceSyncTest, AnAccountWithoutTheSubscriptionColumnLeavesADocumentsSubscriptionHere)
+{
+    account_->remoteExec("TRUNCATE public.subscriptions CASCADE");
+    const Device a = account_->newDevice();
+    prepare(a);
+    localExec(a, "INSERT INTO subscriptions (customer_id, product_id, start_date, quantity, created_at, updated_at, "
+                 "is_pushed) VALUES (?, ?, ?, 1, ?, ?, 0)",
+              {customer_, product_, sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs()), sql::SqlValue(nowSecs())});
+    const qint64 invoice = addInvoice(a, "salesOrder", {1});
+    localExec(a, "UPDATE invoices SET subscription_id = (SELECT id FROM subscriptions) WHERE id = ?", {sql::SqlValue(invoice)});
+    step(a);
+    ASSERT_EQ(localText(a, "SELECT is_pushed FROM invoices"), QStringLiteral("1"));
+    account_->remoteExec("ALTER TABLE public.invoices DROP COLUMN subscription_id");
+    const struct Restore {
+        ~Restore()
+        {
+            account_->remoteExec("ALTER TABLE public.invoices ADD COLUMN subscription_id BIGINT REFERENCES "
+                                 "public.subscriptions (id) ON DELETE SET NULL");
+        }
+    } restore;
+    account_->remoteExec("UPDATE public.invoices SET notes = 'changed there', updated_at = now() + interval '1 minute'");
+    step(a);
+    EXPECT_EQ(localText(a, "SELECT notes || ' ' || (subscription_id = (SELECT id FROM subscriptions)) FROM invoices"),
+              QStringLiteral("changed there 1"));
+}
+
 TEST_F(InvoiceSyncTest, ADocumentOfManyHundredLinesGoesUpWholeAndKeepsItsLineIds)
 {
     const Device a = account_->newDevice();
@@ -615,6 +681,8 @@ TEST_F(InvoiceSyncTest, OddServerValuesTakeTheLocalDefaults)
         {"'2.7'::text", "quantity", true, "2"},
         {"'2.7'::numeric", "quantity", true, "2"},
         {"NULL::integer", "quantity", true, "1"},
+        {"'1e30'::numeric", "quantity", true, "1"},
+        {"'NaN'::numeric", "quantity", true, "1"},
         {"NULL::integer", "received_quantity", true, "0"},
         {"'abc'::text", "price", true, "0"},
         {"'12.50'::numeric", "price", true, "12.5"},

@@ -78,7 +78,8 @@ TEST_F(OrderEventSyncTest, PostponedFromAnUnsentOrderSendsItFirst)
               localText(b, "SELECT id FROM order_events WHERE title = 'First'"));
 }
 
-// Pulled updates: no customer is NULL (not ""), a customer not here is dropped, one here is kept.
+// Pulled updates: no customer is NULL (not ""), one here is kept; an order whose customer is not here waits for
+// it (parked) rather than being stored without it and sent back up without it.
 TEST_F(OrderEventSyncTest, PulledUpdateCustomers)
 {
     const Device a = account_->newDevice();
@@ -95,19 +96,53 @@ TEST_F(OrderEventSyncTest, PulledUpdateCustomers)
     struct Case {
         const char* label;
         std::string customer;
-        QString expected;
+        QString expected;       // customer here after B's sync
+        const char* notes;      // notes here after B's sync
+        const char* parked;     // B's parked order rows
     };
-    for (const Case& c : {Case{"none", "NULL", QStringLiteral("<null>")},
-                          Case{"not here", "'" + unknown.toStdString() + "'", QStringLiteral("<null>")},
-                          Case{"here", "'" + known.toStdString() + "'", known}}) {
+    for (const Case& c : {Case{"none", "NULL", QStringLiteral("<null>"), "none", "0"},
+                          Case{"not here", "'" + unknown.toStdString() + "'", QStringLiteral("<null>"), "none", "1"},
+                          Case{"here", "'" + known.toStdString() + "'", known, "here", "0"},
+                          Case{"not here again", "'" + unknown.toStdString() + "'", known, "here", "1"}}) {
         SCOPED_TRACE(c.label);
         remoteExec("UPDATE public.order_events SET customer_id = " + c.customer + ", notes = '" + c.label +
                    "' WHERE id = " + id);
         sync(b);
-        EXPECT_EQ(localText(b, "SELECT notes FROM order_events WHERE title = 'Order'"), QString::fromLatin1(c.label));
+        EXPECT_EQ(localText(b, "SELECT notes FROM order_events WHERE title = 'Order'"), QString::fromLatin1(c.notes));
         EXPECT_EQ(localText(b, "SELECT customer_id FROM order_events WHERE title = 'Order'"), c.expected);
         EXPECT_EQ(localText(b, "SELECT details FROM order_events WHERE title = 'Order'"), QStringLiteral("<null>"));
+        EXPECT_EQ(localText(b, "SELECT count(*) FROM sync_parked_rows WHERE entity = 'order_events'"),
+                  QString::fromLatin1(c.parked));
+        EXPECT_EQ(remote("SELECT coalesce(customer_id::text, '-') || ' ' || notes FROM public.order_events"),
+                  QString::fromStdString((c.customer == "NULL" ? std::string("-") : c.customer.substr(1, c.customer.size() - 2)) +
+                                         " " + c.label));
     }
+    // The contact arrives: so does the order waiting for it.
+    localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'Unknown')", {unknown});
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT customer_id || ' ' || notes FROM order_events WHERE title = 'Order'"),
+              unknown + QStringLiteral(" not here again"));
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM sync_parked_rows"), QStringLiteral("0"));
+}
+
+// A new order whose customer B does not have yet: B's echo of it never takes the customer off the server's row.
+TEST_F(OrderEventSyncTest, ANewOrderWaitingForItsCustomerKeepsItOnTheServer)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const QString customer = newUuid();
+    localExec(a, "INSERT INTO contacts (id, name) VALUES (?, 'Buyer')", {customer});
+    remoteExec("INSERT INTO public.contacts (id, name) VALUES ('" + customer.toStdString() + "', 'Buyer')");
+    addOrder(a, QStringLiteral("For buyer"));
+    localExec(a, "UPDATE order_events SET customer_id = ?", {customer});
+    sync(a);
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM order_events"), QStringLiteral("0"));
+    EXPECT_EQ(remote("SELECT customer_id::text FROM public.order_events"), customer);
+    localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'Buyer')", {customer});
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT customer_id FROM order_events WHERE title = 'For buyer'"), customer);
+    EXPECT_EQ(remote("SELECT customer_id::text FROM public.order_events"), customer);
 }
 
 // Deleted on A: deleted on the server and on B. Made and deleted before a push: never sent.

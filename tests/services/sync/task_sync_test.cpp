@@ -252,5 +252,29 @@ TEST_F(TaskSyncTest, LinksAdoptedAndRemovalsTravel)
               QStringLiteral("1"));
 }
 
+// A link whose contact has not reached B yet is not lost when the cursor moves past it: it arrives once the contact has.
+TEST_F(TaskSyncTest, ALinkWaitingForItsContactArrivesLater)
+{
+    const Device a = account_->newDevice();
+    const Device b = account_->newDevice();
+    const auto contacts = sharedContacts(a, 2, &remoteExec);
+    localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'x')", {contacts[0]});
+    addTask(a, QStringLiteral("Visit"));
+    const QString task = localText(a, "SELECT id FROM tasks");
+    for (const QString& id : contacts)
+        localExec(a, "INSERT INTO task_contacts (task_id, contact_id, is_pushed) VALUES (?, ?, 0)",
+                  {sql::SqlValue(task.toLongLong()), id});
+    sync(a);
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT group_concat(contact_id) FROM task_contacts"), contacts[0]);
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM sync_parked_rows WHERE entity = 'task_contacts'"), QStringLiteral("1"));
+    localExec(b, "INSERT INTO contacts (id, name) VALUES (?, 'y')", {contacts[1]});
+    sync(b);
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM task_contacts WHERE deleted_at IS NULL AND remote_id IS NOT NULL"),
+              QStringLiteral("2"));
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM sync_parked_rows"), QStringLiteral("0"));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.task_contacts"), QStringLiteral("2"));
+}
+
 }  // namespace
 }  // namespace orvo::test

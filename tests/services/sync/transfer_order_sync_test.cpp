@@ -240,7 +240,8 @@ TEST_F(TransferOrderSyncTest, RemoteQuantitiesOfOddKinds)
 {
     const std::pair<QVariant, qint64> cases[] = {{QStringLiteral("12"), 12}, {QStringLiteral("x"), 0},
                                                  {QVariant(12.7), 12},       {QVariant(), 0},
-                                                 {QVariant(qint64(5)), 5}};
+                                                 {QVariant(qint64(5)), 5},   {QStringLiteral("1e30"), 0},
+                                                 {QStringLiteral("NaN"), 0}};
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(PostgresTransferOrderSyncService::_parseQuantity(value), expected) << value.toString().toStdString();
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvo::test {
 namespace {
 
@@ -150,6 +152,12 @@ TEST(SyncValuesTest, RemoteDatesAndNumbers)
     EXPECT_EQ(fromLocalInteger(100'000'000'001LL).toMSecsSinceEpoch(), 100'000'000'001LL);
     EXPECT_EQ(fromLocalInteger(1'700'000'000LL), fromLocalInteger(1'700'000'000'000LL));
     EXPECT_EQ(parseNumeric(QStringLiteral("abc")), 0.0);
+    // What a server NUMERIC can hold and no local number can.
+    for (const QVariant& odd : {QVariant(QStringLiteral("NaN")), QVariant(QStringLiteral("Infinity")),
+                                QVariant(QStringLiteral("-Infinity")), QVariant(std::numeric_limits<double>::quiet_NaN())}) {
+        EXPECT_EQ(parseNumeric(odd), 0.0) << odd.toString().toStdString();
+        EXPECT_EQ(parseNumericValue(odd), std::nullopt) << odd.toString().toStdString();
+    }
     EXPECT_EQ(parseNumericValue(QStringLiteral("abc")), std::nullopt);
     EXPECT_EQ(parseNumericValue(QStringLiteral("12"))->typeId(), QMetaType::LongLong);
     EXPECT_EQ(parseNumericValue(true), std::nullopt);
