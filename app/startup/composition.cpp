@@ -65,6 +65,7 @@
 #include "app/startup/wheel_focus_filter.h"
 #include "app/widgets/button_tone_filter.h"
 
+#include "chat/services/active_chat_manager.h"
 #include "chat/services/badge_service.h"
 #include "chat/state/chat_navigation_service.h"
 #include "chat/state/provider_memory_manager.h"
@@ -257,7 +258,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
         [nextVoice](const QString& messageId) { return nextVoice->next(messageId); });
     list.push_back(std::make_unique<ChatModule>(ChatModule::Needs{
         &ChatStartup::instance(), nextVoice, chat::VoiceMessageManager::instance(), chat::ProviderMemoryManager::instance(),
-        chat::BadgeService::instance(), chat::ChatNavigationService::instance()}));
+        chat::BadgeService::instance(), chat::ChatNavigationService::instance(), chat::ActiveChatManager::instance()}));
     list.push_back(std::make_unique<KitchenDisplayModule>());
     list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
         &editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },

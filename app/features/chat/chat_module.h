@@ -20,6 +20,7 @@ public:
         chat::ProviderMemoryManager& memory;
         chat::BadgeService& badge;
         chat::ChatNavigationService& navigation;
+        chat::ActiveChatManager& activeChats;
     };
 
     explicit ChatModule(Needs needs) : needs_(std::move(needs)) {}
@@ -36,7 +37,7 @@ public:
     void registerPages() const override
     {
         registerChatPages({*needs_.startup, *needs_.nextVoice, needs_.voicePlayer, needs_.memory, needs_.badge,
-                           needs_.navigation});
+                           needs_.navigation, needs_.activeChats});
     }
 
 private:

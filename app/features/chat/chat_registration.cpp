@@ -25,6 +25,7 @@
 #include "chat/services/conversation_requests.h"
 #include "chat/services/database_service.h"
 #include "chat/services/chat_session.h"
+#include "chat/services/active_chat_manager.h"
 #include "chat/services/badge_service.h"
 #include "chat/services/public_key_check.h"
 #include "chat/services/recent_status_sync.h"
@@ -197,6 +198,7 @@ public:
         ports_.nextVoice.set(owner, std::move(lookup));
     }
     void clearNextVoiceLookup(const void* owner) override { ports_.nextVoice.clear(owner); }
+    chat::ActiveChatManager& activeChats() override { return ports_.activeChats; }
     chat::LinkPreviewProvider* linkPreviews() override { return session_->isEnded() ? nullptr : session_->linkPreviews(); }
     QString senderName(const QString& userId) override
     {

@@ -9,6 +9,7 @@ namespace orvo {
 class ChatStartup;
 class NextVoiceProvider;
 namespace chat {
+class ActiveChatManager;
 class BadgeService;
 class ChatNavigationService;
 class ProviderMemoryManager;
@@ -23,6 +24,7 @@ struct ChatPagePorts {
     chat::ProviderMemoryManager& memory;   // remembered playback positions and speed
     chat::BadgeService& badge;             // the unread badge, synced after a chat is read
     chat::ChatNavigationService& navigation;  // a clicked notification's way to the messages page
+    chat::ActiveChatManager& activeChats;     // the conversations on top, whose notifications go
 };
 
 void registerChatPages(const ChatPagePorts& ports);
