@@ -30,6 +30,7 @@
 #include "app/features/purchases/purchases_module.h"
 #include "app/features/recurring/recurring_module.h"
 #include "app/features/recurring/services/subscription_alert_service.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/reports/reports_module.h"
 #include "app/features/restaurant/restaurant_module.h"
 #include "app/features/sales_orders/sales_orders_module.h"
@@ -46,10 +47,14 @@
 #include "app/pages/pos_home_page.h"
 #include "app/pages/routes.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/services/printing/printer_service.h"
 #include "app/services/printing/printing_module.h"
+#include "app/services/remote/postgres_service.h"
 #include "app/services/startup/injection_container.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "app/services/sync/sync_completion_service.h"
+#include "app/services/sync/sync_progress_service.h"
+#include "app/services/sync/sync_status_service.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "app/services/update/update_check_controller.h"
 #include "app/services/update/update_settings.h"
@@ -59,6 +64,12 @@
 #include "app/startup/till_quotation_editing.h"
 #include "app/startup/wheel_focus_filter.h"
 #include "app/widgets/button_tone_filter.h"
+
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/badge_service.h"
+#include "chat/state/chat_navigation_service.h"
+#include "chat/state/provider_memory_manager.h"
+#include "chat/voice/voice_message_manager.h"
 
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -135,6 +146,31 @@ void markSignedInConflictSeen(const QString& id)
     }
 }
 
+// What the settings pages read and change: the signed-in user's file, asked
+// at each use, and the program's services.
+SettingsServices settingsServices(const CompositionServices& services)
+{
+    return {[]() -> AppDatabase& { return AppDatabase::getInstance(); },
+            FeatureManager::instance(),
+            PostgresService::instance(),
+            PrinterService::instance(),
+            RestaurantTableSettingsService::instance(),
+            services.locale ? *services.locale : LocaleService::instance()};
+}
+
+// The rows the sync parked in the signed-in file: a failed read is logged
+// and shows none.
+std::vector<ParkedRow> signedInParkedRows()
+{
+    if (!AppDatabase::hasInstance()) return {};
+    try {
+        return ParkedRows(AppDatabase::getInstance().connection()).all();
+    } catch (const std::exception& error) {
+        AppLogger::d(QStringLiteral("Could not read the parked sync rows: %1").arg(QString::fromUtf8(error.what())));
+        return {};
+    }
+}
+
 // A deleted contact leaves the till's active cart tab.
 void forgetTillCustomer(const QString& contactId)
 {
@@ -200,28 +236,41 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{chatRoad}));
     list.push_back(std::make_unique<ExpensesModule>());
     list.push_back(std::make_unique<RecurringModule>());
-    list.push_back(std::make_unique<PosModule>(TillComposition::ports()));
+    list.push_back(std::make_unique<PosModule>(
+        PosModule::Needs{[]() -> AppDatabase& { return AppDatabase::getInstance(); }, TillComposition::ports()}));
     list.push_back(std::make_unique<EcommerceModule>());
     list.push_back(std::make_unique<PackagingModule>());
     list.push_back(std::make_unique<WarehouseModule>());
     list.push_back(std::make_unique<InventoryModule>());
     list.push_back(std::make_unique<RestaurantModule>());
     list.push_back(std::make_unique<HrModule>());
-    list.push_back(std::make_unique<AssistantModule>());
+    list.push_back(std::make_unique<AssistantModule>(
+        AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance()}));
     list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{chatRoad, &forgetTillCustomer}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
         CalendarModule::Needs{&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders}));
     list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&editQuotationInTill}));
     list.push_back(std::make_unique<StatementsModule>());
-    list.push_back(std::make_unique<ChatModule>(ChatModule::Needs{&ChatStartup::instance()}));
+    // The voice player asks the open conversation screen which note plays next.
+    const auto nextVoice = std::make_shared<NextVoiceProvider>();
+    chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback(
+        [nextVoice](const QString& messageId) { return nextVoice->next(messageId); });
+    list.push_back(std::make_unique<ChatModule>(ChatModule::Needs{
+        &ChatStartup::instance(), nextVoice, chat::VoiceMessageManager::instance(), chat::ProviderMemoryManager::instance(),
+        chat::BadgeService::instance(), chat::ChatNavigationService::instance(), chat::ActiveChatManager::instance()}));
     list.push_back(std::make_unique<KitchenDisplayModule>());
     list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
         &editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },
         [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }}));
     list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&startPurchaseOrderInTill}));
-    list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{&signedInConflicts, &markSignedInConflictSeen}));
-    list.push_back(std::make_unique<SettingsModule>(SettingsModule::Needs{services.auth, services.theme, services.sidebar}));
+    list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
+        &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
+        {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),
+         SyncCompletionService::instance(), PostgresService::instance(),
+         services.locale ? *services.locale : LocaleService::instance()}}));
+    list.push_back(std::make_unique<SettingsModule>(
+        SettingsModule::Needs{services.auth, services.theme, services.sidebar, settingsServices(services)}));
     return list;
 }
 

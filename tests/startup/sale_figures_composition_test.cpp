@@ -77,7 +77,7 @@ protected:
         addProduct(kTea, "Saffron Tea", 4.5, 2.0, "7001");
         addProduct(kCake, "Honey Cake", 3.7, 1.5, "7002");
         addProduct(kSix, "Water six-pack", 3.0, 1.2, "7003");
-        PosSettingsPageState settings;
+        PosSettingsPageState settings([]() -> AppDatabase& { return AppDatabase::getInstance(); });
         ASSERT_TRUE(settings.load());
         ASSERT_TRUE(settings.save().saved);
         db().connection().execute("UPDATE settings SET require_pos_session_before_selling = 0", {});

@@ -92,7 +92,7 @@ protected:
         tea.barcode = QStringLiteral("7001");
         (void)db().products().insert(tea);
         // The settings row the POS settings page keeps.
-        PosSettingsPageState settings;
+        PosSettingsPageState settings([]() -> AppDatabase& { return AppDatabase::getInstance(); });
         ASSERT_TRUE(settings.load());
         ASSERT_TRUE(settings.save().saved);
         // Selling without a cash session, as the cases here do.
@@ -536,7 +536,7 @@ TEST_F(TillCompositionTest, EachUsersGridLookComesBackAfterARestartAndIsNotTheNe
                     PosDisplaySettings::showStockInGrid, PosDisplaySettings::slimCartStyle};
     };
     const auto choose = [](const Look& look) {
-        PosSettingsPageState page;
+        PosSettingsPageState page([]() -> AppDatabase& { return AppDatabase::getInstance(); });
         ASSERT_TRUE(page.load());
         page.values().productTileStyle = look.tile;
         page.values().showPriceInGrid = look.price;

@@ -86,7 +86,7 @@ protected:
         tea.displayStockQty = 50;
         tea.barcode = QStringLiteral("7001");
         (void)db().products().insert(tea);
-        PosSettingsPageState settings;
+        PosSettingsPageState settings([]() -> AppDatabase& { return AppDatabase::getInstance(); });
         ASSERT_TRUE(settings.load());
         ASSERT_TRUE(settings.save().saved);
         db().connection().execute("UPDATE settings SET require_pos_session_before_selling = 0, enable_pos_returns = 1, "

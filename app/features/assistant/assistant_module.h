@@ -10,10 +10,10 @@ namespace orvo {
 
 class AssistantModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    // The assistant's service and the module switches its start page shows.
+    using Needs = AssistantPorts;
 
-    explicit AssistantModule(Needs = {}) {}
+    explicit AssistantModule(Needs needs) : needs_(needs) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("assistant"); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
@@ -28,9 +28,12 @@ public:
     }
     void registerPages() const override
     {
-        registerAssistant();
-        registerAssistantScreens();
+        registerAssistant(needs_.service);
+        registerAssistantScreens(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

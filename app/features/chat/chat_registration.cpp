@@ -1,6 +1,7 @@
 #include "app/features/chat/chat_registration.h"
 
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/next_voice_provider.h"
 #include "app/features/chat/session_chat_info.h"
 #include "app/features/chat/session_group_watch.h"
 #include "app/features/chat/session_message_actions.h"
@@ -24,6 +25,7 @@
 #include "chat/services/conversation_requests.h"
 #include "chat/services/database_service.h"
 #include "chat/services/chat_session.h"
+#include "chat/services/active_chat_manager.h"
 #include "chat/services/badge_service.h"
 #include "chat/services/public_key_check.h"
 #include "chat/services/recent_status_sync.h"
@@ -64,16 +66,16 @@ namespace {
 // status pull, and the public-key check of an opened conversation.
 class SessionChatScreenServices final : public QObject, public ChatScreenServices {
 public:
-    SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session, ChatStartup& startup)
-        : session_(std::move(session)), wakeLock_(),
-          viewState_({session_->database(), startup.messagingRegistry(), wakeLock_})
+    SessionChatScreenServices(std::shared_ptr<chat::ChatSession> session, const ChatPagePorts& ports)
+        : session_(std::move(session)), ports_(ports), wakeLock_(),
+          viewState_({session_->database(), ports.startup.messagingRegistry(), wakeLock_})
     {
         // What the chat's worker wrote or read again reaches this view state
         // while it lives; a later session's screens have their own.
-        connect(&startup, &ChatStartup::conversationWritten, this, [this](const QString& chatId) {
+        connect(&ports.startup, &ChatStartup::conversationWritten, this, [this](const QString& chatId) {
             if (!session_->isEnded()) viewState_.refreshOpenConversation(chatId);
         });
-        connect(&startup, &ChatStartup::userProfileHydrated, this, [this](const QString& userId) {
+        connect(&ports.startup, &ChatStartup::userProfileHydrated, this, [this](const QString& userId) {
             if (!session_->isEnded()) viewState_.invalidateUser(userId);
         });
         session_->avatarSync().setRefreshNotifier(&viewState_.avatarRefresh());
@@ -96,8 +98,9 @@ public:
         });
         // Through the data service, which re-syncs the badge and the server's count.
         if (chat::ChatSending* sending = session_->sending()) return sending->data().markChatAsRead(chatId);
-        return whileAlive(this, chat::ChatQueries(session_->database()).markChatAsRead(chatId)).then([] {
-            chat::BadgeService::instance().sync();
+        chat::BadgeService& badge = ports_.badge;
+        return whileAlive(this, chat::ChatQueries(session_->database()).markChatAsRead(chatId)).then([&badge] {
+            badge.sync();
         });
     }
     QFuture<bool> clearNotifications(const QString& conversationId) override
@@ -192,15 +195,10 @@ public:
     }
     void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) override
     {
-        voiceOwner_ = owner;
-        chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback(std::move(lookup));
+        ports_.nextVoice.set(owner, std::move(lookup));
     }
-    void clearNextVoiceLookup(const void* owner) override
-    {
-        if (owner != voiceOwner_) return;
-        voiceOwner_ = nullptr;
-        chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback({});
-    }
+    void clearNextVoiceLookup(const void* owner) override { ports_.nextVoice.clear(owner); }
+    chat::ActiveChatManager& activeChats() override { return ports_.activeChats; }
     chat::LinkPreviewProvider* linkPreviews() override { return session_->isEnded() ? nullptr : session_->linkPreviews(); }
     QString senderName(const QString& userId) override
     {
@@ -217,7 +215,7 @@ public:
     const VoiceNoteParts* voiceNotes() override
     {
         if (session_->isEnded()) return nullptr;
-        if (!voice_) voice_ = std::make_unique<SessionVoiceNotes>(session_);
+        if (!voice_) voice_ = std::make_unique<SessionVoiceNotes>(session_, ports_.voicePlayer, ports_.memory);
         return &voice_->parts();
     }
     ChatInfoServices* info() override { return &info_; }
@@ -305,10 +303,10 @@ private:
     }
 
     std::shared_ptr<chat::ChatSession> session_;
+    ChatPagePorts ports_;
     chat::ScreenSaverInhibitor wakeLock_;
     chat::ChatViewState viewState_;
     QHash<QString, QString> names_;
-    const void* voiceOwner_ = nullptr;
     SessionMessageActions actions_{session_};
     std::unique_ptr<SessionVoiceNotes> voice_;
     SessionChatInfo info_{session_, [this](const QString& id, bool refetch) { return avatarPath(id, refetch); }};
@@ -330,8 +328,8 @@ private:
     std::shared_ptr<SessionChatScreenServices> services_;
 };
 
-// The chat's start, as the composition handed it over at registration.
-ChatStartup* chatStartup = nullptr;
+// What the composition handed over at registration.
+std::optional<ChatPagePorts> chatPorts;
 
 std::shared_ptr<SessionChatScreenServices> servicesFor(const std::shared_ptr<chat::ChatSession>& session)
 {
@@ -340,7 +338,7 @@ std::shared_ptr<SessionChatScreenServices> servicesFor(const std::shared_ptr<cha
     std::shared_ptr<SessionChatScreenServices> services = current.lock();
     if (services && services->serves(session)) return services;
     delete appHold.data();  // the earlier session's: its screens still hold theirs
-    services = std::make_shared<SessionChatScreenServices>(session, *chatStartup);
+    services = std::make_shared<SessionChatScreenServices>(session, *chatPorts);
     current = services;
     appHold = new ServicesHold(services, qApp);
     return services;
@@ -393,7 +391,7 @@ QWidget* makeMessagesPage(HomeController&)
     if (session && !session->isEnded()) return sessionMessagesPage(session);
     // Made before the chat runs (or while its start is retried): the page
     // fills as soon as it does.
-    return new MessagesPageHost([]() -> QWidget* {
+    return new MessagesPageHost(chatPorts->startup, []() -> QWidget* {
         std::shared_ptr<chat::ChatSession> running = chat::ChatSession::current();
         return running && !running->isEnded() ? sessionMessagesPage(running) : nullptr;
     });
@@ -417,7 +415,7 @@ void openFromNotification(const QString& conversationId, const QString& senderNa
                                         {QStringLiteral("isGroup"), group}};
                   if (chat && !group) selection.insert(QStringLiteral("contactId"), *chat->participantId);
                   services->viewState().pendingChatSelection().set(selection);
-                  chat::ChatNavigationService::instance().navigateToChat(conversationId, name);
+                  chatPorts->navigation.navigateToChat(conversationId, name);
               })
         .onFailed(qApp, [](const std::exception& error) {
             chat::Logger::error(QStringLiteral("Chat navigation failed: ") + QString::fromUtf8(error.what()));
@@ -437,9 +435,10 @@ void raiseMessagesPage(const chat::ChatNavigationRequest& request)
 
 }  // namespace
 
-void registerChatPages(ChatStartup& startup)
+void registerChatPages(const ChatPagePorts& ports)
 {
-    chatStartup = &startup;
+    chatPorts.emplace(ports);
+    ChatStartup& startup = ports.startup;
     PageRegistry::registerPage(routes::chat, &makeChatScreen);
     PageRegistry::registerLogicalPage(pageKeys::messages, LogicalPage{&makeMessagesPage});
     static bool listening = false;
@@ -449,7 +448,7 @@ void registerChatPages(ChatStartup& startup)
                      [](const QString& conversationId, const QString&, const QString& senderName, const QString&) {
                          openFromNotification(conversationId, senderName);
                      });
-    QObject::connect(&chat::ChatNavigationService::instance(), &chat::ChatNavigationService::navigationRequested, qApp,
+    QObject::connect(&ports.navigation, &chat::ChatNavigationService::navigationRequested, qApp,
                      &raiseMessagesPage);
     MessageBubbleLayout::warmUp();
     ChatListScreen::warmUp();

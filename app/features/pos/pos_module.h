@@ -10,7 +10,7 @@ namespace orvo {
 
 class PosModule final : public FeatureModule {
 public:
-    using Needs = TillPagePorts;
+    using Needs = PosPagePorts;
 
     explicit PosModule(Needs needs) : needs_(std::move(needs)) {}
 
@@ -34,10 +34,10 @@ public:
     [[nodiscard]] QStringList unboundNeeds() const override
     {
         QStringList unbound;
-        if (!needs_.readSettings) unbound << QStringLiteral("the till's settings");
-        if (!needs_.openProductDetails) unbound << QStringLiteral("the till's product details");
-        if (!needs_.openReturn) unbound << QStringLiteral("the till's returns");
-        if (!needs_.makeTablesView) unbound << QStringLiteral("the till's tables view");
+        if (!needs_.till.readSettings) unbound << QStringLiteral("the till's settings");
+        if (!needs_.till.openProductDetails) unbound << QStringLiteral("the till's product details");
+        if (!needs_.till.openReturn) unbound << QStringLiteral("the till's returns");
+        if (!needs_.till.makeTablesView) unbound << QStringLiteral("the till's tables view");
         return unbound;
     }
 

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 namespace orvo {
 
 namespace {
@@ -18,9 +20,9 @@ QPointer<TillPage>& liveTill()
     return till;
 }
 
-TillPagePorts& registeredPorts()
+std::optional<PosPagePorts>& registeredPorts()
 {
-    static TillPagePorts ports;
+    static std::optional<PosPagePorts> ports;
     return ports;
 }
 }  // namespace
@@ -30,12 +32,13 @@ TillPage* currentTill()
     return liveTill();
 }
 
-void registerPosPages(TillPagePorts ports)
+void registerPosPages(PosPagePorts ports)
 {
-    registeredPorts() = std::move(ports);
+    registeredPorts().emplace(std::move(ports));
     // Made when the page is first shown, after sign-in: the user's file is open.
     PageRegistry::registerLogicalPage(pageKeys::pos, LogicalPage{[](HomeController& home) -> QWidget* {
-        auto* till = new TillPage(AppDatabase::getInstance(), registeredPorts());
+        const PosPagePorts& ports = *registeredPorts();
+        auto* till = new TillPage(ports.database(), ports.till);
         liveTill() = till;
         // The drafts are written while the user's file is still open when the
         // window closes or the user signs out.

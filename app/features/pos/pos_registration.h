@@ -4,12 +4,21 @@
 #pragma once
 
 #include "app/features/pos/widgets/till_page_ports.h"
+#include "app/utils/required.h"
 
 namespace orvo {
 
+class AppDatabase;
 class TillPage;
 
-void registerPosPages(TillPagePorts ports);
+// What the till's page is made with: the signed-in user's file, asked when
+// the page is first shown, and the till's ports.
+struct PosPagePorts {
+    Required<AppDatabase&()> database;
+    TillPagePorts till;
+};
+
+void registerPosPages(PosPagePorts ports);
 // The till the main window shows now, or nullptr while none is made.
 [[nodiscard]] TillPage* currentTill();
 

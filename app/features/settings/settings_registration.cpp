@@ -18,34 +18,34 @@ void registerSettingsHub(SettingsHubServices services)
 {
     using Items = SettingsSearchItems;
     SettingsMainPage::registerCategoryPage(Items::kGeneral, [services](const SettingsPageContext& context) {
-        return new GeneralSettingsPage({services.themeManager, nullptr, services.sidebar}, context);
+        return new GeneralSettingsPage({services.themeManager, services.pages.locale, services.sidebar}, context);
     });
-    SettingsMainPage::registerCategoryPage(Items::kCompany, [](const SettingsPageContext& context) {
-        return new CompanySettingsPage(context);
+    SettingsMainPage::registerCategoryPage(Items::kCompany, [services](const SettingsPageContext& context) {
+        return new CompanySettingsPage(services.pages, context);
     });
-    SettingsMainPage::registerCategoryPage(Items::kPos, [](const SettingsPageContext& context) {
-        return new PosSettingsPage(context);
+    SettingsMainPage::registerCategoryPage(Items::kPos, [services](const SettingsPageContext& context) {
+        return new PosSettingsPage(services.pages, context);
     });
-    SettingsMainPage::registerCategoryPage(Items::kInventory, [](const SettingsPageContext& context) {
-        return new InventorySettingsPage(context);
+    SettingsMainPage::registerCategoryPage(Items::kInventory, [services](const SettingsPageContext& context) {
+        return new InventorySettingsPage(services.pages, context);
     });
-    SettingsMainPage::registerCategoryPage(Items::kRestaurant, [](const SettingsPageContext& context) {
-        return new RestaurantSettingsPage({}, context);
+    SettingsMainPage::registerCategoryPage(Items::kRestaurant, [services](const SettingsPageContext& context) {
+        return new RestaurantSettingsPage(services.pages, {}, context);
     });
     // The sync screens register their page by route; the hub shows it as a category.
     SettingsMainPage::registerCategoryPage(Items::kSync, [](const SettingsPageContext&) {
         return PageRegistry::create(routes::syncSettings);
     });
     SettingsMainPage::registerCategoryPage(Items::kAccount, [services](const SettingsPageContext& context) {
-        return new AccountSettingsPage({services.auth, {}, {}}, context);
+        return new AccountSettingsPage(services.pages, {services.auth, {}, {}}, context);
     });
-    PageRegistry::registerLogicalPage(pageKeys::settings, LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::settings, LogicalPage{[services](HomeController&) -> QWidget* {
         SettingsMainPageOptions options;
         options.onSettingsChanged = [] {
             CurrencyService::initialize();
             TaxService::initialize();
         };
-        return new SettingsMainPage(std::move(options));
+        return new SettingsMainPage(services.pages, std::move(options));
     }});
 }
 

@@ -3,6 +3,8 @@
 // UI thread.
 #pragma once
 
+#include "app/features/settings/pages/settings_services.h"
+
 namespace orvo {
 
 class AuthProvider;
@@ -13,6 +15,8 @@ struct SettingsHubServices {
     AuthProvider* auth = nullptr;
     ThemeManager* themeManager = nullptr;
     SidebarSettingsService* sidebar = nullptr;
+    // What the category pages read and change.
+    SettingsServices pages;
 };
 
 void registerSettingsHub(SettingsHubServices services);

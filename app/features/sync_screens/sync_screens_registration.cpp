@@ -24,7 +24,8 @@ QWidget* makeSyncSettingsPage(const SyncScreensPorts& ports)
     options.transfer = tableTransfer();
     options.loadConflicts = ports.conflicts.function();
     options.markConflictSeen = ports.markConflictSeen.function();
-    return new SyncSettingsPage(std::move(options));
+    options.loadParked = ports.parked.function();
+    return new SyncSettingsPage(ports.services, std::move(options));
 }
 
 // The question of one clash, shown without waiting; Cancel is "decide later".

@@ -4,6 +4,8 @@
 // and the export and import the page calls. UI thread.
 #pragma once
 
+#include "app/features/sync_screens/services/sync_screen_services.h"
+#include "app/services/sync/parked_rows.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "app/utils/required.h"
 
@@ -25,6 +27,10 @@ struct SyncScreensPorts {
     Required<std::vector<SyncConflict>()> conflicts;
     // Marks one seen.
     Required<void(const QString& id)> markConflictSeen;
+    // Its rows from the server that could not be stored yet; none without a signed-in file.
+    Required<std::vector<ParkedRow>()> parked;
+    // The sync and the account server the page shows and drives.
+    SyncScreenServices services;
 };
 
 void registerSyncScreens(const SyncScreensPorts& ports);

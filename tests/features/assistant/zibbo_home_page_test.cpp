@@ -3,6 +3,8 @@
 // clearing and choosing, and the app home's flag that shows the page.
 #include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/assistant/pages/zibbo_home_page.h"
+#include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/core/feature_manager.h"
 #include "app/features/assistant/widgets/zibbo_grid_menu.h"
 #include "app/features/assistant/widgets/zibbo_list_scroller.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
@@ -113,11 +115,12 @@ protected:
         };
         hooks.isEnabled = [this](const QString& id) { return modulesOn.contains(id); };
         page = new ZibboHomePage(
+            ZibboService::instance(),
             [this](const QString& key) {
                 menuOpenAtNavigation = page->gridMenu() != nullptr;
                 navigated.push_back(key);
             },
-            nullptr, hooks);
+            hooks);
         page->resize(1000, 760);
         page->show();
         field()->setFocus();
@@ -304,7 +307,7 @@ TEST(MainAppHomeTest, TheAssistantHomeFlagShowsTheStartPageUntilItLeaves) {
         homeArguments = arguments;
         return new QWidget;
     });
-    registerAssistantScreens();
+    registerAssistantScreens({ZibboService::instance(), FeatureManager::instance()});
     {
         MainAppHome home;
         EXPECT_FALSE(home.isAssistantHome());

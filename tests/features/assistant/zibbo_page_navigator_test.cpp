@@ -66,7 +66,7 @@ TEST_F(ZibboPageNavigatorTest, MainWindowPagesAreChosenThroughTheHomeController)
 TEST(AssistantRegistrationTest, TheModuleSwitchStartsTheServiceOnce)
 {
     ZibboService::instance().resetForTesting();
-    registerAssistant();
+    registerAssistant(ZibboService::instance());
     ZibboFeature feature;
     feature.initialize();
     EXPECT_TRUE(ZibboService::instance().isInitialized());

@@ -211,7 +211,7 @@ TEST_F(ChatArabicScreens, MediaScreensAndTheCameraAreArabic)
 // itself comes from the sign-in as it was written.
 TEST_F(ChatArabicScreens, TheChatIsOffNoteIsArabic)
 {
-    MessagesPageHost host([] { return static_cast<QWidget*>(nullptr); });
+    MessagesPageHost host(ChatStartup::instance(), [] { return static_cast<QWidget*>(nullptr); });
     EXPECT_EQ(host.statusText(), QStringLiteral("تتوفر الرسائل بعد تسجيل دخولك إلى المحادثة."));
     ChatStartup::instance().reportOff(QStringLiteral("no saved session"));
     EXPECT_EQ(host.statusText(), QStringLiteral("المحادثة متوقفة: no saved session\nسجّل الخروج ثم سجّل الدخول مجددًا لتشغيلها."));

@@ -4,6 +4,7 @@
 
 #include "app/features/chat/pages/chat_screen_services.h"
 
+#include "chat/services/active_chat_manager.h"
 #include "chat/state/chat_view_state.h"
 #include "chat/state/messaging_service_registry.h"
 #include "chat/state/screen_wake_lock.h"
@@ -93,6 +94,7 @@ public:
         voiceOwner = owner;
         nextVoice = std::move(lookup);
     }
+    chat::ActiveChatManager& activeChats() override { return chat::ActiveChatManager::instance(); }
     void clearNextVoiceLookup(const void* owner) override
     {
         if (owner != voiceOwner) return;

@@ -292,7 +292,7 @@ TEST_F(MessagesPageTest, RowPicturesLoadOnceAndAgainAfterTheirStampChanges)
 // made): the page says the chat is off and why, until the next sign-in.
 TEST(MessagesPageHostTest, SaysTheChatIsOffAndWhyUntilTheNextSignIn)
 {
-    MessagesPageHost host([] { return static_cast<QWidget*>(nullptr); });
+    MessagesPageHost host(ChatStartup::instance(), [] { return static_cast<QWidget*>(nullptr); });
     EXPECT_EQ(host.statusText(), QString::fromUtf8(MessagesPageHost::kSignedOutText));
     ChatStartup::instance().reportOff(QStringLiteral("No saved session; the stored password could not be read"));
     EXPECT_EQ(host.statusText(), QStringLiteral("The chat is off: No saved session; the stored password could not be read\n"

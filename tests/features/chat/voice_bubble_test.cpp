@@ -4,6 +4,7 @@
 // narrow bubble, the next note of a chain; and, with a player whose position
 // the test steps, that a position update repaints only the playing row and
 // only after a step over 0.01. Offscreen.
+#include "app/features/chat/next_voice_provider.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
@@ -422,6 +423,36 @@ TEST_F(VoiceBubbleListTest, TheNextNoteOfAChainPlaysWithoutATap)
     tap(at(1, Part::control));
     EXPECT_TRUE(QTest::qWaitFor([&] { return played.size() == 2; }, 15000));
     EXPECT_EQ(played, QStringList({messageIdOf(1), messageIdOf(2)}));
+}
+
+// The player asks the provider the composition binds it to: the screen on top
+// answers, and a screen closed under it (two panes) does not take its answer away.
+TEST_F(VoiceBubbleListTest, TheChainFollowsTheScreenOnTopThroughTheProvider)
+{
+    deliver({voice(1, kBob, 400), voice(2, kBob, 1500)});
+    NextVoiceProvider provider;
+    manager_->setGetNextVoiceMessageCallback([&provider](const QString& id) { return provider.next(id); });
+    EXPECT_FALSE(provider.next(messageIdOf(1)).result()) << "none while no screen answers";
+    const int older = 0;
+    const int newer = 0;
+    provider.set(&older, [](const QString&) { return QtFuture::makeReadyFuture(std::optional<QString>()); });
+    provider.set(&newer, [](const QString& id) {
+        return QtFuture::makeReadyFuture(id == messageIdOf(1) ? std::optional(messageIdOf(2)) : std::nullopt);
+    });
+    provider.clear(&older);
+    ASSERT_TRUE(provider.has());
+    QStringList played;
+    QObject::connect(playback_.get(), &chat::AudioPlayback::stateChanged, list_.get(),
+                     [&](const chat::AudioPlaybackState& s) {
+                         if (s.status == chat::AudioPlaybackStatus::playing && s.messageId && !played.contains(*s.messageId))
+                             played << *s.messageId;
+                     });
+    tap(at(1, Part::control));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return played.size() == 2; }, 15000));
+    EXPECT_EQ(played, QStringList({messageIdOf(1), messageIdOf(2)}));
+    provider.clear(&newer);
+    EXPECT_FALSE(provider.has());
+    manager_->setGetNextVoiceMessageCallback({});
 }
 
 // A downloaded note is stored relative to the chat's folder

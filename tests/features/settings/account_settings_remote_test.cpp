@@ -5,6 +5,7 @@
 // session, Logout ends it).
 #include "app/data/app_database.h"
 #include "app/features/settings/pages/account_settings_page.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/pages/change_password_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/sign_out_sync_dialog.h"
@@ -74,7 +75,8 @@ protected:
                    [&result](const LoginResult& r) { result = r; });
         ASSERT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 60000));
         ASSERT_TRUE(result->success) << result->message.value_or(QString()).toStdString();
-        page = std::make_unique<AccountSettingsPage>(AccountSettingsOptions{&auth, {}, {}}, SettingsPageContext{});
+        page = std::make_unique<AccountSettingsPage>(test::settingsServices(), AccountSettingsOptions{&auth, {}, {}},
+                                                     SettingsPageContext{});
         page->resize(900, 640);
         page->show();
         QCoreApplication::processEvents();

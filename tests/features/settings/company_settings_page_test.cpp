@@ -3,6 +3,7 @@
 // failed read, and grabs in both languages.
 #include "app/data/repositories/local_settings_repository.h"
 #include "app/features/settings/pages/company_settings_page.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
@@ -42,7 +43,7 @@ protected:
         context.onSettingsChanged = [this] { ++changes; };
         CompanySettingsPage::Options options;
         options.pickImage = [this](QWidget*) { return picked; };
-        page = std::make_unique<CompanySettingsPage>(context, options);
+        page = std::make_unique<CompanySettingsPage>(test::settingsServices(), context, options);
         page->resize(1000, 420);
         page->show();
         QCoreApplication::processEvents();

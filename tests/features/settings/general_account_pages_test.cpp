@@ -2,6 +2,7 @@
 // stored locale and left-to-right flag, the navigation tiles, the password
 // rules in their order, and the account page signed out.
 #include "app/features/settings/pages/account_settings_page.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/pages/change_password_dialog.h"
 #include "app/features/settings/pages/general_settings_page.h"
 #include "app/features/settings/widgets/settings_option_tile.h"
@@ -33,7 +34,7 @@ protected:
     }
     GeneralSettingsPage& open()
     {
-        page = std::make_unique<GeneralSettingsPage>(GeneralSettingsServices{&theme, nullptr, &sidebar},
+        page = std::make_unique<GeneralSettingsPage>(GeneralSettingsServices{&theme, LocaleService::instance(), &sidebar},
                                                      SettingsPageContext{});
         page->resize(900, 600);
         page->show();
@@ -125,7 +126,7 @@ TEST(AccountPageSignedOut, BothButtonsAreDisabledAndOnlyTheStatusIsShown)
     AuthProvider auth;
     for (const char* locale : {"en", "ar"}) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
-        AccountSettingsPage page({&auth, [] { return std::optional<QString>(); }, [] { return false; }}, {});
+        AccountSettingsPage page(test::settingsServices(), {&auth, [] { return std::optional<QString>(); }, [] { return false; }}, {});
         page.resize(900, 600);
         page.show();
         QCoreApplication::processEvents();
@@ -135,7 +136,7 @@ TEST(AccountPageSignedOut, BothButtonsAreDisabledAndOnlyTheStatusIsShown)
         grabToPng(&page, QStringLiteral("settings_account_signed_out_") + QLatin1String(locale));
     }
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
-    AccountSettingsPage owner({&auth, [] { return std::optional<QString>(QStringLiteral("acme_db")); }, [] { return true; }},
+    AccountSettingsPage owner(test::settingsServices(), {&auth, [] { return std::optional<QString>(QStringLiteral("acme_db")); }, [] { return true; }},
                               {});
     EXPECT_EQ(owner.statusTexts(), (QStringList{QStringLiteral("Signed in"), QStringLiteral("acme_db"), QStringLiteral("Owner")}));
     EXPECT_TRUE(owner.changePasswordButton()->isEnabled());

@@ -2,6 +2,7 @@
 // stored and announced in both languages, both switches disabled while one
 // change runs, and a refused change that leaves the switch where it was.
 #include "app/features/settings/pages/inventory_settings_page.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/widgets/settings_switch_row.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -40,7 +41,7 @@ protected:
     {
         SettingsPageContext context;
         context.onSettingsChanged = [this] { ++changes; };
-        page = std::make_unique<InventorySettingsPage>(context);
+        page = std::make_unique<InventorySettingsPage>(test::settingsServices(), context);
         page->resize(900, 500);
         page->show();
         QCoreApplication::processEvents();

@@ -43,7 +43,7 @@ protected:
     }
     PosSettingsPageState loaded()
     {
-        PosSettingsPageState state;
+        PosSettingsPageState state([]() -> AppDatabase& { return AppDatabase::getInstance(); });
         EXPECT_TRUE(state.load());
         return state;
     }
@@ -257,7 +257,7 @@ TEST_F(PosSettingsStateTest, AFailedWriteOrReadStoresNothingAndKeepsTheEdits)
 
     // A page whose load failed keeps the stand-in values and reads clean.
     execute("ALTER TABLE settings RENAME TO settings_away");
-    PosSettingsPageState failed;
+    PosSettingsPageState failed([]() -> AppDatabase& { return AppDatabase::getInstance(); });
     EXPECT_FALSE(failed.load());
     EXPECT_FALSE(failed.hasUnsavedChanges());
     EXPECT_TRUE(failed.values().exchangeRateText.isEmpty());

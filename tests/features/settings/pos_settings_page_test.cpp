@@ -5,6 +5,7 @@
 // grabs of every tab in both languages.
 #include "app/features/core/feature_manager.h"
 #include "app/features/settings/pages/pos_settings_page.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/widgets/currency_field_with_presets.h"
 #include "app/features/settings/widgets/highlightable_settings_card.h"
 #include "app/features/settings/widgets/pos_printer_dialog.h"
@@ -64,7 +65,7 @@ protected:
         SettingsPageContext context;
         context.highlightNotifier = &notifier;
         context.onSettingsChanged = [this] { ++changes; };
-        page = std::make_unique<PosSettingsPage>(context);
+        page = std::make_unique<PosSettingsPage>(test::settingsServices(), context);
         page->resize(1100, 1900);
         page->show();
         QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 // of the list and the form in both languages.
 #include "app/data/app_database.h"
 #include "app/features/settings/pages/preparation_printer_form_dialog.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/pages/preparation_printers_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/pdf_print_dialog.h"
@@ -53,7 +54,7 @@ protected:
     {
         AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
         page.reset();
-        page = std::make_unique<PreparationPrintersPage>();
+        page = std::make_unique<PreparationPrintersPage>(test::settingsServices());
         page->resize(700, 500);
         page->show();
         QCoreApplication::processEvents();

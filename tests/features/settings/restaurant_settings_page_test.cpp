@@ -6,6 +6,7 @@
 #include "app/features/restaurant/pages/tables_management_content.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/settings/pages/restaurant_settings_page.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/pages/settings_main_page.h"
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/features/settings/widgets/section_flash.h"
@@ -58,7 +59,7 @@ protected:
         page.reset();
         SettingsPageContext context;
         context.onSettingsChanged = [this] { ++changes; };
-        page = std::make_unique<RestaurantSettingsPage>(std::move(options), context);
+        page = std::make_unique<RestaurantSettingsPage>(test::settingsServices(), std::move(options), context);
         page->resize(900, 760);
         page->show();
         QCoreApplication::processEvents();
@@ -262,9 +263,9 @@ TEST_F(RestaurantSettingsPageTest, TheHubsTablesResultOpensThisPageAndFlashesIts
     options.timeline = &clock;
     options.restaurantEnabled = [] { return true; };
     options.pages[SettingsSearchItems::kRestaurant] = [](const SettingsPageContext& context) {
-        return new RestaurantSettingsPage({}, context);
+        return new RestaurantSettingsPage(test::settingsServices(), {}, context);
     };
-    SettingsMainPage hub(std::move(options));
+    SettingsMainPage hub(test::settingsServices(), std::move(options));
     hub.resize(1100, 720);
     hub.show();
     hub.searchField()->setText(QStringLiteral("tables"));

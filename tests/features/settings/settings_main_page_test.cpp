@@ -3,6 +3,7 @@
 // before leaving edits (discard, cancel, a click outside, save, a failing
 // save), edits that outlive a search, and grabs in English and Arabic.
 #include "app/features/settings/pages/settings_hub_cards.h"
+#include "tests/features/settings/settings_services_fixture.h"
 #include "app/features/settings/pages/settings_main_page.h"
 #include "app/features/settings/pages/settings_search_items.h"
 #include "app/features/settings/widgets/section_flash.h"
@@ -112,7 +113,7 @@ protected:
             column->addWidget(frame);
             return page;
         };
-        hub = std::make_unique<SettingsMainPage>(std::move(options));
+        hub = std::make_unique<SettingsMainPage>(test::settingsServices(), std::move(options));
         hub->resize(1100, 720);
         hub->show();
         QCoreApplication::processEvents();

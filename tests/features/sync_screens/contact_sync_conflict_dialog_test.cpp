@@ -6,6 +6,7 @@
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/features/sync_screens/sync_screens_registration.h"
 #include "app/features/sync_screens/widgets/contact_sync_conflict_dialog.h"
+#include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/services/sync/auto_sync_service.h"
 #include "tests/features/sync_screens/sync_screens_test_support.h"
 #include "tests/support/screenshot.h"
@@ -264,7 +265,8 @@ TEST_F(ContactSyncConflictDialogTest, TheWorkerIsNotHeldAndTheNextAskGetsTheAnsw
 {
     QWidget window;
     window.show();
-    registerSyncScreens({[] { return std::vector<SyncConflict>{}; }, [](const QString&) {}});
+    registerSyncScreens({[] { return std::vector<SyncConflict>{}; }, [](const QString&) {},
+                         [] { return std::vector<ParkedRow>{}; }, test::syncScreenServices()});
     AutoSyncService::instance().setClashDialogs(syncClashDialogs());
     const SyncClashResolver resolver = AutoSyncService::instance().contactClashResolver();
     const QVariantMap clash = phoneClash(QStringLiteral("+961 3 123 456"), QStringLiteral("+961 3 123 456")).toVariantMap();

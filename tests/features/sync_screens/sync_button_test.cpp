@@ -3,6 +3,7 @@
 // running full sync; the panel's figures for a table of reports; the failure
 // notices of the completion events; and a grab during a run.
 #include "app/features/sync_screens/widgets/busy_button.h"
+#include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
 #include "app/features/sync_screens/widgets/sync_progress_indicator.h"
 #include "app/services/sync/auto_sync_service.h"
@@ -42,7 +43,7 @@ protected:
     }
     SyncButton& open()
     {
-        button = std::make_unique<SyncButton>();
+        button = std::make_unique<SyncButton>(test::syncScreenServices());
         button->resize(420, 260);
         button->show();
         QCoreApplication::processEvents();
@@ -95,7 +96,7 @@ TEST_F(SyncButtonTest, TheLabelFollowsTheQueueAndTheRunningSync)
     EXPECT_FALSE(b.button()->isEnabled());
     for (const ThemeCase& t : kGrabThemes) {
         applyTheme(t.theme());
-        SyncButton themed;  // built in the theme; takes the running flag and the last report
+        SyncButton themed(test::syncScreenServices());  // built in the theme; takes the running flag and the last report
         themed.resize(420, 240);
         themed.show();
         QCoreApplication::processEvents();

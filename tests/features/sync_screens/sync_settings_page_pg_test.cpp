@@ -2,6 +2,7 @@
 // account database come from PostgresService on a worker, the owner first,
 // and signing out leaves only the sign-in text.
 #include "app/features/sync_screens/pages/sync_settings_page.h"
+#include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/services/remote/password_hasher.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/services/sync/auto_sync_service.h"
@@ -42,7 +43,7 @@ TEST(SyncSettingsPagePg, UsersOfTheSignedInDatabase)
     ASSERT_TRUE(postgres.authenticateUserWithDetails(owner, QStringLiteral("pw"), {},
                                                      PostgresService::AccountSetup::credentialsOnly).success);
 
-    auto page = std::make_unique<SyncSettingsPage>();
+    auto page = std::make_unique<SyncSettingsPage>(test::syncScreenServices());
     page->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoadingUsers(); }, 20000));
     QCoreApplication::processEvents();
@@ -59,7 +60,7 @@ TEST(SyncSettingsPagePg, UsersOfTheSignedInDatabase)
     EXPECT_NE(page->usersBox()->findChild<QWidget*>(QStringLiteral("infoBox")), nullptr) << "the owner is the main user";
 
     postgres.logout();
-    page = std::make_unique<SyncSettingsPage>();
+    page = std::make_unique<SyncSettingsPage>(test::syncScreenServices());
     EXPECT_EQ(shownTexts(page->usersBox()), QStringList{QStringLiteral("Sign in to view database users")});
     page.reset();
     AutoSyncService::instance().resetForTesting();

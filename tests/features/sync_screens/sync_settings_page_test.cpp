@@ -4,6 +4,7 @@
 // once; export and import through a scripted transfer (busy, failed, done,
 // cancelled, declined, page closed meanwhile); and grabs in both languages.
 #include "app/features/sync_screens/pages/sync_settings_page.h"
+#include "tests/features/sync_screens/sync_screen_services_fixture.h"
 #include "app/features/sync_screens/widgets/busy_button.h"
 #include "app/features/sync_screens/widgets/sync_button.h"
 #include "app/l10n/app_localizations.h"
@@ -117,7 +118,7 @@ protected:
                                               : std::vector<SyncConflict>{};
         };
         options.markConflictSeen = [](const QString& id) { SyncConflictStore(AppDatabase::getInstance().connection()).markSeen(id); };
-        page = std::make_unique<SyncSettingsPage>(std::move(options));
+        page = std::make_unique<SyncSettingsPage>(test::syncScreenServices(), std::move(options));
         page->resize(1100, 760);
         page->show();
         QCoreApplication::processEvents();

@@ -5,9 +5,9 @@
 
 namespace orvo {
 
-void registerAssistant()
+void registerAssistant(ZibboService& service)
 {
-    ZibboFeature::setAssistantStarter([] { ZibboService::instance().initialize(); });
+    ZibboFeature::setAssistantStarter([&service] { service.initialize(); });
 }
 
 }  // namespace orvo

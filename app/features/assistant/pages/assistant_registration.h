@@ -4,6 +4,8 @@
 
 namespace orvo {
 
-void registerAssistant();
+class ZibboService;
+
+void registerAssistant(ZibboService& service);
 
 }  // namespace orvo

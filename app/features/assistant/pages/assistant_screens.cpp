@@ -5,6 +5,7 @@
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_places.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
+#include "app/features/core/feature_manager.h"
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
@@ -70,10 +71,15 @@ void attachAssistant(POSHomePage* frame, QWidget* header, QWidget* pageArea)
     QObject::connect(frame, &POSHomePage::assistantRequested, frame, [frame] { ZibboOverlay::show(frame); });
 }
 
-void registerAssistantScreens()
+void registerAssistantScreens(const AssistantPorts& ports)
 {
-    PageRegistry::registerPage(routes::assistantHome, [](const QVariantMap& arguments) {
-        return new ZibboHomePage(arguments.value(QStringLiteral("onNavigateToApp")).value<MainAppHome::NavigateToApp>());
+    PageRegistry::registerPage(routes::assistantHome, [ports](const QVariantMap& arguments) {
+        ZibboHomePage::Hooks hooks;
+        FeatureManager& features = ports.features;
+        hooks.isEnabled = [&features](const QString& id) { return features.isFeatureEnabled(id); };
+        return new ZibboHomePage(ports.service,
+                                 arguments.value(QStringLiteral("onNavigateToApp")).value<MainAppHome::NavigateToApp>(),
+                                 std::move(hooks));
     });
 }
 

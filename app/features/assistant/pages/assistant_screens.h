@@ -8,11 +8,19 @@ class QWidget;
 
 namespace orvo {
 
+class FeatureManager;
 class POSHomePage;
 class ZibboNavigator;
+class ZibboService;
+
+// What the assistant's start page answers with and asks about.
+struct AssistantPorts {
+    ZibboService& service;
+    FeatureManager& features;  // whether a module is switched on
+};
 
 // Registers the assistant's start page. Called once at start-up.
-void registerAssistantScreens();
+void registerAssistantScreens(const AssistantPorts& ports);
 
 // The program's navigator for the assistant's answers: main-window pages go
 // through the newest main window's controller, routes are pushed as pages.

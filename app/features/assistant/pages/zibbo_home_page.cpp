@@ -7,7 +7,6 @@
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
-#include "app/features/core/feature_manager.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/busy_spinner.h"
 #include "app/widgets/app_icon.h"
@@ -24,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace orvo {
 namespace {
@@ -108,17 +108,14 @@ const std::vector<ZibboHomePage::QuickAction>& ZibboHomePage::quickActions() {
 
 int ZibboHomePage::topSpace(int pageHeight) { return std::clamp(pageHeight / 2 - 186, 24, 300); }
 
-ZibboHomePage::ZibboHomePage(NavigateToApp onNavigateToApp, QWidget* parent, Hooks hooks)
+ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToApp, Hooks hooks, QWidget* parent)
     : QWidget(parent), onNavigateToApp_(std::move(onNavigateToApp)), hooks_(std::move(hooks)) {
-    auto& service = ZibboService::instance();
+    if (!hooks_.isEnabled) throw std::invalid_argument("the assistant's page needs the module switches");
     if (!hooks_.searcher) {
         if (!service.isInitialized()) service.initialize();
-        hooks_.searcher = [](const QString& text) { return ZibboService::instance().search(text); };
+        hooks_.searcher = [&service](const QString& text) { return service.search(text); };
     }
     if (!hooks_.onResult) hooks_.onResult = &ZibboOverlay::handleResultSelection;
-    if (!hooks_.isEnabled) {
-        hooks_.isEnabled = [](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); };
-    }
     setObjectName(QStringLiteral("zibboHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);

@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace orvo {
 
+class ZibboService;
 class ZibboResultModel;
 class ZibboResultTile;
 class ZibboSearchBar;
@@ -33,14 +34,14 @@ class ZibboHomePage : public QWidget {
     Q_OBJECT
 public:
     using NavigateToApp = std::function<void(const QString& pageKey)>;
-    // Starts a query and gives its number (ZibboService::search by default).
+    // Starts a query and gives its number (the service's search by default).
     using Searcher = std::function<int(const QString&)>;
     using ResultHandler = std::function<void(QWidget* context, const ZibboResult&)>;
 
     struct Hooks {
         Searcher searcher;
         ResultHandler onResult;                // ZibboOverlay::handleResultSelection by default
-        ZibboGridMenu::SwitchProbe isEnabled;  // FeatureManager by default
+        ZibboGridMenu::SwitchProbe isEnabled;  // required: whether a module is switched on
     };
     struct QuickAction {
         QString key;
@@ -54,7 +55,8 @@ public:
     // The space above the mark: half the page less 186, held in 24..300.
     [[nodiscard]] static int topSpace(int pageHeight);
 
-    explicit ZibboHomePage(NavigateToApp onNavigateToApp, QWidget* parent = nullptr, Hooks hooks = {});
+    // `service` answers the searches and outlives the page.
+    ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToApp, Hooks hooks, QWidget* parent = nullptr);
     ~ZibboHomePage() override;
 
     [[nodiscard]] ZibboSearchBar* searchBar() const { return bar_; }

@@ -155,7 +155,7 @@ ChatScreen::~ChatScreen()
     delete std::exchange(composer_, nullptr);
     if (currentChatId_) markChatAsRead();
     // Only this screen's id: in two panes a newer screen's id is on top.
-    if (currentChatId_ && active_) chat::ActiveChatManager::instance().popActive(*currentChatId_);
+    if (currentChatId_ && active_) services_.activeChats().popActive(*currentChatId_);
     services_.clearNextVoiceLookup(this);
     membership_.reset();
     conversationWatch_.reset();
@@ -223,7 +223,7 @@ void ChatScreen::setCurrentChatId(const QString& chatId)
     Logger::info(QStringLiteral("Chat screen showing conversation %1").arg(chatId));
     if (search_) search_->setChatId(chatId);  // a search opened before the first send
     if (!suspended_) {
-        chat::ActiveChatManager::instance().pushActive(chatId);
+        services_.activeChats().pushActive(chatId);
         active_ = true;
     }
     showConversation(chatId);
@@ -321,7 +321,7 @@ void ChatScreen::suspend()
     suspended_ = true;
     // Hidden or minimised, nobody reads: arrivals count as unread and notify.
     if (currentChatId_ && active_) {
-        chat::ActiveChatManager::instance().popActive(*currentChatId_);
+        services_.activeChats().popActive(*currentChatId_);
         active_ = false;
     }
 }
@@ -332,7 +332,7 @@ void ChatScreen::resume()
     const bool wasSuspended = std::exchange(suspended_, false);
     if (!currentChatId_) return;
     if (!active_) {
-        chat::ActiveChatManager::instance().pushActive(*currentChatId_);
+        services_.activeChats().pushActive(*currentChatId_);
         active_ = true;
     }
     if (!wasSuspended) return;

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace orvo::chat {
+class ActiveChatManager;
 class ChatViewState;
 class LinkPreviewProvider;
 }
@@ -100,6 +101,9 @@ public:
     using NextVoiceLookup = std::function<QFuture<std::optional<QString>>(const QString& messageId)>;
     virtual void setNextVoiceLookup(const void* owner, NextVoiceLookup lookup) = 0;
     virtual void clearNextVoiceLookup(const void* owner) = 0;
+    // Which conversations are on top (their notifications go); the screen
+    // pushes its own while it is shown.
+    [[nodiscard]] virtual chat::ActiveChatManager& activeChats() = 0;
     // The group sender's display name (trimmed; empty for none).
     [[nodiscard]] virtual QString senderName(const QString& userId) = 0;
 

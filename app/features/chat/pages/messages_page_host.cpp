@@ -10,8 +10,8 @@
 
 namespace orvo {
 
-MessagesPageHost::MessagesPageHost(std::function<QWidget*()> build, QWidget* parent)
-    : QWidget(parent), build_(std::move(build))
+MessagesPageHost::MessagesPageHost(ChatStartup& startup, std::function<QWidget*()> build, QWidget* parent)
+    : QWidget(parent), startup_(startup), build_(std::move(build))
 {
     setObjectName(QStringLiteral("messagesPageHost"));
     layout_ = new QVBoxLayout(this);
@@ -22,7 +22,7 @@ MessagesPageHost::MessagesPageHost(std::function<QWidget*()> build, QWidget* par
     status_->setWordWrap(true);
     status_->installEventFilter(this);
     layout_->addWidget(status_);
-    connect(&ChatStartup::instance(), &ChatStartup::startStateChanged, this, &MessagesPageHost::follow);
+    connect(&startup_, &ChatStartup::startStateChanged, this, &MessagesPageHost::follow);
     follow();
 }
 
@@ -31,7 +31,7 @@ QString MessagesPageHost::statusText() const { return status_ ? status_->text() 
 void MessagesPageHost::follow()
 {
     if (page_) return;
-    const ChatStartup& startup = ChatStartup::instance();
+    const ChatStartup& startup = startup_;
     if (startup.startState() == ChatStartup::StartState::running && (page_ = build_())) {
         delete std::exchange(status_, nullptr);
         layout_->addWidget(page_);

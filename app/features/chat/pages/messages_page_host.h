@@ -19,7 +19,8 @@ class MessagesPageHost : public QWidget {
     Q_OBJECT
 public:
     // `build` makes the page of the running chat; none while it cannot yet.
-    explicit MessagesPageHost(std::function<QWidget*()> build, QWidget* parent = nullptr);
+    // `startup` is the chat's start it follows, which outlives the host.
+    MessagesPageHost(ChatStartup& startup, std::function<QWidget*()> build, QWidget* parent = nullptr);
 
     // The page put in place, none while waiting.
     [[nodiscard]] QWidget* page() const { return page_; }
@@ -38,6 +39,7 @@ private:
     void follow();
     [[nodiscard]] static QString statusFor(const ChatStartup& startup);
 
+    ChatStartup& startup_;
     std::function<QWidget*()> build_;
     QVBoxLayout* layout_ = nullptr;
     QLabel* status_ = nullptr;

@@ -54,7 +54,8 @@ public:
         : QObject(parent), screens_(screens), session_(std::move(session)),
           data_(session_->database(), [] { return std::optional<QString>(); })
     {
-        if (backend::BackendSession* backend = HostedBackend::instance().session())
+        // The backend session the chat was started on, as the screens' services use.
+        if (backend::BackendSession* backend = session_->backendSession())
             data_.attachBackend(*backend, session_->rest());
     }
 

@@ -42,16 +42,15 @@ private:
     std::shared_ptr<chat::ChatSession> session_;
 };
 
-SessionVoiceNotes::SessionVoiceNotes(std::shared_ptr<chat::ChatSession> session)
-    : playback_(std::make_unique<chat::AudioPlayback>(chat::VoiceMessageManager::instance(), nullptr,
-                                                      chat::ProviderMemoryManager::instance())),
-      speed_(std::make_unique<chat::CurrentPlaybackSpeed>(chat::VoiceMessageManager::instance(),
-                                                          chat::ProviderMemoryManager::instance())),
+SessionVoiceNotes::SessionVoiceNotes(std::shared_ptr<chat::ChatSession> session, chat::VoiceMessageManager& player,
+                                     chat::ProviderMemoryManager& memory)
+    : playback_(std::make_unique<chat::AudioPlayback>(player, nullptr, memory)),
+      speed_(std::make_unique<chat::CurrentPlaybackSpeed>(player, memory)),
       transfers_(std::make_unique<Transfers>(session))
 {
     parts_.playback = playback_.get();
     parts_.speed = speed_.get();
-    parts_.player = &chat::VoiceMessageManager::instance();
+    parts_.player = &player;
     parts_.waveforms = &session->waveformCache();
     parts_.transfers = transfers_.get();
 }

@@ -13,13 +13,18 @@
 
 namespace orvo::chat {
 class ChatSession;
+class ProviderMemoryManager;
+class VoiceMessageManager;
 }
 
 namespace orvo {
 
 class SessionVoiceNotes {
 public:
-    explicit SessionVoiceNotes(std::shared_ptr<chat::ChatSession> session);
+    // `player` and `memory` are the process's voice player and its remembered
+    // positions; both outlive the notes.
+    SessionVoiceNotes(std::shared_ptr<chat::ChatSession> session, chat::VoiceMessageManager& player,
+                      chat::ProviderMemoryManager& memory);
     ~SessionVoiceNotes();
 
     [[nodiscard]] const VoiceNoteParts& parts() const { return parts_; }

@@ -27,13 +27,14 @@ constexpr char16_t kKey = 0xe73c;
 constexpr char16_t kLogout = 0xe9ba;
 }  // namespace
 
-AccountSettingsPage::AccountSettingsPage(AccountSettingsOptions options, const SettingsPageContext& context,
-                                         QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), context_(context)
+AccountSettingsPage::AccountSettingsPage(SettingsServices services, AccountSettingsOptions options,
+                                         const SettingsPageContext& context, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), options_(std::move(options)), context_(context)
 {
     setObjectName(QStringLiteral("accountSettingsPage"));
-    if (!options_.dbname) options_.dbname = [] { return PostgresService::instance().dbname(); };
-    if (!options_.isMainUser) options_.isMainUser = [] { return PostgresService::instance().isMainUser(); };
+    PostgresService& account = services_.account;
+    if (!options_.dbname) options_.dbname = [&account] { return account.dbname(); };
+    if (!options_.isMainUser) options_.isMainUser = [&account] { return account.isMainUser(); };
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -56,7 +57,7 @@ QString AccountSettingsPage::tr2(const char* english, const char* arabic) const
 void AccountSettingsPage::reload()
 {
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
-    setLayoutDirection(readingDirection());
+    setLayoutDirection(readingDirection(services_.locale));
     rebuild();
 }
 

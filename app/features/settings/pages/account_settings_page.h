@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/settings/pages/settings_services.h"
 
 #include <QWidget>
 
@@ -19,16 +20,17 @@ class AuthProvider;
 
 struct AccountSettingsOptions {
     AuthProvider* auth = nullptr;
-    // The signed-in account database; empty: PostgresService's.
+    // The signed-in account database; empty: the account server's.
     std::function<std::optional<QString>()> dbname;
-    // Whether the user owns that database; empty: PostgresService's.
+    // Whether the user owns that database; empty: the account server's.
     std::function<bool()> isMainUser;
 };
 
 class AccountSettingsPage : public QWidget, public SettingsCategoryPage {
     Q_OBJECT
 public:
-    AccountSettingsPage(AccountSettingsOptions options, const SettingsPageContext& context, QWidget* parent = nullptr);
+    AccountSettingsPage(SettingsServices services, AccountSettingsOptions options, const SettingsPageContext& context,
+                        QWidget* parent = nullptr);
 
     void reload() override;
 
@@ -47,6 +49,7 @@ private:
     [[nodiscard]] QWidget* statusItem(const QString& label, const QString& value, const QColor* dot);
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
 
+    SettingsServices services_;
     AccountSettingsOptions options_;
     SettingsPageContext context_;
     bool english_ = true;

@@ -55,13 +55,14 @@ std::optional<QString> pickWithDialog(QWidget* parent)
 }
 }  // namespace
 
-CompanySettingsPage::CompanySettingsPage(const SettingsPageContext& context, Options options, QWidget* parent)
+CompanySettingsPage::CompanySettingsPage(const SettingsServices& services, const SettingsPageContext& context,
+                                         Options options, QWidget* parent)
     : QWidget(parent), context_(context), options_(std::move(options))
 {
     setObjectName(QStringLiteral("companySettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
     setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
-    if (!options_.database) options_.database = []() -> AppDatabase& { return AppDatabase::getInstance(); };
+    if (!options_.database) options_.database = services.database.function();
     if (!options_.pickImage) options_.pickImage = pickWithDialog;
     build();
     reload();

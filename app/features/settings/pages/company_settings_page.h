@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/settings/pages/settings_services.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -25,12 +26,13 @@ class CompanySettingsPage : public QWidget, public SettingsCategoryPage {
     Q_OBJECT
 public:
     struct Options {
-        std::function<AppDatabase&()> database;  // the open per-user file by default
+        std::function<AppDatabase&()> database;  // the services' file by default
         // The path of one chosen image, or null when the user cancelled.
         std::function<std::optional<QString>(QWidget* parent)> pickImage;
     };
 
-    explicit CompanySettingsPage(const SettingsPageContext& context, Options options = {}, QWidget* parent = nullptr);
+    CompanySettingsPage(const SettingsServices& services, const SettingsPageContext& context, Options options = {},
+                        QWidget* parent = nullptr);
 
     [[nodiscard]] bool hasUnsavedChanges() const override;
     void saveSettings(std::function<void(bool saved)> done) override;

@@ -70,7 +70,6 @@ GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsServices services, const
     : QWidget(parent), services_(services), context_(context)
 {
     setObjectName(QStringLiteral("generalSettingsPage"));
-    if (!services_.localeService) services_.localeService = &LocaleService::instance();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -100,7 +99,7 @@ void GeneralSettingsPage::loadSettings()
 {
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
     if (services_.themeManager) theme_ = services_.themeManager->currentTheme();
-    const LocaleService& locale = *services_.localeService;
+    const LocaleService& locale = services_.localeService;
     setLayoutDirection(english_ || locale.forceLtr() ? Qt::LeftToRight : Qt::RightToLeft);
     if (LocaleService::canonicalLanguageCode(locale.locale()) == QLatin1String("ar"))
         language_ = locale.forceLtr() ? QStringLiteral("ar_ltr") : QStringLiteral("ar");
@@ -214,7 +213,7 @@ void GeneralSettingsPage::applyLanguage(const QString& value)
     language_ = value;
     rebuild();
     store([this, value] {
-        services_.localeService->setLocale(value == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ar"),
+        services_.localeService.setLocale(value == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("ar"),
                                            value == QLatin1String("ar_ltr"));
     });
 }

@@ -21,7 +21,7 @@ class ThemeManager;
 
 struct GeneralSettingsServices {
     ThemeManager* themeManager = nullptr;
-    LocaleService* localeService = nullptr;  // null: the process-wide one
+    LocaleService& localeService;
     SidebarSettingsService* sidebar = nullptr;
 };
 

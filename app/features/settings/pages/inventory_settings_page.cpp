@@ -22,12 +22,13 @@ const QString kPackaging = QStringLiteral("packaging");
 const QString kAttributes = QStringLiteral("product_attributes");
 }  // namespace
 
-InventorySettingsPage::InventorySettingsPage(const SettingsPageContext& context, QWidget* parent)
-    : QWidget(parent), context_(context)
+InventorySettingsPage::InventorySettingsPage(SettingsServices services, const SettingsPageContext& context,
+                                             QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), context_(context)
 {
     setObjectName(QStringLiteral("inventorySettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
-    setLayoutDirection(readingDirection());
+    setLayoutDirection(readingDirection(services_.locale));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -71,13 +72,13 @@ QString InventorySettingsPage::tr2(const char* english, const char* arabic) cons
 void InventorySettingsPage::reload()
 {
     // Once per process; later calls return at once.
-    FeatureManager::instance().initialize();
+    services_.features.initialize();
     render();
 }
 
 void InventorySettingsPage::render()
 {
-    const FeatureManager& features = FeatureManager::instance();
+    const FeatureManager& features = services_.features;
     packaging_->toggle()->setChecked(features.isFeatureEnabled(kPackaging));
     attributes_->toggle()->setChecked(features.isFeatureEnabled(kAttributes));
     packaging_->toggle()->setEnabled(!toggling_);
@@ -100,12 +101,12 @@ void InventorySettingsPage::toggle(const QString& featureId, const char* english
     if (toggling_) return;
     toggling_ = true;
     render();
-    FeatureManager& features = FeatureManager::instance();
+    FeatureManager& features = services_.features;
     QPointer<InventorySettingsPage> self = this;
     const QString name = tr2(english, arabic);
     const auto finish = [self, name, wanted, errorOnFailure](bool changed) {
         if (!self) return;
-        if (changed) FeatureManager::instance().refreshAllFeatureStates();
+        if (changed) self->services_.features.refreshAllFeatureStates();
         self->toggling_ = false;
         self->render();
         if (!changed) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/settings/pages/settings_services.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class SettingsSwitchRow;
 class InventorySettingsPage : public QWidget, public SettingsCategoryPage {
     Q_OBJECT
 public:
-    explicit InventorySettingsPage(const SettingsPageContext& context, QWidget* parent = nullptr);
+    InventorySettingsPage(SettingsServices services, const SettingsPageContext& context, QWidget* parent = nullptr);
 
     void reload() override;
 
@@ -32,6 +33,7 @@ private:
     void render();
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
 
+    SettingsServices services_;
     SettingsPageContext context_;
     bool english_ = true;
     bool toggling_ = false;

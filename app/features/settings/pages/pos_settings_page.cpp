@@ -88,10 +88,19 @@ private:
     QColor accent_;
     std::function<void()> onTap_;
 };
+
+// A page handed no file of its own reads the services' file.
+PosSettingsPage::Options withDatabase(PosSettingsPage::Options options, const SettingsServices& services)
+{
+    if (!options.database) options.database = services.database.function();
+    return options;
+}
 }  // namespace
 
-PosSettingsPage::PosSettingsPage(const SettingsPageContext& context, Options options, QWidget* parent)
-    : QWidget(parent), context_(context), options_(std::move(options)), state_(options_.database)
+PosSettingsPage::PosSettingsPage(SettingsServices services, const SettingsPageContext& context, Options options,
+                                 QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), context_(context), options_(withDatabase(std::move(options), services_)),
+      state_(options_.database)
 {
     setObjectName(QStringLiteral("posSettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
@@ -122,10 +131,10 @@ void PosSettingsPage::reload()
 
 void PosSettingsPage::loadPrinterStates()
 {
-    FeatureManager::instance().initialize();  // once per process
-    preparationEnabled_ = FeatureManager::instance().isFeatureEnabled(kPreparationPrinter);
+    services_.features.initialize();  // once per process
+    preparationEnabled_ = services_.features.isFeatureEnabled(kPreparationPrinter);
     try {
-        defaultPrinter_ = PrinterService::instance().getDefaultPrinterName();
+        defaultPrinter_ = services_.printers.getDefaultPrinterName();
     } catch (const std::exception&) {
         defaultPrinter_.reset();
     }
@@ -192,8 +201,7 @@ void PosSettingsPage::selectTab(int index)
 QWidget* PosSettingsPage::buildSessionsContent()
 {
     try {
-        AppDatabase& db = options_.database ? options_.database() : AppDatabase::getInstance();
-        return new PosSessionsView(db, body_);
+        return new PosSessionsView(options_.database(), body_);
     } catch (const std::exception&) {
         return new QLabel(body_);  // no open file: nothing to list
     }
@@ -309,20 +317,20 @@ void PosSettingsPage::togglePreparationPrinter(bool wanted)
     togglingPreparation_ = true;
     render();
     QPointer<PosSettingsPage> self = this;
-    const auto finish = [self](bool changed) {
-        if (changed) FeatureManager::instance().refreshAllFeatureStates();
+    FeatureManager& features = services_.features;
+    const auto finish = [self, &features](bool changed) {
+        if (changed) features.refreshAllFeatureStates();
         if (!self) return;
         self->togglingPreparation_ = false;
-        self->preparationEnabled_ = FeatureManager::instance().isFeatureEnabled(kPreparationPrinter);
+        self->preparationEnabled_ = features.isFeatureEnabled(kPreparationPrinter);
         self->render();
         if (self->context_.onSettingsChanged) self->context_.onSettingsChanged();
     };
-    FeatureManager& features = FeatureManager::instance();
     if (!wanted) {
         finish(features.disableFeature(kPreparationPrinter));
         return;
     }
-    features.enableFeature(kPreparationPrinter, PostgresService::instance().dbname()).then(QCoreApplication::instance(), finish);
+    features.enableFeature(kPreparationPrinter, services_.account.dbname()).then(QCoreApplication::instance(), finish);
 }
 
 void PosSettingsPage::showPrinterSelectionDialog()
@@ -331,7 +339,7 @@ void PosSettingsPage::showPrinterSelectionDialog()
     loadingPrinters_ = true;
     renderPrinterBlock();
     // CUPS is asked on a worker; the continuation runs here only while the page lives.
-    whileAlive(this, PrinterService::instance().getAvailablePrinters()).then([this](const std::vector<SystemPrinter>& printers) {
+    whileAlive(this, services_.printers.getAvailablePrinters()).then([this](const std::vector<SystemPrinter>& printers) {
         loadingPrinters_ = false;
         renderPrinterBlock();
         openPrinterDialog(printers);
@@ -351,7 +359,7 @@ void PosSettingsPage::openPrinterDialog(const std::vector<SystemPrinter>& printe
 
 void PosSettingsPage::selectDefaultPrinter(const SystemPrinter& printer)
 {
-    PrinterService::instance().setDefaultPrinter(printer);
+    services_.printers.setDefaultPrinter(printer);
     defaultPrinter_ = printer.name;
     renderPrinterBlock();
     EnhancedSnackBar::showSuccess(this, QStringLiteral("Default printer set to: ") + printer.name);
@@ -359,7 +367,7 @@ void PosSettingsPage::selectDefaultPrinter(const SystemPrinter& printer)
 
 void PosSettingsPage::clearDefaultPrinter()
 {
-    PrinterService::instance().clearDefaultPrinter();
+    services_.printers.clearDefaultPrinter();
     defaultPrinter_.reset();
     renderPrinterBlock();
     EnhancedSnackBar::showInfo(this, QStringLiteral("Default printer cleared"));

@@ -7,6 +7,7 @@
 
 #include "app/features/settings/pages/pos_settings_page_state.h"
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/settings/pages/settings_services.h"
 #include "app/features/settings/widgets/pos_printer_dialog.h"
 #include "app/services/printing/printing_bridge.h"
 
@@ -34,12 +35,13 @@ class PosSettingsPage : public QWidget, public SettingsCategoryPage {
     Q_OBJECT
 public:
     struct Options {
-        std::function<AppDatabase&()> database;  // the open per-user file by default
+        std::function<AppDatabase&()> database;  // the services' file by default
         // Opens the preparation printers; by default pushed on the root navigator.
         std::function<void(QWidget* from)> openPreparationPrinters;
     };
 
-    explicit PosSettingsPage(const SettingsPageContext& context, Options options = {}, QWidget* parent = nullptr);
+    PosSettingsPage(SettingsServices services, const SettingsPageContext& context, Options options = {},
+                    QWidget* parent = nullptr);
 
     [[nodiscard]] bool hasUnsavedChanges() const override { return state_.hasUnsavedChanges(); }
     void saveSettings(std::function<void(bool saved)> done) override;
@@ -102,6 +104,7 @@ private:
     void openPrinterDialog(const std::vector<SystemPrinter>& printers);
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
 
+    SettingsServices services_;
     SettingsPageContext context_;
     Options options_;
     PosSettingsPageState state_;

@@ -279,7 +279,7 @@ QWidget* PosSettingsPage::warehouseCard()
     column->addWidget(textLabel(tr2("Select the warehouse for POS orders", "اختر المستودع لطلبات نقطة البيع"), 13,
                                 QFont::Normal, theme.colors.textSecondary, body));
     try {
-        AppDatabase& db = options_.database ? options_.database() : AppDatabase::getInstance();
+        AppDatabase& db = options_.database();
         WarehouseSelector::Options selector;
         selector.selectedWarehouseId = state_.values().defaultWarehouseId;
         selector.label = tr2("Select Warehouse", "اختر المستودع");
@@ -589,7 +589,7 @@ QWidget* PosSettingsPage::preparationCard()
         if (options_.openPreparationPrinters) {
             options_.openPreparationPrinters(this);
         } else if (Navigator* navigator = Navigator::root()) {
-            navigator->push(new PreparationPrintersPage({options_.database}));
+            navigator->push(new PreparationPrintersPage(services_, {options_.database}));
         }
     });
     column->addWidget(manage, 0, Qt::AlignLeading);

@@ -52,16 +52,11 @@ bool PosSettingsValues::sameAs(const PosSettingsValues& o) const
            slimCartStyle == o.slimCartStyle;
 }
 
-PosSettingsPageState::PosSettingsPageState(std::function<AppDatabase&()> database)
-    : database_(database ? std::move(database) : std::function<AppDatabase&()>([]() -> AppDatabase& {
-          return AppDatabase::getInstance();
-      }))
-{
-}
+PosSettingsPageState::PosSettingsPageState(Required<AppDatabase&()> database) : database_(std::move(database)) {}
 
 bool PosSettingsPageState::load()
 {
-    const Result<AppSettings> result = LoadSettings(std::make_shared<LocalSettingsRepository>(database_)).call();
+    const Result<AppSettings> result = LoadSettings(std::make_shared<LocalSettingsRepository>(database_.function())).call();
     if (result.isErr()) return false;
     const AppSettings& s = result.value();
     PosSettingsValues v;
@@ -224,7 +219,7 @@ void PosSettingsPageState::updateWarehouseDefaultFlag(AppDatabase& db, const QSt
 PosSettingsPageState::SaveOutcome PosSettingsPageState::save()
 {
     if (const std::optional<QString> refused = validate()) return {false, *refused};
-    auto repository = std::make_shared<LocalSettingsRepository>(database_);
+    auto repository = std::make_shared<LocalSettingsRepository>(database_.function());
     // Without the stored row the company fields would be overwritten by
     // stand-ins: store nothing instead.
     const Result<AppSettings> stored = LoadSettings(repository).call();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/models/app_settings.h"
+#include "app/utils/required.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,8 +57,8 @@ class PosSettingsPageState {
 public:
     static constexpr int kMaxDecimalPlaces = 6;
 
-    // The database of each call; by default the open per-user one.
-    explicit PosSettingsPageState(std::function<AppDatabase&()> database = {});
+    // The database of each call.
+    explicit PosSettingsPageState(Required<AppDatabase&()> database);
 
     // Reads the settings row into values and baselines; false (values as
     // before) when it cannot be read.
@@ -108,7 +109,7 @@ private:
     void updateWarehouseDefaultFlag(AppDatabase& db, const QString& warehouseId);
     void applyToServices() const;
 
-    std::function<AppDatabase&()> database_;
+    Required<AppDatabase&()> database_;
     PosSettingsValues values_;
     PosSettingsValues baseline_;
     QString companyName_ = QStringLiteral("Company Name");

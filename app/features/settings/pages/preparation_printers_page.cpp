@@ -70,8 +70,8 @@ QMessageBox* PreparationPrintersPage::deleteDialog() const
     return confirm_;
 }
 
-PreparationPrintersPage::PreparationPrintersPage(Options options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options))
+PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Options options, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), options_(std::move(options))
 {
     setObjectName(QStringLiteral("preparationPrintersPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
@@ -113,7 +113,7 @@ QString PreparationPrintersPage::tr2(const char* english, const char* arabic) co
 
 AppDatabase& PreparationPrintersPage::database() const
 {
-    return options_.database ? options_.database() : AppDatabase::getInstance();
+    return options_.database ? options_.database() : services_.database();
 }
 
 void PreparationPrintersPage::load()
@@ -237,7 +237,7 @@ void PreparationPrintersPage::addOrEdit(const std::optional<db::PreparationPrint
         return;
     }
     std::sort(fields.categories.begin(), fields.categories.end());  // character-code order
-    whileAlive(this, PrinterService::instance().getAvailablePrinters())
+    whileAlive(this, services_.printers.getAvailablePrinters())
         .then([this, fields, existing](const std::vector<SystemPrinter>& printers) mutable {
             fields.systemPrinters = printers;
             if (form_) form_->deleteLater();

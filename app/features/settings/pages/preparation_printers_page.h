@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/data/tables/restaurant_tables.h"
+#include "app/features/settings/pages/settings_services.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,10 +27,10 @@ class PreparationPrintersPage : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::function<AppDatabase&()> database;  // the open per-user file by default
+        std::function<AppDatabase&()> database;  // the services' file by default
     };
 
-    explicit PreparationPrintersPage(Options options = {}, QWidget* parent = nullptr);
+    explicit PreparationPrintersPage(SettingsServices services, Options options = {}, QWidget* parent = nullptr);
 
     [[nodiscard]] const std::vector<db::PreparationPrinter>& printers() const { return printers_; }
     [[nodiscard]] bool isLoading() const { return loading_; }
@@ -59,6 +60,7 @@ private:
     [[nodiscard]] AppDatabase& database() const;
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
 
+    SettingsServices services_;
     Options options_;
     bool english_ = true;
     bool loading_ = true;

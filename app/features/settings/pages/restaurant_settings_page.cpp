@@ -61,13 +61,13 @@ void pushDisplayPage()
 }
 }  // namespace
 
-RestaurantSettingsPage::RestaurantSettingsPage(RestaurantSettingsOptions options, const SettingsPageContext& context,
-                                               QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), context_(context)
+RestaurantSettingsPage::RestaurantSettingsPage(SettingsServices services, RestaurantSettingsOptions options,
+                                               const SettingsPageContext& context, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), options_(std::move(options)), context_(context)
 {
     setObjectName(QStringLiteral("restaurantSettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
-    setLayoutDirection(readingDirection());
+    setLayoutDirection(readingDirection(services_.locale));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -198,7 +198,7 @@ QWidget* RestaurantSettingsPage::buildBehaviourCard()
     // Every change is stored as it stands, an empty text included.
     connect(prefixField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         try {
-            RestaurantTableSettingsService::instance().setTableNumberFormatCustomPrefix(text);
+            services_.tables.setTableNumberFormatCustomPrefix(text);
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Failed to store the table number prefix"), error);
             EnhancedSnackBar::showError(this, tr2("Error", "خطأ"));
@@ -215,9 +215,9 @@ void RestaurantSettingsPage::loadState()
     loadError_.clear();
     // Each value read before a failure is shown; the rest keep their defaults.
     try {
-        FeatureManager& features = FeatureManager::instance();
+        FeatureManager& features = services_.features;
         features.initialize();
-        const RestaurantTableSettingsService& settings = RestaurantTableSettingsService::instance();
+        const RestaurantTableSettingsService& settings = services_.tables;
         read.requireTable = settings.getRequireTableForDineIn();
         read.autoClear = settings.getAutoClearTableAfterPayment();
         read.showTimeElapsed = settings.getShowTableTimeElapsed();
@@ -274,14 +274,14 @@ void RestaurantSettingsPage::toggle(const QString& featureId, const char* englis
     if (toggling_) return;
     toggling_ = true;
     render();
-    FeatureManager& features = FeatureManager::instance();
+    FeatureManager& features = services_.features;
     const QString name = tr2(english, arabic);
     if (!wanted) {
         finishToggle(featureId, name, wanted, features.disableFeature(featureId));
         return;
     }
     QPointer<RestaurantSettingsPage> self = this;
-    whileAlive(this, features.enableFeature(featureId, PostgresService::instance().dbname()))
+    whileAlive(this, features.enableFeature(featureId, services_.account.dbname()))
         .then([self, featureId, name, wanted](bool changed) {
             if (self) self->finishToggle(featureId, name, wanted, changed);
         });
@@ -290,8 +290,8 @@ void RestaurantSettingsPage::toggle(const QString& featureId, const char* englis
 void RestaurantSettingsPage::finishToggle(const QString& featureId, const QString& name, bool wanted, bool changed)
 {
     // A refused change leaves the switch where it was; the feature has logged why.
-    if (changed) FeatureManager::instance().refreshAllFeatureStates();
-    const bool stored = FeatureManager::instance().isFeatureEnabled(featureId);
+    if (changed) services_.features.refreshAllFeatureStates();
+    const bool stored = services_.features.isFeatureEnabled(featureId);
     if (changed) (featureId == kTablesId ? state_.tablesManagement : state_.kitchenDisplay) = stored;
     toggling_ = false;
     render();
@@ -306,7 +306,7 @@ void RestaurantSettingsPage::finishToggle(const QString& featureId, const QStrin
 
 void RestaurantSettingsPage::storeOption(int index, bool wanted)
 {
-    RestaurantTableSettingsService& settings = RestaurantTableSettingsService::instance();
+    RestaurantTableSettingsService& settings = services_.tables;
     bool* fields[4] = {&state_.requireTable, &state_.autoClear, &state_.showTimeElapsed, &state_.reservations};
     // The switch moves only once the value is stored.
     try {
@@ -328,7 +328,7 @@ void RestaurantSettingsPage::storeFormat(int index)
 {
     if (index < 0 || index > 2) return;
     try {
-        RestaurantTableSettingsService::instance().setTableNumberFormat(kFormats[index]);
+        services_.tables.setTableNumberFormat(kFormats[index]);
         state_.format = index;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to store the table number format"), error);
@@ -348,7 +348,7 @@ void RestaurantSettingsPage::showTablesManagement(bool shown)
         return;
     }
     if (tablesView_) return;
-    AppDatabase& db = options_.database ? *options_.database : AppDatabase::getInstance();
+    AppDatabase& db = options_.database ? *options_.database : services_.database();
     TablesManagementOptions tables;
     tables.embedded = true;
     tables.isExpanded = false;

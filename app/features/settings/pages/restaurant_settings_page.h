@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/settings/pages/settings_services.h"
 
 #include <QPointer>
 #include <QString>
@@ -28,7 +29,7 @@ class SettingsSwitchRow;
 class TablesManagementContent;
 
 struct RestaurantSettingsOptions {
-    // The business file the floors and tables view works on; null: the open one.
+    // The business file the floors and tables view works on; null: the services' file.
     AppDatabase* database = nullptr;
     // Shows the order display inside this window when its own process cannot
     // start; empty: pushes routes::kitchenDisplay on the root navigator.
@@ -40,8 +41,8 @@ struct RestaurantSettingsOptions {
 class RestaurantSettingsPage : public QWidget, public SettingsCategoryPage {
     Q_OBJECT
 public:
-    RestaurantSettingsPage(RestaurantSettingsOptions options, const SettingsPageContext& context,
-                           QWidget* parent = nullptr);
+    RestaurantSettingsPage(SettingsServices services, RestaurantSettingsOptions options,
+                           const SettingsPageContext& context, QWidget* parent = nullptr);
 
     // Reads the switches and options again and shows the settings.
     void reload() override;
@@ -90,6 +91,7 @@ private:
     void storeFormat(int index);
     [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
 
+    SettingsServices services_;
     RestaurantSettingsOptions options_;
     SettingsPageContext context_;
     bool english_ = true;

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace orvo {
 
+class LocaleService;
 class SettingsHighlightNotifier;
 
 class SettingsCategoryPage {
@@ -31,7 +32,7 @@ public:
     [[nodiscard]] static SettingsCategoryPage* of(QWidget* page);
     // Right to left for Arabic unless left to right is forced; pages set it
     // themselves so they read the same made alone or inside the hub.
-    [[nodiscard]] static Qt::LayoutDirection readingDirection();
+    [[nodiscard]] static Qt::LayoutDirection readingDirection(const LocaleService& locale);
 };
 
 // What the hub hands the page of a category when it makes it.

@@ -44,10 +44,10 @@ SettingsCategoryPage* SettingsCategoryPage::of(QWidget* page)
     return dynamic_cast<SettingsCategoryPage*>(page);
 }
 
-Qt::LayoutDirection SettingsCategoryPage::readingDirection()
+Qt::LayoutDirection SettingsCategoryPage::readingDirection(const LocaleService& locale)
 {
     const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
-    return english || LocaleService::instance().forceLtr() ? Qt::LeftToRight : Qt::RightToLeft;
+    return english || locale.forceLtr() ? Qt::LeftToRight : Qt::RightToLeft;
 }
 
 void SettingsMainPage::registerCategoryPage(int index, SettingsPageFactory factory)
@@ -60,8 +60,8 @@ void SettingsMainPage::unregisterCategoryPage(int index)
     registerCategoryPage(index, {});
 }
 
-SettingsMainPage::SettingsMainPage(SettingsMainPageOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)),
+SettingsMainPage::SettingsMainPage(SettingsServices services, SettingsMainPageOptions options, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), options_(std::move(options)),
       notifier_(new SettingsHighlightNotifier(options_.timeline, this))
 {
     setObjectName(QStringLiteral("settingsMainPage"));
@@ -197,7 +197,7 @@ void SettingsMainPage::buildBody(QVBoxLayout* column)
 void SettingsMainPage::retranslate()
 {
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
-    const bool rightToLeft = SettingsCategoryPage::readingDirection() == Qt::RightToLeft;
+    const bool rightToLeft = SettingsCategoryPage::readingDirection(services_.locale) == Qt::RightToLeft;
     setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     // The heading is English in both languages: a label aligns by its text's
     // own direction, so it is put on the reading side by hand.
@@ -227,7 +227,7 @@ void SettingsMainPage::changeEvent(QEvent* event)
 bool SettingsMainPage::restaurantEnabled() const
 {
     if (options_.restaurantEnabled) return options_.restaurantEnabled();
-    return FeatureManager::instance().isFeatureEnabled(QStringLiteral("restaurant"));
+    return services_.features.isFeatureEnabled(QStringLiteral("restaurant"));
 }
 
 int SettingsMainPage::shownCategory() const

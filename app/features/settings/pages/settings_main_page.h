@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/features/settings/pages/settings_category_page.h"
+#include "app/features/settings/pages/settings_services.h"
 #include "app/pages/unsaved_changes_page.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ struct SearchableSettingItem;
 struct SettingsMainPageOptions {
     // A page per category; an empty one takes the registered page, else "Coming Soon".
     std::array<SettingsPageFactory, 7> pages;
-    // Whether "restaurant" is on; empty: FeatureManager's answer.
+    // Whether "restaurant" is on; empty: the module switches' answer.
     std::function<bool()> restaurantEnabled;
     // After every save that succeeded (the main window reloads its money settings).
     std::function<void()> onSettingsChanged;
@@ -45,7 +46,8 @@ class SettingsMainPage : public QWidget, public UnsavedChangesPage {
 public:
     static constexpr int kHighlightDelayMs = 150;
 
-    explicit SettingsMainPage(SettingsMainPageOptions options = {}, QWidget* parent = nullptr);
+    explicit SettingsMainPage(SettingsServices services, SettingsMainPageOptions options = {},
+                              QWidget* parent = nullptr);
     ~SettingsMainPage() override;
 
     // The page the hub shows for a category when its options name none.
@@ -96,6 +98,7 @@ private:
     [[nodiscard]] int shownCategory() const;
     [[nodiscard]] QString text(const char* english, const char* arabic) const;
 
+    SettingsServices services_;
     SettingsMainPageOptions options_;
     SettingsHighlightNotifier* notifier_;
     bool english_ = true;

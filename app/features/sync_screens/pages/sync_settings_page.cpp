@@ -36,9 +36,8 @@ struct UsersAnswer {
     std::optional<QString> error;
 };
 
-DatabaseUsers postgresUsers()
+DatabaseUsers postgresUsers(const PostgresService& postgres)
 {
-    const PostgresService& postgres = PostgresService::instance();
     DatabaseUsers users;
     users.users = postgres.getUsersInSameDatabase();
     users.isMainUser = postgres.isMainUser();
@@ -47,14 +46,15 @@ DatabaseUsers postgresUsers()
 
 }  // namespace
 
-SyncSettingsPage::SyncSettingsPage(SyncSettingsPageOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)),
+SyncSettingsPage::SyncSettingsPage(SyncScreenServices services, SyncSettingsPageOptions options, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), options_(std::move(options)),
       english_(AppLocalizations::of().localeName() == QLatin1String("en"))
 {
     setObjectName(QStringLiteral("syncSettingsPage"));
-    if (!options_.dbname) options_.dbname = [] { return PostgresService::instance().dbname(); };
-    if (!options_.loadUsers) options_.loadUsers = &postgresUsers;
-    setLayoutDirection(english_ || LocaleService::instance().forceLtr() ? Qt::LeftToRight : Qt::RightToLeft);
+    PostgresService& account = services_.account;
+    if (!options_.dbname) options_.dbname = [&account] { return account.dbname(); };
+    if (!options_.loadUsers) options_.loadUsers = [&account] { return postgresUsers(account); };
+    setLayoutDirection(english_ || services_.locale.forceLtr() ? Qt::LeftToRight : Qt::RightToLeft);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -81,12 +81,12 @@ SyncSettingsPage::SyncSettingsPage(SyncSettingsPageOptions options, QWidget* par
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
-    auto& syncStatus = SyncStatusService::instance();
+    SyncStatusService& syncStatus = services_.status;
     connect(&syncStatus, &SyncStatusService::changed, this, [this] {
         renderStatus();
         renderQueue();
     });
-    connect(&SyncProgressService::instance(), &SyncProgressService::runFinished, this, [this] {
+    connect(&services_.progress, &SyncProgressService::runFinished, this, [this] {
         renderConflicts();
         renderParked();
     });
@@ -166,7 +166,7 @@ QFrame* SyncSettingsPage::buildManualSyncCard()
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     QFrame* frame = buildSettingsCard(texts.syncTitle(), SyncIcons::sync, body);
     body->addWidget(line(texts.syncSubtitle(), frame));
-    syncButton_ = new SyncButton(frame);
+    syncButton_ = new SyncButton(services_, frame);
     body->addWidget(syncButton_);
     return frame;
 }
@@ -199,11 +199,11 @@ QFrame* SyncSettingsPage::buildAutoSyncCard()
                                 QStringLiteral("periodicSyncSwitch"));
     // Only the user's own presses act; a redraw sets the boxes without a signal.
     connect(autoSwitch_, &QCheckBox::clicked, this, [this](bool on) {
-        AutoSyncService::instance().setAutoSyncEnabled(on);
+        services_.autoSync.setAutoSyncEnabled(on);
         updateAutoSyncStatus();
     });
     connect(periodicSwitch_, &QCheckBox::clicked, this, [this](bool on) {
-        AutoSyncService::instance().setPeriodicSyncEnabled(on);
+        services_.autoSync.setPeriodicSyncEnabled(on);
         updateAutoSyncStatus();
     });
     addStatusRow(body, AppLocalizations::of(this).sync().queueTitle(), queueValue_, false);
@@ -274,7 +274,7 @@ QFrame* SyncSettingsPage::buildUsersCard()
 
 void SyncSettingsPage::updateAutoSyncStatus()
 {
-    status_ = AutoSyncService::instance().getStatus();
+    status_ = services_.autoSync.getStatus();
     autoSyncEnabled_ = status_.value(QStringLiteral("autoSyncEnabled"), true).toBool();
     periodicSyncEnabled_ = status_.value(QStringLiteral("periodicSyncEnabled"), true).toBool();
     renderStatus();
@@ -286,7 +286,7 @@ void SyncSettingsPage::renderStatus()
     autoSwitch_->setChecked(autoSyncEnabled_);
     periodicSwitch_->setChecked(periodicSyncEnabled_);
     const SyncTexts& texts = AppLocalizations::of(this).sync();
-    const SyncStatusService& sync = SyncStatusService::instance();
+    const SyncStatusService& sync = services_.status;
     queueValue_->setText(texts.rows(sync.unsentCount()));
     // A run goes on while the full sync runs or the queue hands requests to the worker.
     const bool syncing = sync.isSyncing() || status_.value(QStringLiteral("isProcessingQueue")).toBool();

@@ -8,6 +8,7 @@
 // export and import run through TableTransfer. UI thread.
 #pragma once
 
+#include "app/features/sync_screens/services/sync_screen_services.h"
 #include "app/features/sync_screens/services/table_transfer.h"
 #include "app/services/sync/parked_rows.h"
 #include "app/services/sync/sync_conflict_store.h"
@@ -40,11 +41,11 @@ struct DatabaseUsers {
 struct SyncSettingsPageOptions {
     // None: export and import say they are not available.
     std::shared_ptr<TableTransfer> transfer;
-    // The signed-in account database; empty function: PostgresService's.
+    // The signed-in account database; empty function: the account server's.
     std::function<std::optional<QString>()> dbname;
-    // Runs on a worker and may throw; empty function: PostgresService's queries.
+    // Runs on a worker and may throw; empty function: the account server's queries.
     std::function<DatabaseUsers()> loadUsers;
-    // The pulled rows the sync parked (a short local read); empty function: the signed-in file's.
+    // The pulled rows the sync parked (a short local read); empty function: none.
     std::function<std::vector<ParkedRow>()> loadParked;
     // The signed-in file's conflict records, newest first, and the mark that
     // one was seen (short local work that logs its own failure); empty: none.
@@ -57,7 +58,8 @@ class SyncSettingsPage : public QWidget {
 public:
     static constexpr int kRefreshMs = 2000;
 
-    explicit SyncSettingsPage(SyncSettingsPageOptions options = {}, QWidget* parent = nullptr);
+    explicit SyncSettingsPage(SyncScreenServices services, SyncSettingsPageOptions options = {},
+                              QWidget* parent = nullptr);
 
     // "5/3/2024"; "" for a value that is not a date.
     [[nodiscard]] static QString formatDate(const QVariant& value);
@@ -117,6 +119,7 @@ private:
     void showExportSuccess(int count, TransferFormat format, const QString& directory);
     [[nodiscard]] bool transferAvailable();
 
+    SyncScreenServices services_;
     SyncSettingsPageOptions options_;
     bool english_ = true;
     bool autoSyncEnabled_ = true;

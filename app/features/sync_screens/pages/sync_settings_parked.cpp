@@ -13,23 +13,8 @@
 
 namespace orvo {
 
-namespace {
-
-std::vector<ParkedRow> parkedOfSignedInFile()
-{
-    try {
-        return ParkedRows(AppDatabase::getInstance().connection()).all();
-    } catch (const std::exception& error) {
-        AppLogger::d(QStringLiteral("Could not read the parked sync rows: %1").arg(QString::fromUtf8(error.what())));
-        return {};
-    }
-}
-
-}  // namespace
-
 QFrame* SyncSettingsPage::buildParkedCard()
 {
-    if (!options_.loadParked) options_.loadParked = &parkedOfSignedInFile;
     QVBoxLayout* body = nullptr;
     QFrame* frame = buildSettingsCard(tr2("Rows waiting to sync", "صفوف بانتظار المزامنة"), SyncIcons::warning, body);
     body->addWidget(line(tr2("Rows from the server that could not be stored yet; they are tried again on their own",

@@ -68,7 +68,7 @@ void SyncSettingsPage::renderQueue()
 {
     const SyncTexts& texts = AppLocalizations::of(this).sync();
     clear(queueLayout_);
-    const SyncStatusService& status = SyncStatusService::instance();
+    const SyncStatusService& status = services_.status;
     if (status.backlog().empty()) {
         queueLayout_->addWidget(line(texts.queueEmpty(), queueBox_));
         return;

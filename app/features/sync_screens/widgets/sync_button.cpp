@@ -29,9 +29,9 @@ QString boolText(bool value)
 
 }  // namespace
 
-SyncButton::SyncButton(QWidget* parent)
-    : QWidget(parent), progress_(SyncProgressService::instance()), autoSync_(AutoSyncService::instance()),
-      completion_(SyncCompletionService::instance()), statusService_(SyncStatusService::instance())
+SyncButton::SyncButton(const SyncScreenServices& services, QWidget* parent)
+    : QWidget(parent), progress_(services.progress), autoSync_(services.autoSync), completion_(services.completion),
+      statusService_(services.status)
 {
     setObjectName(QStringLiteral("syncButton"));
     isSyncing_ = progress_.isSyncRunning();

@@ -8,6 +8,7 @@
 // completion events. English or Arabic by the active language. UI thread.
 #pragma once
 
+#include "app/features/sync_screens/services/sync_screen_services.h"
 #include "app/services/sync/sync_progress_service.h"
 
 #include <QTimer>
@@ -31,7 +32,7 @@ class SyncButton : public QWidget {
 public:
     static constexpr int kPollMs = 500;
 
-    explicit SyncButton(QWidget* parent = nullptr);
+    explicit SyncButton(const SyncScreenServices& services, QWidget* parent = nullptr);
 
     [[nodiscard]] bool isSyncing() const { return isSyncing_; }
     [[nodiscard]] bool autoSyncRunning() const { return autoSyncRunning_; }

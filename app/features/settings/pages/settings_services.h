@@ -1,0 +1,28 @@
+// What the settings pages read and change, handed over by the settings
+// module: the signed-in user's file, the module switches, the account
+// server, the printers, the restaurant's table numbering and the language.
+// Every field is required, so a page cannot be made without one. The objects
+// outlive the pages. UI thread.
+#pragma once
+
+#include "app/utils/required.h"
+
+namespace orvo {
+
+class AppDatabase;
+class FeatureManager;
+class LocaleService;
+class PostgresService;
+class PrinterService;
+class RestaurantTableSettingsService;
+
+struct SettingsServices {
+    Required<AppDatabase&()> database;  // the open per-user file, asked at each use
+    FeatureManager& features;
+    PostgresService& account;
+    PrinterService& printers;
+    RestaurantTableSettingsService& tables;
+    LocaleService& locale;
+};
+
+}  // namespace orvo

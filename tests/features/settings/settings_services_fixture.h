@@ -1,0 +1,25 @@
+// The settings pages' services as the running program hands them over: the
+// open business file and the program's own services.
+#pragma once
+
+#include "app/data/app_database.h"
+#include "app/features/core/feature_manager.h"
+#include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/features/settings/pages/settings_services.h"
+#include "app/l10n/locale_service.h"
+#include "app/services/printing/printer_service.h"
+#include "app/services/remote/postgres_service.h"
+
+namespace orvo::test {
+
+inline SettingsServices settingsServices()
+{
+    return {[]() -> AppDatabase& { return AppDatabase::getInstance(); },
+            FeatureManager::instance(),
+            PostgresService::instance(),
+            PrinterService::instance(),
+            RestaurantTableSettingsService::instance(),
+            LocaleService::instance()};
+}
+
+}  // namespace orvo::test
