@@ -5,6 +5,7 @@
 #include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/assistant/widgets/zibbo_overlay.h"
+#include "app/features/core/feature_manager.h"
 #include "app/pages/pos_home_page.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ protected:
 
 struct MainWindow {
     MainWindow() {
-        registerAssistantScreens();
+        registerAssistantScreens({ZibboService::instance(), FeatureManager::instance()});
         frame = std::make_unique<POSHomePage>(HomeServices{});
         frame->resize(1200, 800);
         frame->show();

@@ -15,6 +15,7 @@
 // Runs against a stand-in on the test cluster (ORVO_TEST_PG_*), under
 // xvfb-run -a -s "-screen 0 1280x1024x24".
 #include "app/features/chat/chat_registration.h"
+#include "app/features/chat/next_voice_provider.h"
 #include "app/services/backend/chat_startup.h"
 #include "app/features/chat/models/conversation_entries_model.h"
 #include "app/features/chat/pages/chat_screen.h"
@@ -27,7 +28,12 @@
 #include "backend/client/backend_session.h"
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
+#include "chat/services/active_chat_manager.h"
+#include "chat/services/badge_service.h"
 #include "chat/services/chat_sending.h"
+#include "chat/state/chat_navigation_service.h"
+#include "chat/state/provider_memory_manager.h"
+#include "chat/voice/voice_message_manager.h"
 #include "chat/services/chat_session.h"
 #include "chat/services/database_service.h"
 #include "chat/services/orvo_chat.h"
@@ -595,7 +601,13 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     orvo::chat::OrvoChat::resetForTests();
-    orvo::registerChatPages(orvo::ChatStartup::instance());
+    // The pages as the composition registers them.
+    orvo::NextVoiceProvider nextVoice;
+    orvo::chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback(
+        [&nextVoice](const QString& messageId) { return nextVoice.next(messageId); });
+    orvo::registerChatPages({orvo::ChatStartup::instance(), nextVoice, orvo::chat::VoiceMessageManager::instance(),
+                             orvo::chat::ProviderMemoryManager::instance(), orvo::chat::BadgeService::instance(),
+                             orvo::chat::ChatNavigationService::instance(), orvo::chat::ActiveChatManager::instance()});
     if (app.arguments().value(1) == QLatin1String("--alice")) return runAlice(app, app.arguments());
     previousHandler = qInstallMessageHandler(&noteChatLine);
     benchmark::Initialize(&argc, argv);
