@@ -19,9 +19,11 @@
 #include <QMutex>
 
 #include <pqxx/connection>
+#include <pqxx/subtransaction>
 #include <pqxx/transaction>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 
@@ -241,24 +243,65 @@ void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
 
 void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next)
 {
-    // A refused batch goes row by row, where the table's hook sets a refused row aside.
-    if (!batch.sender || !commitSent(remote, batch)) {
+    if (!batch.sender) {
         sendRowByRow(remote, batch.items);
         if (next) startSend(remote, *next);
         return;
     }
-    checkpoint(Checkpoint::pushBatchSent, int(batch.items.size()), remote);
+    if (commitSent(remote, batch)) {
+        checkpoint(Checkpoint::pushBatchSent, int(batch.items.size()), remote);
+        settleBatch(remote, batch, 0, batch.items.size(), next);
+        return;
+    }
+    // Refused: the batch goes again in one transaction up to its first
+    // refused row, which goes alone (the table's hook sets it aside or
+    // fails the run), then the rest the same way.
+    for (std::size_t from = 0; from < batch.items.size();) {
+        std::optional<std::size_t> refusedAt;
+        try {
+            refusedAt = sendIsolated(remote, batch, from);
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (connectionLost(remote)) throw;
+            AppLogger::w(QStringLiteral("Batch push of %1 failed again, sending its rows one by one: %2")
+                             .arg(entityName_, QString::fromUtf8(error.what())));
+            std::vector<PushItem> rest(std::make_move_iterator(batch.items.begin() + std::ptrdiff_t(from)),
+                                       std::make_move_iterator(batch.items.end()));
+            sendRowByRow(remote, rest);
+            break;
+        }
+        const std::size_t end = refusedAt.value_or(batch.items.size());
+        if (end > from) {
+            checkpoint(Checkpoint::pushBatchSent, int(end - from), remote);
+            settleBatch(remote, batch, from, end, nullptr);
+        }
+        if (!refusedAt) break;
+        std::vector<PushItem> alone;
+        alone.push_back(std::move(batch.items[*refusedAt]));
+        sendRowByRow(remote, alone);
+        from = *refusedAt + 1;
+    }
+    if (next) startSend(remote, *next);
+}
+
+void BaseSyncService::settleBatch(pqxx::connection& remote, PushBatch& batch, std::size_t begin, std::size_t end,
+                                  PushBatch* next)
+{
     if (!batch.guarded) {
         if (next) startSend(remote, *next);
-        markBatch(batch.items);
-        AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.items.size()).arg(entityName_));
+        std::vector<PushItem> sent(std::make_move_iterator(batch.items.begin() + std::ptrdiff_t(begin)),
+                                   std::make_move_iterator(batch.items.begin() + std::ptrdiff_t(end)));
+        markBatch(sent);
+        AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(sent.size()).arg(entityName_));
         return;
     }
     // The rows the server kept as they were (changed there since this
     // device's base) are merged one by one before the next batch goes, as a
     // merge locks its row on the connection the next batch would use.
     std::vector<PushItem> stored, refused;
-    for (PushItem& item : batch.items) {
+    for (std::size_t i = begin; i < end; ++i) {
+        PushItem& item = batch.items[i];
         (batch.accepted.contains(item.statement.pushId->toString().toLower()) ? stored : refused).push_back(std::move(item));
     }
     if (refused.empty() && next) startSend(remote, *next);
@@ -270,6 +313,47 @@ void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, Pu
                      .arg(entityName_));
     sendRowByRow(remote, refused);
     if (next) startSend(remote, *next);
+}
+
+std::optional<std::size_t> BaseSyncService::sendIsolated(pqxx::connection& remote, PushBatch& batch, std::size_t from)
+{
+    std::optional<std::size_t> refusedAt;
+    QHash<QString, qint64> accepted;
+    pqxx::work tx(remote);
+    // A refused part is halved until its first refused row stands alone: one
+    // refused row among 2,000 costs about 11 savepoints, not 2,000 transactions.
+    const std::function<void(std::size_t, std::size_t)> send = [&](std::size_t begin, std::size_t end) {
+        PushBatch part;
+        part.batchable = true;
+        part.guarded = batch.guarded;
+        part.items.assign(batch.items.begin() + std::ptrdiff_t(begin), batch.items.begin() + std::ptrdiff_t(end));
+        if (batch.guarded)
+            part.guards.assign(batch.guards.begin() + std::ptrdiff_t(begin), batch.guards.begin() + std::ptrdiff_t(end));
+        try {
+            pqxx::subtransaction savepoint(tx, "sync_push_part");
+            sendUpsert(savepoint, part);
+            // Else dropped at the commit: the next part makes its own.
+            savepoint.exec0("DROP TABLE IF EXISTS pg_temp.sync_push_batch");
+            savepoint.commit();
+        } catch (const pqxx::sql_error& error) {
+            if (connectionLost(remote)) throw;
+            if (end - begin == 1) {
+                AppLogger::w(QStringLiteral("The server refused a %1 record of a batch: %2")
+                                 .arg(entityName_, QString::fromUtf8(error.what())));
+                refusedAt = begin;
+                return;
+            }
+            const std::size_t middle = begin + (end - begin) / 2;
+            send(begin, middle);
+            if (!refusedAt) send(middle, end);
+            return;
+        }
+        for (auto it = part.accepted.cbegin(); it != part.accepted.cend(); ++it) accepted.insert(it.key(), it.value());
+    };
+    send(from, batch.items.size());
+    tx.commit();
+    batch.accepted = std::move(accepted);
+    return refusedAt;
 }
 
 bool BaseSyncService::commitSent(pqxx::connection& remote, PushBatch& batch)
@@ -346,7 +430,7 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
-void BaseSyncService::sendUpsert(pqxx::work& tx, PushBatch& batch)
+void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
 {
     if (batch.guarded) {
         const PushSql& p = *pushSql_;
