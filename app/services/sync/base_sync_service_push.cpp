@@ -162,6 +162,9 @@ bool BaseSyncService::isUnchangedPull(const SyncRow& row) const
 struct BaseSyncService::PushBatch {
     std::vector<PushItem> items;
     bool batchable = false;
+    // Batchable as the table's own statements, each run in the batch's one
+    // transaction (a builder whose rows are none of them generic).
+    bool statements = false;
     // Sent guarded (every statement generic): the server's answer, by id.
     bool guarded = false;
     std::vector<push_copy::RowGuard> guards;
@@ -204,27 +207,36 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
     if (first >= rows.size()) return nullptr;
     auto batch = std::make_unique<PushBatch>();
     // A builder of its own may send any statement: such a table's rows go one
-    // by one, unless every statement is the generic one (or a variation).
+    // by one, unless every statement is the generic one (or a variation), or
+    // every one is the table's own (each then run in the batch's one transaction).
     batch->batchable = true;
+    bool ownStatements = config_->buildPushSql && !config_->afterPush;
     batch->guarded = int(config_->columns.size()) + 4 <= push_copy::kMaxColumns;
     const std::size_t end = std::min(rows.size(), first + size);
     batch->items.reserve(end - first);
     for (; first < end; ++first) {
         PushItem item{rows[first], {}, false};
-        if (batch->batchable) {
+        if (batch->batchable || ownStatements) {
             try {
                 item.statement = statementFor(item.row);
                 item.built = true;
-                batch->batchable = !item.statement.sql.isEmpty() && item.statement.pushId.has_value() &&
-                                   (item.statement.generic || !config_->buildPushSql);
+                const bool named = !item.statement.sql.isEmpty() && item.statement.pushId.has_value();
+                batch->batchable = batch->batchable && named && (item.statement.generic || !config_->buildPushSql);
+                ownStatements = ownStatements && named && !item.statement.generic;
                 batch->guarded = batch->guarded && item.statement.generic;
             } catch (const std::exception&) {
-                batch->batchable = false;  // the row-by-row pass hands the failure to the hook
+                // The row-by-row pass hands the failure to the hook.
+                batch->batchable = false;
+                ownStatements = false;
             }
         }
         batch->items.push_back(std::move(item));
     }
-    if (!batch->batchable) batch->guarded = false;
+    if (!batch->batchable) {
+        batch->guarded = false;
+        batch->statements = ownStatements;
+        batch->batchable = ownStatements;
+    }
     if (batch->guarded) {
         batch->guards.reserve(batch->items.size());
         for (const PushItem& item : batch->items) batch->guards.push_back(guardFor(item));
@@ -235,7 +247,7 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
 void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
 {
     if (!batch.batchable) return;
-    if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
+    if (!batch.statements && pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     // The sender is owned by the batch, which pushRows owns: it ends before this service.
     PushBatch& sent = batch;
     batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
@@ -325,15 +337,18 @@ std::optional<std::size_t> BaseSyncService::sendIsolated(pqxx::connection& remot
     const std::function<void(std::size_t, std::size_t)> send = [&](std::size_t begin, std::size_t end) {
         PushBatch part;
         part.batchable = true;
+        part.statements = batch.statements;
         part.guarded = batch.guarded;
         part.items.assign(batch.items.begin() + std::ptrdiff_t(begin), batch.items.begin() + std::ptrdiff_t(end));
         if (batch.guarded)
             part.guards.assign(batch.guards.begin() + std::ptrdiff_t(begin), batch.guards.begin() + std::ptrdiff_t(end));
         try {
             pqxx::subtransaction savepoint(tx, "sync_push_part");
-            sendUpsert(savepoint, part);
-            // Else dropped at the commit: the next part makes its own.
+            // First a plain statement: the savepoint is opened by one (a
+            // parameterised first statement would run outside it), and the
+            // part before may have left its batch table.
             savepoint.exec0("DROP TABLE IF EXISTS pg_temp.sync_push_batch");
+            sendUpsert(savepoint, part);
             savepoint.commit();
         } catch (const pqxx::sql_error& error) {
             if (connectionLost(remote)) throw;
@@ -366,7 +381,7 @@ bool BaseSyncService::commitSent(pqxx::connection& remote, PushBatch& batch)
     } catch (const std::exception& error) {
         batch.sender.reset();
         if (connectionLost(remote)) throw;
-        AppLogger::w(QStringLiteral("Batch push of %1 failed, sending its rows one by one: %2")
+        AppLogger::w(QStringLiteral("Batch push of %1 refused, sending it again around the refused rows: %2")
                          .arg(entityName_, QString::fromUtf8(error.what())));
         return false;
     }
@@ -432,6 +447,11 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
 {
+    if (batch.statements) {
+        for (const PushItem& item : batch.items)
+            sync_sql::exec(tx, item.statement.sql, sync_sql::remoteParams(item.statement.params));
+        return;
+    }
     if (batch.guarded) {
         const PushSql& p = *pushSql_;
         const int width = int(p.remoteNames.size());
