@@ -169,6 +169,9 @@ struct BaseSyncService::PushBatch {
     bool guarded = false;
     std::vector<push_copy::RowGuard> guards;
     QHash<QString, qint64> accepted;
+    // Rows sent one by one after the batch: held back (no statement), sent
+    // but left unsent (no id to mark), or of the other kind than the batch.
+    std::vector<PushItem> alone;
     // Last: stopped (joined, its transaction rolled back unless committed) before the items it reads go.
     std::unique_ptr<PushSender> sender;
 };
@@ -191,7 +194,7 @@ void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncR
     while (current) {
         std::unique_ptr<PushBatch> next = buildAhead ? takeBatch(rows, first, batchSize) : nullptr;
         finishBatch(remote, *current, next.get());
-        done += int(current->items.size());
+        done += int(current->items.size() + current->alone.size());
         checkpoint(Checkpoint::pushBatchMarked, done, remote);
         if (!buildAhead) {
             next = takeBatch(rows, first, batchSize);
@@ -206,37 +209,47 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
 {
     if (first >= rows.size()) return nullptr;
     auto batch = std::make_unique<PushBatch>();
-    // A builder of its own may send any statement: such a table's rows go one
-    // by one, unless every statement is the generic one (or a variation), or
-    // every one is the table's own (each then run in the batch's one transaction).
-    batch->batchable = true;
-    bool ownStatements = config_->buildPushSql && !config_->afterPush;
-    batch->guarded = int(config_->columns.size()) + 4 <= push_copy::kMaxColumns;
+    // A builder of its own may send any statement: its generic ones (or
+    // variations) go as one batch, or, when none is, its own statements in
+    // the batch's one transaction; a row the builder holds back, sends
+    // without marking it or sends its own way beside generic ones goes alone
+    // after the batch. A build that fails sends the whole batch row by row.
+    bool built = true;
+    std::vector<PushItem> own;
     const std::size_t end = std::min(rows.size(), first + size);
     batch->items.reserve(end - first);
     for (; first < end; ++first) {
         PushItem item{rows[first], {}, false};
-        if (batch->batchable || ownStatements) {
+        if (built) {
             try {
                 item.statement = statementFor(item.row);
                 item.built = true;
-                const bool named = !item.statement.sql.isEmpty() && item.statement.pushId.has_value();
-                batch->batchable = batch->batchable && named && (item.statement.generic || !config_->buildPushSql);
-                ownStatements = ownStatements && named && !item.statement.generic;
-                batch->guarded = batch->guarded && item.statement.generic;
             } catch (const std::exception&) {
-                // The row-by-row pass hands the failure to the hook.
-                batch->batchable = false;
-                ownStatements = false;
+                built = false;  // the row-by-row pass hands the failure to the hook
             }
         }
-        batch->items.push_back(std::move(item));
+        if (item.built && (item.statement.sql.isEmpty() || !item.statement.pushId.has_value()))
+            batch->alone.push_back(std::move(item));
+        else if (item.built && !item.statement.generic && config_->buildPushSql)
+            own.push_back(std::move(item));
+        else
+            batch->items.push_back(std::move(item));
     }
-    if (!batch->batchable) {
-        batch->guarded = false;
-        batch->statements = ownStatements;
-        batch->batchable = ownStatements;
+    if (!built) {
+        for (auto* moved : {&own, &batch->alone})
+            batch->items.insert(batch->items.end(), std::make_move_iterator(moved->begin()), std::make_move_iterator(moved->end()));
+        batch->alone.clear();
+        return batch;
     }
+    if (batch->items.empty() && !config_->afterPush) {
+        batch->items = std::move(own);
+        batch->statements = !batch->items.empty();
+    } else {
+        batch->alone.insert(batch->alone.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    batch->batchable = !batch->items.empty();
+    batch->guarded = batch->batchable && !batch->statements && int(config_->columns.size()) + 4 <= push_copy::kMaxColumns &&
+                     std::all_of(batch->items.begin(), batch->items.end(), [](const PushItem& item) { return item.statement.generic; });
     if (batch->guarded) {
         batch->guards.reserve(batch->items.size());
         for (const PushItem& item : batch->items) batch->guards.push_back(guardFor(item));
@@ -257,11 +270,14 @@ void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, Pu
 {
     if (!batch.sender) {
         sendRowByRow(remote, batch.items);
+        sendRowByRow(remote, batch.alone);
         if (next) startSend(remote, *next);
         return;
     }
     if (commitSent(remote, batch)) {
         checkpoint(Checkpoint::pushBatchSent, int(batch.items.size()), remote);
+        // Before the next batch takes the connection.
+        sendRowByRow(remote, batch.alone);
         settleBatch(remote, batch, 0, batch.items.size(), next);
         return;
     }
@@ -294,6 +310,7 @@ void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, Pu
         sendRowByRow(remote, alone);
         from = *refusedAt + 1;
     }
+    sendRowByRow(remote, batch.alone);
     if (next) startSend(remote, *next);
 }
 

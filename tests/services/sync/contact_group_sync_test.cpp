@@ -197,26 +197,40 @@ TEST_F(ContactGroupSyncTest, KeepBothOnAPhoneOnlyClashKeepsTheOtherUsername)
 }
 
 // Contacts made here go up many to a server transaction; one the server
-// refuses is rolled back alone, stays unsent and goes once it is accepted.
+// refuses is rolled back alone, stays unsent and goes once it is accepted;
+// one whose group cannot reach the server goes alone without it, unsent.
 TEST_F(ContactGroupSyncTest, ManyContactsGoUpInFewTransactionsAndOneRefusedStaysBehindAlone)
 {
     const Device a = account_->newDevice();
     constexpr int kContacts = 300;
     a.run([](AppDatabase& db) {
         sql::Transaction t(db.connection());
+        db.connection().execute("INSERT INTO \"groups\" (name, updated_at, is_pushed) VALUES ('Blocked', ?, 0)",
+                                {sql::SqlValue(nowSecs())});
+        const qint64 group = db.connection().lastInsertRowId();
         for (int i = 0; i < kContacts; ++i)
-            db.connection().execute("INSERT INTO contacts (id, name, phone_number, updated_at, is_pushed) VALUES (?, ?, ?, ?, 0)",
-                                    {newUuid(), i == kContacts / 2 ? QStringLiteral("Refused") : QStringLiteral("C%1").arg(i),
-                                     QStringLiteral("+961 70 %1").arg(i), sql::SqlValue(nowSecs())});
+            db.connection().execute("INSERT INTO contacts (id, name, phone_number, group_id, updated_at, is_pushed) "
+                                    "VALUES (?, ?, ?, ?, ?, 0)",
+                                    {newUuid(),
+                                     i == kContacts / 2   ? QStringLiteral("Refused")
+                                     : i == kContacts / 3 ? QStringLiteral("Grouped")
+                                                          : QStringLiteral("C%1").arg(i),
+                                     QStringLiteral("+961 70 %1").arg(i),
+                                     i == kContacts / 3 ? sql::SqlValue(group) : sql::SqlValue(), sql::SqlValue(nowSecs())});
         t.commit();
     });
     remoteExec("ALTER TABLE public.contacts ADD CONSTRAINT test_refused CHECK (name <> 'Refused')");
+    remoteExec("ALTER TABLE public.groups ADD CONSTRAINT test_refused CHECK (name <> 'Blocked')");
     syncContacts(a);
     remoteExec("ALTER TABLE public.contacts DROP CONSTRAINT test_refused");
+    remoteExec("ALTER TABLE public.groups DROP CONSTRAINT test_refused");
     EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QString::number(kContacts - 1));
-    EXPECT_EQ(localText(a, "SELECT group_concat(name) FROM contacts WHERE is_pushed = 0"), QStringLiteral("Refused"));
-    // The rows before the refused one, the rest after it: two transactions (one row each would be 299).
-    EXPECT_LE(remote("SELECT count(DISTINCT sync_xid) FROM public.contacts").toInt(), 2);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE name = 'Grouped' AND group_id IS NULL"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT group_concat(name, ',') FROM (SELECT name FROM contacts WHERE is_pushed = 0 ORDER BY name)"),
+              QStringLiteral("Grouped,Refused"));
+    // The rows before the refused one, the rest after it, the grouped one alone
+    // (one a row would be 299).
+    EXPECT_LE(remote("SELECT count(DISTINCT sync_xid) FROM public.contacts").toInt(), 3);
     syncContacts(a);
     EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QString::number(kContacts));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM contacts WHERE is_pushed = 0"), QStringLiteral("0"));
