@@ -3,9 +3,11 @@
 // (id alignment check, row hooks, vendor and price pulls, empty pushes)
 // against the engine's bare pull of the same rows (same tables and columns,
 // no hooks, no alignment). And the products' push of 5,000 products made on
-// this device (an import), with the server's transaction ids it used: one per
-// remote transaction or written savepoint, so a push row by row shows as
-// thousands.
+// this device (an import), and of 5,000 contacts made here (one in ten in a
+// group already on the server; /1: one of them refused by a server check),
+// with the server's transaction ids each used:
+// one per remote transaction or written savepoint, so a push row by row shows
+// as thousands.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
@@ -133,9 +135,67 @@ void BM_ProductPush(benchmark::State& state)
     state.counters["rows"] = kPushedProducts;
 }
 
+constexpr int kPushedContacts = 5'000;
+
+void BM_ContactPush(benchmark::State& state)
+{
+    const bool oneRefused = state.range(0) == 1;
+    const test::Device device(bench::freshPath(QStringLiteral("contacts.db")));
+    device.run([](AppDatabase& db) {
+        sql::Transaction t(db.connection());
+        db.connection().execute("INSERT INTO \"groups\" (name, is_pushed) VALUES ('Regulars', 1)");
+        const qint64 group = db.connection().lastInsertRowId();
+        for (int i = 0; i < kPushedContacts; ++i)
+            db.connection().execute("INSERT INTO contacts (id, name, phone_number, email, is_customer, group_id, "
+                                    "updated_at, is_pushed) VALUES (?, ?, ?, ?, 1, ?, 1700000000, 0)",
+                                    {QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                     QStringLiteral("Made here %1").arg(i), QStringLiteral("+961 70 %1").arg(i),
+                                     QStringLiteral("m%1@x.lb").arg(i),
+                                     i % 10 == 0 ? sql::SqlValue(group) : sql::SqlValue()});
+        t.commit();
+    });
+    long long xids = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        long long groupId = 0;
+        {
+            auto c = bench::account().connect();
+            test::execute(*c, "TRUNCATE public.contacts CASCADE");
+            test::execute(*c, "ALTER TABLE public.contacts DROP CONSTRAINT IF EXISTS bench_refused");
+            if (oneRefused)
+                test::execute(*c, "ALTER TABLE public.contacts ADD CONSTRAINT bench_refused CHECK (name <> 'Made here 2500')");
+            pqxx::work tx(*c);
+            groupId = tx.exec1("INSERT INTO public.groups (name) VALUES ('Regulars') ON CONFLICT (name) DO UPDATE "
+                               "SET name = excluded.name RETURNING id")[0].as<long long>();
+            tx.commit();
+        }
+        device.run([groupId](AppDatabase& db) {
+            db.connection().execute("UPDATE \"groups\" SET remote_id = ?", {sql::SqlValue(groupId)});
+            db.connection().exec("UPDATE contacts SET is_pushed = 0; DELETE FROM sync_states;");
+        });
+        const long long before = serverXid();
+        state.ResumeTiming();
+        device.run([](AppDatabase& db) { CatalogueSyncServices(db, {}).contacts().push(); });
+        state.PauseTiming();
+        xids = serverXid() - before - 1;
+        auto c = bench::account().connect();
+        pqxx::work tx(*c);
+        const auto onServer = tx.exec1("SELECT count(*) FROM public.contacts")[0].as<long long>();
+        if (onServer != kPushedContacts - (oneRefused ? 1 : 0)) state.SkipWithError("a contact missing on the server");
+        state.ResumeTiming();
+    }
+    {
+        auto c = bench::account().connect();
+        test::execute(*c, "ALTER TABLE public.contacts DROP CONSTRAINT IF EXISTS bench_refused");
+    }
+    state.counters["server_xids"] = double(xids);
+    state.counters["rows"] = kPushedContacts;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ProductPush)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContactPush)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatalogueFirstPull)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EngineBarePull)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -6,10 +6,13 @@
 // event loop every millisecond and reads the file on its own connection, as
 // the till's list of recent sales does; the longest time from one turn's
 // start to the next is the `ui_gap_ms` counter, the longest read `ui_read_ms`.
-// Against it, the bare copy of the same rows: `psql \copy` of the four
-// tables out to CSV and one `sqlite3 .import` of each into an empty file
-// (its default durability, no indexes but the import's own), both programs
-// started inside the clock.
+// Against it, the bare copy of the same rows: `psql \copy` of the six
+// tables the run fills (warehouse stock included) out to CSV and one
+// `sqlite3 .import` of each into an empty file (its default durability),
+// then the plain indexes the business file declares on those tables, built
+// after the rows as the engine's first pull builds them (a column only the
+// business file has, such as remote_id or is_pushed, added empty first) in
+// one transaction; both programs started inside the clock.
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "app/services/sync/sync_chain_runner.h"
@@ -27,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -164,10 +168,48 @@ void BM_FirstSyncOfGrownAccount(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 
+constexpr const char* kCopiedTables[] = {"contacts", "products", "warehouse_stock", "invoices", "invoice_lines",
+                                         "warehouses"};
+
+// What the bare file does after its imports: the business file's plain
+// indexes of the copied tables, each missing column added empty first.
+QString bareIndexes()
+{
+    QStringList script;
+    const QString path = bench::freshPath(QStringLiteral("schema.db"));
+    auto business = AppDatabase::open(path);
+    auto remote = bench::account().connect();
+    pqxx::work tx(*remote);
+    for (const char* table : kCopiedTables) {
+        QSet<QString> columns;
+        for (const auto& row : tx.exec_params("SELECT column_name FROM information_schema.columns WHERE "
+                                              "table_schema = 'public' AND table_name = $1",
+                                              std::string(table)))
+            columns.insert(QString::fromUtf8(row[0].c_str()));
+        const auto indexes = business->connection().query(
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql LIKE 'CREATE INDEX%'",
+            {QString::fromLatin1(table)});
+        for (const auto& index : indexes) {
+            const QString sql = index.value(QStringLiteral("sql")).text();
+            const QString list = sql.mid(sql.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+            for (QString column : list.split(QLatin1Char(','))) {
+                column = column.trimmed();
+                if (columns.contains(column)) continue;
+                columns.insert(column);
+                script << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(QString::fromLatin1(table), column);
+            }
+            script << sql + QLatin1Char(';');
+        }
+    }
+    // One commit for them all: the engine's commits do not wait for the disk either.
+    return QStringLiteral("BEGIN;\n") + script.join(QLatin1Char('\n')) + QStringLiteral("\nCOMMIT;\n");
+}
+
 void BM_BareCopyOfSameRows(benchmark::State& state)
 {
     fillRemote();
     const std::string connection = bench::account().env().server().connectionString(QString::fromStdString(accountName()));
+    const QString indexes = bareIndexes();
     QTemporaryDir dir;
     for (auto _ : state) {
         state.PauseTiming();
@@ -179,11 +221,12 @@ void BM_BareCopyOfSameRows(benchmark::State& state)
             make.waitForFinished(-1);
         }
         QString copies, imports;
-        for (const char* table : {"contacts", "products", "invoices", "invoice_lines", "warehouses"}) {
+        for (const char* table : kCopiedTables) {
             const QString csv = dir.filePath(QString::fromLatin1(table) + QStringLiteral(".csv"));
             copies += QStringLiteral("\\copy public.%1 TO '%2' CSV HEADER\n").arg(QString::fromLatin1(table), csv);
             imports += QStringLiteral(".import --csv '%2' %1\n").arg(QString::fromLatin1(table), csv);
         }
+        imports += indexes;
         state.ResumeTiming();
         QProcess psql;
         psql.start(QStringLiteral("psql"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-v"),

@@ -212,7 +212,13 @@ private:
     [[nodiscard]] bool commitSent(pqxx::connection& remote, PushBatch& batch);
     // Marks the rows of a sent batch; `accepted` holds the server's mark of each row of a guarded one.
     void markBatch(const std::vector<PushItem>& batch, const QHash<QString, qint64>* accepted = nullptr);
-    void sendUpsert(pqxx::work& tx, PushBatch& batch);
+    void sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch);
+    // A refused batch's rows from `from` again in one transaction, committed
+    // up to the first row the server refuses (rolled back alone in its
+    // savepoint), whose index is returned.
+    [[nodiscard]] std::optional<std::size_t> sendIsolated(pqxx::connection& remote, PushBatch& batch, std::size_t from);
+    // Marks rows [begin, end) of a committed batch; the guarded ones the server kept go to the merge.
+    void settleBatch(pqxx::connection& remote, PushBatch& batch, std::size_t begin, std::size_t end, PushBatch* next);
     void sendRowByRow(pqxx::connection& remote, std::vector<PushItem>& batch);
     // True when marked (the row unchanged since read).
     bool markPushed(const PushItem& item);

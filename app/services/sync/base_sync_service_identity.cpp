@@ -44,8 +44,12 @@ bool BaseSyncService::hasOldIdColumn(pqxx::transaction_base& tx) const
 {
     const QStringList parts = config_->remoteTable.split(QLatin1Char('.'));
     const QString schema = parts.size() > 1 ? parts.first() : QStringLiteral("public");
-    return !NamedQuery(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = @schema "
-                                      "AND table_name = @table AND column_name = 'old_id'"))
+    // The catalogue itself: the information schema's view took 12 ms on a
+    // run's new connection (2 ms after), before every table's pull.
+    return !NamedQuery(QStringLiteral("SELECT 1 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                      "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = @schema "
+                                      "AND c.relname = @table AND a.attname = 'old_id' AND a.attnum > 0 "
+                                      "AND NOT a.attisdropped"))
                 .bind(QStringLiteral("schema"), schema)
                 .bind(QStringLiteral("table"), parts.last())
                 .exec(tx)

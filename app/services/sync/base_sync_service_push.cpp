@@ -19,9 +19,11 @@
 #include <QMutex>
 
 #include <pqxx/connection>
+#include <pqxx/subtransaction>
 #include <pqxx/transaction>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 
@@ -160,10 +162,16 @@ bool BaseSyncService::isUnchangedPull(const SyncRow& row) const
 struct BaseSyncService::PushBatch {
     std::vector<PushItem> items;
     bool batchable = false;
+    // Batchable as the table's own statements, each run in the batch's one
+    // transaction (a builder whose rows are none of them generic).
+    bool statements = false;
     // Sent guarded (every statement generic): the server's answer, by id.
     bool guarded = false;
     std::vector<push_copy::RowGuard> guards;
     QHash<QString, qint64> accepted;
+    // Rows sent one by one after the batch: held back (no statement), sent
+    // but left unsent (no id to mark), or of the other kind than the batch.
+    std::vector<PushItem> alone;
     // Last: stopped (joined, its transaction rolled back unless committed) before the items it reads go.
     std::unique_ptr<PushSender> sender;
 };
@@ -186,7 +194,7 @@ void BaseSyncService::pushRows(pqxx::connection& remote, const std::vector<SyncR
     while (current) {
         std::unique_ptr<PushBatch> next = buildAhead ? takeBatch(rows, first, batchSize) : nullptr;
         finishBatch(remote, *current, next.get());
-        done += int(current->items.size());
+        done += int(current->items.size() + current->alone.size());
         checkpoint(Checkpoint::pushBatchMarked, done, remote);
         if (!buildAhead) {
             next = takeBatch(rows, first, batchSize);
@@ -201,28 +209,47 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
 {
     if (first >= rows.size()) return nullptr;
     auto batch = std::make_unique<PushBatch>();
-    // A builder of its own may send any statement: such a table's rows go one
-    // by one, unless every statement is the generic one (or a variation).
-    batch->batchable = true;
-    batch->guarded = int(config_->columns.size()) + 4 <= push_copy::kMaxColumns;
+    // A builder of its own may send any statement: its generic ones (or
+    // variations) go as one batch, or, when none is, its own statements in
+    // the batch's one transaction; a row the builder holds back, sends
+    // without marking it or sends its own way beside generic ones goes alone
+    // after the batch. A build that fails sends the whole batch row by row.
+    bool built = true;
+    std::vector<PushItem> own;
     const std::size_t end = std::min(rows.size(), first + size);
     batch->items.reserve(end - first);
     for (; first < end; ++first) {
         PushItem item{rows[first], {}, false};
-        if (batch->batchable) {
+        if (built) {
             try {
                 item.statement = statementFor(item.row);
                 item.built = true;
-                batch->batchable = !item.statement.sql.isEmpty() && item.statement.pushId.has_value() &&
-                                   (item.statement.generic || !config_->buildPushSql);
-                batch->guarded = batch->guarded && item.statement.generic;
             } catch (const std::exception&) {
-                batch->batchable = false;  // the row-by-row pass hands the failure to the hook
+                built = false;  // the row-by-row pass hands the failure to the hook
             }
         }
-        batch->items.push_back(std::move(item));
+        if (item.built && (item.statement.sql.isEmpty() || !item.statement.pushId.has_value()))
+            batch->alone.push_back(std::move(item));
+        else if (item.built && !item.statement.generic && config_->buildPushSql)
+            own.push_back(std::move(item));
+        else
+            batch->items.push_back(std::move(item));
     }
-    if (!batch->batchable) batch->guarded = false;
+    if (!built) {
+        for (auto* moved : {&own, &batch->alone})
+            batch->items.insert(batch->items.end(), std::make_move_iterator(moved->begin()), std::make_move_iterator(moved->end()));
+        batch->alone.clear();
+        return batch;
+    }
+    if (batch->items.empty() && !config_->afterPush) {
+        batch->items = std::move(own);
+        batch->statements = !batch->items.empty();
+    } else {
+        batch->alone.insert(batch->alone.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    batch->batchable = !batch->items.empty();
+    batch->guarded = batch->batchable && !batch->statements && int(config_->columns.size()) + 4 <= push_copy::kMaxColumns &&
+                     std::all_of(batch->items.begin(), batch->items.end(), [](const PushItem& item) { return item.statement.generic; });
     if (batch->guarded) {
         batch->guards.reserve(batch->items.size());
         for (const PushItem& item : batch->items) batch->guards.push_back(guardFor(item));
@@ -233,7 +260,7 @@ std::unique_ptr<BaseSyncService::PushBatch> BaseSyncService::takeBatch(const std
 void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
 {
     if (!batch.batchable) return;
-    if (pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
+    if (!batch.statements && pushSql().batchSql.isEmpty()) describeRemoteColumns(remote);
     // The sender is owned by the batch, which pushRows owns: it ends before this service.
     PushBatch& sent = batch;
     batch.sender = std::make_unique<PushSender>(remote, [this, &sent](pqxx::work& tx) { sendUpsert(tx, sent); });
@@ -241,24 +268,69 @@ void BaseSyncService::startSend(pqxx::connection& remote, PushBatch& batch)
 
 void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, PushBatch* next)
 {
-    // A refused batch goes row by row, where the table's hook sets a refused row aside.
-    if (!batch.sender || !commitSent(remote, batch)) {
+    if (!batch.sender) {
         sendRowByRow(remote, batch.items);
+        sendRowByRow(remote, batch.alone);
         if (next) startSend(remote, *next);
         return;
     }
-    checkpoint(Checkpoint::pushBatchSent, int(batch.items.size()), remote);
+    if (commitSent(remote, batch)) {
+        checkpoint(Checkpoint::pushBatchSent, int(batch.items.size()), remote);
+        // Before the next batch takes the connection.
+        sendRowByRow(remote, batch.alone);
+        settleBatch(remote, batch, 0, batch.items.size(), next);
+        return;
+    }
+    // Refused: the batch goes again in one transaction up to its first
+    // refused row, which goes alone (the table's hook sets it aside or
+    // fails the run), then the rest the same way.
+    for (std::size_t from = 0; from < batch.items.size();) {
+        std::optional<std::size_t> refusedAt;
+        try {
+            refusedAt = sendIsolated(remote, batch, from);
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            if (connectionLost(remote)) throw;
+            AppLogger::w(QStringLiteral("Batch push of %1 failed again, sending its rows one by one: %2")
+                             .arg(entityName_, QString::fromUtf8(error.what())));
+            std::vector<PushItem> rest(std::make_move_iterator(batch.items.begin() + std::ptrdiff_t(from)),
+                                       std::make_move_iterator(batch.items.end()));
+            sendRowByRow(remote, rest);
+            break;
+        }
+        const std::size_t end = refusedAt.value_or(batch.items.size());
+        if (end > from) {
+            checkpoint(Checkpoint::pushBatchSent, int(end - from), remote);
+            settleBatch(remote, batch, from, end, nullptr);
+        }
+        if (!refusedAt) break;
+        std::vector<PushItem> alone;
+        alone.push_back(std::move(batch.items[*refusedAt]));
+        sendRowByRow(remote, alone);
+        from = *refusedAt + 1;
+    }
+    sendRowByRow(remote, batch.alone);
+    if (next) startSend(remote, *next);
+}
+
+void BaseSyncService::settleBatch(pqxx::connection& remote, PushBatch& batch, std::size_t begin, std::size_t end,
+                                  PushBatch* next)
+{
     if (!batch.guarded) {
         if (next) startSend(remote, *next);
-        markBatch(batch.items);
-        AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(batch.items.size()).arg(entityName_));
+        std::vector<PushItem> sent(std::make_move_iterator(batch.items.begin() + std::ptrdiff_t(begin)),
+                                   std::make_move_iterator(batch.items.begin() + std::ptrdiff_t(end)));
+        markBatch(sent);
+        AppLogger::i(QStringLiteral("Pushed %1 %2 records").arg(sent.size()).arg(entityName_));
         return;
     }
     // The rows the server kept as they were (changed there since this
     // device's base) are merged one by one before the next batch goes, as a
     // merge locks its row on the connection the next batch would use.
     std::vector<PushItem> stored, refused;
-    for (PushItem& item : batch.items) {
+    for (std::size_t i = begin; i < end; ++i) {
+        PushItem& item = batch.items[i];
         (batch.accepted.contains(item.statement.pushId->toString().toLower()) ? stored : refused).push_back(std::move(item));
     }
     if (refused.empty() && next) startSend(remote, *next);
@@ -272,6 +344,50 @@ void BaseSyncService::finishBatch(pqxx::connection& remote, PushBatch& batch, Pu
     if (next) startSend(remote, *next);
 }
 
+std::optional<std::size_t> BaseSyncService::sendIsolated(pqxx::connection& remote, PushBatch& batch, std::size_t from)
+{
+    std::optional<std::size_t> refusedAt;
+    QHash<QString, qint64> accepted;
+    pqxx::work tx(remote);
+    // A refused part is halved until its first refused row stands alone: one
+    // refused row among 2,000 costs about 11 savepoints, not 2,000 transactions.
+    const std::function<void(std::size_t, std::size_t)> send = [&](std::size_t begin, std::size_t end) {
+        PushBatch part;
+        part.batchable = true;
+        part.statements = batch.statements;
+        part.guarded = batch.guarded;
+        part.items.assign(batch.items.begin() + std::ptrdiff_t(begin), batch.items.begin() + std::ptrdiff_t(end));
+        if (batch.guarded)
+            part.guards.assign(batch.guards.begin() + std::ptrdiff_t(begin), batch.guards.begin() + std::ptrdiff_t(end));
+        try {
+            pqxx::subtransaction savepoint(tx, "sync_push_part");
+            // First a plain statement: the savepoint is opened by one (a
+            // parameterised first statement would run outside it), and the
+            // part before may have left its batch table.
+            savepoint.exec0("DROP TABLE IF EXISTS pg_temp.sync_push_batch");
+            sendUpsert(savepoint, part);
+            savepoint.commit();
+        } catch (const pqxx::sql_error& error) {
+            if (connectionLost(remote)) throw;
+            if (end - begin == 1) {
+                AppLogger::w(QStringLiteral("The server refused a %1 record of a batch: %2")
+                                 .arg(entityName_, QString::fromUtf8(error.what())));
+                refusedAt = begin;
+                return;
+            }
+            const std::size_t middle = begin + (end - begin) / 2;
+            send(begin, middle);
+            if (!refusedAt) send(middle, end);
+            return;
+        }
+        for (auto it = part.accepted.cbegin(); it != part.accepted.cend(); ++it) accepted.insert(it.key(), it.value());
+    };
+    send(from, batch.items.size());
+    tx.commit();
+    batch.accepted = std::move(accepted);
+    return refusedAt;
+}
+
 bool BaseSyncService::commitSent(pqxx::connection& remote, PushBatch& batch)
 {
     try {
@@ -282,7 +398,7 @@ bool BaseSyncService::commitSent(pqxx::connection& remote, PushBatch& batch)
     } catch (const std::exception& error) {
         batch.sender.reset();
         if (connectionLost(remote)) throw;
-        AppLogger::w(QStringLiteral("Batch push of %1 failed, sending its rows one by one: %2")
+        AppLogger::w(QStringLiteral("Batch push of %1 refused, sending it again around the refused rows: %2")
                          .arg(entityName_, QString::fromUtf8(error.what())));
         return false;
     }
@@ -346,8 +462,13 @@ std::string textArray(const std::vector<std::optional<std::string>>& values)
 
 }  // namespace
 
-void BaseSyncService::sendUpsert(pqxx::work& tx, PushBatch& batch)
+void BaseSyncService::sendUpsert(pqxx::dbtransaction& tx, PushBatch& batch)
 {
+    if (batch.statements) {
+        for (const PushItem& item : batch.items)
+            sync_sql::exec(tx, item.statement.sql, sync_sql::remoteParams(item.statement.params));
+        return;
+    }
     if (batch.guarded) {
         const PushSql& p = *pushSql_;
         const int width = int(p.remoteNames.size());

@@ -1,6 +1,7 @@
 // Contacts and groups between two devices of one account on the test cluster:
 // the push statement, pictures, the phone and username clash answers, group
 // ids and coaches crossing devices, renames, newer-wins and the id alignment.
+#include "app/data/app_database.h"
 #include "app/services/sync/postgres_contacts_sync_service.h"
 #include "app/services/sync/postgres_group_sync_service.h"
 #include "app/services/sync/sync_run.h"
@@ -8,6 +9,7 @@
 #include "app/services/sync/table_sync_steps.h"
 #include "app/services/sync/sync_conflict_records.h"
 #include "app/services/sync/sync_values.h"
+#include "base/sqlite/transaction.h"
 #include "tests/services/sync/catalogue_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_env.h"
@@ -192,6 +194,46 @@ TEST_F(ContactGroupSyncTest, KeepBothOnAPhoneOnlyClashKeepsTheOtherUsername)
     syncContacts(a, script.resolver());
     EXPECT_EQ(remote("SELECT phone_number FROM public.contacts WHERE id = '" + mine.toStdString() + "'"),
               QStringLiteral("555"));
+}
+
+// Contacts made here go up many to a server transaction; one the server
+// refuses is rolled back alone, stays unsent and goes once it is accepted;
+// one whose group cannot reach the server goes alone without it, unsent.
+TEST_F(ContactGroupSyncTest, ManyContactsGoUpInFewTransactionsAndOneRefusedStaysBehindAlone)
+{
+    const Device a = account_->newDevice();
+    constexpr int kContacts = 300;
+    a.run([](AppDatabase& db) {
+        sql::Transaction t(db.connection());
+        db.connection().execute("INSERT INTO \"groups\" (name, updated_at, is_pushed) VALUES ('Blocked', ?, 0)",
+                                {sql::SqlValue(nowSecs())});
+        const qint64 group = db.connection().lastInsertRowId();
+        for (int i = 0; i < kContacts; ++i)
+            db.connection().execute("INSERT INTO contacts (id, name, phone_number, group_id, updated_at, is_pushed) "
+                                    "VALUES (?, ?, ?, ?, ?, 0)",
+                                    {newUuid(),
+                                     i == kContacts / 2   ? QStringLiteral("Refused")
+                                     : i == kContacts / 3 ? QStringLiteral("Grouped")
+                                                          : QStringLiteral("C%1").arg(i),
+                                     QStringLiteral("+961 70 %1").arg(i),
+                                     i == kContacts / 3 ? sql::SqlValue(group) : sql::SqlValue(), sql::SqlValue(nowSecs())});
+        t.commit();
+    });
+    remoteExec("ALTER TABLE public.contacts ADD CONSTRAINT test_refused CHECK (name <> 'Refused')");
+    remoteExec("ALTER TABLE public.groups ADD CONSTRAINT test_refused CHECK (name <> 'Blocked')");
+    syncContacts(a);
+    remoteExec("ALTER TABLE public.contacts DROP CONSTRAINT test_refused");
+    remoteExec("ALTER TABLE public.groups DROP CONSTRAINT test_refused");
+    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QString::number(kContacts - 1));
+    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE name = 'Grouped' AND group_id IS NULL"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT group_concat(name, ',') FROM (SELECT name FROM contacts WHERE is_pushed = 0 ORDER BY name)"),
+              QStringLiteral("Grouped,Refused"));
+    // The rows before the refused one, the rest after it, the grouped one alone
+    // (one a row would be 299).
+    EXPECT_LE(remote("SELECT count(DISTINCT sync_xid) FROM public.contacts").toInt(), 3);
+    syncContacts(a);
+    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QString::number(kContacts));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM contacts WHERE is_pushed = 0"), QStringLiteral("0"));
 }
 
 TEST_F(ContactGroupSyncTest, GroupIdsAreTranslatedBetweenDevices)

@@ -2,7 +2,9 @@
 // the test cluster: the one default warehouse adopted under the server's id
 // (with every child column), deletions carried, stock sent only after a
 // count by hand, two counts of one pair, and stock pulled before its product.
+#include "app/data/app_database.h"
 #include "app/services/sync/postgres_warehouse_sync_service.h"
+#include "base/sqlite/transaction.h"
 #include "tests/services/sync/stock_test_support.h"
 
 namespace orvo::test {
@@ -217,6 +219,50 @@ TEST_F(WarehouseStockSyncTest, TwoCountsOfOnePairKeepOneServerRowAndTheLaterPush
     runStep(a, "warehouses");
     EXPECT_EQ(localStock(a), QStringLiteral("25/25/0/1"));
     EXPECT_EQ(localStock(b), QStringLiteral("25/25/0/1"));
+}
+
+// A stocktake's counts go up many to a server transaction; one the server
+// refuses is rolled back alone, stays counted here and goes once accepted.
+TEST_F(WarehouseStockSyncTest, AStocktakeGoesUpInFewTransactionsAndOneRefusedCountStaysBehindAlone)
+{
+    const Device a = account_->newDevice();
+    prepare(a);
+    constexpr int kCounts = 150;
+    constexpr int kRefused = 7777;
+    std::vector<QString> products;
+    std::string values;
+    for (int i = 0; i < kCounts; ++i) {
+        products.push_back(newUuid());
+        values += (i ? ", (" : "(") + q(products.back()) + ", 'P" + std::to_string(i) + "')";
+    }
+    account_->remoteExec("INSERT INTO public.products (id, name) VALUES " + values);
+    a.run([&](AppDatabase& db) {
+        sql::Transaction t(db.connection());
+        for (int i = 0; i < kCounts; ++i) {
+            const int quantity = i == kCounts / 2 ? kRefused : i + 1;
+            db.connection().execute("INSERT INTO products (id, name, price, cost, updated_at, is_pushed) VALUES (?, ?, 1, 1, ?, 1)",
+                                    {products[std::size_t(i)], QStringLiteral("P%1").arg(i), sql::SqlValue(nowSecs())});
+            db.connection().execute("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, "
+                                    "display_stock_quantity, updated_at, is_pushed, stock_manually_adjusted) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, 0, 1)",
+                                    {newUuid(), warehouse_, products[std::size_t(i)], quantity, quantity,
+                                     sql::SqlValue(nowSecs())});
+        }
+        t.commit();
+    });
+    account_->remoteExec("ALTER TABLE public.warehouse_stock ADD CONSTRAINT test_refused CHECK (stock_quantity <> " +
+                         std::to_string(kRefused) + ")");
+    runStep(a, "warehouses");
+    account_->remoteExec("ALTER TABLE public.warehouse_stock DROP CONSTRAINT test_refused");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouse_stock"), QString::number(kCounts - 1));
+    EXPECT_EQ(localText(a, "SELECT group_concat(stock_quantity) FROM warehouse_stock WHERE stock_manually_adjusted = 1"),
+              QString::number(kRefused));
+    // The counts before the refused one, the rest after it: two transactions (one a count would be 149).
+    EXPECT_LE(account_->remote("SELECT count(DISTINCT sync_xid) FROM public.warehouse_stock").toInt(), 2);
+    runStep(a, "warehouses");
+    EXPECT_EQ(account_->remote("SELECT count(*) FROM public.warehouse_stock"), QString::number(kCounts));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM warehouse_stock WHERE stock_manually_adjusted = 1 OR is_pushed = 0"),
+              QStringLiteral("0"));
 }
 
 TEST_F(WarehouseStockSyncTest, StockOfAProductNotHereYetIsStoredOnceTheProductArrives)
