@@ -60,9 +60,11 @@ QWidget* SubjectCardList::build(const Item& item)
     if (item.card < 0) {
         auto* chip = new QLabel(QStringLiteral("%1 (%2)").arg(section.title).arg(section.cards.size()), inner_);
         chip->setObjectName(QLatin1String(section.name));
+        // The tint laid over the card surface once, opaque: a translucent one
+        // would darken on the page's grey and the measured shade would no longer read.
+        const QColor surface = toneOver(QColor(tintOf(section.color, 26)), palette().color(QPalette::Base));
         chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px; font-weight: bold;")
-                                .arg(readableTone(section.color, toneOver(QColor(tintOf(section.color, 26)), Qt::white)).name(),
-                                     tintOf(section.color, 26)));
+                                .arg(readableTone(section.color, surface).name(), surface.name()));
         return chip;
     }
     auto* card = new SubjectAttendanceCard(std::move(section.cards[std::size_t(item.card)]), inner_);
