@@ -9,6 +9,7 @@
 #include "app/models/app_settings.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,7 @@ public:
     struct SaveOutcome {
         bool saved = false;
         QString message;  // "POS settings saved" or why nothing was stored
+        QFuture<void> durable;  // when the saved settings are on the disk
     };
     // Refuses values that do not hold; keeps the stored company fields; writes
     // the row and, for a newly chosen warehouse, the warehouses' default flags
