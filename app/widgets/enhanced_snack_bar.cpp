@@ -92,6 +92,13 @@ QString notConfirmedText(const std::exception& error)
 void EnhancedSnackBar::showSuccessOnceDurable(QWidget* context, QFuture<void> durable, const QString& message,
                                               Duration duration)
 {
+    showSuccessOnceDurable(context, std::move(durable), message, {}, {}, duration);
+}
+
+void EnhancedSnackBar::showSuccessOnceDurable(QWidget* context, QFuture<void> durable, const QString& message,
+                                              const QString& actionLabel, std::function<void()> onAction,
+                                              Duration duration)
+{
     QPointer<QWidget> owner(context);
     const auto refused = [owner](const std::exception& error) {
         AppLogger::e(QStringLiteral("A saved change could not be flushed to the disk"), error);
@@ -104,13 +111,13 @@ void EnhancedSnackBar::showSuccessOnceDurable(QWidget* context, QFuture<void> du
             refused(error);
             return;
         }
-        showSuccess(context, message, {}, {}, duration);
+        showSuccess(context, message, actionLabel, std::move(onAction), duration);
         return;
     }
     durable
         .then(QCoreApplication::instance(),
-              [owner, message, duration] {
-                  if (owner) showSuccess(owner, message, {}, {}, duration);
+              [owner, message, actionLabel, onAction = std::move(onAction), duration] {
+                  if (owner) showSuccess(owner, message, actionLabel, onAction, duration);
               })
         .onFailed(QCoreApplication::instance(), refused);
 }

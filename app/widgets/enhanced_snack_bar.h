@@ -32,6 +32,9 @@ public:
     // flush shows an error with the disk's reason instead. Never blocks.
     static void showSuccessOnceDurable(QWidget* context, QFuture<void> durable, const QString& message,
                                        Duration duration = Duration(3000));
+    static void showSuccessOnceDurable(QWidget* context, QFuture<void> durable, const QString& message,
+                                       const QString& actionLabel, std::function<void()> onAction,
+                                       Duration duration = Duration(3000));
     static void showError(QWidget* context, const QString& message, Duration duration = Duration(4000));
     static void showWarning(QWidget* context, const QString& message, Duration duration = Duration(3000));
     static void showInfo(QWidget* context, const QString& message);

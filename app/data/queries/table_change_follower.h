@@ -12,11 +12,11 @@
 
 class QObject;
 
+namespace orvo {
+
 namespace sql {
 class Connection;
 }
-
-namespace orvo {
 
 class TableChangeFollower {
 public:

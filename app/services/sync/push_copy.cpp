@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <pqxx/except>
+#include <pqxx/result>
 #include <pqxx/stream_to>
 #include <pqxx/subtransaction>
 

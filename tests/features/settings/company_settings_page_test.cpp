@@ -101,7 +101,9 @@ TEST_F(CompanySettingsPageTest, ANameChangeKeepsEveryPointOfSaleSetting)
     EXPECT_TRUE(page->hasUnsavedChanges());
     EXPECT_GT(changes, 0);
     EXPECT_EQ(save(), true);
-    EXPECT_EQ(snackText(), QStringLiteral("Company settings saved"));
+    // Said once the disk confirmed the save.
+    EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("Company settings saved"); }, 30000))
+        << snackText().toStdString();
     EXPECT_FALSE(page->hasUnsavedChanges());
     AppSettings expected = s;
     expected.companyName = QStringLiteral("Cedar Shop");

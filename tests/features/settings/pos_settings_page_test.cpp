@@ -102,7 +102,9 @@ TEST_F(PosSettingsPageTest, EditsReachTheHubAndSavesAnswerIt)
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(page->hasUnsavedChanges());
     EXPECT_EQ(save(), true);
-    EXPECT_EQ(snackText(), QStringLiteral("POS settings saved"));
+    // Said once the disk confirmed the save.
+    EXPECT_TRUE(QTest::qWaitFor([] { return snackText() == QStringLiteral("POS settings saved"); }, 30000))
+        << snackText().toStdString();
     EXPECT_FALSE(page->hasUnsavedChanges());
     EXPECT_EQ(stored().exchangeRate, 1.05);
 

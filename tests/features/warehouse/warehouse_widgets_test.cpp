@@ -11,6 +11,9 @@
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "base/sqlite/wal_flusher.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -18,6 +21,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <future>
+#include <stdexcept>
 
 namespace orvo {
 namespace {
@@ -332,6 +338,51 @@ TEST_F(ManagementPageTest, ListsActsAndSetsTheOrdersWarehouse)
     page.setAsDefault(main);
     EXPECT_EQ(page.lastMessage(), QStringLiteral("Cannot set inactive warehouse as default. Please activate it first."));
     EXPECT_EQ(changed, 1);
+}
+
+// The signed-in user's file commits without waiting for the disk: a change
+// is only called done once the disk confirmed it, and a refused flush says
+// so instead of claiming success (the change stays written).
+TEST_F(WarehouseWidgetsTest, ManagementSaysDoneOnlyOnceTheDiskConfirmedTheChange)
+{
+    struct Case {
+        const char* name;
+        bool wasActive;
+        const char* refusal;  // what the disk says, or null
+        QString shown;
+    };
+    const Case cases[] = {
+        {"confirmed", false, nullptr, QStringLiteral("Warehouse activated")},
+        {"refused", true, "disk full", QStringLiteral("Written, but the disk did not confirm it was saved: disk full")},
+    };
+    db.reset();
+    db = AppDatabase::open(path, true);  // as the signed-in user's file is opened
+    db->connection().open();
+    ASSERT_NE(db->connection().walFlusher(), nullptr);
+    addWarehouse(QStringLiteral("old"), QStringLiteral("Old Store"), false);
+    WarehouseManagementPage page(*db, [] {});
+    page.resize(800, 500);
+    page.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->connection().whenDurable().waitForFinished();
+        if (NotificationCard* card = EnhancedSnackBar::current()) card->dismiss();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        const char* refusal = c.refusal;
+        db->connection().walFlusher()->setBeforeFlushForTesting([released, refusal] {
+            released.wait();
+            if (refusal) throw std::runtime_error(refusal);
+        });
+        page.toggleActive(QStringLiteral("old"), c.wasActive);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(EnhancedSnackBar::current(), nullptr) << "done before the disk confirmed it";
+        release.set_value();
+        ASSERT_TRUE(QTest::qWaitFor([] { return EnhancedSnackBar::current() != nullptr; }, 30000));
+        db->connection().walFlusher()->setBeforeFlushForTesting({});
+        EXPECT_EQ(EnhancedSnackBar::current()->message(), c.shown);
+        EXPECT_EQ(scalar("SELECT is_active FROM warehouses WHERE id = 'old'"), c.wasActive ? 0 : 1);
+    }
 }
 
 }  // namespace

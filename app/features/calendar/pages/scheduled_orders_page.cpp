@@ -491,7 +491,7 @@ void ScheduledOrdersPage::showMessage(const QString& text, const QColor& color)
 {
     emit messageShown(text, color);
     if (color == pal::error()) EnhancedSnackBar::showError(this, text);
-    else if (color == pal::success()) EnhancedSnackBar::showSuccess(this, text);
+    else if (color == pal::success()) EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), text);
     else if (color == pal::warning()) EnhancedSnackBar::showWarning(this, text);
     else EnhancedSnackBar::showInfo(this, text);
 }

@@ -1,5 +1,6 @@
 #include "app/features/contacts/pages/contact_deletion.h"
 
+#include "app/data/app_database.h"
 #include "app/core/app_logger.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
@@ -44,10 +45,10 @@ void ContactDeletion::deleteConfirmed(const Contact& contact)
     if (ports_.forgetCustomer) ports_.forgetCustomer(id);
     if (ports_.reload) ports_.reload();
     QPointer<ContactDeletion> self(this);
-    EnhancedSnackBar::showSuccess(page_, contactText("%1 deleted", "تم حذف %1").arg(contact.name),
-                                  contactText("Undo", "تراجع"), [self, contact] {
-                                      if (self) self->undo(contact);
-                                  });
+    EnhancedSnackBar::showSuccessOnceDurable(page_, db_.connection().whenDurable(), contactText("%1 deleted", "تم حذف %1").arg(contact.name),
+                                             contactText("Undo", "تراجع"), [self, contact] {
+                                                 if (self) self->undo(contact);
+                                             });
 }
 
 void ContactDeletion::undo(const Contact& contact)
@@ -60,7 +61,7 @@ void ContactDeletion::undo(const Contact& contact)
     }
     if (!page_) return;
     if (ports_.reload) ports_.reload();
-    EnhancedSnackBar::showSuccess(page_, contactText("%1 restored", "تمت استعادة %1").arg(contact.name));
+    EnhancedSnackBar::showSuccessOnceDurable(page_, db_.connection().whenDurable(), contactText("%1 restored", "تمت استعادة %1").arg(contact.name));
 }
 
 }  // namespace orvo

@@ -236,7 +236,7 @@ void ContactNotesSection::showAddNoteDialog()
                            }
                            // The list shown stays until the new one is read.
                            if (self->contactId_ == contactId) self->loadNotes();
-                           EnhancedSnackBar::showSuccess(self, contactText("Note added", "تمت إضافة الملاحظة"));
+                           EnhancedSnackBar::showSuccessOnceDurable(self, AppDatabase::getInstance().connection().whenDurable(), contactText("Note added", "تمت إضافة الملاحظة"));
                        });
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/contacts/pages/contacts_page.h"
 
+#include "app/data/app_database.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
@@ -564,8 +565,8 @@ void ContactsPage::restoreContact(const Contact& contact)
     if (selected_ && selected_->id == contact.id) closeContactDetails();
     model_->setSource(deleted_);
     if (options_.onRefresh) options_.onRefresh();
-    EnhancedSnackBar::showSuccess(this, contactScreensAreArabic() ? QStringLiteral("تمت استعادة ") + contact.name
-                                                                  : contact.name + QStringLiteral(" restored"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), contactScreensAreArabic() ? QStringLiteral("تمت استعادة ") + contact.name
+                                                                             : contact.name + QStringLiteral(" restored"));
     refreshHeader();
 }
 

@@ -120,9 +120,9 @@ void GroupsTab::linkMembersToEvent(const QVariant& savedEventId, const Group& gr
     if (!savedEventId.isValid() || !ok || !group.id || !options_.db) return;
     try {
         const int linked = AttendanceSubjectService(*options_.db).autoLinkGroupMembersToEvent(eventId, *group.id);
-        EnhancedSnackBar::showSuccess(this, contactText("Event created and %1 group members linked automatically",
-                                                        "تم إنشاء الفعالية وربط %1 من أعضاء المجموعة تلقائياً")
-                                                .arg(linked));
+        EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), contactText("Event created and %1 group members linked automatically",
+                                                                   "تم إنشاء الفعالية وربط %1 من أعضاء المجموعة تلقائياً")
+                                                           .arg(linked));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error auto-linking group members"), error);
         EnhancedSnackBar::showError(this, contactText("Event created but failed to link members: ",
@@ -203,7 +203,7 @@ void GroupsTab::deleteGroup(const Group& group)
         GroupService(*options_.db).deleteGroup(*group.id);
         if (selected_ && selected_->id == group.id) selected_.reset();
         loadGroups();
-        EnhancedSnackBar::showSuccess(this, contactText("Group deleted successfully", "تم حذف المجموعة بنجاح"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), contactText("Group deleted successfully", "تم حذف المجموعة بنجاح"));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error deleting group"), error);
         EnhancedSnackBar::showError(this, contactText("Error deleting group: %1", "خطأ في حذف المجموعة: %1")
@@ -229,7 +229,7 @@ void GroupsTab::addMembers(const Group& group)
             if (options_.onContactUpdated) options_.onContactUpdated(moved);
         }
         loadMembers();
-        EnhancedSnackBar::showSuccess(this, QStringLiteral("Added %1 member(s) to %2").arg(chosen.size()).arg(group.name));
+        EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), QStringLiteral("Added %1 member(s) to %2").arg(chosen.size()).arg(group.name));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error adding members to group"), error);
         EnhancedSnackBar::showError(this, QStringLiteral("Error adding members: ") + QString::fromUtf8(error.what()));
@@ -251,7 +251,7 @@ void GroupsTab::removeMember(const Contact& contact, const Group& group)
             left.groupId.reset();
             options_.onContactUpdated(left);
         }
-        EnhancedSnackBar::showSuccess(this, contactText("%1 removed from group", "تمت إزالة %1 من المجموعة").arg(contact.name));
+        EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), contactText("%1 removed from group", "تمت إزالة %1 من المجموعة").arg(contact.name));
     } catch (const std::exception&) {
         EnhancedSnackBar::showError(this, contactText("Failed to remove member", "فشل في إزالة العضو"));
     }

@@ -1,5 +1,6 @@
 #include "app/features/contacts/widgets/contact_notes_tab.h"
 
+#include "app/data/app_database.h"
 #include "app/features/contacts/services/contact_notes_service.h"
 
 namespace orvo {
@@ -27,6 +28,7 @@ public:
     {
         return ContactNotesService(db_).loadAttachments(noteId, logLine);
     }
+    [[nodiscard]] QFuture<void> whenDurable() const override { return db_.connection().whenDurable(); }
 
 private:
     AppDatabase& db_;

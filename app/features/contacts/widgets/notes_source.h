@@ -8,6 +8,7 @@
 #include "app/features/contacts/services/note_attachments.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,8 @@ public:
     virtual void deleteNote(qint64 noteId) = 0;
     // Decoded as far as names and contents pair; a fault logs `logLine`.
     [[nodiscard]] virtual NoteAttachments loadAttachments(qint64 noteId, const QString& logLine) const = 0;
+    // Finishes once the last write above is on the disk.
+    [[nodiscard]] virtual QFuture<void> whenDurable() const = 0;
 };
 
 }  // namespace orvo

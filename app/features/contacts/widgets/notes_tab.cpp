@@ -277,7 +277,7 @@ void NotesTab::addNote(std::function<void()> done)
                                    source->addNote(draft->note, AppDatabase::currentUsername(),
                                                    {draft->names, draft->data, draft->types});
                                    self->loadNotes();
-                                   EnhancedSnackBar::showSuccess(self, contactText("Note added", "تمت إضافة الملاحظة"));
+                                   EnhancedSnackBar::showSuccessOnceDurable(self, source->whenDurable(), contactText("Note added", "تمت إضافة الملاحظة"));
                                } catch (const std::exception& error) {
                                    AppLogger::e(QStringLiteral("Error adding note"), error);
                                    EnhancedSnackBar::showError(self, contactText("Error adding note", "خطأ في إضافة الملاحظة"));
@@ -308,7 +308,8 @@ void NotesTab::editNote(const NoteListing& note, std::function<void()> done)
                                try {
                                    source->updateNote(id, draft->note, {draft->names, draft->data, draft->types});
                                    self->loadNotes();
-                                   EnhancedSnackBar::showSuccess(self, contactText("Note updated", "تم تحديث الملاحظة"));
+                                   EnhancedSnackBar::showSuccessOnceDurable(self, source->whenDurable(),
+                                                                            contactText("Note updated", "تم تحديث الملاحظة"));
                                } catch (const std::exception& error) {
                                    AppLogger::e(QStringLiteral("Error updating note"), error);
                                    EnhancedSnackBar::showError(self, contactText("Error updating note", "خطأ في تحديث الملاحظة"));

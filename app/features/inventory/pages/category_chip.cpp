@@ -80,12 +80,29 @@ QSize CategoryChip::sizeHint() const
 
 void CategoryChip::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    // The bar is made afresh with each list and drill-down: a chip's picture
+    // is drawn once per label, size and look, and blitted after that.
     const QColor primary = AppTheme::current().scheme.primary;
+    const bool hovered = underMouse();
+    const double dpr = devicePixelRatioF();
+    layOutLabel();
+    static QCache<QString, QPixmap> pictures(4 * 1024 * 1024);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|").arg(width()).arg(height()).arg(dpr)
+                            .arg(int(selected_) * 4 + int(hovered) * 2 + int(layoutDirection() == Qt::RightToLeft))
+                            .arg(int(icon_)).arg(primary.rgba()).arg(laidFont_.key()).arg(labelWidth_) + laidFor_;
+    QPainter screen(this);
+    if (const QPixmap* found = pictures.object(key)) {
+        screen.drawPixmap(QPointF(0, 0), *found);
+        return;
+    }
+    auto* picture = new QPixmap(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    picture->setDevicePixelRatio(dpr);
+    picture->fill(Qt::transparent);
+    QPainter p(picture);
+    p.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(selected_ ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd)));
-    p.setBrush(selected_ ? primary : (underMouse() ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white)));
+    p.setBrush(selected_ ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white)));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     const QColor ink = selected_ ? QColor(Qt::white) : QColor(0x61, 0x61, 0x61);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -102,6 +119,9 @@ void CategoryChip::paintEvent(QPaintEvent*)
     p.setClipRect(textBox, Qt::IntersectClip);
     p.drawStaticText(QPointF(x, textBox.center().y() - size.height() / 2), label_);
     p.restore();
+    p.end();
+    screen.drawPixmap(QPointF(0, 0), *picture);
+    pictures.insert(key, picture, picture->width() * picture->height() * 4);
 }
 
 }  // namespace orvo

@@ -172,6 +172,27 @@ void drawFrame(QPainter* p, const QPointF& at, const QPixmap& frame)
     }
 }
 
+// Whole cards of the common look (no picture, not archived), frame and face
+// in one picture per product and look: a repaint of the same frame (the
+// expose, then a repaint; a hover leaving) blits each card once instead of
+// drawing its texts, badge and strip again. About 80 KB a card.
+// The colours a card is drawn in: a theme change makes new pictures.
+quint64 themeKey()
+{
+    const ThemeData& theme = AppTheme::current();
+    quint64 key = 0;
+    for (const QColor& c : {theme.colors.surfaceVariant, theme.colors.accentPurple, theme.colors.warning, theme.colors.info,
+                            theme.scheme.onSurface, theme.scheme.surface, theme.scheme.primary})
+        key = key * 1000003u ^ c.rgba();
+    return key;
+}
+
+QCache<QString, QPixmap>& cardPictures()
+{
+    static QCache<QString, QPixmap> pictures(24 * 1024 * 1024);
+    return pictures;
+}
+
 }  // namespace
 
 const std::vector<std::pair<ListViewColumn, QString>>& listViewColumns()
@@ -302,12 +323,35 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
     }
     const QPixmap image = images_ ? images_->image(product.id, product.image) : QPixmap();
     if (image.isNull() && !archived) {
-        // Most cards: the frame blitted, the face's texts and badges over it.
+        // Most cards: the frame, the face's texts and badges over it, kept as
+        // one picture for as long as nothing the card shows changes.
         const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-        drawFrame(p, card.topLeft(), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
-                                                border, width}, dpr));
-        paintCardFace(p, card, index, product, width);
-        if (isMultiSelect(index)) paintMark(p, card.topLeft() + QPointF(18, 18), selected);
+        const bool multi = isMultiSelect(index);
+        const CardFace face = cardFaceOf(index, product);
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|").arg(card.width(), 0, 'f', 2).arg(dpr)
+                                .arg(border.rgba()).arg(width).arg(int(multi) * 2 + int(selected))
+                                .arg(int(product.type)).arg(themeKey()).arg(p->font().key()) +
+                            product.name + QLatin1Char('|') + face.stock + QLatin1Char('|') + face.price;
+        if (const QPixmap* found = cardPictures().object(key)) {
+            drawFrame(p, card.topLeft(), *found);
+            return;
+        }
+        const int pixels = static_cast<int>(std::ceil(card.width() * dpr));
+        auto* picture = new QPixmap(pixels, pixels);
+        picture->setDevicePixelRatio(dpr);
+        picture->fill(Qt::transparent);
+        {
+            QPainter cp(picture);
+            cp.setRenderHint(QPainter::Antialiasing);
+            cp.setFont(p->font());
+            const QRectF local(0, 0, card.width(), card.height());
+            drawFrame(&cp, QPointF(0, 0), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
+                                                     border, width}, dpr));
+            paintCardFace(&cp, local, face, product, width);
+            if (multi) paintMark(&cp, QPointF(18, 18), selected);
+        }
+        drawFrame(p, card.topLeft(), *picture);
+        cardPictures().insert(key, picture, pixels * pixels * 4);
         return;
     }
     QPainterPath clip;
@@ -373,16 +417,30 @@ void InventoryCardDelegate::paintCardPanel(QPainter* p, const QRectF& card, cons
                                            const Product& product, bool hasImage) const
 {
     p->fillRect(card, AppTheme::current().colors.surfaceVariant);
-    if (!hasImage) paintCardFace(p, card, index, product, 0);
+    if (!hasImage) paintCardFace(p, card, cardFaceOf(index, product), product, 0);
 }
 
-void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const QModelIndex& index,
+InventoryCardDelegate::CardFace InventoryCardDelegate::cardFaceOf(const QModelIndex& index, const Product& product) const
+{
+    CardFace face;
+    face.archived = index.data(InventoryProductModel::ArchivedRole).toBool();
+    if (!face.archived && product.type != ProductType::service)
+        face.stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
+    const auto* model = static_cast<const InventoryProductModel*>(index.model());
+    const ServicePlanSummary* plan = product.type == ProductType::service ? model->planOf(product.id) : nullptr;
+    face.plan = plan != nullptr;
+    face.price = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral("/") + plan->periodText
+                      : index.data(InventoryProductModel::PriceTextRole).toString();
+    if (plan && plan->planCount > 1) face.price += QStringLiteral("  +%1").arg(plan->planCount - 1);
+    return face;
+}
+
+void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const CardFace& face,
                                           const Product& product, double borderWidth) const
 {
     const ThemeData& theme = AppTheme::current();
-    const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
-    const bool showsStock = !archived && product.type != ProductType::service;
-    const double badgeTop = card.bottom() - 34 - (archived ? 30 : 0);
+    const bool showsStock = !face.stock.isEmpty();
+    const double badgeTop = card.bottom() - 34 - (face.archived ? 30 : 0);
     const double stripTop = badgeTop - (showsStock ? 26 : 0);
     drawText(p, QRectF(card.left() + 10, card.top() + 30, card.width() - 20, stripTop - card.top() - 34), product.name,
              theme.scheme.onSurface, 14, QFont::DemiBold, Qt::AlignHCenter, 3);
@@ -390,28 +448,22 @@ void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const
         // Inside the border, which is drawn before the face when the frame is blitted.
         const QRectF strip(card.left() + borderWidth, stripTop, card.width() - 2 * borderWidth, 24);
         p->fillRect(strip, theme.scheme.onSurface);
-        const QString stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
         drawIcon(p, 0xe1a1, theme.scheme.surface, QRectF(strip.left() + 8, strip.top() + 4, 16, 16));
-        drawText(p, strip.adjusted(28, 0, -6, 0), stock, theme.scheme.surface, 12, QFont::DemiBold, Qt::AlignLeft);
+        drawText(p, strip.adjusted(28, 0, -6, 0), face.stock, theme.scheme.surface, 12, QFont::DemiBold, Qt::AlignLeft);
     }
-    const auto* model = static_cast<const InventoryProductModel*>(index.model());
-    const ServicePlanSummary* plan = product.type == ProductType::service ? model->planOf(product.id) : nullptr;
-    QString text = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral("/") + plan->periodText
-                        : index.data(InventoryProductModel::PriceTextRole).toString();
-    if (plan && plan->planCount > 1) text += QStringLiteral("  +%1").arg(plan->planCount - 1);
-    const QColor ink = plan ? theme.colors.accentPurple : theme.colors.info;
+    const QColor ink = face.plan ? theme.colors.accentPurple : theme.colors.info;
     QColor tint = ink;
     tint.setAlpha(36);
     QFont font = p->font();
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
-    const double w = std::min(card.width() - 20, textWidth(font, text) + 16);
+    const double w = std::min(card.width() - 20, textWidth(font, face.price) + 16);
     const QRectF badge(card.left() + 10, badgeTop + 4, w, 24);
     p->setPen(Qt::NoPen);
     p->setBrush(tint);
     p->drawRoundedRect(badge, 8, 8);
     // The price's tone in the shade that reads on its tint over the card.
-    drawText(p, badge.adjusted(8, 0, -8, 0), text, readableTone(ink, toneOver(tint, theme.colors.surfaceVariant)), 12,
+    drawText(p, badge.adjusted(8, 0, -8, 0), face.price, readableTone(ink, toneOver(tint, theme.colors.surfaceVariant)), 12,
              QFont::DemiBold, Qt::AlignLeft);
 }
 

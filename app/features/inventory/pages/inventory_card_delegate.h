@@ -58,9 +58,17 @@ private:
     void paintCard(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product) const;
     void paintCardPanel(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product,
                         bool hasImage) const;
+    // What the face of a card without a picture shows besides the name.
+    struct CardFace {
+        bool archived = false;
+        QString stock;  // "Stock: 12"; empty for a service or an archived product
+        QString price;  // the badge's text
+        bool plan = false;  // a service's plan price, in its own tone
+    };
+    [[nodiscard]] CardFace cardFaceOf(const QModelIndex& index, const Product& product) const;
     // The name, stock strip and price badge of a card without a picture; the
     // strip stays inside a border of `borderWidth`.
-    void paintCardFace(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product,
+    void paintCardFace(QPainter* p, const QRectF& card, const CardFace& face, const Product& product,
                        double borderWidth) const;
     void paintRow(QPainter* p, const QRectF& row, const QModelIndex& index, const Product& product, bool rtl) const;
     void paintMark(QPainter* p, const QPointF& centre, bool selected) const;

@@ -97,7 +97,6 @@ InventoryContent::InventoryContent(AppDatabase& db, ProductImageCache* images, I
     emptyState_->setObjectName(QStringLiteral("inventoryEmptyState"));
     emptyState_->setAlignment(Qt::AlignCenter);
     emptyState_->setWordWrap(true);
-    emptyState_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 48px;").arg(appColors().textSecondary.name()));
     emptyState_->hide();
     layout->addWidget(emptyState_, 1);
     connect(grid_, &InventoryGridView::tapped, this, &InventoryContent::tap);
@@ -387,6 +386,9 @@ void InventoryContent::refresh()
                                            "لا توجد منتجات بعد. أضف منتجك الأول من خلال إضافة منتج.")
                              : productText("No products match the search or filters. Clear them to see every product.",
                                            "لا توجد منتجات تطابق البحث أو عوامل التصفية. امسحها لرؤية كل المنتجات."));
+    // Styled when first needed: a sheet on a hidden label is still polished at the first showing.
+    if (none && emptyState_->styleSheet().isEmpty())
+        emptyState_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 48px;").arg(appColors().textSecondary.name()));
     emptyState_->setVisible(none);
     grid_->setVisible(!none);
     refreshHeader();

@@ -229,7 +229,7 @@ void InventoryContent::bulkArchiveProducts()
     if (!self) return;
     const QString done = countText(result.archived) + QStringLiteral(" archived");
     if (result.failures.isEmpty()) {
-        EnhancedSnackBar::showSuccess(this, done);
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), done);
     } else {
         EnhancedSnackBar::showError(this, done + QStringLiteral("; not archived: ") + result.failures.join(QStringLiteral("; ")));
     }
@@ -259,7 +259,8 @@ void InventoryContent::bulkChangeCategory()
         EnhancedSnackBar::showError(this, QStringLiteral("Failed to change category: ") + failure);
         return;
     }
-    EnhancedSnackBar::showSuccess(this, countText(moved) + QStringLiteral(" moved to \"") + *name + QStringLiteral("\""));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
+                                             countText(moved) + QStringLiteral(" moved to \"") + *name + QStringLiteral("\""));
 }
 
 void InventoryContent::restoreProduct(int row)

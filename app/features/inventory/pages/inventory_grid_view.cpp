@@ -230,7 +230,18 @@ InventoryGridView::InventoryGridView(InventoryProductModel* model, ProductImageC
     connect(model, &InventoryProductModel::loadingChanged, this, &InventoryGridView::updateLoadMore);
     connect(model, &QAbstractItemModel::modelReset, this, &InventoryGridView::updateLoadMore);
     buildColumnMenu();
-    warmUpListFonts(font());
+    view_->viewport()->installEventFilter(this);
+}
+
+bool InventoryGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Queued once the grid's first frame is drawn: a warm-up turn taken before
+    // it opened the list's fonts inside the page's first paint.
+    if (watched == view_->viewport() && event->type() == QEvent::Paint) {
+        view_->viewport()->removeEventFilter(this);
+        warmUpListFonts(font());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InventoryGridView::warmUpListFonts(const QFont& base)

@@ -70,6 +70,9 @@ signals:
     void restoreRequested(int row);
     void columnsChanged(const QSet<ListViewColumn>& columns);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateLoadMore();
     void buildColumnMenu();

@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 
+#include "app/data/app_database.h"
 #include "app/widgets/deferred_delete.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
@@ -196,7 +197,8 @@ void ProductAttributesTab::showAddAttributeDialog()
         if (!self || groupId.isEmpty()) return;
         try {
             self->service().assignGroupToProduct(self->productId(), groupId);
-            EnhancedSnackBar::showSuccess(&self->page_, productText("Save", "حفظ"));
+            EnhancedSnackBar::showSuccessOnceDurable(&self->page_, self->page_.database().connection().whenDurable(),
+                                                     productText("Save", "حفظ"));
             self->load();
         } catch (const std::exception& error) {
             self->reportError(error);
@@ -216,7 +218,8 @@ void ProductAttributesTab::showCreateNewAttributeGroup()
             trimmed.name = form.name.trimmed();
             const QString id = self->service().createAttributeGroup(trimmed);
             self->service().assignGroupToProduct(self->productId(), id);
-            EnhancedSnackBar::showSuccess(&self->page_, productText("Save", "حفظ"));
+            EnhancedSnackBar::showSuccessOnceDurable(&self->page_, self->page_.database().connection().whenDurable(),
+                                                     productText("Save", "حفظ"));
             self->load();
             self->offerGroupOptions(id, trimmed.name);
         } catch (const std::exception& error) {
@@ -254,7 +257,8 @@ void ProductAttributesTab::editGroup(const QString& groupId)
         if (!self || form.name.trimmed().isEmpty()) return;
         try {
             self->service().updateAttributeGroup(groupId, form);
-            EnhancedSnackBar::showSuccess(&self->page_, productText("Save", "حفظ"));
+            EnhancedSnackBar::showSuccessOnceDurable(&self->page_, self->page_.database().connection().whenDurable(),
+                                                     productText("Save", "حفظ"));
             self->load();
         } catch (const std::exception& error) {
             self->reportError(error);
@@ -266,7 +270,8 @@ void ProductAttributesTab::unassignGroup(const QString& groupId)
 {
     try {
         service().unassignGroupFromProduct(productId(), groupId);
-        EnhancedSnackBar::showSuccess(&page_, productText("Remove", "إزالة"));
+        EnhancedSnackBar::showSuccessOnceDurable(&page_, page_.database().connection().whenDurable(),
+                                                 productText("Remove", "إزالة"));
         if (expandedAttributeGroupId_ == groupId) expandedAttributeGroupId_.reset();
         load();
     } catch (const std::exception& error) {

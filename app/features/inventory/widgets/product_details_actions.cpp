@@ -387,8 +387,8 @@ void ProductDetailsPage::handleArchiveProduct()
                                                                     QString::fromUtf8(error.what()));
                               return;
                           }
-                          EnhancedSnackBar::showSuccess(
-                              self, productPageIsArabic()
+                          EnhancedSnackBar::showSuccessOnceDurable(
+                              self, self->db_.connection().whenDurable(), productPageIsArabic()
                                         ? QStringLiteral("تم أرشفة المنتج \"%1\"").arg(product.name)
                                         : QStringLiteral("Product \"%1\" archived").arg(product.name));
                           product.deletedAt = QDateTime::currentDateTime();
@@ -417,9 +417,9 @@ void ProductDetailsPage::handleRestoreProduct()
                                                       QString::fromUtf8(error.what()));
                 return;
             }
-            EnhancedSnackBar::showSuccess(self, productPageIsArabic()
-                                                    ? QStringLiteral("تم إلغاء أرشفة المنتج \"%1\"").arg(name)
-                                                    : QStringLiteral("Product \"%1\" unarchived").arg(name));
+            EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), productPageIsArabic()
+                                                               ? QStringLiteral("تم إلغاء أرشفة المنتج \"%1\"").arg(name)
+                                                               : QStringLiteral("Product \"%1\" unarchived").arg(name));
             self->state_.currentProduct_.deletedAt.reset();
             if (self->options_.onProductSaved) self->options_.onProductSaved(self->state_.currentProduct_);
             self->refresh();

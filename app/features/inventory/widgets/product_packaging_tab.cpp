@@ -203,7 +203,7 @@ void ProductPackagingTab::showCreatePackageDialog()
             else
                 page.loadPackages();
             self->refresh();
-            EnhancedSnackBar::showSuccess(&page, QStringLiteral("Package created successfully"));
+            EnhancedSnackBar::showSuccessOnceDurable(&page, page.database().connection().whenDurable(), QStringLiteral("Package created successfully"));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error creating package"), error);
             EnhancedSnackBar::showError(&page,
@@ -250,7 +250,7 @@ void ProductPackagingTab::deletePackage(qint64 relationId)
                                 try {
                                     PackagingService(page.database()).deletePackage(relationId);
                                     page.loadPackages();
-                                    EnhancedSnackBar::showSuccess(&page, QStringLiteral("Package deleted successfully"));
+                                    EnhancedSnackBar::showSuccessOnceDurable(&page, page.database().connection().whenDurable(), QStringLiteral("Package deleted successfully"));
                                 } catch (const std::exception& error) {
                                     AppLogger::e(QStringLiteral("Error deleting package"), error);
                                     EnhancedSnackBar::showError(&page, QStringLiteral("Failed to delete package: ") +

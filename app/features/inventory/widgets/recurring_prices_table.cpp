@@ -1,5 +1,6 @@
 #include "app/features/inventory/widgets/recurring_prices_table.h"
 
+#include "app/data/app_database.h"
 #include "app/core/app_logger.h"
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 #include "app/features/recurring/services/recurrence_period.h"
@@ -241,7 +242,7 @@ void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
     connect(confirm, &QDialog::accepted, this, [self, id] {
         if (!self || !RecurringPriceService(self->db_).deleteRecurringPrice(id)) return;
         self->loadPrices();
-        EnhancedSnackBar::showSuccess(self, QStringLiteral("Price entry deleted"));
+        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), QStringLiteral("Price entry deleted"));
     });
     confirm->open();
 }

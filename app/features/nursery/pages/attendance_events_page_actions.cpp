@@ -212,8 +212,8 @@ void AttendanceEventsPage::archiveEvent(const AttendanceEvent& event)
             (void)service.restoreEvent(*event.id);
         else
             (void)service.deleteEvent(*event.id);
-        EnhancedSnackBar::showSuccess(this, archived ? contactText("Event restored successfully", "تم استعادة الفعالية بنجاح")
-                                                     : contactText("Event archived successfully", "تم أرشفة الفعالية بنجاح"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), archived ? contactText("Event restored successfully", "تم استعادة الفعالية بنجاح")
+                                                                : contactText("Event archived successfully", "تم أرشفة الفعالية بنجاح"));
         loadEvents();
     } catch (const std::exception& error) {
         AppLogger::e(archived ? QStringLiteral("Error restoring event") : QStringLiteral("Error archiving event"), error);
@@ -273,8 +273,8 @@ void AttendanceEventsPage::onEventSaved()
     const bool edit = editing_ && editing_->id;
     closeCreateEventPage();
     loadEvents();
-    EnhancedSnackBar::showSuccess(this, edit ? contactText("Event updated successfully", "تم تحديث الفعالية بنجاح")
-                                             : contactText("Event created successfully", "تم إنشاء الفعالية بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), edit ? contactText("Event updated successfully", "تم تحديث الفعالية بنجاح")
+                                                        : contactText("Event created successfully", "تم إنشاء الفعالية بنجاح"));
 }
 
 void AttendanceEventsPage::openEventAttendance(const AttendanceEvent& event)

@@ -146,7 +146,7 @@ EventAttendancePage::EventAttendancePage(AppDatabase& db, AttendanceEvent event,
     connect(controller_, &EventAttendanceController::changed, this, [this] { render(); });
     connect(controller_, &EventAttendanceController::notify, this, [this](NoticeKind kind, const QString& text) {
         switch (kind) {
-        case NoticeKind::success: EnhancedSnackBar::showSuccess(this, text); break;
+        case NoticeKind::success: EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), text); break;
         case NoticeKind::info: EnhancedSnackBar::showInfo(this, text); break;
         case NoticeKind::warning: EnhancedSnackBar::showWarning(this, text); break;
         case NoticeKind::error: EnhancedSnackBar::showError(this, text); break;

@@ -457,7 +457,7 @@ void StudentDetailsPage::saveStudent(std::function<void(bool saved)> done)
         defer([this] { loadLinkedContact(); });
         defer([this] { loadCustomerProfileContact(); });
         defer([this] { loadGroupName(); });
-        EnhancedSnackBar::showSuccess(this, contactText("Student updated successfully", "تم تحديث الطالب بنجاح"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Student updated successfully", "تم تحديث الطالب بنجاح"));
         return finish(true);
     } catch (const std::exception& error) {
         saving_ = false;
@@ -515,13 +515,13 @@ void StudentDetailsPage::createCustomerProfile()
         showHint_ = true;
         creatingProfile_ = false;
         loadCustomerProfileContact();
-        EnhancedSnackBar::showSuccess(this, QStringLiteral("Customer profile created. Please complete contact information."),
-                                      QStringLiteral("Complete Info"), [self = QPointer<StudentDetailsPage>(this)] {
-                                          if (!self) return;
-                                          self->dismissCompleteProfileHint();
-                                          self->viewCustomerProfile();
-                                      },
-                                      std::chrono::milliseconds(5000));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), QStringLiteral("Customer profile created. Please complete contact information."),
+                                                 QStringLiteral("Complete Info"), [self = QPointer<StudentDetailsPage>(this)] {
+                                                     if (!self) return;
+                                                     self->dismissCompleteProfileHint();
+                                                     self->viewCustomerProfile();
+                                                 },
+                                                 std::chrono::milliseconds(5000));
     } catch (const std::exception& error) {
         creatingProfile_ = false;
         AppLogger::e(QStringLiteral("Error creating customer profile"), error);
@@ -551,8 +551,8 @@ void StudentDetailsPage::unlinkCustomerProfile()
                 self->profileContact_.reset();
                 self->showHint_ = false;
                 self->refresh();
-                EnhancedSnackBar::showSuccess(self, contactText("Customer profile unlinked successfully",
-                                                                "تم إلغاء ربط ملف العميل بنجاح"));
+                EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), contactText("Customer profile unlinked successfully",
+                                                                           "تم إلغاء ربط ملف العميل بنجاح"));
             } catch (const std::exception& error) {
                 AppLogger::e(QStringLiteral("Error unlinking customer profile"), error);
                 EnhancedSnackBar::showError(self, contactText("Error unlinking customer profile",

@@ -753,10 +753,10 @@ void StudentsPage::deleteStudent(qint64 studentId)
     }
     loadStudents();
     loadGroups();
-    EnhancedSnackBar::showSuccess(this, contactText("Student deleted successfully", "تم حذف الطالب بنجاح"),
-                                  contactText("Undo", "تراجع"), [self = QPointer<StudentsPage>(this), studentId] {
-                                      if (self) self->restoreStudent(studentId);
-                                  });
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Student deleted successfully", "تم حذف الطالب بنجاح"),
+                                             contactText("Undo", "تراجع"), [self = QPointer<StudentsPage>(this), studentId] {
+                                                 if (self) self->restoreStudent(studentId);
+                                             });
 }
 
 void StudentsPage::restoreStudent(qint64 studentId)
@@ -769,7 +769,7 @@ void StudentsPage::restoreStudent(qint64 studentId)
     }
     loadStudents();
     loadGroups();
-    EnhancedSnackBar::showSuccess(this, contactText("Student restored successfully", "تمت استعادة الطالب بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Student restored successfully", "تمت استعادة الطالب بنجاح"));
 }
 
 void StudentsPage::editStudent(qint64 studentId)
@@ -794,7 +794,7 @@ void StudentsPage::addStudent()
         if (!self || !saved) return;
         self->loadStudents();
         self->loadGroups();
-        EnhancedSnackBar::showSuccess(self, contactText("Student added successfully", "تم إضافة الطالب بنجاح"));
+        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), contactText("Student added successfully", "تم إضافة الطالب بنجاح"));
     });
 }
 

@@ -313,7 +313,7 @@ void StudentsPage::deleteGroup(qint64 groupId)
     }
     if (selectedGroup_ && selectedGroup_->id == groupId) selectedGroup_.reset();
     loadGroups();
-    EnhancedSnackBar::showSuccess(this, contactText("Group deleted successfully", "تم حذف المجموعة بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Group deleted successfully", "تم حذف المجموعة بنجاح"));
 }
 
 void StudentsPage::addGroup()
@@ -327,7 +327,7 @@ void StudentsPage::addGroup()
         return;
     }
     loadGroups();
-    EnhancedSnackBar::showSuccess(this, contactText("Group created successfully", "تم إنشاء المجموعة بنجاح"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactText("Group created successfully", "تم إنشاء المجموعة بنجاح"));
 }
 
 void StudentsPage::editSelectedGroup()
@@ -376,9 +376,9 @@ void StudentsPage::removeFromGroup(qint64 studentId)
         return;
     }
     loadGroupStudents();
-    EnhancedSnackBar::showSuccess(this, contactScreensAreArabic()
-                                            ? QStringLiteral("تمت إزالة ") + name + QStringLiteral(" من المجموعة")
-                                            : name + QStringLiteral(" removed from group"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactScreensAreArabic()
+                                                       ? QStringLiteral("تمت إزالة ") + name + QStringLiteral(" من المجموعة")
+                                                       : name + QStringLiteral(" removed from group"));
 }
 
 void StudentsPage::addStudentsToGroup()
@@ -410,9 +410,9 @@ void StudentsPage::addStudentsToGroup()
         if (const auto row = db_.students().findByKey(selected_->id)) selected_ = *row;
         refreshPanel();
     }
-    EnhancedSnackBar::showSuccess(this, contactScreensAreArabic()
-                                            ? QStringLiteral("تم إضافة %1 طالب إلى ").arg(chosen->size()) + group.name
-                                            : QStringLiteral("Added %1 student(s) to ").arg(chosen->size()) + group.name);
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), contactScreensAreArabic()
+                                                       ? QStringLiteral("تم إضافة %1 طالب إلى ").arg(chosen->size()) + group.name
+                                                       : QStringLiteral("Added %1 student(s) to ").arg(chosen->size()) + group.name);
 }
 
 void StudentsPage::assignGroupAdmin()
@@ -436,8 +436,9 @@ void StudentsPage::createEventForGroup(qint64 groupId)
         if (!self || !eventId) return;
         try {
             const int linked = AttendanceSubjectService(self->db_).autoLinkStudentGroupMembersToEvent(*eventId, groupId);
-            EnhancedSnackBar::showSuccess(
-                self, QStringLiteral("Event created and %1 group students linked automatically").arg(linked));
+            EnhancedSnackBar::showSuccessOnceDurable(
+                self, self->db_.connection().whenDurable(),
+                QStringLiteral("Event created and %1 group students linked automatically").arg(linked));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error auto-linking student group members"), error);
             EnhancedSnackBar::showError(self, QStringLiteral("Event created but failed to link students: ") +

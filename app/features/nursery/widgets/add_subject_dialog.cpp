@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/add_subject_dialog.h"
 
+#include "app/data/app_database.h"
 #include "app/features/nursery/services/feature_detector.h"
 #include "app/features/nursery/widgets/group_threshold_config_dialog.h"
 #include "app/l10n/app_localizations.h"
@@ -113,7 +114,7 @@ std::optional<QDate> defaultPickDate(QWidget* parent, QDate initial)
 
 AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<AttendanceSubject> existingSubjects,
                                    AddSubjectController::Options options, Prompts prompts, QWidget* parent)
-    : QDialog(parent), controller_(db, eventId, std::move(existingSubjects), options), prompts_(std::move(prompts))
+    : QDialog(parent), db_(db), controller_(db, eventId, std::move(existingSubjects), options), prompts_(std::move(prompts))
 {
     if (!prompts_.pickDate) prompts_.pickDate = [this](QDate initial) { return defaultPickDate(this, initial); };
     if (!prompts_.askReason) prompts_.askReason = [this] { return defaultReason(this); };
@@ -354,7 +355,7 @@ void AddSubjectDialog::addSelected()
     }
     QWidget* host = parentWidget();
     accept();
-    EnhancedSnackBar::showSuccess(host ? host : this, result->message);
+    EnhancedSnackBar::showSuccessOnceDurable(host ? host : this, db_.connection().whenDurable(), result->message);
 }
 
 bool AddSubjectDialog::open(AppDatabase& db, qint64 eventId, const std::vector<AttendanceSubject>& existing,

@@ -56,6 +56,7 @@ private:
     void refreshLists();
     void refreshFooter();
 
+    AppDatabase& db_;
     AddSubjectController controller_;
     Prompts prompts_;
     QLineEdit* search_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/group_admin_selection_dialog.h"
 
+#include "app/data/app_database.h"
 #include "app/core/app_logger.h"
 #include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
@@ -41,6 +42,7 @@ GroupAdminSelectionDialog::GroupAdminSelectionDialog(qint64 groupId, std::option
       groupId_(groupId),
       currentAdminUserId_(std::move(currentAdminUserId)),
       currentAdminUsername_(std::move(currentAdminUsername)),
+      db_(db),
       service_(db, users),
       users_(users ? std::move(users) : BusinessUsersSource([] { return PostgresService::instance().getUsersInSameDatabase(); })),
       selectedUserId_(currentAdminUserId_)
@@ -236,7 +238,8 @@ void GroupAdminSelectionDialog::assignAdmin()
                 EnhancedSnackBar::showWarning(where, QStringLiteral("Group admin assigned (will sync when online)"),
                                               std::chrono::hours(1));
             } else {
-                EnhancedSnackBar::showSuccess(where, QStringLiteral("Group admin assigned successfully"));
+                EnhancedSnackBar::showSuccessOnceDurable(where, self->db_.connection().whenDurable(),
+                                                         QStringLiteral("Group admin assigned successfully"));
             }
             self->accept();
             return;
@@ -253,8 +256,8 @@ void GroupAdminSelectionDialog::removeAdmin()
     isSaving_ = true;
     refreshButtons();
     if (service_.removeGroupAdmin(groupId_)) {
-        EnhancedSnackBar::showSuccess(parentWidget() ? parentWidget() : this,
-                                      QStringLiteral("Group admin removed successfully"));
+        EnhancedSnackBar::showSuccessOnceDurable(parentWidget() ? parentWidget() : this, db_.connection().whenDurable(),
+                                                 QStringLiteral("Group admin removed successfully"));
         accept();
         return;
     }

@@ -52,6 +52,7 @@ private:
     qint64 groupId_;
     std::optional<QString> currentAdminUserId_;
     std::optional<QString> currentAdminUsername_;
+    AppDatabase& db_;
     StudentGroupService service_;
     BusinessUsersSource users_;
 

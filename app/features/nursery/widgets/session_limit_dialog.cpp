@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/session_limit_dialog.h"
 
+#include "app/data/app_database.h"
 #include "app/core/app_logger.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "app/features/recurring/services/subscription_service.h"
@@ -101,7 +102,7 @@ bool SessionLimitDialog::run(const std::function<QString()>& action, const char*
     }
     QWidget* host = parentWidget();
     accept();
-    EnhancedSnackBar::showSuccess(host ? host : this, success);
+    EnhancedSnackBar::showSuccessOnceDurable(host ? host : this, db_.connection().whenDurable(), success);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/student_notes_tab.h"
 
+#include "app/data/app_database.h"
 #include "app/features/nursery/services/student_notes_service.h"
 
 namespace orvo {
@@ -28,6 +29,7 @@ public:
     {
         return StudentNotesService(db_).loadAttachments(noteId);
     }
+    [[nodiscard]] QFuture<void> whenDurable() const override { return db_.connection().whenDurable(); }
 
 private:
     AppDatabase& db_;

@@ -63,12 +63,12 @@ void setSidebarStyle(QWidget* widget, const QString& sheet)
 
 constexpr char16_t kSidebarPersonAddIcon = 0xe7fe;
 constexpr char16_t kSidebarPersonIcon = 0xe7fd;
-constexpr char16_t kSidebarDropIcon = 0xe5c5;
-constexpr char16_t kSidebarEditIcon = 0xe3c9;
+[[maybe_unused]] constexpr char16_t kSidebarDropIcon = 0xe5c5;
+[[maybe_unused]] constexpr char16_t kSidebarEditIcon = 0xe3c9;
 constexpr char16_t kSidebarClockIcon = 0xe8b5;
-constexpr char16_t kSidebarWarningIcon = 0xe002;
+[[maybe_unused]] constexpr char16_t kSidebarWarningIcon = 0xe002;
 constexpr char16_t kSidebarSaveIcon = 0xe161;
-constexpr char16_t kSidebarCheckIcon = 0xe5ca;
+[[maybe_unused]] constexpr char16_t kSidebarCheckIcon = 0xe5ca;
 constexpr char16_t kSidebarReturnIcon = 0xe860;
 constexpr char16_t kSidebarStartIcon = 0xe037;  // play_arrow
 

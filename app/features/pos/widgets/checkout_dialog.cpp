@@ -30,7 +30,7 @@ constexpr char16_t kPercentIcon = 0xeb47;
 constexpr char16_t kNoteIcon = 0xe26c;
 constexpr char16_t kPersonIcon = 0xe7fd;
 constexpr char16_t kCloseIcon = 0xe5cd;
-constexpr char16_t kWarningIcon = 0xe002;
+[[maybe_unused]] constexpr char16_t kWarningIcon = 0xe002;
 const QColor kInfo(0x19, 0x76, 0xD2);
 const QColor kSuccess(0x66, 0xBB, 0x6A);
 const QColor kWarning(0xF5, 0x7C, 0x00);

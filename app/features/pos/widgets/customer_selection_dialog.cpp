@@ -367,8 +367,8 @@ void CustomerSelectionDialog::createProfileFor(int suggestion)
         QWidget* owner = parentWidget();
         finish(Outcome::chosen, created);
         if (owner) {
-            EnhancedSnackBar::showSuccess(owner, tillText("Customer profile created successfully",
-                                                          "تم إنشاء ملف العميل بنجاح"));
+            EnhancedSnackBar::showSuccessOnceDurable(owner, db_.connection().whenDurable(), tillText("Customer profile created successfully",
+                                                                     "تم إنشاء ملف العميل بنجاح"));
         }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating profile"), error);

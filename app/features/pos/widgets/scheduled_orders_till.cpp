@@ -156,8 +156,8 @@ void ScheduledOrdersTill::finishCompletion(const OrderEvent& order, const QStrin
         emit documentStored(done);
         load();
         if (page_) {
-            EnhancedSnackBar::showSuccess(page_, OrderCompletionService::orderTypeLabel(done.type) +
-                                                     tillText(" completed successfully", " اكتمل بنجاح"));
+            EnhancedSnackBar::showSuccessOnceDurable(page_, db_.connection().whenDurable(), OrderCompletionService::orderTypeLabel(done.type) +
+                                                                tillText(" completed successfully", " اكتمل بنجاح"));
         }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to complete scheduled order"), error);

@@ -95,7 +95,7 @@ void TillPage::saveProductCost(const CartLine& line, double cost)
     }
     refresh();
     emit cartChanged();
-    EnhancedSnackBar::showSuccess(this, QStringLiteral("Cost updated for ") + saved.name);
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), QStringLiteral("Cost updated for ") + saved.name);
 }
 
 void TillPage::followSavedProducts()

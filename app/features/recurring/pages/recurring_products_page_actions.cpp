@@ -44,11 +44,11 @@ void RecurringProductsPage::renewSubscription(qint64 id)
                                     EnhancedSnackBar::Duration(5000));
         return;
     }
-    EnhancedSnackBar::showSuccess(this,
-                                  QStringLiteral("✓ Subscription Renewed\nCreated POS invoice #%1 for %2\nProduct: %3")
-                                      .arg(invoiceId)
-                                      .arg(customer, product),
-                                  {}, {}, EnhancedSnackBar::Duration(5000));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
+                                             QStringLiteral("✓ Subscription Renewed\nCreated POS invoice #%1 for %2\nProduct: %3")
+                                                 .arg(invoiceId)
+                                                 .arg(customer, product),
+                                             {}, {}, EnhancedSnackBar::Duration(5000));
     QPointer<RecurringProductsPage> self(this);
     loadData([self] {
         if (!self) return;
@@ -109,7 +109,7 @@ void RecurringProductsPage::finishToggle(qint64 id, bool deactivate)
                                                  : QStringLiteral("تم إلغاء تنشيط الاشتراك"))
                                            : (en ? QStringLiteral("Subscription reactivated")
                                                  : QStringLiteral("تم إعادة تنشيط الاشتراك"));
-        EnhancedSnackBar::showSuccess(self.data(), message);
+        EnhancedSnackBar::showSuccessOnceDurable(self.data(), self->db_.connection().whenDurable(), message);
     });
 }
 
@@ -178,12 +178,12 @@ void RecurringProductsPage::createSubscription(const SubscribeChoice& choice)
                                     EnhancedSnackBar::Duration(6000));
         return;
     }
-    EnhancedSnackBar::showSuccess(this,
-                                  QStringLiteral("Subscribed %1 to %2%3\nPlan: %4\nSubscription #%5 %6")
-                                      .arg(choice.customerName, choice.productName, choice.studentPart, choice.planText)
-                                      .arg(id)
-                                      .arg(choice.request.isPaid ? QStringLiteral("(Paid)") : QStringLiteral("(Unpaid)")),
-                                  {}, {}, EnhancedSnackBar::Duration(5000));
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
+                                             QStringLiteral("Subscribed %1 to %2%3\nPlan: %4\nSubscription #%5 %6")
+                                                 .arg(choice.customerName, choice.productName, choice.studentPart, choice.planText)
+                                                 .arg(id)
+                                                 .arg(choice.request.isPaid ? QStringLiteral("(Paid)") : QStringLiteral("(Unpaid)")),
+                                             {}, {}, EnhancedSnackBar::Duration(5000));
     QPointer<RecurringProductsPage> self(this);
     loadData([self] {
         if (!self) return;

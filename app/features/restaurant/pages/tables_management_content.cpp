@@ -354,7 +354,7 @@ void TablesManagementContent::report(const TableActionResult& result)
 {
     using Kind = TableActionResult::Kind;
     switch (result.kind) {
-    case Kind::success: EnhancedSnackBar::showSuccess(this, result.message); break;
+    case Kind::success: EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), result.message); break;
     case Kind::info: EnhancedSnackBar::showInfo(this, result.message); break;
     case Kind::warning: EnhancedSnackBar::showWarning(this, result.message); break;
     case Kind::error: EnhancedSnackBar::showError(this, result.message); break;

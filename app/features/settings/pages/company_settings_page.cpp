@@ -297,7 +297,8 @@ void CompanySettingsPage::saveSettings(std::function<void(bool saved)> done)
         done(false);
         return;
     }
-    EnhancedSnackBar::showSuccess(this, QStringLiteral("Company settings saved"));
+    EnhancedSnackBar::showSuccessOnceDurable(this, options_.database().connection().whenDurable(),
+                                             QStringLiteral("Company settings saved"));
     companyBaseline_ = next.companyName;
     serverBaseline_ = next.serverName;
     logoBaseline_ = logoGeneration_;

@@ -291,7 +291,7 @@ void PosSettingsPage::saveSettings(std::function<void(bool saved)> done)
         done(false);
         return;
     }
-    EnhancedSnackBar::showSuccess(this, outcome.message);
+    EnhancedSnackBar::showSuccessOnceDurable(this, outcome.durable, outcome.message);
     loadPrinterStates();
     render();
     done(true);

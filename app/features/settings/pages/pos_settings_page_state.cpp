@@ -226,6 +226,7 @@ PosSettingsPageState::SaveOutcome PosSettingsPageState::save()
     if (stored.isErr()) return {false, saveError(stored.failure().message)};
     const AppSettings next = toSettings(stored.value());
     const bool warehouseChanged = values_.defaultWarehouseId && values_.defaultWarehouseId != baseline_.defaultWarehouseId;
+    QFuture<void> durable;
     try {
         AppDatabase& db = database_();
         sql::Transaction tx(db.connection());
@@ -233,13 +234,14 @@ PosSettingsPageState::SaveOutcome PosSettingsPageState::save()
         if (written.isErr()) return {false, saveError(written.failure().message)};
         if (warehouseChanged) updateWarehouseDefaultFlag(db, *values_.defaultWarehouseId);
         tx.commit();
+        durable = db.connection().whenDurable();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to save POS settings"), error);
         return {false, saveError(QString::fromUtf8(error.what()))};
     }
     applyToServices();
     baseline_ = values_;
-    return {true, QStringLiteral("POS settings saved")};
+    return {true, QStringLiteral("POS settings saved"), durable};
 }
 
 void PosSettingsPageState::applyToServices() const

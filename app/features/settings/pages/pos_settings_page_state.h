@@ -10,6 +10,7 @@
 #include "app/utils/required.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -89,6 +90,7 @@ public:
     struct SaveOutcome {
         bool saved = false;
         QString message;  // "POS settings saved" or why nothing was stored
+        QFuture<void> durable;  // when the saved settings are on the disk
     };
     // Refuses values that do not hold; keeps the stored company fields; writes
     // the row and, for a newly chosen warehouse, the warehouses' default flags

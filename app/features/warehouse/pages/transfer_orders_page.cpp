@@ -200,7 +200,8 @@ void TransferOrdersPage::updateStatus(const QString& orderId, const QString& new
         // The card shows the new status at once, so a second tap offers the next step only.
         if (auto changed = service.getTransferOrderById(orderId)) model_->replaceOrder(*changed);
         model_->setBusy(orderId, false);
-        EnhancedSnackBar::showSuccess(this, QStringLiteral("Transfer order status updated successfully"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
+                                                 QStringLiteral("Transfer order status updated successfully"));
         loadTransfers();
     } catch (const std::exception& error) {
         model_->setBusy(orderId, false);
@@ -253,7 +254,7 @@ void TransferOrdersPage::cancelOrder(const QString& orderId, const QString& reas
 {
     try {
         TransferService(db_).cancelTransferOrder(orderId, reason);
-        EnhancedSnackBar::showSuccess(this, QStringLiteral("Transfer order cancelled"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), QStringLiteral("Transfer order cancelled"));
         loadTransfers();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error cancelling transfer"), error);

@@ -399,7 +399,7 @@ void WarehouseManagementPage::showError(const QString& message)
 void WarehouseManagementPage::showSuccess(const QString& message)
 {
     lastMessage_ = message;
-    EnhancedSnackBar::showSuccess(this, message);
+    EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), message);
 }
 
 }  // namespace orvo

@@ -305,8 +305,8 @@ void CreateTransferOrderDialog::handleCreate()
     setLoading(true);
     try {
         (void)TransferService(db_).createTransferOrderWithLines(order, rows);
-        EnhancedSnackBar::showSuccess(parentWidget() ? parentWidget() : this,
-                                      QStringLiteral("Transfer order created successfully"));
+        EnhancedSnackBar::showSuccessOnceDurable(parentWidget() ? parentWidget() : this, db_.connection().whenDurable(),
+                                                 QStringLiteral("Transfer order created successfully"));
         accept();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating transfer order"), error);

@@ -302,9 +302,10 @@ void PartialReceiveDialog::updateLineQuantitiesAndStatus(const QString& status)
     try {
         TransferService(db_).receiveTransferOrder(orderId_, received, status);
         QWidget* owner = parentWidget() ? parentWidget() : this;
-        EnhancedSnackBar::showSuccess(owner, status == QLatin1String("received")
-                                                 ? QStringLiteral("Transfer marked as received")
-                                                 : QStringLiteral("Transfer marked as partially received"));
+        EnhancedSnackBar::showSuccessOnceDurable(owner, db_.connection().whenDurable(),
+                                                 status == QLatin1String("received")
+                                                     ? QStringLiteral("Transfer marked as received")
+                                                     : QStringLiteral("Transfer marked as partially received"));
         accept();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating transfer"), error);

@@ -141,8 +141,8 @@ void QuickTransferDialog::handleTransfer()
     try {
         (void)TransferService(db_).quickTransfer(*sourceId_, *destinationId_, productId_, *quantity,
                                                  typed.isEmpty() ? QStringLiteral("Quick transfer") : typed);
-        EnhancedSnackBar::showSuccess(parentWidget() ? parentWidget() : this,
-                                      QStringLiteral("Transfer completed successfully"));
+        EnhancedSnackBar::showSuccessOnceDurable(parentWidget() ? parentWidget() : this, db_.connection().whenDurable(),
+                                                 QStringLiteral("Transfer completed successfully"));
         accept();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error transferring product"), error);

@@ -259,7 +259,9 @@ void StockAdjustmentDialog::handleAdjustment()
     }
     QWidget* opener = parentWidget();
     accept();
-    if (opener) EnhancedSnackBar::showSuccess(opener, QStringLiteral("Stock adjusted successfully"));
+    if (opener)
+        EnhancedSnackBar::showSuccessOnceDurable(opener, db_.connection().whenDurable(),
+                                                 QStringLiteral("Stock adjusted successfully"));
 }
 
 }  // namespace orvo

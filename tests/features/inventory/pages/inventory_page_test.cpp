@@ -431,6 +431,55 @@ TEST(InventoryCardLookTest, EachCardShowsItsOwnTypeBarAndBorderWhateverWasPainte
     }
 }
 
+// A card's picture is kept while what it shows stays the same: a figure,
+// a selection or a name that changed shows at the next paint, and the card
+// as it was looks as it did.
+TEST(InventoryCardLookTest, ACardShowsWhatChangedSinceItWasLastPainted)
+{
+    applyTheme();
+    Product tea;
+    tea.id = QStringLiteral("tea");
+    tea.name = QStringLiteral("Green tea");
+    tea.price = 2.5;
+    tea.displayStockQuantity = 5;
+    InventoryProductModel model;
+    model.setProducts({tea});
+    InventoryCardDelegate delegate(nullptr);
+    delegate.setCellWidth(150);
+    const auto paint = [&] {
+        QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 160, 160);
+        delegate.paint(&painter, option, model.index(0));
+        return image;
+    };
+    const QImage first = paint();
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    Product renamed = tea;
+    renamed.name = QStringLiteral("Black tea");
+    const Change changes[] = {
+        {"stock figure", [&] { model.setStock({{tea.id, 9}}); }},
+        {"selected", [&] { model.setSelection(true, {tea.id}); }},
+        {"selection left", [&] { model.setSelection(false, {}); }},
+        {"renamed", [&] { model.setProducts({renamed}); }},
+    };
+    QImage before = paint();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        const QImage after = paint();
+        EXPECT_NE(after, before) << "painted as before the change";
+        before = after;
+    }
+    model.setProducts({tea});
+    EXPECT_EQ(paint(), first) << "the card as it was first";
+}
+
 // A category chip is as wide as its label in the chosen (bolder) weight:
 // the chosen Arabic "All Products" was cut at its end.
 TEST(CategoryChipTest, ALabelFitsItsChipChosenOrNot)
