@@ -360,9 +360,14 @@ QWidget* TablesManagementContent::buildChip(const db::RestaurantTable& table)
     text->setObjectName(QStringLiteral("chipName"));
     text->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 500; background: transparent;"));
     row->addWidget(text);
-    auto* seats = new QLabel(QStringLiteral("· ") + QString::number(table.capacity), chip);
-    seats->setStyleSheet(QStringLiteral("font-size: 12pt; background: transparent;"));
-    row->addWidget(seats);
+    // The middle dot on its own: beside a number in Arabic it would swap to the number's far side.
+    auto* dotSeparator = new QLabel(QStringLiteral("·"), chip);
+    auto* seats = new QLabel(QString::number(table.capacity), chip);
+    seats->setObjectName(QStringLiteral("chipSeats"));
+    for (QLabel* label : {dotSeparator, seats}) {
+        label->setStyleSheet(QStringLiteral("font-size: 12pt; background: transparent;"));
+        row->addWidget(label);
+    }
     const int tabs = options_.openTabCounts.value(table.id, 0);
     if (tabs > 1) {
         auto* badge = new QLabel(QString::number(tabs), chip);
