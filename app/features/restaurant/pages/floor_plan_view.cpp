@@ -75,44 +75,6 @@ protected:
     }
 };
 
-// The overview's section panels, in as many columns as its width allows.
-class SectionPanelGrid : public QWidget {
-public:
-    SectionPanelGrid(std::vector<QWidget*> panels, QWidget* parent) : QWidget(parent), panels_(std::move(panels))
-    {
-        for (QWidget* panel : panels_) panel->setParent(this);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        const OverviewColumns columns = FloorPlanGeometry::overviewColumns(width(), int(panels_.size()));
-        int x = 0;
-        int y = 0;
-        int rowHeight = 0;
-        for (std::size_t i = 0; i < panels_.size(); ++i) {
-            if (i > 0 && i % std::size_t(columns.count) == 0) {
-                y += rowHeight + 8;
-                x = 0;
-                rowHeight = 0;
-            }
-            QWidget* panel = panels_[i];
-            panel->resize(int(columns.width), panel->height());
-            panel->resize(int(columns.width), std::max(panel->sizeHint().height(), panel->minimumHeight()));
-            panel->move(QStyle::visualPos(layoutDirection(), rect(), QPoint(x, y)) -
-                        (layoutDirection() == Qt::RightToLeft ? QPoint(panel->width() - 1, 0) : QPoint()));
-            panel->show();
-            rowHeight = std::max(rowHeight, panel->height());
-            x += int(columns.width) + 8;
-        }
-        setMinimumHeight(y + rowHeight);
-    }
-
-private:
-    std::vector<QWidget*> panels_;
-};
-
 // One section: its name over its fitted tables.
 class SectionPanelFrame : public QFrame {
 public:
@@ -142,6 +104,17 @@ public:
         }
     }
 
+    // An unbounded panel laid out on `width` at once: a hidden panel gets its
+    // resize event only when shown, after the grid has read its height.
+    void fitToWidth(int width)
+    {
+        drawing_->fitPanel(width, std::nullopt);
+        const int needed = drawing_->minimumHeight();
+        scroll_->setVerticalScrollBarPolicy(needed > 400 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        scroll_->setFixedHeight(std::min(400, needed) + 2 * scroll_->frameWidth());
+    }
+    [[nodiscard]] bool bounded() const { return bounded_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -150,10 +123,7 @@ protected:
             drawing_->fitPanel(width(), std::max(50, height() - title_->sizeHint().height() - 8));
             return;
         }
-        drawing_->fitPanel(width(), std::nullopt);
-        const int needed = drawing_->minimumHeight();
-        scroll_->setVerticalScrollBarPolicy(needed > 400 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        scroll_->setFixedHeight(std::min(400, needed) + 2 * scroll_->frameWidth());
+        fitToWidth(width());
     }
 
     [[nodiscard]] QSize sizeHint() const override
@@ -167,6 +137,47 @@ private:
     QLabel* title_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     bool bounded_;
+};
+
+// The overview's section panels, in as many columns as its width allows.
+class SectionPanelGrid : public QWidget {
+public:
+    SectionPanelGrid(std::vector<QWidget*> panels, QWidget* parent) : QWidget(parent), panels_(std::move(panels))
+    {
+        for (QWidget* panel : panels_) panel->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const OverviewColumns columns = FloorPlanGeometry::overviewColumns(width(), int(panels_.size()));
+        int x = 0;
+        int y = 0;
+        int rowHeight = 0;
+        for (std::size_t i = 0; i < panels_.size(); ++i) {
+            if (i > 0 && i % std::size_t(columns.count) == 0) {
+                y += rowHeight + 8;
+                x = 0;
+                rowHeight = 0;
+            }
+            QWidget* panel = panels_[i];
+            if (auto* frame = dynamic_cast<SectionPanelFrame*>(panel); frame && !frame->bounded()) {
+                frame->fitToWidth(int(columns.width));
+            }
+            panel->resize(int(columns.width), panel->height());
+            panel->resize(int(columns.width), std::max(panel->sizeHint().height(), panel->minimumHeight()));
+            panel->move(QStyle::visualPos(layoutDirection(), rect(), QPoint(x, y)) -
+                        (layoutDirection() == Qt::RightToLeft ? QPoint(panel->width() - 1, 0) : QPoint()));
+            panel->show();
+            rowHeight = std::max(rowHeight, panel->height());
+            x += int(columns.width) + 8;
+        }
+        setMinimumHeight(y + rowHeight);
+    }
+
+private:
+    std::vector<QWidget*> panels_;
 };
 
 // The plan area; while editing, its "Edit" badge rides over the plan,

@@ -1,11 +1,15 @@
 #include "app/features/restaurant/pages/table_detail_panel.h"
 
+#include "app/features/restaurant/pages/wrap_row_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,10 +57,19 @@ TableDetailPanel::TableDetailPanel(TablePanelData data, std::function<void(Actio
     buildRows(column, now);
     buildActions(column);
     setMinimumWidth(420);
-    // A bottom sheet never taller than 90 % of the window it covers.
+    // A bottom sheet never taller than 90 % of the window it covers, nor wider than it.
     const QWidget* host = parent ? parent->window() : nullptr;
     const int height = host ? host->height() : (screen() ? screen()->availableGeometry().height() : 800);
     setMaximumHeight(height * 9 / 10);
+    if (host && host->width() >= 420) setMaximumWidth(host->width());
+}
+
+void TableDetailPanel::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // A window does not grow for a wrapping row by itself: ask for the height its lines take.
+    const int needed = actionsFlow_->heightForWidth(actions_->width());
+    if (actions_->minimumHeight() != needed) actions_->setMinimumHeight(needed);
 }
 
 void TableDetailPanel::buildRows(QVBoxLayout* column, const QDateTime& now)
@@ -70,6 +83,9 @@ void TableDetailPanel::buildRows(QVBoxLayout* column, const QDateTime& now)
         key->setStyleSheet(QStringLiteral("font-weight: 500;"));
         auto* text = new QLabel(value, this);
         text->setObjectName(QString::fromLatin1(name));
+        // Beside its label on the reading side, whatever script the value is in ("2h 5 min" in Arabic).
+        text->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                           (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         grid->addWidget(key, row, 0);
         grid->addWidget(text, row++, 1);
     };
@@ -101,35 +117,40 @@ void TableDetailPanel::buildActions(QVBoxLayout* column)
         Action action;
         QString label;
         bool filled;
+        char16_t icon;
     };
-    std::vector<Entry> entries{{Action::viewOrder, pick("View order", "عرض الطلب"), true},
-                               {Action::addItems, pick("Add items", "إضافة أصناف"), true},
-                               {Action::bill, pick("Bill", "الفاتورة"), true},
-                               {Action::transfer, pick("Transfer", "تحويل"), false},
-                               {Action::merge, pick("Merge", "دمج"), false}};
+    const bool reserved = data_.status == QLatin1String("reserved");
+    std::vector<Entry> entries{{Action::viewOrder, pick("View order", "عرض الطلب"), true, 0xe8b0},  // receipt
+                               {Action::addItems, pick("Add items", "إضافة أصناف"), true, 0xe145},   // add
+                               {Action::bill, pick("Bill", "الفاتورة"), true, 0xe8a1},               // payment
+                               {Action::transfer, pick("Transfer", "تحويل"), false, 0xe8d4},         // swap_horiz
+                               {Action::merge, pick("Merge", "دمج"), false, 0xe252}};                // merge_type
     if (data_.enableReservations) {
-        entries.push_back({Action::toggleReserved,
-                           data_.status == QLatin1String("reserved") ? pick("Unreserve", "إلغاء الحجز")
-                                                                     : pick("Reserve", "حجز"),
-                           false});
+        // event_busy / event_available
+        entries.push_back({Action::toggleReserved, reserved ? pick("Unreserve", "إلغاء الحجز") : pick("Reserve", "حجز"),
+                           false, reserved ? char16_t(0xe615) : char16_t(0xe614)});
     }
-    entries.push_back({Action::clear, pick("Clear", "مسح"), false});
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
-    int index = 0;
+    entries.push_back({Action::clear, pick("Clear", "مسح"), false, 0xe0b8});  // clear_all
+    const ThemeData& theme = AppTheme::current();
+    // Wrapped over as many lines as the sheet's width needs.
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("actions"));
+    auto* flow = new WrapRowLayout(actions, 8);
     for (const Entry& entry : entries) {
-        auto* button = new QPushButton(entry.label, this);
+        const QColor ink = entry.filled ? theme.scheme.onPrimary : theme.scheme.primary;
+        auto* button = new QPushButton(MaterialIcons::icon(entry.icon, ink, 18), entry.label, actions);
         button->setObjectName(actionName(entry.action));
         button->setProperty("filled", entry.filled);
+        if (!entry.filled) button->setProperty("variant", QStringLiteral("outlined"));
         button->setDefault(false);
         button->setAutoDefault(false);
-        if (entry.filled) button->setStyleSheet(QStringLiteral("font-weight: 600;"));
         connect(button, &QPushButton::clicked, this, [this, action = entry.action] { onAction_(action); });
-        grid->addWidget(button, index / 4, index % 4);
-        ++index;
+        flow->addWidget(button);
     }
     column->addSpacing(8);
-    column->addLayout(grid);
+    column->addWidget(actions);
+    actions_ = actions;
+    actionsFlow_ = flow;
 }
 
 QPushButton* TableDetailPanel::button(Action action) const

@@ -10,7 +10,9 @@
 
 #include <functional>
 
+class QLayout;
 class QPushButton;
+class QResizeEvent;
 class QVBoxLayout;
 
 namespace orvo {
@@ -26,12 +28,17 @@ public:
     // The button of `action`, for tests; null when not shown.
     [[nodiscard]] QPushButton* button(Action action) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildRows(QVBoxLayout* column, const QDateTime& now);
     void buildActions(QVBoxLayout* column);
 
     TablePanelData data_;
     std::function<void(Action)> onAction_;
+    QWidget* actions_ = nullptr;
+    QLayout* actionsFlow_ = nullptr;
 };
 
 }  // namespace orvo

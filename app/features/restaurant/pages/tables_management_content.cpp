@@ -5,9 +5,12 @@
 #include "app/features/pos/widgets/partial_payment_dialog.h"
 #include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
+#include "app/features/restaurant/pages/wrap_row_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/models/invoice.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 #include "app/widgets/scroll_content_swap.h"
 
 #include <QFrame>
@@ -29,12 +32,25 @@ using Action = TableDetailPanel::Action;
 
 namespace {
 
+constexpr char16_t kTablesGlyph = 0xeac6;  // table_restaurant
+
 QColor chipDot(const QString& status)
 {
     if (status == QLatin1String("occupied")) return QColor(0xFF9800);
     if (status == QLatin1String("reserved")) return QColor(0x2196F3);
     if (status == QLatin1String("billing")) return QColor(0x9C27B0);
     return QColor(0x4CAF50);
+}
+
+// The primary colour at 14 % (25 % when dark) laid over the surface, as one opaque colour.
+QColor chipBackground()
+{
+    const ThemeData& theme = AppTheme::current();
+    const double share = theme.isDark() ? 0.25 : 0.14;
+    const QColor over = theme.scheme.primary;
+    const QColor under = theme.scheme.surfaceContainerHighest();
+    auto mix = [share](int a, int b) { return int(b + (a - b) * share + 0.5); };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
 }
 
 // Hidden now, deleted once control is back in the event loop: the button
@@ -255,14 +271,28 @@ QWidget* TablesManagementContent::buildEmptyState()
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
-    auto* text = new QLabel(pick("No floors yet", "لا توجد طوابق بعد"), box);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(MaterialIcons::pixmap(kTablesGlyph, QColor(0x757575), 64, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(pick("Tables", "الطاولات"), box);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: 600;"));
+    auto* text = new QLabel(pick("No floors yet. Add your first floor to get started.",
+                                 "لا توجد طوابق بعد. أضف أول طابق للبدء."),
+                            box);
+    text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #616161; font-size: 14pt;"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: #616161; font-size: 12pt;"));
     auto* add = new QPushButton(QStringLiteral("+ ") + pick("Add floor", "إضافة طابق"), box);
     add->setObjectName(QStringLiteral("emptyAddFloor"));
     connect(add, &QPushButton::clicked, this, &TablesManagementContent::showAddFloorDialog);
     column->addSpacing(40);
+    column->addWidget(icon);
+    column->addWidget(title);
     column->addWidget(text);
+    column->addSpacing(8);
     column->addWidget(add, 0, Qt::AlignHCenter);
     return box;
 }
@@ -274,7 +304,7 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
     auto* column = new QVBoxLayout(card);
     auto* top = new QHBoxLayout;
     auto* name = new QLabel(QStringLiteral("▤ ") + floor.name, card);
-    name->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 600;"));
+    name->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: 600;"));
     auto* addSection = new QPushButton(QStringLiteral("+ ") + pick("Add section", "إضافة قسم"), card);
     addSection->setFlat(true);
     connect(addSection, &QPushButton::clicked, this, [this, id = floor.id] { showAddSectionDialog(id); });
@@ -301,11 +331,12 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
             column->addWidget(dash);
             continue;
         }
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(8);
+        // Chips wrap onto further lines rather than widen the card past the view.
+        auto* chipBox = new QWidget(card);
+        chipBox->setObjectName(QStringLiteral("chips_") + section.id);
+        auto* chips = new WrapRowLayout(chipBox, 8);
         for (const db::RestaurantTable& table : tables) chips->addWidget(buildChip(table));
-        chips->addStretch();
-        column->addLayout(chips);
+        column->addWidget(chipBox);
     }
     return card;
 }
@@ -316,23 +347,35 @@ QWidget* TablesManagementContent::buildChip(const db::RestaurantTable& table)
     auto* chip = new QPushButton;
     chip->setObjectName(QStringLiteral("chip_") + table.id);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(33,150,243,0.14); border: none; "
-                                       "border-radius: 8px; padding: 12px; text-align: left; }"));
+    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
+                                       "border-radius: 8px; padding: 12px; text-align: left; }")
+                            .arg(chipBackground().name()));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(12, 6, 12, 6);
     auto* dot = new QLabel(chip);
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(chipDot(status).name()));
     row->addWidget(dot);
-    auto* text = new QLabel(controller_->displayName(table) + QStringLiteral(" · ") + QString::number(table.capacity),
-                            chip);
-    text->setStyleSheet(QStringLiteral("font-size: 11pt; font-weight: 500; background: transparent;"));
+    auto* text = new QLabel(controller_->displayName(table), chip);
+    text->setObjectName(QStringLiteral("chipName"));
+    text->setStyleSheet(QStringLiteral("font-size: 13pt; font-weight: 500; background: transparent;"));
     row->addWidget(text);
+    // The middle dot on its own: beside a number in Arabic it would swap to the number's far side.
+    auto* dotSeparator = new QLabel(QStringLiteral("·"), chip);
+    auto* seats = new QLabel(QString::number(table.capacity), chip);
+    seats->setObjectName(QStringLiteral("chipSeats"));
+    for (QLabel* label : {dotSeparator, seats}) {
+        label->setStyleSheet(QStringLiteral("font-size: 12pt; background: transparent;"));
+        row->addWidget(label);
+    }
     const int tabs = options_.openTabCounts.value(table.id, 0);
     if (tabs > 1) {
         auto* badge = new QLabel(QString::number(tabs), chip);
         badge->setObjectName(QStringLiteral("badge"));
-        badge->setStyleSheet(QStringLiteral("background: #7D5260; color: white; border-radius: 8px; padding: 0 5px;"));
+        const ThemeData& theme = AppTheme::current();
+        const QColor tertiary = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : QColor(0x7D5260);
+        badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0 5px;")
+                                 .arg(tertiary.name()));
         row->addWidget(badge);
     }
     chip->setMinimumWidth(row->sizeHint().width());

@@ -275,4 +275,31 @@ TEST_F(FloorPlanViewTest, GrabsInEnglishAndArabic)
     }
 }
 
+TEST_F(FloorPlanViewTest, TheOverviewDrawsEverySectionsTablesWhenItFirstShows)
+{
+    // The widths of the till's side panel and of the whole page: no resize after the first showing.
+    for (const QSize size : {QSize(380, 600), QSize(900, 600)}) {
+        TablesManagementOptions options;
+        options.embedded = true;
+        auto content = make(options, size);
+        auto* overview = child<QWidget>(content.get(), QStringLiteral("allFloorsView"));
+        ASSERT_TRUE(overview) << size.width();
+        const auto drawings = overview->findChildren<FittedTablesView*>(QStringLiteral("sectionDrawing"));
+        ASSERT_EQ(drawings.size(), 2) << size.width();
+        for (FittedTablesView* drawing : drawings) {
+            ASSERT_FALSE(drawing->tables().empty());
+            EXPECT_TRUE(drawing->isVisible()) << size.width();
+            // Every table drawn lies inside what its panel shows of the drawing
+            // (the overview itself may scroll a panel out of sight).
+            const QWidget* viewport = drawing->parentWidget();
+            const QRect shown = QRect(drawing->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & drawing->rect();
+            for (int i = 0; i < int(drawing->tables().size()); ++i) {
+                EXPECT_TRUE(shown.contains(drawing->tileRect(i).toAlignedRect()))
+                    << size.width() << " " << drawing->tables()[std::size_t(i)].name.toStdString() << " shown "
+                    << shown.height();
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -15,8 +15,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -209,6 +212,92 @@ TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)
     EXPECT_EQ(openTabsOf("t1"), 2);
     EXPECT_EQ(openTabsOf("t2"), 1);
     test::grabToPng(&page, QStringLiteral("tables_page_badges_en"));
+}
+
+TEST_F(TablesContentTest, EmptyStateNamesTheScreenAndAsksForAFirstFloor)
+{
+    struct Case {
+        const char* locale;
+        const char* title;
+        const char* text;
+    };
+    for (const Case c : {Case{"en", "Tables", "No floors yet. Add your first floor to get started."},
+                         Case{"ar", "الطاولات", "لا توجد طوابق بعد. أضف أول طابق للبدء."}}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        TablesManagementOptions options;
+        options.embedded = true;
+        auto content = make(options, 420);
+        auto* title = content->findChild<QLabel*>(QStringLiteral("emptyTitle"));
+        auto* text = content->findChild<QLabel*>(QStringLiteral("emptyText"));
+        ASSERT_TRUE(title && text) << c.locale;
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title)) << c.locale;
+        EXPECT_EQ(text->text(), QString::fromUtf8(c.text)) << c.locale;
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_LE(text->width(), content->width()) << "the text wraps inside a narrow panel";
+        EXPECT_TRUE(content->findChild<QPushButton*>(QStringLiteral("emptyAddFloor")));
+        test::grabToPng(content.get(), QStringLiteral("tables_empty_%1").arg(QString::fromLatin1(c.locale)));
+    }
+}
+
+TEST_F(TablesContentTest, ChipsAndPanelActionsWrapInsteadOfWideningTheView)
+{
+    addLayout();
+    for (int i = 4; i <= 14; ++i) {
+        exec("INSERT INTO restaurant_tables (id, section_id, name, capacity, updated_at) VALUES (?, 'hall', ?, 4, 0)",
+             {QStringLiteral("t%1").arg(i), QStringLiteral("Table %1").arg(i)});
+    }
+    RestaurantTableSettingsService::instance().setEnableReservations(true);
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        TablesManagementOptions options;
+        options.embedded = true;
+        options.viewMode = TablesViewMode::list;
+        auto content = make(options, 420);
+        QCoreApplication::processEvents();
+        auto* chips = content->findChild<QWidget*>(QStringLiteral("chips_hall"));
+        ASSERT_TRUE(chips) << locale;
+        QSet<int> rows;
+        for (auto* chip : chips->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            rows.insert(chip->y());
+            EXPECT_GE(chip->x(), 0) << locale;
+            EXPECT_LE(chip->geometry().right(), chips->width()) << locale << " " << chip->objectName().toStdString();
+        }
+        EXPECT_GT(rows.size(), 1) << locale << ": fourteen chips need more than one line at 420 px";
+        auto* scroll = content->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << locale << ": no sideways scrolling";
+        EXPECT_GE(chips->height(), chips->layout()->heightForWidth(chips->width())) << locale << ": every line shows";
+        test::grabToPng(content.get(), QStringLiteral("tables_list_wrapped_%1").arg(QString::fromLatin1(locale)));
+
+        content->showTableDetailPanel(table("t1"));
+        TableDetailPanel* panel = content->openPanel();
+        ASSERT_TRUE(panel);
+        panel->resize(420, panel->height());
+        QCoreApplication::processEvents();
+        EXPECT_GE(panel->findChild<QWidget*>(QStringLiteral("actions"))->geometry().bottom(),
+                  panel->button(TableDetailPanel::Action::clear)->geometry().bottom())
+            << locale << ": the sheet grows for the second line of actions";
+        EXPECT_LE(panel->findChild<QWidget*>(QStringLiteral("actions"))->geometry().bottom(), panel->height());
+        auto* actions = panel->findChild<QWidget*>(QStringLiteral("actions"));
+        ASSERT_TRUE(actions);
+        using A = TableDetailPanel::Action;
+        QPoint last(-1, -1);
+        for (A a : {A::viewOrder, A::addItems, A::bill, A::transfer, A::merge, A::toggleReserved, A::clear}) {
+            QPushButton* b = panel->button(a);
+            ASSERT_TRUE(b) << locale << " " << int(a);
+            EXPECT_FALSE(b->icon().isNull()) << int(a);
+            EXPECT_LE(b->geometry().right(), actions->width()) << locale << " " << int(a);
+            EXPECT_GE(b->x(), 0) << locale << " " << int(a);
+            // Reading order: on the same line further along the reading side, or on a later line.
+            const int along = QString::fromLatin1(locale) == QLatin1String("ar") ? actions->width() - b->geometry().right()
+                                                                                 : b->x();
+            EXPECT_TRUE(b->y() > last.y() || (b->y() == last.y() && along > last.x())) << locale << " " << int(a);
+            last = QPoint(along, b->y());
+        }
+        EXPECT_GT(panel->button(A::clear)->y(), panel->button(A::viewOrder)->y()) << "seven actions take two lines";
+        test::grabToPng(panel, QStringLiteral("tables_panel_wrapped_%1").arg(QString::fromLatin1(locale)));
+        panel->close();
+    }
 }
 
 }  // namespace
