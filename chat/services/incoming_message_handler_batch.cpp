@@ -21,7 +21,8 @@ namespace orvo::chat {
 namespace {
 
 constexpr qsizetype kAckSlice = 100;
-// Rows stored in one transaction while the page's later rows are handled.
+// Rows stored in one transaction while the page's later rows are handled;
+// those handled while a slice is being stored go together in the next one.
 constexpr qsizetype kStoreSlice = 50;
 
 // The same sealed text opened by the same keys.
@@ -170,8 +171,10 @@ void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
     batch_.parked.append(job);
     batch_.parkedIds.insert(job->id);
     job->promise->finish();
-    // A full slice is stored while the page's later rows are handled.
-    if (batch_.parked.size() >= kStoreSlice) storeParked(batch_.end, std::exchange(batch_.parked, {}));
+    // A full slice is stored while the page's later rows are handled, one at a
+    // time: each commit costs about as much as storing a slice's rows.
+    if (batch_.parked.size() >= kStoreSlice && batch_.end->storing == 0)
+        storeParked(batch_.end, std::exchange(batch_.parked, {}));
 }
 
 QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool stored)> stored)
@@ -214,6 +217,9 @@ void IncomingMessageHandler::storeParked(const std::shared_ptr<BatchEnd>& end, c
         }
         --end->storing;
         end->storedIfLast();
+        // Those handled meanwhile go now, unless the page's end stores them.
+        if (batch_.open && batch_.end == end && batch_.parked.size() >= kStoreSlice)
+            storeParked(end, std::exchange(batch_.parked, {}));
         const NotificationNames names = NotificationNames::of(page.users);
         QList<std::pair<QString, ChatMessage>> announced;
         int saved = 0;
