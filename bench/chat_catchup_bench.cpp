@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -180,12 +181,25 @@ void BM_BackfillPageOf200(benchmark::State& state)
         // asks it: this thread serves B's backend client meanwhile.
         QFuture<bool> run;
         std::atomic<bool> asked = false;
+        QEventLoop answered;
         facade.session()->onServiceThread([&](orvo::chat::MessageService& service) {
             run = service.findChild<orvo::chat::MessageCatchup*>()->requestSync();
             asked.store(true, std::memory_order_release);
+            // The clock stops when the answer comes, not at a polling check after it.
+            QMetaObject::invokeMethod(&context, [&] {
+                auto* watcher = new QFutureWatcher<bool>(&context);
+                QObject::connect(watcher, &QFutureWatcherBase::finished, &answered, [&answered, watcher] {
+                    watcher->deleteLater();
+                    answered.quit();
+                });
+                watcher->setFuture(run);
+            });
         });
         const auto ran = [&] { return asked.load(std::memory_order_acquire) && run.isFinished(); };
-        const bool finished = loopUntil(ran, 60000);
+        QTimer::singleShot(60000, &answered, &QEventLoop::quit);
+        // Always run: the watcher is made in this loop, never after it.
+        answered.exec();
+        const bool finished = ran();
         const double took = double(timer.nsecsElapsed()) / 1e6;
         // The check of the stored rows is not timed.
         if (!finished || !run.result() || count() != 200) return state.SkipWithError("backfill run failed");
@@ -201,8 +215,14 @@ void BM_BackfillPageOf200(benchmark::State& state)
         clearMessages(*database);
         timer.restart();
         std::optional<orvo::backend::RestResponse> read;
-        rest.send(page, &context, [&](const orvo::backend::RestResponse& r) { read = r; });
-        if (!loopUntil([&] { return read.has_value(); }, 15000) || !read->ok()) return state.SkipWithError("bare read failed");
+        QEventLoop received;
+        rest.send(page, &context, [&](const orvo::backend::RestResponse& r) {
+            read = r;
+            received.quit();
+        });
+        QTimer::singleShot(15000, &received, &QEventLoop::quit);
+        if (!read) received.exec();
+        if (!read || !read->ok()) return state.SkipWithError("bare read failed");
         const QJsonArray got = read->data.toArray();
         database
             ->run([got](orvo::chat::ChatDatabaseBase& db) {

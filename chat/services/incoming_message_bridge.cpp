@@ -114,7 +114,10 @@ void IncomingMessageBridge::decryptMany(const QList<IncomingDecryption>& request
     const auto keyed = [self, pass, requests, done, keyOf] {
         if (--pass->waiting > 0) return;
         if (!self) return done({});
-        auto opened = QtConcurrent::run([keys = pass->keys, requests, keyOf] {
+        // The answer goes from the worker straight to the caller's thread (`done`
+        // posts it there): a way back through this, the UI's, thread would wait
+        // behind whatever it is doing.
+        (void)QtConcurrent::run([keys = pass->keys, requests, keyOf, done] {
             QList<CryptoOutcome<QString>> outcomes;
             for (const IncomingDecryption& r : requests) {
                 const std::optional<SecureBytes> key = keys.value(keyOf(r));
@@ -129,9 +132,8 @@ void IncomingMessageBridge::decryptMany(const QList<IncomingDecryption>& request
                     outcomes.append(CryptoOutcome<QString>::failure(QString::fromUtf8(error.what())));
                 }
             }
-            return outcomes;
+            done(outcomes);
         });
-        whenDone(opened, self.data(), [done](QFuture<QList<CryptoOutcome<QString>>> f) { done(f.result()); });
     };
     for (const IncomingDecryption& r : requests) {
         const QString key = keyOf(r);

@@ -61,6 +61,7 @@ private:
     void hold(const QFuture<T>& work);
 
     void decrypt(const IncomingDecryption& request, IncomingMessagePorts::Reply<CryptoOutcome<QString>> done);
+    // Answers on a pool thread: `done` is a reply that posts itself to its caller's thread.
     void decryptMany(const QList<IncomingDecryption>& requests,
                      IncomingMessagePorts::Reply<QList<CryptoOutcome<QString>>> done);
     void ensureChat(const QString& conversationId, const QString& senderId, IncomingMessagePorts::Reply<QString> done);

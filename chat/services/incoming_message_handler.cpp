@@ -370,8 +370,7 @@ void IncomingMessageHandler::ensureChat(const JobPtr& job)
     if (batch_.open && batch_.wholeChats.contains(wholeKey)) return _ensureSenderProfile(job);
     await(store_->getChatById(job->row.conversationId), job, [this, job, wholeKey](const std::optional<Chat>& chat) {
         // A chat that needs no repair is used as it is, without asking the backend's side.
-        const bool whole = chat && ((chat->type == QLatin1String("group") && chat->participantIds != QLatin1String("[]")) ||
-                                    (chat->type == QLatin1String("direct") && chat->participantId == job->row.senderId));
+        const bool whole = wholeFor(chat, job->row.senderId);
         if (whole && batch_.open) batch_.wholeChats.insert(wholeKey);
         if (whole) return _ensureSenderProfile(job);
         ports_.ensureChat(job->row.conversationId, job->row.senderId, this, [this, job](const QString& error) {
@@ -379,6 +378,12 @@ void IncomingMessageHandler::ensureChat(const JobPtr& job)
             _ensureSenderProfile(job);
         });
     });
+}
+
+bool IncomingMessageHandler::wholeFor(const std::optional<Chat>& chat, const QString& senderId)
+{
+    return chat && ((chat->type == QLatin1String("group") && chat->participantIds != QLatin1String("[]")) ||
+                    (chat->type == QLatin1String("direct") && chat->participantId == senderId));
 }
 
 void IncomingMessageHandler::_ensureSenderProfile(const JobPtr& job)

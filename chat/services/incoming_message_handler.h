@@ -12,6 +12,7 @@
 #pragma once
 
 #include "chat/database/chat_message.h"
+#include "chat/database/tables/chats_tables.h"
 #include "chat/database/tables/users_tables.h"
 #include "chat/services/incoming_message_ports.h"
 #include "chat/services/incoming_message_row.h"
@@ -135,6 +136,8 @@ private:
     void afterDecryption(const JobPtr& job);
     void decryptFilename(const JobPtr& job);
     void systemSideEffects(const JobPtr& job);
+    // A chat that needs no repair for a row of this sender.
+    [[nodiscard]] static bool wholeFor(const std::optional<Chat>& chat, const QString& senderId);
     void ensureChat(const JobPtr& job);
     void _ensureSenderProfile(const JobPtr& job);
     void insert(const JobPtr& job);

@@ -21,7 +21,8 @@ namespace orvo::chat {
 namespace {
 
 constexpr qsizetype kAckSlice = 100;
-// Rows stored in one transaction while the page's later rows are handled.
+// Rows stored in one transaction while the page's later rows are handled;
+// those handled while a slice is being stored go together in the next one.
 constexpr qsizetype kStoreSlice = 50;
 
 // The same sealed text opened by the same keys.
@@ -69,40 +70,10 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
     QStringList ids;
     for (const QJsonValue& value : rows)
         if (const QJsonValue id = value.toObject().value(QStringLiteral("id")); id.isString()) ids << id.toString();
-    // Which are stored is read while the rows are read and their bodies
-    // opened: a stored row's body is rarely in a page, and opening it costs
-    // less than waiting.
-    struct Pass {
-        std::optional<QSet<QString>> stored;
-        bool opened = false;
-        std::function<void(const QSet<QString>&)> done;
-    };
-    auto pass = std::make_shared<Pass>();
-    pass->done = std::move(done);
-    const auto finishIfBoth = [pass] {
-        if (pass->stored && pass->opened) pass->done(*pass->stored);
-    };
-    const auto read = database_.run([ids](ChatDatabaseBase& db) {
-        QSet<QString> stored;
-        for (const QString& id : ids)
-            if (db.messages().findByKey(id)) stored.insert(id);
-        return stored;
-    });
-    whenDone(read, this, [this, ids, pass, finishIfBoth](QFuture<QSet<QString>> answered) {
-        try {
-            pass->stored = answered.result();
-        } catch (const std::exception& error) {
-            // Each row then looks itself up.
-            Logger::warning(QStringLiteral("SYNC: stored-rows read failed: ") + QString::fromUtf8(error.what()));
-            pass->stored = QSet<QString>();
-            return finishIfBoth();
-        }
-        if (batch_.open)
-            for (const QString& id : ids)
-                if (!pass->stored->contains(id)) batch_.absent.insert(id);
-        finishIfBoth();
-    });
     QList<IncomingDecryption> requests;
+    // The chats and senders the page's rows name, looked up in the same read:
+    // each row would otherwise wait for two reads of its own on the database's worker.
+    QSet<std::pair<QString, QString>> chatsOfSenders;
     for (const QJsonValue& value : rows) {
         IncomingMessageRow row;
         try {
@@ -111,6 +82,7 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
             continue;  // the row's own pass reports it
         }
         if (row.senderId == userId_) continue;
+        chatsOfSenders.insert({row.conversationId, row.senderId});
         if (batch_.open) batch_.rows.insert(row.id, row);
         if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
         if (const std::optional<EncryptedData> preview = row.replyPreview())
@@ -118,6 +90,56 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
         if (const std::optional<EncryptedData> name = row.sealedFilename())
             requests.append({*name, row.conversationId, row.senderId, row.epoch});
     }
+    // Which are stored is read while the rows are read and their bodies
+    // opened: a stored row's body is rarely in a page, and opening it costs
+    // less than waiting.
+    struct Pass {
+        std::optional<QSet<QString>> stored;
+        bool opened = false;
+        std::function<void(const QSet<QString>&)> done;
+    };
+    struct Known {
+        QSet<QString> stored;
+        QSet<QString> wholeChats;  // "conversation|sender", as ensureChat keys them
+        QSet<QString> senders;
+    };
+    auto pass = std::make_shared<Pass>();
+    pass->done = std::move(done);
+    const auto finishIfBoth = [pass] {
+        if (pass->stored && pass->opened) pass->done(*pass->stored);
+    };
+    const auto read = database_.run([ids, chatsOfSenders](ChatDatabaseBase& db) {
+        Known known;
+        for (const QString& id : ids)
+            if (db.messages().findByKey(id)) known.stored.insert(id);
+        QHash<QString, std::optional<Chat>> chats;
+        for (const auto& [conversation, sender] : chatsOfSenders) {
+            auto chat = chats.find(conversation);
+            if (chat == chats.end()) chat = chats.insert(conversation, db.chats().findByKey(conversation));
+            if (wholeFor(*chat, sender)) known.wholeChats.insert(conversation + QLatin1Char('|') + sender);
+            if (!known.senders.contains(sender) && db.users().findByKey(sender)) known.senders.insert(sender);
+        }
+        return known;
+    });
+    whenDone(read, this, [this, ids, pass, finishIfBoth](QFuture<Known> answered) {
+        Known known;
+        try {
+            known = answered.result();
+        } catch (const std::exception& error) {
+            // Each row then looks itself up.
+            Logger::warning(QStringLiteral("SYNC: stored-rows read failed: ") + QString::fromUtf8(error.what()));
+            pass->stored = QSet<QString>();
+            return finishIfBoth();
+        }
+        pass->stored = known.stored;
+        if (batch_.open) {
+            for (const QString& id : ids)
+                if (!pass->stored->contains(id)) batch_.absent.insert(id);
+            batch_.wholeChats.unite(known.wholeChats);
+            batch_.knownSenders.unite(known.senders);
+        }
+        finishIfBoth();
+    });
     if (requests.isEmpty() || !ports_.decryptMany) {
         pass->opened = true;
         return finishIfBoth();
@@ -149,8 +171,10 @@ void IncomingMessageHandler::park(const JobPtr& job, const ChatMessage& message)
     batch_.parked.append(job);
     batch_.parkedIds.insert(job->id);
     job->promise->finish();
-    // A full slice is stored while the page's later rows are handled.
-    if (batch_.parked.size() >= kStoreSlice) storeParked(batch_.end, std::exchange(batch_.parked, {}));
+    // A full slice is stored while the page's later rows are handled, one at a
+    // time: each commit costs about as much as storing a slice's rows.
+    if (batch_.parked.size() >= kStoreSlice && batch_.end->storing == 0)
+        storeParked(batch_.end, std::exchange(batch_.parked, {}));
 }
 
 QFuture<bool> IncomingMessageHandler::endSyncBatch(std::function<void(bool stored)> stored)
@@ -193,6 +217,9 @@ void IncomingMessageHandler::storeParked(const std::shared_ptr<BatchEnd>& end, c
         }
         --end->storing;
         end->storedIfLast();
+        // Those handled meanwhile go now, unless the page's end stores them.
+        if (batch_.open && batch_.end == end && batch_.parked.size() >= kStoreSlice)
+            storeParked(end, std::exchange(batch_.parked, {}));
         const NotificationNames names = NotificationNames::of(page.users);
         QList<std::pair<QString, ChatMessage>> announced;
         int saved = 0;

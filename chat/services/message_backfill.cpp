@@ -213,14 +213,14 @@ void MessageBackfill::readPage(const RunPtr& run)
                            .order(QStringLiteral("id"), backend::Direction::ascending)
                            .limit(kPageSize);
     if (!parts_.ports.query) return failRun(run, QStringLiteral("no backend"));
+    // The chats from membership need nothing of the page: their round trips and
+    // local steps run while it is read (off the store's path on the database's
+    // worker), and the run awaits them at its end.
+    run->membership = _syncLocalChatsFromRemoteMembership();
     parts_.ports.query(QStringLiteral("sync_messages_page"), query, 2, 15000, this, [this, run](const backend::QueryResult& result) {
         if (!result.success) return failRun(run, result.error);
         run->page = result.data.toArray();
         Logger::info(QStringLiteral("📡 Received %1 incoming messages from server").arg(run->page.size()));
-        // The chats from membership need nothing of the page: their round trips
-        // run while it is opened and stored (after its read, which they would
-        // slow), and the run awaits them at its end.
-        run->membership = _syncLocalChatsFromRemoteMembership();
         run->startedMs = clock().nowMs();
         run->batched = true;
         parts_.handler.beginSyncBatch();

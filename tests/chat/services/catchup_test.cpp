@@ -516,7 +516,7 @@ TEST_F(MessageBackfillTest, ARowTheServerWipedMovesTheCursorOnInsteadOfHoldingIt
 
 TEST_F(MessageBackfillTest, APageLongerThanAStoreSliceKeepsItsOrderWhenASliceIsRefused)
 {
-    // 120 rows stored in slices of 50, 50 and 20; the file refuses one row of the second slice once.
+    // 120 rows stored in slices, the first of 50; the file refuses one row of a later slice once.
     QJsonArray page;
     for (int n = 1; n <= 120; ++n)
         page.append(QJsonObject{{"id", messageId(n)}, {"conversation_id", kDirectChat}, {"sender_id", kPeer},
