@@ -195,6 +195,8 @@ private:
                      const QHash<QString, sql::SqlValue>& sent);
     // A row the batch stored on the server as read: marked, its changes settled at `mark`.
     void settleSent(const PushItem& item, std::optional<qint64> mark);
+    // A row sent unmarked with fields held back: those stay to be sent (false: none held).
+    bool noteHeldBack(const PushItem& item);
     // Conflict records other devices left for this table since the last look.
     void fetchConflicts(pqxx::connection& remote);
     // Pulled row of a local row with unsent field changes: those fields stay.

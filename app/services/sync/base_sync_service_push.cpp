@@ -542,7 +542,7 @@ void BaseSyncService::sendRowByRow(pqxx::connection& remote, std::vector<PushIte
                 tx.commit();
             }
             if (!item.statement.pushId) {
-                AppLogger::w(QStringLiteral("No pushId for %1 record").arg(entityName_));
+                if (!noteHeldBack(item)) AppLogger::w(QStringLiteral("No pushId for %1 record").arg(entityName_));
                 continue;
             }
             if (config_->afterPush)
@@ -755,12 +755,23 @@ bool BaseSyncService::pushSingle(const QVariant& localId)
                 config_->afterPush(*statement.pushId);
             else
                 settleSent(item, std::nullopt);
+        } else {
+            (void)noteHeldBack(item);
         }
         return true;
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("pushSingle(%1 id=%2) failed").arg(entityName_, localId.toString()), error);
         return false;
     }
+}
+
+bool BaseSyncService::noteHeldBack(const PushItem& item)
+{
+    if (item.statement.heldBack.isEmpty()) return false;
+    const sql::SqlValue updated = sync_values::toLocal(item.row.value(QStringLiteral("updated_at")));
+    tracking().heldBack(item.row.value(QStringLiteral("id")).toString(), item.statement.heldBack,
+                        updated.type() == sql::SqlValue::Type::integer ? updated.integer() : 0);
+    return true;
 }
 
 std::optional<SyncRow> BaseSyncService::localRow(const QString& table, const QVariant& id)

@@ -157,6 +157,15 @@ void ChangeTracking::rebased(const QString& rowId, const QHash<QString, sql::Sql
     noteMark(rowId, *mark);
 }
 
+void ChangeTracking::heldBack(const QString& rowId, const QStringList& columns, qint64 changedAt)
+{
+    for (const QString& column : columns)
+        c_.execute("INSERT INTO sync_changes (table_name, row_id, column_name, base_value, changed_at) "
+                   "VALUES (?, ?, ?, NULL, ?) ON CONFLICT (table_name, row_id, column_name) "
+                   "DO UPDATE SET base_value = NULL",
+                   {table_, rowId, column, sql::SqlValue(changedAt)});
+}
+
 void ChangeTracking::dropField(const QString& rowId, const QString& column)
 {
     c_.execute("DELETE FROM sync_changes WHERE table_name = ? AND row_id = ? AND column_name = ?", {table_, rowId, column});

@@ -55,6 +55,11 @@ public:
     // The row went up but changed here since it was read: the fields still
     // unsent are now based on what was sent (`sentValues`, local form) at `mark`.
     void rebased(const QString& rowId, const QHash<QString, sql::SqlValue>& sentValues, std::optional<qint64> mark);
+    // The row went up without these fields (left empty there until they can
+    // go): each stays an unsent change of this device, based on the empty
+    // value the server now holds, so the next push sends it instead of
+    // taking the server's empty field for another device's edit.
+    void heldBack(const QString& rowId, const QStringList& columns, qint64 changedAt);
     // Forgets the unsent change of one field (the server's value was taken).
     void dropField(const QString& rowId, const QString& column);
     void noteMark(const QString& rowId, qint64 mark);

@@ -160,6 +160,7 @@ PushStatement PostgresContactsSyncService::buildContactPush(const SyncRow& row, 
                         .arg(names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")),
                              assignments.join(QStringLiteral(", ")));
     if (!holdMark) statement.pushId = row.value(QStringLiteral("id"));
+    else statement.heldBack << QStringLiteral("group_id");
     // Every column in the declared order: the engine may guard and merge it like its own.
     statement.generic = !holdMark && names.size() == qsizetype(std::size(kContactColumns));
     return statement;

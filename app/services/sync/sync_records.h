@@ -55,6 +55,9 @@ struct PushStatement {
     bool generic = false;
     // Remote columns an update of an existing row leaves as the server has them.
     QStringList keepOnUpdate;
+    // Local columns sent empty because their value cannot go yet (a reference
+    // not on the server): the row goes unmarked and they stay to be sent.
+    QStringList heldBack;
 };
 
 struct ForeignKeyRef {

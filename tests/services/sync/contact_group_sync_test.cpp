@@ -234,6 +234,10 @@ TEST_F(ContactGroupSyncTest, ManyContactsGoUpInFewTransactionsAndOneRefusedStays
     syncContacts(a);
     EXPECT_EQ(remote("SELECT count(*) FROM public.contacts"), QString::number(kContacts));
     EXPECT_EQ(localText(a, "SELECT count(*) FROM contacts WHERE is_pushed = 0"), QStringLiteral("0"));
+    // The contact first sent without its group sends the group once it can:
+    // the empty field on the server is its own send, not another device's edit.
+    EXPECT_EQ(remote("SELECT count(*) FROM public.contacts WHERE name = 'Grouped' AND group_id IS NOT NULL"), QStringLiteral("1"));
+    EXPECT_EQ(localText(a, "SELECT count(*) FROM contacts WHERE name = 'Grouped' AND group_id IS NOT NULL"), QStringLiteral("1"));
 }
 
 TEST_F(ContactGroupSyncTest, GroupIdsAreTranslatedBetweenDevices)
