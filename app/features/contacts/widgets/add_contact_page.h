@@ -81,6 +81,7 @@ private:
     void changed();
     void updatePhoneNumber();
     void finishSave(const Contact& built);
+    void showFields();
     [[nodiscard]] Contact buildContact() const;
     void close(std::optional<Contact> result);
 

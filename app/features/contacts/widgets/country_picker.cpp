@@ -1,5 +1,7 @@
 #include "app/features/contacts/widgets/country_picker.h"
 
+#include "app/features/contacts/widgets/contact_text.h"
+
 #include "app/utils/phone_number_utils.h"
 
 #include <QDialog>
@@ -40,12 +42,12 @@ void CountryPicker::openDialog()
 {
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Select Country"));
+    dialog->setWindowTitle(contactText("Select Country", "اختر الدولة"));
     dialog->resize(360, 480);
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(new QLabel(QStringLiteral("<b>Select Country</b>"), dialog));
+    column->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(contactText("Select Country", "اختر الدولة")), dialog));
     auto* search = new QLineEdit(dialog);
-    search->setPlaceholderText(QStringLiteral("Search country"));
+    search->setPlaceholderText(contactText("Search country", "ابحث عن دولة"));
     column->addWidget(search);
     auto* list = new QListWidget(dialog);
     const auto add = [list](const DialCode& d) {

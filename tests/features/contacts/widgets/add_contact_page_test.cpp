@@ -28,8 +28,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,128 @@ TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
     EXPECT_FALSE(result.has_value());
 }
 
+// Every text the form shows, its messages and its unlink question, in the
+// active language: in Arabic none of the English ones is left, and the
+// English form keeps its own.
+TEST_F(AddContactPageTest, EveryTextOfTheFormFollowsTheLanguage)
+{
+    struct Text {
+        const char* english;
+        const char* arabic;
+    };
+    // Shown by a new contact's form and its refused save.
+    const std::vector<Text> newForm = {
+        {"Back", "رجوع"},
+        {"Add Contact", "إضافة جهة اتصال"},
+        {"Save", "حفظ"},
+        {"Basic Information", "المعلومات الأساسية"},
+        {"Full Name *", "الاسم الكامل *"},
+        {"Orvo Username", "اسم مستخدم Orvo"},
+        {"Search for username...", "ابحث عن اسم مستخدم..."},
+        {"Phone Number", "رقم الهاتف"},
+        {"Address", "العنوان"},
+        {"Main St, City, State", "الشارع الرئيسي، المدينة، المنطقة"},
+        {"Contact Type", "نوع جهة الاتصال"},
+        {"Type", "النوع"},
+        {"Individual", "فرد"},
+        {"Business", "نشاط تجاري"},
+        {"Group Assignment", "تعيين المجموعة"},
+        {"Group (Optional)", "المجموعة (اختياري)"},
+        {"No Group", "بدون مجموعة"},
+        {"Linked Roles", "الأدوار المرتبطة"},
+        {"Student", "طالب"},
+        {"None", "لا شيء"},
+        {"Select a student to link after creating contact", "اختر طالبًا لربطه بعد إنشاء جهة الاتصال"},
+        {"Only shows students without existing customer profiles", "يعرض فقط الطلاب الذين لا يملكون ملفات عملاء موجودة"},
+        {"Business Type", "نوع النشاط التجاري"},
+        {"e.g., Restaurant, Retail, Service", "مثال: مطعم، متجر، خدمات"},
+        {"Professional", "مهني"},
+        {"Email", "البريد الإلكتروني"},
+        {"Company", "الشركة"},
+        {"Company Name", "اسم الشركة"},
+        {"Position/Title", "المنصب/المسمى الوظيفي"},
+        {"e.g., Manager, CEO, Employee", "مثال: مدير، رئيس تنفيذي، موظف"},
+        {"Contact Photo", "صورة جهة الاتصال"},
+        {"Please enter a name", "الرجاء إدخال اسم"},
+        {"Please fill in all required fields to save the contact.", "الرجاء ملء جميع الحقول المطلوبة لحفظ جهة الاتصال."},
+        {"Show Fields", "عرض الحقول"},
+    };
+    // Shown by an edited contact with a linked student, and its unlink.
+    const std::vector<Text> editForm = {
+        {"Edit Contact", "تعديل جهة الاتصال"},
+        {"Update", "تحديث"},
+        {"e.g., orvo_doe", "مثال: orvo_doe"},
+        {"Unlink", "إلغاء الربط"},
+        {"Class: ", "الصف: "},
+        {"Are you sure you want to unlink this student from the contact?",
+         "هل أنت متأكد أنك تريد إلغاء ربط هذا الطالب بجهة الاتصال؟"},
+        {"Student unlinked successfully", "تم إلغاء ربط الطالب بنجاح"},
+    };
+    const auto shown = [&](QWidget& root) {
+        QCoreApplication::processEvents();  // rows added after the first show appear on the next turn
+        QStringList texts;
+        for (auto* w : root.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&root)) continue;
+            if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+            if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
+            if (auto* e = qobject_cast<QPlainTextEdit*>(w)) texts << e->placeholderText();
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text() << b->toolTip();
+            if (auto* c = qobject_cast<QComboBox*>(w)) {
+                texts << c->placeholderText();
+                for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+            }
+            if (auto* t = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < t->count(); ++i) texts << t->tabText(i);
+        }
+        texts << message() << prompts->confirmTexts;
+        // Markup and line breaks stand between texts, never inside one.
+        return texts.join(QLatin1Char('\n')).replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral("\n"))
+            .split(QLatin1Char('\n'));
+    };
+    const auto check = [](const QStringList& texts, const std::vector<Text>& table, bool arabic) {
+        const QString all = texts.join(QLatin1Char('\n'));
+        for (const Text& t : table) {
+            const QString want = QString::fromUtf8(arabic ? t.arabic : t.english);
+            const QString other = QString::fromUtf8(arabic ? t.english : t.arabic);
+            EXPECT_TRUE(all.contains(want)) << want.toStdString();
+            // Whole texts: an English word may sit inside a longer English one.
+            EXPECT_FALSE(texts.contains(other) || (other.size() > 8 && all.contains(other))) << other.toStdString();
+        }
+    };
+
+    db->connection().execute("INSERT INTO student_groups (name, updated_at) VALUES ('KG1', 0)");
+    const qint64 group = db->connection().lastInsertRowId();
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        prompts->confirmTexts.clear();
+        db->connection().execute("DELETE FROM students");  // the note shows only with no unlinked student
+        auto& fresh = open(std::nullopt);
+        fresh.findChild<QComboBox*>(QStringLiteral("typeCombo"))->setCurrentIndex(1);
+        fresh.saveContact();
+        check(shown(fresh), newForm, arabic);
+        page.reset();
+
+        Contact parent = stored(arabic ? QStringLiteral("Parent Ar") : QStringLiteral("Parent En"), std::nullopt);
+        parent.username = QStringLiteral("parent_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        db->connection().execute("UPDATE contacts SET username = ? WHERE id = ?", {*parent.username, *parent.id});
+        db->connection().execute(
+            "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+            "emergency_contact_phone, class_group_id, contact_id, updated_at) VALUES ('Lina', 'Haddad', 0, 'p', '1', 'e', '2', ?, ?, 0)",
+            {group, *parent.id});
+        auto& edit = open(parent);
+        QCoreApplication::processEvents();
+        const QStringList before = shown(edit);
+        prompts->confirmAnswers = {true};
+        auto* unlink = edit.findChild<QPushButton*>(QStringLiteral("unlinkStudent"));
+        ASSERT_NE(unlink, nullptr);
+        unlink->click();
+        check(before + shown(edit), editForm, arabic);
+        page.reset();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 // Under the program's own style sheet the photo panel is no filled button:
 // the picture stands on the page, the camera badge on the picture's lower
 // trailing edge, the caption readable, in both directions.
@@ -326,7 +452,8 @@ TEST_F(AddContactPageTest, ThePhotoPanelReadsUnderTheProgramStyle)
         auto* badge = p.findChild<QWidget*>(QStringLiteral("photoBadge"));
         auto* caption = p.findChild<QLabel*>(QStringLiteral("photoCaption"));
         ASSERT_TRUE(panel && badge && caption);
-        EXPECT_EQ(caption->text(), QStringLiteral("Contact Photo"));
+        EXPECT_EQ(caption->text(), direction == Qt::LeftToRight ? QStringLiteral("Contact Photo")
+                                                                : QString::fromUtf8("صورة جهة الاتصال"));
         const QImage image = p.grab().toImage();
         // Behind the caption is the page, not the primary colour.
         const QRect captionArea(caption->mapTo(&p, QPoint()), caption->size());
