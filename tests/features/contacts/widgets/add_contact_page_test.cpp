@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -313,6 +315,29 @@ TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
     p.handleBackPress();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(result.has_value());
+}
+
+// A refused save's "Show Fields" brings the top of the form, where the
+// required fields are, back into view from wherever it was scrolled.
+TEST_F(AddContactPageTest, ShowFieldsScrollsTheRequiredFieldsIntoView)
+{
+    auto& f = open(std::nullopt);
+    f.resize(1200, 260);
+    QCoreApplication::processEvents();
+    auto* scroll = f.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    f.saveContact();
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_NE(card, nullptr);
+    auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Show Fields"));
+    action->click();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->minimum(), 5000);
+    EXPECT_EQ(closes, 0);
 }
 
 // Every text the form shows, its messages and its unlink question, in the
