@@ -222,7 +222,7 @@ QWidget* ContactDetailsPage::buildLinkedStudentCard(QWidget* parent)
     column->setContentsMargins(14, 14, 14, 14);
     auto* title = new QHBoxLayout;
     title->addWidget(ContactWidgets::icon(0xe80c, theme.scheme.primary, 18, card));
-    title->addWidget(new QLabel(QStringLiteral("<b>Linked Student</b>"), card), 1);
+    title->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(contactText("Linked Student", "الطالب المرتبط")), card), 1);
     column->addLayout(title);
     auto* row = new QHBoxLayout;
     const QString initials = s.firstName.left(1).toUpper() + s.lastName.left(1).toUpper();
@@ -234,7 +234,7 @@ QWidget* ContactDetailsPage::buildLinkedStudentCard(QWidget* parent)
     if (!s.studentId.isEmpty()) texts->addWidget(new QLabel(QStringLiteral("ID: ") + s.studentId, card));
     row->addLayout(texts, 1);
     column->addLayout(row);
-    auto* view = new QPushButton(QStringLiteral("View Student"), card);
+    auto* view = new QPushButton(contactText("View Student", "عرض الطالب"), card);
     connect(view, &QPushButton::clicked, this, &ContactDetailsPage::viewLinkedStudent);
     column->addWidget(view);
     return card;

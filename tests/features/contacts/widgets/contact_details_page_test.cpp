@@ -397,9 +397,22 @@ TEST_F(ContactDetailsPageTest, ArabicDetails)
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     LocaleService::instance().setLocale(QStringLiteral("ar"), false);
     const Contact rana = stored("رنا حداد", QStringLiteral("+961 70123456"));
+    db->connection().execute(
+        "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+        "emergency_contact_phone, contact_id, updated_at) VALUES ('Lina', 'Haddad', 0, 'p', '1', 'e', '2', ?, 0)",
+        {*rana.id});
     auto& p = open({rana, stored("Sami")}, 0, 1200);
     EXPECT_EQ(p.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(p.tabs()->tabText(0), QString::fromUtf8("نظرة عامة"));
+    // The linked student's card speaks Arabic too.
+    QWidget* card = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (card = p.findChild<QWidget*>(QStringLiteral("linkedStudentCard"))) != nullptr; }));
+    ASSERT_NE(card, nullptr);
+    QStringList texts;
+    for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : card->findChildren<QPushButton*>()) texts << b->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("<b>الطالب المرتبط</b>"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("عرض الطالب"))) << texts.join(u'|').toStdString();
     grabToPng(&p, QStringLiteral("contact_details_ar"));
     page.reset();
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
