@@ -12,6 +12,7 @@
 #include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -345,7 +346,9 @@ void AddContactPage::refreshLinkedRoles()
         return;
     }
     if (studentsLoading_) {
-        v->addWidget(new QLabel(QStringLiteral("…"), linkedRoles_));
+        auto* spinner = new BusySpinner(20, linkedRoles_);
+        spinner->setObjectName(QStringLiteral("studentsLoading"));
+        v->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
     }
     student_ = new QComboBox;

@@ -317,6 +317,18 @@ TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
     EXPECT_FALSE(result.has_value());
 }
 
+// Until the unlinked students have loaded the linked roles show a progress
+// circle, then the student list in its place.
+TEST_F(AddContactPageTest, TheStudentListShowsProgressUntilItLoads)
+{
+    page = std::make_unique<AddContactPage>(*db, std::nullopt, [](std::optional<Contact>) {}, prompts);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
+    EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("studentCombo")), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QComboBox*>(QStringLiteral("studentCombo")) != nullptr, 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
+}
+
 // A refused save's "Show Fields" brings the top of the form, where the
 // required fields are, back into view from wherever it was scrolled.
 TEST_F(AddContactPageTest, ShowFieldsScrollsTheRequiredFieldsIntoView)
