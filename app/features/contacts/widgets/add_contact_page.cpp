@@ -147,6 +147,10 @@ void AddContactPage::buildLayout()
     saveButton_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 16px; border-radius: 6px;")
                                    .arg(theme.scheme.primary.name()));
     connect(saveButton_, &QPushButton::clicked, this, &AddContactPage::saveContact);
+    // While a save runs a progress circle stands where the icon is.
+    auto* progress = new BusySpinner(16, saveButton_);
+    progress->setObjectName(QStringLiteral("saveProgress"));
+    progress->hide();
     bar->addWidget(saveButton_);
     layout->addLayout(bar);
     auto* columns = new QHBoxLayout;
@@ -485,10 +489,10 @@ void AddContactPage::saveContact()
 {
     if (saving_) return;
     saving_ = true;
-    saveButton_->setEnabled(false);
+    showSaving(true);
     const auto stop = [this] {
         saving_ = false;
-        saveButton_->setEnabled(true);
+        showSaving(false);
     };
     const bool nameOk = !name_->text().trimmed().isEmpty();
     nameError_->setText(contactText("Please enter a name", "الرجاء إدخال اسم"));
@@ -534,6 +538,16 @@ void AddContactPage::saveContact()
     });
 }
 
+void AddContactPage::showSaving(bool saving)
+{
+    saveButton_->setEnabled(!saving);
+    saveButton_->setIcon(saving ? QIcon() : MaterialIcons::icon(0xe161, Qt::white, 18));
+    auto* progress = saveButton_->findChild<QWidget*>(QStringLiteral("saveProgress"));
+    const bool rtl = saveButton_->layoutDirection() == Qt::RightToLeft;
+    progress->move(rtl ? saveButton_->width() - 26 : 10, (saveButton_->height() - progress->height()) / 2);
+    progress->setVisible(saving);
+}
+
 // Brings the top of the form, where the required fields are, back into view.
 void AddContactPage::showFields()
 {
@@ -557,7 +571,7 @@ void AddContactPage::finishSave(const Contact& built)
         // The data service's refusal (a phone number in use) is shown; the form keeps its input.
         AppLogger::e(QStringLiteral("Error saving contact"), error);
         saving_ = false;
-        saveButton_->setEnabled(true);
+        showSaving(false);
         EnhancedSnackBar::showError(this, QString::fromUtf8(error.what()));
         return;
     }

@@ -82,6 +82,7 @@ private:
     void updatePhoneNumber();
     void finishSave(const Contact& built);
     void showFields();
+    void showSaving(bool saving);
     [[nodiscard]] Contact buildContact() const;
     void close(std::optional<Contact> result);
 

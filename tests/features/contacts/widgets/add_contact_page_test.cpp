@@ -329,6 +329,40 @@ TEST_F(AddContactPageTest, TheStudentListShowsProgressUntilItLoads)
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
 }
 
+// While the directory is asked, the save button is disabled and shows a
+// progress circle in place of its icon; a second click runs no second save.
+TEST_F(AddContactPageTest, TheSaveButtonShowsProgressWhileTheDirectoryAnswers)
+{
+    struct HeldDirectory : FixedDirectory {
+        std::function<void(bool)> held;
+        void usernameExists(const QString&, std::function<void(bool)> answer) override { held = std::move(answer); }
+    };
+    auto directory = std::make_shared<HeldDirectory>();
+    SupabaseUserService::instance().setDirectory(directory);
+    auto& p = open(std::nullopt);
+    auto* save = p.findChild<QPushButton*>(QStringLiteral("saveButton"));
+    auto* progress = save->findChild<QWidget*>(QStringLiteral("saveProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    p.nameField()->setText(QStringLiteral("Rana"));
+    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    p.saveContact();
+    ASSERT_TRUE(directory->held);
+    EXPECT_TRUE(p.isSaving());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(save->icon().isNull());
+    auto first = std::move(directory->held);
+    p.saveContact();
+    EXPECT_FALSE(directory->held);
+    first(false);
+    EXPECT_FALSE(p.isSaving());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(save->icon().isNull());
+    EXPECT_EQ(closes, 0);
+}
+
 // A refused save's "Show Fields" brings the top of the form, where the
 // required fields are, back into view from wherever it was scrolled.
 TEST_F(AddContactPageTest, ShowFieldsScrollsTheRequiredFieldsIntoView)
