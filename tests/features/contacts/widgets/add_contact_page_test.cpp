@@ -24,11 +24,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -361,6 +364,46 @@ TEST_F(AddContactPageTest, TheSaveButtonShowsProgressWhileTheDirectoryAnswers)
     EXPECT_FALSE(progress->isVisible());
     EXPECT_FALSE(save->icon().isNull());
     EXPECT_EQ(closes, 0);
+}
+
+// The country dialog: Lebanon pinned first, its close icon leaves the
+// country as it was, and a chosen country recomposes the phone number.
+TEST_F(AddContactPageTest, TheCountryDialogClosesOrChooses)
+{
+    const Contact sami = stored(QStringLiteral("Sami"), QStringLiteral("+961 70123456"));
+    auto& f = open(sami);
+    auto* picker = f.findChild<CountryPicker*>();
+    ASSERT_NE(picker, nullptr);
+    const auto dialog = [&] {
+        picker->openDialog();
+        QDialog* d = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (d = picker->findChild<QDialog*>()) && d->isVisible(); }));
+        return d;
+    };
+    QDialog* first = dialog();
+    ASSERT_NE(first, nullptr);
+    auto* list = first->findChild<QListWidget*>();
+    ASSERT_TRUE(list && list->count() > 1);
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("LB"));
+    auto* close = first->findChild<QToolButton*>(QStringLiteral("closeCountryPicker"));
+    ASSERT_NE(close, nullptr);
+    QPointer<QDialog> gone(first);
+    close->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !gone || !gone->isVisible(); }));
+    EXPECT_EQ(picker->isoCode(), QStringLiteral("LB"));
+    EXPECT_FALSE(f.hasUnsavedChanges());
+
+    QDialog* second = dialog();
+    ASSERT_NE(second, nullptr);
+    list = second->findChild<QListWidget*>();
+    const auto france = list->findItems(QStringLiteral("+33"), Qt::MatchEndsWith);
+    ASSERT_FALSE(france.isEmpty());
+    emit list->itemClicked(france.front());
+    EXPECT_EQ(picker->isoCode(), QStringLiteral("FR"));
+    EXPECT_TRUE(f.hasUnsavedChanges());
+    f.saveContact();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->phoneNumber, QStringLiteral("+33 70123456"));
 }
 
 // A refused save's "Show Fields" brings the top of the form, where the
