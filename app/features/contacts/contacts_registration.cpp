@@ -43,7 +43,7 @@ ContactFigures readFigures(AppDatabase& db, const QString& id)
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
     f.attendance = GenericAttendanceService(db).getAttendanceStatsForContact(
-        id, first.startOfDay(), first.addMonths(1).addDays(-1).startOfDay());
+        id, first.startOfDay(), first.addMonths(1).addDays(-1).endOfDay());
     return f;
 }
 

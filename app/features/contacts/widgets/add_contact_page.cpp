@@ -12,6 +12,7 @@
 #include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/contacts/widgets/username_autocomplete.h"
 #include "app/l10n/locale_service.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -26,9 +27,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -130,25 +133,30 @@ void AddContactPage::buildLayout()
     auto* bar = new QHBoxLayout;
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(contactText("Back", "رجوع"));
     back->setIcon(MaterialIcons::icon(0xe5c4, theme.scheme.onSurface));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &AddContactPage::handleBackPress);
     bar->addWidget(back);
-    auto* title = new QLabel(editing_ ? QStringLiteral("Edit Contact") : QStringLiteral("Add Contact"), this);
+    auto* title = new QLabel(editing_ ? contactText("Edit Contact", "تعديل جهة الاتصال") : contactText("Add Contact", "إضافة جهة اتصال"), this);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     bar->addWidget(title, 1);
     saveButton_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
-                                  editing_ ? QStringLiteral("Update") : QStringLiteral("Save"), this);
+                                  editing_ ? contactText("Update", "تحديث") : contactText("Save", "حفظ"), this);
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 16px; border-radius: 6px;")
                                    .arg(theme.scheme.primary.name()));
     connect(saveButton_, &QPushButton::clicked, this, &AddContactPage::saveContact);
+    // While a save runs a progress circle stands where the icon is.
+    auto* progress = new BusySpinner(16, saveButton_);
+    progress->setObjectName(QStringLiteral("saveProgress"));
+    progress->hide();
     bar->addWidget(saveButton_);
     layout->addLayout(bar);
     auto* columns = new QHBoxLayout;
     columns->setSpacing(16);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(buildBasicColumn());
@@ -163,23 +171,23 @@ QWidget* AddContactPage::buildBasicColumn()
     auto* column = new QWidget;
     auto* v = new QVBoxLayout(column);
     v->setSpacing(10);
-    v->addWidget(sectionHeader(column, 0xe892, QStringLiteral("Basic Information")));
+    v->addWidget(sectionHeader(column, 0xe892, contactText("Basic Information", "المعلومات الأساسية")));
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("nameField"));
     nameError_ = errorLabel();
-    v->addWidget(field(column, QStringLiteral("Full Name *"), name_, nameError_));
+    v->addWidget(field(column, contactText("Full Name *", "الاسم الكامل *"), name_, nameError_));
     usernameError_ = errorLabel();
     // A user name once given stays; a contact without one may get one here.
     if (editing_ && editing_->username && !editing_->username->trimmed().isEmpty()) {
         usernameFixed_ = new QLineEdit;
-        usernameFixed_->setPlaceholderText(QStringLiteral("e.g., orvo_doe"));
+        usernameFixed_->setPlaceholderText(contactText("e.g., orvo_doe", "مثال: orvo_doe"));
         usernameFixed_->setEnabled(false);
-        v->addWidget(field(column, QStringLiteral("Orvo Username"), usernameFixed_));
+        v->addWidget(field(column, contactText("Orvo Username", "اسم مستخدم Orvo"), usernameFixed_));
     } else {
         usernameAuto_ = new SupabaseUsernameAutocomplete;
         connect(usernameAuto_, &SupabaseUsernameAutocomplete::directoryRefused, this,
                 [this](const QString& m) { EnhancedSnackBar::showError(this, m, std::chrono::milliseconds(3000)); });
-        v->addWidget(field(column, QStringLiteral("Orvo Username"), usernameAuto_, usernameError_));
+        v->addWidget(field(column, contactText("Orvo Username", "اسم مستخدم Orvo"), usernameAuto_, usernameError_));
     }
     auto* phoneRow = new QWidget;
     auto* h = new QHBoxLayout(phoneRow);
@@ -199,26 +207,26 @@ QWidget* AddContactPage::buildBasicColumn()
         if (digits != t) phone_->setText(digits);
     });
     h->addWidget(phone_, 1);
-    v->addWidget(field(column, QStringLiteral("Phone Number"), phoneRow));
+    v->addWidget(field(column, contactText("Phone Number", "رقم الهاتف"), phoneRow));
     address_ = new QLineEdit;
-    address_->setPlaceholderText(QStringLiteral("Main St, City, State"));
-    v->addWidget(field(column, QStringLiteral("Address"), address_));
-    v->addWidget(sectionHeader(column, 0xe7fd, QStringLiteral("Contact Type")));
+    address_->setPlaceholderText(contactText("Main St, City, State", "الشارع الرئيسي، المدينة، المنطقة"));
+    v->addWidget(field(column, contactText("Address", "العنوان"), address_));
+    v->addWidget(sectionHeader(column, 0xe7fd, contactText("Contact Type", "نوع جهة الاتصال")));
     type_ = new QComboBox;
     type_->setObjectName(QStringLiteral("typeCombo"));
-    type_->addItem(QStringLiteral("Individual"), QStringLiteral("individual"));
-    type_->addItem(QStringLiteral("Business"), QStringLiteral("business"));
+    type_->addItem(contactText("Individual", "فرد"), QStringLiteral("individual"));
+    type_->addItem(contactText("Business", "نشاط تجاري"), QStringLiteral("business"));
     connect(type_, &QComboBox::currentIndexChanged, this, [this] {
         businessTypeRow_->setVisible(type_->currentData().toString() == QLatin1String("business"));
     });
     connect(type_, &QComboBox::activated, this, &AddContactPage::changed);
-    v->addWidget(field(column, QStringLiteral("Type"), type_));
-    v->addWidget(sectionHeader(column, 0xe7ef, QStringLiteral("Group Assignment")));
+    v->addWidget(field(column, contactText("Type", "النوع"), type_));
+    v->addWidget(sectionHeader(column, 0xe7ef, contactText("Group Assignment", "تعيين المجموعة")));
     group_ = new QComboBox;
     group_->setObjectName(QStringLiteral("groupCombo"));
-    group_->addItem(QStringLiteral("No Group"));
+    group_->addItem(contactText("No Group", "بدون مجموعة"));
     connect(group_, &QComboBox::activated, this, &AddContactPage::changed);
-    v->addWidget(field(column, QStringLiteral("Group (Optional)"), group_));
+    v->addWidget(field(column, contactText("Group (Optional)", "المجموعة (اختياري)"), group_));
     v->addWidget(sectionHeader(column, 0xe80c, contactText("Linked Roles", "الأدوار المرتبطة")));
     v->addWidget(buildRoleChoices(column));
     linkedRoles_ = new QWidget(column);
@@ -226,8 +234,8 @@ QWidget* AddContactPage::buildBasicColumn()
     linkedRoles_->layout()->setContentsMargins(0, 0, 0, 0);
     v->addWidget(linkedRoles_);
     businessType_ = new QLineEdit;
-    businessType_->setPlaceholderText(QStringLiteral("e.g., Restaurant, Retail, Service"));
-    businessTypeRow_ = field(column, QStringLiteral("Business Type"), businessType_);
+    businessType_->setPlaceholderText(contactText("e.g., Restaurant, Retail, Service", "مثال: مطعم، متجر، خدمات"));
+    businessTypeRow_ = field(column, contactText("Business Type", "نوع النشاط التجاري"), businessType_);
     businessTypeRow_->hide();
     v->addWidget(businessTypeRow_);
     v->addStretch();
@@ -243,22 +251,22 @@ QWidget* AddContactPage::buildMiddlePanel()
     email_ = new QLineEdit;
     email_->setPlaceholderText(QStringLiteral("name@example.com"));
     company_ = new QLineEdit;
-    company_->setPlaceholderText(QStringLiteral("Company Name"));
+    company_->setPlaceholderText(contactText("Company Name", "اسم الشركة"));
     position_ = new QLineEdit;
-    position_->setPlaceholderText(QStringLiteral("e.g., Manager, CEO, Employee"));
-    pv->addWidget(field(professional, QStringLiteral("Email"), email_));
-    pv->addWidget(field(professional, QStringLiteral("Company"), company_));
-    pv->addWidget(field(professional, QStringLiteral("Position/Title"), position_));
+    position_->setPlaceholderText(contactText("e.g., Manager, CEO, Employee", "مثال: مدير، رئيس تنفيذي، موظف"));
+    pv->addWidget(field(professional, contactText("Email", "البريد الإلكتروني"), email_));
+    pv->addWidget(field(professional, contactText("Company", "الشركة"), company_));
+    pv->addWidget(field(professional, contactText("Position/Title", "المنصب/المسمى الوظيفي"), position_));
     pv->addStretch();
     auto* address = new QWidget;
     auto* av = new QVBoxLayout(address);
     addressTab_ = new QPlainTextEdit;
-    addressTab_->setPlaceholderText(QStringLiteral("Main St, City, State"));
+    addressTab_->setPlaceholderText(contactText("Main St, City, State", "الشارع الرئيسي، المدينة، المنطقة"));
     addressTab_->setFixedHeight(100);
-    av->addWidget(field(address, QStringLiteral("Address"), addressTab_));
+    av->addWidget(field(address, contactText("Address", "العنوان"), addressTab_));
     av->addStretch();
-    tabs->addTab(professional, QStringLiteral("Professional"));
-    tabs->addTab(address, QStringLiteral("Address"));
+    tabs->addTab(professional, contactText("Professional", "مهني"));
+    tabs->addTab(address, contactText("Address", "العنوان"));
     return tabs;
 }
 
@@ -284,7 +292,7 @@ QWidget* AddContactPage::buildPhotoPanel()
                              .arg(theme.scheme.primary.name(), theme.cardColor.name()));
     badge->move(layoutDirection() == Qt::RightToLeft ? 2 : 96 - 28 - 2, 96 - 28 - 2);
     v->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* caption = new QLabel(QStringLiteral("Contact Photo"), panel);
+    auto* caption = new QLabel(contactText("Contact Photo", "صورة جهة الاتصال"), panel);
     caption->setObjectName(QStringLiteral("photoCaption"));
     v->addWidget(caption, 0, Qt::AlignHCenter);
     v->addStretch();
@@ -332,7 +340,7 @@ void AddContactPage::refreshLinkedRoles()
         auto* row = new QHBoxLayout(card);
         row->addWidget(ContactWidgets::icon(0xe80c, AppTheme::current().scheme.primary, 20, card));
         QString text = QStringLiteral("<b>%1</b><br>%2").arg(contactText("Student", "طالب"), linkedStudent_->fullName().toHtmlEscaped());
-        if (linkedStudent_->classGroupId) text += QStringLiteral("<br>Class: %1").arg(*linkedStudent_->classGroupId);
+        if (linkedStudent_->classGroupId) text += QStringLiteral("<br>%1%2").arg(contactText("Class: ", "الصف: ")).arg(*linkedStudent_->classGroupId);
         row->addWidget(new QLabel(text, card), 1);
         auto* unlink = new QPushButton(contactText("Unlink", "إلغاء الربط"), card);
         unlink->setObjectName(QStringLiteral("unlinkStudent"));
@@ -342,14 +350,16 @@ void AddContactPage::refreshLinkedRoles()
         return;
     }
     if (studentsLoading_) {
-        v->addWidget(new QLabel(QStringLiteral("…"), linkedRoles_));
+        auto* spinner = new BusySpinner(20, linkedRoles_);
+        spinner->setObjectName(QStringLiteral("studentsLoading"));
+        v->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
     }
     student_ = new QComboBox;
     student_->setObjectName(QStringLiteral("studentCombo"));
-    student_->setPlaceholderText(isNew ? QStringLiteral("Select a student to link after creating contact")
+    student_->setPlaceholderText(isNew ? contactText("Select a student to link after creating contact", "اختر طالبًا لربطه بعد إنشاء جهة الاتصال")
                                        : contactText("Student", "طالب"));
-    student_->addItem(QStringLiteral("None"));
+    student_->addItem(contactText("None", "لا شيء"));
     for (const Student& s : unlinked_) student_->addItem(s.fullName(), s.id);
     connect(student_, &QComboBox::activated, this, &AddContactPage::changed);
     v->addWidget(field(linkedRoles_, contactText("Student", "طالب"), student_));
@@ -479,21 +489,27 @@ void AddContactPage::saveContact()
 {
     if (saving_) return;
     saving_ = true;
-    saveButton_->setEnabled(false);
+    showSaving(true);
     const auto stop = [this] {
         saving_ = false;
-        saveButton_->setEnabled(true);
+        showSaving(false);
     };
     const bool nameOk = !name_->text().trimmed().isEmpty();
-    nameError_->setText(QStringLiteral("Please enter a name"));
+    nameError_->setText(contactText("Please enter a name", "الرجاء إدخال اسم"));
     nameError_->setVisible(!nameOk);
     const QString userError = usernameAuto_ ? usernameAuto_->validationError() : QString();
     usernameError_->setText(userError);
     usernameError_->setVisible(!userError.isEmpty());
     if (!nameOk || !userError.isEmpty()) {
         stop();
-        EnhancedSnackBar::showError(this, QStringLiteral("Please fill in all required fields to save the contact."),
-                                    std::chrono::milliseconds(3000));
+        QPointer<AddContactPage> self(this);
+        EnhancedSnackBar::showCustom(this, appColors().error, MaterialIcons::icon(MaterialIcons::error, Qt::white, 24),
+                                     contactText("Please fill in all required fields to save the contact.",
+                                                 "الرجاء ملء جميع الحقول المطلوبة لحفظ جهة الاتصال."),
+                                     contactText("Show Fields", "عرض الحقول"), [self] {
+                                         if (self) self->showFields();
+                                     },
+                                     std::chrono::milliseconds(3000));
         return;
     }
     const Contact built = buildContact();
@@ -507,19 +523,41 @@ void AddContactPage::saveContact()
         if (!self) return;
         if (!exists) {
             stop();
-            EnhancedSnackBar::showError(self, QStringLiteral("Username does not exist in Supabase. Please select from the suggestions."),
+            EnhancedSnackBar::showError(self, contactText("Username does not exist in Supabase. Please select from the suggestions.", "اسم المستخدم غير موجود في Supabase. الرجاء الاختيار من الاقتراحات."),
                                         std::chrono::milliseconds(3000));
             return;
         }
         if (!ContactDataService(self->db_).isUsernameAvailable(typedName)) {
             stop();
-            EnhancedSnackBar::showError(self, QStringLiteral("Username \"%1\" is already used by another contact. Please choose a "
-                                                             "different username.")
+            EnhancedSnackBar::showError(self, contactText("Username \"%1\" is already used by another contact. Please choose a different username.",
+                                                          "اسم المستخدم \"%1\" مستخدم من قبل جهة اتصال أخرى. الرجاء اختيار اسم مستخدم مختلف.")
                                                   .arg(typedName));
             return;
         }
         self->finishSave(built);
     });
+}
+
+void AddContactPage::showSaving(bool saving)
+{
+    saveButton_->setEnabled(!saving);
+    saveButton_->setIcon(saving ? QIcon() : MaterialIcons::icon(0xe161, Qt::white, 18));
+    auto* progress = saveButton_->findChild<QWidget*>(QStringLiteral("saveProgress"));
+    const bool rtl = saveButton_->layoutDirection() == Qt::RightToLeft;
+    progress->move(rtl ? saveButton_->width() - 26 : 10, (saveButton_->height() - progress->height()) / 2);
+    progress->setVisible(saving);
+}
+
+// Brings the top of the form, where the required fields are, back into view.
+void AddContactPage::showFields()
+{
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    if (!scroll) return;
+    auto* animation = new QPropertyAnimation(scroll->verticalScrollBar(), "value", scroll);
+    animation->setDuration(500);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setEndValue(scroll->verticalScrollBar()->minimum());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AddContactPage::finishSave(const Contact& built)
@@ -533,7 +571,7 @@ void AddContactPage::finishSave(const Contact& built)
         // The data service's refusal (a phone number in use) is shown; the form keeps its input.
         AppLogger::e(QStringLiteral("Error saving contact"), error);
         saving_ = false;
-        saveButton_->setEnabled(true);
+        showSaving(false);
         EnhancedSnackBar::showError(this, QString::fromUtf8(error.what()));
         return;
     }
@@ -542,7 +580,7 @@ void AddContactPage::finishSave(const Contact& built)
         try {
             ContactRoleLinkingService(db_).linkStudentToContact(student_->currentData().toLongLong(), *saved.id);
         } catch (const std::exception& error) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Contact saved but failed to link student: ") +
+            EnhancedSnackBar::showError(this, contactText("Contact saved but failed to link student: ", "تم حفظ جهة الاتصال لكن تعذّر ربط الطالب: ") +
                                                   QString::fromUtf8(error.what()));
         }
     }
@@ -571,20 +609,20 @@ void AddContactPage::unlinkStudent()
     QPointer<AddContactPage> self(this);
     const qint64 studentId = linkedStudent_->id;
     prompts_->confirm(this, contactText("Unlink", "إلغاء الربط"),
-                      QStringLiteral("Are you sure you want to unlink this student from the contact?"),
+                      contactText("Are you sure you want to unlink this student from the contact?", "هل أنت متأكد أنك تريد إلغاء ربط هذا الطالب بجهة الاتصال؟"),
                       contactText("Unlink", "إلغاء الربط"), [self, studentId](bool yes) {
                           if (!self || !yes) return;
                           try {
                               ContactRoleLinkingService(self->db_).unlinkStudentFromContact(studentId);
                           } catch (const std::exception& error) {
-                              EnhancedSnackBar::showError(self, QStringLiteral("Error unlinking student: ") +
+                              EnhancedSnackBar::showError(self, contactText("Error unlinking student: ", "خطأ في إلغاء ربط الطالب: ") +
                                                                     QString::fromUtf8(error.what()));
                               return;
                           }
                           self->linkedStudent_.reset();
                           self->loadLinkedStudent();
                           self->loadStudents();
-                          EnhancedSnackBar::showInfo(self, QStringLiteral("Student unlinked successfully"));
+                          EnhancedSnackBar::showInfo(self, contactText("Student unlinked successfully", "تم إلغاء ربط الطالب بنجاح"));
                       });
 }
 

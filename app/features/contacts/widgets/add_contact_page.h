@@ -81,6 +81,8 @@ private:
     void changed();
     void updatePhoneNumber();
     void finishSave(const Contact& built);
+    void showFields();
+    void showSaving(bool saving);
     [[nodiscard]] Contact buildContact() const;
     void close(std::optional<Contact> result);
 

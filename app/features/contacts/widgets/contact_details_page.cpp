@@ -486,7 +486,8 @@ void ContactDetailsPage::loadAttendanceStats()
     }
     const QDate today = QDate::currentDate();
     const QDateTime start(QDate(today.year(), today.month(), 1), QTime(0, 0));
-    const QDateTime end(QDate(today.year(), today.month(), today.daysInMonth()), QTime(0, 0));
+    // The whole last day counts: its records are later than its midnight.
+    const QDateTime end = QDate(today.year(), today.month(), today.daysInMonth()).endOfDay();
     GenericAttendanceService attendance(db_);
     attendanceStats_ = attendance.getAttendanceStatsForContact(*current_.id, start, end);
     attendanceEvents_ = qint64(attendance.getEventIdsForContact(*current_.id).size());

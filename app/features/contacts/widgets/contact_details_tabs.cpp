@@ -31,6 +31,27 @@ namespace orvo {
 
 namespace {
 
+// The avatar, and while editing the camera badge on its lower trailing edge.
+QWidget* avatarWithBadge(QWidget* parent, const std::optional<QByteArray>& image, char16_t fallback, int size, bool badge)
+{
+    auto* box = new QWidget(parent);
+    box->setFixedSize(size, size);
+    ContactWidgets::avatar(image, fallback, size, box)->setGeometry(0, 0, size, size);
+    if (badge) {
+        const ThemeData& theme = AppTheme::current();
+        const int side = size >= 80 ? 28 : 22;
+        QLabel* camera = ContactWidgets::icon(0xe3b0, theme.scheme.onPrimary, side / 2 + 2, box);
+        camera->setObjectName(QStringLiteral("avatarBadge"));
+        camera->setFixedSize(side, side);
+        camera->setAlignment(Qt::AlignCenter);
+        camera->setStyleSheet(QStringLiteral("background:%1;border:2px solid %2;border-radius:%3px")
+                                  .arg(theme.scheme.primary.name(), theme.cardColor.name())
+                                  .arg(side / 2));
+        camera->move(parent->layoutDirection() == Qt::RightToLeft ? 0 : size - side, size - side);
+    }
+    return box;
+}
+
 // A frame that runs an action when clicked.
 class ClickFrame : public QFrame {
 public:
@@ -132,10 +153,9 @@ QWidget* ContactDetailsPage::buildProfileCard(QWidget* parent)
     auto* avatarFrame = editing_ ? static_cast<QFrame*>(new ClickFrame(card, [this] { pickImage(); })) : new QFrame(card);
     auto* avatarLayout = new QVBoxLayout(avatarFrame);
     avatarLayout->setContentsMargins(0, 0, 0, 0);
-    avatarLayout->addWidget(ContactWidgets::avatar(pickedImage_ ? pickedImage_ : current_.image,
-                                                   individual ? 0xe7fd : 0xe0af, 96, avatarFrame),
+    avatarLayout->addWidget(avatarWithBadge(avatarFrame, pickedImage_ ? pickedImage_ : current_.image,
+                                            individual ? 0xe7fd : 0xe0af, 96, editing_),
                             0, Qt::AlignCenter);
-    if (editing_) avatarLayout->addWidget(ContactWidgets::icon(0xe3b0, theme.scheme.primary, 18, avatarFrame), 0, Qt::AlignCenter);
     column->addWidget(avatarFrame, 0, Qt::AlignCenter);
     column->addWidget(buildNameBlock(card, true));
     if (current_.id)
@@ -177,8 +197,7 @@ QWidget* ContactDetailsPage::buildHeaderCard(QWidget* parent)
     auto* avatar = new ClickFrame(card, [this] { pickImage(); });
     auto* avatarLayout = new QVBoxLayout(avatar);
     avatarLayout->setContentsMargins(0, 0, 0, 0);
-    avatarLayout->addWidget(ContactWidgets::avatar(pickedImage_ ? pickedImage_ : current_.image, 0xe7fd, 64, avatar));
-    if (editing_) avatarLayout->addWidget(ContactWidgets::icon(0xe3b0, theme.scheme.primary, 16, avatar), 0, Qt::AlignCenter);
+    avatarLayout->addWidget(avatarWithBadge(avatar, pickedImage_ ? pickedImage_ : current_.image, 0xe7fd, 64, editing_));
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     texts->addWidget(buildNameBlock(card, false));
@@ -203,7 +222,7 @@ QWidget* ContactDetailsPage::buildLinkedStudentCard(QWidget* parent)
     column->setContentsMargins(14, 14, 14, 14);
     auto* title = new QHBoxLayout;
     title->addWidget(ContactWidgets::icon(0xe80c, theme.scheme.primary, 18, card));
-    title->addWidget(new QLabel(QStringLiteral("<b>Linked Student</b>"), card), 1);
+    title->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(contactText("Linked Student", "الطالب المرتبط")), card), 1);
     column->addLayout(title);
     auto* row = new QHBoxLayout;
     const QString initials = s.firstName.left(1).toUpper() + s.lastName.left(1).toUpper();
@@ -215,7 +234,7 @@ QWidget* ContactDetailsPage::buildLinkedStudentCard(QWidget* parent)
     if (!s.studentId.isEmpty()) texts->addWidget(new QLabel(QStringLiteral("ID: ") + s.studentId, card));
     row->addLayout(texts, 1);
     column->addLayout(row);
-    auto* view = new QPushButton(QStringLiteral("View Student"), card);
+    auto* view = new QPushButton(contactText("View Student", "عرض الطالب"), card);
     connect(view, &QPushButton::clicked, this, &ContactDetailsPage::viewLinkedStudent);
     column->addWidget(view);
     return card;

@@ -1,5 +1,7 @@
 #include "app/features/contacts/widgets/username_autocomplete.h"
 
+#include "app/features/contacts/widgets/contact_text.h"
+
 #include "app/core/app_logger.h"
 #include "app/pages/busy_spinner.h"
 #include "app/widgets/material_icons.h"
@@ -168,7 +170,7 @@ private:
 SupabaseUsernameAutocomplete::SupabaseUsernameAutocomplete(QWidget* parent) : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("usernameField"));
-    setPlaceholderText(QStringLiteral("Search for username..."));
+    setPlaceholderText(contactText("Search for username...", "ابحث عن اسم مستخدم..."));
     setClearButtonEnabled(true);
     spinner_ = new BusySpinner(16, this);
     spinner_->hide();
@@ -184,7 +186,7 @@ SupabaseUsernameAutocomplete::~SupabaseUsernameAutocomplete() { delete panel_.da
 QString SupabaseUsernameAutocomplete::validationError() const
 {
     const QString t = text().trimmed();
-    if (!t.isEmpty() && t != confirmed_) return QStringLiteral("Please select a username from the suggestions.");
+    if (!t.isEmpty() && t != confirmed_) return contactText("Please select a username from the suggestions.", "الرجاء اختيار اسم مستخدم من الاقتراحات.");
     return {};
 }
 
@@ -242,7 +244,7 @@ void SupabaseUsernameAutocomplete::validateTyped()
         }
         clear();
         confirmed_.clear();
-        emit directoryRefused(QStringLiteral("Username does not exist in Supabase. Please select from the suggestions."));
+        emit directoryRefused(contactText("Username does not exist in Supabase. Please select from the suggestions.", "اسم المستخدم غير موجود في Supabase. الرجاء الاختيار من الاقتراحات."));
     });
 }
 

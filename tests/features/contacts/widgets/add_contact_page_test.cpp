@@ -24,12 +24,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +320,237 @@ TEST_F(AddContactPageTest, PhotosAreDecodedScaledOrRefused)
     EXPECT_FALSE(result.has_value());
 }
 
+// Until the unlinked students have loaded the linked roles show a progress
+// circle, then the student list in its place.
+TEST_F(AddContactPageTest, TheStudentListShowsProgressUntilItLoads)
+{
+    page = std::make_unique<AddContactPage>(*db, std::nullopt, [](std::optional<Contact>) {}, prompts);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
+    EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("studentCombo")), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QComboBox*>(QStringLiteral("studentCombo")) != nullptr, 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("studentsLoading")), nullptr);
+}
+
+// While the directory is asked, the save button is disabled and shows a
+// progress circle in place of its icon; a second click runs no second save.
+TEST_F(AddContactPageTest, TheSaveButtonShowsProgressWhileTheDirectoryAnswers)
+{
+    struct HeldDirectory : FixedDirectory {
+        std::function<void(bool)> held;
+        void usernameExists(const QString&, std::function<void(bool)> answer) override { held = std::move(answer); }
+    };
+    auto directory = std::make_shared<HeldDirectory>();
+    SupabaseUserService::instance().setDirectory(directory);
+    auto& p = open(std::nullopt);
+    auto* save = p.findChild<QPushButton*>(QStringLiteral("saveButton"));
+    auto* progress = save->findChild<QWidget*>(QStringLiteral("saveProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    p.nameField()->setText(QStringLiteral("Rana"));
+    p.usernameField()->selectSuggestion(QStringLiteral("rana_h"));
+    p.saveContact();
+    ASSERT_TRUE(directory->held);
+    EXPECT_TRUE(p.isSaving());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(save->icon().isNull());
+    auto first = std::move(directory->held);
+    p.saveContact();
+    EXPECT_FALSE(directory->held);
+    first(false);
+    EXPECT_FALSE(p.isSaving());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(save->icon().isNull());
+    EXPECT_EQ(closes, 0);
+}
+
+// The country dialog: Lebanon pinned first, its close icon leaves the
+// country as it was, and a chosen country recomposes the phone number.
+TEST_F(AddContactPageTest, TheCountryDialogClosesOrChooses)
+{
+    const Contact sami = stored(QStringLiteral("Sami"), QStringLiteral("+961 70123456"));
+    auto& f = open(sami);
+    auto* picker = f.findChild<CountryPicker*>();
+    ASSERT_NE(picker, nullptr);
+    const auto dialog = [&] {
+        picker->openDialog();
+        QDialog* d = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (d = picker->findChild<QDialog*>()) && d->isVisible(); }));
+        return d;
+    };
+    QDialog* first = dialog();
+    ASSERT_NE(first, nullptr);
+    auto* list = first->findChild<QListWidget*>();
+    ASSERT_TRUE(list && list->count() > 1);
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("LB"));
+    auto* close = first->findChild<QToolButton*>(QStringLiteral("closeCountryPicker"));
+    ASSERT_NE(close, nullptr);
+    QPointer<QDialog> gone(first);
+    close->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !gone || !gone->isVisible(); }));
+    EXPECT_EQ(picker->isoCode(), QStringLiteral("LB"));
+    EXPECT_FALSE(f.hasUnsavedChanges());
+
+    QDialog* second = dialog();
+    ASSERT_NE(second, nullptr);
+    list = second->findChild<QListWidget*>();
+    const auto france = list->findItems(QStringLiteral("+33"), Qt::MatchEndsWith);
+    ASSERT_FALSE(france.isEmpty());
+    emit list->itemClicked(france.front());
+    EXPECT_EQ(picker->isoCode(), QStringLiteral("FR"));
+    EXPECT_TRUE(f.hasUnsavedChanges());
+    f.saveContact();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->phoneNumber, QStringLiteral("+33 70123456"));
+}
+
+// A refused save's "Show Fields" brings the top of the form, where the
+// required fields are, back into view from wherever it was scrolled.
+TEST_F(AddContactPageTest, ShowFieldsScrollsTheRequiredFieldsIntoView)
+{
+    auto& f = open(std::nullopt);
+    f.resize(1200, 260);
+    QCoreApplication::processEvents();
+    auto* scroll = f.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    f.saveContact();
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_NE(card, nullptr);
+    auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Show Fields"));
+    action->click();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->minimum(), 5000);
+    EXPECT_EQ(closes, 0);
+}
+
+// Every text the form shows, its messages and its unlink question, in the
+// active language: in Arabic none of the English ones is left, and the
+// English form keeps its own.
+TEST_F(AddContactPageTest, EveryTextOfTheFormFollowsTheLanguage)
+{
+    struct Text {
+        const char* english;
+        const char* arabic;
+    };
+    // Shown by a new contact's form and its refused save.
+    const std::vector<Text> newForm = {
+        {"Back", "رجوع"},
+        {"Add Contact", "إضافة جهة اتصال"},
+        {"Save", "حفظ"},
+        {"Basic Information", "المعلومات الأساسية"},
+        {"Full Name *", "الاسم الكامل *"},
+        {"Orvo Username", "اسم مستخدم Orvo"},
+        {"Search for username...", "ابحث عن اسم مستخدم..."},
+        {"Phone Number", "رقم الهاتف"},
+        {"Address", "العنوان"},
+        {"Main St, City, State", "الشارع الرئيسي، المدينة، المنطقة"},
+        {"Contact Type", "نوع جهة الاتصال"},
+        {"Type", "النوع"},
+        {"Individual", "فرد"},
+        {"Business", "نشاط تجاري"},
+        {"Group Assignment", "تعيين المجموعة"},
+        {"Group (Optional)", "المجموعة (اختياري)"},
+        {"No Group", "بدون مجموعة"},
+        {"Linked Roles", "الأدوار المرتبطة"},
+        {"Student", "طالب"},
+        {"None", "لا شيء"},
+        {"Select a student to link after creating contact", "اختر طالبًا لربطه بعد إنشاء جهة الاتصال"},
+        {"Only shows students without existing customer profiles", "يعرض فقط الطلاب الذين لا يملكون ملفات عملاء موجودة"},
+        {"Business Type", "نوع النشاط التجاري"},
+        {"e.g., Restaurant, Retail, Service", "مثال: مطعم، متجر، خدمات"},
+        {"Professional", "مهني"},
+        {"Email", "البريد الإلكتروني"},
+        {"Company", "الشركة"},
+        {"Company Name", "اسم الشركة"},
+        {"Position/Title", "المنصب/المسمى الوظيفي"},
+        {"e.g., Manager, CEO, Employee", "مثال: مدير، رئيس تنفيذي، موظف"},
+        {"Contact Photo", "صورة جهة الاتصال"},
+        {"Please enter a name", "الرجاء إدخال اسم"},
+        {"Please fill in all required fields to save the contact.", "الرجاء ملء جميع الحقول المطلوبة لحفظ جهة الاتصال."},
+        {"Show Fields", "عرض الحقول"},
+    };
+    // Shown by an edited contact with a linked student, and its unlink.
+    const std::vector<Text> editForm = {
+        {"Edit Contact", "تعديل جهة الاتصال"},
+        {"Update", "تحديث"},
+        {"e.g., orvo_doe", "مثال: orvo_doe"},
+        {"Unlink", "إلغاء الربط"},
+        {"Class: ", "الصف: "},
+        {"Are you sure you want to unlink this student from the contact?",
+         "هل أنت متأكد أنك تريد إلغاء ربط هذا الطالب بجهة الاتصال؟"},
+        {"Student unlinked successfully", "تم إلغاء ربط الطالب بنجاح"},
+    };
+    const auto shown = [&](QWidget& root) {
+        QCoreApplication::processEvents();  // rows added after the first show appear on the next turn
+        QStringList texts;
+        for (auto* w : root.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&root)) continue;
+            if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+            if (auto* e = qobject_cast<QLineEdit*>(w)) texts << e->placeholderText();
+            if (auto* e = qobject_cast<QPlainTextEdit*>(w)) texts << e->placeholderText();
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text() << b->toolTip();
+            if (auto* c = qobject_cast<QComboBox*>(w)) {
+                texts << c->placeholderText();
+                for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+            }
+            if (auto* t = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < t->count(); ++i) texts << t->tabText(i);
+        }
+        texts << message() << prompts->confirmTexts;
+        // Markup and line breaks stand between texts, never inside one.
+        return texts.join(QLatin1Char('\n')).replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral("\n"))
+            .split(QLatin1Char('\n'));
+    };
+    const auto check = [](const QStringList& texts, const std::vector<Text>& table, bool arabic) {
+        const QString all = texts.join(QLatin1Char('\n'));
+        for (const Text& t : table) {
+            const QString want = QString::fromUtf8(arabic ? t.arabic : t.english);
+            const QString other = QString::fromUtf8(arabic ? t.english : t.arabic);
+            EXPECT_TRUE(all.contains(want)) << want.toStdString();
+            // Whole texts: an English word may sit inside a longer English one.
+            EXPECT_FALSE(texts.contains(other) || (other.size() > 8 && all.contains(other))) << other.toStdString();
+        }
+    };
+
+    db->connection().execute("INSERT INTO student_groups (name, updated_at) VALUES ('KG1', 0)");
+    const qint64 group = db->connection().lastInsertRowId();
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        prompts->confirmTexts.clear();
+        db->connection().execute("DELETE FROM students");  // the note shows only with no unlinked student
+        auto& fresh = open(std::nullopt);
+        fresh.findChild<QComboBox*>(QStringLiteral("typeCombo"))->setCurrentIndex(1);
+        fresh.saveContact();
+        check(shown(fresh), newForm, arabic);
+        page.reset();
+
+        Contact parent = stored(arabic ? QStringLiteral("Parent Ar") : QStringLiteral("Parent En"), std::nullopt);
+        parent.username = QStringLiteral("parent_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        db->connection().execute("UPDATE contacts SET username = ? WHERE id = ?", {*parent.username, *parent.id});
+        db->connection().execute(
+            "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+            "emergency_contact_phone, class_group_id, contact_id, updated_at) VALUES ('Lina', 'Haddad', 0, 'p', '1', 'e', '2', ?, ?, 0)",
+            {group, *parent.id});
+        auto& edit = open(parent);
+        QCoreApplication::processEvents();
+        const QStringList before = shown(edit);
+        prompts->confirmAnswers = {true};
+        auto* unlink = edit.findChild<QPushButton*>(QStringLiteral("unlinkStudent"));
+        ASSERT_NE(unlink, nullptr);
+        unlink->click();
+        check(before + shown(edit), editForm, arabic);
+        page.reset();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 // Under the program's own style sheet the photo panel is no filled button:
 // the picture stands on the page, the camera badge on the picture's lower
 // trailing edge, the caption readable, in both directions.
@@ -326,7 +566,8 @@ TEST_F(AddContactPageTest, ThePhotoPanelReadsUnderTheProgramStyle)
         auto* badge = p.findChild<QWidget*>(QStringLiteral("photoBadge"));
         auto* caption = p.findChild<QLabel*>(QStringLiteral("photoCaption"));
         ASSERT_TRUE(panel && badge && caption);
-        EXPECT_EQ(caption->text(), QStringLiteral("Contact Photo"));
+        EXPECT_EQ(caption->text(), direction == Qt::LeftToRight ? QStringLiteral("Contact Photo")
+                                                                : QString::fromUtf8("صورة جهة الاتصال"));
         const QImage image = p.grab().toImage();
         // Behind the caption is the page, not the primary colour.
         const QRect captionArea(caption->mapTo(&p, QPoint()), caption->size());

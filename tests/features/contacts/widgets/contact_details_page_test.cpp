@@ -223,6 +223,23 @@ TEST_F(ContactDetailsPageTest, WideFrom900AndTheStatisticsCards)
     grabToPng(&p, QStringLiteral("contact_details_narrow"));
 }
 
+// The month's attendance takes in its whole last day, not only up to its
+// midnight: an evening record of the last day counts, whatever day it is now.
+TEST_F(ContactDetailsPageTest, AttendanceCountsTheWholeLastDayOfTheMonth)
+{
+    const Contact rana = stored("Rana");
+    auto& c = db->connection();
+    c.execute("INSERT INTO attendance_events (id, name) VALUES (1, 'Yoga')");
+    c.execute("INSERT INTO attendance_subjects (id, individual_contact_id) VALUES (10, ?)", {*rana.id});
+    c.execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 10)");
+    const QDate today = QDate::currentDate();
+    const QDate last(today.year(), today.month(), today.daysInMonth());
+    c.execute("INSERT INTO attendance_records (event_id, subject_id, attendance_date, status) VALUES (1, 10, ?, 'present')",
+              {QDateTime(last, QTime(20, 0)).toSecsSinceEpoch()});
+    auto& p = open({rana}, 0, 1200);
+    EXPECT_EQ(p.statCardTexts()[4], QStringLiteral("1/1"));
+}
+
 TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
 {
     const Contact rana = stored("Rana");
@@ -349,14 +366,55 @@ TEST_F(ContactDetailsPageTest, NotesShowProgressWhileTheyLoad)
     EXPECT_FALSE(progressShown());
 }
 
+// While editing, the camera badge sits on the avatar's lower trailing edge,
+// in the profile card and in the narrow header card, in both directions; it
+// is gone while viewing.
+TEST_F(ContactDetailsPageTest, TheCameraBadgeSitsOnTheAvatarWhileEditing)
+{
+    const Contact rana = stored("Rana");
+    for (const bool arabic : {false, true}) {
+        LocaleService::instance().setLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en"), false);
+        for (const int width : {1200, 800}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(arabic ? "ar" : "en").arg(width).toStdString());
+            auto& p = open({rana}, 0, width);
+            EXPECT_EQ(p.findChild<QWidget*>(QStringLiteral("avatarBadge")), nullptr);
+            p.enableEditing();
+            QWidget* badge = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (badge = p.findChild<QWidget*>(QStringLiteral("avatarBadge"))) != nullptr; }));
+            ASSERT_NE(badge, nullptr);
+            const QWidget* avatar = badge->parentWidget();
+            const QRect on = badge->geometry();
+            EXPECT_TRUE(avatar->rect().contains(on)) << on.x() << "," << on.y();
+            EXPECT_GT(on.center().y(), avatar->height() / 2);
+            const bool trailing = arabic ? on.center().x() < avatar->width() / 2 : on.center().x() > avatar->width() / 2;
+            EXPECT_TRUE(trailing) << on.x();
+            page.reset();
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(ContactDetailsPageTest, ArabicDetails)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     LocaleService::instance().setLocale(QStringLiteral("ar"), false);
     const Contact rana = stored("رنا حداد", QStringLiteral("+961 70123456"));
+    db->connection().execute(
+        "INSERT INTO students (first_name, last_name, date_of_birth, parent_name, parent_phone, emergency_contact_name, "
+        "emergency_contact_phone, contact_id, updated_at) VALUES ('Lina', 'Haddad', 0, 'p', '1', 'e', '2', ?, 0)",
+        {*rana.id});
     auto& p = open({rana, stored("Sami")}, 0, 1200);
     EXPECT_EQ(p.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(p.tabs()->tabText(0), QString::fromUtf8("نظرة عامة"));
+    // The linked student's card speaks Arabic too.
+    QWidget* card = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (card = p.findChild<QWidget*>(QStringLiteral("linkedStudentCard"))) != nullptr; }));
+    ASSERT_NE(card, nullptr);
+    QStringList texts;
+    for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : card->findChildren<QPushButton*>()) texts << b->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("<b>الطالب المرتبط</b>"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("عرض الطالب"))) << texts.join(u'|').toStdString();
     grabToPng(&p, QStringLiteral("contact_details_ar"));
     page.reset();
     LocaleService::instance().setLocale(QStringLiteral("en"), false);

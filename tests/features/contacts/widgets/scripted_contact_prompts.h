@@ -13,6 +13,7 @@ namespace orvo::test {
 class ScriptedContactPrompts : public ContactPrompts {
 public:
     QStringList asked;
+    QStringList confirmTexts;
     std::deque<Unsaved> unsavedAnswers;
     std::deque<bool> discardAnswers;
     std::deque<bool> confirmAnswers;
@@ -36,9 +37,11 @@ public:
         if (!discardAnswers.empty()) discardAnswers.pop_front();
         answered(a);
     }
-    void confirm(QWidget*, const QString& title, const QString&, const QString&, std::function<void(bool)> answered) override
+    void confirm(QWidget*, const QString& title, const QString& text, const QString& confirmLabel,
+                 std::function<void(bool)> answered) override
     {
         asked << QStringLiteral("confirm:") + title;
+        confirmTexts << text << confirmLabel;
         const bool a = !confirmAnswers.empty() && confirmAnswers.front();
         if (!confirmAnswers.empty()) confirmAnswers.pop_front();
         answered(a);
