@@ -11,20 +11,22 @@ namespace orvo {
 
 namespace {
 
-QWidget* makeRecurringPage(HomeController& home)
+QWidget* makeRecurringPage(AppDatabase& db, HomeController& home)
 {
     // After a subscription or renewal the main window reads its due dot again.
     QPointer<HomeController> owner(&home);
-    return new RecurringProductsPage(AppDatabase::getInstance(), [owner] {
+    return new RecurringProductsPage(db, [owner] {
         if (owner) owner->refreshFeatureStates();
     });
 }
 
 }  // namespace
 
-void registerRecurringFeature()
+void registerRecurringFeature(const RecurringPorts& ports)
 {
-    PageRegistry::registerLogicalPage(pageKeys::recurring, LogicalPage{&makeRecurringPage});
+    PageRegistry::registerLogicalPage(pageKeys::recurring, LogicalPage{[database = ports.database](HomeController& home) {
+                                          return makeRecurringPage(database(), home);
+                                      }});
 }
 
 }  // namespace orvo

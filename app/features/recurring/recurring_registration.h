@@ -3,8 +3,18 @@
 // behind the dot on its entry is bound by the composition root.
 #pragma once
 
+#include "app/utils/required.h"
+
 namespace orvo {
 
-void registerRecurringFeature();
+class AppDatabase;
+
+// What the Services page read.
+struct RecurringPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+};
+
+void registerRecurringFeature(const RecurringPorts& ports);
 
 }  // namespace orvo

@@ -32,7 +32,7 @@ protected:
         test::applyTheme();
         SubscriptionAlertService::clearCache();
         AppDatabase::reinitializeForUser(QStringLiteral("rana"));
-        registerRecurringFeature();
+        registerRecurringFeature(RecurringPorts{[]() -> AppDatabase& { return AppDatabase::getInstance(); }});
         PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
     }
     void TearDown() override

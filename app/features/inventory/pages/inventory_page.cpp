@@ -208,7 +208,7 @@ void InventoryPage::rebuildFirstTab()
             if (self) self->openProductDetails(product, index, edit);
         };
         content_ = new InventoryContent(db_, images_, std::move(inputs),
-                                        prompts_ ? *prompts_ : InventoryPrompts::dialogs());
+                                        prompts_ ? *prompts_ : InventoryPrompts::dialogs(db_));
         content_->setProducts(products_);
         first = content_;
     }

@@ -42,7 +42,7 @@ GroupAdminSelectionDialog::GroupAdminSelectionDialog(qint64 groupId, std::option
       currentAdminUserId_(std::move(currentAdminUserId)),
       currentAdminUsername_(std::move(currentAdminUsername)),
       service_(db, users),
-      users_(users ? std::move(users) : BusinessUsersSource([] { return PostgresService::instance().getUsersInSameDatabase(); })),
+      users_(std::move(users)),
       selectedUserId_(currentAdminUserId_)
 {
     setWindowTitle(QStringLiteral("Assign Group Admin"));
