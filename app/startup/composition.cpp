@@ -207,7 +207,7 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
         [] { return PostgresService::instance().getUsersInSameDatabase(); }}));
-    list.push_back(std::make_unique<ExpensesModule>());
+    list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<PosModule>(TillComposition::ports()));
     list.push_back(std::make_unique<EcommerceModule>());
