@@ -151,7 +151,7 @@ void forgetTillCustomer(const QString& contactId)
 // The signed-in user's file the feature pages read, asked for as each page is made.
 AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
 
-bool isFeatureOn(const char* id) { return FeatureManager::instance().isFeatureEnabled(QString::fromLatin1(id)); }
+bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
 
 // What a registration added to the registry.
 QStringList added(const QStringList& before, const QStringList& after)
@@ -208,13 +208,12 @@ FeatureModules Composition::modules(const CompositionServices& services)
         chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
         [] { return PostgresService::instance().getUsersInSameDatabase(); }}));
     list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase}));
+    list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<PosModule>(TillComposition::ports()));
     list.push_back(std::make_unique<EcommerceModule>());
     list.push_back(std::make_unique<PackagingModule>());
     list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
-    list.push_back(std::make_unique<InventoryModule>(
-        InventoryModule::Needs{&signedInDatabase, [] { return isFeatureOn("product_attributes"); }}));
+    list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
     list.push_back(std::make_unique<RestaurantModule>(RestaurantModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<HrModule>());
     list.push_back(std::make_unique<AssistantModule>());

@@ -22,7 +22,10 @@ namespace {
 
 // Made when the page is first shown, after sign-in: the user's file is open.
 // "product_details" without a product is the same page.
-QWidget* makeInventoryPage(AppDatabase& db) { return new InventoryPage(db); }
+QWidget* makeInventoryPage(const InventoryPorts& ports)
+{
+    return new InventoryPage(ports.database(), ports.featureOn.function());
+}
 
 // A product page pushed as a full page leaves through the navigator holding it.
 void closeWithNavigator(ProductDetailsOptions& options, const std::shared_ptr<QPointer<QWidget>>& page)
@@ -37,21 +40,21 @@ void closeWithNavigator(ProductDetailsOptions& options, const std::shared_ptr<QP
     };
 }
 
-QWidget* makeProductPage(AppDatabase& db, ProductDetailsOptions options)
+QWidget* makeProductPage(const InventoryPorts& ports, ProductDetailsOptions options)
 {
     auto holder = std::make_shared<QPointer<QWidget>>();
     closeWithNavigator(options, holder);
-    ProductDetailsPage::readFeatureSwitches(options);
-    auto* page = new ProductDetailsPage(db, std::move(options));
+    ProductDetailsPage::readFeatureSwitches(options, ports.featureOn.function());
+    auto* page = new ProductDetailsPage(ports.database(), std::move(options));
     *holder = page;
     return page;
 }
 
 // The product by its id ("productId"); an id that is no product (deleted,
 // or never one) opens nothing and says so.
-QWidget* makeProductDetails(AppDatabase& db, const QVariantMap& arguments)
+QWidget* makeProductDetails(const InventoryPorts& ports, const QVariantMap& arguments)
 {
-    const std::vector<Product> products = ProductDataService(db).loadProducts();
+    const std::vector<Product> products = ProductDataService(ports.database()).loadProducts();
     const QString id = arguments.value(QStringLiteral("productId")).toString();
     auto found = std::find_if(products.begin(), products.end(), [&id](const Product& p) { return p.id == id; });
     if (found == products.end()) {
@@ -62,31 +65,30 @@ QWidget* makeProductDetails(AppDatabase& db, const QVariantMap& arguments)
     ProductDetailsOptions options;
     options.product = *found;
     options.categories = inventoryCategoryNames(products);
-    return makeProductPage(db, std::move(options));
+    return makeProductPage(ports, std::move(options));
 }
 
 // An empty product in editing mode.
-QWidget* makeAddProduct(AppDatabase& db)
+QWidget* makeAddProduct(const InventoryPorts& ports)
 {
     ProductDetailsOptions options;
     options.startInEditMode = true;
     options.product.isActive = true;
-    options.categories = inventoryCategoryNames(ProductDataService(db).loadProducts());
-    return makeProductPage(db, std::move(options));
+    options.categories = inventoryCategoryNames(ProductDataService(ports.database()).loadProducts());
+    return makeProductPage(ports, std::move(options));
 }
 
 }  // namespace
 
 void registerInventoryPages(const InventoryPorts& ports)
 {
-    const auto database = ports.database;
     PageRegistry::registerLogicalPage(pageKeys::inventory,
-                                      LogicalPage{[database](HomeController&) { return makeInventoryPage(database()); }});
+                                      LogicalPage{[ports](HomeController&) { return makeInventoryPage(ports); }});
     PageRegistry::registerLogicalPage(pageKeys::productDetails,
-                                      LogicalPage{[database](HomeController&) { return makeInventoryPage(database()); }});
+                                      LogicalPage{[ports](HomeController&) { return makeInventoryPage(ports); }});
     PageRegistry::registerPage(routes::productDetails,
-                               [database](const QVariantMap& arguments) { return makeProductDetails(database(), arguments); });
-    PageRegistry::registerPage(routes::addProduct, [database](const QVariantMap&) { return makeAddProduct(database()); });
+                               [ports](const QVariantMap& arguments) { return makeProductDetails(ports, arguments); });
+    PageRegistry::registerPage(routes::addProduct, [ports](const QVariantMap&) { return makeAddProduct(ports); });
 }
 
 }  // namespace orvo

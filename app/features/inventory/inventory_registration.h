@@ -3,6 +3,8 @@
 
 #include "app/utils/required.h"
 
+#include <QString>
+
 namespace orvo {
 
 class AppDatabase;
@@ -11,8 +13,10 @@ class AppDatabase;
 struct InventoryPorts {
     // The signed-in user's file, open by the time a page is made.
     Required<AppDatabase&()> database;
-    // Whether the "product_attributes" switch is on, read at each sale that asks.
-    Required<bool()> attributesOn;
+    // Whether a module switch ("warehouse", "packaging", "product_attributes")
+    // is on now; read as a page is made or comes back to the front, and at each
+    // sale that asks for options.
+    Required<bool(const QString& featureId)> featureOn;
 };
 
 void registerInventoryPages(const InventoryPorts& ports);

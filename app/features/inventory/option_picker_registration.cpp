@@ -12,7 +12,7 @@ namespace {
 
 bool openPicker(const InventoryPorts& ports, QWidget* context, const Product& product, OptionPicker::Done done)
 {
-    if (!ports.attributesOn()) return false;
+    if (!ports.featureOn(QStringLiteral("product_attributes"))) return false;
     std::vector<ProductAttributeGroupWithOptions> groups;
     try {
         groups = ProductAttributeService(ports.database())

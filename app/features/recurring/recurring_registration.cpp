@@ -11,11 +11,11 @@ namespace orvo {
 
 namespace {
 
-QWidget* makeRecurringPage(AppDatabase& db, HomeController& home)
+QWidget* makeRecurringPage(const RecurringPorts& ports, HomeController& home)
 {
     // After a subscription or renewal the main window reads its due dot again.
     QPointer<HomeController> owner(&home);
-    return new RecurringProductsPage(db, [owner] {
+    return new RecurringProductsPage(ports.database(), ports.featureOn.function(), [owner] {
         if (owner) owner->refreshFeatureStates();
     });
 }
@@ -24,9 +24,8 @@ QWidget* makeRecurringPage(AppDatabase& db, HomeController& home)
 
 void registerRecurringFeature(const RecurringPorts& ports)
 {
-    PageRegistry::registerLogicalPage(pageKeys::recurring, LogicalPage{[database = ports.database](HomeController& home) {
-                                          return makeRecurringPage(database(), home);
-                                      }});
+    PageRegistry::registerLogicalPage(pageKeys::recurring,
+                                      LogicalPage{[ports](HomeController& home) { return makeRecurringPage(ports, home); }});
 }
 
 }  // namespace orvo

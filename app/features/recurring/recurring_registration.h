@@ -5,6 +5,8 @@
 
 #include "app/utils/required.h"
 
+#include <QString>
+
 namespace orvo {
 
 class AppDatabase;
@@ -13,6 +15,9 @@ class AppDatabase;
 struct RecurringPorts {
     // The signed-in user's file, open by the time a page is made.
     Required<AppDatabase&()> database;
+    // Whether a module switch is on now (the product page's "packaging" and
+    // "product_attributes").
+    Required<bool(const QString& featureId)> featureOn;
 };
 
 void registerRecurringFeature(const RecurringPorts& ports);

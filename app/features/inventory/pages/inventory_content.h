@@ -42,6 +42,8 @@ struct InventoryPrompts {
 };
 
 struct InventoryContentInputs {
+    // Whether a module switch ("warehouse") is on now.
+    std::function<bool(const QString& featureId)> featureOn;
     std::function<void(const Product&)> onProductUpdated;
     std::function<void(const Product&, std::optional<int> productIndex, bool startInEditMode)> onOpenProductDetails;
 };
