@@ -220,8 +220,10 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
-        CalendarModule::Needs{&signedInDatabase, [] () -> CalendarHighlightRequest& { return CalendarHighlightRequest::instance(); },
-                              &TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders}));
+        CalendarModule::Needs{&signedInDatabase,
+                              []() -> CalendarHighlightRequest& { return CalendarHighlightRequest::instance(); },
+                              [] { return PostgresService::instance().isMainUser(); }, &TillComposition::openCashSessionId,
+                              &reloadTillAfterScheduledOrders}));
     list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&signedInDatabase, &editQuotationInTill}));
     list.push_back(std::make_unique<StatementsModule>(StatementsModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<ChatModule>(ChatModule::Needs{&ChatStartup::instance()}));

@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/features/calendar/pages/calendar_page.h"
 #include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/services/calendar_page_controller.h"
 #include "app/features/calendar/services/nursery_attendance_source.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
@@ -19,7 +20,9 @@ void registerCalendarPages(CalendarPorts ports)
     }});
     PageRegistry::registerLogicalPage(pageKeys::calendar, LogicalPage{[ports](HomeController&) -> QWidget* {
         AppDatabase& db = ports.database();
-        return new CalendarPage(db, std::make_shared<NurseryAttendanceSource>(db), &ports.highlightRequest());
+        auto* page = new CalendarPage(db, std::make_shared<NurseryAttendanceSource>(db), &ports.highlightRequest());
+        page->controller().setMainUserCheck(ports.isMainUser.function());
+        return page;
     }});
     // A task's details by its id ("taskId"); nothing when the task is gone.
     PageRegistry::registerPage(routes::taskDetails, [database = ports.database](const QVariantMap& arguments) -> QWidget* {
