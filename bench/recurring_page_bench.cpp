@@ -9,6 +9,7 @@
 #include "app/core/user_session.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/features/core/feature_manager.h"
 #include "app/features/recurring/services/subscription_service.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/recurring/pages/recurring_products_page.h"
@@ -188,7 +189,8 @@ BENCHMARK(BM_PageLoadPart)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 void keystrokes(benchmark::State& state, RecurringProductsPage::Tab tab, const QStringList& texts)
 {
     auto& file = pageFile();
-    RecurringProductsPage page(*file.db, [] {});
+    RecurringProductsPage page(
+        *file.db, [](const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }, [] {});
     page.resize(1280, 800);
     page.show();
     if (!QTest::qWaitFor([&page] { return !page.isLoading(); }, 60'000)) {

@@ -140,12 +140,11 @@ StudentsBenchFile& studentsFile()
 std::unique_ptr<StudentsPage> newPage(StudentsBenchFile& file)
 {
     StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
-    o.db = file.db.get();
     o.workerDatabase = [p = file.path()] { return AppDatabase::open(p); };
     o.users = [] { return QList<QVariantMap>{}; };
     o.isMainUser = [] { return true; };
     o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
-    auto page = std::make_unique<StudentsPage>(std::move(o));
+    auto page = std::make_unique<StudentsPage>(*file.db, std::move(o));
     page->resize(1200, 800);
     return page;
 }

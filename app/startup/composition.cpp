@@ -10,6 +10,7 @@
 #include "app/features/assistant/pages/assistant_screens.h"
 #include "app/features/assistant/services/zibbo_service.h"
 #include "app/features/calendar/calendar_module.h"
+#include "app/features/calendar/services/calendar_highlight_request.h"
 #include "app/features/chat/chat_module.h"
 #include "app/features/contacts/contacts_module.h"
 #include "app/features/contacts/services/hosted_user_directory.h"
@@ -182,6 +183,11 @@ void forgetTillCustomer(const QString& contactId)
     till->refresh();
 }
 
+// The signed-in user's file the feature pages read, asked for as each page is made.
+AppDatabase& signedInDatabase() { return AppDatabase::getInstance(); }
+
+bool isFeatureOn(const QString& id) { return FeatureManager::instance().isFeatureEnabled(id); }
+
 // What a registration added to the registry.
 QStringList added(const QStringList& before, const QStringList& after)
 {
@@ -233,25 +239,29 @@ FeatureModules Composition::modules(const CompositionServices& services)
     // wrap the till's page, the settings hub shows the sync page).
     const auto chatRoad = std::make_shared<SessionChatRoad>();
     FeatureModules list;
-    list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{chatRoad}));
-    list.push_back(std::make_unique<ExpensesModule>());
-    list.push_back(std::make_unique<RecurringModule>());
-    list.push_back(std::make_unique<PosModule>(
-        PosModule::Needs{[]() -> AppDatabase& { return AppDatabase::getInstance(); }, TillComposition::ports()}));
+    list.push_back(std::make_unique<NurseryModule>(NurseryModule::Needs{
+        chatRoad, &signedInDatabase, [] { return PostgresService::instance().isMainUser(); },
+        [] { return PostgresService::instance().getUsersInSameDatabase(); }}));
+    list.push_back(std::make_unique<ExpensesModule>(ExpensesModule::Needs{&signedInDatabase}));
+    list.push_back(std::make_unique<RecurringModule>(RecurringModule::Needs{&signedInDatabase, &isFeatureOn}));
+    list.push_back(std::make_unique<PosModule>(PosModule::Needs{&signedInDatabase, TillComposition::ports()}));
     list.push_back(std::make_unique<EcommerceModule>());
     list.push_back(std::make_unique<PackagingModule>());
-    list.push_back(std::make_unique<WarehouseModule>());
-    list.push_back(std::make_unique<InventoryModule>());
-    list.push_back(std::make_unique<RestaurantModule>());
+    list.push_back(std::make_unique<WarehouseModule>(WarehouseModule::Needs{&signedInDatabase}));
+    list.push_back(std::make_unique<InventoryModule>(InventoryModule::Needs{&signedInDatabase, &isFeatureOn}));
+    list.push_back(std::make_unique<RestaurantModule>(RestaurantModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<HrModule>());
     list.push_back(std::make_unique<AssistantModule>(
         AssistantModule::Needs{ZibboService::instance(), FeatureManager::instance()}));
-    list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{chatRoad, &forgetTillCustomer}));
+    list.push_back(std::make_unique<ContactsModule>(ContactsModule::Needs{&signedInDatabase, chatRoad, &forgetTillCustomer}));
     list.push_back(std::make_unique<ReportsModule>());
     list.push_back(std::make_unique<CalendarModule>(
-        CalendarModule::Needs{&TillComposition::openCashSessionId, &reloadTillAfterScheduledOrders}));
-    list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&editQuotationInTill}));
-    list.push_back(std::make_unique<StatementsModule>());
+        CalendarModule::Needs{&signedInDatabase,
+                              []() -> CalendarHighlightRequest& { return CalendarHighlightRequest::instance(); },
+                              [] { return PostgresService::instance().isMainUser(); }, &TillComposition::openCashSessionId,
+                              &reloadTillAfterScheduledOrders}));
+    list.push_back(std::make_unique<DocumentsModule>(DocumentsModule::Needs{&signedInDatabase, &editQuotationInTill}));
+    list.push_back(std::make_unique<StatementsModule>(StatementsModule::Needs{&signedInDatabase}));
     // The voice player asks the open conversation screen which note plays next.
     const auto nextVoice = std::make_shared<NextVoiceProvider>();
     chat::VoiceMessageManager::instance().setGetNextVoiceMessageCallback(
@@ -259,11 +269,11 @@ FeatureModules Composition::modules(const CompositionServices& services)
     list.push_back(std::make_unique<ChatModule>(ChatModule::Needs{
         &ChatStartup::instance(), nextVoice, chat::VoiceMessageManager::instance(), chat::ProviderMemoryManager::instance(),
         chat::BadgeService::instance(), chat::ChatNavigationService::instance(), chat::ActiveChatManager::instance()}));
-    list.push_back(std::make_unique<KitchenDisplayModule>());
+    list.push_back(std::make_unique<KitchenDisplayModule>(KitchenDisplayModule::Needs{&signedInDatabase}));
     list.push_back(std::make_unique<SalesOrdersModule>(SalesOrdersModule::Needs{
-        &editQuotationInTill, []() -> AppDatabase& { return AppDatabase::getInstance(); },
+        &editQuotationInTill, &signedInDatabase,
         [] { return FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce")); }}));
-    list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&startPurchaseOrderInTill}));
+    list.push_back(std::make_unique<PurchasesModule>(PurchasesModule::Needs{&signedInDatabase, &startPurchaseOrderInTill}));
     list.push_back(std::make_unique<SyncScreensModule>(SyncScreensModule::Needs{
         &signedInConflicts, &markSignedInConflictSeen, &signedInParkedRows,
         {AutoSyncService::instance(), SyncStatusService::instance(), SyncProgressService::instance(),

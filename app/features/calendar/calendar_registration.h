@@ -12,7 +12,17 @@
 
 namespace orvo {
 
+class AppDatabase;
+class CalendarHighlightRequest;
+
 struct CalendarPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+    // The order the till asked the calendar to show.
+    Required<CalendarHighlightRequest&()> highlightRequest;
+    // Blocking, asked on a worker: whether the signed-in user is the
+    // business's main user (offered the groups of a new event).
+    Required<bool()> isMainUser;
     // The id of the open cash session, none when none is open: a completed
     // scheduled order is a sale of that session.
     Required<std::optional<QString>()> openSessionId;

@@ -25,11 +25,11 @@ namespace orvo {
 
 namespace {
 
-std::optional<Contact> contactOf(const QVariantMap& arguments)
+std::optional<Contact> contactOf(AppDatabase& db, const QVariantMap& arguments)
 {
     const QString id = arguments.value(QStringLiteral("contactId")).toString();
     if (id.isEmpty()) return std::nullopt;
-    return ContactDataService(AppDatabase::getInstance()).loadContact(id);
+    return ContactDataService(db).loadContact(id);
 }
 
 // The selected contact's figures: short indexed reads of the user's file.
@@ -73,18 +73,19 @@ void followContactsTable(AppDatabase& db, ContactsPage* page, const std::functio
 
 QWidget* makeContactsPage(const ContactPorts& ports)
 {
-    AppDatabase& db = AppDatabase::getInstance();
+    AppDatabase& db = ports.database();
+    const auto database = ports.database;
     ContactsPageOptions o{.chatRoad = ports.chatRoad};
     o.db = &db;
     o.contacts = liveContacts(db);
     auto page = std::make_shared<QPointer<ContactsPage>>();
-    auto reload = [page] {
-        if (*page) (*page)->setContacts(liveContacts(AppDatabase::getInstance()));
+    auto reload = [page, database] {
+        if (*page) (*page)->setContacts(liveContacts(database()));
     };
     o.onRefresh = reload;
     o.onAddContact = [reload](const Contact&) { reload(); };
-    o.onContactUpdated = [reload](const Contact& c) {
-        ContactDataService(AppDatabase::getInstance()).updateContact(c);
+    o.onContactUpdated = [reload, database](const Contact& c) {
+        ContactDataService(database()).updateContact(c);
         reload();
     };
     // Made with the page, below; asks, deletes, offers Undo.
@@ -92,10 +93,10 @@ QWidget* makeContactsPage(const ContactPorts& ports)
     o.onContactDeleted = [deletion](const Contact& c) {
         if (*deletion) (*deletion)->remove(c);
     };
-    o.loadDeletedContacts = [] { return ContactDataService(AppDatabase::getInstance()).loadDeletedContacts(); };
-    o.loadStudentIds = [] { return ContactRoleLinkingService(AppDatabase::getInstance()).contactIdsWithLinkedStudent(); };
-    o.figures = [](const QString& id, std::function<void(ContactFigures)> done) {
-        done(readFigures(AppDatabase::getInstance(), id));
+    o.loadDeletedContacts = [database] { return ContactDataService(database()).loadDeletedContacts(); };
+    o.loadStudentIds = [database] { return ContactRoleLinkingService(database()).contactIdsWithLinkedStudent(); };
+    o.figures = [database](const QString& id, std::function<void(ContactFigures)> done) {
+        done(readFigures(database(), id));
     };
     *page = new ContactsPage(std::move(o));
     *deletion = new ContactDeletion(db, {ContactPrompts::dialogs(), ports.forgetCustomer.function(), reload}, *page);
@@ -109,16 +110,19 @@ void registerContactPages(const ContactPorts& ports)
 {
     PageRegistry::registerLogicalPage(pageKeys::contacts,
                                       LogicalPage{[ports](HomeController&) { return makeContactsPage(ports); }});
-    PageRegistry::registerPage(routes::contactDetails, [](const QVariantMap& arguments) -> QWidget* {
-        const auto contact = contactOf(arguments);
+    const auto database = ports.database;
+    PageRegistry::registerPage(routes::contactDetails, [database](const QVariantMap& arguments) -> QWidget* {
+        AppDatabase& db = database();
+        const auto contact = contactOf(db, arguments);
         if (!contact) return nullptr;
         ContactDetailsOptions options;
         options.contact = *contact;
         options.initialTabIndex = arguments.value(QStringLiteral("initialTabIndex")).toInt();
-        return new ContactDetailsPage(AppDatabase::getInstance(), std::move(options));
+        return new ContactDetailsPage(db, std::move(options));
     });
-    PageRegistry::registerPage(routes::addContact, [](const QVariantMap& arguments) -> QWidget* {
-        return new AddContactPage(AppDatabase::getInstance(), contactOf(arguments), {});
+    PageRegistry::registerPage(routes::addContact, [database](const QVariantMap& arguments) -> QWidget* {
+        AppDatabase& db = database();
+        return new AddContactPage(db, contactOf(db, arguments), {});
     });
 }
 

@@ -10,10 +10,13 @@
 
 namespace orvo {
 
+class AppDatabase;
 class ContactChatRoad;
 
 // What the contact pages need from other features.
 struct ContactPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
     // A contact's user name to an open conversation ("Message").
     RequiredShared<ContactChatRoad> chatRoad;
     // A deleted contact is no customer of the till's active cart tab any more.

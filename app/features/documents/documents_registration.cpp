@@ -13,7 +13,7 @@ void registerDocumentPages(const DocumentPorts& ports)
         bool ok = false;
         const qint64 id = arguments.value(QStringLiteral("invoiceId")).toLongLong(&ok);
         if (!ok) return nullptr;
-        AppDatabase& db = AppDatabase::getInstance();
+        AppDatabase& db = ports.database();
         auto invoice = DocumentReader(db).loadInvoiceWithPayments(id);
         if (!invoice) return nullptr;
         InvoiceDetailsOptions options;

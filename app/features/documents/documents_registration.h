@@ -7,10 +7,13 @@
 
 namespace orvo {
 
+class AppDatabase;
 struct Invoice;
 
 // What the document pages need from other features.
 struct DocumentPorts {
+    // The signed-in user's file, open by the time the page is made.
+    Required<AppDatabase&()> database;
     // "Edit Quotation": the till takes the quotation into a cart tab.
     Required<void(const Invoice&)> editQuotation;
 };

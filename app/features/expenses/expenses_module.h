@@ -9,10 +9,9 @@ namespace orvo {
 
 class ExpensesModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = ExpensesPorts;
 
-    explicit ExpensesModule(Needs = {}) {}
+    explicit ExpensesModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("expenses"); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
@@ -31,8 +30,11 @@ public:
     }
     void registerPages() const override
     {
-        registerExpensesPages();
+        registerExpensesPages(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -14,9 +14,9 @@ namespace {
 
 // The expense form as a full page: the same form the expenses page opens as
 // a dialog, held in the page stack; saving or cancelling leaves it.
-QWidget* makeAddExpense(const QVariantMap&)
+QWidget* makeAddExpense(AppDatabase& db)
 {
-    auto* form = new ExpenseCreationDialog(QDateTime::currentDateTime(), std::nullopt);
+    auto* form = new ExpenseCreationDialog(db, QDateTime::currentDateTime(), std::nullopt);
     form->setWindowFlags(Qt::Widget);
     QPointer<ExpenseCreationDialog> page(form);
     QObject::connect(form, &QDialog::finished, form, [page](int) {
@@ -31,13 +31,14 @@ QWidget* makeAddExpense(const QVariantMap&)
 
 }  // namespace
 
-void registerExpensesPages()
+void registerExpensesPages(const ExpensesPorts& ports)
 {
+    const auto database = ports.database;
     // Made when the page is first shown, after sign-in; it loads its lists itself.
-    PageRegistry::registerLogicalPage(pageKeys::expenses, LogicalPage{[](HomeController&) -> QWidget* {
-        return new ExpensesPage;
+    PageRegistry::registerLogicalPage(pageKeys::expenses, LogicalPage{[database](HomeController&) -> QWidget* {
+        return new ExpensesPage(database());
     }});
-    PageRegistry::registerPage(routes::addExpense, &makeAddExpense);
+    PageRegistry::registerPage(routes::addExpense, [database](const QVariantMap&) { return makeAddExpense(database()); });
 }
 
 }  // namespace orvo

@@ -11,10 +11,9 @@ namespace orvo {
 
 class InventoryModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = InventoryPorts;
 
-    explicit InventoryModule(Needs = {}) {}
+    explicit InventoryModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("inventory"); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
@@ -33,9 +32,12 @@ public:
     }
     void registerPages() const override
     {
-        registerInventoryPages();
-        registerOptionPicker();
+        registerInventoryPages(needs_);
+        registerOptionPicker(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -22,7 +22,10 @@ namespace {
 
 // Made when the page is first shown, after sign-in: the user's file is open.
 // "product_details" without a product is the same page.
-QWidget* makeInventoryPage(HomeController&) { return new InventoryPage(AppDatabase::getInstance()); }
+QWidget* makeInventoryPage(const InventoryPorts& ports)
+{
+    return new InventoryPage(ports.database(), ports.featureOn.function());
+}
 
 // A product page pushed as a full page leaves through the navigator holding it.
 void closeWithNavigator(ProductDetailsOptions& options, const std::shared_ptr<QPointer<QWidget>>& page)
@@ -37,21 +40,21 @@ void closeWithNavigator(ProductDetailsOptions& options, const std::shared_ptr<QP
     };
 }
 
-QWidget* makeProductPage(ProductDetailsOptions options)
+QWidget* makeProductPage(const InventoryPorts& ports, ProductDetailsOptions options)
 {
     auto holder = std::make_shared<QPointer<QWidget>>();
     closeWithNavigator(options, holder);
-    ProductDetailsPage::readFeatureSwitches(options);
-    auto* page = new ProductDetailsPage(AppDatabase::getInstance(), std::move(options));
+    ProductDetailsPage::readFeatureSwitches(options, ports.featureOn.function());
+    auto* page = new ProductDetailsPage(ports.database(), std::move(options));
     *holder = page;
     return page;
 }
 
 // The product by its id ("productId"); an id that is no product (deleted,
 // or never one) opens nothing and says so.
-QWidget* makeProductDetails(const QVariantMap& arguments)
+QWidget* makeProductDetails(const InventoryPorts& ports, const QVariantMap& arguments)
 {
-    const std::vector<Product> products = ProductDataService(AppDatabase::getInstance()).loadProducts();
+    const std::vector<Product> products = ProductDataService(ports.database()).loadProducts();
     const QString id = arguments.value(QStringLiteral("productId")).toString();
     auto found = std::find_if(products.begin(), products.end(), [&id](const Product& p) { return p.id == id; });
     if (found == products.end()) {
@@ -62,27 +65,30 @@ QWidget* makeProductDetails(const QVariantMap& arguments)
     ProductDetailsOptions options;
     options.product = *found;
     options.categories = inventoryCategoryNames(products);
-    return makeProductPage(std::move(options));
+    return makeProductPage(ports, std::move(options));
 }
 
 // An empty product in editing mode.
-QWidget* makeAddProduct(const QVariantMap&)
+QWidget* makeAddProduct(const InventoryPorts& ports)
 {
     ProductDetailsOptions options;
     options.startInEditMode = true;
     options.product.isActive = true;
-    options.categories = inventoryCategoryNames(ProductDataService(AppDatabase::getInstance()).loadProducts());
-    return makeProductPage(std::move(options));
+    options.categories = inventoryCategoryNames(ProductDataService(ports.database()).loadProducts());
+    return makeProductPage(ports, std::move(options));
 }
 
 }  // namespace
 
-void registerInventoryPages()
+void registerInventoryPages(const InventoryPorts& ports)
 {
-    PageRegistry::registerLogicalPage(pageKeys::inventory, LogicalPage{&makeInventoryPage});
-    PageRegistry::registerLogicalPage(pageKeys::productDetails, LogicalPage{&makeInventoryPage});
-    PageRegistry::registerPage(routes::productDetails, &makeProductDetails);
-    PageRegistry::registerPage(routes::addProduct, &makeAddProduct);
+    PageRegistry::registerLogicalPage(pageKeys::inventory,
+                                      LogicalPage{[ports](HomeController&) { return makeInventoryPage(ports); }});
+    PageRegistry::registerLogicalPage(pageKeys::productDetails,
+                                      LogicalPage{[ports](HomeController&) { return makeInventoryPage(ports); }});
+    PageRegistry::registerPage(routes::productDetails,
+                               [ports](const QVariantMap& arguments) { return makeProductDetails(ports, arguments); });
+    PageRegistry::registerPage(routes::addProduct, [ports](const QVariantMap&) { return makeAddProduct(ports); });
 }
 
 }  // namespace orvo

@@ -1,8 +1,24 @@
 // Registers the inventory module's pages with the main window at start-up.
 #pragma once
 
+#include "app/utils/required.h"
+
+#include <QString>
+
 namespace orvo {
 
-void registerInventoryPages();
+class AppDatabase;
+
+// What the inventory pages and the option picker read.
+struct InventoryPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+    // Whether a module switch ("warehouse", "packaging", "product_attributes")
+    // is on now; read as a page is made or comes back to the front, and at each
+    // sale that asks for options.
+    Required<bool(const QString& featureId)> featureOn;
+};
+
+void registerInventoryPages(const InventoryPorts& ports);
 
 }  // namespace orvo

@@ -2,7 +2,6 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/widgets/attribute_selection_dialog.h"
 #include "app/features/pos/widgets/option_picker.h"
@@ -11,12 +10,12 @@ namespace orvo {
 
 namespace {
 
-bool openPicker(QWidget* context, const Product& product, OptionPicker::Done done)
+bool openPicker(const InventoryPorts& ports, QWidget* context, const Product& product, OptionPicker::Done done)
 {
-    if (!FeatureManager::instance().isFeatureEnabled(QStringLiteral("product_attributes"))) return false;
+    if (!ports.featureOn(QStringLiteral("product_attributes"))) return false;
     std::vector<ProductAttributeGroupWithOptions> groups;
     try {
-        groups = ProductAttributeService(AppDatabase::getInstance())
+        groups = ProductAttributeService(ports.database())
                      .getAttributeGroupsForProduct(product.id, product.categoryName);
     } catch (const std::exception& error) {
         // The sale goes on without options rather than not at all.
@@ -42,9 +41,11 @@ bool openPicker(QWidget* context, const Product& product, OptionPicker::Done don
 
 }  // namespace
 
-void registerOptionPicker()
+void registerOptionPicker(const InventoryPorts& ports)
 {
-    OptionPicker::install(&openPicker);
+    OptionPicker::install([ports](QWidget* context, const Product& product, OptionPicker::Done done) {
+        return openPicker(ports, context, product, std::move(done));
+    });
 }
 
 }  // namespace orvo

@@ -2,8 +2,10 @@
 // way to ask for options. Called once at start-up.
 #pragma once
 
+#include "app/features/inventory/inventory_registration.h"
+
 namespace orvo {
 
-void registerOptionPicker();
+void registerOptionPicker(const InventoryPorts& ports);
 
 }  // namespace orvo

@@ -8,10 +8,9 @@ namespace orvo {
 
 class KitchenDisplayModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = KitchenDisplayPorts;
 
-    explicit KitchenDisplayModule(Needs = {}) {}
+    explicit KitchenDisplayModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("kitchen_display"); }
     [[nodiscard]] std::vector<Route> routes() const override
@@ -20,8 +19,11 @@ public:
     }
     void registerPages() const override
     {
-        registerKitchenDisplayPage();
+        registerKitchenDisplayPage(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -9,10 +9,10 @@
 
 namespace orvo {
 
-void registerKitchenDisplayPage()
+void registerKitchenDisplayPage(const KitchenDisplayPorts& ports)
 {
-    PageRegistry::registerPage(routes::kitchenDisplay, [](const QVariantMap&) -> QWidget* {
-        auto* page = new KitchenDisplayPage([]() -> sql::Connection& { return AppDatabase::getInstance().connection(); },
+    PageRegistry::registerPage(routes::kitchenDisplay, [database = ports.database](const QVariantMap&) -> QWidget* {
+        auto* page = new KitchenDisplayPage([database]() -> sql::Connection& { return database().connection(); },
                                             KitchenDisplayPage::Options{.inMainWindow = true});
         QObject::connect(page, &KitchenDisplayPage::backRequested, page, [] {
             if (Navigator* navigator = Navigator::root()) navigator->pop();

@@ -4,8 +4,18 @@
 // connection and goes back with its back arrow. UI thread.
 #pragma once
 
+#include "app/utils/required.h"
+
 namespace orvo {
 
-void registerKitchenDisplayPage();
+class AppDatabase;
+
+// What the kitchen board read.
+struct KitchenDisplayPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+};
+
+void registerKitchenDisplayPage(const KitchenDisplayPorts& ports);
 
 }  // namespace orvo

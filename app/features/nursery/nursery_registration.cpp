@@ -10,15 +10,15 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/pages/page_registry.h"
-#include "app/services/remote/postgres_service.h"
 
 namespace orvo {
 
 void registerNurseryPages(const NurseryPorts& ports)
 {
     StudentsPage::warmUp();
-    PageRegistry::registerPage(routes::createEvent, [](const QVariantMap& arguments) -> QWidget* {
-        AppDatabase& db = AppDatabase::getInstance();
+    const auto database = ports.database;
+    PageRegistry::registerPage(routes::createEvent, [database](const QVariantMap& arguments) -> QWidget* {
+        AppDatabase& db = database();
         CreateEventOptions options;
         if (arguments.contains(QStringLiteral("eventId"))) {
             options.event = AttendanceEventService(db).getEventById(arguments.value(QStringLiteral("eventId")).toLongLong());
@@ -26,18 +26,27 @@ void registerNurseryPages(const NurseryPorts& ports)
         }
         return new CreateEventPage(db, std::move(options));
     });
-    PageRegistry::registerPage(routes::eventAttendance, &EventAttendancePage::routePage);
-    PageRegistry::registerPage(routes::studentAttendance, &StudentAttendanceDialog::routePage);
-    PageRegistry::registerPage(routes::studentDetails, &StudentDetailsPage::routePage);
-    PageRegistry::registerPage(routes::studentForm, &StudentContactForm::routePage);
-    PageRegistry::registerLogicalPage(pageKeys::attendance, LogicalPage{[](HomeController&) -> QWidget* {
+    PageRegistry::registerPage(routes::eventAttendance, [database](const QVariantMap& arguments) {
+        return EventAttendancePage::routePage(database(), arguments);
+    });
+    PageRegistry::registerPage(routes::studentAttendance, [database](const QVariantMap& arguments) {
+        return StudentAttendanceDialog::routePage(database(), arguments);
+    });
+    PageRegistry::registerPage(routes::studentDetails, [database](const QVariantMap& arguments) {
+        return StudentDetailsPage::routePage(database(), arguments);
+    });
+    PageRegistry::registerPage(routes::studentForm, [database](const QVariantMap& arguments) {
+        return StudentContactForm::routePage(database(), arguments);
+    });
+    PageRegistry::registerLogicalPage(pageKeys::attendance, LogicalPage{[database](HomeController&) -> QWidget* {
         AttendanceEventsPage::markRecentAbsences(&AppDatabase::openForWorker);
-        return new AttendanceEventsPage(AttendanceEventsPageOptions{});
+        return new AttendanceEventsPage(database(), AttendanceEventsPageOptions{});
     }});
     PageRegistry::registerLogicalPage(pageKeys::students, LogicalPage{[ports](HomeController&) -> QWidget* {
         StudentsPageOptions options{.chatRoad = ports.chatRoad};
-        options.isMainUser = [] { return PostgresService::instance().isMainUser(); };
-        return new StudentsPage(std::move(options));
+        options.isMainUser = ports.isMainUser.function();
+        options.users = ports.businessUsers.function();
+        return new StudentsPage(ports.database(), std::move(options));
     }});
 }
 

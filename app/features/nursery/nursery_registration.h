@@ -5,14 +5,24 @@
 
 #include "app/utils/required.h"
 
+#include <QList>
+#include <QVariantMap>
+
 namespace orvo {
 
+class AppDatabase;
 class ContactChatRoad;
 
 // What the school pages need from other features.
 struct NurseryPorts {
     // A student's parent or guardian to an open conversation ("Message").
     RequiredShared<ContactChatRoad> chatRoad;
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+    // Blocking, asked on a worker: whether the signed-in user is the
+    // business's main user, and the business's accounts.
+    Required<bool()> isMainUser;
+    Required<QList<QVariantMap>()> businessUsers;
 };
 
 void registerNurseryPages(const NurseryPorts& ports);

@@ -33,7 +33,7 @@ QLabel* errorText()
 
 QWidget* makePurchasePage(const PurchasePorts& ports)
 {
-    AppDatabase& db = AppDatabase::getInstance();
+    AppDatabase& db = ports.database();
     PurchasePageOptions options;
     try {
         options.invoices = loadDocuments(db);

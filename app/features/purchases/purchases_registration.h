@@ -5,10 +5,13 @@
 
 namespace orvo {
 
+class AppDatabase;
 struct Contact;
 
 // What the purchase list needs from other features.
 struct PurchasePorts {
+    // The signed-in user's file, open by the time the page is made.
+    Required<AppDatabase&()> database;
     // "New Purchase Order" with its vendor chosen: the till opens a purchase order for it.
     Required<void(const Contact&)> startPurchaseOrder;
 };

@@ -9,10 +9,9 @@ namespace orvo {
 
 class RecurringModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = RecurringPorts;
 
-    explicit RecurringModule(Needs = {}) {}
+    explicit RecurringModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("recurring"); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
@@ -27,8 +26,11 @@ public:
     }
     void registerPages() const override
     {
-        registerRecurringFeature();
+        registerRecurringFeature(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

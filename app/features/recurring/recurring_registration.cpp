@@ -11,20 +11,21 @@ namespace orvo {
 
 namespace {
 
-QWidget* makeRecurringPage(HomeController& home)
+QWidget* makeRecurringPage(const RecurringPorts& ports, HomeController& home)
 {
     // After a subscription or renewal the main window reads its due dot again.
     QPointer<HomeController> owner(&home);
-    return new RecurringProductsPage(AppDatabase::getInstance(), [owner] {
+    return new RecurringProductsPage(ports.database(), ports.featureOn.function(), [owner] {
         if (owner) owner->refreshFeatureStates();
     });
 }
 
 }  // namespace
 
-void registerRecurringFeature()
+void registerRecurringFeature(const RecurringPorts& ports)
 {
-    PageRegistry::registerLogicalPage(pageKeys::recurring, LogicalPage{&makeRecurringPage});
+    PageRegistry::registerLogicalPage(pageKeys::recurring,
+                                      LogicalPage{[ports](HomeController& home) { return makeRecurringPage(ports, home); }});
 }
 
 }  // namespace orvo

@@ -3,8 +3,23 @@
 // behind the dot on its entry is bound by the composition root.
 #pragma once
 
+#include "app/utils/required.h"
+
+#include <QString>
+
 namespace orvo {
 
-void registerRecurringFeature();
+class AppDatabase;
+
+// What the Services page read.
+struct RecurringPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+    // Whether a module switch is on now (the product page's "packaging" and
+    // "product_attributes").
+    Required<bool(const QString& featureId)> featureOn;
+};
+
+void registerRecurringFeature(const RecurringPorts& ports);
 
 }  // namespace orvo

@@ -14,10 +14,9 @@ namespace orvo {
 
 class RestaurantModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = TablesPorts;
 
-    explicit RestaurantModule(Needs = {}) {}
+    explicit RestaurantModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("restaurant"); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
@@ -35,8 +34,11 @@ public:
     }
     void registerPages() const override
     {
-        registerTablesPages();
+        registerTablesPages(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -56,17 +56,17 @@ void openInTill(const QPointer<HomeController>& controller, const QString& table
 
 }  // namespace
 
-void registerTablesPages()
+void registerTablesPages(const TablesPorts& ports)
 {
     linkTill();
-    PageRegistry::registerLogicalPage(pageKeys::tables, LogicalPage{[](HomeController& home) -> QWidget* {
+    PageRegistry::registerLogicalPage(pageKeys::tables, LogicalPage{[database = ports.database](HomeController& home) -> QWidget* {
         QPointer<HomeController> controller(&home);
         return new TablesManagementPage(
-            AppDatabase::getInstance(),
+            database(),
             // Outside the split view the till is gone while this page shows: its stored tabs count.
-            [] {
+            [database] {
                 return liveTill() ? TillTablesLink::openTabCounts(liveTill()->tabs().sessions())
-                                  : TillTablesLink::storedTabCounts(AppDatabase::getInstance());
+                                  : TillTablesLink::storedTabCounts(database());
             },
             [controller](const QString& tableId, const Invoice& invoice) { openInTill(controller, tableId, invoice); });
     }});

@@ -2,8 +2,18 @@
 // logical key "tables".
 #pragma once
 
+#include "app/utils/required.h"
+
 namespace orvo {
 
-void registerTablesPages();
+class AppDatabase;
+
+// What the tables screen read.
+struct TablesPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+};
+
+void registerTablesPages(const TablesPorts& ports);
 
 }  // namespace orvo

@@ -8,10 +8,9 @@ namespace orvo {
 
 class StatementsModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = StatementsPorts;
 
-    explicit StatementsModule(Needs = {}) {}
+    explicit StatementsModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("statements"); }
     [[nodiscard]] std::vector<Route> routes() const override
@@ -20,8 +19,11 @@ public:
     }
     void registerPages() const override
     {
-        registerStatementsPages();
+        registerStatementsPages(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -11,11 +11,11 @@ namespace orvo {
 
 namespace {
 
-QWidget* makeContactStatementPage(const QVariantMap& arguments)
+QWidget* makeContactStatementPage(AppDatabase& db, const QVariantMap& arguments)
 {
     const QString id = arguments.value(QStringLiteral("contactId")).toString();
     if (id.isEmpty()) return nullptr;
-    std::optional<Contact> contact = ContactDataService(AppDatabase::getInstance()).loadContact(id);
+    std::optional<Contact> contact = ContactDataService(db).loadContact(id);
     if (!contact) return nullptr;
     auto onBack = arguments.value(QStringLiteral("onBack")).value<ContactStatementPage::BackCallback>();
     auto onTap = arguments.value(QStringLiteral("onInvoiceTap")).value<ContactStatementPage::InvoiceTapCallback>();
@@ -25,9 +25,11 @@ QWidget* makeContactStatementPage(const QVariantMap& arguments)
 
 }  // namespace
 
-void registerStatementsPages()
+void registerStatementsPages(const StatementsPorts& ports)
 {
-    PageRegistry::registerPage(routes::contactStatement, &makeContactStatementPage);
+    PageRegistry::registerPage(routes::contactStatement, [database = ports.database](const QVariantMap& arguments) {
+        return makeContactStatementPage(database(), arguments);
+    });
 }
 
 }  // namespace orvo

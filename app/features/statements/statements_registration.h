@@ -4,8 +4,18 @@
 // std::function<void(const Invoice&, const std::vector<Invoice>&, int)>.
 #pragma once
 
+#include "app/utils/required.h"
+
 namespace orvo {
 
-void registerStatementsPages();
+class AppDatabase;
+
+// What the statement pages read.
+struct StatementsPorts {
+    // The signed-in user's file, open by the time a page is made.
+    Required<AppDatabase&()> database;
+};
+
+void registerStatementsPages(const StatementsPorts& ports);
 
 }  // namespace orvo

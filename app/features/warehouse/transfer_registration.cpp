@@ -6,13 +6,14 @@
 
 namespace orvo {
 
-void registerTransferPages()
+void registerTransferPages(const WarehousePorts& ports)
 {
+    const auto database = ports.database;
     PageRegistry::registerLogicalPage(
         pageKeys::transferOrders,
-        LogicalPage{[](HomeController&) { return new TransferOrdersPage(AppDatabase::getInstance()); }});
+        LogicalPage{[database](HomeController&) { return new TransferOrdersPage(database()); }});
     PageRegistry::registerPage(routes::transferOrders,
-                               [](const QVariantMap&) { return new TransferOrdersPage(AppDatabase::getInstance()); });
+                               [database](const QVariantMap&) { return new TransferOrdersPage(database()); });
 }
 
 }  // namespace orvo

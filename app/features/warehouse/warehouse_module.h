@@ -11,10 +11,9 @@ namespace orvo {
 
 class WarehouseModule final : public FeatureModule {
 public:
-    // Nothing from another feature.
-    struct Needs {};
+    using Needs = WarehousePorts;
 
-    explicit WarehouseModule(Needs = {}) {}
+    explicit WarehouseModule(Needs needs) : needs_(std::move(needs)) {}
 
     [[nodiscard]] QString id() const override { return QStringLiteral("warehouse"); }
     [[nodiscard]] FeatureSwitches makeSwitches() const override
@@ -33,9 +32,12 @@ public:
     }
     void registerPages() const override
     {
-        registerWarehousePages();
-        registerTransferPages();
+        registerWarehousePages(needs_);
+        registerTransferPages(needs_);
     }
+
+private:
+    Needs needs_;
 };
 
 }  // namespace orvo

@@ -16,9 +16,8 @@ namespace {
 
 // The stock page never reads products itself: its owner here reads the
 // catalogue on a worker and hands the list over when it arrives.
-void loadProductsInto(WarehouseStockPage* page)
+void loadProductsInto(AppDatabase& db, WarehouseStockPage* page)
 {
-    AppDatabase& db = AppDatabase::getInstance();
     QPointer<WarehouseStockPage> guard(page);
     auto* watcher = new QFutureWatcher<std::vector<Product>>(page);
     QObject::connect(watcher, &QFutureWatcherBase::finished, page, [guard, watcher] {
@@ -33,28 +32,29 @@ void loadProductsInto(WarehouseStockPage* page)
     watcher->setFuture(DataService::loadProductsOnWorker(db.connection().path()));
 }
 
-QWidget* makeStockPage()
+QWidget* makeStockPage(AppDatabase& db)
 {
-    auto* page = new WarehouseStockPage(AppDatabase::getInstance(), {});
-    loadProductsInto(page);
+    auto* page = new WarehouseStockPage(db, {});
+    loadProductsInto(db, page);
     // Products made or imported while the page lives join it.
-    QObject::connect(page, &WarehouseStockPage::productsChanged, page, [page] { loadProductsInto(page); });
+    QObject::connect(page, &WarehouseStockPage::productsChanged, page, [&db, page] { loadProductsInto(db, page); });
     return page;
 }
 
-QWidget* makeManagementPage() { return new WarehouseManagementPage(AppDatabase::getInstance()); }
-
 }  // namespace
 
-void registerWarehousePages()
+void registerWarehousePages(const WarehousePorts& ports)
 {
+    const auto database = ports.database;
     PageRegistry::registerLogicalPage(pageKeys::warehouseStock,
-                                      LogicalPage{[](HomeController&) { return makeStockPage(); }});
-    PageRegistry::registerLogicalPage(pageKeys::warehouseManagement,
-                                      LogicalPage{[](HomeController&) { return makeManagementPage(); }});
-    PageRegistry::registerPage(routes::warehouseStock, [](const QVariantMap&) { return makeStockPage(); });
+                                      LogicalPage{[database](HomeController&) { return makeStockPage(database()); }});
+    PageRegistry::registerLogicalPage(pageKeys::warehouseManagement, LogicalPage{[database](HomeController&) {
+                                          return new WarehouseManagementPage(database());
+                                      }});
+    PageRegistry::registerPage(routes::warehouseStock,
+                               [database](const QVariantMap&) { return makeStockPage(database()); });
     PageRegistry::registerPage(routes::warehouseManagement,
-                               [](const QVariantMap&) { return makeManagementPage(); });
+                               [database](const QVariantMap&) { return new WarehouseManagementPage(database()); });
 }
 
 }  // namespace orvo

@@ -177,7 +177,7 @@ TEST_F(SearchAdaptersTest, ExpensesInTheMainCurrencyAndTheSwitch)
     taxi.amount = 895000;
     taxi.category = "Transport";
     taxi.dateTime = QDateTime(QDate(2025, 1, 5), QTime(9, 0));
-    (void)ExpenseService::addExpense(taxi);
+    (void)ExpenseService::addExpense(db(), taxi);
 
     const auto found = find<ExpenseSearchable>("taxi");
     ASSERT_EQ(found.size(), 1u);

@@ -43,7 +43,7 @@ protected:
     }
     void open(std::optional<Expense> editing = std::nullopt)
     {
-        dialog = std::make_unique<ExpenseCreationDialog>(when, std::move(editing));
+        dialog = std::make_unique<ExpenseCreationDialog>(db(), when, std::move(editing));
         dialog->show();
         QCoreApplication::processEvents();  // the stored categories come in
     }
@@ -123,7 +123,7 @@ TEST_F(ExpenseCreationDialogTest, EditModeShowsTheAmountWithADecimalAndKeepsTheI
 {
     Expense e = expense(QStringLiteral("Rent"), 250, when, QStringLiteral("Rent"));
     e.notes = QStringLiteral("March");
-    e.id = ExpenseService::addExpense(e);
+    e.id = ExpenseService::addExpense(db(), e);
     open(e);
     EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("250.0"));
     EXPECT_EQ(dialog->notesField()->text(), QStringLiteral("March"));
@@ -140,7 +140,7 @@ TEST_F(ExpenseCreationDialogTest, EditModeShowsTheAmountWithADecimalAndKeepsTheI
 
 TEST_F(ExpenseCreationDialogTest, TheCategoryListFiltersOffersCreationAndFollowsTheKeys)
 {
-    (void)ExpenseService::addExpense(expense(QStringLiteral("Match"), 5, when, QStringLiteral("Football")));
+    (void)ExpenseService::addExpense(db(), expense(QStringLiteral("Match"), 5, when, QStringLiteral("Football")));
     open();
     ExpenseCategoryField* field = dialog->categoryField();
     dialog->activateWindow();

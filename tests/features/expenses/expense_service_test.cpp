@@ -25,14 +25,14 @@ const QDateTime ExpenseServiceTest::kWhen(QDate(2025, 3, 5), QTime(10, 15));
 TEST_F(ExpenseServiceTest, AmountsAreStoredInDollarsAndReadAtTheRateOfTheMoment)
 {
     CurrencyService::updateSettings(QStringLiteral("USD"), 89500);
-    const QString usd = ExpenseService::addExpense(expense(QStringLiteral("Paper"), 12.5, kWhen));
+    const QString usd = ExpenseService::addExpense(db(), expense(QStringLiteral("Paper"), 12.5, kWhen));
     EXPECT_DOUBLE_EQ(row(usd).amount, 12.5);
 
     CurrencyService::updateSettings(QStringLiteral("LBP"), 90000);
-    const QString lbp = ExpenseService::addExpense(expense(QStringLiteral("Taxi"), 900000, kWhen));
+    const QString lbp = ExpenseService::addExpense(db(), expense(QStringLiteral("Taxi"), 900000, kWhen));
     EXPECT_DOUBLE_EQ(row(lbp).amount, 10);
     const auto readBack = [&](const QString& id) {
-        for (const Expense& e : ExpenseService::getAllExpenses())
+        for (const Expense& e : ExpenseService::getAllExpenses(db()))
             if (e.id == id) return e.amount;
         return -1.0;
     };
@@ -47,7 +47,7 @@ TEST_F(ExpenseServiceTest, AWriteWithoutAUsableRateIsRefusedAndNothingIsStored)
         SCOPED_TRACE(rate);
         CurrencyService::updateSettings(QStringLiteral("LBP"), rate);
         forgetSyncAsk();
-        EXPECT_THROW((void)ExpenseService::addExpense(expense(QStringLiteral("Taxi"), 900000, kWhen)),
+        EXPECT_THROW((void)ExpenseService::addExpense(db(), expense(QStringLiteral("Taxi"), 900000, kWhen)),
                      BusinessRuleError);
         EXPECT_EQ(db().expenses().count(), 0);
         EXPECT_FALSE(syncAsked());
@@ -58,7 +58,7 @@ TEST_F(ExpenseServiceTest, AddGivesANewIdOrKeepsTheGivenOneAndAsksForSync)
 {
     Expense fresh = expense(QStringLiteral("Lunch"), 20, kWhen, QStringLiteral("Food & Dining"));
     fresh.notes = QStringLiteral("team");
-    const QString id = ExpenseService::addExpense(fresh);
+    const QString id = ExpenseService::addExpense(db(), fresh);
     EXPECT_EQ(id.size(), 36);
     EXPECT_FALSE(QUuid::fromString(id).isNull());
     EXPECT_TRUE(syncAsked());
@@ -72,20 +72,20 @@ TEST_F(ExpenseServiceTest, AddGivesANewIdOrKeepsTheGivenOneAndAsksForSync)
     EXPECT_FALSE(stored.remoteId.has_value());
     EXPECT_TRUE(logText().contains(QStringLiteral("Auto-sync triggered for new expense: ") + id));
 
-    const Expense back = ExpenseService::getAllExpenses().front();
+    const Expense back = ExpenseService::getAllExpenses(db()).front();
     EXPECT_EQ(back, fresh.copyWith(id));
 
     Expense given = fresh.copyWith(QStringLiteral("given-id"));
-    EXPECT_EQ(ExpenseService::addExpense(given), QStringLiteral("given-id"));
+    EXPECT_EQ(ExpenseService::addExpense(db(), given), QStringLiteral("given-id"));
     EXPECT_EQ(row(QStringLiteral("given-id")).title, QStringLiteral("Lunch"));
 }
 
 TEST_F(ExpenseServiceTest, AStoredIdTwiceFailsWithTheConstraintErrorAndAsksNoSync)
 {
     const Expense e = expense(QStringLiteral("Rent"), 500, kWhen).copyWith(QStringLiteral("rent-1"));
-    (void)ExpenseService::addExpense(e);
+    (void)ExpenseService::addExpense(db(), e);
     forgetSyncAsk();
-    EXPECT_THROW((void)ExpenseService::addExpense(e), sql::SqlError);
+    EXPECT_THROW((void)ExpenseService::addExpense(db(), e), sql::SqlError);
     EXPECT_FALSE(syncAsked());
     EXPECT_EQ(db().expenses().count(), 1);
 }
@@ -94,7 +94,7 @@ TEST_F(ExpenseServiceTest, UpdateRewritesTheDataAndKeepsDeletionAndRemoteId)
 {
     Expense e = expense(QStringLiteral("Rent"), 500, kWhen);
     e.notes = QStringLiteral("March");
-    e.id = ExpenseService::addExpense(e);
+    e.id = ExpenseService::addExpense(db(), e);
     const auto old = sql::DateTime::fromLocal(2024, 1, 1);
     const auto deleted = sql::DateTime::fromLocal(2024, 2, 2);
     db().connection().execute("UPDATE expenses SET remote_id = 77, deleted_at = ?, updated_at = ?, is_pushed = 1",
@@ -104,7 +104,7 @@ TEST_F(ExpenseServiceTest, UpdateRewritesTheDataAndKeepsDeletionAndRemoteId)
     e.title = QStringLiteral("Rent April");
     e.amount = 550;
     e.notes.reset();
-    ExpenseService::updateExpense(e);
+    ExpenseService::updateExpense(db(), e);
     const db::Expense stored = row(e.id);
     EXPECT_EQ(stored.title, QStringLiteral("Rent April"));
     EXPECT_DOUBLE_EQ(stored.amount, 550);
@@ -120,15 +120,15 @@ TEST_F(ExpenseServiceTest, UpdateRewritesTheDataAndKeepsDeletionAndRemoteId)
 TEST_F(ExpenseServiceTest, DeleteAndRestoreMoveTheRowAndStampItForTheMerge)
 {
     Expense e = expense(QStringLiteral("Fuel"), 40, kWhen);
-    e.id = ExpenseService::addExpense(e);
+    e.id = ExpenseService::addExpense(db(), e);
     const auto old = sql::DateTime::fromLocal(2024, 1, 1);
     db().connection().execute("UPDATE expenses SET updated_at = ?, is_pushed = 1", {old.toSecsSinceEpoch()});
     forgetSyncAsk();
 
-    ExpenseService::deleteExpenseById(e.id);
-    EXPECT_TRUE(ExpenseService::getAllExpenses().empty());
-    ASSERT_EQ(ExpenseService::getDeletedExpenses().size(), 1u);
-    EXPECT_EQ(ExpenseService::getDeletedExpenses().front(), e) << "the data stays as it was";
+    ExpenseService::deleteExpenseById(db(), e.id);
+    EXPECT_TRUE(ExpenseService::getAllExpenses(db()).empty());
+    ASSERT_EQ(ExpenseService::getDeletedExpenses(db()).size(), 1u);
+    EXPECT_EQ(ExpenseService::getDeletedExpenses(db()).front(), e) << "the data stays as it was";
     db::Expense stored = row(e.id);
     EXPECT_TRUE(stored.deletedAt.has_value());
     EXPECT_GT(stored.updatedAt.toSecsSinceEpoch(), old.toSecsSinceEpoch()) << "a newer change than the last edit";
@@ -137,9 +137,9 @@ TEST_F(ExpenseServiceTest, DeleteAndRestoreMoveTheRowAndStampItForTheMerge)
 
     db().connection().execute("UPDATE expenses SET updated_at = ?, is_pushed = 1", {old.toSecsSinceEpoch()});
     forgetSyncAsk();
-    ExpenseService::restoreExpenseById(e.id);
-    ASSERT_EQ(ExpenseService::getAllExpenses().size(), 1u);
-    EXPECT_TRUE(ExpenseService::getDeletedExpenses().empty());
+    ExpenseService::restoreExpenseById(db(), e.id);
+    ASSERT_EQ(ExpenseService::getAllExpenses(db()).size(), 1u);
+    EXPECT_TRUE(ExpenseService::getDeletedExpenses(db()).empty());
     stored = row(e.id);
     EXPECT_FALSE(stored.deletedAt.has_value());
     EXPECT_GT(stored.updatedAt.toSecsSinceEpoch(), old.toSecsSinceEpoch());
@@ -152,12 +152,12 @@ TEST_F(ExpenseServiceTest, DeleteAndRestoreMoveTheRowAndStampItForTheMerge)
 
 TEST_F(ExpenseServiceTest, AnEmptyIdIsRefusedWithItsMessageAndChangesNothing)
 {
-    (void)ExpenseService::addExpense(expense(QStringLiteral("Fuel"), 40, kWhen));
+    (void)ExpenseService::addExpense(db(), expense(QStringLiteral("Fuel"), 40, kWhen));
     forgetSyncAsk();
     const std::function<void()> calls[] = {
-        [] { ExpenseService::deleteExpenseById(QString()); },
-        [] { ExpenseService::restoreExpenseById(QString()); },
-        [] { ExpenseService::updateExpense(expense(QStringLiteral("x"), 1, kWhen)); }};
+        [] { ExpenseService::deleteExpenseById(db(), QString()); },
+        [] { ExpenseService::restoreExpenseById(db(), QString()); },
+        [] { ExpenseService::updateExpense(db(), expense(QStringLiteral("x"), 1, kWhen)); }};
     for (const auto& call : calls) {
         try {
             call();
@@ -167,30 +167,30 @@ TEST_F(ExpenseServiceTest, AnEmptyIdIsRefusedWithItsMessageAndChangesNothing)
         }
     }
     EXPECT_FALSE(syncAsked());
-    EXPECT_EQ(ExpenseService::getAllExpenses().size(), 1u);
-    EXPECT_EQ(ExpenseService::getAllExpenses().front().title, QStringLiteral("Fuel"));
+    EXPECT_EQ(ExpenseService::getAllExpenses(db()).size(), 1u);
+    EXPECT_EQ(ExpenseService::getAllExpenses(db()).front().title, QStringLiteral("Fuel"));
 }
 
 TEST_F(ExpenseServiceTest, AnUnknownIdChangesNothingAndStillAsksForSync)
 {
-    ExpenseService::deleteExpense(QStringLiteral("nobody"));
+    ExpenseService::deleteExpense(db(), QStringLiteral("nobody"));
     EXPECT_TRUE(syncAsked());
     EXPECT_TRUE(logText().contains(QStringLiteral("Auto-sync triggered for deleted expense: nobody")));
-    EXPECT_TRUE(ExpenseService::getAllExpenses().empty());
-    EXPECT_TRUE(ExpenseService::getDeletedExpenses().empty());
+    EXPECT_TRUE(ExpenseService::getAllExpenses(db()).empty());
+    EXPECT_TRUE(ExpenseService::getDeletedExpenses(db()).empty());
 }
 
 TEST_F(ExpenseServiceTest, WithoutASyncServiceEveryWriteStandsWithAWarning)
 {
     sl().resetForTesting();
     Expense e = expense(QStringLiteral("Fuel"), 40, kWhen);
-    e.id = ExpenseService::addExpense(e);
+    e.id = ExpenseService::addExpense(db(), e);
     e.title = QStringLiteral("Diesel");
-    ExpenseService::updateExpense(e);
-    ExpenseService::deleteExpense(e.id);
-    ExpenseService::restoreExpense(e.id);
-    ASSERT_EQ(ExpenseService::getAllExpenses().size(), 1u);
-    EXPECT_EQ(ExpenseService::getAllExpenses().front().title, QStringLiteral("Diesel"));
+    ExpenseService::updateExpense(db(), e);
+    ExpenseService::deleteExpense(db(), e.id);
+    ExpenseService::restoreExpense(db(), e.id);
+    ASSERT_EQ(ExpenseService::getAllExpenses(db()).size(), 1u);
+    EXPECT_EQ(ExpenseService::getAllExpenses(db()).front().title, QStringLiteral("Diesel"));
     const QString log = logText();
     for (const char* kind : {"new", "updated", "deleted", "restored"})
         EXPECT_TRUE(log.contains(QStringLiteral("Failed to trigger auto-sync for %1 expense: ").arg(QLatin1String(kind))))
@@ -201,10 +201,10 @@ TEST_F(ExpenseServiceTest, TheWorkerLoadReadsBothListsAtTheRateOfTheCall)
 {
     CurrencyService::updateSettings(QStringLiteral("LBP"), 90000);
     Expense a = expense(QStringLiteral("A"), 90000, kWhen);
-    a.id = ExpenseService::addExpense(a);
+    a.id = ExpenseService::addExpense(db(), a);
     Expense b = expense(QStringLiteral("B"), 180000, kWhen);
-    b.id = ExpenseService::addExpense(b);
-    ExpenseService::deleteExpense(b.id);
+    b.id = ExpenseService::addExpense(db(), b);
+    ExpenseService::deleteExpense(db(), b.id);
     auto future = ExpenseService::loadLists();
     future.waitForFinished();
     const ExpenseLists lists = future.result();

@@ -48,7 +48,7 @@ protected:
         Expense e = expense(title, amount, when, category, description);
         e.notes = std::move(notes);
         e.color = color;
-        return ExpenseService::addExpense(e);
+        return ExpenseService::addExpense(db(), e);
     }
     void storeMany(int count, const QString& category, int hourOffset = 0)
     {
@@ -59,7 +59,7 @@ protected:
     }
     void open(ExpensesPagePrompts prompts = {})
     {
-        page = std::make_unique<ExpensesPage>(std::move(prompts));
+        page = std::make_unique<ExpensesPage>(db(), std::move(prompts));
         page->resize(1100, 720);
         page->show();
         waitLoaded();
@@ -233,7 +233,7 @@ TEST_F(ExpensesPageTest, DeleteOffersUndoWhichRestoresWithAShortMessage)
 TEST_F(ExpensesPageTest, RestoringFromTheDeletedViewStaysThereAndFailuresAreNamed)
 {
     const QString id = store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
-    ExpenseService::deleteExpense(id);
+    ExpenseService::deleteExpense(db(), id);
     ExpensesPagePrompts prompts;
     prompts.confirmRestore = [](QWidget*, const Expense&) { return true; };
     prompts.confirmDelete = [](QWidget*, const Expense&) { return true; };
@@ -307,7 +307,7 @@ TEST_F(ExpensesPageTest, GrabsInBothLanguages)
     store(QStringLiteral("Printer paper"), 12.75, base.addDays(5), QStringLiteral("Food & Dining"), {}, std::nullopt,
           0xFFFFB74D);
     const QString gone = store(QStringLiteral("Old subscription"), 20, base.addDays(-3), QStringLiteral("Other"));
-    ExpenseService::deleteExpense(gone);
+    ExpenseService::deleteExpense(db(), gone);
     ExpensesPagePrompts prompts;
     for (const char* language : {"en", "ar"}) {
         const QString lang = QString::fromLatin1(language);

@@ -32,7 +32,8 @@ protected:
         test::applyTheme();
         SubscriptionAlertService::clearCache();
         AppDatabase::reinitializeForUser(QStringLiteral("rana"));
-        registerRecurringFeature();
+        registerRecurringFeature(RecurringPorts{[]() -> AppDatabase& { return AppDatabase::getInstance(); },
+                                                [](const QString&) { return false; }});
         PageRegistry::setDueSubscriptionsProbe([] { return SubscriptionAlertService::hasDueSubscriptions(); });
     }
     void TearDown() override

@@ -3,7 +3,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/nursery/services/student_group_service.h"
-#include "app/services/remote/postgres_service.h"
 
 namespace orvo::calendar_group_offer {
 
@@ -51,11 +50,6 @@ CalendarGroupOffer read(const QString& path, bool nurseryEnabled, const std::opt
         offer.groups.clear();
     }
     return offer;
-}
-
-MainUserCheck remoteMainUserCheck()
-{
-    return [] { return PostgresService::instance().isMainUser(); };
 }
 
 }  // namespace orvo::calendar_group_offer

@@ -30,8 +30,6 @@ namespace calendar_group_offer {
 // reads offer no group). Any thread.
 [[nodiscard]] CalendarGroupOffer read(const QString& path, bool nurseryEnabled, const std::optional<QString>& userId,
                                       const MainUserCheck& isMainUser);
-// The remote server's answer for whoever is signed in.
-[[nodiscard]] MainUserCheck remoteMainUserCheck();
 
 }  // namespace calendar_group_offer
 

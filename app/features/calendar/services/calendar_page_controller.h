@@ -188,7 +188,7 @@ private:
     QTimer moreTimer_;
     std::optional<QString> highlightOrderId_;
     std::optional<QDateTime> highlightDate_;
-    MainUserCheck mainUserCheck_ = calendar_group_offer::remoteMainUserCheck();
+    MainUserCheck mainUserCheck_;  // none: not the main user
     int lastTag_ = 0;
     bool loading_ = true;  // from the start until the first load lands
 };

@@ -54,8 +54,8 @@ void clearBody(QWidget* body)
 
 }  // namespace
 
-ContactNotesSection::ContactNotesSection(std::shared_ptr<ContactPrompts> prompts, QWidget* parent)
-    : QFrame(parent), prompts_(std::move(prompts))
+ContactNotesSection::ContactNotesSection(AppDatabase* db, std::shared_ptr<ContactPrompts> prompts, QWidget* parent)
+    : QFrame(parent), prompts_(std::move(prompts)), db_(db)
 {
     setObjectName(QStringLiteral("notesSection"));
     const QColor primary = AppTheme::current().scheme.primary;
@@ -127,13 +127,13 @@ void ContactNotesSection::showContact(const std::optional<QString>& contactId)
 
 void ContactNotesSection::loadNotes()
 {
-    if (!contactId_ || !AppDatabase::hasInstance()) {
+    if (!contactId_ || !db_) {
         loading_ = false;
         rebuild();
         return;
     }
     try {
-        byContact_.insert(*contactId_, ContactNotesService(AppDatabase::getInstance()).getNotesByContactId(*contactId_));
+        byContact_.insert(*contactId_, ContactNotesService(*db_).getNotesByContactId(*contactId_));
     } catch (const std::exception& error) {
         // The service logged the read; the last list stays.
         AppLogger::e(QStringLiteral("Error loading contact notes"), error);
@@ -219,14 +219,14 @@ QWidget* ContactNotesSection::buildItem(const ContactNoteListing& note, QWidget*
 
 void ContactNotesSection::showAddNoteDialog()
 {
-    if (!contactId_ || !AppDatabase::hasInstance()) return;
+    if (!contactId_ || !db_) return;
     const QString contactId = *contactId_;
     QPointer<ContactNotesSection> self(this);
     prompts_->editNote(this, contactText("Add Note", "إضافة ملاحظة"), {},
                        [self, contactId](std::optional<NoteDraft> draft) {
                            if (!self || !draft) return;
                            try {
-                               ContactNotesService(AppDatabase::getInstance())
+                               ContactNotesService(*self->db_)
                                    .addNote(contactId, AppDatabase::currentUsername(), draft->note,
                                             {draft->names, draft->data, draft->types});
                            } catch (const std::exception& error) {
@@ -242,8 +242,8 @@ void ContactNotesSection::showAddNoteDialog()
 
 void ContactNotesSection::showAttachment(qint64 noteId, int index)
 {
-    if (!AppDatabase::hasInstance()) return;
-    const NoteAttachments a = ContactNotesService(AppDatabase::getInstance())
+    if (!db_) return;
+    const NoteAttachments a = ContactNotesService(*db_)
                                   .loadAttachments(noteId, QStringLiteral("Error parsing note attachments"));
     if (index >= a.size()) {
         EnhancedSnackBar::showError(this, contactText("Error opening file", "خطأ في فتح الملف"));

@@ -24,12 +24,15 @@ class QVBoxLayout;
 
 namespace orvo {
 
+class AppDatabase;
+
 class ContactNotesSection : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kShownNotes = 3;
 
-    explicit ContactNotesSection(std::shared_ptr<ContactPrompts> prompts, QWidget* parent = nullptr);
+    // Reads and writes the notes in `db`; without one there are none.
+    ContactNotesSection(AppDatabase* db, std::shared_ptr<ContactPrompts> prompts, QWidget* parent = nullptr);
 
     // Another selection (none: nothing to show): the notes are read afresh.
     void showContact(const std::optional<QString>& contactId);
@@ -54,6 +57,7 @@ private:
     QWidget* buildItem(const ContactNoteListing& note, QWidget* parent);
 
     std::shared_ptr<ContactPrompts> prompts_;
+    AppDatabase* db_ = nullptr;
     std::optional<QString> contactId_;
     QHash<QString, std::vector<ContactNoteListing>> byContact_;
     bool loading_ = false;

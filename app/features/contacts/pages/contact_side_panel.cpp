@@ -69,7 +69,8 @@ QPushButton* flatButton(const QString& text, const QString& tooltip, QWidget* pa
 
 }  // namespace
 
-ContactSidePanel::ContactSidePanel(FiguresSource source, QWidget* parent) : QWidget(parent), source_(std::move(source))
+ContactSidePanel::ContactSidePanel(FiguresSource source, AppDatabase* db, QWidget* parent)
+    : QWidget(parent), source_(std::move(source)), db_(db)
 {
     setObjectName(QStringLiteral("contactSidePanel"));
     layout_ = new QVBoxLayout(this);
@@ -277,7 +278,7 @@ void ContactSidePanel::buildDetails()
     b->addWidget(noUsername_);
     b->addWidget(attendanceCard(body));
     b->addWidget(figureRow(body));
-    notes_ = new ContactNotesSection(ContactPrompts::dialogs(), body);
+    notes_ = new ContactNotesSection(db_, ContactPrompts::dialogs(), body);
     connect(notes_, &ContactNotesSection::viewAllRequested, this, &ContactSidePanel::notesViewRequested);
     b->addWidget(notes_);
     b->addStretch();
@@ -506,9 +507,9 @@ void ContactSidePanel::tapTasks()
     if (figures_.openTaskCount < 1) {
         EnhancedSnackBar::showInfo(this, contactText("No open tasks for this contact",
                                                      "لا توجد مهام مفتوحة لجهة الاتصال هذه"));
-    } else if (contact_.id) {
+    } else if (contact_.id && db_) {
         // The contact's open tasks; a task chosen there opens its details.
-        ContactTasksDialog::open(this, AppDatabase::getInstance(), contact_, false,
+        ContactTasksDialog::open(this, *db_, contact_, false,
                                  [self = QPointer<ContactSidePanel>(this)] {
                                      if (self) self->reloadFigures();
                                  });

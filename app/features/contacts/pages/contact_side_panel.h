@@ -25,6 +25,7 @@ class QShortcut;
 
 namespace orvo {
 
+class AppDatabase;
 class ContactNotesSection;
 
 struct ContactFigures {
@@ -41,7 +42,8 @@ public:
     // Reads a contact's figures; answers once, possibly later, on the UI thread.
     using FiguresSource = std::function<void(const QString& contactId, std::function<void(ContactFigures)> done)>;
 
-    explicit ContactSidePanel(FiguresSource source, QWidget* parent = nullptr);
+    // Notes and tasks are read in `db`; without one there are none.
+    ContactSidePanel(FiguresSource source, AppDatabase* db, QWidget* parent = nullptr);
 
     // A new selection: figures reset and read afresh, back to the details view.
     void showContact(const Contact& contact);
@@ -115,6 +117,7 @@ private:
     void buildBackKeys();
 
     FiguresSource source_;
+    AppDatabase* db_ = nullptr;
     Contact contact_;
     ContactFigures figures_;
     bool loading_ = false;

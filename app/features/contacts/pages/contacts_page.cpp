@@ -237,7 +237,7 @@ QWidget* ContactsPage::buildContactsTab()
     empty_ = buildEmptyState(listArea_);
     listArea_->addWidget(list_);
     listArea_->addWidget(empty_);
-    panel_ = new ContactSidePanel(options_.figures, tab);
+    panel_ = new ContactSidePanel(options_.figures, options_.db, tab);
     panel_->hide();
     row->addWidget(listArea_, 2);
     row->addWidget(panel_, 1);

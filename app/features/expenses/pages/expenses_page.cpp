@@ -44,8 +44,8 @@ std::optional<int> storedIndex(const QString& key, int last)
 
 }  // namespace
 
-ExpensesPage::ExpensesPage(ExpensesPagePrompts prompts, QWidget* parent)
-    : QWidget(parent), prompts_(std::move(prompts)),
+ExpensesPage::ExpensesPage(AppDatabase& db, ExpensesPagePrompts prompts, QWidget* parent)
+    : QWidget(parent), db_(db), prompts_(std::move(prompts)),
       english_(AppLocalizations::of(parent).localeName() == QLatin1String("en"))
 {
     setObjectName(QStringLiteral("expensesPage"));

@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace orvo {
 
+class AppDatabase;
 class ExpenseReportsView;
 class ExpensesFilterPopup;
 class ExpensesListView;
@@ -41,7 +42,7 @@ struct ExpensesPagePrompts {
 class ExpensesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ExpensesPage(ExpensesPagePrompts prompts = {}, QWidget* parent = nullptr);
+    explicit ExpensesPage(AppDatabase& db, ExpensesPagePrompts prompts = {}, QWidget* parent = nullptr);
     ~ExpensesPage() override;
 
     // Reads both lists anew on a worker; `loaded` follows the newest read.
@@ -93,6 +94,7 @@ private:
     [[nodiscard]] QString t(const char* english, const char* arabic) const;
     [[nodiscard]] static QString quoted(const QString& title) { return QLatin1Char('"') + title + QLatin1Char('"'); }
 
+    AppDatabase& db_;
     ExpensesPagePrompts prompts_;
     bool english_ = true;
     ExpensesProxy* proxy_ = nullptr;

@@ -170,7 +170,7 @@ void ExpensesPage::editExpense(const Expense& expense)
     if (prompts_.editExpense) {
         saved = prompts_.editExpense(this, start, editing);
     } else {
-        ExpenseCreationDialog dialog(start, editing, this);
+        ExpenseCreationDialog dialog(db_, start, editing, this);
         if (dialog.exec() == QDialog::Accepted) saved = dialog.result();
     }
     if (alive && saved) loadExpenses();
@@ -189,7 +189,7 @@ void ExpensesPage::deleteExpense(const Expense& expense)
                                t("Cancel", "إلغاء"), t("Delete", "حذف"), appColors().error);
     if (!alive || !yes) return;
     try {
-        ExpenseService::deleteExpenseById(expense.id);
+        ExpenseService::deleteExpenseById(db_, expense.id);
     } catch (const std::exception& error) {
         showMessage(t("Error deleting expense: ", "خطأ في حذف المصروف: ") + QString::fromUtf8(error.what()),
                     appColors().error, kDefaultMessageMs);
@@ -200,9 +200,9 @@ void ExpensesPage::deleteExpense(const Expense& expense)
     const QString title = expense.title;
     showMessage(english_ ? QStringLiteral("Expense ") + quoted(title) + QStringLiteral(" has been deleted")
                          : QStringLiteral("تم حذف المصروف ") + quoted(title),
-                appColors().error, kPersistentMs, t("Undo", "تراجع"), [alive, id, title] {
+                appColors().error, kPersistentMs, t("Undo", "تراجع"), [&db = db_, alive, id, title] {
                     try {
-                        ExpenseService::restoreExpenseById(id);
+                        ExpenseService::restoreExpenseById(db, id);
                     } catch (const std::exception& error) {
                         if (alive) {
                             alive->showMessage(alive->t("Error restoring expense: ", "خطأ في استعادة المصروف: ") +
@@ -231,7 +231,7 @@ void ExpensesPage::restoreExpense(const Expense& expense)
                                QString(), t("Cancel", "إلغاء"), t("Restore", "استعادة"), appColors().success);
     if (!alive || !yes) return;
     try {
-        ExpenseService::restoreExpenseById(expense.id);
+        ExpenseService::restoreExpenseById(db_, expense.id);
     } catch (const std::exception& error) {
         showMessage(t("Error restoring expense: ", "خطأ في استعادة المصروف: ") + QString::fromUtf8(error.what()),
                     appColors().error, kDefaultMessageMs);

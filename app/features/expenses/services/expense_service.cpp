@@ -76,14 +76,14 @@ db::ExpensesCompanion ExpenseService::convertExpenseToDbExpense(const Expense& e
     return row;
 }
 
-std::vector<Expense> ExpenseService::getAllExpenses()
+std::vector<Expense> ExpenseService::getAllExpenses(AppDatabase& db)
 {
-    return convertAll(ExpenseDao(AppDatabase::getInstance()).getAllExpenses(), MoneySettings::current());
+    return convertAll(ExpenseDao(db).getAllExpenses(), MoneySettings::current());
 }
 
-std::vector<Expense> ExpenseService::getDeletedExpenses()
+std::vector<Expense> ExpenseService::getDeletedExpenses(AppDatabase& db)
 {
-    return convertAll(ExpenseDao(AppDatabase::getInstance()).getDeletedExpenses(), MoneySettings::current());
+    return convertAll(ExpenseDao(db).getDeletedExpenses(), MoneySettings::current());
 }
 
 QFuture<ExpenseLists> ExpenseService::loadLists()
@@ -103,47 +103,47 @@ QFuture<ExpenseLists> ExpenseService::loadLists()
     });
 }
 
-QString ExpenseService::addExpense(const Expense& expense)
+QString ExpenseService::addExpense(AppDatabase& db, const Expense& expense)
 {
     const Expense stored =
         expense.id.isEmpty() ? expense.copyWith(QUuid::createUuid().toString(QUuid::WithoutBraces)) : expense;
-    (void)ExpenseDao(AppDatabase::getInstance()).addExpense(convertExpenseToDbExpense(stored, MoneySettings::current()));
+    (void)ExpenseDao(db).addExpense(convertExpenseToDbExpense(stored, MoneySettings::current()));
     requestSync(QStringLiteral("Auto-sync triggered for new expense: ") + stored.id,
                 QStringLiteral("Failed to trigger auto-sync for new expense: "));
     return stored.id;
 }
 
-void ExpenseService::updateExpense(const Expense& expense)
+void ExpenseService::updateExpense(AppDatabase& db, const Expense& expense)
 {
     requireId(expense.id);
-    (void)ExpenseDao(AppDatabase::getInstance())
+    (void)ExpenseDao(db)
         .updateExpense(convertExpenseToDbExpense(expense, MoneySettings::current()));
     requestSync(QStringLiteral("Auto-sync triggered for updated expense: ") + expense.id,
                 QStringLiteral("Failed to trigger auto-sync for updated expense: "));
 }
 
-void ExpenseService::deleteExpenseById(const QString& id)
+void ExpenseService::deleteExpenseById(AppDatabase& db, const QString& id)
 {
     requireId(id);
-    deleteExpense(id);
+    deleteExpense(db, id);
 }
 
-void ExpenseService::deleteExpense(const QString& id)
+void ExpenseService::deleteExpense(AppDatabase& db, const QString& id)
 {
-    (void)ExpenseDao(AppDatabase::getInstance()).deleteExpense(id);
+    (void)ExpenseDao(db).deleteExpense(id);
     requestSync(QStringLiteral("Auto-sync triggered for deleted expense: ") + id,
                 QStringLiteral("Failed to trigger auto-sync for deleted expense: "));
 }
 
-void ExpenseService::restoreExpenseById(const QString& id)
+void ExpenseService::restoreExpenseById(AppDatabase& db, const QString& id)
 {
     requireId(id);
-    restoreExpense(id);
+    restoreExpense(db, id);
 }
 
-void ExpenseService::restoreExpense(const QString& id)
+void ExpenseService::restoreExpense(AppDatabase& db, const QString& id)
 {
-    (void)ExpenseDao(AppDatabase::getInstance()).restoreExpense(id);
+    (void)ExpenseDao(db).restoreExpense(id);
     requestSync(QStringLiteral("Auto-sync triggered for restored expense: ") + id,
                 QStringLiteral("Failed to trigger auto-sync for restored expense: "));
 }

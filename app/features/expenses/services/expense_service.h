@@ -18,6 +18,8 @@
 
 namespace orvo {
 
+class AppDatabase;
+
 namespace db {
 struct Expense;
 struct ExpensesCompanion;
@@ -39,20 +41,20 @@ class ExpenseService {
 public:
     ExpenseService() = delete;
 
-    [[nodiscard]] static std::vector<Expense> getAllExpenses();
-    [[nodiscard]] static std::vector<Expense> getDeletedExpenses();
+    [[nodiscard]] static std::vector<Expense> getAllExpenses(AppDatabase& db);
+    [[nodiscard]] static std::vector<Expense> getDeletedExpenses(AppDatabase& db);
     // Both lists read on a worker with its own connection, converted at the
     // rate in force when this is called. The future fails with the read's error.
     [[nodiscard]] static QFuture<ExpenseLists> loadLists();
 
     // Inserts the expense (a new version-4 id when its id is empty); the id stored.
-    static QString addExpense(const Expense& expense);
+    static QString addExpense(AppDatabase& db, const Expense& expense);
     // Rewrites every data column of the row with the expense's id.
-    static void updateExpense(const Expense& expense);
-    static void deleteExpenseById(const QString& id);
-    static void deleteExpense(const QString& id);
-    static void restoreExpenseById(const QString& id);
-    static void restoreExpense(const QString& id);
+    static void updateExpense(AppDatabase& db, const Expense& expense);
+    static void deleteExpenseById(AppDatabase& db, const QString& id);
+    static void deleteExpense(AppDatabase& db, const QString& id);
+    static void restoreExpenseById(AppDatabase& db, const QString& id);
+    static void restoreExpense(AppDatabase& db, const QString& id);
 
     // Row to record at the given money settings.
     [[nodiscard]] static Expense convertDbExpenseToExpense(const db::Expense& row, const MoneySettings& money);

@@ -84,8 +84,9 @@ QLabel* caption(const QString& text, QWidget* parent)
 
 }  // namespace
 
-ExpenseCreationDialog::ExpenseCreationDialog(QDateTime selectedDate, std::optional<Expense> expense, QWidget* parent)
-    : QDialog(parent), english_(AppLocalizations::of(parent).localeName() == QLatin1String("en")),
+ExpenseCreationDialog::ExpenseCreationDialog(AppDatabase& db, QDateTime selectedDate, std::optional<Expense> expense,
+                                             QWidget* parent)
+    : QDialog(parent), db_(db), english_(AppLocalizations::of(parent).localeName() == QLatin1String("en")),
       when_(expense ? expense->dateTime : selectedDate), editing_(std::move(expense)), askDateTime_(&askDateTime)
 {
     setObjectName(QStringLiteral("expenseCreationDialog"));
@@ -268,7 +269,7 @@ void ExpenseCreationDialog::loadExpenseCategories()
     try {
         QStringList names;
         std::set<QString> seen;
-        for (const Expense& e : ExpenseService::getAllExpenses())
+        for (const Expense& e : ExpenseService::getAllExpenses(db_))
             if (seen.insert(e.category).second) names.append(e.category);
         for (const QString& d : ExpenseCategories::defaults())
             if (seen.insert(d).second) names.append(d);
@@ -337,8 +338,8 @@ void ExpenseCreationDialog::store()
         e.color = ExpenseCategoryColorService::getColorForCategory(e.category);
         const QString notes = notes_->text().trimmed();
         if (!notes.isEmpty()) e.notes = notes;
-        if (editing_) ExpenseService::updateExpense(e);
-        else e = e.copyWith(ExpenseService::addExpense(e));
+        if (editing_) ExpenseService::updateExpense(db_, e);
+        else e = e.copyWith(ExpenseService::addExpense(db_, e));
         result_ = e;
         accept();  // the save button stays disabled: the dialog is done
     } catch (const std::exception& error) {

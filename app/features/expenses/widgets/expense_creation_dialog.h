@@ -22,6 +22,7 @@ class QScrollArea;
 
 namespace orvo {
 
+class AppDatabase;
 class ExpenseCategoryField;
 
 class ExpenseCreationDialog : public QDialog {
@@ -30,7 +31,8 @@ public:
     // Asks for a date-time from the given one; none when a picker was cancelled.
     using DateTimeAsker = std::function<std::optional<QDateTime>(QWidget* parent, const QDateTime& from)>;
 
-    ExpenseCreationDialog(QDateTime selectedDate, std::optional<Expense> expense, QWidget* parent = nullptr);
+    ExpenseCreationDialog(AppDatabase& db, QDateTime selectedDate, std::optional<Expense> expense,
+                          QWidget* parent = nullptr);
 
     // The saved record after a successful save; none otherwise.
     [[nodiscard]] const std::optional<Expense>& result() const { return result_; }
@@ -68,6 +70,7 @@ private:
     [[nodiscard]] QString t(const char* english, const char* arabic) const;
     QLabel* errorLabel(const QString& name);
 
+    AppDatabase& db_;
     bool english_;
     QDateTime when_;
     std::optional<Expense> editing_;

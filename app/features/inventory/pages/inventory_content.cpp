@@ -4,7 +4,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/inventory/models/inventory_product_model.h"
 #include "app/features/inventory/models/price_range.h"
 #include "app/features/inventory/pages/category_chip.h"
@@ -109,7 +108,7 @@ InventoryContent::InventoryContent(AppDatabase& db, ProductImageCache* images, I
         grid_->setColumns(columns_, multiSelect_);
     });
     installWedge();
-    warehouseEnabled_ = FeatureManager::instance().isFeatureEnabled(QStringLiteral("warehouse"));
+    warehouseEnabled_ = inputs_.featureOn(QStringLiteral("warehouse"));
     AppLogger::i(QStringLiteral("Inventory: _initWarehouseStock called, warehouse feature enabled: %1")
                      .arg(warehouseEnabled_ ? QStringLiteral("true") : QStringLiteral("false")));
     reloadWarehouseStock();

@@ -38,10 +38,12 @@ struct InventoryPrompts {
     std::function<std::optional<std::pair<double, double>>(QWidget*, const InventoryFilter&)> priceSheet;
     // The warehouse id, or nothing for "All Warehouses" (and a dismissal).
     std::function<std::optional<QString>(QWidget*)> chooseWarehouse;
-    [[nodiscard]] static InventoryPrompts dialogs();
+    [[nodiscard]] static InventoryPrompts dialogs(AppDatabase& db);
 };
 
 struct InventoryContentInputs {
+    // Whether a module switch ("warehouse") is on now.
+    std::function<bool(const QString& featureId)> featureOn;
     std::function<void(const Product&)> onProductUpdated;
     std::function<void(const Product&, std::optional<int> productIndex, bool startInEditMode)> onOpenProductDetails;
 };
@@ -50,7 +52,7 @@ class InventoryContent : public QWidget {
     Q_OBJECT
 public:
     InventoryContent(AppDatabase& db, ProductImageCache* images, InventoryContentInputs inputs,
-                     InventoryPrompts prompts = InventoryPrompts::dialogs(), QWidget* parent = nullptr);
+                     InventoryPrompts prompts, QWidget* parent = nullptr);
     ~InventoryContent() override;
 
     // The products the page read, shared with it rather than copied.

@@ -23,7 +23,7 @@
 
 namespace orvo {
 
-InventoryPrompts InventoryPrompts::dialogs()
+InventoryPrompts InventoryPrompts::dialogs(AppDatabase& db)
 {
     InventoryPrompts prompts;
     prompts.confirmArchive = [](QWidget* parent, int count) {
@@ -45,8 +45,8 @@ InventoryPrompts InventoryPrompts::dialogs()
         sheet.exec();
         return sheet.result();
     };
-    prompts.chooseWarehouse = [](QWidget* parent) -> std::optional<QString> {
-        const auto warehouses = WarehouseService(AppDatabase::getInstance()).getActiveWarehouses();
+    prompts.chooseWarehouse = [&db](QWidget* parent) -> std::optional<QString> {
+        const auto warehouses = WarehouseService(db).getActiveWarehouses();
         QStringList names{productText("All Warehouses", "جميع المستودعات")};
         for (const auto& w : warehouses) names << (w.isDefault ? w.name + QStringLiteral("  (Orders WH)") : w.name);
         bool ok = false;

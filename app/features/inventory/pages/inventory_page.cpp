@@ -3,7 +3,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/inventory/pages/inventory_content.h"
 #include "app/features/inventory/widgets/attribute_groups_page.h"
 #include "app/features/inventory/widgets/category_management_view.h"
@@ -55,8 +54,9 @@ QToolButton* cardButton(QWidget* parent, const QString& name, char16_t icon, con
 
 }  // namespace
 
-InventoryPage::InventoryPage(AppDatabase& db, std::unique_ptr<InventoryPrompts> prompts, QWidget* parent)
-    : QWidget(parent), db_(db), prompts_(std::move(prompts)),
+InventoryPage::InventoryPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, std::unique_ptr<InventoryPrompts> prompts,
+                             QWidget* parent)
+    : QWidget(parent), db_(db), featureOn_(std::move(featureOn)), prompts_(std::move(prompts)),
       images_(new ProductImageCache([&db](const QString& id) { return DataService(db).catalogue().loadProductImage(id); },
                                     this))
 {
@@ -118,8 +118,8 @@ bool InventoryPage::event(QEvent* event)
 
 void InventoryPage::checkFeatures()
 {
-    warehouseEnabled_ = FeatureManager::instance().isFeatureEnabled(QStringLiteral("warehouse"));
-    attributesEnabled_ = FeatureManager::instance().isFeatureEnabled(QStringLiteral("product_attributes"));
+    warehouseEnabled_ = featureOn_(QStringLiteral("warehouse"));
+    attributesEnabled_ = featureOn_(QStringLiteral("product_attributes"));
     if (!attributesEnabled_ && productsView_ == QLatin1String("productAttributes")) {
         productsView_ = QStringLiteral("products");
         if (tabsBuiltFor_) rebuildFirstTab();
@@ -198,6 +198,7 @@ void InventoryPage::rebuildFirstTab()
         first = new AttributeGroupsPage(db_);
     } else {
         InventoryContentInputs inputs;
+        inputs.featureOn = featureOn_;
         QPointer<InventoryPage> self(this);
         inputs.onProductUpdated = [self](const Product& product) {
             if (!self) return;
@@ -208,7 +209,7 @@ void InventoryPage::rebuildFirstTab()
             if (self) self->openProductDetails(product, index, edit);
         };
         content_ = new InventoryContent(db_, images_, std::move(inputs),
-                                        prompts_ ? *prompts_ : InventoryPrompts::dialogs());
+                                        prompts_ ? *prompts_ : InventoryPrompts::dialogs(db_));
         content_->setProducts(products_);
         first = content_;
     }
@@ -310,7 +311,7 @@ void InventoryPage::openProductDetails(const Product& product, std::optional<int
     options.onClose = [self](const std::optional<Product>& saved) {
         if (self) self->closeDetails(saved);
     };
-    ProductDetailsPage::readFeatureSwitches(options);
+    ProductDetailsPage::readFeatureSwitches(options, featureOn_);
     details_ = new ProductDetailsPage(db_, std::move(options));
     layers_->addWidget(details_);
     layers_->setCurrentWidget(details_);

@@ -40,7 +40,9 @@ class ProductImageCache;
 class InventoryPage : public QWidget, public UnsavedChangesPage {
     Q_OBJECT
 public:
-    InventoryPage(AppDatabase& db, std::unique_ptr<InventoryPrompts> prompts = {}, QWidget* parent = nullptr);
+    // `featureOn` answers whether a module switch ("warehouse", "product_attributes") is on now.
+    InventoryPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, std::unique_ptr<InventoryPrompts> prompts = {},
+                  QWidget* parent = nullptr);
     ~InventoryPage() override;
 
     // "products", "categories" or "productAttributes".
@@ -79,6 +81,7 @@ private:
     [[nodiscard]] QWidget* registryPage(Route route);
 
     AppDatabase& db_;
+    std::function<bool(const QString& featureId)> featureOn_;
     std::unique_ptr<InventoryPrompts> prompts_;
     ProductImageCache* images_;
     // Shared with the products view: 20,000 products are not copied on each showing.

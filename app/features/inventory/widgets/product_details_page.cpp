@@ -3,7 +3,6 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
-#include "app/features/core/feature_manager.h"
 #include "app/features/inventory/services/product_attribute_service.h"
 #include "app/features/inventory/widgets/product_attributes_tab.h"
 #include "app/features/inventory/widgets/product_details_dialogs.h"
@@ -61,11 +60,11 @@ QString productTypeLabel(ProductType type)
 
 }  // namespace
 
-void ProductDetailsPage::readFeatureSwitches(ProductDetailsOptions& options)
+void ProductDetailsPage::readFeatureSwitches(ProductDetailsOptions& options,
+                                             const std::function<bool(const QString& featureId)>& featureOn)
 {
-    const FeatureManager& features = FeatureManager::instance();
-    options.packagingEnabled = features.isFeatureEnabled(QStringLiteral("packaging"));
-    options.attributesEnabled = features.isFeatureEnabled(QStringLiteral("product_attributes"));
+    options.packagingEnabled = featureOn(QStringLiteral("packaging"));
+    options.attributesEnabled = featureOn(QStringLiteral("product_attributes"));
 }
 
 ProductDetailsPage::ProductDetailsPage(AppDatabase& db, ProductDetailsOptions options,

@@ -63,8 +63,9 @@ public:
                        std::shared_ptr<ProductDetailsPrompts> prompts = {}, QWidget* parent = nullptr);
     ~ProductDetailsPage() override;
 
-    // The switches "packaging" and "product_attributes" as they stand now.
-    static void readFeatureSwitches(ProductDetailsOptions& options);
+    // The switches "packaging" and "product_attributes" as `featureOn` answers now.
+    static void readFeatureSwitches(ProductDetailsOptions& options,
+                                    const std::function<bool(const QString& featureId)>& featureOn);
 
     [[nodiscard]] ProductDetailsState& state() { return state_; }
     [[nodiscard]] const ProductDetailsState& state() const { return state_; }

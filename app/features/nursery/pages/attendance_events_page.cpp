@@ -86,8 +86,8 @@ QToolButton* iconButton(QWidget* parent, char16_t icon, const QString& tip, cons
 
 }  // namespace
 
-AttendanceEventsPage::AttendanceEventsPage(AttendanceEventsPageOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), db_(options_.db ? *options_.db : AppDatabase::getInstance())
+AttendanceEventsPage::AttendanceEventsPage(AppDatabase& db, AttendanceEventsPageOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), db_(db)
 {
     setObjectName(QStringLiteral("attendanceEventsPage"));
     if (!options_.workerDatabase) options_.workerDatabase = &AppDatabase::openForWorker;

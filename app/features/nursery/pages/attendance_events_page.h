@@ -39,7 +39,6 @@ class EventCardDelegate;
 enum class AttendanceViewMode { cards, calendar };
 
 struct AttendanceEventsPageOptions {
-    AppDatabase* db = nullptr;
     // A worker's own database on the same file; the signed-in user's unless set.
     std::function<std::unique_ptr<AppDatabase>()> workerDatabase;
     // Now; the system clock unless set.
@@ -67,7 +66,7 @@ public:
     // How far back the background job fills in absences of ended sessions.
     static constexpr int kAbsenceLookbackDays = 31;
 
-    explicit AttendanceEventsPage(AttendanceEventsPageOptions options, QWidget* parent = nullptr);
+    AttendanceEventsPage(AppDatabase& db, AttendanceEventsPageOptions options, QWidget* parent = nullptr);
     ~AttendanceEventsPage() override;
 
     void loadEvents();

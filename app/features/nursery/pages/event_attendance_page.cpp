@@ -763,9 +763,8 @@ void EventAttendancePage::goNext()
     if (const auto event = controller_->navigateNext(); event && options_.onNavigate) options_.onNavigate(*event);
 }
 
-QWidget* EventAttendancePage::routePage(const QVariantMap& arguments)
+QWidget* EventAttendancePage::routePage(AppDatabase& db, const QVariantMap& arguments)
 {
-    AppDatabase& db = AppDatabase::getInstance();
     AttendanceEventService service(db);
     const qint64 id = arguments.value(QStringLiteral("eventId")).toLongLong();
     auto event = service.getEventById(id);

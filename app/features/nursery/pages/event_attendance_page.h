@@ -69,7 +69,7 @@ public:
     void goNext();
 
     // Opens the page for the "eventId" argument over the signed-in user's file.
-    [[nodiscard]] static QWidget* routePage(const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

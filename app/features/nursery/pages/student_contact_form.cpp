@@ -95,9 +95,8 @@ StudentContactForm::StudentContactForm(AppDatabase& db, std::optional<db::Studen
     initialising_ = false;
 }
 
-QWidget* StudentContactForm::routePage(const QVariantMap& arguments)
+QWidget* StudentContactForm::routePage(AppDatabase& db, const QVariantMap& arguments)
 {
-    AppDatabase& db = AppDatabase::getInstance();
     std::optional<db::Student> student;
     if (arguments.contains(QStringLiteral("studentId"))) {
         student = db.students().selectOne(QStringLiteral("WHERE id = ?"),

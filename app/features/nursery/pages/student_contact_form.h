@@ -44,7 +44,7 @@ public:
                        std::shared_ptr<ContactPrompts> prompts = nullptr, QWidget* parent = nullptr);
 
     // The page for the route "/student_form" ("studentId" for an edit).
-    [[nodiscard]] static QWidget* routePage(const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
 
     // Told true after a save, false when left without one.
     void setOnClose(std::function<void(bool saved)> onClose) { onClose_ = std::move(onClose); }

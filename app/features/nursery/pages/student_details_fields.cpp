@@ -728,7 +728,7 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
     auto* attendanceCard = card(QStringLiteral("attendanceCard"), contactText("Attendance", "الحضور"), attendance,
                                 monthText, theme.colors.warningDark);
     new CardClick(attendanceCard, [this, self = QPointer<StudentDetailsPage>(this)] {
-        if (self) StudentAttendanceDialog::show(this, current_.id, current_.firstName + QLatin1Char(' ') + current_.lastName);
+        if (self) StudentAttendanceDialog::show(this, db_, current_.id, current_.firstName + QLatin1Char(' ') + current_.lastName);
     });
     grid->addWidget(attendanceCard, 1, 0);
     auto* notes = card(QStringLiteral("notesCard"), contactText("Notes", "ملاحظات"),

@@ -105,9 +105,8 @@ StudentDetailsPage::StudentDetailsPage(AppDatabase& db, StudentDetailsOptions op
 
 StudentDetailsPage::~StudentDetailsPage() { KeyHandlerChain::application().remove(this); }
 
-QWidget* StudentDetailsPage::routePage(const QVariantMap& arguments)
+QWidget* StudentDetailsPage::routePage(AppDatabase& db, const QVariantMap& arguments)
 {
-    AppDatabase& db = AppDatabase::getInstance();
     const auto row = db.students().selectOne(QStringLiteral("WHERE id = ?"),
                                               {arguments.value(QStringLiteral("studentId")).toLongLong()});
     if (!row) return nullptr;

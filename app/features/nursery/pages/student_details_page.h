@@ -58,7 +58,7 @@ public:
     ~StudentDetailsPage() override;
 
     // The page for the route "/student_details" ("studentId", "isEmbedded", "initialTabIndex").
-    [[nodiscard]] static QWidget* routePage(const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
 
     [[nodiscard]] const db::Student& currentStudent() const { return current_; }
     [[nodiscard]] int currentIndex() const { return index_; }

@@ -22,7 +22,6 @@
 #include "app/features/nursery/widgets/student_group_panel.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/pages/page_registry.h"
-#include "app/services/remote/postgres_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -101,8 +100,8 @@ void pushStudentsRoute(QWidget* page, Navigator::PopCallback onPopped = {})
 
 }  // namespace
 
-StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), db_(options_.db ? *options_.db : AppDatabase::getInstance())
+StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), db_(db)
 {
     if (!options_.workerDatabase) options_.workerDatabase = &AppDatabase::openForWorker;
     if (!options_.clock) {
@@ -111,7 +110,7 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
         options_.clock = [timer] { return timer->elapsed(); };
     }
     if (!options_.confirm) options_.confirm = &askStudentsQuestion;
-    if (!options_.users) options_.users = [] { return PostgresService::instance().getUsersInSameDatabase(); };
+    if (!options_.users) options_.users = [] { return QList<QVariantMap>{}; };
     if (!options_.groupForm) {
         options_.groupForm = [](QWidget* page, const std::optional<db::StudentGroup>& group) {
             GroupFormSheet sheet(group, page);
@@ -137,8 +136,8 @@ StudentsPage::StudentsPage(StudentsPageOptions options, QWidget* parent)
         };
     }
     if (!options_.createEvent) {
-        options_.createEvent = [](QWidget* page, std::function<void(std::optional<qint64>)> done) {
-            auto* editor = new CreateEventPage(AppDatabase::getInstance(), CreateEventOptions{});
+        options_.createEvent = [&db = db_](QWidget* page, std::function<void(std::optional<qint64>)> done) {
+            auto* editor = new CreateEventPage(db, CreateEventOptions{});
             pushStudentsRoute(editor, [guard = QPointer<QWidget>(page), done](const QVariant& result) {
                 if (!guard) return;
                 done(result.isValid() ? std::optional<qint64>(result.toLongLong()) : std::nullopt);
@@ -326,7 +325,7 @@ StudentSidePanel* StudentsPage::ensurePanel()
     });
     connect(panel_, &StudentSidePanel::attendanceRequested, this, [this] {
         if (selected_)
-            StudentAttendanceDialog::show(this, selected_->id, selected_->firstName + QLatin1Char(' ') + selected_->lastName);
+            StudentAttendanceDialog::show(this, db_, selected_->id, selected_->firstName + QLatin1Char(' ') + selected_->lastName);
     });
     connect(panel_, &StudentSidePanel::statementRequested, this, &StudentsPage::showStudentStatement);
     connect(panel_, &StudentSidePanel::statementClosed, this, &StudentsPage::hideStudentStatement);

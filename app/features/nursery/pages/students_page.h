@@ -45,15 +45,14 @@ class StudentListModel;
 class StudentSidePanel;
 
 struct StudentsPageOptions {
-    AppDatabase* db = nullptr;
     // A worker's own database on the same file; the signed-in user's unless set.
     std::function<std::unique_ptr<AppDatabase>()> workerDatabase;
     // A parent's user name to an open conversation ("Message"); required.
     RequiredShared<ContactChatRoad> chatRoad;
     // Milliseconds, for telling a double tap; a steady clock unless given.
     std::function<qint64()> clock;
-    // Blocking answers, asked on a worker: the business's accounts and whether
-    // the signed-in user is the main user.
+    // Blocking answers, asked on a worker: the business's accounts (none
+    // unless set) and whether the signed-in user is the main user.
     BusinessUsersSource users;
     std::function<bool()> isMainUser;
     // Questions and screens; the real dialogs unless set.
@@ -81,7 +80,7 @@ public:
     // the panel's fonts, a phone's flag) into idle turns; called at start.
     static void warmUp();
 
-    explicit StudentsPage(StudentsPageOptions options, QWidget* parent = nullptr);
+    StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget* parent = nullptr);
     ~StudentsPage() override;
 
     // Students tab.

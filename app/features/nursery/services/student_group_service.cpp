@@ -5,7 +5,6 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/data/queries/school_queries.h"
-#include "app/services/remote/postgres_service.h"
 #include "app/utils/while_alive.h"
 
 #include <QObject>
@@ -52,7 +51,7 @@ T orThrow(const std::optional<T>& value, const char* what)
 StudentGroupService::StudentGroupService(AppDatabase& db, BusinessUsersSource users)
     : db_(db), users_(std::move(users))
 {
-    if (!users_) users_ = [] { return PostgresService::instance().getUsersInSameDatabase(); };
+    if (!users_) users_ = [] { return QList<QVariantMap>{}; };
 }
 
 StudentGroup StudentGroupService::toDomain(const db::StudentGroup& r)

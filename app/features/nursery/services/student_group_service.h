@@ -51,7 +51,7 @@ struct GroupChanges {
 
 class StudentGroupService {
 public:
-    // `users` defaults to the remote server's list of the business's accounts.
+    // `users`: the business's accounts, for the group admins; none unless given.
     explicit StudentGroupService(AppDatabase& db, BusinessUsersSource users = {});
 
     // Reads never throw (null, empty or 0 on a failure, logged).

@@ -44,7 +44,7 @@ GroupAdminSelectionDialog::GroupAdminSelectionDialog(qint64 groupId, std::option
       currentAdminUsername_(std::move(currentAdminUsername)),
       db_(db),
       service_(db, users),
-      users_(users ? std::move(users) : BusinessUsersSource([] { return PostgresService::instance().getUsersInSameDatabase(); })),
+      users_(std::move(users)),
       selectedUserId_(currentAdminUserId_)
 {
     setWindowTitle(QStringLiteral("Assign Group Admin"));

@@ -27,7 +27,7 @@ class GroupAdminSelectionDialog : public QDialog {
 public:
     GroupAdminSelectionDialog(qint64 groupId, std::optional<QString> currentAdminUserId,
                               std::optional<QString> currentAdminUsername, AppDatabase& db,
-                              BusinessUsersSource users = {}, QWidget* parent = nullptr);
+                              BusinessUsersSource users, QWidget* parent = nullptr);
 
     void loadUsers();
     void selectUser(const QString& userId);

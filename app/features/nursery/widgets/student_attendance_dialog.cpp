@@ -403,21 +403,21 @@ std::optional<std::vector<LinkedStudentInfo>> StudentAttendanceDialog::linkedStu
     return children;
 }
 
-void StudentAttendanceDialog::show(QWidget* context, qint64 studentId, const QString& studentName,
+void StudentAttendanceDialog::show(QWidget* context, AppDatabase& db, qint64 studentId, const QString& studentName,
                                    StudentAttendanceOptions options)
 {
     std::optional<Switch> next = Switch{studentId, studentName, std::move(options)};
     QPointer<QWidget> guard(context);
     // Each switch closes the dialog and opens the other person's afresh.
     while (next && guard) {
-        StudentAttendanceDialog dialog(AppDatabase::getInstance(), next->studentId, next->name, next->options,
+        StudentAttendanceDialog dialog(db, next->studentId, next->name, next->options,
                                        QDate::currentDate(), {}, context);
         dialog.exec();
         next = dialog.requestedSwitch();
     }
 }
 
-QWidget* StudentAttendanceDialog::routePage(const QVariantMap& arguments)
+QWidget* StudentAttendanceDialog::routePage(AppDatabase& db, const QVariantMap& arguments)
 {
     StudentAttendanceOptions options;
     qint64 studentId = arguments.value(QStringLiteral("studentId")).toLongLong();
@@ -427,14 +427,14 @@ QWidget* StudentAttendanceDialog::routePage(const QVariantMap& arguments)
         options.contactName = arguments.value(QStringLiteral("contactName")).toString();
         if (!arguments.contains(QStringLiteral("studentId"))) {
             options.isContact = true;
-            options.linkedStudents = linkedStudentsOf(AppDatabase::getInstance(), *options.contactId);
+            options.linkedStudents = linkedStudentsOf(db, *options.contactId);
             studentId = 0;
             name = *options.contactName;
         }
     }
-    auto* page = new StudentAttendanceDialog(AppDatabase::getInstance(), studentId, name, std::move(options),
+    auto* page = new StudentAttendanceDialog(db, studentId, name, std::move(options),
                                              QDate::currentDate());
-    connect(page, &QDialog::finished, page, [page] {
+    connect(page, &QDialog::finished, page, [&db, page] {
         Navigator* navigator = nullptr;
         for (QWidget* w = page->parentWidget(); w && !navigator; w = w->parentWidget())
             navigator = qobject_cast<Navigator*>(w);
@@ -448,26 +448,27 @@ QWidget* StudentAttendanceDialog::routePage(const QVariantMap& arguments)
             }
         }
         if (!navigator) {
-            if (!next.isEmpty()) routePage(next)->setVisible(true);
+            if (!next.isEmpty()) routePage(db, next)->setVisible(true);
             page->deleteLater();
             return;
         }
         if (next.isEmpty())
             navigator->pop();
         else
-            navigator->pushReplacement(routePage(next));
+            navigator->pushReplacement(routePage(db, next));
     });
     return page;
 }
 
-void StudentAttendanceDialog::showForContact(QWidget* context, const QString& contactId, const QString& contactName)
+void StudentAttendanceDialog::showForContact(QWidget* context, AppDatabase& db, const QString& contactId,
+                                             const QString& contactName)
 {
     StudentAttendanceOptions options;
     options.contactId = contactId;
     options.contactName = contactName;
     options.isContact = true;
-    options.linkedStudents = linkedStudentsOf(AppDatabase::getInstance(), contactId);
-    show(context, 0, contactName, std::move(options));
+    options.linkedStudents = linkedStudentsOf(db, contactId);
+    show(context, db, 0, contactName, std::move(options));
 }
 
 }  // namespace orvo

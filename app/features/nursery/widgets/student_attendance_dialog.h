@@ -45,14 +45,14 @@ public:
                             QWidget* parent = nullptr);
 
     // Opens the history modally over the context; returns when it closes.
-    static void show(QWidget* context, qint64 studentId, const QString& studentName,
+    static void show(QWidget* context, AppDatabase& db, qint64 studentId, const QString& studentName,
                      StudentAttendanceOptions options = {});
     // The contact's own history, with the children as the switcher offers.
-    static void showForContact(QWidget* context, const QString& contactId, const QString& contactName);
+    static void showForContact(QWidget* context, AppDatabase& db, const QString& contactId, const QString& contactName);
     // The history as a page of the route "/student_attendance": "contactId"
     // and "contactName" for a contact's own, else "studentId" and
     // "studentName". Closing pops it; a switch replaces it.
-    [[nodiscard]] static QWidget* routePage(const QVariantMap& arguments);
+    [[nodiscard]] static QWidget* routePage(AppDatabase& db, const QVariantMap& arguments);
     // The contact's live children, in table order; none when there are none.
     [[nodiscard]] static std::optional<std::vector<LinkedStudentInfo>> linkedStudentsOf(AppDatabase& db,
                                                                                         const QString& contactId);

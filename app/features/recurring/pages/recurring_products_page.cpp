@@ -57,8 +57,9 @@ QString emptyHtml(char16_t icon, const QString& title, const QString& detail)
 
 }  // namespace
 
-RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<void()> onDataChanged, QWidget* parent)
-    : QWidget(parent), db_(db), onDataChanged_(std::move(onDataChanged))
+RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn,
+                                             std::function<void()> onDataChanged, QWidget* parent)
+    : QWidget(parent), db_(db), featureOn_(std::move(featureOn)), onDataChanged_(std::move(onDataChanged))
 {
     setObjectName(QStringLiteral("recurringProductsPage"));
     images_ = new ProductImageCache(

@@ -41,7 +41,9 @@ class RecurringProductsPage : public QWidget {
 public:
     enum Tab { kSubscriptionsTab = 0, kProductsTab = 1 };
 
-    RecurringProductsPage(AppDatabase& db, std::function<void()> onDataChanged, QWidget* parent = nullptr);
+    // `featureOn` answers whether a module switch is on now (the product page's).
+    RecurringProductsPage(AppDatabase& db, std::function<bool(const QString& featureId)> featureOn, std::function<void()> onDataChanged,
+                          QWidget* parent = nullptr);
     ~RecurringProductsPage() override;
 
     // Starts a load; `then` runs after its lists are set (dropped when a newer load started).
@@ -112,6 +114,7 @@ private:
     [[nodiscard]] bool english() const;
 
     AppDatabase& db_;
+    std::function<bool(const QString& featureId)> featureOn_;
     std::function<void()> onDataChanged_;
     RecurringPageData data_;
     QHash<QString, std::vector<RecurringPrice>> plans_;

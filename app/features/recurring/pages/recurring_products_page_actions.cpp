@@ -224,7 +224,7 @@ void RecurringProductsPage::openProduct(int row)
         self->closeProductPage();
         if (saved) self->refreshPricesOnly();
     };
-    ProductDetailsPage::readFeatureSwitches(options);
+    ProductDetailsPage::readFeatureSwitches(options, featureOn_);
     showProductPage(new ProductDetailsPage(db_, std::move(options)));
 }
 
@@ -255,7 +255,7 @@ void RecurringProductsPage::addNewService()
         self->closeProductPage();
         reload();
     };
-    ProductDetailsPage::readFeatureSwitches(options);
+    ProductDetailsPage::readFeatureSwitches(options, featureOn_);
     showProductPage(new ProductDetailsPage(db_, std::move(options)));
 }
 

@@ -4,7 +4,6 @@
 
 namespace orvo {
 
-StockAdjustmentHistoryService::StockAdjustmentHistoryService() : db_(AppDatabase::getInstance()) {}
 
 std::vector<StockAdjustmentRecord> StockAdjustmentHistoryService::getAdjustments() const
 {

@@ -27,7 +27,6 @@ struct StockAdjustmentRecord {
 
 class StockAdjustmentHistoryService {
 public:
-    StockAdjustmentHistoryService();
     explicit StockAdjustmentHistoryService(AppDatabase& db) : db_(db) {}
 
     [[nodiscard]] std::vector<StockAdjustmentRecord> getAdjustments() const;

@@ -20,7 +20,6 @@ const char* const kLiveLines = "WHERE transfer_order_id = ? AND deleted_at IS NU
 
 }  // namespace
 
-TransferService::TransferService() : db_(AppDatabase::getInstance()) {}
 
 QString TransferService::createTransferOrder(const db::TransferOrdersCompanion& order)
 {

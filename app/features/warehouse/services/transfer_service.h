@@ -23,7 +23,6 @@ class AppDatabase;
 
 class TransferService {
 public:
-    TransferService();
     explicit TransferService(AppDatabase& db) : db_(db) {}
 
     // Needs source and destination; makes the number when none is given.

@@ -15,7 +15,6 @@
 
 namespace orvo {
 
-WarehouseStockService::WarehouseStockService() : db_(AppDatabase::getInstance()) {}
 
 qint64 WarehouseStockService::getWarehouseStock(const QString& productId, const QString& warehouseId) const
 {

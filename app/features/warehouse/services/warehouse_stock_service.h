@@ -19,7 +19,6 @@ class AppDatabase;
 
 class WarehouseStockService {
 public:
-    WarehouseStockService();
     explicit WarehouseStockService(AppDatabase& db) : db_(db) {}
 
     [[nodiscard]] qint64 getWarehouseStock(const QString& productId, const QString& warehouseId) const;

@@ -448,7 +448,7 @@ TEST_F(ContactsCompositionTest, AContactsOrdersListItsDocumentsAndOpenOne)
     list->navigateToSalesOrder(mine);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->detailsPage() != nullptr; }, 10000));
 
-    ContactSidePanel panel([](const QString&, std::function<void(ContactFigures)> done) { done(ContactFigures{}); });
+    ContactSidePanel panel([](const QString&, std::function<void(ContactFigures)> done) { done(ContactFigures{}); }, &db());
     panel.resize(300, 700);
     panel.showContact(buyer);
     panel.show();

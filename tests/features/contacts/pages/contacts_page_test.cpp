@@ -186,7 +186,7 @@ TEST_F(ContactsPageTest, TheTabsAreCardsAndTheChosenOneCarriesItsAccent)
 // contact's notes load, and drops it when the load ends.
 TEST_F(ContactsPageTest, TheNotesSectionShowsProgressWhileItLoads)
 {
-    ContactNotesSection section(nullptr);
+    ContactNotesSection section(db.get(), nullptr);
     section.show();
     section.showContact(QStringLiteral("c-1"));
     ASSERT_TRUE(section.isLoading());

@@ -199,9 +199,9 @@ TEST_F(ContactDetailsPageTest, WideFrom900AndTheStatisticsCards)
     c.execute("INSERT INTO attendance_events (id, name) VALUES (1, 'Yoga'), (2, 'Swim'), (3, 'Run')");
     c.execute("INSERT INTO attendance_subjects (id, individual_contact_id) VALUES (10, ?)", {*rana.id});
     c.execute("INSERT INTO event_subject_links (event_id, subject_id) VALUES (1, 10), (2, 10), (3, 10)");
-    // Stored at the day's start, as check-ins store them: a later hour would lie
-    // ahead of the clock shortly after midnight.
-    const qint64 today = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
+    // A record's day is stored as the day's start, as the check-in writes it (a later
+    // hour of the month's last day lies past the month's range).
+    const qint64 today = QDate::currentDate().startOfDay().toSecsSinceEpoch();
     // One record per event of the day: a second record of one event's day is a duplicate.
     qint64 event = 1;
     for (const char* status : {"present", "present", "late"})

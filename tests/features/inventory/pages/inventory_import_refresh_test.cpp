@@ -70,7 +70,8 @@ protected:
 
 TEST_F(InventoryImportRefreshTest, TheOpenListShowsImportedProductsWithTheirStock)
 {
-    page_ = std::make_unique<InventoryPage>(AppDatabase::getInstance());
+    // Every module switch off: the products tab alone.
+    page_ = std::make_unique<InventoryPage>(AppDatabase::getInstance(), [](const QString&) { return false; });
     page_->resize(1000, 700);
     page_->show();
     InventoryPage* page = page_.get();

@@ -85,7 +85,9 @@ protected:
 
     InventoryPage& open()
     {
-        page = std::make_unique<InventoryPage>(*db, std::make_unique<InventoryPrompts>(prompts));
+        // Every module switch off: the products tab alone.
+        page = std::make_unique<InventoryPage>(*db, [](const QString&) { return false; },
+                                               std::make_unique<InventoryPrompts>(prompts));
         page->resize(1000, 700);
         page->show();
         InventoryPage* raw = page.get();

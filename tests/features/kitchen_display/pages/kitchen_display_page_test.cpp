@@ -314,7 +314,7 @@ TEST_F(KitchenDisplayPageTest, BoardInEnglishAndArabic)
 
 TEST_F(KitchenDisplayPageTest, InTheMainWindowTheBackArrowPopsTheBoard)
 {
-    registerKitchenDisplayPage();
+    registerKitchenDisplayPage(KitchenDisplayPorts{[this]() -> AppDatabase& { return *db; }});
     Navigator navigator;
     navigator.setRouteFactory([](const QString& name, const QVariantMap& args) {
         return name == routes::kitchenDisplay.name() ? PageRegistry::create(routes::kitchenDisplay, args) : nullptr;

@@ -46,7 +46,6 @@ class AttendanceEventsPageTest : public test::AttendanceDayFixture {
 protected:
     std::unique_ptr<AttendanceEventsPage> page(AttendanceEventsPageOptions o = {}, int width = 1100)
     {
-        o.db = db.get();
         if (!o.workerDatabase) o.workerDatabase = [p = path] { return AppDatabase::open(p); };
         if (!o.confirm)
             o.confirm = [this](QWidget*, const QString&, const QString&, const QString& label, const QColor& tone) {
@@ -54,7 +53,7 @@ protected:
                 return answer;
             };
         if (!o.preview) o.preview = [this](QWidget*, const AttendanceEvent& e, const QDateTime& d) { previewed.emplace_back(e, d); };
-        auto p = std::make_unique<AttendanceEventsPage>(std::move(o));
+        auto p = std::make_unique<AttendanceEventsPage>(*db, std::move(o));
         p->resize(width, 760);
         p->show();
         waitLoaded(*p);

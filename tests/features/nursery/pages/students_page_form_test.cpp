@@ -30,11 +30,10 @@ protected:
         sl().registerInstanceRef<SyncTriggers>(&schoolTriggers);
         navigator = std::make_unique<Navigator>();
         StudentsPageOptions o{.chatRoad = test::UnavailableChatRoad::make()};
-        o.db = db.get();
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
         o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
         o.users = [] { return QList<QVariantMap>{}; };
-        page = new StudentsPage(std::move(o));
+        page = new StudentsPage(*db, std::move(o));
         navigator->push(page);
         navigator->resize(1200, 760);
         navigator->show();

@@ -90,12 +90,11 @@ protected:
     [[nodiscard]] static StudentsPageOptions options() { return {.chatRoad = test::UnavailableChatRoad::make()}; }
     StudentsPage& open(StudentsPageOptions o = options(), int width = 1200)
     {
-        o.db = db.get();
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
         o.clock = [this] { return now; };
         if (!o.confirm) o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
         if (!o.users) o.users = [] { return QList<QVariantMap>{}; };
-        page = std::make_unique<StudentsPage>(std::move(o));
+        page = std::make_unique<StudentsPage>(*db, std::move(o));
         page->resize(width, 760);
         page->show();
         settle();
