@@ -24,11 +24,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace orvo {
 namespace {
@@ -314,6 +317,55 @@ TEST_F(SalesOrdersPageTest, LabelsOnlyForDeliveryOrdersAndACancelledSizeDialogPr
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(page->messages().size(), before);
+}
+
+// The sheet shows its heading (a popup menu draws no title of its own), an
+// icon on every entry and one divider between the printing and the saving.
+TEST_F(SalesOrdersPageTest, PrintSheetShowsItsHeadingIconsAndOneDivider)
+{
+    Invoice deliveryOrder = plain(8, QStringLiteral("deliveryOrder"));
+    deliveryOrder.deliveryOrder = DeliveryOrder{};
+    const struct {
+        const char* locale;
+        Invoice invoice;
+        const char* heading;
+        int entries;
+    } cases[] = {{"en", deliveryOrder, "Print Options", 6},
+                 {"en", plain(9, QStringLiteral("salesOrder")), "Print Options", 4},
+                 {"ar", plain(9, QStringLiteral("salesOrder")), "خيارات الطباعة", 4}};
+    page = makePage({deliveryOrder, plain(9, QStringLiteral("salesOrder"))});
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.invoice.rawOrderType + QStringLiteral(" ") + QString::fromLatin1(c.locale)).toStdString());
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        std::unique_ptr<QMenu> menu(page->buildPrintMenu(c.invoice));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        auto* heading = qobject_cast<QWidgetAction*>(actions.front());
+        ASSERT_NE(heading, nullptr);
+        auto* label = qobject_cast<QLabel*>(heading->defaultWidget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.heading));
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_FALSE(heading->isEnabled());
+        int entries = 0;
+        int dividers = 0;
+        QStringList order;
+        for (QAction* action : actions.mid(1)) {
+            if (action->isSeparator()) {
+                ++dividers;
+                order << QStringLiteral("|");
+                continue;
+            }
+            ++entries;
+            order << action->text();
+            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+        }
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(dividers, 1);
+        // The divider sits right before the first save entry.
+        const qsizetype divider = order.indexOf(QStringLiteral("|"));
+        EXPECT_EQ(divider, c.entries / 2) << order.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST_F(SalesOrdersPageTest, SalesOrderOfAConfirmedQuotationMissingFromTheList)
