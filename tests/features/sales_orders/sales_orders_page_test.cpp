@@ -17,6 +17,7 @@
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
@@ -317,6 +318,39 @@ TEST_F(SalesOrdersPageTest, LabelsOnlyForDeliveryOrdersAndACancelledSizeDialogPr
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(page->messages().size(), before);
+}
+
+// Under the program-wide style sheet an inactive tab's label is in the muted
+// text colour, as its icon is, not in the buttons' own colour.
+TEST_F(SalesOrdersPageTest, InactiveTabLabelsAreMutedUnderTheProgramStyle)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    page = makePage({plain(1, QStringLiteral("salesOrder"))});
+    page->resize(1100, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    // The label is drawn in whatever the style resolves, so look at the pixels:
+    // nothing in an inactive tab is darker than the muted text colour (a label in
+    // the buttons' colour or in black is).
+    const QColor muted = page->palette().color(QPalette::PlaceholderText);
+    const auto darkest = [](QToolButton* tab) {
+        const QImage image = tab->grab().toImage();
+        int lightness = 255;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) lightness = std::min(lightness, image.pixelColor(x, y).lightness());
+        }
+        return lightness;
+    };
+    for (const char* name : {"POS", "Sales", "Quotes"}) {
+        auto* tab = page->findChild<QToolButton*>(QStringLiteral("tab:") + QString::fromLatin1(name));
+        ASSERT_NE(tab, nullptr) << name;
+        EXPECT_GE(darkest(tab), muted.lightness() - 12) << name;
+    }
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
 }
 
 // The sheet shows its heading (a popup menu draws no title of its own), an
