@@ -381,6 +381,15 @@ TEST_F(SalesOrdersPageTest, PrintSheetShowsItsHeadingIconsAndOneDivider)
         EXPECT_EQ(label->text(), QString::fromUtf8(c.heading));
         EXPECT_TRUE(label->font().bold());
         EXPECT_FALSE(heading->isEnabled());
+        // Drawn in the text colour, not greyed out as a disabled entry would be.
+        label->ensurePolished();
+        label->resize(label->sizeHint());
+        const QImage drawn = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) darkest = std::min(darkest, drawn.pixelColor(x, y).lightness());
+        }
+        EXPECT_LT(darkest, 90);
         int entries = 0;
         int dividers = 0;
         QStringList order;

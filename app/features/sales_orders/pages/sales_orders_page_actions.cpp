@@ -309,6 +309,8 @@ QMenu* SalesOrdersPage::buildPrintMenu(const Invoice& invoice)
     font.setPixelSize(18);
     heading->setFont(font);
     heading->setContentsMargins(16, 12, 16, 8);
+    // Not a choice, so its action is disabled; the heading still reads as text, not greyed.
+    heading->setStyleSheet(QStringLiteral("color:%1;").arg(palette().color(QPalette::WindowText).name()));
     auto* title = new QWidgetAction(menu);
     title->setDefaultWidget(heading);
     title->setEnabled(false);
