@@ -353,6 +353,50 @@ TEST_F(SalesOrdersPageTest, InactiveTabLabelsAreMutedUnderTheProgramStyle)
     QApplication::setPalette(palette);
 }
 
+// Under the program-wide style sheet the filter popup's options are plain rows
+// on the popup's surface (the program's filled buttons made every option look
+// chosen), with the check mark only on the chosen one.
+TEST_F(SalesOrdersPageTest, FilterOptionsAreRowsOnThePopupUnderTheProgramStyle)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    page = makePage({plain(1, QStringLiteral("salesOrder"))});
+    page->resize(1100, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->showFilterPopup();
+    OrdersFilterPopup* popup = page->filterPopup();
+    ASSERT_NE(popup, nullptr);
+    const QColor surface = popup->palette().color(QPalette::Base);
+    const QStringList options{QStringLiteral("All Payments"), QStringLiteral("Paid Only"), QStringLiteral("Date"),
+                              QStringLiteral("Total")};
+    for (const QString& name : options) {
+        auto* option = popup->findChild<QPushButton*>(name);
+        ASSERT_NE(option, nullptr) << name.toStdString();
+        const QImage drawn =
+            popup->grab(QRect(option->mapTo(popup, QPoint(0, 0)), option->size())).toImage();
+        // A corner away from the label and the mark shows what lies under the row.
+        const QColor corner = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2);
+        EXPECT_LT(std::abs(corner.lightness() - surface.lightness()), 12) << name.toStdString();
+        const bool chosen = name == QLatin1String("All Payments") || name == QLatin1String("Date");
+        EXPECT_EQ(!option->icon().isNull(), chosen) << name.toStdString();
+    }
+    // The sort heading is not cut by the arrows beside it, in either language.
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        page->closeFilterPopup();
+        page->showFilterPopup();
+        auto* title = page->filterPopup()->findChild<QLabel*>(QStringLiteral("sortByTitle"));
+        ASSERT_NE(title, nullptr) << locale;
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << locale;
+    }
+    page->closeFilterPopup();
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+}
+
 // The sheet shows its heading (a popup menu draws no title of its own), an
 // icon on every entry and one divider between the printing and the saving.
 TEST_F(SalesOrdersPageTest, PrintSheetShowsItsHeadingIconsAndOneDivider)
