@@ -77,7 +77,8 @@ void OrdersFilterPopup::addOption(QVBoxLayout* column, const QString& label, boo
         option->setStyleSheet(english_ ? QStringLiteral("padding-left:24px;") : QStringLiteral("padding-right:24px;"));
     }
     QFont font = option->font();
-    font.setWeight(selected ? QFont::Medium : QFont::Normal);
+    // The purchase list's chosen rows stand out a step more.
+    font.setWeight(selected ? (choices_.purchaseForm ? QFont::DemiBold : QFont::Medium) : QFont::Normal);
     option->setFont(font);
     option->setCursor(Qt::PointingHandCursor);
     connect(option, &QPushButton::clicked, this, [this, tap = std::move(tap)] {
