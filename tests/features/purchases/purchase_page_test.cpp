@@ -223,7 +223,12 @@ TEST_F(PurchasePageTest, FilterPopupShowsTheChoicesAndOpensUnderItsButton)
         // The chosen rows carry the check icon; the chosen direction its tint.
         QStringList chosen;
         for (auto* b : popup->findChildren<QAbstractButton*>()) {
-            if (!b->icon().isNull() && !b->text().isEmpty()) chosen << b->text();
+            if (!b->icon().isNull() && !b->text().isEmpty()) {
+                chosen << b->text();
+                EXPECT_EQ(b->font().weight(), QFont::DemiBold) << b->text().toStdString();
+            } else if (!b->text().isEmpty()) {
+                EXPECT_EQ(b->font().weight(), QFont::Normal) << b->text().toStdString();
+            }
             if (b->text().isEmpty() && !b->styleSheet().isEmpty()) chosen << b->toolTip();
         }
         chosen.sort();

@@ -17,6 +17,7 @@
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
@@ -24,11 +25,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace orvo {
 namespace {
@@ -314,6 +318,141 @@ TEST_F(SalesOrdersPageTest, LabelsOnlyForDeliveryOrdersAndACancelledSizeDialogPr
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(page->messages().size(), before);
+}
+
+// Under the program-wide style sheet an inactive tab's label is in the muted
+// text colour, as its icon is, not in the buttons' own colour.
+TEST_F(SalesOrdersPageTest, InactiveTabLabelsAreMutedUnderTheProgramStyle)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    page = makePage({plain(1, QStringLiteral("salesOrder"))});
+    page->resize(1100, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    // The label is drawn in whatever the style resolves, so look at the pixels:
+    // nothing in an inactive tab is darker than the muted text colour (a label in
+    // the buttons' colour or in black is).
+    const QColor muted = page->palette().color(QPalette::PlaceholderText);
+    const auto darkest = [](QToolButton* tab) {
+        const QImage image = tab->grab().toImage();
+        int lightness = 255;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) lightness = std::min(lightness, image.pixelColor(x, y).lightness());
+        }
+        return lightness;
+    };
+    for (const char* name : {"POS", "Sales", "Quotes"}) {
+        auto* tab = page->findChild<QToolButton*>(QStringLiteral("tab:") + QString::fromLatin1(name));
+        ASSERT_NE(tab, nullptr) << name;
+        EXPECT_GE(darkest(tab), muted.lightness() - 12) << name;
+    }
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+}
+
+// Under the program-wide style sheet the filter popup's options are plain rows
+// on the popup's surface (the program's filled buttons made every option look
+// chosen), with the check mark only on the chosen one.
+TEST_F(SalesOrdersPageTest, FilterOptionsAreRowsOnThePopupUnderTheProgramStyle)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    page = makePage({plain(1, QStringLiteral("salesOrder"))});
+    page->resize(1100, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->showFilterPopup();
+    OrdersFilterPopup* popup = page->filterPopup();
+    ASSERT_NE(popup, nullptr);
+    const QColor surface = popup->palette().color(QPalette::Base);
+    const QStringList options{QStringLiteral("All Payments"), QStringLiteral("Paid Only"), QStringLiteral("Date"),
+                              QStringLiteral("Total")};
+    for (const QString& name : options) {
+        auto* option = popup->findChild<QPushButton*>(name);
+        ASSERT_NE(option, nullptr) << name.toStdString();
+        const QImage drawn =
+            popup->grab(QRect(option->mapTo(popup, QPoint(0, 0)), option->size())).toImage();
+        // A corner away from the label and the mark shows what lies under the row.
+        const QColor corner = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2);
+        EXPECT_LT(std::abs(corner.lightness() - surface.lightness()), 12) << name.toStdString();
+        const bool chosen = name == QLatin1String("All Payments") || name == QLatin1String("Date");
+        EXPECT_EQ(!option->icon().isNull(), chosen) << name.toStdString();
+    }
+    // The sort heading is not cut by the arrows beside it, in either language.
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        page->closeFilterPopup();
+        page->showFilterPopup();
+        auto* title = page->filterPopup()->findChild<QLabel*>(QStringLiteral("sortByTitle"));
+        ASSERT_NE(title, nullptr) << locale;
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << locale;
+    }
+    page->closeFilterPopup();
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+}
+
+// The sheet shows its heading (a popup menu draws no title of its own), an
+// icon on every entry and one divider between the printing and the saving.
+TEST_F(SalesOrdersPageTest, PrintSheetShowsItsHeadingIconsAndOneDivider)
+{
+    Invoice deliveryOrder = plain(8, QStringLiteral("deliveryOrder"));
+    deliveryOrder.deliveryOrder = DeliveryOrder{};
+    const struct {
+        const char* locale;
+        Invoice invoice;
+        const char* heading;
+        int entries;
+    } cases[] = {{"en", deliveryOrder, "Print Options", 6},
+                 {"en", plain(9, QStringLiteral("salesOrder")), "Print Options", 4},
+                 {"ar", plain(9, QStringLiteral("salesOrder")), "خيارات الطباعة", 4}};
+    page = makePage({deliveryOrder, plain(9, QStringLiteral("salesOrder"))});
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.invoice.rawOrderType + QStringLiteral(" ") + QString::fromLatin1(c.locale)).toStdString());
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        std::unique_ptr<QMenu> menu(page->buildPrintMenu(c.invoice));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        auto* heading = qobject_cast<QWidgetAction*>(actions.front());
+        ASSERT_NE(heading, nullptr);
+        auto* label = qobject_cast<QLabel*>(heading->defaultWidget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.heading));
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_FALSE(heading->isEnabled());
+        // Drawn in the text colour, not greyed out as a disabled entry would be.
+        label->ensurePolished();
+        label->resize(label->sizeHint());
+        const QImage drawn = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) darkest = std::min(darkest, drawn.pixelColor(x, y).lightness());
+        }
+        EXPECT_LT(darkest, 90);
+        int entries = 0;
+        int dividers = 0;
+        QStringList order;
+        for (QAction* action : actions.mid(1)) {
+            if (action->isSeparator()) {
+                ++dividers;
+                order << QStringLiteral("|");
+                continue;
+            }
+            ++entries;
+            order << action->text();
+            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+        }
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(dividers, 1);
+        // The divider sits right before the first save entry.
+        const qsizetype divider = order.indexOf(QStringLiteral("|"));
+        EXPECT_EQ(divider, c.entries / 2) << order.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST_F(SalesOrdersPageTest, SalesOrderOfAConfirmedQuotationMissingFromTheList)

@@ -188,8 +188,11 @@ void SalesOrdersPage::rebuildTabs()
                                     "padding:6px 10px;font-weight:600;%2}")
                          .arg(border.name(QColor::HexArgb),
                               compact ? QString() : QStringLiteral("border-%1:3px solid %2;").arg(edge, color.name()))
+                   // The muted colour by value: palette(placeholder-text) resolves against the
+                   // button's palette, which the program-wide button colour has already replaced.
                    : QStringLiteral("QToolButton{background:palette(alternate-base);border:1px solid palette(mid);"
-                                    "border-radius:10px;padding:6px 10px;font-weight:500;color:palette(placeholder-text);}"));
+                                    "border-radius:10px;padding:6px 10px;font-weight:500;color:%1;}")
+                         .arg(palette().color(QPalette::PlaceholderText).name()));
         const auto type = look.type;
         connect(tab, &QToolButton::clicked, this, [this, type] { selectTab(type); });
         tabs_->addWidget(tab);

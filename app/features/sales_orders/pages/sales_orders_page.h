@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+class QMenu;
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -60,6 +62,8 @@ public:
     void editQuotation(const Invoice& invoice);
     void navigateToSalesOrder(qint64 id);
     void showPrintMenu(const Invoice& invoice);
+    // The print sheet: its heading, then the entries with their icons; deletes itself when closed.
+    [[nodiscard]] QMenu* buildPrintMenu(const Invoice& invoice);
     // One entry of the print sheet.
     void printEntry(const Invoice& invoice, PrintAction action);
     void bulkMarkAsPaid();

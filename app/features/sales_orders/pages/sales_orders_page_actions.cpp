@@ -8,9 +8,12 @@
 #include "app/features/sales_orders/widgets/cancellation_reason_dialog.h"
 #include "app/features/sales_orders/widgets/order_card_delegate.h"
 #include "app/services/money/currency_service.h"
+#include "app/widgets/material_icons.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QWidgetAction>
 
 namespace orvo {
 
@@ -293,21 +296,54 @@ void SalesOrdersPage::navigateToSalesOrder(qint64 id)
             kSoftRed);
 }
 
+QMenu* SalesOrdersPage::buildPrintMenu(const Invoice& invoice)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("printOptionsMenu"));
+    // A popup menu does not draw its title; the sheet's heading is its first row.
+    auto* heading = new QLabel(t("Print Options", "خيارات الطباعة"), menu);
+    heading->setObjectName(QStringLiteral("printOptionsTitle"));
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPixelSize(18);
+    heading->setFont(font);
+    heading->setContentsMargins(16, 12, 16, 8);
+    // Not a choice, so its action is disabled; the heading still reads as text, not greyed.
+    heading->setStyleSheet(QStringLiteral("color:%1;").arg(palette().color(QPalette::WindowText).name()));
+    auto* title = new QWidgetAction(menu);
+    title->setDefaultWidget(heading);
+    title->setEnabled(false);
+    menu->addAction(title);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const auto iconOf = [](PrintAction what) -> char16_t {
+        switch (what) {
+        case PrintAction::printReceipt: return 0xe8b0;          // receipt
+        case PrintAction::printA4: return 0xe873;               // description
+        case PrintAction::printDeliveryLabel: return 0xe558;    // local shipping
+        case PrintAction::saveReceiptPdf: return 0xe161;        // save
+        case PrintAction::saveA4Pdf: return 0xe415;             // picture as pdf
+        case PrintAction::saveDeliveryLabelPdf: return 0xe171;  // save to device
+        }
+        return 0xe8ad;
+    };
+    const Invoice copy = invoice;
+    bool saving = false;
+    for (const PrintMenuEntry& entry : SalesOrderOffers::printMenu(invoice, isEnglish())) {
+        const PrintAction what = entry.action;
+        const bool saves = what == PrintAction::saveReceiptPdf || what == PrintAction::saveA4Pdf ||
+                           what == PrintAction::saveDeliveryLabelPdf;
+        if (saves && !saving) menu->addSeparator();
+        saving = saving || saves;
+        QAction* action = menu->addAction(MaterialIcons::icon(iconOf(what), ink, 22), entry.text);
+        connect(action, &QAction::triggered, this, [this, copy, what] { printEntry(copy, what); });
+    }
+    return menu;
+}
+
 void SalesOrdersPage::showPrintMenu(const Invoice& invoice)
 {
-    QMenu menu(this);
-    menu.setTitle(t("Print Options", "خيارات الطباعة"));
-    const Invoice copy = invoice;
-    for (const PrintMenuEntry& entry : SalesOrderOffers::printMenu(invoice, isEnglish())) {
-        QAction* action = menu.addAction(entry.text);
-        const PrintAction what = entry.action;
-        connect(action, &QAction::triggered, this, [this, copy, what] { printEntry(copy, what); });
-        if (what == PrintAction::printDeliveryLabel ||
-            (what == PrintAction::printA4 && copy.orderType != OrderType::deliveryOrder)) {
-            menu.addSeparator();
-        }
-    }
-    menu.exec(QCursor::pos());
+    buildPrintMenu(invoice)->popup(QCursor::pos());
 }
 
 void SalesOrdersPage::onCardButton(int row, int button)

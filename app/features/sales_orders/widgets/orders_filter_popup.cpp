@@ -17,11 +17,15 @@ OrdersFilterPopup::OrdersFilterPopup(OrdersFilterChoices choices, OrdersFilterCa
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ordersFilterPopup"));
     setFixedWidth(choices_.purchaseForm ? kPurchaseWidth : kWidth);
+    // Options are rows, not the program's filled buttons: their background and
+    // ink are given by value, as palette() in a sheet would read the buttons' own colours.
     setStyleSheet(QStringLiteral("#ordersFilterPopup{background:palette(base);border:1px solid palette(mid);"
                                  "border-radius:12px;} #ordersFilterPopup QPushButton{text-align:%1;border:none;"
-                                 "padding:5px 4px;font-size:13px;} #ordersFilterPopup QPushButton:hover{"
-                                 "background:palette(alternate-base);}")
-                      .arg(english ? QStringLiteral("left") : QStringLiteral("right")));
+                                 "padding:5px 4px;font-size:13px;background:transparent;color:%2;min-height:0px;"
+                                 "border-radius:6px;} #ordersFilterPopup QPushButton:hover{background:%3;}")
+                      .arg(english ? QStringLiteral("left") : QStringLiteral("right"),
+                           palette().color(QPalette::Text).name(),
+                           palette().color(QPalette::AlternateBase).name()));
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     rebuild();
 }
@@ -73,7 +77,8 @@ void OrdersFilterPopup::addOption(QVBoxLayout* column, const QString& label, boo
         option->setStyleSheet(english_ ? QStringLiteral("padding-left:24px;") : QStringLiteral("padding-right:24px;"));
     }
     QFont font = option->font();
-    font.setWeight(selected ? QFont::Medium : QFont::Normal);
+    // The purchase list's chosen rows stand out a step more.
+    font.setWeight(selected ? (choices_.purchaseForm ? QFont::DemiBold : QFont::Medium) : QFont::Normal);
     option->setFont(font);
     option->setCursor(Qt::PointingHandCursor);
     connect(option, &QPushButton::clicked, this, [this, tap = std::move(tap)] {
@@ -155,7 +160,10 @@ void OrdersFilterPopup::buildRight(QVBoxLayout* column)
     // The narrow form keeps the heading whole beside its three buttons.
     if (choices_.purchaseForm) head->setSpacing(2);
     auto* title = new QLabel(t("Sort By", "ترتيب حسب"), this);
+    title->setObjectName(QStringLiteral("sortByTitle"));
     title->setStyleSheet(QStringLiteral("font-size:13px;font-weight:bold;"));
+    // The heading stays whole; the buttons beside it are the ones to stay small.
+    title->setMinimumWidth(title->sizeHint().width());
     head->addWidget(title);
     head->addStretch();
     const auto iconButton = [&](char16_t icon, bool active, const QString& tip, std::function<void()> tap) {
@@ -165,7 +173,7 @@ void OrdersFilterPopup::buildRight(QVBoxLayout* column)
         button->setIcon(MaterialIcons::icon(icon, color, 15));
         button->setToolTip(tip);
         button->setAutoRaise(true);
-        if (choices_.purchaseForm) button->setFixedSize(25, 25);
+        button->setFixedSize(choices_.purchaseForm ? 25 : 28, choices_.purchaseForm ? 25 : 28);
         if (active) button->setStyleSheet(QStringLiteral("background:rgba(33,150,243,30);border-radius:6px;"));
         connect(button, &QToolButton::clicked, this, [this, tap = std::move(tap)] {
             tap();
