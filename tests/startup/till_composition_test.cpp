@@ -347,7 +347,9 @@ TEST_F(TillCompositionTest, APurchaseCostSavedAtTheTillIsTheProductsCostAndASave
     const auto stored = db().products().findByKey(QString::fromLatin1(kTea));
     ASSERT_TRUE(stored);
     EXPECT_DOUBLE_EQ(stored->cost, 2.5);
-    EXPECT_EQ(tillSnack(), QStringLiteral("Cost updated for Saffron Tea"));
+    // Said once the disk confirmed the write.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tillSnack() == QStringLiteral("Cost updated for Saffron Tea"); }, 10000))
+        << tillSnack().toStdString();
     const CartLine line = till->tabs().activeCart().front();
     EXPECT_DOUBLE_EQ(line->product.cost, 2.5);
     EXPECT_EQ(line->overridePrice, 2.5) << "the line keeps its cost";

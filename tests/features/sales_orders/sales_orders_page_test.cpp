@@ -17,6 +17,7 @@
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -333,9 +334,10 @@ TEST_F(SalesOrdersPageTest, InactiveTabLabelsAreMutedUnderTheProgramStyle)
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     // The label is drawn in whatever the style resolves, so look at the pixels:
-    // nothing in an inactive tab is darker than the muted text colour (a label in
-    // the buttons' colour or in black is).
-    const QColor muted = page->palette().color(QPalette::PlaceholderText);
+    // nothing in an inactive tab is darker than the muted text colour's readable
+    // shade (a label in the buttons' colour or in black is).
+    const QColor muted = readableTone(page->palette().color(QPalette::PlaceholderText),
+                                      page->palette().color(QPalette::AlternateBase));
     const auto darkest = [](QToolButton* tab) {
         const QImage image = tab->grab().toImage();
         int lightness = 255;

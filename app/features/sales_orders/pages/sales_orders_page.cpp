@@ -6,6 +6,7 @@
 #include "app/features/sales_orders/widgets/orders_filter_popup.h"
 #include "app/features/sales_orders/widgets/orders_list_view.h"
 #include "app/features/sales_orders/widgets/returns_dropdown_card.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
@@ -189,10 +190,13 @@ void SalesOrdersPage::rebuildTabs()
                          .arg(border.name(QColor::HexArgb),
                               compact ? QString() : QStringLiteral("border-%1:3px solid %2;").arg(edge, color.name()))
                    // The muted colour by value: palette(placeholder-text) resolves against the
-                   // button's palette, which the program-wide button colour has already replaced.
+                   // button's palette, which the program-wide button colour has already replaced;
+                   // its shade still reads on the tab.
                    : QStringLiteral("QToolButton{background:palette(alternate-base);border:1px solid palette(mid);"
                                     "border-radius:10px;padding:6px 10px;font-weight:500;color:%1;}")
-                         .arg(palette().color(QPalette::PlaceholderText).name()));
+                         .arg(readableTone(palette().color(QPalette::PlaceholderText),
+                                           palette().color(QPalette::AlternateBase))
+                                  .name()));
         const auto type = look.type;
         connect(tab, &QToolButton::clicked, this, [this, type] { selectTab(type); });
         tabs_->addWidget(tab);
