@@ -347,11 +347,15 @@ TEST_F(ContactsCompositionTest, DeletingAContactAsksOffersUndoAndLeavesTheActive
     ASSERT_TRUE(answer(true));
     ASSERT_TRUE(QTest::qWaitFor(deleted, 10000));
     EXPECT_FALSE(till->tabs().active()->customer.has_value());
-    EXPECT_TRUE(shownMessage().contains(QStringLiteral("Hadi Saab deleted"))) << shownMessage().toStdString();
+    // Said, with its undo, once the disk confirmed the delete.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownMessage().contains(QStringLiteral("Hadi Saab deleted")); }, 10000))
+        << shownMessage().toStdString();
 
     // Undo brings it back (not onto the cart).
-    auto* undo = EnhancedSnackBar::current() ? EnhancedSnackBar::current()->findChild<QPushButton*>() : nullptr;
-    ASSERT_TRUE(undo);
+    QPushButton* undo = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (undo = EnhancedSnackBar::current() ? EnhancedSnackBar::current()->findChild<QPushButton*>() : nullptr) != nullptr;
+    }, 10000));
     undo->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !deleted(); }, 10000));
     EXPECT_FALSE(till->tabs().active()->customer.has_value());
@@ -600,7 +604,8 @@ TEST_F(ContactsCompositionTest, TheSidePanelShowsTheThreeNewestNotesAddsOneAndVi
     editor->trySave();
     ASSERT_TRUE(QTest::qWaitFor([&] { return section->countBadge()->text() == QStringLiteral("6"); }, 10000));
     EXPECT_EQ(section->viewAllButton()->text(), QStringLiteral("View All (+3)"));
-    EXPECT_TRUE(shownMessage().contains(QStringLiteral("Note added"))) << shownMessage().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownMessage().contains(QStringLiteral("Note added")); }, 10000))
+        << shownMessage().toStdString();
     EXPECT_EQ(section->findChildren<QLabel*>(QStringLiteral("noteText")).front()->text(),
               QStringLiteral("Prefers delivery after five"));
     const auto author = db().connection().queryValue(
