@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -75,14 +76,29 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     delegate_ = new ScheduledOrderCardDelegate(*proxy_, this);
 
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
+    headerRow_ = new QWidget;
+    headerRow_->setObjectName(QStringLiteral("headerRow"));
+    auto* header = new QHBoxLayout(headerRow_);
+    header->setContentsMargins(0, 0, 0, 0);
     buildHeader(header);
-    layout->addLayout(header);
+    layout->addWidget(headerRow_);
     layout->addWidget(buildChips());
 
-    loadingView_ = new QLabel;
-    loadingView_->setAlignment(Qt::AlignCenter);
+    // While loading the page shows only this: a spinner over its text.
+    loadingView_ = new QWidget;
     loadingView_->setObjectName(QStringLiteral("loadingView"));
+    auto* loading = new QVBoxLayout(loadingView_);
+    loading->addStretch();
+    auto* spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    loading->addWidget(spinner, 0, Qt::AlignHCenter);
+    loadingText_ = new QLabel;
+    loadingText_->setAlignment(Qt::AlignCenter);
+    loading->addWidget(loadingText_);
+    loading->addStretch();
     layout->addWidget(loadingView_, 1);
 
     emptyView_ = new QWidget;
@@ -238,6 +254,7 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
 QWidget* ScheduledOrdersPage::buildChips()
 {
     chipRow_ = new QWidget;
+    chipRow_->setObjectName(QStringLiteral("chipRow"));
     chipLayout_ = new QHBoxLayout(chipRow_);
     chipLayout_->setContentsMargins(0, 0, 0, 0);
     return chipRow_;
@@ -270,17 +287,26 @@ void ScheduledOrdersPage::refreshChrome()
     }
     struct Chip {
         const char* key;
+        const char* icon;
         const char* en;
         const char* ar;
     };
-    const Chip chips[] = {{"open", "Open", "مفتوح"}, {"overdue", "Overdue", "متأخر"}, {"complete", "Complete", "مكتمل"},
-                          {"cancelled", "Cancelled", "ملغى"}, {"all", "All", "الكل"}};
+    const Chip chips[] = {{"open", "○", "Open", "مفتوح"},
+                          {"overdue", "⚠", "Overdue", "متأخر"},
+                          {"complete", "✓", "Complete", "مكتمل"},
+                          {"cancelled", "⊘", "Cancelled", "ملغى"},
+                          {"all", "☰", "All", "الكل"}};
     for (const Chip& c : chips) {
         const QString key = QString::fromLatin1(c.key);
-        auto* chip = new QPushButton(QStringLiteral("%1  %2").arg(t(c.en, c.ar)).arg(proxy_->countFor(key)));
+        auto* chip = new QPushButton(
+            QStringLiteral("%1 %2  %3").arg(QString::fromUtf8(c.icon), t(c.en, c.ar)).arg(proxy_->countFor(key)));
         chip->setObjectName(QStringLiteral("chip_") + key);
         const bool on = proxy_->statusKey() == key;
-        chip->setStyleSheet(on ? QStringLiteral("background: #1976D2; color: white; border-radius: 14px; padding: 5px 12px;")
+        // A light fill with dark text of the chip's colour: white on orange or green could not be read.
+        chip->setStyleSheet(on ? QStringLiteral("background: %1; border: 2px solid %2; color: %3; font-weight: 600; "
+                                                "border-radius: 14px; padding: 4px 11px;")
+                                     .arg(pal::tint(chipColor(key), 0.15).name(QColor::HexArgb), chipColor(key).name(),
+                                          chipColor(key).darker(170).name())
                                : QStringLiteral("border: 1px solid #E0E0E0; border-radius: 14px; padding: 5px 12px;"));
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
         chipLayout_->addWidget(chip);
@@ -315,12 +341,15 @@ void ScheduledOrdersPage::refreshChrome()
             chipLayout_->addWidget(b);
         };
         fab(QStringLiteral("bulkComplete"), QStringLiteral("✓"), pal::success(), &ScheduledOrdersPage::bulkComplete);
-        fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), pal::error(), &ScheduledOrdersPage::bulkPostpone);
+        fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), chipColor(QStringLiteral("cancelled")),
+            &ScheduledOrdersPage::bulkPostpone);
         fab(QStringLiteral("bulkCancel"), QStringLiteral("✕"), pal::error(), &ScheduledOrdersPage::bulkCancel);
     }
 
-    loadingView_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
+    loadingText_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
     loadingView_->setVisible(loading_);
+    headerRow_->setVisible(!loading_);
+    chipRow_->setVisible(!loading_);
     emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
     emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"))
         ->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
@@ -329,6 +358,15 @@ void ScheduledOrdersPage::refreshChrome()
     panel_->setVisible(selectedOrder_.has_value());
     body_->findChild<QFrame*>(QStringLiteral("panelDivider"))->setVisible(selectedOrder_.has_value());
     refreshCards();
+}
+
+QColor ScheduledOrdersPage::chipColor(const QString& statusKey)
+{
+    if (statusKey == QLatin1String("overdue")) return pal::error();
+    if (statusKey == QLatin1String("complete")) return pal::success();
+    // Postponing shares it: an order put off is neither done nor gone.
+    if (statusKey == QLatin1String("cancelled")) return pal::warning();
+    return pal::primary();
 }
 
 void ScheduledOrdersPage::refreshCards()

@@ -30,6 +30,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -321,6 +323,91 @@ TEST_F(ScheduledOrdersPageTest, TheGroupingChipsTextStandsOutFromItsFill)
         page.reset();
     }
     qApp->setStyleSheet(QString());
+}
+
+// While loading the page shows only its spinner and text; the header and the
+// chips come back with the orders.
+TEST_F(ScheduledOrdersPageTest, ALoadShowsOnlyTheLoadingView)
+{
+    seed();
+    open();
+    const auto shown = [&](const char* name) { return page->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); };
+    EXPECT_FALSE(shown("loadingView"));
+    EXPECT_TRUE(shown("headerRow"));
+    EXPECT_TRUE(shown("chipRow"));
+    page->reload();
+    EXPECT_TRUE(shown("loadingView"));
+    EXPECT_TRUE(shown("loadingIndicator"));
+    EXPECT_FALSE(shown("headerRow"));
+    EXPECT_FALSE(shown("chipRow"));
+    EXPECT_FALSE(shown("scheduledOrdersList"));
+    waitLoaded();
+    EXPECT_FALSE(shown("loadingView"));
+    EXPECT_TRUE(shown("headerRow"));
+    EXPECT_TRUE(shown("chipRow"));
+}
+
+// Each status chip shows its icon, label and count, and the chosen one is
+// filled with its own colour; postponing in bulk wears the Cancelled chip's
+// colour, apart from the cancel button's red.
+TEST_F(ScheduledOrdersPageTest, ChipsShowIconLabelCountAndPostponeWearsTheCancelledColour)
+{
+    seed();
+    open();
+    const struct {
+        const char* key;
+        const char* text;
+        int count;
+    } chips[] = {{"open", "○ Open  4", 4}, {"overdue", "⚠ Overdue  1", 1}, {"complete", "✓ Complete  0", 0},
+                 {"cancelled", "⊘ Cancelled  0", 0}, {"all", "☰ All  4", 4}};
+    for (const auto& c : chips) {
+        const QString key = QString::fromLatin1(c.key);
+        auto* chip = page->findChild<QPushButton*>(QStringLiteral("chip_") + key);
+        ASSERT_NE(chip, nullptr) << c.key;
+        EXPECT_EQ(chip->text(), QString::fromUtf8(c.text));
+        chip->click();
+        QApplication::processEvents();
+        chip = page->findChild<QPushButton*>(QStringLiteral("chip_") + key);
+        EXPECT_TRUE(chip->styleSheet().contains(ScheduledOrdersPage::chipColor(key).name())) << c.key;
+        EXPECT_EQ(int(page->proxy().filtered().size()), c.count) << c.key;
+    }
+    page->findChild<QPushButton*>(QStringLiteral("chip_open"))->click();
+    page->enterMultiSelectMode(QString::number(first));
+    QApplication::processEvents();
+    auto* postpone = page->findChild<QToolButton*>(QStringLiteral("bulkPostpone"));
+    auto* cancel = page->findChild<QToolButton*>(QStringLiteral("bulkCancel"));
+    ASSERT_NE(postpone, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    const QString cancelled = ScheduledOrdersPage::chipColor(QStringLiteral("cancelled")).name();
+    EXPECT_TRUE(postpone->styleSheet().startsWith(QStringLiteral("color: ") + cancelled));
+    EXPECT_FALSE(cancel->styleSheet().startsWith(QStringLiteral("color: ") + cancelled));
+}
+
+// A note saved for an order removed meanwhile (on another device, say) is
+// told as an error; nothing escapes and the panel keeps what it showed.
+TEST_F(ScheduledOrdersPageTest, ANoteForAnOrderGoneMeanwhileIsAnErrorNotACrash)
+{
+    seed();
+    open();
+    const OrderEvent order = listed(first);
+    prompts->note = QStringLiteral("ring twice");
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } edits[] = {{"order note", [&] { page->editOrderNote(order); }},
+                 {"item note", [&] { page->editItemNote(order, 0); }}};
+    EXPECT_EQ(db->connection().execute("DELETE FROM order_events WHERE id = ?", {first}), 1);
+    for (const auto& e : edits) {
+        page->openOrder(order);
+        QSignalSpy messages(page.get(), &ScheduledOrdersPage::messageShown);
+        EXPECT_NO_THROW(e.edit()) << e.what;
+        ASSERT_EQ(messages.size(), 1) << e.what;
+        EXPECT_TRUE(messages[0][0].toString().startsWith(QStringLiteral("Error saving note"))) << e.what;
+        EXPECT_EQ(messages[0][1].value<QColor>(), scheduled_palette::error()) << e.what;
+        ASSERT_TRUE(page->selectedOrder().has_value());
+        EXPECT_EQ(page->selectedOrder()->id, order.id) << e.what;
+        EXPECT_FALSE(page->isLoading()) << e.what;
+    }
 }
 
 TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)
