@@ -410,6 +410,51 @@ TEST_F(ScheduledOrdersPageTest, ANoteForAnOrderGoneMeanwhileIsAnErrorNotACrash)
     }
 }
 
+// Postponing one order: a new time on its own day reschedules it in place, a
+// new day moves it to a follow-up order; a dismissed picker asks nothing more
+// and writes nothing.
+TEST_F(ScheduledOrdersPageTest, PostponingReschedulesOnTheSameDayAndMovesToAnother)
+{
+    const QDateTime due(QDate::currentDate().addDays(2), QTime(18, 0));
+    const struct {
+        const char* what;
+        std::optional<QDateTime> when;
+        const char* question;  // empty: nothing asked
+        const char* message;
+        size_t orders;
+    } cases[] = {
+        {"same day", QDateTime(due.date(), QTime(10, 15)), "reschedule", "rescheduled to", 1},
+        {"another day", QDateTime(due.date().addDays(3), QTime(9, 0)), "to a different day", "New order ID:", 2},
+        {"dismissed", std::nullopt, "", "", 1},
+    };
+    for (const auto& c : cases) {
+        db->connection().execute("DELETE FROM order_events");
+        const qint64 id = store(QStringLiteral("Nadia"), due);
+        open();
+        prompts->asked.clear();
+        prompts->when = c.when;
+        QSignalSpy messages(page.get(), &ScheduledOrdersPage::messageShown);
+        page->postponeOrder(listed(id));
+        if (!c.when) {
+            EXPECT_TRUE(prompts->asked.empty()) << c.what;
+            reloadAndWait();
+            EXPECT_EQ(listed(id).dateTime, due) << c.what;
+            EXPECT_FALSE(listed(id).isPostponed) << c.what;
+        } else {
+            ASSERT_EQ(prompts->asked.size(), 1u) << c.what;
+            EXPECT_TRUE(prompts->asked[0].contains(QLatin1String(c.question))) << c.what;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 20000)) << c.what;
+            EXPECT_TRUE(messages[0][0].toString().contains(QLatin1String(c.message))) << c.what;
+            EXPECT_EQ(messages[0][1].value<QColor>(), scheduled_palette::info()) << c.what;
+            const bool atNewTime = std::any_of(page->proxy().orders().begin(), page->proxy().orders().end(),
+                                               [&](const OrderEvent& o) { return o.dateTime == *c.when && !o.isPostponed; });
+            EXPECT_TRUE(atNewTime) << c.what;
+        }
+        EXPECT_EQ(page->proxy().orders().size(), c.orders) << c.what;
+        page.reset();
+    }
+}
+
 TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)
 {
     seed();
