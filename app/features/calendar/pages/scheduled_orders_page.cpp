@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <cmath>
+
 namespace orvo {
 
 namespace pal = scheduled_palette;
@@ -63,6 +65,17 @@ private:
     ScheduledOrderCardDelegate& delegate_;
     ScheduledOrdersProxy& proxy_;
 };
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QString textOn(const QColor& fill)
+{
+    return 1.05 / (luminance(fill) + 0.05) >= 4.5 ? QStringLiteral("white") : QStringLiteral("#212121");
+}
 
 }  // namespace
 
@@ -302,11 +315,10 @@ void ScheduledOrdersPage::refreshChrome()
             QStringLiteral("%1 %2  %3").arg(QString::fromUtf8(c.icon), t(c.en, c.ar)).arg(proxy_->countFor(key)));
         chip->setObjectName(QStringLiteral("chip_") + key);
         const bool on = proxy_->statusKey() == key;
-        // A light fill with dark text of the chip's colour: white on orange or green could not be read.
-        chip->setStyleSheet(on ? QStringLiteral("background: %1; border: 2px solid %2; color: %3; font-weight: 600; "
-                                                "border-radius: 14px; padding: 4px 11px;")
-                                     .arg(pal::tint(chipColor(key), 0.15).name(QColor::HexArgb), chipColor(key).name(),
-                                          chipColor(key).darker(170).name())
+        // Filled with the chip's colour, in both themes; white text where it reads, near-black on orange or green.
+        chip->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; font-weight: 600; border-radius: 14px; "
+                                                "padding: 5px 12px;")
+                                     .arg(chipColor(key).name(), textOn(chipColor(key)))
                                : QStringLiteral("border: 1px solid #E0E0E0; border-radius: 14px; padding: 5px 12px;"));
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
         chipLayout_->addWidget(chip);
