@@ -23,11 +23,14 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <cmath>
 
 namespace orvo {
 
@@ -63,6 +66,17 @@ private:
     ScheduledOrdersProxy& proxy_;
 };
 
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QString textOn(const QColor& fill)
+{
+    return 1.05 / (luminance(fill) + 0.05) >= 4.5 ? QStringLiteral("white") : QStringLiteral("#212121");
+}
+
 }  // namespace
 
 ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOptions options, QWidget* parent)
@@ -75,14 +89,29 @@ ScheduledOrdersPage::ScheduledOrdersPage(AppDatabase& db, ScheduledOrdersPageOpt
     delegate_ = new ScheduledOrderCardDelegate(*proxy_, this);
 
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
+    headerRow_ = new QWidget;
+    headerRow_->setObjectName(QStringLiteral("headerRow"));
+    auto* header = new QHBoxLayout(headerRow_);
+    header->setContentsMargins(0, 0, 0, 0);
     buildHeader(header);
-    layout->addLayout(header);
+    layout->addWidget(headerRow_);
     layout->addWidget(buildChips());
 
-    loadingView_ = new QLabel;
-    loadingView_->setAlignment(Qt::AlignCenter);
+    // While loading the page shows only this: a spinner over its text.
+    loadingView_ = new QWidget;
     loadingView_->setObjectName(QStringLiteral("loadingView"));
+    auto* loading = new QVBoxLayout(loadingView_);
+    loading->addStretch();
+    auto* spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    loading->addWidget(spinner, 0, Qt::AlignHCenter);
+    loadingText_ = new QLabel;
+    loadingText_->setAlignment(Qt::AlignCenter);
+    loading->addWidget(loadingText_);
+    loading->addStretch();
     layout->addWidget(loadingView_, 1);
 
     emptyView_ = new QWidget;
@@ -238,6 +267,7 @@ void ScheduledOrdersPage::buildHeader(QHBoxLayout* row)
 QWidget* ScheduledOrdersPage::buildChips()
 {
     chipRow_ = new QWidget;
+    chipRow_->setObjectName(QStringLiteral("chipRow"));
     chipLayout_ = new QHBoxLayout(chipRow_);
     chipLayout_->setContentsMargins(0, 0, 0, 0);
     return chipRow_;
@@ -270,17 +300,25 @@ void ScheduledOrdersPage::refreshChrome()
     }
     struct Chip {
         const char* key;
+        const char* icon;
         const char* en;
         const char* ar;
     };
-    const Chip chips[] = {{"open", "Open", "مفتوح"}, {"overdue", "Overdue", "متأخر"}, {"complete", "Complete", "مكتمل"},
-                          {"cancelled", "Cancelled", "ملغى"}, {"all", "All", "الكل"}};
+    const Chip chips[] = {{"open", "○", "Open", "مفتوح"},
+                          {"overdue", "⚠", "Overdue", "متأخر"},
+                          {"complete", "✓", "Complete", "مكتمل"},
+                          {"cancelled", "⊘", "Cancelled", "ملغى"},
+                          {"all", "☰", "All", "الكل"}};
     for (const Chip& c : chips) {
         const QString key = QString::fromLatin1(c.key);
-        auto* chip = new QPushButton(QStringLiteral("%1  %2").arg(t(c.en, c.ar)).arg(proxy_->countFor(key)));
+        auto* chip = new QPushButton(
+            QStringLiteral("%1 %2  %3").arg(QString::fromUtf8(c.icon), t(c.en, c.ar)).arg(proxy_->countFor(key)));
         chip->setObjectName(QStringLiteral("chip_") + key);
         const bool on = proxy_->statusKey() == key;
-        chip->setStyleSheet(on ? QStringLiteral("background: #1976D2; color: white; border-radius: 14px; padding: 5px 12px;")
+        // Filled with the chip's colour, in both themes; white text where it reads, near-black on orange or green.
+        chip->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; font-weight: 600; border-radius: 14px; "
+                                                "padding: 5px 12px;")
+                                     .arg(chipColor(key).name(), textOn(chipColor(key)))
                                : QStringLiteral("border: 1px solid #E0E0E0; border-radius: 14px; padding: 5px 12px;"));
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
         chipLayout_->addWidget(chip);
@@ -315,12 +353,15 @@ void ScheduledOrdersPage::refreshChrome()
             chipLayout_->addWidget(b);
         };
         fab(QStringLiteral("bulkComplete"), QStringLiteral("✓"), pal::success(), &ScheduledOrdersPage::bulkComplete);
-        fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), pal::error(), &ScheduledOrdersPage::bulkPostpone);
+        fab(QStringLiteral("bulkPostpone"), QStringLiteral("⏱"), chipColor(QStringLiteral("cancelled")),
+            &ScheduledOrdersPage::bulkPostpone);
         fab(QStringLiteral("bulkCancel"), QStringLiteral("✕"), pal::error(), &ScheduledOrdersPage::bulkCancel);
     }
 
-    loadingView_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
+    loadingText_->setText(t("Loading scheduled orders...", "جاري تحميل الطلبات المجدولة..."));
     loadingView_->setVisible(loading_);
+    headerRow_->setVisible(!loading_);
+    chipRow_->setVisible(!loading_);
     emptyView_->findChild<QLabel*>(QStringLiteral("emptyTitle"))->setText(t("No scheduled orders", "لا توجد طلبات مجدولة"));
     emptyView_->findChild<QLabel*>(QStringLiteral("emptyText"))
         ->setText(t("Scheduled orders from POS will appear here", "ستظهر الطلبات المجدولة من نقطة البيع هنا"));
@@ -329,6 +370,15 @@ void ScheduledOrdersPage::refreshChrome()
     panel_->setVisible(selectedOrder_.has_value());
     body_->findChild<QFrame*>(QStringLiteral("panelDivider"))->setVisible(selectedOrder_.has_value());
     refreshCards();
+}
+
+QColor ScheduledOrdersPage::chipColor(const QString& statusKey)
+{
+    if (statusKey == QLatin1String("overdue")) return pal::error();
+    if (statusKey == QLatin1String("complete")) return pal::success();
+    // Postponing shares it: an order put off is neither done nor gone.
+    if (statusKey == QLatin1String("cancelled")) return pal::warning();
+    return pal::primary();
 }
 
 void ScheduledOrdersPage::refreshCards()

@@ -13,12 +13,14 @@
 #include "app/features/calendar/services/order_event.h"
 #include "app/utils/required.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFuture>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +84,8 @@ public:
     void bulkCancel();
     // The selected orders still listed that are neither completed nor cancelled.
     [[nodiscard]] std::vector<OrderEvent> selectedActionableOrders() const;
+    // The colour a status chip is filled with when chosen.
+    [[nodiscard]] static QColor chipColor(const QString& statusKey);
     void showFilterPopup();
 
 signals:
@@ -99,6 +103,7 @@ private:
     void refreshChrome();
     void refreshCards();
     void showMessage(const QString& text, const QColor& color);
+    void noteFailed(const std::exception& error);
     void afterChange(bool ordersChanged, std::function<void()> then);
     void handleListClick(const QPoint& pos, bool longPress);
     [[nodiscard]] bool arabic() const;
@@ -114,7 +119,9 @@ private:
     QListView* list_ = nullptr;
     QWidget* pinned_ = nullptr;
     ScheduledOrderDetailsPanel* panel_ = nullptr;
-    QLabel* loadingView_ = nullptr;
+    QWidget* headerRow_ = nullptr;
+    QWidget* loadingView_ = nullptr;
+    QLabel* loadingText_ = nullptr;
     QWidget* emptyView_ = nullptr;
     QWidget* body_ = nullptr;
     QLabel* title_ = nullptr;

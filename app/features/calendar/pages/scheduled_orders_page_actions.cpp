@@ -241,6 +241,13 @@ void ScheduledOrdersPage::cancelOrder(const OrderEvent& order)
     });
 }
 
+void ScheduledOrdersPage::noteFailed(const std::exception& error)
+{
+    // The order may be gone meanwhile: the panel keeps what it showed, and the note is not said to be saved.
+    AppLogger::e(QStringLiteral("Error saving order note"), error);
+    showMessage(t("Error saving note: %1", "خطأ في حفظ الملاحظة: %1").arg(QString::fromUtf8(error.what())), pal::error());
+}
+
 void ScheduledOrdersPage::editOrderNote(const OrderEvent& order)
 {
     const auto alive = alive_;
@@ -248,8 +255,12 @@ void ScheduledOrdersPage::editOrderNote(const OrderEvent& order)
                                order.notes.value_or(QString()), [=, this](std::optional<QString> text) {
                                    if (!*alive || !text) return;
                                    const QString trimmed = text->trimmed();
-                                   CalendarService(db_).updateOrderNotes(
-                                       order.id.toLongLong(), trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+                                   try {
+                                       CalendarService(db_).updateOrderNotes(
+                                           order.id.toLongLong(), trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+                                   } catch (const std::exception& error) {
+                                       return noteFailed(error);
+                                   }
                                    afterChange(false, [=, this] {
                                        for (const OrderEvent& o : proxy_->orders())
                                            if (o.id == order.id) openOrder(o);
@@ -268,8 +279,12 @@ void ScheduledOrdersPage::editItemNote(const OrderEvent& order, int index)
         item.notes.value_or(QString()), [=, this](std::optional<QString> text) {
             if (!*alive || !text) return;
             const QString trimmed = text->trimmed();
-            CalendarService(db_).updateItemNotes(order.id.toLongLong(), index,
-                                                 trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+            try {
+                CalendarService(db_).updateItemNotes(order.id.toLongLong(), index,
+                                                     trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+            } catch (const std::exception& error) {
+                return noteFailed(error);
+            }
             afterChange(false, [=, this] {
                 for (const OrderEvent& o : proxy_->orders())
                     if (o.id == order.id) openOrder(o);

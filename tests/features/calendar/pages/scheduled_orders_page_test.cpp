@@ -30,6 +30,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -321,6 +323,136 @@ TEST_F(ScheduledOrdersPageTest, TheGroupingChipsTextStandsOutFromItsFill)
         page.reset();
     }
     qApp->setStyleSheet(QString());
+}
+
+// While loading the page shows only its spinner and text; the header and the
+// chips come back with the orders.
+TEST_F(ScheduledOrdersPageTest, ALoadShowsOnlyTheLoadingView)
+{
+    seed();
+    open();
+    const auto shown = [&](const char* name) { return page->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); };
+    EXPECT_FALSE(shown("loadingView"));
+    EXPECT_TRUE(shown("headerRow"));
+    EXPECT_TRUE(shown("chipRow"));
+    page->reload();
+    EXPECT_TRUE(shown("loadingView"));
+    EXPECT_TRUE(shown("loadingIndicator"));
+    EXPECT_FALSE(shown("headerRow"));
+    EXPECT_FALSE(shown("chipRow"));
+    EXPECT_FALSE(shown("scheduledOrdersList"));
+    waitLoaded();
+    EXPECT_FALSE(shown("loadingView"));
+    EXPECT_TRUE(shown("headerRow"));
+    EXPECT_TRUE(shown("chipRow"));
+}
+
+// Each status chip shows its icon, label and count, and the chosen one is
+// filled with its own colour; postponing in bulk wears the Cancelled chip's
+// colour, apart from the cancel button's red.
+TEST_F(ScheduledOrdersPageTest, ChipsShowIconLabelCountAndPostponeWearsTheCancelledColour)
+{
+    seed();
+    open();
+    const struct {
+        const char* key;
+        const char* text;
+        int count;
+    } chips[] = {{"open", "○ Open  4", 4}, {"overdue", "⚠ Overdue  1", 1}, {"complete", "✓ Complete  0", 0},
+                 {"cancelled", "⊘ Cancelled  0", 0}, {"all", "☰ All  4", 4}};
+    for (const auto& c : chips) {
+        const QString key = QString::fromLatin1(c.key);
+        auto* chip = page->findChild<QPushButton*>(QStringLiteral("chip_") + key);
+        ASSERT_NE(chip, nullptr) << c.key;
+        EXPECT_EQ(chip->text(), QString::fromUtf8(c.text));
+        chip->click();
+        QApplication::processEvents();
+        chip = page->findChild<QPushButton*>(QStringLiteral("chip_") + key);
+        EXPECT_TRUE(chip->styleSheet().contains(ScheduledOrdersPage::chipColor(key).name())) << c.key;
+        EXPECT_EQ(int(page->proxy().filtered().size()), c.count) << c.key;
+    }
+    page->findChild<QPushButton*>(QStringLiteral("chip_open"))->click();
+    page->enterMultiSelectMode(QString::number(first));
+    QApplication::processEvents();
+    auto* postpone = page->findChild<QToolButton*>(QStringLiteral("bulkPostpone"));
+    auto* cancel = page->findChild<QToolButton*>(QStringLiteral("bulkCancel"));
+    ASSERT_NE(postpone, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    const QString cancelled = ScheduledOrdersPage::chipColor(QStringLiteral("cancelled")).name();
+    EXPECT_TRUE(postpone->styleSheet().startsWith(QStringLiteral("color: ") + cancelled));
+    EXPECT_FALSE(cancel->styleSheet().startsWith(QStringLiteral("color: ") + cancelled));
+}
+
+// A note saved for an order removed meanwhile (on another device, say) is
+// told as an error; nothing escapes and the panel keeps what it showed.
+TEST_F(ScheduledOrdersPageTest, ANoteForAnOrderGoneMeanwhileIsAnErrorNotACrash)
+{
+    seed();
+    open();
+    const OrderEvent order = listed(first);
+    prompts->note = QStringLiteral("ring twice");
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } edits[] = {{"order note", [&] { page->editOrderNote(order); }},
+                 {"item note", [&] { page->editItemNote(order, 0); }}};
+    EXPECT_EQ(db->connection().execute("DELETE FROM order_events WHERE id = ?", {first}), 1);
+    for (const auto& e : edits) {
+        page->openOrder(order);
+        QSignalSpy messages(page.get(), &ScheduledOrdersPage::messageShown);
+        EXPECT_NO_THROW(e.edit()) << e.what;
+        ASSERT_EQ(messages.size(), 1) << e.what;
+        EXPECT_TRUE(messages[0][0].toString().startsWith(QStringLiteral("Error saving note"))) << e.what;
+        EXPECT_EQ(messages[0][1].value<QColor>(), scheduled_palette::error()) << e.what;
+        ASSERT_TRUE(page->selectedOrder().has_value());
+        EXPECT_EQ(page->selectedOrder()->id, order.id) << e.what;
+        EXPECT_FALSE(page->isLoading()) << e.what;
+    }
+}
+
+// Postponing one order: a new time on its own day reschedules it in place, a
+// new day moves it to a follow-up order; a dismissed picker asks nothing more
+// and writes nothing.
+TEST_F(ScheduledOrdersPageTest, PostponingReschedulesOnTheSameDayAndMovesToAnother)
+{
+    const QDateTime due(QDate::currentDate().addDays(2), QTime(18, 0));
+    const struct {
+        const char* what;
+        std::optional<QDateTime> when;
+        const char* question;  // empty: nothing asked
+        const char* message;
+        size_t orders;
+    } cases[] = {
+        {"same day", QDateTime(due.date(), QTime(10, 15)), "reschedule", "rescheduled to", 1},
+        {"another day", QDateTime(due.date().addDays(3), QTime(9, 0)), "to a different day", "New order ID:", 2},
+        {"dismissed", std::nullopt, "", "", 1},
+    };
+    for (const auto& c : cases) {
+        db->connection().execute("DELETE FROM order_events");
+        const qint64 id = store(QStringLiteral("Nadia"), due);
+        open();
+        prompts->asked.clear();
+        prompts->when = c.when;
+        QSignalSpy messages(page.get(), &ScheduledOrdersPage::messageShown);
+        page->postponeOrder(listed(id));
+        if (!c.when) {
+            EXPECT_TRUE(prompts->asked.empty()) << c.what;
+            reloadAndWait();
+            EXPECT_EQ(listed(id).dateTime, due) << c.what;
+            EXPECT_FALSE(listed(id).isPostponed) << c.what;
+        } else {
+            ASSERT_EQ(prompts->asked.size(), 1u) << c.what;
+            EXPECT_TRUE(prompts->asked[0].contains(QLatin1String(c.question))) << c.what;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 20000)) << c.what;
+            EXPECT_TRUE(messages[0][0].toString().contains(QLatin1String(c.message))) << c.what;
+            EXPECT_EQ(messages[0][1].value<QColor>(), scheduled_palette::info()) << c.what;
+            const bool atNewTime = std::any_of(page->proxy().orders().begin(), page->proxy().orders().end(),
+                                               [&](const OrderEvent& o) { return o.dateTime == *c.when && !o.isPostponed; });
+            EXPECT_TRUE(atNewTime) << c.what;
+        }
+        EXPECT_EQ(page->proxy().orders().size(), c.orders) << c.what;
+        page.reset();
+    }
 }
 
 TEST_F(ScheduledOrdersPageTest, AQuickSecondCompletionStoresOneDocument)

@@ -95,6 +95,13 @@ TEST_F(ScheduledOrdersReadability, ListAndPanelReadInBothThemesAndLanguages)
             if (contrast < 4.5) all << shot + QStringLiteral(": day header contrast %1").arg(contrast, 0, 'f', 2);
             for (const QString& finding : test::unreadableTexts(&page))
                 if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
+            // Each status chip, once chosen, reads on its own fill.
+            for (const char* key : {"overdue", "complete", "cancelled", "all"}) {
+                page.setStatusKey(QString::fromLatin1(key));
+                QApplication::processEvents();
+                for (const QString& finding : test::unreadableTexts(&page))
+                    if (finding.contains(QLatin1String("chip_"))) all << shot + QStringLiteral(": ") + finding;
+            }
         }
     }
     EXPECT_TRUE(all.isEmpty()) << all.join(QLatin1Char('\n')).toStdString();
