@@ -184,6 +184,43 @@ TEST_F(CompanySettingsPageTest, AnUnreadableFileShowsStandInsAndSavesNothingOver
     EXPECT_TRUE(page->hasUnsavedChanges());
 }
 
+TEST_F(CompanySettingsPageTest, MessagesSpeakThePageLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* refusedPicture;
+        const char* saved;
+        const char* failed;
+    } cases[] = {
+        {"en", "The chosen file is not a picture that can be read", "Company settings saved",
+         "Error saving settings: Save settings failed"},
+        {"ar", "الملف المختار ليس صورة يمكن قراءتها", "تم حفظ إعدادات الشركة", "خطأ في حفظ الإعدادات: Save settings failed"},
+    };
+    const QString notes = dir.filePath(QStringLiteral("notes.png"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture at all");
+    file.close();
+    for (const auto& c : cases) {
+        open(c.locale);
+        pick(notes);
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.refusedPicture));
+        QTest::keyClicks(page->companyNameField(), QStringLiteral(" Shop"));
+        EXPECT_EQ(save(), true) << c.locale;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snackText() == QString::fromUtf8(c.saved); }, 30000))
+            << c.locale << ": " << snackText().toStdString();
+
+        execute("CREATE TRIGGER refuse_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        QTest::keyClicks(page->companyNameField(), QStringLiteral("s"));
+        EXPECT_EQ(save(), false) << c.locale;
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.failed));
+        EXPECT_TRUE(page->hasUnsavedChanges());
+        execute("DROP TRIGGER refuse_insert");
+        execute("DROP TRIGGER refuse_update");
+    }
+}
+
 TEST_F(CompanySettingsPageTest, GrabsInBothLanguages)
 {
     AppSettings s;

@@ -120,6 +120,51 @@ TEST_F(PosSettingsPageTest, EditsReachTheHubAndSavesAnswerIt)
     EXPECT_TRUE(page->hasUnsavedChanges());
 }
 
+TEST_F(PosSettingsPageTest, EveryMessageSpeaksThePageLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* refused;
+        const char* saved;
+        const char* failed;
+        const char* printerSet;
+        const char* printerCleared;
+    } cases[] = {
+        {"en", "Tax percentage must be a number from 0 to 100", "POS settings saved",
+         "Error saving settings: Save settings failed", "Default printer set to: front_desk", "Default printer cleared"},
+        {"ar", "يجب أن تكون نسبة الضريبة رقماً من 0 إلى 100", "تم حفظ إعدادات نقطة البيع",
+         "خطأ في حفظ الإعدادات: Save settings failed", "تم تعيين الطابعة الافتراضية: front_desk",
+         "تم مسح الطابعة الافتراضية"},
+    };
+    for (const auto& c : cases) {
+        open(c.locale);
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("101"));
+        EXPECT_EQ(save(), false) << c.locale;
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.refused));
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("12"));
+        EXPECT_EQ(save(), true) << c.locale;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snackText() == QString::fromUtf8(c.saved); }, 30000))
+            << c.locale << ": " << snackText().toStdString();
+
+        SystemPrinter printer;
+        printer.url = QStringLiteral("ipp://localhost/printers/front_desk");
+        printer.name = QStringLiteral("front_desk");
+        page->selectDefaultPrinter(printer);
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.printerSet));
+        page->clearDefaultPrinter();
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.printerCleared));
+
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("13"));
+        execute("CREATE TRIGGER refuse_settings BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        EXPECT_EQ(save(), false) << c.locale;
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.failed));
+        execute("DROP TRIGGER refuse_settings");
+    }
+}
+
 TEST_F(PosSettingsPageTest, PaymentChipsKeepCashAndTheFieldAdds)
 {
     AppSettings s;
