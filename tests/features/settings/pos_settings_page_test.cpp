@@ -237,8 +237,22 @@ TEST_F(PosSettingsPageTest, TheReceiptPrinterIsChosenFromThePrivateQueuesAndStor
 {
     ASSERT_TRUE(useTestCups()) << "the cups fixture did not run";
     open();
-    ASSERT_NE(page->findChild<QPushButton*>(QStringLiteral("selectDefaultPrinter")), nullptr);
+    auto* select = page->findChild<QPushButton*>(QStringLiteral("selectDefaultPrinter"));
+    ASSERT_NE(select, nullptr);
     EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("clearDefaultPrinter")), nullptr);
+    {
+        // The button's printer icon is drawn in the primary colour: the button must not be filled with it.
+        const QImage face = select->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x) ++counts[face.pixel(x, y)];
+        }
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(most)) most = it.key();
+        }
+        EXPECT_NE(QColor(most).name().toStdString(), AppTheme::current().scheme.primary.name().toStdString());
+    }
     page->showPrinterSelectionDialog();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->printerDialog() != nullptr; }, 30000));
     PosPrinterDialog* dialog = page->printerDialog();
