@@ -43,6 +43,21 @@ QString snackText()
     return card ? card->message() : QString();
 }
 
+// The colour behind most of a widget's face.
+std::string mostFrequentColour(QWidget* widget)
+{
+    const QImage face = widget->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) ++counts[face.pixel(x, y)];
+    }
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(most)) most = it.key();
+    }
+    return QColor(most).name().toStdString();
+}
+
 class PosSettingsPageTest : public FeatureTest {
 protected:
     void SetUp() override
@@ -240,19 +255,8 @@ TEST_F(PosSettingsPageTest, TheReceiptPrinterIsChosenFromThePrivateQueuesAndStor
     auto* select = page->findChild<QPushButton*>(QStringLiteral("selectDefaultPrinter"));
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("clearDefaultPrinter")), nullptr);
-    {
-        // The button's printer icon is drawn in the primary colour: the button must not be filled with it.
-        const QImage face = select->grab().toImage();
-        QHash<QRgb, int> counts;
-        for (int y = 0; y < face.height(); ++y) {
-            for (int x = 0; x < face.width(); ++x) ++counts[face.pixel(x, y)];
-        }
-        QRgb most = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() > counts.value(most)) most = it.key();
-        }
-        EXPECT_NE(QColor(most).name().toStdString(), AppTheme::current().scheme.primary.name().toStdString());
-    }
+    // Its printer icon is drawn in the primary colour: the button must not be filled with it.
+    EXPECT_NE(mostFrequentColour(select), AppTheme::current().scheme.primary.name().toStdString());
     page->showPrinterSelectionDialog();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->printerDialog() != nullptr; }, 30000));
     PosPrinterDialog* dialog = page->printerDialog();
@@ -263,6 +267,8 @@ TEST_F(PosSettingsPageTest, TheReceiptPrinterIsChosenFromThePrivateQueuesAndStor
     ASSERT_NE(receipts, nullptr);
     EXPECT_NE(receipts->findChild<QLabel*>(QStringLiteral("systemDefault")), nullptr);
     grabToPng(dialog, QStringLiteral("pos_printer_dialog"));
+    EXPECT_NE(mostFrequentColour(dialog->refreshButton()), AppTheme::current().scheme.primary.name().toStdString())
+        << "the refresh icon would not show";
     receipts->click();
     EXPECT_EQ(snackText(), QStringLiteral("Default printer set to: orvo_receipts"));
     EXPECT_EQ(PrinterService::instance().getDefaultPrinterName(), QStringLiteral("orvo_receipts"));
