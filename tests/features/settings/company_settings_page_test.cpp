@@ -12,11 +12,14 @@
 #include "tests/support/screenshot.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace orvo::test {
 namespace {
@@ -229,6 +232,22 @@ TEST_F(CompanySettingsPageTest, GrabsInBothLanguages)
     for (const char* locale : {"en", "ar"}) {
         open(locale);
         grabToPng(page.get(), QStringLiteral("company_settings_") + QString::fromLatin1(locale));
+        // The upload icon stands out from the button it sits on.
+        const QImage icon = page->uploadButton()->icon().pixmap(18, 18).toImage();
+        QColor ink;
+        for (int y = 0; y < icon.height() && !ink.isValid(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (qAlpha(icon.pixel(x, y)) == 255) {
+                    ink = QColor(icon.pixel(x, y));
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(ink.isValid());
+        const QImage face = page->uploadButton()->grab().toImage();
+        const QColor behind(face.pixel(4, face.height() / 2));
+        EXPECT_GT(std::abs(ink.lightness() - behind.lightness()), 80)
+            << locale << ": icon " << ink.name().toStdString() << " on " << behind.name().toStdString();
     }
 }
 

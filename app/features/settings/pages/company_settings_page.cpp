@@ -101,7 +101,8 @@ void CompanySettingsPage::build()
                                 .arg(theme.colors.border.name(), theme.colors.surfaceVariant.name()));
     logoRow->addWidget(logoBox_);
     auto* buttons = new QVBoxLayout;
-    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(kUpload, theme.scheme.primary, 18)), QString(), logoBody);
+    // A filled button: its icon takes the colour of its text.
+    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(kUpload, theme.scheme.onPrimary, 18)), QString(), logoBody);
     upload_->setObjectName(QStringLiteral("uploadLogoButton"));
     connect(upload_, &QPushButton::clicked, this, &CompanySettingsPage::pickLogo);
     remove_ = new QPushButton(QIcon(MaterialIcons::pixmap(kDelete, theme.colors.error, 18)),
