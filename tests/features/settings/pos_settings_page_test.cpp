@@ -312,6 +312,24 @@ TEST_F(PosSettingsPageTest, ThePreparationPrinterSwitchStoresTheModule)
     EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("preparation_printer")));
 }
 
+TEST_F(PosSettingsPageTest, ArabicPresetsOpenBelowTheFieldFromItsRightEdge)
+{
+    open("ar");
+    page->selectTab(1);
+    QCoreApplication::processEvents();
+    CurrencyFieldWithPresets* usd = page->currencyField(QStringLiteral("usdRoundingIncrement"));
+    ASSERT_NE(usd, nullptr);
+    usd->showPresets();
+    ASSERT_NE(usd->presetMenu(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usd->presetMenu()->isVisible(); }, 30000));
+    const QRect field(usd->mapToGlobal(QPoint(0, 0)), usd->size());
+    const QRect menu = usd->presetMenu()->geometry();
+    EXPECT_LE(std::abs(menu.right() - field.right()), 2) << "menu " << menu.left() << ".." << menu.right() << ", field "
+                                                         << field.left() << ".." << field.right();
+    EXPECT_GE(menu.top(), field.bottom());
+    usd->presetMenu()->close();
+}
+
 TEST_F(PosSettingsPageTest, CurrencyFieldsReadTypedTextsAndPresets)
 {
     open();
