@@ -12,11 +12,14 @@
 #include "tests/support/screenshot.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace orvo::test {
 namespace {
@@ -184,6 +187,43 @@ TEST_F(CompanySettingsPageTest, AnUnreadableFileShowsStandInsAndSavesNothingOver
     EXPECT_TRUE(page->hasUnsavedChanges());
 }
 
+TEST_F(CompanySettingsPageTest, MessagesSpeakThePageLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* refusedPicture;
+        const char* saved;
+        const char* failed;
+    } cases[] = {
+        {"en", "The chosen file is not a picture that can be read", "Company settings saved",
+         "Error saving settings: Save settings failed"},
+        {"ar", "الملف المختار ليس صورة يمكن قراءتها", "تم حفظ إعدادات الشركة", "خطأ في حفظ الإعدادات: Save settings failed"},
+    };
+    const QString notes = dir.filePath(QStringLiteral("notes.png"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture at all");
+    file.close();
+    for (const auto& c : cases) {
+        open(c.locale);
+        pick(notes);
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.refusedPicture));
+        QTest::keyClicks(page->companyNameField(), QStringLiteral(" Shop"));
+        EXPECT_EQ(save(), true) << c.locale;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snackText() == QString::fromUtf8(c.saved); }, 30000))
+            << c.locale << ": " << snackText().toStdString();
+
+        execute("CREATE TRIGGER refuse_insert BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        QTest::keyClicks(page->companyNameField(), QStringLiteral("s"));
+        EXPECT_EQ(save(), false) << c.locale;
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.failed));
+        EXPECT_TRUE(page->hasUnsavedChanges());
+        execute("DROP TRIGGER refuse_insert");
+        execute("DROP TRIGGER refuse_update");
+    }
+}
+
 TEST_F(CompanySettingsPageTest, GrabsInBothLanguages)
 {
     AppSettings s;
@@ -192,6 +232,22 @@ TEST_F(CompanySettingsPageTest, GrabsInBothLanguages)
     for (const char* locale : {"en", "ar"}) {
         open(locale);
         grabToPng(page.get(), QStringLiteral("company_settings_") + QString::fromLatin1(locale));
+        // The upload icon stands out from the button it sits on.
+        const QImage icon = page->uploadButton()->icon().pixmap(18, 18).toImage();
+        QColor ink;
+        for (int y = 0; y < icon.height() && !ink.isValid(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (qAlpha(icon.pixel(x, y)) == 255) {
+                    ink = QColor(icon.pixel(x, y));
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(ink.isValid());
+        const QImage face = page->uploadButton()->grab().toImage();
+        const QColor behind(face.pixel(4, face.height() / 2));
+        EXPECT_GT(std::abs(ink.lightness() - behind.lightness()), 80)
+            << locale << ": icon " << ink.name().toStdString() << " on " << behind.name().toStdString();
     }
 }
 

@@ -14,6 +14,8 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -118,6 +120,26 @@ TEST(ChangePasswordRules, TheFirstBrokenRuleIsReportedInOrder)
     }
     EXPECT_EQ(ChangePasswordDialog::firstBrokenRule(QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("abc"), false),
               QStringLiteral("يجب أن تكون كلمة المرور الجديدة 6 أحرف على الأقل"));
+}
+
+TEST(ChangePasswordLook, TheLockSitsOnATintedSquare)
+{
+    applyTheme();
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    AuthProvider auth;
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ChangePasswordDialog* dialog = ChangePasswordDialog::open(&window, &auth, {});
+    QCoreApplication::processEvents();
+    auto* lock = dialog->findChild<QLabel*>(QStringLiteral("passwordDialogLock"));
+    ASSERT_NE(lock, nullptr);
+    const QImage square = lock->grab().toImage();
+    const QImage around = dialog->grab().toImage();
+    const QPoint corner = lock->mapTo(dialog, QPoint(0, 0));
+    // Just inside the square's edge against the dialog just outside it.
+    EXPECT_NE(QColor(square.pixel(6, 20)).name().toStdString(),
+              QColor(around.pixel(corner.x() - 4, corner.y() + 20)).name().toStdString());
 }
 
 TEST(AccountPageSignedOut, BothButtonsAreDisabledAndOnlyTheStatusIsShown)

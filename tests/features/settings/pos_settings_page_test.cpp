@@ -43,6 +43,21 @@ QString snackText()
     return card ? card->message() : QString();
 }
 
+// The colour behind most of a widget's face.
+std::string mostFrequentColour(QWidget* widget)
+{
+    const QImage face = widget->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) ++counts[face.pixel(x, y)];
+    }
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(most)) most = it.key();
+    }
+    return QColor(most).name().toStdString();
+}
+
 class PosSettingsPageTest : public FeatureTest {
 protected:
     void SetUp() override
@@ -120,6 +135,51 @@ TEST_F(PosSettingsPageTest, EditsReachTheHubAndSavesAnswerIt)
     EXPECT_TRUE(page->hasUnsavedChanges());
 }
 
+TEST_F(PosSettingsPageTest, EveryMessageSpeaksThePageLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* refused;
+        const char* saved;
+        const char* failed;
+        const char* printerSet;
+        const char* printerCleared;
+    } cases[] = {
+        {"en", "Tax percentage must be a number from 0 to 100", "POS settings saved",
+         "Error saving settings: Save settings failed", "Default printer set to: front_desk", "Default printer cleared"},
+        {"ar", "يجب أن تكون نسبة الضريبة رقماً من 0 إلى 100", "تم حفظ إعدادات نقطة البيع",
+         "خطأ في حفظ الإعدادات: Save settings failed", "تم تعيين الطابعة الافتراضية: front_desk",
+         "تم مسح الطابعة الافتراضية"},
+    };
+    for (const auto& c : cases) {
+        open(c.locale);
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("101"));
+        EXPECT_EQ(save(), false) << c.locale;
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.refused));
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("12"));
+        EXPECT_EQ(save(), true) << c.locale;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snackText() == QString::fromUtf8(c.saved); }, 30000))
+            << c.locale << ": " << snackText().toStdString();
+
+        SystemPrinter printer;
+        printer.url = QStringLiteral("ipp://localhost/printers/front_desk");
+        printer.name = QStringLiteral("front_desk");
+        page->selectDefaultPrinter(printer);
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.printerSet));
+        page->clearDefaultPrinter();
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.printerCleared));
+
+        page->taxField()->selectAll();
+        QTest::keyClicks(page->taxField(), QStringLiteral("13"));
+        execute("CREATE TRIGGER refuse_settings BEFORE UPDATE ON settings BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+        EXPECT_EQ(save(), false) << c.locale;
+        EXPECT_EQ(snackText(), QString::fromUtf8(c.failed));
+        execute("DROP TRIGGER refuse_settings");
+    }
+}
+
 TEST_F(PosSettingsPageTest, PaymentChipsKeepCashAndTheFieldAdds)
 {
     AppSettings s;
@@ -192,8 +252,11 @@ TEST_F(PosSettingsPageTest, TheReceiptPrinterIsChosenFromThePrivateQueuesAndStor
 {
     ASSERT_TRUE(useTestCups()) << "the cups fixture did not run";
     open();
-    ASSERT_NE(page->findChild<QPushButton*>(QStringLiteral("selectDefaultPrinter")), nullptr);
+    auto* select = page->findChild<QPushButton*>(QStringLiteral("selectDefaultPrinter"));
+    ASSERT_NE(select, nullptr);
     EXPECT_EQ(page->findChild<QToolButton*>(QStringLiteral("clearDefaultPrinter")), nullptr);
+    // Its printer icon is drawn in the primary colour: the button must not be filled with it.
+    EXPECT_NE(mostFrequentColour(select), AppTheme::current().scheme.primary.name().toStdString());
     page->showPrinterSelectionDialog();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->printerDialog() != nullptr; }, 30000));
     PosPrinterDialog* dialog = page->printerDialog();
@@ -204,6 +267,8 @@ TEST_F(PosSettingsPageTest, TheReceiptPrinterIsChosenFromThePrivateQueuesAndStor
     ASSERT_NE(receipts, nullptr);
     EXPECT_NE(receipts->findChild<QLabel*>(QStringLiteral("systemDefault")), nullptr);
     grabToPng(dialog, QStringLiteral("pos_printer_dialog"));
+    EXPECT_NE(mostFrequentColour(dialog->refreshButton()), AppTheme::current().scheme.primary.name().toStdString())
+        << "the refresh icon would not show";
     receipts->click();
     EXPECT_EQ(snackText(), QStringLiteral("Default printer set to: orvo_receipts"));
     EXPECT_EQ(PrinterService::instance().getDefaultPrinterName(), QStringLiteral("orvo_receipts"));
@@ -245,6 +310,24 @@ TEST_F(PosSettingsPageTest, ThePreparationPrinterSwitchStoresTheModule)
     row->toggle()->click();
     EXPECT_FALSE(row->toggle()->isChecked());
     EXPECT_FALSE(manager().isFeatureEnabled(QStringLiteral("preparation_printer")));
+}
+
+TEST_F(PosSettingsPageTest, ArabicPresetsOpenBelowTheFieldFromItsRightEdge)
+{
+    open("ar");
+    page->selectTab(1);
+    QCoreApplication::processEvents();
+    CurrencyFieldWithPresets* usd = page->currencyField(QStringLiteral("usdRoundingIncrement"));
+    ASSERT_NE(usd, nullptr);
+    usd->showPresets();
+    ASSERT_NE(usd->presetMenu(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usd->presetMenu()->isVisible(); }, 30000));
+    const QRect field(usd->mapToGlobal(QPoint(0, 0)), usd->size());
+    const QRect menu = usd->presetMenu()->geometry();
+    EXPECT_LE(std::abs(menu.right() - field.right()), 2) << "menu " << menu.left() << ".." << menu.right() << ", field "
+                                                         << field.left() << ".." << field.right();
+    EXPECT_GE(menu.top(), field.bottom());
+    usd->presetMenu()->close();
 }
 
 TEST_F(PosSettingsPageTest, CurrencyFieldsReadTypedTextsAndPresets)

@@ -59,6 +59,11 @@ ChangePasswordDialog::ChangePasswordDialog(AuthProvider* auth, std::function<voi
     lock->setPixmap(MaterialIcons::pixmap(MaterialIcons::lock, theme.scheme.primary, 22, devicePixelRatioF()));
     lock->setFixedSize(40, 40);
     lock->setAlignment(Qt::AlignCenter);
+    lock->setObjectName(QStringLiteral("passwordDialogLock"));
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.12);
+    lock->setStyleSheet(QStringLiteral("QLabel#passwordDialogLock { background:%1; border-radius:8px; }")
+                            .arg(tint.name(QColor::HexArgb)));
     titleRow->addWidget(lock);
     auto* title = new QLabel(tr2("Change Password", "تغيير كلمة المرور"), this);
     TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);

@@ -101,7 +101,8 @@ void CompanySettingsPage::build()
                                 .arg(theme.colors.border.name(), theme.colors.surfaceVariant.name()));
     logoRow->addWidget(logoBox_);
     auto* buttons = new QVBoxLayout;
-    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(kUpload, theme.scheme.primary, 18)), QString(), logoBody);
+    // A filled button: its icon takes the colour of its text.
+    upload_ = new QPushButton(QIcon(MaterialIcons::pixmap(kUpload, theme.scheme.onPrimary, 18)), QString(), logoBody);
     upload_->setObjectName(QStringLiteral("uploadLogoButton"));
     connect(upload_, &QPushButton::clicked, this, &CompanySettingsPage::pickLogo);
     remove_ = new QPushButton(QIcon(MaterialIcons::pixmap(kDelete, theme.colors.error, 18)),
@@ -213,11 +214,16 @@ void CompanySettingsPage::edited()
     if (context_.onSettingsChanged) context_.onSettingsChanged();
 }
 
-QByteArray CompanySettingsPage::reduceLogo(const QString& path)
+QByteArray CompanySettingsPage::reduceLogo(const QString& path, bool english)
 {
+    const auto refuse = [english](const char* en, const char* ar) {
+        throw std::runtime_error(english ? en : ar);
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        throw std::runtime_error((english ? QStringLiteral("Cannot read %1: %2") : QStringLiteral("تعذرت قراءة %1: %2"))
+                                     .arg(path, file.errorString())
+                                     .toStdString());
     }
     QBuffer input;
     input.setData(file.readAll());
@@ -225,9 +231,11 @@ QByteArray CompanySettingsPage::reduceLogo(const QString& path)
     reader.setAllocationLimit(kDecodeLimitMb);
     const QSize size = reader.size();
     if (size.width() > kMaxLogoSide || size.height() > kMaxLogoSide) {
-        throw std::runtime_error("The picture is too large for a logo");
+        refuse("The picture is too large for a logo", "الصورة كبيرة جداً لتكون شعاراً");
     }
-    if (reader.read().isNull()) throw std::runtime_error("The chosen file is not a picture that can be read");
+    if (reader.read().isNull()) {
+        refuse("The chosen file is not a picture that can be read", "الملف المختار ليس صورة يمكن قراءتها");
+    }
     return CatalogueDataService::processImagePreserveTransparency(path);
 }
 
@@ -245,10 +253,10 @@ void CompanySettingsPage::pickLogo()
         QByteArray bytes;
         QString error;
     };
-    whileAlive(this, QtConcurrent::run([path = *path] {
+    whileAlive(this, QtConcurrent::run([path = *path, english = english_] {
         Outcome outcome;
         try {
-            outcome.bytes = reduceLogo(path);
+            outcome.bytes = reduceLogo(path, english);
         } catch (const std::exception& error) {
             outcome.error = QString::fromUtf8(error.what());
         }
@@ -283,7 +291,8 @@ void CompanySettingsPage::saveSettings(std::function<void(bool saved)> done)
     const Result<AppSettings> stored = LoadSettings(repository).call();
     if (stored.isErr()) {
         // Writing stand-ins would overwrite every point-of-sale setting.
-        EnhancedSnackBar::showError(this, QStringLiteral("Error saving settings: ") + stored.failure().message);
+        EnhancedSnackBar::showError(this,
+                                    tr2("Error saving settings: ", "خطأ في حفظ الإعدادات: ") + stored.failure().message);
         done(false);
         return;
     }
@@ -293,12 +302,13 @@ void CompanySettingsPage::saveSettings(std::function<void(bool saved)> done)
     next.logo = logo_;
     const Result<void> written = SaveSettings(repository).call(next);
     if (written.isErr()) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Error saving settings: ") + written.failure().message);
+        EnhancedSnackBar::showError(this,
+                                    tr2("Error saving settings: ", "خطأ في حفظ الإعدادات: ") + written.failure().message);
         done(false);
         return;
     }
     EnhancedSnackBar::showSuccessOnceDurable(this, options_.database().connection().whenDurable(),
-                                             QStringLiteral("Company settings saved"));
+                                             tr2("Company settings saved", "تم حفظ إعدادات الشركة"));
     companyBaseline_ = next.companyName;
     serverBaseline_ = next.serverName;
     logoBaseline_ = logoGeneration_;

@@ -50,7 +50,7 @@ public:
 
     // The picked file reduced for the receipt; throws when it cannot be read
     // or is no image within the decoding limit.
-    [[nodiscard]] static QByteArray reduceLogo(const QString& path);
+    [[nodiscard]] static QByteArray reduceLogo(const QString& path, bool english = true);
 
 signals:
     // A pick ended: taken, refused or cancelled.

@@ -105,6 +105,7 @@ PosSettingsPage::PosSettingsPage(SettingsServices services, const SettingsPageCo
     setObjectName(QStringLiteral("posSettingsPage"));
     english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
     setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
+    state_.setEnglish(english_);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     if (context_.highlightNotifier) {
@@ -362,7 +363,7 @@ void PosSettingsPage::selectDefaultPrinter(const SystemPrinter& printer)
     services_.printers.setDefaultPrinter(printer);
     defaultPrinter_ = printer.name;
     renderPrinterBlock();
-    EnhancedSnackBar::showSuccess(this, QStringLiteral("Default printer set to: ") + printer.name);
+    EnhancedSnackBar::showSuccess(this, tr2("Default printer set to: ", "تم تعيين الطابعة الافتراضية: ") + printer.name);
 }
 
 void PosSettingsPage::clearDefaultPrinter()
@@ -370,7 +371,7 @@ void PosSettingsPage::clearDefaultPrinter()
     services_.printers.clearDefaultPrinter();
     defaultPrinter_.reset();
     renderPrinterBlock();
-    EnhancedSnackBar::showInfo(this, QStringLiteral("Default printer cleared"));
+    EnhancedSnackBar::showInfo(this, tr2("Default printer cleared", "تم مسح الطابعة الافتراضية"));
 }
 
 }  // namespace orvo

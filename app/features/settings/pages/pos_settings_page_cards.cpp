@@ -543,6 +543,8 @@ void PosSettingsPage::renderPrinterBlock()
     if (!defaultPrinter_) {
         auto* select = new QPushButton(printerIcon, QStringLiteral("Select Default Printer"), inner);
         select->setObjectName(QStringLiteral("selectDefaultPrinter"));
+        // Outlined: the primary printer icon would vanish on a filled button.
+        select->setProperty("variant", QStringLiteral("outlined"));
         select->setEnabled(!loadingPrinters_);
         connect(select, &QPushButton::clicked, this, &PosSettingsPage::showPrinterSelectionDialog);
         column->addWidget(select);
@@ -561,6 +563,7 @@ void PosSettingsPage::renderPrinterBlock()
         auto* change = new QPushButton(QStringLiteral("Change"), box);
         change->setObjectName(QStringLiteral("changeDefaultPrinter"));
         change->setFlat(true);
+        change->setProperty("variant", QStringLiteral("text"));
         change->setEnabled(!loadingPrinters_);
         connect(change, &QPushButton::clicked, this, &PosSettingsPage::showPrinterSelectionDialog);
         row->addWidget(change);

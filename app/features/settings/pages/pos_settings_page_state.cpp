@@ -27,12 +27,17 @@ bool sameNumber(double a, double b)
     return a == b;  // NaN never equals
 }
 
-QString saveError(const QString& why)
+}  // namespace
+
+QString PosSettingsPageState::tr2(const char* english, const char* arabic) const
 {
-    return QStringLiteral("Error saving settings: ") + why;
+    return QString::fromUtf8(english_ ? english : arabic);
 }
 
-}  // namespace
+QString PosSettingsPageState::saveError(const QString& why) const
+{
+    return tr2("Error saving settings: ", "خطأ في حفظ الإعدادات: ") + why;
+}
 
 bool PosSettingsValues::sameAs(const PosSettingsValues& o) const
 {
@@ -155,16 +160,18 @@ std::optional<QString> PosSettingsPageState::validate() const
     // Amounts are divided by the rate and rounded by the increments: a zero or
     // a negative one would corrupt every total.
     const std::optional<double> rate = readDecimal(values_.exchangeRateText);
-    if (!rate || *rate <= 0) return QStringLiteral("Exchange rate must be a number greater than 0");
+    if (!rate || *rate <= 0) return tr2("Exchange rate must be a number greater than 0", "يجب أن يكون سعر الصرف رقماً أكبر من 0");
     const std::optional<double> tax = readDecimal(values_.taxText);
-    if (!tax || *tax < 0 || *tax > 100) return QStringLiteral("Tax percentage must be a number from 0 to 100");
+    if (!tax || *tax < 0 || *tax > 100) return tr2("Tax percentage must be a number from 0 to 100",
+                                             "يجب أن تكون نسبة الضريبة رقماً من 0 إلى 100");
     const auto decimalsOk = [](int places) { return places >= 0 && places <= kMaxDecimalPlaces; };
     if (!decimalsOk(values_.usdDecimalPlaces) || !decimalsOk(values_.lbpDecimalPlaces)) {
-        return QStringLiteral("Decimal places must be from 0 to %1").arg(kMaxDecimalPlaces);
+        return tr2("Decimal places must be from 0 to %1", "يجب أن تكون الخانات العشرية من 0 إلى %1")
+            .arg(kMaxDecimalPlaces);
     }
     const auto incrementOk = [](double step) { return std::isfinite(step) && step > 0; };
     if (!incrementOk(values_.usdRoundingIncrement) || !incrementOk(values_.lbpRoundingIncrement)) {
-        return QStringLiteral("Rounding increment must be greater than 0");
+        return tr2("Rounding increment must be greater than 0", "يجب أن يكون مقدار التقريب أكبر من 0");
     }
     return std::nullopt;
 }
@@ -241,7 +248,7 @@ PosSettingsPageState::SaveOutcome PosSettingsPageState::save()
     }
     applyToServices();
     baseline_ = values_;
-    return {true, QStringLiteral("POS settings saved"), durable};
+    return {true, tr2("POS settings saved", "تم حفظ إعدادات نقطة البيع"), durable};
 }
 
 void PosSettingsPageState::applyToServices() const

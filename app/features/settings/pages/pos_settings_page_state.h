@@ -84,6 +84,9 @@ public:
     // Removes the first such entry; never cash in any case. True when removed.
     bool removePaymentMethod(const QString& method);
 
+    // Language of the messages validate() and save() give; English by default.
+    void setEnglish(bool english) { english_ = english; }
+
     // Null when every value may be stored, else why not.
     [[nodiscard]] std::optional<QString> validate() const;
 
@@ -110,6 +113,8 @@ private:
     [[nodiscard]] AppSettings toSettings(const AppSettings& stored) const;
     void updateWarehouseDefaultFlag(AppDatabase& db, const QString& warehouseId);
     void applyToServices() const;
+    [[nodiscard]] QString tr2(const char* english, const char* arabic) const;
+    [[nodiscard]] QString saveError(const QString& why) const;
 
     Required<AppDatabase&()> database_;
     PosSettingsValues values_;
@@ -118,6 +123,7 @@ private:
     QString serverName_ = QStringLiteral("Administrator");
     std::optional<QByteArray> logo_;
     bool loaded_ = false;
+    bool english_ = true;
 };
 
 }  // namespace orvo

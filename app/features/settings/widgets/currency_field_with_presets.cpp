@@ -84,7 +84,9 @@ void CurrencyFieldWithPresets::showPresets()
             });
         }
     }
-    const QPoint below = mapToGlobal(QPoint(layoutDirection() == Qt::RightToLeft ? width() : 0, height()));
+    // Below the field from its start edge: on a right-to-left page the menu ends at the field's right edge.
+    const int x = layoutDirection() == Qt::RightToLeft ? width() - menu_->sizeHint().width() : 0;
+    const QPoint below = mapToGlobal(QPoint(x, height()));
     menu_->popup(below);
 }
 

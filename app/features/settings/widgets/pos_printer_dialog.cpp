@@ -71,6 +71,9 @@ PosPrinterDialog::PosPrinterDialog(const std::vector<SystemPrinter>& printers, c
     actions->addStretch(1);
     refresh_ = new QPushButton(QIcon(MaterialIcons::pixmap(kRefresh, theme.scheme.primary, 18)), QStringLiteral("Refresh"), this);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    // Text buttons: the primary refresh icon would vanish on a filled one.
+    refresh_->setProperty("variant", QStringLiteral("text"));
+    cancel_->setProperty("variant", QStringLiteral("text"));
     actions->addWidget(refresh_);
     actions->addWidget(cancel_);
     column->addLayout(actions);
