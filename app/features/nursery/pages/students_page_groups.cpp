@@ -178,7 +178,7 @@ void StudentsPage::refreshGroupList()
     const auto shown = filteredGroups();
     groupList_->clear();
     for (const auto& g : shown) {
-        QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity)};
+        QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity, contactScreensAreArabic())};
         if (g.teacherName && !g.teacherName->isEmpty()) second << *g.teacherName;
         if (g.description && !g.description->isEmpty()) second << *g.description;
         QString first = g.name + QStringLiteral("   ") +

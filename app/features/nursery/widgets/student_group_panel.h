@@ -1,7 +1,7 @@
 // The details panel of the selected class on the students page's Groups
-// tab: picture, name and status, enrolled and capacity figures, teacher,
-// schedule, age range, description, the class admin, and the member list
-// with remove buttons. It shows what the page hands it and reports taps.
+// tab: picture, name and status, the class admin, teacher, enrolled and
+// capacity figures, age range, schedule, the member list with remove
+// buttons, and the description. It shows what the page hands it and reports taps.
 // UI thread; owned by the students page.
 #pragma once
 
