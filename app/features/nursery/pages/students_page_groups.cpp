@@ -5,6 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
@@ -288,6 +289,7 @@ void StudentsPage::refreshGroupPanel()
     d.adminName = groupAdmins_.value(selectedGroup_->id);
     d.isMainUser = isMainUser_;
     d.members = groupStudents_;
+    d.statusText = &StudentCardDelegate::statusChip;
     groupPanel_->setData(d);
 }
 

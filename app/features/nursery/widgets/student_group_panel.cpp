@@ -181,8 +181,8 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     names->addWidget(name);
     if (s.studentId && !s.studentId->isEmpty()) names->addWidget(groupText(QStringLiteral("ID: ") + *s.studentId, row, 8));
     line->addLayout(names, 1);
-    line->addWidget(groupText(s.status.toUpper(), row, 7, true));
-    if (s.deletedAt) line->addWidget(groupText(QStringLiteral("DELETED"), row, 7, true));
+    line->addWidget(groupText(data_.statusText ? data_.statusText(s.status) : s.status.toUpper(), row, 7, true));
+    if (s.deletedAt) line->addWidget(groupText(contactText("DELETED", "محذوف"), row, 7, true));
     auto* remove = new QToolButton(row);
     remove->setText(QStringLiteral("\u2212"));
     remove->setToolTip(contactText("Remove from Group", "إزالة من المجموعة"));

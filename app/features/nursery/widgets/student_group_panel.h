@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct GroupPanelData {
     bool isMainUser = false;
     std::vector<db::Student> members;
     bool membersLoading = false;
+    // A member's status as the student cards word it; the stored word in capitals unless set.
+    std::function<QString(const QString& status)> statusText;
 };
 
 class StudentGroupPanel : public QWidget {

@@ -89,6 +89,14 @@ TEST(StudentGroupPanelTest, ArabicTexts)
     const QStringList shown = panel.shownTexts();
     for (const char* text : {"مسجل\n3", "السعة\n12", "الطلاب في المجموعة", "إضافة", "لا يوجد طلاب في هذه المجموعة"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+    db::Student gone = member("Ali");
+    gone.deletedAt = sql::DateTime::fromLocal(2024, 3, 5);
+    GroupPanelData withMember{fullGroup(), 3, QStringLiteral("rima"), true, {gone}, false};
+    withMember.statusText = [](const QString& status) { return status == QLatin1String("active") ? QStringLiteral("نشط") : status; };
+    panel.setData(withMember);
+    const QStringList rowTexts = panel.shownTexts();
+    EXPECT_TRUE(rowTexts.contains(QStringLiteral("نشط"))) << "the status as the page words it";
+    EXPECT_TRUE(rowTexts.contains(QStringLiteral("محذوف")));
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
