@@ -10,6 +10,8 @@
 #include "app/features/contacts/pages/contacts_tab_strip.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
+#include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/contacts/widgets/student_note_dialog.h"
 #include "app/features/documents/widgets/unreferenced_return_dialog.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/students_page.h"
@@ -167,6 +169,16 @@ TEST_F(SchoolScreens, EveryTextReadsInEnglishAndArabic)
                           if (page) page->selectStudent(1);
                       },
                       &typedParentIsPrimary);
+    findings << check(QStringLiteral("school_student_group"), [] { return logical(QStringLiteral("students")); },
+                      [](QWidget& screen) {
+                          if (auto* page = qobject_cast<StudentsPage*>(&screen)) {
+                              page->showTab(1);
+                              page->selectGroup(1);
+                          }
+                      });
+    findings << check(QStringLiteral("school_student_note"), [] {
+        return new StudentNoteDialog(contactText("Add Note", "إضافة ملاحظة"), NoteDraft{QStringLiteral("Lina"), {}, {}, {}});
+    });
     findings << check(QStringLiteral("school_student_details"),
                       [] { return PageRegistry::create(routes::studentDetails, {{QStringLiteral("studentId"), 1}}); });
     findings << check(QStringLiteral("school_attendance_events"), [] { return logical(QStringLiteral("attendance")); });

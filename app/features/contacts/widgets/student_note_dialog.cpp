@@ -1,6 +1,7 @@
 #include "app/features/contacts/widgets/student_note_dialog.h"
 
 #include "app/features/contacts/widgets/contact_formats.h"
+#include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -21,6 +22,18 @@
 
 namespace orvo {
 
+namespace {
+
+QString tooLarge(bool image, const QString& name)
+{
+    return image ? contactText("Image exceeds 10MB limit", "الصورة تتجاوز حد 10 ميجابايت")
+                 : contactText("File \"%1\" exceeds 10MB limit and will be skipped",
+                               "الملف \"%1\" يتجاوز حد 10 ميجابايت وسيتم تخطيه")
+                       .arg(name);
+}
+
+}  // namespace
+
 StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& initial, QWidget* parent)
     : QDialog(parent), draft_(initial)
 {
@@ -38,10 +51,10 @@ StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& init
     auto* heading = new QLabel(title, this);
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     layout->addWidget(heading);
-    layout->addWidget(new QLabel(QStringLiteral("Note"), this));
+    layout->addWidget(new QLabel(contactText("Note", "ملاحظة"), this));
     text_ = new QPlainTextEdit(initial.note, this);
     text_->setObjectName(QStringLiteral("noteText"));
-    text_->setPlaceholderText(QStringLiteral("Enter note content..."));
+    text_->setPlaceholderText(contactText("Enter note content...", "أدخل محتوى الملاحظة..."));
     text_->setFixedHeight(110);
     layout->addWidget(text_);
     error_ = new QLabel(this);
@@ -51,13 +64,16 @@ StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& init
     layout->addWidget(error_);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Attachments"), this));
+    row->addWidget(new QLabel(contactText("Attachments", "المرفقات"), this));
     row->addStretch();
     const QColor primary = AppTheme::current().scheme.primary;
-    auto* image = new QPushButton(MaterialIcons::icon(0xe3f4, primary, 18), QStringLiteral("Image"), this);
-    auto* files = new QPushButton(MaterialIcons::icon(0xe226, primary, 18), QStringLiteral("Files"), this);
-    row->addWidget(image);
-    row->addWidget(files);
+    auto* image = new QPushButton(MaterialIcons::icon(0xe3f4, primary, 18), contactText("Image", "صورة"), this);
+    auto* files = new QPushButton(MaterialIcons::icon(0xe226, primary, 18), contactText("Files", "ملفات"), this);
+    // Outlined, so the primary icons stand out from the button behind them.
+    for (QPushButton* pick : {image, files}) {
+        pick->setProperty("variant", QStringLiteral("outlined"));
+        row->addWidget(pick);
+    }
     layout->addLayout(row);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("attachmentList"));
@@ -65,17 +81,17 @@ StudentNoteDialog::StudentNoteDialog(const QString& title, const NoteDraft& init
     layout->addWidget(list_);
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(contactText("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
+    buttons->addButton(contactText("Save", "حفظ"), QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, this, &StudentNoteDialog::trySave);
     connect(image, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Image"), {},
-                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
+        const QString path = QFileDialog::getOpenFileName(this, contactText("Image", "صورة"), {},
+                                                          contactText("Images", "الصور") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
         if (!path.isEmpty()) addFiles({path}, true);
     });
-    connect(files, &QPushButton::clicked, this, [this] { addFiles(QFileDialog::getOpenFileNames(this, QStringLiteral("Files"))); });
+    connect(files, &QPushButton::clicked, this, [this] { addFiles(QFileDialog::getOpenFileNames(this, contactText("Files", "ملفات"))); });
     refreshList();
     text_->setFocus();
 }
@@ -100,23 +116,19 @@ void StudentNoteDialog::addFiles(const QStringList& paths, bool asImage)
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.size() > kMaxBytes) {
-            EnhancedSnackBar::showError(this, asImage ? QStringLiteral("Image exceeds 10MB limit")
-                                                      : QStringLiteral("File \"%1\" exceeds 10MB limit and will be skipped")
-                                                            .arg(info.fileName()));
+            EnhancedSnackBar::showError(this, tooLarge(asImage, info.fileName()));
             continue;
         }
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            EnhancedSnackBar::showError(this, (asImage ? QStringLiteral("Failed to pick image: ")
-                                                       : QStringLiteral("Failed to pick files: ")) + file.errorString());
+            EnhancedSnackBar::showError(this, (asImage ? contactText("Failed to pick image: ", "فشل اختيار الصورة: ")
+                                                       : contactText("Failed to pick files: ", "فشل اختيار الملفات: ")) + file.errorString());
             continue;
         }
         const QByteArray bytes = file.read(kMaxBytes + 1);
         if (file.error() != QFileDevice::NoError) continue;  // no contents came back
         if (bytes.size() > kMaxBytes) {  // grew since it was picked
-            EnhancedSnackBar::showError(this, asImage ? QStringLiteral("Image exceeds 10MB limit")
-                                                      : QStringLiteral("File \"%1\" exceeds 10MB limit and will be skipped")
-                                                            .arg(info.fileName()));
+            EnhancedSnackBar::showError(this, tooLarge(asImage, info.fileName()));
             continue;
         }
         // The base name only: the folders of a local path never travel with a note.
@@ -154,7 +166,7 @@ void StudentNoteDialog::refreshList()
                                 row);
         h->addWidget(text, 1);
         auto* remove = new QToolButton(row);
-        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setToolTip(contactText("Remove", "إزالة"));
         remove->setIcon(MaterialIcons::icon(0xe5cd, muted, 18));
         connect(remove, &QToolButton::clicked, this, [this, i] { removeAttachment(i); });
         h->addWidget(remove);
@@ -171,7 +183,7 @@ void StudentNoteDialog::refreshList()
 void StudentNoteDialog::trySave()
 {
     if (text_->toPlainText().trimmed().isEmpty()) {
-        error_->setText(QStringLiteral("Note cannot be empty"));
+        error_->setText(contactText("Note cannot be empty", "لا يمكن أن تكون الملاحظة فارغة"));
         error_->show();
         return;
     }

@@ -486,10 +486,12 @@ void EventAttendancePage::renderSubjects()
     clearLayout(subjectColumn_, retired_.get());
     if (!controller_->isValidDate())
         subjectColumn_->addWidget(
-            banner(QStringLiteral("This date is not a scheduled occurrence for this event"), colors.error, "invalidDateBanner"));
+            banner(pick("This date is not a scheduled occurrence for this event", "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"),
+                   colors.error, "invalidDateBanner"));
     if (!controller_->futureSubjects().empty())
-        subjectColumn_->addWidget(banner(QStringLiteral("Subjects not yet enrolled (before starting date): %1")
-                                             .arg(controller_->futureSubjects().size()),
+        subjectColumn_->addWidget(banner(pick("Subjects not yet enrolled (before starting date): ",
+                                              "مشتركون لم يبدأ تسجيلهم بعد (قبل تاريخ البدء): ") +
+                                             QString::number(controller_->futureSubjects().size()),
                                          colors.warning, "futureBanner"));
     if (!controller_->groupStats().empty()) {
         auto* box = new QFrame(subjectArea_);

@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
+#include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/nursery/pages/create_event_page.h"
@@ -111,6 +112,7 @@ StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget
     }
     if (!options_.confirm) options_.confirm = &askStudentsQuestion;
     if (!options_.users) options_.users = [] { return QList<QVariantMap>{}; };
+    if (!options_.prompts) options_.prompts = ContactPrompts::dialogs();
     if (!options_.groupForm) {
         options_.groupForm = [](QWidget* page, const std::optional<db::StudentGroup>& group) {
             GroupFormSheet sheet(group, page);
@@ -331,7 +333,7 @@ StudentSidePanel* StudentsPage::ensurePanel()
     connect(panel_, &StudentSidePanel::statementClosed, this, &StudentsPage::hideStudentStatement);
     connect(panel_, &StudentSidePanel::documentTapped, this, &StudentsPage::openStatementDocument);
     connect(panel_, &StudentSidePanel::addNoteRequested, this, [this] {
-        if (selected_) openFullDetails(*selected_, StudentDetailsPage::notesTab);
+        if (selected_) addNoteTo(selected_->id);
     });
     connect(panel_, &StudentSidePanel::attachmentRequested, this, [this](const NoteChip& chip) {
         AttachmentDialogs::showDetails(this, ContactPrompts::dialogs(), {chip.name, chip.bytes, chip.type, {}});
@@ -673,6 +675,24 @@ void StudentsPage::closeDocument()
     }
     documentPage_ = nullptr;
     views_->setCurrentWidget(tabsPage_);
+}
+
+void StudentsPage::addNoteTo(qint64 studentId)
+{
+    QPointer<StudentsPage> self(this);
+    options_.prompts->editNote(this, contactText("Add Note", "إضافة ملاحظة"), {}, [self, studentId](std::optional<NoteDraft> draft) {
+        if (!self || !draft || draft->note.isEmpty()) return;
+        try {
+            (void)StudentNotesService(self->db_).addNote(studentId, draft->note, AppDatabase::currentUsername(),
+                                                         {draft->names, draft->data, draft->types});
+        } catch (const std::exception&) {
+            EnhancedSnackBar::showError(self, contactText("Error adding note", "خطأ في إضافة الملاحظة"));
+            return;
+        }
+        if (self->selected_ && self->selected_->id == studentId) self->loadPanelFigures();
+        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(),
+                                                 contactText("Note added successfully", "تمت إضافة الملاحظة بنجاح"));
+    });
 }
 
 void StudentsPage::openFullDetails(const db::Student& student, int initialTab)

@@ -39,6 +39,7 @@ namespace orvo {
 
 class AppDatabase;
 class ContactChatRoad;
+class ContactPrompts;
 class StudentCardDelegate;
 class StudentGroupPanel;
 class StudentListModel;
@@ -65,6 +66,8 @@ struct StudentsPageOptions {
     std::function<void(QWidget* page, std::function<void(std::optional<qint64>)> done)> createEvent;
     // Opens the enrolment form (none: a new student); answers whether it saved.
     std::function<void(QWidget* page, std::optional<db::Student> student, std::function<void(bool)> done)> studentForm;
+    // The note editor and the other contact-screen questions; the real dialogs unless set.
+    std::shared_ptr<ContactPrompts> prompts;
 };
 
 class StudentsPage : public QWidget {
@@ -98,6 +101,8 @@ public:
     void hideStudentStatement();
     void openStatementDocument(int position);
     void startChatWithContact(const Contact& contact);
+    // The side panel's "Add": the note editor for the student, then the panel's notes anew.
+    void addNoteTo(qint64 studentId);
     void navigate(int step);
     void loadStudents();
 

@@ -5,6 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
@@ -178,7 +179,7 @@ void StudentsPage::refreshGroupList()
     const auto shown = filteredGroups();
     groupList_->clear();
     for (const auto& g : shown) {
-        QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity)};
+        QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity, contactScreensAreArabic())};
         if (g.teacherName && !g.teacherName->isEmpty()) second << *g.teacherName;
         if (g.description && !g.description->isEmpty()) second << *g.description;
         QString first = g.name + QStringLiteral("   ") +
@@ -288,6 +289,7 @@ void StudentsPage::refreshGroupPanel()
     d.adminName = groupAdmins_.value(selectedGroup_->id);
     d.isMainUser = isMainUser_;
     d.members = groupStudents_;
+    d.statusText = &StudentCardDelegate::statusChip;
     groupPanel_->setData(d);
 }
 

@@ -83,9 +83,11 @@ bool StudentsPageReads::groupMatches(const db::StudentGroup& g, const QString& q
            (g.teacherName && g.teacherName->toLower().contains(q));
 }
 
-QString StudentsPageReads::capacityText(qint64 count, std::optional<qint64> capacity)
+QString StudentsPageReads::capacityText(qint64 count, std::optional<qint64> capacity, bool arabic)
 {
-    return QStringLiteral("%1/%2 students").arg(count).arg(capacity ? QString::number(*capacity) : QStringLiteral("\u221E"));
+    return (arabic ? QStringLiteral("%1/%2 طالب") : QStringLiteral("%1/%2 students"))
+        .arg(count)
+        .arg(capacity ? QString::number(*capacity) : QStringLiteral("\u221E"));
 }
 
 std::optional<qint64> StudentsPageReads::parseCapacity(const QString& text)

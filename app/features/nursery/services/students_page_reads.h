@@ -39,7 +39,7 @@ public:
     // Lower-case, untrimmed `query` within the name, description or teacher.
     [[nodiscard]] static bool groupMatches(const db::StudentGroup& group, const QString& query);
     // "12/20 students", "0/∞ students".
-    [[nodiscard]] static QString capacityText(qint64 count, std::optional<qint64> capacity);
+    [[nodiscard]] static QString capacityText(qint64 count, std::optional<qint64> capacity, bool arabic = false);
     // The capacity field: empty or not a whole number gives none.
     [[nodiscard]] static std::optional<qint64> parseCapacity(const QString& text);
     // The refusal for a class that still has students; none when it may go.

@@ -1,5 +1,7 @@
 #include "app/features/nursery/widgets/contact_search_dialog.h"
 
+#include "app/features/contacts/widgets/contact_text.h"
+
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -31,7 +33,7 @@ QWidget* headerBar(QDialog* dialog)
     auto* icon = new QLabel(bar);
     icon->setPixmap(MaterialIcons::pixmap(kSearchIcon, theme.scheme.onPrimary, 22, dialog->devicePixelRatioF()));
     h->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("Select Parent/Guardian Contact"), bar);
+    auto* title = new QLabel(contactText("Select Parent/Guardian Contact", "اختيار جهة اتصال ولي الأمر"), bar);
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
@@ -60,7 +62,7 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     v->addWidget(headerBar(this));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("contactSearchField"));
-    search_->setPlaceholderText(QStringLiteral("Search by name, phone, or email..."));
+    search_->setPlaceholderText(contactText("Search by name, phone, or email...", "ابحث بالاسم أو الهاتف أو البريد الإلكتروني..."));
     search_->setClearButtonEnabled(true);
     search_->addAction(MaterialIcons::icon(kSearchIcon, AppTheme::current().colors.textSecondary, 18),
                        QLineEdit::LeadingPosition);
@@ -81,11 +83,11 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     v->addWidget(body_, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
     if (selectedId_) {
-        clear_ = new QPushButton(QStringLiteral("Clear Selection"), this);
+        clear_ = new QPushButton(contactText("Clear Selection", "مسح الاختيار"), this);
         clear_->setObjectName(QStringLiteral("clearSelection"));
         connect(clear_, &QPushButton::clicked, this, [this] { finish(Outcome::cleared); });
         footer->addWidget(clear_);
@@ -120,7 +122,8 @@ void ContactSearchDialog::refresh()
     shown_ = matching(contacts_, query);
     const auto n = qsizetype(shown_.size());
     count_->setVisible(!query.isEmpty());
-    count_->setText(QStringLiteral("%1 contact%2 found").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
+    count_->setText(contactScreensAreArabic() ? QStringLiteral("جهات الاتصال المطابقة: %1").arg(n)
+                                           : QStringLiteral("%1 contact%2 found").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
     list_->clear();
     const auto& theme = AppTheme::current();
     for (const Contact& c : shown_) {
@@ -137,7 +140,8 @@ void ContactSearchDialog::refresh()
             item->setData(Qt::UserRole, true);
         }
     }
-    empty_->setText(query.isEmpty() ? QStringLiteral("No contacts available") : QStringLiteral("No contacts match your search"));
+    empty_->setText(query.isEmpty() ? contactText("No contacts available", "لا توجد جهات اتصال متاحة")
+                                     : contactText("No contacts match your search", "لا توجد جهات اتصال مطابقة للبحث"));
     body_->setCurrentWidget(shown_.empty() ? static_cast<QWidget*>(empty_) : list_);
 }
 

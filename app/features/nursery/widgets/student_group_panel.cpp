@@ -2,6 +2,7 @@
 
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/scroll_content_swap.h"
 
@@ -107,7 +108,9 @@ void StudentGroupPanel::rebuild()
     QImage image;
     if (g.image && image.loadFromData(*g.image))
         picture->setPixmap(QPixmap::fromImage(image.scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
-    else picture->setPixmap(MaterialIcons::pixmap(0xe7ef, QColor(0x1E, 0x88, 0xE5), 48, devicePixelRatioF()));
+    else picture->setPixmap(MaterialIcons::pixmap(0xe7ef, g.isActive ? AppTheme::current().scheme.primary
+                                                                 : AppTheme::current().colors.textSecondary,
+                                                   48, devicePixelRatioF()));
     col->addWidget(picture, 0, Qt::AlignHCenter);
     auto* name = groupText(g.name, body, 13, true);
     name->setAlignment(Qt::AlignHCenter);
@@ -115,21 +118,6 @@ void StudentGroupPanel::rebuild()
     auto* status = groupText(g.isActive ? contactText("ACTIVE", "نشط") : contactText("INACTIVE", "غير نشط"), body, 8, true);
     status->setAlignment(Qt::AlignHCenter);
     col->addWidget(status);
-
-    auto* stats = new QHBoxLayout;
-    stats->addWidget(groupText(contactText("Enrolled", "المسجلون") + QStringLiteral("\n") + QString::number(data_.enrolled), body, 10, true));
-    stats->addWidget(groupText(contactText("Capacity", "السعة") + QStringLiteral("\n") +
-                              (g.capacity ? QString::number(*g.capacity) : QStringLiteral("\u2014")),
-                          body, 10, true));
-    col->addLayout(stats);
-
-    auto info = [&](const QString& label, const std::optional<QString>& value) {
-        if (value && !value->isEmpty()) col->addWidget(groupText(label + QStringLiteral(": ") + *value, body, 9));
-    };
-    info(contactText("Teacher", "المعلم"), g.teacherName);
-    info(contactText("Schedule", "الجدول"), g.schedule);
-    info(contactText("Age Range", "الفئة العمرية"), g.ageRange);
-    info(contactText("Description", "الوصف"), g.description);
 
     if (const auto admin = adminText(g, data_.adminName, data_.isMainUser)) {
         auto* row = new QHBoxLayout;
@@ -144,11 +132,29 @@ void StudentGroupPanel::rebuild()
         }
         col->addLayout(row);
     }
+    auto info = [&](const QString& label, const std::optional<QString>& value) {
+        if (value && !value->isEmpty()) col->addWidget(groupText(label + QStringLiteral(": ") + *value, body, 9));
+    };
+    info(contactText("Teacher", "المعلم"), g.teacherName);
+
+    auto* stats = new QHBoxLayout;
+    stats->addWidget(groupText(contactText("Enrolled", "مسجل") + QStringLiteral("\n") + QString::number(data_.enrolled), body, 10, true));
+    stats->addWidget(groupText(contactText("Capacity", "السعة") + QStringLiteral("\n") +
+                              (g.capacity ? QString::number(*g.capacity) : QStringLiteral("\u2014")),
+                          body, 10, true));
+    col->addLayout(stats);
+    info(contactText("Age Range", "الفئة العمرية"), g.ageRange);
+    info(contactText("Schedule", "الجدول"), g.schedule);
 
     auto* membersHeader = new QHBoxLayout;
-    membersHeader->addWidget(groupText(contactText("Students", "الطلاب") + QStringLiteral(" (%1)").arg(data_.members.size()),
-                                  body, 11, true),
-                             1);
+    membersHeader->addWidget(groupText(contactText("Students in Group", "الطلاب في المجموعة"), body, 11, true));
+    // The badge counts the member rows, deleted students included; none for an empty class.
+    if (!data_.members.empty()) {
+        auto* badge = groupText(QString::number(data_.members.size()), body, 8, true);
+        badge->setObjectName(QStringLiteral("membersBadge"));
+        membersHeader->addWidget(badge);
+    }
+    membersHeader->addStretch(1);
     auto* add = new QPushButton(contactText("Add", "إضافة"), body);
     connect(add, &QPushButton::clicked, this, &StudentGroupPanel::addMembersRequested);
     membersHeader->addWidget(add);
@@ -156,6 +162,8 @@ void StudentGroupPanel::rebuild()
     if (data_.membersLoading) col->addWidget(groupText(QStringLiteral("\u2026"), body));
     else if (data_.members.empty()) col->addWidget(groupText(contactText("No students in this group", "لا يوجد طلاب في هذه المجموعة"), body, 9));
     else for (const db::Student& s : data_.members) col->addWidget(memberRow(s, body));
+    // The description closes the panel, under the members.
+    info(contactText("Description", "الوصف"), g.description);
     col->addStretch();
     // The old body goes once back in the event loop: a member row's own button may have asked for this.
     swapScrollContent(scroll_, body);
@@ -173,8 +181,8 @@ QWidget* StudentGroupPanel::memberRow(const db::Student& s, QWidget* parent)
     names->addWidget(name);
     if (s.studentId && !s.studentId->isEmpty()) names->addWidget(groupText(QStringLiteral("ID: ") + *s.studentId, row, 8));
     line->addLayout(names, 1);
-    line->addWidget(groupText(s.status.toUpper(), row, 7, true));
-    if (s.deletedAt) line->addWidget(groupText(QStringLiteral("DELETED"), row, 7, true));
+    line->addWidget(groupText(data_.statusText ? data_.statusText(s.status) : s.status.toUpper(), row, 7, true));
+    if (s.deletedAt) line->addWidget(groupText(contactText("DELETED", "محذوف"), row, 7, true));
     auto* remove = new QToolButton(row);
     remove->setText(QStringLiteral("\u2212"));
     remove->setToolTip(contactText("Remove from Group", "إزالة من المجموعة"));

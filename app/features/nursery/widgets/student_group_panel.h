@@ -1,7 +1,7 @@
 // The details panel of the selected class on the students page's Groups
-// tab: picture, name and status, enrolled and capacity figures, teacher,
-// schedule, age range, description, the class admin, and the member list
-// with remove buttons. It shows what the page hands it and reports taps.
+// tab: picture, name and status, the class admin, teacher, enrolled and
+// capacity figures, age range, schedule, the member list with remove
+// buttons, and the description. It shows what the page hands it and reports taps.
 // UI thread; owned by the students page.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct GroupPanelData {
     bool isMainUser = false;
     std::vector<db::Student> members;
     bool membersLoading = false;
+    // A member's status as the student cards word it; the stored word in capitals unless set.
+    std::function<QString(const QString& status)> statusText;
 };
 
 class StudentGroupPanel : public QWidget {

@@ -1,8 +1,10 @@
 // The enrolment form opened from the students page on a navigator, as the
 // program shows it: Save, the back button, Escape and Alt+Left each leave it
 // by popping its route, a second form after a save saves again, and the
-// parent typed on the form becomes the pupils' linked contact.
+// parent typed on the form becomes the pupils' linked contact; the side
+// panel's note editor and the full page's notes.
 #include "tests/support/unavailable_chat_road.h"
+#include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/pages/student_contact_form.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
@@ -12,6 +14,7 @@
 #include "app/widgets/navigator.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
 #include "tests/features/nursery/school_fixture.h"
 
 #include <QLineEdit>
@@ -33,6 +36,7 @@ protected:
         o.workerDatabase = [p = path] { return AppDatabase::open(p); };
         o.confirm = [](QWidget*, const QString&, const QString&, const QString&) { return true; };
         o.users = [] { return QList<QVariantMap>{}; };
+        o.prompts = prompts;
         page = new StudentsPage(*db, std::move(o));
         navigator->push(page);
         navigator->resize(1200, 760);
@@ -67,6 +71,7 @@ protected:
     }
 
     RecordingSchoolTriggers schoolTriggers;
+    std::shared_ptr<ScriptedContactPrompts> prompts = std::make_shared<ScriptedContactPrompts>();
     std::unique_ptr<Navigator> navigator;
     StudentsPage* page = nullptr;
 };
@@ -120,8 +125,56 @@ TEST_F(StudentsPageFormRouteTest, BackEscapeAndAltLeftLeaveAnUnchangedForm)
     EXPECT_TRUE(db->students().select().empty());
 }
 
-// A note added on the full page (opened from the panel's add-note action)
-// shows in the panel as soon as the full page closes.
+qint64 enrolMaya(AppDatabase& db)
+{
+    NewStudent s;
+    s.firstName = QStringLiteral("Maya");
+    s.lastName = QStringLiteral("Haddad");
+    s.dateOfBirth = sql::DateTime::fromLocal(2021, 4, 2);
+    s.parentName = QStringLiteral("Rita");
+    s.parentPhone = QStringLiteral("+96170123456");
+    s.status = QStringLiteral("active");
+    return StudentProfileService(db).createStudent(s);
+}
+
+// The panel's "Add" opens the note editor on the page itself: a cancelled
+// or blank answer adds nothing and says nothing; a note is stored for the
+// student, told, and listed in the panel.
+TEST_F(StudentsPageFormRouteTest, ThePanelsAddNoteOpensTheEditorAndListsTheNote)
+{
+    const qint64 maya = enrolMaya(*db);
+    page->loadStudents();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && !page->panelFiguresLoading() && page->sidePanel(); }));
+    const struct {
+        std::optional<NoteDraft> answer;
+        bool stored;
+    } cases[] = {{std::nullopt, false}, {NoteDraft{QString(), {}, {}, {}}, false},
+                 {NoteDraft{QStringLiteral("Loves painting"), {QStringLiteral("a.txt")}, {QByteArray("hi")},
+                            {QStringLiteral("text/plain")}},
+                  true}};
+    for (const auto& c : cases) {
+        prompts->asked.clear();
+        prompts->noteAnswer = c.answer;
+        emit page->sidePanel()->addNoteRequested();
+        EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("note:Add Note")});
+        EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("studentDetailsPage")));
+        const auto notes = StudentNotesService(*db).getNotesByStudentId(maya);
+        ASSERT_EQ(notes.size(), c.stored ? 1U : 0U);
+        if (!c.stored) {
+            EXPECT_TRUE(snack().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(notes.front().note, QStringLiteral("Loves painting"));
+        EXPECT_EQ(notes.front().attachmentNames.value_or(QString()), QStringLiteral("[\"a.txt\"]"));
+        EXPECT_TRUE(QTest::qWaitFor([] { return snack() == QStringLiteral("Note added successfully"); }));
+        EXPECT_TRUE(QTest::qWaitFor([this] {
+            return page->sidePanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Loves painting"));
+        }));
+    }
+}
+
+// A note added on the full page (opened from the panel's full view on its
+// Notes tab) shows in the panel as soon as the full page closes.
 TEST_F(StudentsPageFormRouteTest, ANoteAddedOnTheFullPageShowsInThePanelOnReturn)
 {
     NewStudent s;
@@ -134,7 +187,7 @@ TEST_F(StudentsPageFormRouteTest, ANoteAddedOnTheFullPageShowsInThePanelOnReturn
     const qint64 maya = StudentProfileService(*db).createStudent(s);
     page->loadStudents();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && !page->panelFiguresLoading() && page->sidePanel(); }));
-    emit page->sidePanel()->addNoteRequested();
+    emit page->sidePanel()->fullViewRequested(StudentDetailsPage::notesTab);
     QWidget* details = page->findChild<QWidget*>(QStringLiteral("studentDetailsPage"));
     ASSERT_TRUE(details);
     (void)StudentNotesService(*db).addNote(maya, QStringLiteral("Loves painting"), std::nullopt);

@@ -179,6 +179,7 @@ TEST(StudentsPageRules, ClassTextsFieldsAndSearch)
 {
     EXPECT_EQ(StudentsPageReads::capacityText(12, 20), QStringLiteral("12/20 students"));
     EXPECT_EQ(StudentsPageReads::capacityText(0, std::nullopt), QStringLiteral("0/\u221E students"));
+    EXPECT_EQ(StudentsPageReads::capacityText(3, std::nullopt, true), QStringLiteral("3/\u221E طالب"));
     EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral(" 15 ")), 15);
     EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral("1.5")), std::nullopt);
     EXPECT_EQ(StudentsPageReads::parseCapacity(QStringLiteral("abc")), std::nullopt);

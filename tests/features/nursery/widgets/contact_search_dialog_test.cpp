@@ -1,9 +1,11 @@
 // The enrolment form's contact search: in-memory matches on name, phone and
 // e-mail as typed, the count line, the current contact marked, and the three
-// answers (a contact, Clear Selection, nothing).
+// answers (a contact, Clear Selection, nothing); its texts on an Arabic page.
 #include "app/features/nursery/widgets/contact_search_dialog.h"
+#include "app/l10n/locale_service.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -88,6 +90,26 @@ TEST(ContactSearchDialog, AnswersAContactAClearOrNothing)
         dialog.reject();
         EXPECT_EQ(dialog.outcome(), ContactSearchDialog::Outcome::dismissed);
     }
+}
+
+TEST(ContactSearchDialog, SpeaksArabicOnAnArabicPage)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    ContactSearchDialog dialog(searchedContacts(), QStringLiteral("c"));
+    QStringList shown;
+    for (const auto* label : dialog.findChildren<QLabel*>()) shown << label->text();
+    for (const auto* button : dialog.findChildren<QPushButton*>()) shown << button->text();
+    for (const char* text : {"اختيار جهة اتصال ولي الأمر", "إلغاء", "مسح الاختيار"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("contactSearchField"))->placeholderText(),
+              QStringLiteral("ابحث بالاسم أو الهاتف أو البريد الإلكتروني..."));
+    dialog.setSearchText(QStringLiteral("anna"));
+    EXPECT_EQ(dialog.countLabel()->text(), QStringLiteral("جهات الاتصال المطابقة: 3"));
+    dialog.setSearchText(QStringLiteral("zzz"));
+    QStringList after;
+    for (const auto* label : dialog.findChildren<QLabel*>()) after << label->text();
+    EXPECT_TRUE(after.contains(QStringLiteral("لا توجد جهات اتصال مطابقة للبحث")));
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace

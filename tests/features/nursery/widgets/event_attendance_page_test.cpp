@@ -95,6 +95,7 @@ TEST_F(EventAttendancePageTest, TheBadgeShortensBelowSevenHundredPixels)
     auto arabic = page(swim, tomorrow, 1100);
     QApplication::setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(named<QLabel>(arabic.get(), "attendanceBadge")->text(), QStringLiteral("الحضور: 12/20"));
+    EXPECT_EQ(named<QLabel>(arabic.get(), "futureBanner")->text(), QStringLiteral("مشتركون لم يبدأ تسجيلهم بعد (قبل تاريخ البدء): 1"));
     test::grabToPng(arabic.get(), QStringLiteral("event_attendance_page_ar"));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }

@@ -2,9 +2,14 @@
 // base name and the extension as written, files at and over the 10 MiB
 // bound, types by extension, names without contents, and Save's check.
 #include "app/features/contacts/widgets/student_note_dialog.h"
+#include "app/l10n/locale_service.h"
 #include "tests/support/screenshot.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -82,6 +87,35 @@ TEST_F(StudentNoteDialogTest, StartsWithPairedAttachmentsAndRefusesABlankNote)
     blank.trySave();
     EXPECT_EQ(blank.errorText(), "Note cannot be empty");
     EXPECT_TRUE(blank.isVisible());
+}
+
+// On an Arabic page the editor speaks Arabic: labels, buttons, the hint and
+// the blank-note error alike.
+TEST_F(StudentNoteDialogTest, SpeaksTheLanguageOfThePage)
+{
+    struct Case {
+        const char* locale;
+        QStringList texts;
+        const char* hint;
+        const char* blankError;
+    };
+    const std::vector<Case> cases{
+        {"en", {"Note", "Attachments", "Image", "Files", "Cancel", "Save"}, "Enter note content...", "Note cannot be empty"},
+        {"ar", {"ملاحظة", "المرفقات", "صورة", "ملفات", "إلغاء", "حفظ"}, "أدخل محتوى الملاحظة...",
+         "لا يمكن أن تكون الملاحظة فارغة"}};
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        StudentNoteDialog dialog(QStringLiteral("t"), NoteDraft{});
+        QStringList shown;
+        for (const auto* label : dialog.findChildren<QLabel*>()) shown << label->text();
+        for (const auto* button : dialog.findChildren<QPushButton*>()) shown << button->text();
+        for (const QString& text : c.texts) EXPECT_TRUE(shown.contains(text)) << c.locale << ' ' << text.toStdString();
+        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>(QStringLiteral("noteText"))->placeholderText(), QString::fromUtf8(c.hint));
+        dialog.show();
+        dialog.trySave();
+        EXPECT_EQ(dialog.errorText(), QString::fromUtf8(c.blankError)) << c.locale;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace
