@@ -79,4 +79,24 @@ TEST_F(CategoryViewTest, RenamesMergeOntoExistingNamesAndTouchOnlyTheirOwnRows)
     EXPECT_FALSE(view.editField());
 }
 
+// Below 700 wide the header takes the short hint and the narrow search box.
+TEST_F(CategoryViewTest, TheHeaderNarrowsBelowSevenHundred)
+{
+    product("Cola", "Drinks", "Cold");
+    CategoryManagementView view(*db, [] {});
+    view.show();
+    const struct {
+        int width;
+        const char* hint;
+        int searchWidth;
+    } cases[] = {{699, "Search", 160}, {700, "Search categories...", 240}, {600, "Search", 160}, {1200, "Search categories...", 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        view.resize(c.width, 420);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.search()->placeholderText(), QString::fromLatin1(c.hint));
+        EXPECT_EQ(view.search()->width(), c.searchWidth);
+    }
+}
+
 }  // namespace
