@@ -30,14 +30,22 @@ class InventoryProductModel;
 class ProductImageCache;
 class ScanWedge;
 
+// An active warehouse the filter offers.
+struct InventoryWarehouseChoice {
+    QString id;
+    QString name;
+    bool isDefault = false;
+};
+
 // Questions the view asks; tests answer them without dialogs.
 struct InventoryPrompts {
     std::function<bool(QWidget*, int count)> confirmArchive;
     std::function<std::optional<QString>(QWidget*, const QString& title, const QStringList& names)> chooseCategory;
     // Nothing when dismissed; otherwise the chosen range in US dollars.
     std::function<std::optional<std::pair<double, double>>(QWidget*, const InventoryFilter&)> priceSheet;
-    // The warehouse id, or nothing for "All Warehouses" (and a dismissal).
-    std::function<std::optional<QString>(QWidget*)> chooseWarehouse;
+    // One of the active warehouses (never asked with none), or nothing for
+    // "All Warehouses" and a dismissal.
+    std::function<std::optional<QString>(QWidget*, const std::vector<InventoryWarehouseChoice>& active)> chooseWarehouse;
     [[nodiscard]] static InventoryPrompts dialogs(AppDatabase& db);
 };
 

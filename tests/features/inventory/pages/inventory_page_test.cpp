@@ -11,6 +11,7 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/data/queries/stock_queries.h"
+#include "app/features/warehouse/services/warehouse_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
@@ -68,7 +69,12 @@ protected:
         };
         prompts.chooseCategory = [](QWidget*, const QString&, const QStringList&) { return std::optional<QString>("Drinks"); };
         prompts.priceSheet = [](QWidget*, const InventoryFilter&) { return std::nullopt; };
-        prompts.chooseWarehouse = [](QWidget*) { return std::nullopt; };
+        prompts.chooseWarehouse = [this](QWidget*, const std::vector<InventoryWarehouseChoice>& active) {
+            QStringList names;
+            for (const auto& w : active) names << w.name + (w.isDefault ? QStringLiteral(" *") : QString());
+            offeredWarehouses << names.join(QLatin1Char(','));
+            return warehouseAnswer;
+        };
         // The stock card's tab holds the page registered for it.
         PageRegistry::registerPage(routes::warehouseStock, [](const QVariantMap&) {
             auto* stock = new QLabel(QStringLiteral("stock"));
@@ -101,6 +107,8 @@ protected:
 
     InventoryPrompts prompts;
     QStringList asked;
+    QStringList offeredWarehouses;
+    std::optional<QString> warehouseAnswer;
     std::unique_ptr<InventoryPage> page;
 };
 
@@ -316,6 +324,64 @@ TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
     EXPECT_EQ(content().stockMap().value(tea), 22);
     EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
+}
+
+// The Warehouses tab sets a new default warehouse: the list, showing the
+// default's figures while none is chosen, reads them again by itself.
+TEST_F(InventoryPageTest, ANewDefaultWarehouseChangesTheListedFigures)
+{
+    const QString tea = addProductRow("Tea", 1);
+    db->connection().execute(
+        "INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','One','W1',0,0),('w2','Two','W2',0,0)");
+    StockQueries(*db).setDisplayStock(tea, "w1", 11);
+    StockQueries(*db).setDisplayStock(tea, "w2", 22);
+    open();
+    ASSERT_EQ(content().stockMap().value(tea), 33);
+    WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content().stockMap().value(tea) == 22; }, 20000))
+        << content().stockMap().value(tea);
+    WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content().stockMap().value(tea) == 11; }, 20000))
+        << content().stockMap().value(tea);
+}
+
+// "Select Warehouse..." offers the active warehouses, the default marked; a
+// dismissal clears the choice. With none to offer, or an unreadable list, the
+// dialog is not shown and the choice stays.
+TEST_F(InventoryPageTest, SelectWarehouseOffersTheActiveOnesAndKeepsTheChoiceWithoutAny)
+{
+    const QString tea = addProductRow("Tea", 1);
+    db->connection().execute("INSERT INTO warehouses (id, name, code, is_active, is_default, created_at, updated_at) VALUES "
+                             "('w1','One','W1',1,1,0,0),('w2','Two','W2',0,0,0,0),('w3','Three','W3',1,0,0,0)");
+    StockQueries(*db).setDisplayStock(tea, "w1", 11);
+    StockQueries(*db).setDisplayStock(tea, "w3", 33);
+    open();
+    const qint64 unchosen = content().stockMap().value(tea);
+    struct Step {
+        const char* setup;
+        std::optional<QString> answer;
+        const char* offered;  // empty: the dialog is not shown
+        qint64 stock;         // -1: the figure without a chosen warehouse
+    };
+    const Step steps[] = {
+        {"", QStringLiteral("w3"), "One *,Three", 33},
+        {"", std::nullopt, "One *,Three", -1},
+        {"", QStringLiteral("w1"), "One *,Three", 11},
+        {"UPDATE warehouses SET is_active = 0", QStringLiteral("w3"), "", 11},
+        {"ALTER TABLE warehouses RENAME TO warehouses_gone", QStringLiteral("w3"), "", 11},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.setup);
+        if (*step.setup) db->connection().execute(step.setup);
+        offeredWarehouses.clear();
+        warehouseAnswer = step.answer;
+        content().chooseFilterOption(QStringLiteral("warehouse_select"));
+        EXPECT_EQ(offeredWarehouses.join(QLatin1Char('|')), QString::fromLatin1(step.offered));
+        const qint64 expected = step.stock < 0 ? unchosen : step.stock;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0 &&
+                                                 content().stockMap().value(tea) == expected; }, 20000))
+            << content().stockMap().value(tea);
+    }
 }
 
 // The main window asks the page it shows before leaving it (rail, drawer,
