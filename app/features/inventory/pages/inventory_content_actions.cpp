@@ -57,6 +57,7 @@ InventoryPrompts InventoryPrompts::dialogs(AppDatabase&)
         dialog.setObjectName(QStringLiteral("selectWarehouseDialog"));
         dialog.setWindowTitle(productText("Select Warehouse", "اختر المستودع"));
         dialog.setLayoutDirection(LocaleService::instance().layoutDirection());
+        dialog.setMinimumWidth(320);
         const ThemeData& theme = AppTheme::current();
         auto* column = new QVBoxLayout(&dialog);
         auto* title = new QLabel(productText("Select Warehouse", "اختر المستودع"), &dialog);
@@ -80,11 +81,13 @@ InventoryPrompts InventoryPrompts::dialogs(AppDatabase&)
             inner->addWidget(new QLabel(name, row), 1);
             if (isDefault) {
                 auto* chip = new QLabel(QStringLiteral("Orders WH"), row);
-                chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 0 6px; "
+                chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px; "
                                                    "font-size: 11px;")
                                         .arg(theme.colors.info.name()));
-                inner->addWidget(chip);
+                inner->addWidget(chip, 0, Qt::AlignVCenter);
             }
+            // The button's own hint knows nothing of the labels laid in it.
+            row->setMinimumWidth(inner->sizeHint().width());
             QObject::connect(row, &QPushButton::clicked, &dialog, [&dialog, &answer, id] {
                 answer = id;
                 dialog.accept();

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFrame>
 #include <QToolButton>
 #include <QImage>
@@ -34,6 +35,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
@@ -382,6 +384,51 @@ TEST_F(InventoryPageTest, SelectWarehouseOffersTheActiveOnesAndKeepsTheChoiceWit
                                                  content().stockMap().value(tea) == expected; }, 20000))
             << content().stockMap().value(tea);
     }
+}
+
+// The program's own warehouse dialog: "All Warehouses" first, then each
+// active warehouse, the orders warehouse marked; a click answers its row, a
+// dismissal nothing. Read in English and in Arabic.
+TEST_F(InventoryPageTest, TheWarehouseDialogAnswersTheClickedRow)
+{
+    const InventoryPrompts dialogs = InventoryPrompts::dialogs(*db);
+    const std::vector<InventoryWarehouseChoice> active{{"w1", "Main store", true}, {"w2", "Back room", false}};
+    const struct {
+        const char* locale;
+        const char* click;  // nullptr: dismissed
+        std::optional<QString> answer;
+    } cases[] = {{"en", "warehouseChoice_w2", QStringLiteral("w2")},
+                 {"en", "warehouseChoice_all", std::nullopt},
+                 {"ar", "warehouseChoice_w1", QStringLiteral("w1")},
+                 {"ar", nullptr, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.click ? c.click : "dismissed"));
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        QStringList seen;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered) return;
+            answered = true;
+            for (auto* label : dialog->findChildren<QLabel*>()) seen << label->text();
+            grabToPng(dialog, QStringLiteral("inventory_warehouse_dialog_%1").arg(QString::fromLatin1(c.locale)));
+            if (!c.click) return dialog->reject();
+            auto* row = dialog->findChild<QPushButton*>(QString::fromLatin1(c.click));
+            if (row) row->click();
+            else dialog->reject();
+        });
+        poll.start();
+        const std::optional<QString> answer = dialogs.chooseWarehouse(nullptr, active);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(answer, c.answer);
+        const bool arabic = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        EXPECT_TRUE(seen.contains(arabic ? QStringLiteral("جميع المستودعات") : QStringLiteral("All Warehouses"))) << seen.join('|').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("Main store")) && seen.contains(QStringLiteral("Back room")));
+        EXPECT_EQ(seen.count(QStringLiteral("Orders WH")), 1);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 // The main window asks the page it shows before leaving it (rail, drawer,

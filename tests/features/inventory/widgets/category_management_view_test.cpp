@@ -96,6 +96,7 @@ TEST_F(CategoryViewTest, TheHeaderNarrowsBelowSevenHundred)
         QCoreApplication::processEvents();
         EXPECT_EQ(view.search()->placeholderText(), QString::fromLatin1(c.hint));
         EXPECT_EQ(view.search()->width(), c.searchWidth);
+        orvo::test::grabToPng(&view, QStringLiteral("category_view_width_%1").arg(c.width));
     }
 }
 
