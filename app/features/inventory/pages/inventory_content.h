@@ -103,6 +103,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildHeader();
@@ -148,6 +149,7 @@ private:
     QLabel* emptyState_ = nullptr;
     bool productsSet_ = false;
     bool listed_ = false;  // refresh() ran once
+    bool headerWide_ = false;  // the header's layout as last set: 700 wide and more
     QToolButton* selectionChip_ = nullptr;
     QToolButton* selectAll_ = nullptr;
     QWidget* tools_ = nullptr;

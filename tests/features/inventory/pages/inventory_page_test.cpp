@@ -328,6 +328,30 @@ TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
     EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
 }
 
+// The header's wide layout (selection chip, long search hint) from 700 wide,
+// also for a products view made again after another view of the first tab:
+// made before it was laid out, it kept the narrow header of width 0.
+TEST_F(InventoryPageTest, TheHeaderFollowsTheWidthItHas)
+{
+    addProductRow("Tea", 1);
+    open();
+    const auto header = [this] {
+        auto* chip = content().findChild<QToolButton*>(QStringLiteral("selectionChip"));
+        auto* search = content().findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+        return QStringLiteral("%1 %2").arg(chip && chip->isVisible() ? "chip" : "no-chip",
+                                           search ? search->placeholderText() : QStringLiteral("?"));
+    };
+    const QString wide = QStringLiteral("chip Search by name or barcode");
+    EXPECT_EQ(header(), wide);
+    for (const char* view : {"categories", "productAttributes", "products"}) {
+        SCOPED_TRACE(view);
+        page->setProductsView(QString::fromLatin1(view));
+        QCoreApplication::processEvents();
+        page->setProductsView(QStringLiteral("products"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->content() && header() == wide; }, 5000)) << header().toStdString();
+    }
+}
+
 // The Warehouses tab sets a new default warehouse: the list, showing the
 // default's figures while none is chosen, reads them again by itself.
 TEST_F(InventoryPageTest, ANewDefaultWarehouseChangesTheListedFigures)
