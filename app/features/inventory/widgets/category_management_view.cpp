@@ -6,6 +6,7 @@
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,9 +69,18 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     applyWidth(width());
 
     stack_ = new QStackedWidget(this);
-    auto* empty = new QLabel(QStringLiteral("No categories found\nCategories are created when you add products"),
-                             stack_);
-    empty->setAlignment(Qt::AlignCenter);
+    auto* empty = new QWidget(stack_);
+    empty->setObjectName(QStringLiteral("category_empty_state"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(MaterialIcons::pixmap(0xe574, AppTheme::current().colors.textSecondary, 64, devicePixelRatioF()));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    auto* emptyText = new QLabel(QStringLiteral("No categories found\nCategories are created when you add products"), empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
     tree_ = new QTreeWidget(stack_);
     tree_->setObjectName(QStringLiteral("category_tree"));
     tree_->setColumnCount(4);

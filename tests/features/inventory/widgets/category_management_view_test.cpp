@@ -4,6 +4,7 @@
 #include "app/l10n/locale_service.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -98,6 +99,29 @@ TEST_F(CategoryViewTest, TheHeaderNarrowsBelowSevenHundred)
         EXPECT_EQ(view.search()->width(), c.searchWidth);
         orvo::test::grabToPng(&view, QStringLiteral("category_view_width_%1").arg(c.width));
     }
+}
+
+// No product carries a category: the view says where categories come from,
+// under a category icon, instead of an empty table.
+TEST_F(CategoryViewTest, NoCategoriesShowsTheEmptyStateWithItsIcon)
+{
+    CategoryManagementView view(*db, [] {});
+    view.resize(760, 420);
+    view.show();
+    auto* empty = view.findChild<QWidget*>(QStringLiteral("category_empty_state"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return empty->isVisible(); }, 5000));
+    EXPECT_FALSE(view.tree()->isVisible());
+    QStringList texts;
+    bool icon = false;
+    for (auto* label : empty->findChildren<QLabel*>()) {
+        texts << label->text();
+        icon |= !label->pixmap().isNull();
+    }
+    EXPECT_TRUE(icon);
+    EXPECT_TRUE(texts.contains(QStringLiteral("No categories found\nCategories are created when you add products")))
+        << texts.join('|').toStdString();
+    orvo::test::grabToPng(&view, QStringLiteral("category_view_empty"));
 }
 
 }  // namespace
