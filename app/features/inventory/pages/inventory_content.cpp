@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -394,10 +395,19 @@ void InventoryContent::refresh()
     rebuildChips();
 }
 
+void InventoryContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Made in a hidden tab or with the window resized: the header follows the
+    // width it now has.
+    if ((width() >= 700) != headerWide_) refreshHeader();
+}
+
 void InventoryContent::refreshHeader()
 {
     const ThemeData& theme = AppTheme::current();
     const bool wide = width() >= 700;
+    headerWide_ = wide;
     QFont f = title_->font();
     f.setPixelSize(wide ? 18 : 16);
     f.setWeight(QFont::DemiBold);

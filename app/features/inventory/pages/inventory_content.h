@@ -30,14 +30,22 @@ class InventoryProductModel;
 class ProductImageCache;
 class ScanWedge;
 
+// An active warehouse the filter offers.
+struct InventoryWarehouseChoice {
+    QString id;
+    QString name;
+    bool isDefault = false;
+};
+
 // Questions the view asks; tests answer them without dialogs.
 struct InventoryPrompts {
     std::function<bool(QWidget*, int count)> confirmArchive;
     std::function<std::optional<QString>(QWidget*, const QString& title, const QStringList& names)> chooseCategory;
     // Nothing when dismissed; otherwise the chosen range in US dollars.
     std::function<std::optional<std::pair<double, double>>(QWidget*, const InventoryFilter&)> priceSheet;
-    // The warehouse id, or nothing for "All Warehouses" (and a dismissal).
-    std::function<std::optional<QString>(QWidget*)> chooseWarehouse;
+    // One of the active warehouses (never asked with none), or nothing for
+    // "All Warehouses" and a dismissal.
+    std::function<std::optional<QString>(QWidget*, const std::vector<InventoryWarehouseChoice>& active)> chooseWarehouse;
     [[nodiscard]] static InventoryPrompts dialogs(AppDatabase& db);
 };
 
@@ -95,6 +103,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildHeader();
@@ -140,6 +149,7 @@ private:
     QLabel* emptyState_ = nullptr;
     bool productsSet_ = false;
     bool listed_ = false;  // refresh() ran once
+    bool headerWide_ = false;  // the header's layout as last set: 700 wide and more
     QToolButton* selectionChip_ = nullptr;
     QToolButton* selectAll_ = nullptr;
     QWidget* tools_ = nullptr;

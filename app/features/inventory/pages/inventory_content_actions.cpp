@@ -2,6 +2,7 @@
 // actions, restoring archived products, and the dialogs behind them.
 #include "app/features/inventory/pages/inventory_content.h"
 
+#include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
 #include "app/features/inventory/models/inventory_product_model.h"
@@ -12,18 +13,24 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/warehouse/services/warehouse_service.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orvo {
 
-InventoryPrompts InventoryPrompts::dialogs(AppDatabase& db)
+InventoryPrompts InventoryPrompts::dialogs(AppDatabase&)
 {
     InventoryPrompts prompts;
     prompts.confirmArchive = [](QWidget* parent, int count) {
@@ -45,16 +52,54 @@ InventoryPrompts InventoryPrompts::dialogs(AppDatabase& db)
         sheet.exec();
         return sheet.result();
     };
-    prompts.chooseWarehouse = [&db](QWidget* parent) -> std::optional<QString> {
-        const auto warehouses = WarehouseService(db).getActiveWarehouses();
-        QStringList names{productText("All Warehouses", "جميع المستودعات")};
-        for (const auto& w : warehouses) names << (w.isDefault ? w.name + QStringLiteral("  (Orders WH)") : w.name);
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(parent, productText("Select Warehouse", "اختر المستودع"),
-                                                     productText("Select Warehouse", "اختر المستودع"), names, 0, false, &ok);
-        const qsizetype at = names.indexOf(chosen);
-        if (!ok || at <= 0) return std::nullopt;
-        return warehouses[static_cast<size_t>(at - 1)].id;
+    prompts.chooseWarehouse = [](QWidget* parent, const std::vector<InventoryWarehouseChoice>& active) {
+        QDialog dialog(parent);
+        dialog.setObjectName(QStringLiteral("selectWarehouseDialog"));
+        dialog.setWindowTitle(productText("Select Warehouse", "اختر المستودع"));
+        dialog.setLayoutDirection(LocaleService::instance().layoutDirection());
+        dialog.setMinimumWidth(320);
+        const ThemeData& theme = AppTheme::current();
+        auto* column = new QVBoxLayout(&dialog);
+        auto* title = new QLabel(productText("Select Warehouse", "اختر المستودع"), &dialog);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        column->addWidget(title);
+        std::optional<QString> answer;
+        const auto entry = [&](const std::optional<QString>& id, char16_t icon, const QColor& colour, const QString& name,
+                               bool isDefault) {
+            auto* row = new QPushButton(&dialog);
+            row->setObjectName(QStringLiteral("warehouseChoice_") + id.value_or(QStringLiteral("all")));
+            row->setFlat(true);
+            row->setCursor(Qt::PointingHandCursor);
+            row->setMinimumHeight(40);
+            auto* inner = new QHBoxLayout(row);
+            inner->setContentsMargins(8, 4, 8, 4);
+            auto* iconLabel = new QLabel(row);
+            iconLabel->setPixmap(MaterialIcons::pixmap(icon, colour, 20, dialog.devicePixelRatioF()));
+            inner->addWidget(iconLabel);
+            inner->addWidget(new QLabel(name, row), 1);
+            if (isDefault) {
+                auto* chip = new QLabel(QStringLiteral("Orders WH"), row);
+                chip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px; "
+                                                   "font-size: 11px;")
+                                        .arg(theme.colors.info.name()));
+                inner->addWidget(chip, 0, Qt::AlignVCenter);
+            }
+            // The button's own hint knows nothing of the labels laid in it.
+            row->setMinimumWidth(inner->sizeHint().width());
+            QObject::connect(row, &QPushButton::clicked, &dialog, [&dialog, &answer, id] {
+                answer = id;
+                dialog.accept();
+            });
+            column->addWidget(row);
+        };
+        entry(std::nullopt, 0xebb8, theme.colors.textSecondary, productText("All Warehouses", "جميع المستودعات"), false);
+        for (const InventoryWarehouseChoice& w : active)
+            entry(w.id, w.isDefault ? 0xebb8 : 0xea12, w.isDefault ? theme.colors.info : theme.colors.textSecondary,
+                  w.name, w.isDefault);
+        dialog.exec();
+        return answer;
     };
     return prompts;
 }
@@ -70,7 +115,17 @@ void InventoryContent::chooseWarehouse(const std::optional<QString>& warehouseId
 void InventoryContent::chooseFilterOption(const QString& key)
 {
     if (key == QLatin1String("warehouse_select")) {
-        chooseWarehouse(prompts_.chooseWarehouse(this));
+        std::vector<InventoryWarehouseChoice> active;
+        try {
+            for (const auto& w : WarehouseService(db_).getActiveWarehouses()) active.push_back({w.id, w.name, w.isDefault});
+        } catch (const std::exception& error) {
+            // The choice stays as it was.
+            AppLogger::e(QStringLiteral("Inventory: Error loading warehouses"), error);
+            return;
+        }
+        // Nothing to choose among: the choice stays as it was.
+        if (active.empty()) return;
+        chooseWarehouse(prompts_.chooseWarehouse(this, active));
     } else if (key == QLatin1String("price_filter")) {
         if (const auto range = prompts_.priceSheet(this, filter_)) {
             filter_.rangeStart = range->first;

@@ -92,8 +92,11 @@ void InventoryPage::watchTables()
     tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
         if (!self) return;
         const bool products = tables.contains(QStringLiteral("products"));
+        // A new default warehouse (its flag and the settings' id) changes
+        // whose figures the list shows when none is chosen.
         const bool stock = tables.contains(QStringLiteral("warehouse_stock")) ||
-                           tables.contains(QStringLiteral("product_packages"));
+                           tables.contains(QStringLiteral("product_packages")) ||
+                           tables.contains(QStringLiteral("warehouses")) || tables.contains(QStringLiteral("settings"));
         if (!products && !stock) return;
         self->productsChanged_ |= products;
         self->stockChanged_ |= stock;

@@ -6,12 +6,14 @@
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -44,17 +46,16 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Categories"), this);
+    title->setObjectName(QStringLiteral("category_title"));
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
+    title_ = title;
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("category_count"));
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("category_search"));
-    search_->setPlaceholderText(QStringLiteral("Search categories..."));
     search_->setClearButtonEnabled(true);
-    search_->setFixedWidth(240);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
     auto* refresh = rowButton(QStringLiteral("\u21BB"), QStringLiteral("Refresh"), this);
     connect(refresh, &QToolButton::clicked, this, &CategoryManagementView::loadCategories);
@@ -65,11 +66,21 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     header->addStretch();
     header->addWidget(refresh);
     column->addLayout(header);
+    applyWidth(width());
 
     stack_ = new QStackedWidget(this);
-    auto* empty = new QLabel(QStringLiteral("No categories found\nCategories are created when you add products"),
-                             stack_);
-    empty->setAlignment(Qt::AlignCenter);
+    auto* empty = new QWidget(stack_);
+    empty->setObjectName(QStringLiteral("category_empty_state"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(MaterialIcons::pixmap(0xe574, AppTheme::current().colors.textSecondary, 64, devicePixelRatioF()));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    auto* emptyText = new QLabel(QStringLiteral("No categories found\nCategories are created when you add products"), empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
     tree_ = new QTreeWidget(stack_);
     tree_->setObjectName(QStringLiteral("category_tree"));
     tree_->setColumnCount(4);
@@ -101,6 +112,22 @@ CategoryManagementView::CategoryManagementView(AppDatabase& db, std::function<vo
     stack_->addWidget(noMatch_);
     column->addWidget(stack_, 1);
     loadCategories();
+}
+
+void CategoryManagementView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth(width());
+}
+
+void CategoryManagementView::applyWidth(int width)
+{
+    const bool narrow = width < 700;
+    search_->setPlaceholderText(narrow ? QStringLiteral("Search") : QStringLiteral("Search categories..."));
+    search_->setFixedWidth(narrow ? 160 : 240);
+    QFont font = title_->font();
+    font.setPointSizeF(QWidget::font().pointSizeF() * (narrow ? 1.05 : 1.2));
+    title_->setFont(font);
 }
 
 void CategoryManagementView::loadCategories()

@@ -54,7 +54,12 @@ public:
     // Saves whichever row is being edited.
     void saveEditing();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Below 700 wide: a shorter hint, a narrower search box and a smaller title.
+    void applyWidth(int width);
     void loadSubcategories(CategoryInfo& category);
     void rebuild();
     [[nodiscard]] bool matches(const CategoryInfo& category) const;
@@ -72,6 +77,7 @@ private:
     std::optional<std::pair<QString, QString>> editingSubcategory_;
     QString editText_;
 
+    QLabel* title_ = nullptr;
     QLabel* count_ = nullptr;
     QLineEdit* search_ = nullptr;
     QStackedWidget* stack_ = nullptr;

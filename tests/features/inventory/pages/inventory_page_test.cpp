@@ -11,6 +11,7 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/data/queries/stock_queries.h"
+#include "app/features/warehouse/services/warehouse_service.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFrame>
 #include <QToolButton>
 #include <QImage>
@@ -33,6 +35,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
@@ -68,7 +71,12 @@ protected:
         };
         prompts.chooseCategory = [](QWidget*, const QString&, const QStringList&) { return std::optional<QString>("Drinks"); };
         prompts.priceSheet = [](QWidget*, const InventoryFilter&) { return std::nullopt; };
-        prompts.chooseWarehouse = [](QWidget*) { return std::nullopt; };
+        prompts.chooseWarehouse = [this](QWidget*, const std::vector<InventoryWarehouseChoice>& active) {
+            QStringList names;
+            for (const auto& w : active) names << w.name + (w.isDefault ? QStringLiteral(" *") : QString());
+            offeredWarehouses << names.join(QLatin1Char(','));
+            return warehouseAnswer;
+        };
         // The stock card's tab holds the page registered for it.
         PageRegistry::registerPage(routes::warehouseStock, [](const QVariantMap&) {
             auto* stock = new QLabel(QStringLiteral("stock"));
@@ -101,6 +109,8 @@ protected:
 
     InventoryPrompts prompts;
     QStringList asked;
+    QStringList offeredWarehouses;
+    std::optional<QString> warehouseAnswer;
     std::unique_ptr<InventoryPage> page;
 };
 
@@ -316,6 +326,133 @@ TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
     EXPECT_EQ(content().stockMap().value(tea), 22);
     EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
+}
+
+// The header's wide layout (selection chip, long search hint) from 700 wide,
+// also for a products view made again after another view of the first tab:
+// made before it was laid out, it kept the narrow header of width 0.
+TEST_F(InventoryPageTest, TheHeaderFollowsTheWidthItHas)
+{
+    addProductRow("Tea", 1);
+    open();
+    const auto header = [this] {
+        auto* chip = content().findChild<QToolButton*>(QStringLiteral("selectionChip"));
+        auto* search = content().findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+        return QStringLiteral("%1 %2").arg(chip && chip->isVisible() ? "chip" : "no-chip",
+                                           search ? search->placeholderText() : QStringLiteral("?"));
+    };
+    const QString wide = QStringLiteral("chip Search by name or barcode");
+    EXPECT_EQ(header(), wide);
+    for (const char* view : {"categories", "productAttributes", "products"}) {
+        SCOPED_TRACE(view);
+        page->setProductsView(QString::fromLatin1(view));
+        QCoreApplication::processEvents();
+        page->setProductsView(QStringLiteral("products"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->content() && header() == wide; }, 5000)) << header().toStdString();
+    }
+}
+
+// The Warehouses tab sets a new default warehouse: the list, showing the
+// default's figures while none is chosen, reads them again by itself.
+TEST_F(InventoryPageTest, ANewDefaultWarehouseChangesTheListedFigures)
+{
+    const QString tea = addProductRow("Tea", 1);
+    db->connection().execute(
+        "INSERT INTO warehouses (id, name, code, created_at, updated_at) VALUES ('w1','One','W1',0,0),('w2','Two','W2',0,0)");
+    StockQueries(*db).setDisplayStock(tea, "w1", 11);
+    StockQueries(*db).setDisplayStock(tea, "w2", 22);
+    open();
+    ASSERT_EQ(content().stockMap().value(tea), 33);
+    WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content().stockMap().value(tea) == 22; }, 20000))
+        << content().stockMap().value(tea);
+    WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return content().stockMap().value(tea) == 11; }, 20000))
+        << content().stockMap().value(tea);
+}
+
+// "Select Warehouse..." offers the active warehouses, the default marked; a
+// dismissal clears the choice. With none to offer, or an unreadable list, the
+// dialog is not shown and the choice stays.
+TEST_F(InventoryPageTest, SelectWarehouseOffersTheActiveOnesAndKeepsTheChoiceWithoutAny)
+{
+    const QString tea = addProductRow("Tea", 1);
+    db->connection().execute("INSERT INTO warehouses (id, name, code, is_active, is_default, created_at, updated_at) VALUES "
+                             "('w1','One','W1',1,1,0,0),('w2','Two','W2',0,0,0,0),('w3','Three','W3',1,0,0,0)");
+    StockQueries(*db).setDisplayStock(tea, "w1", 11);
+    StockQueries(*db).setDisplayStock(tea, "w3", 33);
+    open();
+    const qint64 unchosen = content().stockMap().value(tea);
+    struct Step {
+        const char* setup;
+        std::optional<QString> answer;
+        const char* offered;  // empty: the dialog is not shown
+        qint64 stock;         // -1: the figure without a chosen warehouse
+    };
+    const Step steps[] = {
+        {"", QStringLiteral("w3"), "One *,Three", 33},
+        {"", std::nullopt, "One *,Three", -1},
+        {"", QStringLiteral("w1"), "One *,Three", 11},
+        {"UPDATE warehouses SET is_active = 0", QStringLiteral("w3"), "", 11},
+        {"ALTER TABLE warehouses RENAME TO warehouses_gone", QStringLiteral("w3"), "", 11},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.setup);
+        if (*step.setup) db->connection().execute(step.setup);
+        offeredWarehouses.clear();
+        warehouseAnswer = step.answer;
+        content().chooseFilterOption(QStringLiteral("warehouse_select"));
+        EXPECT_EQ(offeredWarehouses.join(QLatin1Char('|')), QString::fromLatin1(step.offered));
+        const qint64 expected = step.stock < 0 ? unchosen : step.stock;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0 &&
+                                                 content().stockMap().value(tea) == expected; }, 20000))
+            << content().stockMap().value(tea);
+    }
+}
+
+// The program's own warehouse dialog: "All Warehouses" first, then each
+// active warehouse, the orders warehouse marked; a click answers its row, a
+// dismissal nothing. Read in English and in Arabic.
+TEST_F(InventoryPageTest, TheWarehouseDialogAnswersTheClickedRow)
+{
+    const InventoryPrompts dialogs = InventoryPrompts::dialogs(*db);
+    const std::vector<InventoryWarehouseChoice> active{{"w1", "Main store", true}, {"w2", "Back room", false}};
+    const struct {
+        const char* locale;
+        const char* click;  // nullptr: dismissed
+        std::optional<QString> answer;
+    } cases[] = {{"en", "warehouseChoice_w2", QStringLiteral("w2")},
+                 {"en", "warehouseChoice_all", std::nullopt},
+                 {"ar", "warehouseChoice_w1", QStringLiteral("w1")},
+                 {"ar", nullptr, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.click ? c.click : "dismissed"));
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        QStringList seen;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered) return;
+            answered = true;
+            for (auto* label : dialog->findChildren<QLabel*>()) seen << label->text();
+            grabToPng(dialog, QStringLiteral("inventory_warehouse_dialog_%1").arg(QString::fromLatin1(c.locale)));
+            if (!c.click) return dialog->reject();
+            auto* row = dialog->findChild<QPushButton*>(QString::fromLatin1(c.click));
+            if (row) row->click();
+            else dialog->reject();
+        });
+        poll.start();
+        const std::optional<QString> answer = dialogs.chooseWarehouse(nullptr, active);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(answer, c.answer);
+        const bool arabic = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        EXPECT_TRUE(seen.contains(arabic ? QStringLiteral("جميع المستودعات") : QStringLiteral("All Warehouses"))) << seen.join('|').toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("Main store")) && seen.contains(QStringLiteral("Back room")));
+        EXPECT_EQ(seen.count(QStringLiteral("Orders WH")), 1);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 // The main window asks the page it shows before leaving it (rail, drawer,

@@ -4,6 +4,7 @@
 #include "app/l10n/locale_service.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -77,6 +78,50 @@ TEST_F(CategoryViewTest, RenamesMergeOntoExistingNamesAndTouchOnlyTheirOwnRows)
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(rows(view), (QStringList{"\U0001F4C1 Snacks/3/3"}));
     EXPECT_FALSE(view.editField());
+}
+
+// Below 700 wide the header takes the short hint and the narrow search box.
+TEST_F(CategoryViewTest, TheHeaderNarrowsBelowSevenHundred)
+{
+    product("Cola", "Drinks", "Cold");
+    CategoryManagementView view(*db, [] {});
+    view.show();
+    const struct {
+        int width;
+        const char* hint;
+        int searchWidth;
+    } cases[] = {{699, "Search", 160}, {700, "Search categories...", 240}, {600, "Search", 160}, {1200, "Search categories...", 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        view.resize(c.width, 420);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.search()->placeholderText(), QString::fromLatin1(c.hint));
+        EXPECT_EQ(view.search()->width(), c.searchWidth);
+        orvo::test::grabToPng(&view, QStringLiteral("category_view_width_%1").arg(c.width));
+    }
+}
+
+// No product carries a category: the view says where categories come from,
+// under a category icon, instead of an empty table.
+TEST_F(CategoryViewTest, NoCategoriesShowsTheEmptyStateWithItsIcon)
+{
+    CategoryManagementView view(*db, [] {});
+    view.resize(760, 420);
+    view.show();
+    auto* empty = view.findChild<QWidget*>(QStringLiteral("category_empty_state"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return empty->isVisible(); }, 5000));
+    EXPECT_FALSE(view.tree()->isVisible());
+    QStringList texts;
+    bool icon = false;
+    for (auto* label : empty->findChildren<QLabel*>()) {
+        texts << label->text();
+        icon |= !label->pixmap().isNull();
+    }
+    EXPECT_TRUE(icon);
+    EXPECT_TRUE(texts.contains(QStringLiteral("No categories found\nCategories are created when you add products")))
+        << texts.join('|').toStdString();
+    orvo::test::grabToPng(&view, QStringLiteral("category_view_empty"));
 }
 
 }  // namespace
