@@ -22,6 +22,7 @@
 #include "chat/services/media_path_resolver.h"
 #include "chat/state/pending_messages.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_info_services.h"
 #include "tests/features/chat/fake_screen_services.h"
 #include "tests/support/screenshot.h"
@@ -725,6 +726,36 @@ TEST_F(ChatInfoScreensTest, ClearingKeepsTheChatAndOtherChatsUnsentEntries)
     emit chat.clearChatRequested();
     ASSERT_TRUE(settled.wait(5000));
     EXPECT_EQ(notices.last(), QStringLiteral("❌ Failed to clear chat: disk I/O error"));
+}
+
+// The clear's outcome is told in the page's language, the store's own error kept as it came.
+TEST_F(ChatInfoScreensTest, ClearingOutcomesAreToldInThePagesLanguage)
+{
+    storeChat(kFixtureChat, QStringLiteral("[]"), QStringLiteral("[]"), std::nullopt, true);
+    ChatScreen& chat = conversation(false, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.currentChatId().has_value(); }, 5000));
+    chat.setConfirm([](const ConfirmText&) { return true; });
+    QSignalSpy settled(&chat, &ChatScreen::clearSettled);
+    const struct {
+        bool arabic;
+        QString error;
+        QStringList told;
+    } cases[] = {
+        {false, {}, {QStringLiteral("Clearing chat..."), QStringLiteral("✅ Chat cleared successfully")}},
+        {false, QStringLiteral("disk full"), {QStringLiteral("Clearing chat..."), QStringLiteral("❌ Failed to clear chat: disk full")}},
+        {true, {}, {QStringLiteral("جارٍ مسح المحادثة..."), QStringLiteral("✅ تم مسح المحادثة بنجاح")}},
+        {true, QStringLiteral("disk full"), {QStringLiteral("جارٍ مسح المحادثة..."), QStringLiteral("❌ تعذّر مسح المحادثة: disk full")}},
+    };
+    for (const auto& c : cases) {
+        useLanguage(c.arabic);
+        info_->clearError = c.error;
+        notices.clear();
+        emit chat.clearChatRequested();
+        ASSERT_TRUE(settled.wait(5000)) << c.arabic << c.error.toStdString();
+        EXPECT_EQ(settled.last().at(0).toBool(), c.error.isEmpty());
+        EXPECT_EQ(notices, c.told) << c.arabic << c.error.toStdString();
+    }
+    useLanguage(false);
 }
 
 TEST_F(ChatInfoScreensTest, GrabsInEnglishAndArabic)

@@ -1,7 +1,10 @@
 // The chat list's rules and rows: the age text, the badge, the delivery
 // mark, titles of groups and direct chats with and without their users, the
-// name filter (blank kept) and the search list, and which users a batch reads.
+// name filter (blank kept) and the search list, which users a batch reads,
+// and the store's fixed previews in the page's language.
 #include "app/features/chat/models/chat_list_model.h"
+
+#include "tests/features/chat/arabic_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,37 @@ TEST(ChatListModelRows, SelectedKeyMarksItsRow)
     EXPECT_TRUE(model.data(model.index(1), ChatListModel::SelectedRole).toBool());
     model.setChats({chatRow("g3", std::nullopt, QStringLiteral("C")), chatRow("g2", std::nullopt, QStringLiteral("B"))});
     EXPECT_TRUE(model.data(model.index(1), ChatListModel::SelectedRole).toBool());
+}
+
+// The store writes its fixed previews in English (a cleared chat's, a kind of
+// media); an Arabic page shows them in Arabic and a person's own text as typed.
+TEST(ChatListModelRows, StoredFixedPreviewsFollowThePagesLanguage)
+{
+    const struct {
+        std::optional<QString> stored;
+        QString english, arabic;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("No messages yet"), QStringLiteral("لا توجد رسائل بعد")},
+        {QStringLiteral("No messages yet"), QStringLiteral("No messages yet"), QStringLiteral("لا توجد رسائل بعد")},
+        {QStringLiteral("\U0001F3A4 Voice message"), QStringLiteral("\U0001F3A4 Voice message"), QStringLiteral("\U0001F3A4 رسالة صوتية")},
+        {QStringLiteral("\U0001F4F7 Image"), QStringLiteral("\U0001F4F7 Image"), QStringLiteral("\U0001F4F7 صورة")},
+        {QStringLiteral("\U0001F4C4 Document"), QStringLiteral("\U0001F4C4 Document"), QStringLiteral("\U0001F4C4 مستند")},
+        {QStringLiteral("No messages yet?"), QStringLiteral("No messages yet?"), QStringLiteral("No messages yet?")},
+        {QStringLiteral("\U0001F4F7 Image of the van"), QStringLiteral("\U0001F4F7 Image of the van"),
+         QStringLiteral("\U0001F4F7 Image of the van")},
+    };
+    for (const bool arabic : {false, true}) {
+        test::useLanguage(arabic);
+        for (const auto& c : cases) {
+            chat::Chat row = chatRow("g1", std::nullopt, QStringLiteral("Team"));
+            row.lastMessageText = c.stored;
+            ChatListModel model;
+            model.setChats({row});
+            EXPECT_EQ(model.data(model.index(0), ChatListModel::PreviewRole).toString(), arabic ? c.arabic : c.english)
+                << c.stored.value_or(QStringLiteral("(none)")).toStdString() << " arabic " << arabic;
+        }
+    }
+    test::useLanguage(false);
 }
 
 }  // namespace

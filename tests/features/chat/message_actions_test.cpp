@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPromise>
 #include <QToolButton>
@@ -397,6 +398,49 @@ TEST_F(ForwardSheetTest, ChipsTargetsDistinctAndThePersonLast)
     // The person's chat was also ticked: it gets one copy, not two.
     EXPECT_EQ(forwarded, QStringList({"c30", "c29", "chat-p1"}));
     EXPECT_EQ(message, std::nullopt);
+}
+
+// Each conversation is a tile (letter avatar, name, "@name", tick) and so is
+// each person found; a click anywhere on a conversation's tile ticks it.
+TEST_F(ForwardSheetTest, RowsAreTilesAndAClickOnOneTicksIt)
+{
+    services_.list.push_back({QStringLiteral("d1"), QStringLiteral("Bob Stone"), QStringLiteral("@bob"), false,
+                              QDateTime::fromSecsSinceEpoch(1'720'000'000)});
+    ForwardSheet sheet(services_, {});
+    sheet.resize(420, 560);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.chatsLoaded(); }));
+    auto* chats = sheet.findChild<QListWidget*>(QStringLiteral("forwardChats"));
+    ASSERT_TRUE(chats);
+    const auto labelsOf = [](QWidget* tile) {
+        QStringList out;
+        if (tile)
+            for (const QLabel* l : tile->findChildren<QLabel*>()) out << l->text();
+        return out;
+    };
+    const auto tick = [&](int row) {
+        QWidget* tile = chats->itemWidget(chats->item(row));
+        const QLabel* mark = tile ? tile->findChild<QLabel*>(QStringLiteral("forwardTick")) : nullptr;
+        return mark ? std::optional(mark->text()) : std::nullopt;
+    };
+    ASSERT_EQ(chats->item(0)->data(Qt::UserRole).toString(), QStringLiteral("d1"));
+    EXPECT_EQ(labelsOf(chats->itemWidget(chats->item(0))),
+              (QStringList{QStringLiteral("B"), QStringLiteral("Bob Stone"), QStringLiteral("@bob"), QString()}));
+    EXPECT_GE(chats->visualItemRect(chats->item(0)).height(), 48);
+    QTest::mouseClick(chats->viewport(), Qt::LeftButton, {}, chats->visualItemRect(chats->item(0)).center());
+    EXPECT_EQ(sheet.chipTexts(), QStringList{QStringLiteral("Bob Stone")});
+    EXPECT_EQ(tick(0), QStringLiteral("\u2714"));
+    EXPECT_EQ(tick(1), QString());
+
+    sheet.setSearchText(QStringLiteral("ca"));
+    ASSERT_EQ(services_.answers.size(), 1u);
+    services_.answer(0, {{QStringLiteral("p1"), QStringLiteral("carol"), QStringLiteral("Carol")}});
+    auto* people = sheet.findChild<QListWidget*>(QStringLiteral("forwardPeople"));
+    ASSERT_TRUE(people);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return people->count() == 1 && people->itemWidget(people->item(0)); }));
+    EXPECT_EQ(labelsOf(people->itemWidget(people->item(0))),
+              (QStringList{QStringLiteral("C"), QStringLiteral("Carol"), QStringLiteral("@carol")}));
 }
 
 TEST_F(ForwardSheetTest, AChatListFailureLeavesThePeopleSearch)

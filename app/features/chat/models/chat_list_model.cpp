@@ -1,6 +1,8 @@
 #include "app/features/chat/models/chat_list_model.h"
 #include "app/features/chat/models/chat_texts.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace orvo {
@@ -12,6 +14,23 @@ bool isGroup(const chat::Chat& chat) { return !chat.participantId || chat.partic
 }  // namespace
 
 ChatListModel::ChatListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+QString ChatListModel::previewShown(const std::optional<QString>& stored)
+{
+    if (!stored) return chat_text::pick("No messages yet", "لا توجد رسائل بعد");
+    if (!chat_text::arabic()) return *stored;
+    static const QHash<QString, QString> arabic = {
+        {QStringLiteral("No messages yet"), QStringLiteral("لا توجد رسائل بعد")},
+        {QStringLiteral("\U0001F4F7 Image"), QStringLiteral("\U0001F4F7 صورة")},
+        {QStringLiteral("\U0001F3AC Video"), QStringLiteral("\U0001F3AC فيديو")},
+        {QStringLiteral("\U0001F3A4 Voice message"), QStringLiteral("\U0001F3A4 رسالة صوتية")},
+        {QStringLiteral("\U0001F4C4 Document"), QStringLiteral("\U0001F4C4 مستند")},
+        {QStringLiteral("\U0001F39E\uFE0F GIF"), QStringLiteral("\U0001F39E\uFE0F صورة متحركة")},
+        {QStringLiteral("\U0001F3A8 Sticker"), QStringLiteral("\U0001F3A8 ملصق")},
+        {QStringLiteral("\U0001F464 Contact"), QStringLiteral("\U0001F464 جهة اتصال")},
+    };
+    return arabic.value(*stored, *stored);
+}
 
 QString ChatListModel::timeText(const std::optional<QDateTime>& at, const QDateTime& now)
 {
@@ -227,7 +246,7 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return look.title;
-    case PreviewRole: return chat.lastMessageText.value_or(chat_text::pick("No messages yet", "لا توجد رسائل بعد"));
+    case PreviewRole: return previewShown(chat.lastMessageText);
     case TimeRole:
         return timeText(chat.lastMessageAt ? std::optional(chat.lastMessageAt->toQDateTime()) : std::nullopt, now_());
     case UnreadRole: return chat.unreadCount;

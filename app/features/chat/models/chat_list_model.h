@@ -55,6 +55,10 @@ public:
     [[nodiscard]] static QString timeText(const std::optional<QDateTime>& at, const QDateTime& now);
     // Empty for no badge.
     [[nodiscard]] static QString badgeText(int unread);
+    // A chat's stored preview as the list shows it: the fixed texts the store
+    // writes in English (no messages, a kind of media) in the page's language,
+    // anything else as it is.
+    [[nodiscard]] static QString previewShown(const std::optional<QString>& stored);
     [[nodiscard]] static Mark statusMark(const std::optional<QString>& status, const std::optional<QString>& senderId,
                                          const std::optional<QString>& currentUserId);
 

@@ -228,7 +228,7 @@ void ChatScreen::clearChat()
                             } catch (const std::exception& error) {
                                 chat::Logger::error(QStringLiteral("Failed to clear chat: ") + whatOf(error));
                                 if (!self) return;
-                                self->showNotice(QStringLiteral("❌ Failed to clear chat: ") + whatOf(error),
+                                self->showNotice(chat_text::pick("❌ Failed to clear chat: ", "❌ تعذّر مسح المحادثة: ") + whatOf(error),
                                                  AppTheme::current().scheme.error, 3000);
                                 emit self->clearSettled(false);
                                 return;
@@ -242,7 +242,7 @@ void ChatScreen::clearChat()
                                 pending->removePendingMessages(ids);
                             }
                             if (!self) return;
-                            self->showNotice(QStringLiteral("✅ Chat cleared successfully"), kDoneGreen, 2000);
+                            self->showNotice(chat_text::pick("✅ Chat cleared successfully", "✅ تم مسح المحادثة بنجاح"), kDoneGreen, 2000);
                             emit self->clearSettled(true);
                         });
 }

@@ -3,6 +3,7 @@
 
 #include "app/widgets/deferred_delete.h"
 #include "app/features/chat/models/message_actions.h"
+#include "app/features/chat/models/sender_colors.h"
 #include "app/theme/app_theme.h"
 
 #include "chat/state/future_reply.h"
@@ -22,6 +23,62 @@
 namespace orvo {
 
 namespace {
+
+// A row under the pointer or just clicked is shaded lightly: the program's
+// full highlight would hide the tile's dark texts.
+void quietRows(QListWidget& list)
+{
+    const QColor primary = AppTheme::current().scheme.primary;
+    list.setSelectionMode(QAbstractItemView::NoSelection);
+    list.setStyleSheet(QStringLiteral("QListWidget::item:hover, QListWidget::item:selected { background: rgba(%1, %2, %3, 26); }")
+                           .arg(primary.red())
+                           .arg(primary.green())
+                           .arg(primary.blue()));
+}
+
+// One row of the sheet: a round avatar (radius 24), the name in bold, the
+// "@name" under it and, for a conversation, its tick.
+QWidget* tileFor(const QString& avatarSeed, const QString& initial, const QString& title, const QString& subtitle,
+                 std::optional<bool> chosen, QWidget* parent)
+{
+    auto* tile = new QWidget(parent);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto* avatar = new QLabel(initial, tile);
+    const AvatarColorScheme colors = SenderColors::avatarColors(avatarSeed);
+    avatar->setFixedSize(48, 48);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 24px; font-weight: 600;")
+                              .arg(colors.background.name(), colors.foreground.name()));
+    row->addWidget(avatar);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto* name = new QLabel(title, tile);
+    QFont f = name->font();
+    f.setWeight(QFont::DemiBold);
+    name->setFont(f);
+    texts->addWidget(name);
+    if (!subtitle.isEmpty()) {
+        auto* under = new QLabel(subtitle, tile);
+        under->setStyleSheet(QStringLiteral("color: #70757d;"));
+        texts->addWidget(under);
+    }
+    row->addLayout(texts, 1);
+    if (chosen) {
+        const ThemeData& theme = AppTheme::current();
+        auto* tick = new QLabel(*chosen ? QStringLiteral("\u2714") : QString(), tile);
+        tick->setObjectName(QStringLiteral("forwardTick"));
+        tick->setFixedSize(22, 22);
+        tick->setAlignment(Qt::AlignCenter);
+        tick->setStyleSheet(*chosen ? QStringLiteral("background: %1; color: %2; border-radius: 11px; font-size: 12px;")
+                                          .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name())
+                                    : QStringLiteral("border: 2px solid %1; border-radius: 11px;").arg(theme.scheme.outline().name()));
+        row->addWidget(tick, 0, Qt::AlignVCenter);
+    }
+    // Clicks reach the list, which chooses the row.
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return tile;
+}
 
 QString errorOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -65,6 +122,7 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     column->addWidget(search_);
     chatList_ = new QListWidget(this);
     chatList_->setObjectName(QStringLiteral("forwardChats"));
+    quietRows(*chatList_);
     connect(chatList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { toggleChat(item->data(Qt::UserRole).toString()); });
     column->addWidget(chatList_, 3);
@@ -78,6 +136,7 @@ ForwardSheet::ForwardSheet(ForwardSheetServices& services, Done done, QWidget* p
     column->addWidget(peopleHeading_);
     peopleList_ = new QListWidget(this);
     peopleList_->setObjectName(QStringLiteral("forwardPeople"));
+    quietRows(*peopleList_);
     connect(peopleList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int at = item->data(Qt::UserRole).toInt();
         if (at >= 0 && at < int(results_.size())) choosePerson(results_[std::size_t(at)]);
@@ -196,12 +255,13 @@ void ForwardSheet::refreshChats()
     chatList_->clear();
     for (const ForwardChat& c : chats_) {
         const bool chosen = selectedChats_.contains(c.id);
-        auto* item = new QListWidgetItem(
-            QStringLiteral("%1  %2%3").arg(chosen ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"), c.title,
-                                           c.subtitle.isEmpty() ? QString() : QStringLiteral("   ") + c.subtitle),
-            chatList_);
+        auto* item = new QListWidgetItem(chatList_);
         item->setData(Qt::UserRole, c.id);
         item->setData(Qt::UserRole + 1, c.title);
+        QWidget* tile = tileFor(c.id, c.isGroup ? QStringLiteral("\U0001F465") : SenderColors::initialOf(c.title), c.title,
+                                c.subtitle, chosen, chatList_);
+        item->setSizeHint(tile->sizeHint());
+        chatList_->setItemWidget(item, tile);
         item->setHidden(!query_.isEmpty() && !c.title.toLower().contains(query_));
     }
 }
@@ -218,8 +278,12 @@ void ForwardSheet::refreshPeople()
     }
     for (std::size_t i = 0; i < results_.size(); ++i) {
         const ForwardPerson& p = results_[i];
-        auto* item = new QListWidgetItem(p.shownName() + QStringLiteral("   @") + p.username, peopleList_);
+        auto* item = new QListWidgetItem(peopleList_);
         item->setData(Qt::UserRole, int(i));
+        QWidget* tile = tileFor(p.id, SenderColors::initialOf(p.username.isEmpty() ? p.shownName() : p.username),
+                                p.shownName(), QStringLiteral("@") + p.username, std::nullopt, peopleList_);
+        item->setSizeHint(tile->sizeHint());
+        peopleList_->setItemWidget(item, tile);
     }
     if (results_.empty() && query_.size() > 1) new QListWidgetItem(chat_text::pick("No people found", "لم يُعثر على أشخاص"), peopleList_);
 }
