@@ -236,7 +236,8 @@ void ContactNotesSection::showAddNoteDialog()
                            }
                            // The list shown stays until the new one is read.
                            if (self->contactId_ == contactId) self->loadNotes();
-                           EnhancedSnackBar::showSuccessOnceDurable(self, AppDatabase::getInstance().connection().whenDurable(), contactText("Note added", "تمت إضافة الملاحظة"));
+                           EnhancedSnackBar::showSuccessOnceDurable(self, self->db_->connection().whenDurable(),
+                                                                  contactText("Note added", "تمت إضافة الملاحظة"));
                        });
 }
 
