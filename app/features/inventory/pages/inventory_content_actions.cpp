@@ -13,7 +13,6 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/warehouse/services/warehouse_service.h"
-#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -56,7 +55,8 @@ InventoryPrompts InventoryPrompts::dialogs(AppDatabase&)
         QDialog dialog(parent);
         dialog.setObjectName(QStringLiteral("selectWarehouseDialog"));
         dialog.setWindowTitle(productText("Select Warehouse", "اختر المستودع"));
-        dialog.setLayoutDirection(LocaleService::instance().layoutDirection());
+        // The page's own direction, which follows the language.
+        if (parent) dialog.setLayoutDirection(parent->layoutDirection());
         dialog.setMinimumWidth(320);
         const ThemeData& theme = AppTheme::current();
         auto* column = new QVBoxLayout(&dialog);
