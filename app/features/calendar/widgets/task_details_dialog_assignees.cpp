@@ -6,7 +6,7 @@
 #include "app/features/calendar/widgets/task_assignee_pill.h"
 #include "app/features/calendar/widgets/task_contact_management_dialog.h"
 #include "app/features/calendar/widgets/task_details_dialog.h"
-#include "app/features/calendar/widgets/task_pill_flow_layout.h"
+#include "app/widgets/flow_layout.h"
 #include "app/features/calendar/widgets/task_student_selection_dialog.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -36,7 +36,7 @@ QWidget* TaskDetailsDialog::buildAssignedSection()
 {
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("assignees"));
-    auto* flow = new TaskPillFlowLayout(section);
+    auto* flow = new FlowLayout(section, 6, FlowLayout::Asks::widestItem);
     flow->setContentsMargins(0, 6, 0, 6);
     // Queued: a pill's own signal must not delete it while it is emitted.
     for (const Contact& c : task_.assignedContacts) {

@@ -1,6 +1,6 @@
 #include "app/features/restaurant/pages/table_detail_panel.h"
 
-#include "app/features/restaurant/pages/wrap_row_layout.h"
+#include "app/widgets/flow_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -135,7 +135,7 @@ void TableDetailPanel::buildActions(QVBoxLayout* column)
     // Wrapped over as many lines as the sheet's width needs.
     auto* actions = new QWidget(this);
     actions->setObjectName(QStringLiteral("actions"));
-    auto* flow = new WrapRowLayout(actions, 8);
+    auto* flow = new FlowLayout(actions, 8);
     for (const Entry& entry : entries) {
         const QColor ink = entry.filled ? theme.scheme.onPrimary : theme.scheme.primary;
         auto* button = new QPushButton(MaterialIcons::icon(entry.icon, ink, 18), entry.label, actions);

@@ -5,7 +5,7 @@
 #include "app/features/pos/widgets/partial_payment_dialog.h"
 #include "app/features/restaurant/pages/floor_plan_view.h"
 #include "app/features/restaurant/pages/table_dialogs.h"
-#include "app/features/restaurant/pages/wrap_row_layout.h"
+#include "app/widgets/flow_layout.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/models/invoice.h"
 #include "app/theme/app_theme.h"
@@ -334,7 +334,7 @@ QWidget* TablesManagementContent::buildFloorCard(const db::Floor& floor)
         // Chips wrap onto further lines rather than widen the card past the view.
         auto* chipBox = new QWidget(card);
         chipBox->setObjectName(QStringLiteral("chips_") + section.id);
-        auto* chips = new WrapRowLayout(chipBox, 8);
+        auto* chips = new FlowLayout(chipBox, 8);
         for (const db::RestaurantTable& table : tables) chips->addWidget(buildChip(table));
         column->addWidget(chipBox);
     }
