@@ -5,6 +5,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
+#include "app/services/sync/parked_retry.h"
 #include "app/services/sync/parked_rows.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
@@ -235,28 +236,9 @@ void PostgresOrderEventSyncService::_pull(const ProgressCallback& onProgress)
     }
     // A failing row keeps the cursor where it was: the next pull retries it.
     if (!failed) watermarks().storePullCursor({xmin, std::nullopt});
-    for (const QString& id : due) {
-        pqxx::result again;
-        {
-            pqxx::work tx(*remote);
-            again = sync_sql::exec(tx, QString::fromLatin1(kOrderSelect) + QStringLiteral("WHERE id = $1::bigint"),
-                                   {id.toStdString()});
-            tx.commit();
-        }
-        try {
-            sql::Transaction transaction(db().connection());
-            if (again.empty())
-                parked.release(kOrderEntity, id);  // gone from the server
-            else
-                applyOrPark(again[0]);
-            transaction.commit();
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Error applying remote order event"), error);
-        }
-        SyncRun::checkpoint();
-    }
+    retryParkedRows(*remote, db().connection(), parked, kOrderEntity, due,
+                    QString::fromLatin1(kOrderSelect) + QStringLiteral("WHERE id = $1::bigint"), applyOrPark,
+                    QStringLiteral("Error applying remote order event"));
     AppLogger::i(QStringLiteral("=== ORDER EVENT PULL SYNC END ==="));
 }
 

@@ -6,6 +6,7 @@
 #include "app/data/app_database.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
+#include "app/services/sync/parked_retry.h"
 #include "app/services/sync/parked_rows.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
@@ -159,30 +160,10 @@ void PostgresTaskSyncService::_pullTaskContacts(const ProgressCallback& onProgre
         }
     }
     if (!failed) linkMarks_->storePullCursor({xmin, std::nullopt});
-    for (const QString& id : due) {
-        pqxx::result again;
-        {
-            pqxx::work tx(*remote);
-            again = sync_sql::exec(tx,
-                                   QStringLiteral("SELECT id, task_id, contact_id::text, created_at, updated_at, "
-                                                  "deleted_at FROM public.task_contacts WHERE id = $1::bigint"),
-                                   {id.toStdString()});
-            tx.commit();
-        }
-        try {
-            sql::Transaction transaction(db().connection());
-            if (again.empty())
-                parked.release(kLinksEntity, id);  // gone from the server
-            else
-                applyOrPark(again[0]);
-            transaction.commit();
-        } catch (const SyncRunEnded&) {
-            throw;
-        } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Failed to apply remote task contact ") + id, error);
-        }
-        SyncRun::checkpoint();
-    }
+    retryParkedRows(*remote, db().connection(), parked, kLinksEntity, due,
+                    QStringLiteral("SELECT id, task_id, contact_id::text, created_at, updated_at, deleted_at "
+                                   "FROM public.task_contacts WHERE id = $1::bigint"),
+                    applyOrPark, QStringLiteral("Failed to apply remote task contact"));
     AppLogger::i(QStringLiteral("=== TASK CONTACTS PULL SYNC COMPLETE ==="));
     AppLogger::i(QStringLiteral("Processed %1 task contacts").arg(count));
 }
