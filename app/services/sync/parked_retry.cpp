@@ -32,6 +32,7 @@ void retryParkedRows(pqxx::connection& remote, sql::Connection& local, ParkedRow
             throw;
         } catch (const std::exception& error) {
             AppLogger::e(failure + QLatin1Char(' ') + id, error);
+            parked.park(entity, id, QString::fromUtf8(error.what()));  // the next try waits longer
         }
         SyncRun::checkpoint();
     }

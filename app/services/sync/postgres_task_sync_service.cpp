@@ -5,6 +5,8 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 #include "app/services/remote/named_query.h"
+#include "app/services/sync/parked_retry.h"
+#include "app/services/sync/parked_rows.h"
 #include "app/services/sync/postgres_calendar_sync_service.h"
 #include "app/services/sync/pull_cursor.h"
 #include "app/services/sync/sync_connection.h"
@@ -21,6 +23,14 @@
 namespace orvo {
 
 namespace {
+
+const QString kTasksEntity = QStringLiteral("tasks");
+
+// A pulled task naming a calendar or student that could not be fetched: parked, tried again later.
+struct ReferenceNotFetched : std::runtime_error {
+    explicit ReferenceNotFetched(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
 
 const char* const kTaskSelect =
     "SELECT id, title, description, task_date_time, is_completed, is_cancelled, color, priority, category,\n"
@@ -120,7 +130,7 @@ QVariant PostgresTaskSyncService::localTaskRef(const QVariant& remoteRef)
     return local ? QVariant(QString::number(*local)) : QVariant();
 }
 
-QVariant PostgresTaskSyncService::localCalendar(const QVariant& remoteId)
+QVariant PostgresTaskSyncService::localCalendar(const QVariant& remoteId, QString& failure)
 {
     if (!taskFilled(remoteId) || remoteId.toLongLong() <= 0) return {};
     const qint64 id = remoteId.toLongLong();
@@ -134,13 +144,14 @@ QVariant PostgresTaskSyncService::localCalendar(const QVariant& remoteId)
             throw;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Failed to fetch missing calendar from remote"), error);
+            failure = QStringLiteral("calendar %1 could not be fetched: %2").arg(id).arg(QString::fromUtf8(error.what()));
         }
         local = lookupId(db().connection(), find, id);
     }
     return local ? QVariant(*local) : QVariant();
 }
 
-QVariant PostgresTaskSyncService::localStudent(const QVariant& remoteId)
+QVariant PostgresTaskSyncService::localStudent(const QVariant& remoteId, QString& failure)
 {
     if (!taskFilled(remoteId)) return {};
     const qint64 id = remoteId.toLongLong();
@@ -153,6 +164,7 @@ QVariant PostgresTaskSyncService::localStudent(const QVariant& remoteId)
             throw;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Failed to fetch missing student from remote"), error);
+            failure = QStringLiteral("student %1 could not be fetched: %2").arg(id).arg(QString::fromUtf8(error.what()));
         }
         local = lookupId(db().connection(), find, id);
     }
@@ -195,11 +207,15 @@ bool PostgresTaskSyncService::_applyRemoteTask(const pqxx::row& row)
         qint64 id;
         ~Release() { set.remove(id); }
     } release{fetching_, remoteId};
-    v[8] = localStudent(v[8]);
+    QString failure;
+    v[8] = localStudent(v[8], failure);
     v[10] = localTaskRef(v[10]);
     v[11] = localTaskRef(v[11]);
     v[17] = localTaskRef(v[17]);
-    v[21] = localCalendar(v[21]);
+    v[21] = localCalendar(v[21], failure);
+    // Stored without it, the task would be marked sent and a later local edit
+    // would erase the reference on the server too.
+    if (!failure.isEmpty()) throw ReferenceNotFetched(failure);
     sql::Args args;
     for (const QVariant& value : v) args.push_back(sync_values::toLocal(value));
     args.push_back(sql::SqlValue(remoteId));
@@ -278,6 +294,21 @@ void PostgresTaskSyncService::_pull(const ProgressCallback& onProgress)
         std::shared_ptr<pqxx::connection>& slot;
         ~Drop() { slot.reset(); }
     } drop{pullRemote_};
+    ParkedRows parked(db().connection());
+    const QStringList due = parked.due(kTasksEntity);
+    const auto applyOrPark = [&](const pqxx::row& row) {
+        const QString id = QString::fromUtf8(row[0].c_str());
+        try {
+            sql::Savepoint savepoint(db().connection());
+            _applyRemoteTask(row);
+            savepoint.release();
+            parked.release(kTasksEntity, id);
+            return true;
+        } catch (const ReferenceNotFetched& why) {
+            parked.park(kTasksEntity, id, QString::fromUtf8(why.what()));
+            return false;
+        }
+    };
     // Short local transactions (200 rows or a few milliseconds), each row in a
     // savepoint of its own, so a failing row is undone alone and a write on
     // the UI thread never waits long behind the pull.
@@ -292,11 +323,10 @@ void PostgresTaskSyncService::_pull(const ProgressCallback& onProgress)
             const auto row = rows[position];
             const QString label = row[2].is_null() ? QStringLiteral("Unknown Task") : QString::fromUtf8(row[2].c_str());
             try {
-                sql::Savepoint savepoint(db().connection());
-                _applyRemoteTask(row);
-                savepoint.release();
+                const bool stored = applyOrPark(row);
                 if (onProgress)
-                    onProgress(SyncOperation::pull, position + 1, n, label, QStringLiteral("Pulled: ") + label);
+                    onProgress(SyncOperation::pull, position + 1, n, label,
+                               (stored ? QStringLiteral("Pulled: ") : QStringLiteral("Parked: ")) + label);
             } catch (const SyncRunEnded&) {
                 throw;
             } catch (const std::exception& error) {
@@ -309,6 +339,9 @@ void PostgresTaskSyncService::_pull(const ProgressCallback& onProgress)
         transaction.commit();
     }
     if (!failed) watermarks().storePullCursor({xmin, std::nullopt});
+    retryParkedRows(*remote, db().connection(), parked, kTasksEntity, due,
+                    QString::fromLatin1(kTaskSelect) + QStringLiteral("WHERE id = $1::bigint"),
+                    [&](const pqxx::row& row) { (void)applyOrPark(row); }, QStringLiteral("Error applying remote task"));
     AppLogger::i(QStringLiteral("=== TASK PULL SYNC END ==="));
     _pullTaskContacts(onProgress);
 }

@@ -57,9 +57,10 @@ private:
     void _pushTaskToRemote(pqxx::connection& remote, const SyncRow& task);
     [[nodiscard]] QVariant localTaskRef(const QVariant& remoteRef);
     [[nodiscard]] QVariant remoteTaskRef(const QVariant& localRef);
-    [[nodiscard]] QVariant localCalendar(const QVariant& remoteId);
+    // A reference whose fetch failed sets `failure`: the task is parked, not stored without it.
+    [[nodiscard]] QVariant localCalendar(const QVariant& remoteId, QString& failure);
     [[nodiscard]] QVariant remoteCalendar(const QVariant& localId);
-    [[nodiscard]] QVariant localStudent(const QVariant& remoteId);
+    [[nodiscard]] QVariant localStudent(const QVariant& remoteId, QString& failure);
     [[nodiscard]] QVariant remoteStudent(const QVariant& localId);
 
     StudentLinks students_;

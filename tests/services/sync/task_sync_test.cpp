@@ -276,5 +276,35 @@ TEST_F(TaskSyncTest, ALinkWaitingForItsContactArrivesLater)
     EXPECT_EQ(remote("SELECT count(*) FROM public.task_contacts"), QStringLiteral("2"));
 }
 
+// A task whose calendar could not be stored here is not kept without it (it would go back to the server
+// without its calendar at the next local edit): it waits, parked, and arrives whole once the calendar can.
+TEST_F(TaskSyncTest, ATaskWhoseCalendarCouldNotBeFetchedWaitsAndArrivesWithIt)
+{
+    const std::string calendar = remote("INSERT INTO public.calendars (name, color) VALUES ('Shifts', 5) RETURNING id").toStdString();
+    insertRemote("Rota", ", calendar_id", ", " + calendar);
+    insertRemote("Loose");
+    const Device d = account_->newDevice();
+    localExec(d, "CREATE TRIGGER refuse_calendars BEFORE INSERT ON calendars BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    sync(d);
+    EXPECT_EQ(localText(d, "SELECT group_concat(title) FROM tasks"), QStringLiteral("Loose"));
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM sync_parked_rows WHERE entity = 'tasks'"), QStringLiteral("1"));
+    EXPECT_EQ(remote("SELECT calendar_id FROM public.tasks WHERE title = 'Rota'"), QString::fromStdString(calendar));
+
+    // A retry that fails waits longer before the next.
+    localExec(d, "DROP TRIGGER refuse_calendars");
+    localExec(d, "CREATE TRIGGER refuse_tasks BEFORE INSERT ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    sync(d);
+    EXPECT_EQ(localText(d, "SELECT attempts FROM sync_parked_rows WHERE entity = 'tasks'"), QStringLiteral("1"));
+    EXPECT_EQ(localText(d, "SELECT next_retry_at >= ? FROM sync_parked_rows", {sql::SqlValue(nowSecs() + 50)}),
+              QStringLiteral("1"));
+
+    localExec(d, "DROP TRIGGER refuse_tasks");
+    localExec(d, "UPDATE sync_parked_rows SET next_retry_at = 0");  // the minute has passed
+    sync(d);
+    EXPECT_EQ(localText(d, "SELECT c.remote_id FROM tasks t JOIN calendars c ON c.id = t.calendar_id WHERE t.title = 'Rota'"),
+              QString::fromStdString(calendar));
+    EXPECT_EQ(localText(d, "SELECT count(*) FROM sync_parked_rows"), QStringLiteral("0"));
+}
+
 }  // namespace
 }  // namespace orvo::test
