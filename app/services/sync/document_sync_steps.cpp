@@ -25,7 +25,9 @@ void addDocumentSyncSteps(SyncServiceRegistry& registry)
                  runDatabaseStep(QStringLiteral("Skipping subscription sync: no user logged in"),
                                  [](AppDatabase& db, const SyncProgressCallback& p) {
                                      PostgresSubscriptionSyncService subscriptions(db);
-                                     subscriptions.setStudentPush(schoolStudentLinks(db).pushSingle);
+                                     const auto students = schoolStudentLinks(db);
+                                     subscriptions.setStudentPush(students.pushSingle);
+                                     subscriptions.setStudentFetch(students.fetchSingle);
                                      subscriptions.pullThenPush(p);
                                  }));
 }

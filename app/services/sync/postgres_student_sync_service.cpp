@@ -196,21 +196,22 @@ void PostgresStudentSyncService::_pull(const ProgressCallback& onProgress)
     AppLogger::i(QStringLiteral("=== STUDENT PULL SYNC END ==="));
 }
 
-void PostgresStudentSyncService::syncSingleStudentByRemoteId(qint64 remoteId)
+bool PostgresStudentSyncService::syncSingleStudentByRemoteId(qint64 remoteId)
 {
     AppLogger::i(QStringLiteral("Syncing single student by remote_id: %1").arg(remoteId));
     const auto remote = openTenantConnection();
     const auto row = school_sync::readOne(*remote, kStudentTable, kStudentSelect, remoteId);
     if (!row) {
         AppLogger::w(QStringLiteral("Student with remote_id %1 not found in PostgreSQL").arg(remoteId));
-        return;
+        return false;
     }
     sql::Transaction transaction(db().connection());
     if (!_applyRemoteStudent(*row)) {
         AppLogger::w(QStringLiteral("Student with remote_id %1 could not be stored yet").arg(remoteId));
-        return;
+        return true;
     }
     transaction.commit();
+    return true;
 }
 
 }  // namespace orvo

@@ -30,8 +30,9 @@ public:
     // not found: <id>" and nothing else when there is none. Callers re-read
     // `remote_id` to learn whether it arrived. Throws what the server refused.
     void pushSingleStudent(qint64 localId);
-    // Fetches and stores the server's student `remoteId` (a warning when the server lacks it).
-    void syncSingleStudentByRemoteId(qint64 remoteId);
+    // Fetches and stores the server's student `remoteId` (a warning when the server lacks it);
+    // true when the server has it, stored here or not storable yet.
+    bool syncSingleStudentByRemoteId(qint64 remoteId);
 
     // Tests: called after a student's remote write, before its local mark.
     static void setAfterRemoteWriteForTesting(std::function<void(qint64 localId)> hook);

@@ -125,6 +125,24 @@ bool PostgresSubscriptionSyncService::applyPulled(const pqxx::row& r, const char
         AppLogger::w(QString::fromLatin1(skipped).arg(remoteId));
         return false;
     }
+    // Stored without its student, the row would count as sent, and its next
+    // local edit would clear the student on the server too.
+    if (!r[13].is_null() && studentFetch_ &&
+        !db().connection().queryValue("SELECT id FROM students WHERE remote_id = ? LIMIT 1", {subInteger(r[13])})) {
+        bool onServer = true;
+        try {
+            onServer = studentFetch_(subInteger(r[13]).integer());
+        } catch (const SyncRunEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            AppLogger::e(QStringLiteral("Failed to fetch missing student from remote"), error);
+        }
+        if (onServer &&
+            !db().connection().queryValue("SELECT id FROM students WHERE remote_id = ? LIMIT 1", {subInteger(r[13])})) {
+            AppLogger::w(QStringLiteral("Subscription #%1 waits for its student %2").arg(remoteId).arg(r[13].c_str()));
+            return false;
+        }
+    }
     auto& c = db().connection();
     const auto remoteUpdated = sync_values::parseRemoteDate(sync_values::fromRemote(r[16]));
     sql::Transaction transaction(c);

@@ -42,13 +42,17 @@ public:
 
     // Sends a student the server lacks (by local id); unset, such a subscription goes up without it.
     void setStudentPush(std::function<void(qint64 localId)> push) { studentPush_ = std::move(push); }
+    // Fetches a student a pulled row names (by server id; true when the server has it); unset,
+    // such a row is stored without it.
+    void setStudentFetch(std::function<bool(qint64 remoteId)> fetch) { studentFetch_ = std::move(fetch); }
 
 protected:
     void _pull(const ProgressCallback& onProgress) override;
     void _push(const ProgressCallback& onProgress) override;
 
 private:
-    // Stores one pulled row; false when it must come again (customer or product missing).
+    // Stores one pulled row; false when it must come again (customer or product missing, or a
+    // student the server has that could not be stored here).
     bool applyPulled(const pqxx::row& row, const char* skipped);
     // True when the row went up.
     bool pushRow(pqxx::connection& remote, const SyncRow& row);
@@ -59,6 +63,7 @@ private:
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
     std::function<void(qint64)> studentPush_;
+    std::function<bool(qint64)> studentFetch_;
     QSet<QString> pushedThisRun_;
     QSet<QString> fetchedThisRun_;
 };

@@ -159,7 +159,8 @@ QVariant PostgresTaskSyncService::localStudent(const QVariant& remoteId, QString
     auto local = lookupId(db().connection(), find, id);
     if (!local && students_.fetchSingle) {
         try {
-            students_.fetchSingle(id);
+            if (students_.fetchSingle(id) && !lookupId(db().connection(), find, id))
+                failure = QStringLiteral("student %1 could not be stored yet").arg(id);
         } catch (const SyncRunEnded&) {
             throw;
         } catch (const std::exception& error) {

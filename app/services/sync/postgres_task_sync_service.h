@@ -33,7 +33,7 @@ public:
 
     struct StudentLinks {
         std::function<void(qint64 localId)> pushSingle;
-        std::function<void(qint64 remoteId)> fetchSingle;
+        std::function<bool(qint64 remoteId)> fetchSingle;  // true when the server has it
     };
 
     explicit PostgresTaskSyncService(AppDatabase& db, StudentLinks students = {});

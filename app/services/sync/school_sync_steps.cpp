@@ -42,7 +42,7 @@ PostgresTaskSyncService::StudentLinks schoolStudentLinks(AppDatabase& db)
 {
     AppDatabase* database = &db;
     return {[database](qint64 localId) { PostgresStudentSyncService(*database).pushSingleStudent(localId); },
-            [database](qint64 remoteId) { PostgresStudentSyncService(*database).syncSingleStudentByRemoteId(remoteId); }};
+            [database](qint64 remoteId) { return PostgresStudentSyncService(*database).syncSingleStudentByRemoteId(remoteId); }};
 }
 
 }  // namespace orvo

@@ -213,5 +213,33 @@ TEST_F(SubscriptionSyncTest, AStudentTheServerLacksGoesFirstThroughTheStudentPus
               QStringLiteral("2 2 Sam"));
 }
 
+// A pulled row naming a student not here yet fetches it, and is not kept without it while the student
+// cannot be stored (it would count as sent, and its next edit would clear the student on the server).
+TEST_F(SubscriptionSyncTest, APulledRowBringsItsStudentOrWaitsForIt)
+{
+    account_->remoteExec("INSERT INTO public.contacts (id, name) VALUES (" + q(customer_) + ", 'Customer')");
+    account_->remoteExec("INSERT INTO public.products (id, name) VALUES (" + q(product_) + ", 'Box')");
+    const QString student = remote("INSERT INTO public.students (first_name, last_name, date_of_birth, parent_name, "
+                                   "parent_phone, emergency_contact_name, emergency_contact_phone) VALUES ('Sam', 'Lee', "
+                                   "now(), 'P', '1', 'E', '2') RETURNING id");
+    account_->remoteExec("INSERT INTO public.subscriptions (customer_id, product_id, start_date, quantity, student_id) VALUES (" +
+                         q(customer_) + ", " + q(product_) + ", now(), 1, " + student.toStdString() + ")");
+    const QString named = QStringLiteral("SELECT count(*) || ' ' || coalesce(min(t.remote_id), '-') FROM subscriptions s "
+                                         "LEFT JOIN students t ON t.id = s.student_id");
+
+    const Device a = account_->newDevice();
+    runStep(a, "subscriptions");
+    EXPECT_EQ(localText(a, named.toStdString()), QStringLiteral("1 ") + student);
+
+    const Device b = account_->newDevice();
+    localExec(b, "CREATE TRIGGER refuse_students BEFORE INSERT ON students BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    runStep(b, "subscriptions");
+    EXPECT_EQ(localText(b, "SELECT count(*) FROM subscriptions"), QStringLiteral("0"));
+    localExec(b, "DROP TRIGGER refuse_students");
+    runStep(b, "subscriptions");
+    EXPECT_EQ(localText(b, named.toStdString()), QStringLiteral("1 ") + student);
+    EXPECT_EQ(remote("SELECT count(student_id) FROM public.subscriptions"), QStringLiteral("1"));
+}
+
 }  // namespace
 }  // namespace orvo::test
