@@ -583,6 +583,47 @@ TEST_F(SalesOrdersPageTest, TabFormFollowsTheWidthAndThePopupLinesUpWithItsButto
     page->setParent(nullptr);
 }
 
+// The returns card opens its list under itself; a second click on the card closes it (the click that
+// closes a popup reaches the card too, and must not open it again); a choice closes it and filters.
+// Under the program style its entries are rows on the list's surface, not filled buttons.
+TEST_F(SalesOrdersPageTest, TheReturnsCardTogglesItsListAndAChoiceFilters)
+{
+    const QString before = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    QApplication::setPalette(AppTheme::lightTheme().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::lightTheme()));
+    page = makePage(manyOrders(3));
+    page->resize(1000, 600);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ReturnsDropdownCard* card = page->returnsCard();
+    const auto shown = [&] { return card->dropdown() && card->dropdown()->isVisible(); };
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    QTRY_VERIFY(shown());
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    QTRY_VERIFY(!card->dropdown());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown()) << "the closing click opened the list again";
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    QTRY_VERIFY(shown());
+    auto rows = card->dropdown()->findChildren<QPushButton*>();
+    ASSERT_EQ(rows.size(), 2);
+    const QColor surface = card->dropdown()->palette().color(QPalette::Base);
+    for (QPushButton* row : rows) {
+        QFrame* list = card->dropdown();
+        const QImage drawn = list->grab(QRect(row->mapTo(list, QPoint(0, 0)), row->size())).toImage();
+        const QColor corner = drawn.pixelColor(drawn.width() - 3, drawn.height() / 2);
+        EXPECT_LT(std::abs(corner.lightness() - surface.lightness()), 12) << row->text().toStdString();
+    }
+    rows[1]->click();
+    QTRY_VERIFY(!shown());
+    EXPECT_TRUE(card->isActive());
+    EXPECT_EQ(card->selectedItemName(), QStringLiteral("Credit Notes"));
+    page.reset();
+    qApp->setStyleSheet(before);
+    QApplication::setPalette(palette);
+}
+
 TEST_F(SalesOrdersPageTest, SavingAReceiptAsPdfWritesItOnAWorkerAndOpensIt)
 {
     QTemporaryDir home;

@@ -195,10 +195,14 @@ void ReturnsDropdownCard::openDropdown()
     list->setFixedWidth(200);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     list->setLayoutDirection(layoutDirection());
+    // Rows, not the program's filled buttons: background and ink given by value under the program-wide sheet.
     list->setStyleSheet(QStringLiteral("#returnsDropdown{background:palette(base);border:1px solid rgba(229,115,115,51);"
-                                       "border-radius:10px;} QPushButton{text-align:%1;border:none;padding:10px 12px;"
-                                       "border-radius:6px;} QPushButton:hover{background:rgba(229,115,115,13);}")
-                            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left")));
+                                       "border-radius:10px;} #returnsDropdown QPushButton{text-align:%1;border:none;"
+                                       "padding:10px 12px;border-radius:6px;background:transparent;color:#757575;"
+                                       "min-height:0px;} #returnsDropdown QPushButton:checked{color:%2;}"
+                                       "#returnsDropdown QPushButton:hover{background:rgba(229,115,115,13);color:%2;}")
+                            .arg(rtl ? QStringLiteral("right") : QStringLiteral("left"),
+                                 palette().color(QPalette::Text).name()));
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
