@@ -315,11 +315,17 @@ void ScheduledOrdersPage::refreshChrome()
             QStringLiteral("%1 %2  %3").arg(QString::fromUtf8(c.icon), t(c.en, c.ar)).arg(proxy_->countFor(key)));
         chip->setObjectName(QStringLiteral("chip_") + key);
         const bool on = proxy_->statusKey() == key;
-        // Filled with the chip's colour, in both themes; white text where it reads, near-black on orange or green.
+        // The chosen one filled with the chip's colour, in both themes; white text where it reads, near-black on
+        // orange or green. The others outlined in it on no fill (the program's button fill would make every
+        // chip look chosen).
+        QColor outline = chipColor(key);
+        outline.setAlphaF(0.5);
         chip->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; font-weight: 600; border-radius: 14px; "
                                                 "padding: 5px 12px;")
                                      .arg(chipColor(key).name(), textOn(chipColor(key)))
-                               : QStringLiteral("border: 1px solid #E0E0E0; border-radius: 14px; padding: 5px 12px;"));
+                               : QStringLiteral("background: transparent; color: %1; border: 1px solid %2; "
+                                                "border-radius: 14px; padding: 5px 12px;")
+                                     .arg(palette().color(QPalette::Text).name(), outline.name(QColor::HexArgb)));
         connect(chip, &QPushButton::clicked, this, [this, key] { setStatusKey(key); });
         chipLayout_->addWidget(chip);
     }

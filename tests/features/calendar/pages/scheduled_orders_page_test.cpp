@@ -325,6 +325,37 @@ TEST_F(ScheduledOrdersPageTest, TheGroupingChipsTextStandsOutFromItsFill)
     qApp->setStyleSheet(QString());
 }
 
+// Under the application's style sheet only the chosen status chip is filled:
+// the others lie on the page's own ground (the style's blue button fill made
+// every chip look chosen).
+TEST_F(ScheduledOrdersPageTest, OnlyTheChosenStatusChipIsFilledUnderTheProgramStyle)
+{
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    seed();
+    open();
+    QApplication::processEvents();
+    for (const char* name : {"chip_open", "chip_overdue", "chip_complete", "chip_cancelled", "chip_all"}) {
+        auto* chip = page->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(chip) << name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chip->isVisible() && chip->width() > 40; }, 5000));
+        QImage image(chip->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawPixmap(0, 0, chip->grab());
+        }
+        QMap<QRgb, int> seen;
+        const int mid = image.height() / 2;
+        for (int x = 0; x < image.width(); ++x) ++seen[image.pixel(x, mid)];
+        QRgb fill = seen.firstKey();
+        for (auto it = seen.begin(); it != seen.end(); ++it)
+            if (it.value() > seen.value(fill)) fill = it.key();
+        const bool chosen = qstrcmp(name, "chip_open") == 0;
+        EXPECT_EQ(QColor(fill) == Qt::white, !chosen) << name << " fill " << QColor(fill).name().toStdString();
+    }
+    qApp->setStyleSheet(QString());
+}
+
 // While loading the page shows only its spinner and text; the header and the
 // chips come back with the orders.
 TEST_F(ScheduledOrdersPageTest, ALoadShowsOnlyTheLoadingView)
