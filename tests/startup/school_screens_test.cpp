@@ -7,7 +7,7 @@
 #include "app/data/app_database.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/pages/contacts_page.h"
-#include "app/features/contacts/pages/contacts_tab_strip.h"
+#include "app/widgets/card_tab_strip.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
 #include "app/features/contacts/widgets/contact_text.h"
@@ -213,7 +213,7 @@ std::function<QStringList(QWidget&, bool)> readsAtFull(QStringList names)
 // The contacts page's tabs in the page's language.
 QStringList tabsSpeak(QWidget& screen, bool arabic)
 {
-    const auto* tabs = screen.findChild<ContactsTabStrip*>();
+    const auto* tabs = screen.findChild<CardTabStrip*>();
     if (!tabs) return {QStringLiteral("no contacts tabs")};
     QStringList shown;
     for (int i = 0; i < tabs->count(); ++i) shown << tabs->tabText(i);

@@ -4,7 +4,7 @@
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
-#include "app/features/contacts/pages/contacts_tab_strip.h"
+#include "app/widgets/card_tab_strip.h"
 #include "app/data/data_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
@@ -81,7 +81,7 @@ ContactsPage::ContactsPage(ContactsPageOptions options, QWidget* parent)
     auto* v = new QVBoxLayout(tabsPage_);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* strip = new ContactsTabStrip(tabsPage_);
+    auto* strip = new CardTabStrip(tabsPage_);
     strip->setObjectName(QStringLiteral("contactsTabs"));
     strip->addCardTab(contactText("Contacts", "جهات الاتصال"), 0xe7ff, AppTheme::current().scheme.primary);  // person outline
     strip->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8B, 0x5C, 0xF6));              // group

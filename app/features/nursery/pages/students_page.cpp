@@ -25,6 +25,7 @@
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/card_tab_strip.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
 
@@ -154,10 +155,11 @@ StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget
     tabsPage_ = new QWidget(views_);
     auto* col = new QVBoxLayout(tabsPage_);
     col->setContentsMargins(12, 8, 12, 8);
-    tabs_ = new QTabBar(tabsPage_);
-    tabs_->addTab(MaterialIcons::icon(0xe80c, AppTheme::current().scheme.primary, 18), contactText("Students", "الطلاب"));
-    tabs_->addTab(MaterialIcons::icon(0xe7ef, QColor(0x8E, 0x44, 0xAD), 18), contactText("Groups", "المجموعات"));
-    tabs_->setExpanding(true);
+    auto* tabs = new CardTabStrip(tabsPage_);
+    tabs->setObjectName(QStringLiteral("studentsTabs"));
+    tabs->addCardTab(contactText("Students", "الطلاب"), 0xe80c, AppTheme::current().scheme.primary);  // school
+    tabs->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8E, 0x44, 0xAD));           // group
+    tabs_ = tabs;
     col->addWidget(tabs_);
     col->addWidget(buildHeader());
     tabsStack_ = new QStackedWidget(tabsPage_);
@@ -266,8 +268,9 @@ QWidget* StudentsPage::buildHeader()
         if (tabs_->currentIndex() == 0) addStudent();
         else addGroup();
     });
-    row->addWidget(title_, 1);
-    row->addWidget(count_);
+    row->addWidget(title_);
+    row->addWidget(count_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     row->addStretch();
     row->addWidget(search_);
     row->addWidget(groupSearch_);
@@ -286,9 +289,19 @@ QWidget* StudentsPage::buildStudentsTab()
     listArea_ = new QStackedWidget(tab);
     auto* loading = new QLabel(contactText("Loading students...", "جارٍ تحميل الطلاب..."), listArea_);
     loading->setAlignment(Qt::AlignCenter);
-    empty_ = new QLabel(listArea_);
+    auto* emptyView = new QWidget(listArea_);
+    emptyView->setObjectName(QStringLiteral("studentsEmptyView"));
+    auto* emptyColumn = new QVBoxLayout(emptyView);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(emptyView);
+    emptyIcon->setObjectName(QStringLiteral("studentsEmptyIcon"));
+    emptyIcon->setPixmap(MaterialIcons::pixmap(0xe80c, AppTheme::current().colors.iconMuted, 64));
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    empty_ = new QLabel(emptyView);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
+    emptyColumn->addWidget(empty_);
+    emptyColumn->addStretch(1);
     model_ = new StudentListModel(this);
     list_ = new QListView(listArea_);
     list_->setModel(model_);
@@ -303,7 +316,7 @@ QWidget* StudentsPage::buildStudentsTab()
     connect(delegate_, &StudentCardDelegate::actionPressed, this,
             [this](qint64 id, StudentCardDelegate::Action a) { onCardAction(id, int(a)); });
     listArea_->addWidget(loading);
-    listArea_->addWidget(empty_);
+    listArea_->addWidget(emptyView);
     listArea_->addWidget(list_);
     row->addWidget(listArea_, 2);
     studentsRow_ = row;
@@ -379,7 +392,7 @@ void StudentsPage::refreshHeader()
         listArea_->setCurrentIndex(0);
     } else if (loadedStudents().empty()) {
         empty_->setText(emptyText());
-        listArea_->setCurrentWidget(empty_);
+        listArea_->setCurrentWidget(empty_->parentWidget());
     } else {
         listArea_->setCurrentWidget(list_);
     }

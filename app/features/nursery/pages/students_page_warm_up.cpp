@@ -5,6 +5,7 @@
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/idle_warm_up.h"
+#include "app/widgets/card_tab_strip.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -49,10 +50,9 @@ IdleWarmUp::Step renderOffScreen(std::function<QWidget*()> make, QSize size)
 
 QWidget* warmTabBar()
 {
-    auto* tabs = new QTabBar;
-    tabs->addTab(MaterialIcons::icon(0xe80c, AppTheme::current().scheme.primary, 18), contactText("Students", "الطلاب"));
-    tabs->addTab(MaterialIcons::icon(0xe7ef, QColor(0x8E, 0x44, 0xAD), 18), contactText("Groups", "المجموعات"));
-    tabs->setExpanding(true);
+    auto* tabs = new CardTabStrip;
+    tabs->addCardTab(contactText("Students", "الطلاب"), 0xe80c, AppTheme::current().scheme.primary);
+    tabs->addCardTab(contactText("Groups", "المجموعات"), 0xe7ef, QColor(0x8E, 0x44, 0xAD));
     return tabs;
 }
 

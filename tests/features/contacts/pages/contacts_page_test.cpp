@@ -7,7 +7,7 @@
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
 #include "app/features/contacts/pages/contacts_page.h"
-#include "app/features/contacts/pages/contacts_tab_strip.h"
+#include "app/widgets/card_tab_strip.h"
 #include "app/l10n/locale_service.h"
 #include "app/models/invoice.h"
 #include "app/pages/busy_spinner.h"
@@ -159,7 +159,7 @@ protected:
 TEST_F(ContactsPageTest, TheTabsAreCardsAndTheChosenOneCarriesItsAccent)
 {
     auto page = makePage({});
-    auto* strip = page->findChild<ContactsTabStrip*>(QStringLiteral("contactsTabs"));
+    auto* strip = page->findChild<CardTabStrip*>(QStringLiteral("contactsTabs"));
     ASSERT_TRUE(strip);
     ASSERT_EQ(strip->count(), 2);
     EXPECT_NE(strip->accentOf(0).rgb(), strip->accentOf(1).rgb());

@@ -10,6 +10,7 @@
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page.h"
+#include "app/widgets/card_tab_strip.h"
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/student_group_service.h"
 #include "app/features/nursery/services/student_notes_service.h"
@@ -152,6 +153,15 @@ TEST_F(StudentsPageScreenTest, ListShowsFortyThenRevealsTheRestNearTheEnd)
     EXPECT_TRUE(page->model().students().empty());
     EXPECT_FALSE(page->selectedStudent());
     EXPECT_TRUE(page->emptyText().contains(QStringLiteral("\"nobody\"")));
+    auto* emptyIcon = page->findChild<QLabel*>(QStringLiteral("studentsEmptyIcon"));
+    ASSERT_TRUE(emptyIcon);
+    EXPECT_TRUE(emptyIcon->isVisible()) << "the empty state leads with its school icon";
+    // The two tabs are card tabs, each in its own accent.
+    auto* tabs = page->findChild<CardTabStrip*>(QStringLiteral("studentsTabs"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Students"));
+    EXPECT_NE(tabs->accentOf(0), tabs->accentOf(1));
     // The latest keystroke wins: two searches in a row land as the second.
     page->setSearchText(QStringLiteral("Kid4"));
     page->setSearchText(QStringLiteral("Kid0"));

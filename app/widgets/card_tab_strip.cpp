@@ -1,4 +1,4 @@
-#include "app/features/contacts/pages/contacts_tab_strip.h"
+#include "app/widgets/card_tab_strip.h"
 
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -14,7 +14,7 @@ namespace {
 constexpr int kIcon = 18;
 constexpr int kHeight = 44;
 
-QColor mix(const QColor& a, const QColor& b, qreal t)
+QColor blend(const QColor& a, const QColor& b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
@@ -22,7 +22,7 @@ QColor mix(const QColor& a, const QColor& b, qreal t)
 
 }  // namespace
 
-ContactsTabStrip::ContactsTabStrip(QWidget* parent) : QTabBar(parent)
+CardTabStrip::CardTabStrip(QWidget* parent) : QTabBar(parent)
 {
     setDrawBase(false);
     setExpanding(false);
@@ -44,32 +44,32 @@ ContactsTabStrip::ContactsTabStrip(QWidget* parent) : QTabBar(parent)
     connect(this, &QTabBar::tabBarClicked, this, [this](int) { from_ = currentIndex(); });
 }
 
-int ContactsTabStrip::addCardTab(const QString& label, char16_t icon, const QColor& accent)
+int CardTabStrip::addCardTab(const QString& label, char16_t icon, const QColor& accent)
 {
     cards_.append({icon, accent});
     return addTab(label);
 }
 
-QColor ContactsTabStrip::accentOf(int index) const
+QColor CardTabStrip::accentOf(int index) const
 {
     return index >= 0 && index < cards_.size() ? cards_[index].accent : palette().color(QPalette::Highlight);
 }
 
-qreal ContactsTabStrip::chosenShare(int index) const
+qreal CardTabStrip::chosenShare(int index) const
 {
     if (index == currentIndex()) return from_ == index ? 1.0 : progress_;
     if (index == from_ && fade_->state() == QAbstractAnimation::Running) return 1.0 - progress_;
     return 0.0;
 }
 
-QSize ContactsTabStrip::tabSizeHint(int index) const
+QSize CardTabStrip::tabSizeHint(int index) const
 {
     QFont bold = font();
     bold.setBold(true);
     return {12 + 4 + 8 + kIcon + 8 + QFontMetrics(bold).horizontalAdvance(tabText(index)) + 16, kHeight + 8};
 }
 
-void ContactsTabStrip::paintEvent(QPaintEvent*)
+void CardTabStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -108,7 +108,7 @@ void ContactsTabStrip::paintEvent(QPaintEvent*)
             p.drawRoundedRect(place(QRect(x, r.center().y() - 8, 3, 16)), 1.5, 1.5);
         }
         x += 3 + 7;
-        const QColor tone = readableTone(mix(muted, accent, t), surface, 3.0);
+        const QColor tone = readableTone(blend(muted, accent, t), surface, 3.0);
         const int icon = i < cards_.size() ? cards_[i].icon : 0;
         if (icon)
             p.drawPixmap(place(QRect(x, r.center().y() - kIcon / 2, kIcon, kIcon)),
@@ -117,7 +117,7 @@ void ContactsTabStrip::paintEvent(QPaintEvent*)
         QFont f = font();
         f.setBold(t > 0.5);
         p.setFont(f);
-        p.setPen(readableTone(mix(muted, theme.colors.textStrong, t), surface));
+        p.setPen(readableTone(blend(muted, theme.colors.textStrong, t), surface));
         p.drawText(place(QRect(x, r.top(), r.right() - x - 6, r.height())),
                    Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, tabText(i));
     }
@@ -125,4 +125,4 @@ void ContactsTabStrip::paintEvent(QPaintEvent*)
 
 }  // namespace orvo
 
-#include "moc_contacts_tab_strip.cpp"
+#include "moc_card_tab_strip.cpp"

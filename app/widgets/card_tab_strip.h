@@ -1,4 +1,4 @@
-// The contacts page's two tabs as card-like buttons: an icon and a name each,
+// Tabs as card-like buttons: an icon and a name each,
 // in its own accent colour; the chosen one raised on the surface colour,
 // outlined and shadowed in its accent with a short bar before its icon, the
 // other muted. The change of look runs over 200 ms. UI thread; owned by the page.
@@ -11,10 +11,10 @@ class QVariantAnimation;
 
 namespace orvo {
 
-class ContactsTabStrip : public QTabBar {
+class CardTabStrip : public QTabBar {
     Q_OBJECT
 public:
-    explicit ContactsTabStrip(QWidget* parent = nullptr);
+    explicit CardTabStrip(QWidget* parent = nullptr);
 
     // Adds a tab with its icon (Material Icons) and accent colour.
     int addCardTab(const QString& label, char16_t icon, const QColor& accent);
