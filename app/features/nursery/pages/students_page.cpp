@@ -289,19 +289,8 @@ QWidget* StudentsPage::buildStudentsTab()
     listArea_ = new QStackedWidget(tab);
     auto* loading = new QLabel(contactText("Loading students...", "جارٍ تحميل الطلاب..."), listArea_);
     loading->setAlignment(Qt::AlignCenter);
-    auto* emptyView = new QWidget(listArea_);
-    emptyView->setObjectName(QStringLiteral("studentsEmptyView"));
-    auto* emptyColumn = new QVBoxLayout(emptyView);
-    emptyColumn->addStretch(1);
-    auto* emptyIcon = new QLabel(emptyView);
-    emptyIcon->setObjectName(QStringLiteral("studentsEmptyIcon"));
-    emptyIcon->setPixmap(MaterialIcons::pixmap(0xe80c, AppTheme::current().colors.iconMuted, 64));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    empty_ = new QLabel(emptyView);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
-    emptyColumn->addWidget(empty_);
-    emptyColumn->addStretch(1);
+    empty_ = new QLabel;
+    QWidget* emptyView = emptyStateView(listArea_, 0xe80c, empty_);  // school
     model_ = new StudentListModel(this);
     list_ = new QListView(listArea_);
     list_->setModel(model_);
@@ -396,6 +385,23 @@ void StudentsPage::refreshHeader()
     } else {
         listArea_->setCurrentWidget(list_);
     }
+}
+
+QWidget* StudentsPage::emptyStateView(QWidget* parent, char16_t icon, QLabel* text)
+{
+    auto* view = new QWidget(parent);
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    auto* picture = new QLabel(view);
+    picture->setObjectName(QStringLiteral("emptyStateIcon"));
+    picture->setPixmap(MaterialIcons::pixmap(icon, AppTheme::current().colors.iconMuted, 64));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    text->setParent(view);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addStretch(1);
+    return view;
 }
 
 QString StudentsPage::emptyText() const

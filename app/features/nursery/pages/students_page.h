@@ -149,6 +149,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A centred empty state: a large muted icon above `text`, both in a view of their own.
+    static QWidget* emptyStateView(QWidget* parent, char16_t icon, QLabel* text);
     QWidget* buildHeader();
     QWidget* buildStudentsTab();
     void buildGroupsTab();

@@ -47,14 +47,14 @@ void StudentsPage::buildGroupsTab()
                                  QStringLiteral("\n") +
                                  contactText("Create your first group to get started", "أنشئ مجموعتك الأولى للبدء"),
                              groupArea_);
-    groupEmpty_->setAlignment(Qt::AlignCenter);
+    QWidget* groupEmptyView = emptyStateView(groupArea_, 0xe7ef, groupEmpty_);  // group
     groupList_ = new QListWidget(groupArea_);
     groupList_->setFrameShape(QFrame::NoFrame);
     groupList_->setSpacing(3);
     connect(groupList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { selectGroup(item->data(Qt::UserRole).toLongLong()); });
     groupArea_->addWidget(loading);
-    groupArea_->addWidget(groupEmpty_);
+    groupArea_->addWidget(groupEmptyView);
     groupArea_->addWidget(groupList_);
     row->addWidget(groupArea_, 2);
     groupPanel_ = new StudentGroupPanel(tab);
@@ -215,7 +215,7 @@ void StudentsPage::refreshGroupList()
                [this, id] { deleteGroup(id); });
         groupList_->setItemWidget(item, actions);
     }
-    groupArea_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(groupEmpty_) : groupList_);
+    groupArea_->setCurrentWidget(shown.empty() ? groupEmpty_->parentWidget() : groupList_);
 }
 
 QStringList StudentsPage::groupRowTexts() const

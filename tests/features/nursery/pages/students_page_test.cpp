@@ -153,9 +153,9 @@ TEST_F(StudentsPageScreenTest, ListShowsFortyThenRevealsTheRestNearTheEnd)
     EXPECT_TRUE(page->model().students().empty());
     EXPECT_FALSE(page->selectedStudent());
     EXPECT_TRUE(page->emptyText().contains(QStringLiteral("\"nobody\"")));
-    auto* emptyIcon = page->findChild<QLabel*>(QStringLiteral("studentsEmptyIcon"));
-    ASSERT_TRUE(emptyIcon);
-    EXPECT_TRUE(emptyIcon->isVisible()) << "the empty state leads with its school icon";
+    const auto icons = page->findChildren<QLabel*>(QStringLiteral("emptyStateIcon"));
+    EXPECT_EQ(std::count_if(icons.begin(), icons.end(), [](QLabel* icon) { return icon->isVisible(); }), 1)
+        << "the empty state leads with its school icon";
     // The two tabs are card tabs, each in its own accent.
     auto* tabs = page->findChild<CardTabStrip*>(QStringLiteral("studentsTabs"));
     ASSERT_TRUE(tabs);
