@@ -1,6 +1,7 @@
 #include "app/pages/split_view_dialogs.h"
 
 #include "app/pages/home_controller.h"
+#include "app/pages/home_page_catalog.h"
 #include "app/services/layout/split_view_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
@@ -126,7 +127,8 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
     setObjectName(QStringLiteral("splitSetupDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    setWindowTitle(QStringLiteral("Split View"));
+    setWindowTitle(HomePageCatalog::tr2("Split View", "تقسيم الشاشة"));
+    setLayoutDirection(HomePageCatalog::isEnglish() ? Qt::LeftToRight : Qt::RightToLeft);
     setFixedWidth(520);
     const ThemeData& theme = AppTheme::current();
     const QColor primary = theme.scheme.primary;
@@ -136,9 +138,9 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
 
     auto* heading = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Split View"), this);
+    auto* title = new QLabel(HomePageCatalog::tr2("Split View", "تقسيم الشاشة"), this);
     TextLook::apply(title, 18, QFont::DemiBold, theme.scheme.onSurface);
-    auto* line = new QLabel(QStringLiteral("Open two apps side by side"), this);
+    auto* line = new QLabel(HomePageCatalog::tr2("Open two apps side by side", "افتح تطبيقين جنباً إلى جنب"), this);
     TextLook::apply(line, 13, QFont::Normal, theme.colors.textSecondary);
     texts->addWidget(title);
     texts->addWidget(line);
@@ -172,14 +174,16 @@ SplitSetupDialog::SplitSetupDialog(QWidget* parent, const QString& currentKey, C
         directions->addWidget(button);
         return button;
     };
-    sideBySide_ = option(QStringLiteral("splitSideBySide"), QStringLiteral("Side by Side"), MaterialIcons::verticalSplit);
-    topBottom_ = option(QStringLiteral("splitTopBottom"), QStringLiteral("Top & Bottom"), MaterialIcons::horizontalSplit);
+    sideBySide_ = option(QStringLiteral("splitSideBySide"), HomePageCatalog::tr2("Side by Side", "جنباً إلى جنب"),
+                         MaterialIcons::verticalSplit);
+    topBottom_ = option(QStringLiteral("splitTopBottom"), HomePageCatalog::tr2("Top & Bottom", "أعلى وأسفل"),
+                        MaterialIcons::horizontalSplit);
     connect(sideBySide_, &QAbstractButton::clicked, this, [this] { chooseAxis(Qt::Horizontal); });
     connect(topBottom_, &QAbstractButton::clicked, this, [this] { chooseAxis(Qt::Vertical); });
     layout->addLayout(directions);
     chooseAxis(Qt::Horizontal);
 
-    auto* select = new QLabel(QStringLiteral("Select an app"), this);
+    auto* select = new QLabel(HomePageCatalog::tr2("Select an app", "اختر تطبيقاً"), this);
     TextLook::apply(select, 13, QFont::DemiBold, theme.scheme.onSurface);
     layout->addWidget(select);
     for (const PageGroup& group : HomePageCatalog::splitSetupGroups(currentKey)) {

@@ -394,6 +394,11 @@ TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
         auto* topBottom = setup->findChild<QPushButton*>(QStringLiteral("splitTopBottom"));
         ASSERT_TRUE(sideBySide && topBottom);
         EXPECT_TRUE(sideBySide->isChecked());
+        // The dialog speaks and reads in the page's language.
+        const bool english = language == QLatin1String("en");
+        EXPECT_EQ(sideBySide->text(), english ? QStringLiteral("Side by Side") : QStringLiteral("جنباً إلى جنب"));
+        EXPECT_EQ(setup->windowTitle(), english ? QStringLiteral("Split View") : QStringLiteral("تقسيم الشاشة"));
+        EXPECT_EQ(setup->layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
         const QImage image = setup->grab().toImage();
         const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(setup, QPoint(6, w->height() / 2))); };
         EXPECT_EQ(fillOf(sideBySide).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
