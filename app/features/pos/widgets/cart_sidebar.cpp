@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,9 +100,9 @@ QPixmap sidebarDot(const QColor& color, qreal dpr)
     return pm;
 }
 
-QToolButton* sidebarChip(const QString& name, QWidget* parent)
+QToolButton* sidebarChip(const QString& name, QWidget* parent, QToolButton* b = nullptr)
 {
-    auto* b = new QToolButton(parent);
+    if (!b) b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
@@ -108,6 +110,25 @@ QToolButton* sidebarChip(const QString& name, QWidget* parent)
     b->setMinimumHeight(36);
     return b;
 }
+
+// The order-type chooser gives up its room first when the header is short:
+// it asks for its whole label but draws it cut at the end with an ellipsis.
+class EndElidedChip : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QFontMetrics metrics = fontMetrics();
+        const int room = width() - (sizeHint().width() - metrics.horizontalAdvance(text()));
+        if (room < metrics.horizontalAdvance(text())) option.text = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
 
 // The line list is a plain column; its widgets are dropped once the current event is over,
 // because a row or the editor may be what asked for the redraw.
@@ -161,9 +182,11 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
     badge_ = new QLabel(this);
     badge_->setObjectName(QStringLiteral("cartEditingBadge"));
     row->addWidget(badge_, 1);
-    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this);
+    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this, new EndElidedChip(this));
+    orderType_->setMinimumWidth(48);
     connect(orderType_, &QToolButton::clicked, this, &CartSidebar::showOrderTypeMenu);
-    row->addWidget(orderType_, 1);
+    // The chooser takes what its label needs; the customer field the rest.
+    row->addWidget(orderType_);
     saveCosts_ = new QToolButton(this);
     saveCosts_->setObjectName(QStringLiteral("cartSaveAllCosts"));
     saveCosts_->setIcon(MaterialIcons::icon(kSidebarSaveIcon, QColor(0xFFF59E0B), 20));
@@ -287,16 +310,20 @@ void CartSidebar::refreshHeader()
         const QString elapsed = CartSidebarRules::elapsedText(inputs_.session->openedAt.toQDateTime(), QDateTime::currentDateTime());
         sessionChip_->setText(compact ? QString() : elapsed);
         sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
+        // The button keeps room for its icon's size, not the picture's: a dot asks for its own.
+        sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
         sessionChip_->setToolTip(elapsed);
     } else if (inputs_.onStartSession) {
         // No drawer open: a small start button, its words in the tooltip.
         sessionChip_->setText(QString());
         sessionChip_->setIcon(MaterialIcons::icon(kSidebarStartIcon, primary, 18));
+        sessionChip_->setIconSize(QSize(18, 18));
         sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
     }
 
     if (inputs_.customer) {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
+        customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
         customer_->setText(compact ? QString()
                                     : literalAmpersands(customer_->fontMetrics().elidedText(inputs_.customer->name,
                                                                                             Qt::ElideRight, 160)));
@@ -304,6 +331,7 @@ void CartSidebar::refreshHeader()
                                                 " padding: 4px 8px; font-weight: 600; }"));
     } else {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
+        customer_->setIconSize(QSize(20, 20));
         customer_->setText(compact ? QString() : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
                                                 " padding: 4px 8px; color: palette(mid); }"));
@@ -328,6 +356,7 @@ void CartSidebar::refreshHeader()
     orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
     orderType_->setText(compact ? QString() : typeLabel);
     orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
+    orderType_->setIconSize(QSize(10, 10));
     orderType_->setToolTip(typeLabel);
 
     const MoneySettings money = MoneySettings::current();

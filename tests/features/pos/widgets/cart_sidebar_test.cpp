@@ -46,6 +46,7 @@ struct SidebarTill {
     OrderType type = OrderType::posOrder;
     std::optional<QDateTime> scheduled;
     std::optional<double> orderDiscount;
+    std::optional<db::PosSession> session;
     QStringList calls;
 
     SidebarTill()
@@ -70,6 +71,7 @@ struct SidebarTill {
         in.orderType = type;
         in.scheduledTime = scheduled;
         in.orderDiscountPercent = orderDiscount;
+        in.session = session;
         in.onOrderTypeChanged = [this](OrderType t) {
             type = t;
             redraw();
@@ -249,6 +251,42 @@ TEST_F(CartSidebarTest, GrabsInEnglishAndArabic)
             }
             test::grabToPng(&till.sidebar, QStringLiteral("cart_sidebar_%1_%2").arg(QString::fromLatin1(locale)).arg(width));
         }
+    }
+}
+
+TEST_F(CartSidebarTest, TheHeaderKeepsTheCustomerFieldsWordsWhole)
+{
+    // The till places the panel by hand at 30 % of its width, so no minimum
+    // size protects the header: beside an open session the order-type
+    // chooser's label is cut first, and "Select Customer" keeps its words.
+    for (const char* locale : {"en", "ar"}) {
+        const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget till;
+        till.resize(1200, 720);
+        SidebarTill panel;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-65 * 60));
+        panel.session = session;
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, 360, 720);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        auto* customer = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+        auto* chooser = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartOrderTypeChooser"));
+        auto* chip = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
+        ASSERT_TRUE(customer && chooser && chip);
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_EQ(customer->text(), rtl ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer"));
+        EXPECT_GE(customer->width(), customer->sizeHint().width()) << locale << ": the field's words are cut";
+        EXPECT_LT(chooser->width(), chooser->sizeHint().width()) << locale << ": the chooser gives up its room first";
+        EXPECT_EQ(chooser->toolTip(), chooser->text()) << "its whole label stays at hand";
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_header_%1").arg(QString::fromLatin1(locale)));
+        panel.sidebar.setParent(nullptr);
     }
 }
 
