@@ -15,6 +15,7 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/pos_display_settings.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
 
@@ -597,14 +598,14 @@ void CartSidebar::showOrderTypeMenu()
     if (FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce"))) offered.push_back(OrderType::deliveryOrder);
     QPointer<CartSidebar> self(this);
     for (const OrderType type : offered) {
+        // The current type ends in a check mark, in the menu's trailing column.
+        const bool current = type == inputs_.orderType;
         QAction* action = menu->addAction(QIcon(sidebarDot(sidebarTypeColor(type), devicePixelRatioF())),
-                                          shownTypeLabel(type, arabic()));
-        if (type == inputs_.orderType) {
+                                          shownTypeLabel(type, arabic()) + (current ? QStringLiteral("\t✓") : QString()));
+        if (current) {
             QFont f = action->font();
             f.setWeight(QFont::DemiBold);
             action->setFont(f);
-            action->setCheckable(true);
-            action->setChecked(true);
         }
         connect(action, &QAction::triggered, this, [self, type] {
             if (self) invokeInput(self->inputs_.onOrderTypeChanged, type);
@@ -633,15 +634,17 @@ void CartSidebar::showSessionMenu()
     menu->setObjectName(QStringLiteral("cartSessionMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CartSidebar> self(this);
-    const auto add = [&](const char* en, const char* arText, std::function<void()> CartSidebarInputs::*callback) {
-        QAction* a = menu->addAction(QString::fromUtf8(ar ? arText : en));
+    const ThemeData& theme = AppTheme::current();
+    const auto add = [&](char16_t icon, const QColor& color, const char* en, const char* arText,
+                         std::function<void()> CartSidebarInputs::*callback) {
+        QAction* a = menu->addAction(MaterialIcons::icon(icon, color, 20), QString::fromUtf8(ar ? arText : en));
         connect(a, &QAction::triggered, this, [self, callback] {
             if (self && self->inputs_.*callback) (self->inputs_.*callback)();
         });
     };
-    add("Cash In", "إيداع نقدي", &CartSidebarInputs::onCashIn);
-    add("Cash Out", "صرف نقدي", &CartSidebarInputs::onCashOut);
-    add("Close Session", "إغلاق الجلسة", &CartSidebarInputs::onCloseSession);
+    add(0xe145, theme.scheme.primary, "Cash In", "إيداع نقدي", &CartSidebarInputs::onCashIn);        // add
+    add(0xe15b, theme.scheme.secondary, "Cash Out", "صرف نقدي", &CartSidebarInputs::onCashOut);     // remove
+    add(0xe9ba, theme.scheme.error, "Close Session", "إغلاق الجلسة", &CartSidebarInputs::onCloseSession);  // logout
     sessionChip_->setDown(true);
     connect(menu, &QMenu::aboutToHide, sessionChip_, [chip = QPointer<QToolButton>(sessionChip_)] {
         if (chip) chip->setDown(false);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -287,6 +288,59 @@ TEST_F(CartSidebarTest, TheHeaderKeepsTheCustomerFieldsWordsWhole)
         EXPECT_EQ(chooser->toolTip(), chooser->text()) << "its whole label stays at hand";
         test::grabToPng(&till, QStringLiteral("cart_sidebar_header_%1").arg(QString::fromLatin1(locale)));
         panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActionsWithTheirIcons)
+{
+    struct Case {
+        const char* locale;
+        QStringList sessionActions;
+        QString posOrder;
+    };
+    const Case cases[] = {
+        {"en", {"Cash In", "Cash Out", "Close Session"}, QStringLiteral("POS Order")},
+        {"ar", {QString::fromUtf8("إيداع نقدي"), QString::fromUtf8("صرف نقدي"), QString::fromUtf8("إغلاق الجلسة")},
+         QString::fromUtf8("طلب نقطة البيع")},
+    };
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        SidebarTill till;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::currentDateTime();
+        till.session = session;
+        till.redraw();
+        till.sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+        const auto openMenu = [&](const char* chip, const char* menuName) -> QMenu* {
+            till.sidebar.findChild<QToolButton*>(QString::fromLatin1(chip))->click();
+            QMenu* menu = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                menu = till.sidebar.findChild<QMenu*>(QString::fromLatin1(menuName));
+                return menu && menu->isVisible();
+            }, 10000)) << menuName;
+            return menu;
+        };
+
+        QMenu* types = openMenu("cartOrderTypeChooser", "cartOrderTypeMenu");
+        ASSERT_TRUE(types);
+        QStringList marked;
+        for (const QAction* a : types->actions())
+            if (a->text().endsWith(QStringLiteral("\t✓"))) marked << a->text().section(QLatin1Char('\t'), 0, 0);
+        EXPECT_EQ(marked, QStringList{c.posOrder}) << c.locale << ": only the current type is checked";
+        types->close();
+
+        QMenu* drawer = openMenu("cartSessionChip", "cartSessionMenu");
+        ASSERT_TRUE(drawer);
+        QStringList texts;
+        for (const QAction* a : drawer->actions()) {
+            texts << a->text();
+            EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+        EXPECT_EQ(texts, c.sessionActions);
+        test::grabToPng(drawer, QStringLiteral("cart_session_menu_%1").arg(QString::fromLatin1(c.locale)));
+        drawer->close();
     }
 }
 
