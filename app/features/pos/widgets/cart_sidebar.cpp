@@ -592,7 +592,8 @@ void CartSidebar::showOrderTypeMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("cartOrderTypeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFixedWidth(180);
+    // 180 px, or what the longest label and its check mark need.
+    menu->setMinimumWidth(180);
     std::vector<OrderType> offered{OrderType::posOrder, OrderType::salesOrder, OrderType::purchaseOrder,
                                    OrderType::quotation};
     if (FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce"))) offered.push_back(OrderType::deliveryOrder);
@@ -621,7 +622,7 @@ void CartSidebar::showOrderTypeMenu()
     }
     const QRect r = orderType_->geometry();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - 180 : r.left(), r.bottom() + 4));
+    const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - menu->sizeHint().width() : r.left(), r.bottom() + 4));
     menu->popup(at);
     AppLogger::i(QStringLiteral("Order type menu shown"));
 }

@@ -305,6 +305,8 @@ TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActions
     };
     for (const Case& c : cases) {
         AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         SidebarTill till;
         db::PosSession session;
         session.id = QStringLiteral("s1");
@@ -329,6 +331,9 @@ TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActions
         for (const QAction* a : types->actions())
             if (a->text().endsWith(QStringLiteral("\t✓"))) marked << a->text().section(QLatin1Char('\t'), 0, 0);
         EXPECT_EQ(marked, QStringList{c.posOrder}) << c.locale << ": only the current type is checked";
+        for (const QAction* a : types->actions()) EXPECT_FALSE(a->icon().isNull()) << "each type shows its colour";
+        EXPECT_GE(types->width(), std::max(180, types->sizeHint().width())) << c.locale << ": rows are cut";
+        test::grabToPng(types, QStringLiteral("cart_type_menu_%1").arg(QString::fromLatin1(c.locale)));
         types->close();
 
         QMenu* drawer = openMenu("cartSessionChip", "cartSessionMenu");
