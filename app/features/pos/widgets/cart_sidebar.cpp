@@ -66,7 +66,7 @@ void setSidebarStyle(QWidget* widget, const QString& sheet)
 
 constexpr char16_t kSidebarPersonAddIcon = 0xe7fe;
 constexpr char16_t kSidebarPersonIcon = 0xe7fd;
-[[maybe_unused]] constexpr char16_t kSidebarDropIcon = 0xe5c5;
+constexpr char16_t kSidebarDropIcon = 0xe5c5;
 [[maybe_unused]] constexpr char16_t kSidebarEditIcon = 0xe3c9;
 constexpr char16_t kSidebarClockIcon = 0xe8b5;
 [[maybe_unused]] constexpr char16_t kSidebarWarningIcon = 0xe002;
@@ -112,11 +112,22 @@ QToolButton* sidebarChip(const QString& name, QWidget* parent, QToolButton* b = 
     return b;
 }
 
-// The order-type chooser gives up its room first when the header is short:
-// it asks for its whole label but draws it cut at the end with an ellipsis.
-class EndElidedChip : public QToolButton {
+// A chip of the header. The order-type chooser gives up its room first when
+// the header is short: it asks for its whole label but draws it cut at the
+// end with an ellipsis. A chip that opens something ends in a drop-down arrow,
+// drawn in the room the button keeps after its text.
+class HeaderChip : public QToolButton {
 public:
     using QToolButton::QToolButton;
+
+    void setDropArrow(bool shown)
+    {
+        if (shown == dropArrow_) return;
+        dropArrow_ = shown;
+        setProperty("dropArrow", shown);
+        update();
+    }
+    [[nodiscard]] bool dropArrow() const { return dropArrow_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -128,8 +139,22 @@ protected:
         const int room = width() - (sizeHint().width() - metrics.horizontalAdvance(text()));
         if (room < metrics.horizontalAdvance(text())) option.text = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
         painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        if (!dropArrow_) return;
+        constexpr int side = 16;
+        const QPixmap arrow = MaterialIcons::pixmap(kSidebarDropIcon, palette().color(QPalette::Mid).darker(130), side,
+                                                    devicePixelRatioF());
+        const int x = isRightToLeft() ? 4 : width() - side - 4;
+        painter.drawPixmap(QRect(x, (height() - side) / 2, side, side), arrow);
     }
+
+private:
+    bool dropArrow_ = false;
 };
+
+void showDropArrow(QToolButton* chip, bool shown)
+{
+    static_cast<HeaderChip*>(chip)->setDropArrow(shown);
+}
 
 // The line list is a plain column; its widgets are dropped once the current event is over,
 // because a row or the editor may be what asked for the redraw.
@@ -172,10 +197,10 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    sessionChip_ = sidebarChip(QStringLiteral("cartSessionChip"), this);
+    sessionChip_ = sidebarChip(QStringLiteral("cartSessionChip"), this, new HeaderChip(this));
     connect(sessionChip_, &QToolButton::clicked, this, &CartSidebar::showSessionMenu);
     row->addWidget(sessionChip_);
-    customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this);
+    customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this, new HeaderChip(this));
     connect(customer_, &QToolButton::clicked, this, [this] {
         invokeInput(inputs_.onSelectCustomer);
     });
@@ -183,7 +208,7 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
     badge_ = new QLabel(this);
     badge_->setObjectName(QStringLiteral("cartEditingBadge"));
     row->addWidget(badge_, 1);
-    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this, new EndElidedChip(this));
+    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this, new HeaderChip(this));
     orderType_->setMinimumWidth(48);
     connect(orderType_, &QToolButton::clicked, this, &CartSidebar::showOrderTypeMenu);
     // The chooser takes what its label needs; the customer field the rest.
@@ -313,18 +338,21 @@ void CartSidebar::refreshHeader()
         sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
         // The button keeps room for its icon's size, not the picture's: a dot asks for its own.
         sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
+        showDropArrow(sessionChip_, !compact);
         sessionChip_->setToolTip(elapsed);
     } else if (inputs_.onStartSession) {
         // No drawer open: a small start button, its words in the tooltip.
         sessionChip_->setText(QString());
         sessionChip_->setIcon(MaterialIcons::icon(kSidebarStartIcon, primary, 18));
         sessionChip_->setIconSize(QSize(18, 18));
+        showDropArrow(sessionChip_, false);
         sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
     }
 
     if (inputs_.customer) {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
         customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
+        showDropArrow(customer_, !compact);
         customer_->setText(compact ? QString()
                                     : literalAmpersands(customer_->fontMetrics().elidedText(inputs_.customer->name,
                                                                                             Qt::ElideRight, 160)));
@@ -333,6 +361,7 @@ void CartSidebar::refreshHeader()
     } else {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
         customer_->setIconSize(QSize(20, 20));
+        showDropArrow(customer_, false);
         customer_->setText(compact ? QString() : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
                                                 " padding: 4px 8px; color: palette(mid); }"));
@@ -358,6 +387,7 @@ void CartSidebar::refreshHeader()
     orderType_->setText(compact ? QString() : typeLabel);
     orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
     orderType_->setIconSize(QSize(10, 10));
+    showDropArrow(orderType_, !compact);
     orderType_->setToolTip(typeLabel);
 
     const MoneySettings money = MoneySettings::current();

@@ -349,6 +349,44 @@ TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActions
     }
 }
 
+TEST_F(CartSidebarTest, HeaderChipsThatOpenSomethingEndInADropDownArrowInTheirNormalForm)
+{
+    struct Case {
+        int width;
+        bool withCustomer;
+        bool arrows;
+    };
+    for (const Case& c : {Case{380, false, true}, Case{380, true, true}, Case{250, true, false}}) {
+        QWidget till;
+        till.resize(1200, 720);
+        SidebarTill panel;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::currentDateTime();
+        panel.session = session;
+        if (c.withCustomer) {
+            Contact customer;
+            customer.name = QStringLiteral("Nadia Haddad");
+            panel.customer = customer;
+        }
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, c.width, 720);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        const auto arrow = [&](const char* chip) {
+            return panel.sidebar.findChild<QToolButton*>(QString::fromLatin1(chip))->property("dropArrow").toBool();
+        };
+        const std::string where = std::to_string(c.width) + (c.withCustomer ? " with a customer" : "");
+        EXPECT_EQ(arrow("cartSessionChip"), c.arrows) << where;
+        EXPECT_EQ(arrow("cartOrderTypeChooser"), c.arrows) << where;
+        EXPECT_EQ(arrow("cartCustomerField"), c.arrows && c.withCustomer) << where << ": \"Select Customer\" has none";
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_arrows_%1_%2").arg(c.width).arg(c.withCustomer));
+        panel.sidebar.setParent(nullptr);
+    }
+}
+
 TEST_F(CartSidebarTest, LineNoteDialogTrimsClearsAndCancels)
 {
     struct Case {
