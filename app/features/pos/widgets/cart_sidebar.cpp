@@ -127,7 +127,6 @@ public:
         setProperty("dropArrow", shown);
         update();
     }
-    [[nodiscard]] bool dropArrow() const { return dropArrow_; }
 
 protected:
     void paintEvent(QPaintEvent*) override

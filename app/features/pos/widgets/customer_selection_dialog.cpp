@@ -13,9 +13,9 @@
 #include <algorithm>
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +36,6 @@ constexpr char16_t kCustomerNoPersonIcon = 0xe510;   // person_off
 constexpr char16_t kCustomerCheckIcon = 0xe5ca;      // check
 constexpr char16_t kCustomerSchoolIcon = 0xe80c;     // school
 constexpr char16_t kCustomerAddIcon = 0xe7fe;        // person_add
-
 constexpr char16_t kCustomerSectionIcon = 0xe54e;    // local_offer
 
 // A small tinted band that names the fields under it.
