@@ -15,6 +15,7 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/money/pos_display_settings.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/literal_text.h"
 
@@ -26,6 +27,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,7 +66,7 @@ void setSidebarStyle(QWidget* widget, const QString& sheet)
 
 constexpr char16_t kSidebarPersonAddIcon = 0xe7fe;
 constexpr char16_t kSidebarPersonIcon = 0xe7fd;
-[[maybe_unused]] constexpr char16_t kSidebarDropIcon = 0xe5c5;
+constexpr char16_t kSidebarDropIcon = 0xe5c5;
 [[maybe_unused]] constexpr char16_t kSidebarEditIcon = 0xe3c9;
 constexpr char16_t kSidebarClockIcon = 0xe8b5;
 [[maybe_unused]] constexpr char16_t kSidebarWarningIcon = 0xe002;
@@ -98,15 +101,58 @@ QPixmap sidebarDot(const QColor& color, qreal dpr)
     return pm;
 }
 
-QToolButton* sidebarChip(const QString& name, QWidget* parent)
+QToolButton* sidebarChip(const QString& name, QWidget* parent, QToolButton* b = nullptr)
 {
-    auto* b = new QToolButton(parent);
+    if (!b) b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
     return b;
+}
+
+// A chip of the header. The order-type chooser gives up its room first when
+// the header is short: it asks for its whole label but draws it cut at the
+// end with an ellipsis. A chip that opens something ends in a drop-down arrow,
+// drawn in the room the button keeps after its text.
+class HeaderChip : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    void setDropArrow(bool shown)
+    {
+        if (shown == dropArrow_) return;
+        dropArrow_ = shown;
+        setProperty("dropArrow", shown);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QFontMetrics metrics = fontMetrics();
+        const int room = width() - (sizeHint().width() - metrics.horizontalAdvance(text()));
+        if (room < metrics.horizontalAdvance(text())) option.text = metrics.elidedText(text(), Qt::ElideRight, std::max(0, room));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        if (!dropArrow_) return;
+        constexpr int side = 16;
+        const QPixmap arrow = MaterialIcons::pixmap(kSidebarDropIcon, palette().color(QPalette::Mid).darker(130), side,
+                                                    devicePixelRatioF());
+        const int x = isRightToLeft() ? 4 : width() - side - 4;
+        painter.drawPixmap(QRect(x, (height() - side) / 2, side, side), arrow);
+    }
+
+private:
+    bool dropArrow_ = false;
+};
+
+void showDropArrow(QToolButton* chip, bool shown)
+{
+    static_cast<HeaderChip*>(chip)->setDropArrow(shown);
 }
 
 // The line list is a plain column; its widgets are dropped once the current event is over,
@@ -150,10 +196,10 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    sessionChip_ = sidebarChip(QStringLiteral("cartSessionChip"), this);
+    sessionChip_ = sidebarChip(QStringLiteral("cartSessionChip"), this, new HeaderChip(this));
     connect(sessionChip_, &QToolButton::clicked, this, &CartSidebar::showSessionMenu);
     row->addWidget(sessionChip_);
-    customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this);
+    customer_ = sidebarChip(QStringLiteral("cartCustomerField"), this, new HeaderChip(this));
     connect(customer_, &QToolButton::clicked, this, [this] {
         invokeInput(inputs_.onSelectCustomer);
     });
@@ -161,9 +207,11 @@ void CartSidebar::buildHeader(QVBoxLayout* column)
     badge_ = new QLabel(this);
     badge_->setObjectName(QStringLiteral("cartEditingBadge"));
     row->addWidget(badge_, 1);
-    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this);
+    orderType_ = sidebarChip(QStringLiteral("cartOrderTypeChooser"), this, new HeaderChip(this));
+    orderType_->setMinimumWidth(48);
     connect(orderType_, &QToolButton::clicked, this, &CartSidebar::showOrderTypeMenu);
-    row->addWidget(orderType_, 1);
+    // The chooser takes what its label needs; the customer field the rest.
+    row->addWidget(orderType_);
     saveCosts_ = new QToolButton(this);
     saveCosts_->setObjectName(QStringLiteral("cartSaveAllCosts"));
     saveCosts_->setIcon(MaterialIcons::icon(kSidebarSaveIcon, QColor(0xFFF59E0B), 20));
@@ -287,16 +335,23 @@ void CartSidebar::refreshHeader()
         const QString elapsed = CartSidebarRules::elapsedText(inputs_.session->openedAt.toQDateTime(), QDateTime::currentDateTime());
         sessionChip_->setText(compact ? QString() : elapsed);
         sessionChip_->setIcon(compact ? MaterialIcons::icon(kSidebarClockIcon, primary, 18) : QIcon(sidebarDot(primary, dpr)));
+        // The button keeps room for its icon's size, not the picture's: a dot asks for its own.
+        sessionChip_->setIconSize(compact ? QSize(18, 18) : QSize(10, 10));
+        showDropArrow(sessionChip_, !compact);
         sessionChip_->setToolTip(elapsed);
     } else if (inputs_.onStartSession) {
         // No drawer open: a small start button, its words in the tooltip.
         sessionChip_->setText(QString());
         sessionChip_->setIcon(MaterialIcons::icon(kSidebarStartIcon, primary, 18));
+        sessionChip_->setIconSize(QSize(18, 18));
+        showDropArrow(sessionChip_, false);
         sessionChip_->setToolTip(QString::fromUtf8(ar ? "بدء الجلسة" : "Start Session"));
     }
 
     if (inputs_.customer) {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonIcon, primary, compact ? 24 : 22));
+        customer_->setIconSize(compact ? QSize(24, 24) : QSize(22, 22));
+        showDropArrow(customer_, !compact);
         customer_->setText(compact ? QString()
                                     : literalAmpersands(customer_->fontMetrics().elidedText(inputs_.customer->name,
                                                                                             Qt::ElideRight, 160)));
@@ -304,6 +359,8 @@ void CartSidebar::refreshHeader()
                                                 " padding: 4px 8px; font-weight: 600; }"));
     } else {
         customer_->setIcon(MaterialIcons::icon(kSidebarPersonAddIcon, palette().color(QPalette::Mid).darker(130), 20));
+        customer_->setIconSize(QSize(20, 20));
+        showDropArrow(customer_, false);
         customer_->setText(compact ? QString() : (ar ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer")));
         setSidebarStyle(customer_, QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 10px;"
                                                 " padding: 4px 8px; color: palette(mid); }"));
@@ -328,6 +385,8 @@ void CartSidebar::refreshHeader()
     orderType_->setVisible(!editing && static_cast<bool>(inputs_.onOrderTypeChanged));
     orderType_->setText(compact ? QString() : typeLabel);
     orderType_->setIcon(QIcon(sidebarDot(typeColor, dpr)));
+    orderType_->setIconSize(QSize(10, 10));
+    showDropArrow(orderType_, !compact);
     orderType_->setToolTip(typeLabel);
 
     const MoneySettings money = MoneySettings::current();
@@ -562,20 +621,21 @@ void CartSidebar::showOrderTypeMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("cartOrderTypeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFixedWidth(180);
+    // 180 px, or what the longest label and its check mark need.
+    menu->setMinimumWidth(180);
     std::vector<OrderType> offered{OrderType::posOrder, OrderType::salesOrder, OrderType::purchaseOrder,
                                    OrderType::quotation};
     if (FeatureManager::instance().isFeatureEnabled(QStringLiteral("ecommerce"))) offered.push_back(OrderType::deliveryOrder);
     QPointer<CartSidebar> self(this);
     for (const OrderType type : offered) {
+        // The current type ends in a check mark, in the menu's trailing column.
+        const bool current = type == inputs_.orderType;
         QAction* action = menu->addAction(QIcon(sidebarDot(sidebarTypeColor(type), devicePixelRatioF())),
-                                          shownTypeLabel(type, arabic()));
-        if (type == inputs_.orderType) {
+                                          shownTypeLabel(type, arabic()) + (current ? QStringLiteral("\t✓") : QString()));
+        if (current) {
             QFont f = action->font();
             f.setWeight(QFont::DemiBold);
             action->setFont(f);
-            action->setCheckable(true);
-            action->setChecked(true);
         }
         connect(action, &QAction::triggered, this, [self, type] {
             if (self) invokeInput(self->inputs_.onOrderTypeChanged, type);
@@ -591,7 +651,7 @@ void CartSidebar::showOrderTypeMenu()
     }
     const QRect r = orderType_->geometry();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - 180 : r.left(), r.bottom() + 4));
+    const QPoint at = mapToGlobal(QPoint(rtl ? r.right() - menu->sizeHint().width() : r.left(), r.bottom() + 4));
     menu->popup(at);
     AppLogger::i(QStringLiteral("Order type menu shown"));
 }
@@ -604,15 +664,17 @@ void CartSidebar::showSessionMenu()
     menu->setObjectName(QStringLiteral("cartSessionMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<CartSidebar> self(this);
-    const auto add = [&](const char* en, const char* arText, std::function<void()> CartSidebarInputs::*callback) {
-        QAction* a = menu->addAction(QString::fromUtf8(ar ? arText : en));
+    const ThemeData& theme = AppTheme::current();
+    const auto add = [&](char16_t icon, const QColor& color, const char* en, const char* arText,
+                         std::function<void()> CartSidebarInputs::*callback) {
+        QAction* a = menu->addAction(MaterialIcons::icon(icon, color, 20), QString::fromUtf8(ar ? arText : en));
         connect(a, &QAction::triggered, this, [self, callback] {
             if (self && self->inputs_.*callback) (self->inputs_.*callback)();
         });
     };
-    add("Cash In", "إيداع نقدي", &CartSidebarInputs::onCashIn);
-    add("Cash Out", "صرف نقدي", &CartSidebarInputs::onCashOut);
-    add("Close Session", "إغلاق الجلسة", &CartSidebarInputs::onCloseSession);
+    add(0xe145, theme.scheme.primary, "Cash In", "إيداع نقدي", &CartSidebarInputs::onCashIn);        // add
+    add(0xe15b, theme.scheme.secondary, "Cash Out", "صرف نقدي", &CartSidebarInputs::onCashOut);     // remove
+    add(0xe9ba, theme.scheme.error, "Close Session", "إغلاق الجلسة", &CartSidebarInputs::onCloseSession);  // logout
     sessionChip_->setDown(true);
     connect(menu, &QMenu::aboutToHide, sessionChip_, [chip = QPointer<QToolButton>(sessionChip_)] {
         if (chip) chip->setDown(false);

@@ -15,6 +15,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,30 @@ constexpr char16_t kCustomerNoPersonIcon = 0xe510;   // person_off
 constexpr char16_t kCustomerCheckIcon = 0xe5ca;      // check
 constexpr char16_t kCustomerSchoolIcon = 0xe80c;     // school
 constexpr char16_t kCustomerAddIcon = 0xe7fe;        // person_add
+constexpr char16_t kCustomerSectionIcon = 0xe54e;    // local_offer
+
+// A small tinted band that names the fields under it.
+QWidget* formSection(QWidget* parent, const QString& title)
+{
+    auto* band = new QFrame(parent);
+    band->setObjectName(QStringLiteral("customerFormSection"));
+    const QColor primary = AppTheme::current().scheme.primary;
+    band->setStyleSheet(QStringLiteral("#customerFormSection { background: rgba(%1,%2,%3,0.10); border-radius: 6px; }")
+                            .arg(primary.red())
+                            .arg(primary.green())
+                            .arg(primary.blue()));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    auto* icon = new QLabel(band);
+    icon->setPixmap(MaterialIcons::pixmap(kCustomerSectionIcon, primary, 14, parent->devicePixelRatioF()));
+    row->addWidget(icon);
+    auto* text = new QLabel(title, band);
+    text->setObjectName(QStringLiteral("customerFormSectionTitle"));
+    text->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    row->addWidget(text, 1);
+    return band;
+}
 
 std::optional<QString> customerFieldText(const QLineEdit* edit)
 {
@@ -224,12 +249,15 @@ QWidget* CustomerSelectionDialog::buildForm()
     company_ = line("customerCompany", tillText("Company Name", "اسم الشركة"));
     position_ = line("customerPosition", tillText("e.g., Manager, CEO, Employee", "مثال: مدير، رئيس تنفيذي، موظف"));
 
+    fields->addRow(formSection(form, tillText("Basic Information", "المعلومات الأساسية")));
     fields->addRow(tillText("Full Name *", "الاسم الكامل *"), name_);
     fields->addRow(tillText("Orvo Username", "اسم مستخدم أورفو"), username_);
     fields->addRow(tillText("Phone Number", "رقم الهاتف"), phoneRow);
     fields->addRow(tillText("Address", "العنوان"), address_);
+    fields->addRow(formSection(form, tillText("contact", "جهة اتصال")));
     fields->addRow(tillText("Type", "النوع"), type_);
     fields->addRow(tillText("Business Type", "نوع النشاط التجاري"), businessType_);
+    fields->addRow(formSection(form, tillText("Professional Information", "المعلومات المهنية")));
     fields->addRow(tillText("Email", "البريد الإلكتروني"), email_);
     fields->addRow(tillText("Company", "الشركة"), company_);
     fields->addRow(tillText("Position/Title", "المنصب/اللقب"), position_);

@@ -5,6 +5,7 @@
 #include "app/models/product.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -244,12 +245,12 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setPen(Qt::NoPen);
         painter->setBrush(editHovered_ ? theme.scheme.primary : QColor(0, 0, 0, 120));
         painter->drawEllipse(button);
-        // A pencil: a slanted bar with a tip.
-        painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = button.center();
-        const double r = button.width() * 0.25;
-        painter->drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
-        painter->drawPoint(QPointF(c.x() - r - 1, c.y() + r + 1));
+        // The pencil of the icon font, white on the round button.
+        const int iconSide = qRound(button.width() * 0.65);
+        const QPixmap pencil =
+            MaterialIcons::pixmap(0xe3c9, Qt::white, iconSide, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+        painter->drawPixmap(QRectF(button.center().x() - iconSide / 2.0, button.center().y() - iconSide / 2.0, iconSide, iconSide),
+                            pencil, QRectF(pencil.rect()));
     }
     painter->setPen(QPen(hovered ? theme.scheme.primary : theme.colors.border, hovered ? 2 : 1));
     painter->setBrush(Qt::NoBrush);

@@ -69,7 +69,7 @@ ScheduledTimePicker::ScheduledTimePicker(const std::optional<QDateTime>& initial
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tillText("OK", "حسناً"), this);
     ok->setObjectName(QStringLiteral("scheduledConfirm"));
     ok->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &ScheduledTimePicker::confirm);

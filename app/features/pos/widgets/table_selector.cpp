@@ -12,6 +12,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -59,13 +60,24 @@ void TableSelectorChip::setTable(const std::optional<QString>& tableId, const QS
                                   .arg(theme.colors.surfaceVariant.name()));
     icon_->setPixmap(MaterialIcons::icon(kChipTablesIcon, hasTable_ ? theme.scheme.primary : theme.colors.textSecondary, 16)
                          .pixmap(16, 16));
-    // English in both languages, as the tab chips' fallback.
-    text_->setText(label.isEmpty() ? QStringLiteral("Table: —") : label);
+    label_ = label;
+    showLabel();
     text_->setStyleSheet(QStringLiteral("font-weight: %1;").arg(hasTable_ ? 600 : 400));
     badge_->setVisible(tabCount > 1);
     badge_->setText(QString::number(tabCount));
     badge_->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 0 5px; font-size: 11px;")
                               .arg(theme.scheme.tertiary.name()));
+}
+
+void TableSelectorChip::showLabel()
+{
+    text_->setText(label_.isEmpty() ? tillText("Table: —", "الطاولة: —") : label_);
+}
+
+void TableSelectorChip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) showLabel();
+    QFrame::changeEvent(event);
 }
 
 QString TableSelectorChip::text() const

@@ -43,12 +43,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void showLabel();
+
     QLabel* icon_ = nullptr;
     QLabel* text_ = nullptr;
     QLabel* badge_ = nullptr;
     bool hasTable_ = false;
+    QString label_;
 };
 
 class TableSelector : public QObject {

@@ -109,7 +109,11 @@ void TillPage::watchCatalogue()
     catalogueChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
         if (!self) return;
         const bool products = tables.contains(QStringLiteral("products"));
-        const bool stock = tables.contains(QStringLiteral("warehouse_stock")) || tables.contains(QStringLiteral("product_packages"));
+        // The till sells from the settings' warehouse, else the default one:
+        // a change of either choice is a change of the stock shown.
+        const bool stock = tables.contains(QStringLiteral("warehouse_stock")) ||
+                           tables.contains(QStringLiteral("product_packages")) ||
+                           tables.contains(QStringLiteral("warehouses")) || tables.contains(QStringLiteral("settings"));
         const bool contacts = tables.contains(QStringLiteral("contacts"));
         if (!products && !stock && !contacts) return;
         self->productsChanged_ |= products;

@@ -4,12 +4,14 @@
 #include "app/data/data_service/contact_data_service.h"
 #include "base/sqlite/connection.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
+#include "app/l10n/locale_service.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -196,6 +198,32 @@ TEST_F(CustomerSelectionTest, ANewCustomerIsStoredAsACustomerWithTheDiallingCode
     second.saveNewCustomer();
     EXPECT_EQ(second.outcome(), Outcome::dismissed);
     EXPECT_TRUE(second.lastError().startsWith(QStringLiteral("Error adding customer: "))) << second.lastError().toStdString();
+}
+
+TEST_F(CustomerSelectionTest, TheNewCustomerFormNamesItsSectionsInThePagesLanguage)
+{
+    test::applyTheme();
+    struct Case {
+        const char* locale;
+        QStringList sections;
+    };
+    const Case cases[] = {
+        {"en", {"Basic Information", "contact", "Professional Information"}},
+        {"ar", {QString::fromUtf8("المعلومات الأساسية"), QString::fromUtf8("جهة اتصال"), QString::fromUtf8("المعلومات المهنية")}},
+    };
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        CustomerSelectionDialog dialog(pickerContacts(), std::nullopt, *db);
+        dialog.openAddForm();
+        dialog.show();
+        QApplication::processEvents();
+        QStringList shown;
+        for (const QLabel* title : dialog.findChildren<QLabel*>(QStringLiteral("customerFormSectionTitle")))
+            shown << title->text();
+        EXPECT_EQ(shown, c.sections) << c.locale;
+        test::grabToPng(&dialog, QStringLiteral("customer_selection_form_%1").arg(QString::fromLatin1(c.locale)));
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST_F(CustomerSelectionTest, LooksAsDrawn)

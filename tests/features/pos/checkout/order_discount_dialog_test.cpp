@@ -7,6 +7,7 @@
 #include "app/features/pos/widgets/cart_order_actions.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
 #include "app/features/pos/widgets/scheduled_time_picker.h"
+#include "app/l10n/locale_service.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/pages/page_test_theme.h"
@@ -265,6 +266,27 @@ TEST(CartOrderActions, SchedulingWithoutACustomerSaysSoBeforeADateIsPickedAndThe
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->text(), QStringLiteral("Tomorrow 01:03"));
     }
+}
+
+TEST(ScheduledTimePicker, ItsButtonsReadInThePagesLanguage)
+{
+    test::applyTheme();
+    struct Case {
+        const char* locale;
+        const char* confirm;
+        const char* cancel;
+    };
+    for (const Case& c : {Case{"en", "OK", "Cancel"}, Case{"ar", "حسناً", "إلغاء"}}) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        ScheduledTimePicker picker(std::nullopt);
+        auto* confirm = picker.findChild<QPushButton*>(QStringLiteral("scheduledConfirm"));
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->text(), QString::fromUtf8(c.confirm)) << c.locale;
+        QStringList texts;
+        for (const QPushButton* b : picker.findChildren<QPushButton*>()) texts << b->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.cancel))) << c.locale;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace

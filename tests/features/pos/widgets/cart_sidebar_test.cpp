@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -46,6 +47,7 @@ struct SidebarTill {
     OrderType type = OrderType::posOrder;
     std::optional<QDateTime> scheduled;
     std::optional<double> orderDiscount;
+    std::optional<db::PosSession> session;
     QStringList calls;
 
     SidebarTill()
@@ -70,6 +72,7 @@ struct SidebarTill {
         in.orderType = type;
         in.scheduledTime = scheduled;
         in.orderDiscountPercent = orderDiscount;
+        in.session = session;
         in.onOrderTypeChanged = [this](OrderType t) {
             type = t;
             redraw();
@@ -249,6 +252,138 @@ TEST_F(CartSidebarTest, GrabsInEnglishAndArabic)
             }
             test::grabToPng(&till.sidebar, QStringLiteral("cart_sidebar_%1_%2").arg(QString::fromLatin1(locale)).arg(width));
         }
+    }
+}
+
+TEST_F(CartSidebarTest, TheHeaderKeepsTheCustomerFieldsWordsWhole)
+{
+    // The till places the panel by hand at 30 % of its width, so no minimum
+    // size protects the header: beside an open session the order-type
+    // chooser's label is cut first, and "Select Customer" keeps its words.
+    for (const char* locale : {"en", "ar"}) {
+        const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget till;
+        till.resize(1200, 720);
+        SidebarTill panel;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-65 * 60));
+        panel.session = session;
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, 360, 720);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        auto* customer = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartCustomerField"));
+        auto* chooser = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartOrderTypeChooser"));
+        auto* chip = panel.sidebar.findChild<QToolButton*>(QStringLiteral("cartSessionChip"));
+        ASSERT_TRUE(customer && chooser && chip);
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_EQ(customer->text(), rtl ? QString::fromUtf8("اختر العميل") : QStringLiteral("Select Customer"));
+        EXPECT_GE(customer->width(), customer->sizeHint().width()) << locale << ": the field's words are cut";
+        EXPECT_LT(chooser->width(), chooser->sizeHint().width()) << locale << ": the chooser gives up its room first";
+        EXPECT_EQ(chooser->toolTip(), chooser->text()) << "its whole label stays at hand";
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_header_%1").arg(QString::fromLatin1(locale)));
+        panel.sidebar.setParent(nullptr);
+    }
+}
+
+TEST_F(CartSidebarTest, TheHeaderMenusMarkTheCurrentTypeAndShowTheSessionActionsWithTheirIcons)
+{
+    struct Case {
+        const char* locale;
+        QStringList sessionActions;
+        QString posOrder;
+    };
+    const Case cases[] = {
+        {"en", {"Cash In", "Cash Out", "Close Session"}, QStringLiteral("POS Order")},
+        {"ar", {QString::fromUtf8("إيداع نقدي"), QString::fromUtf8("صرف نقدي"), QString::fromUtf8("إغلاق الجلسة")},
+         QString::fromUtf8("طلب نقطة البيع")},
+    };
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        const bool rtl = QString::fromLatin1(c.locale) == QLatin1String("ar");
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        SidebarTill till;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::currentDateTime();
+        till.session = session;
+        till.redraw();
+        till.sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till.sidebar, 30000));
+        const auto openMenu = [&](const char* chip, const char* menuName) -> QMenu* {
+            till.sidebar.findChild<QToolButton*>(QString::fromLatin1(chip))->click();
+            QMenu* menu = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                menu = till.sidebar.findChild<QMenu*>(QString::fromLatin1(menuName));
+                return menu && menu->isVisible();
+            }, 10000)) << menuName;
+            return menu;
+        };
+
+        QMenu* types = openMenu("cartOrderTypeChooser", "cartOrderTypeMenu");
+        ASSERT_TRUE(types);
+        QStringList marked;
+        for (const QAction* a : types->actions())
+            if (a->text().endsWith(QStringLiteral("\t✓"))) marked << a->text().section(QLatin1Char('\t'), 0, 0);
+        EXPECT_EQ(marked, QStringList{c.posOrder}) << c.locale << ": only the current type is checked";
+        for (const QAction* a : types->actions()) EXPECT_FALSE(a->icon().isNull()) << "each type shows its colour";
+        EXPECT_GE(types->width(), std::max(180, types->sizeHint().width())) << c.locale << ": rows are cut";
+        test::grabToPng(types, QStringLiteral("cart_type_menu_%1").arg(QString::fromLatin1(c.locale)));
+        types->close();
+
+        QMenu* drawer = openMenu("cartSessionChip", "cartSessionMenu");
+        ASSERT_TRUE(drawer);
+        QStringList texts;
+        for (const QAction* a : drawer->actions()) {
+            texts << a->text();
+            EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+        EXPECT_EQ(texts, c.sessionActions);
+        test::grabToPng(drawer, QStringLiteral("cart_session_menu_%1").arg(QString::fromLatin1(c.locale)));
+        drawer->close();
+    }
+}
+
+TEST_F(CartSidebarTest, HeaderChipsThatOpenSomethingEndInADropDownArrowInTheirNormalForm)
+{
+    struct Case {
+        int width;
+        bool withCustomer;
+        bool arrows;
+    };
+    for (const Case& c : {Case{380, false, true}, Case{380, true, true}, Case{250, true, false}}) {
+        QWidget till;
+        till.resize(1200, 720);
+        SidebarTill panel;
+        db::PosSession session;
+        session.id = QStringLiteral("s1");
+        session.openedAt = sql::DateTime::currentDateTime();
+        panel.session = session;
+        if (c.withCustomer) {
+            Contact customer;
+            customer.name = QStringLiteral("Nadia Haddad");
+            panel.customer = customer;
+        }
+        panel.redraw();
+        panel.sidebar.setParent(&till);
+        panel.sidebar.setGeometry(0, 0, c.width, 720);
+        till.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&till, 30000));
+        QApplication::processEvents();
+        const auto arrow = [&](const char* chip) {
+            return panel.sidebar.findChild<QToolButton*>(QString::fromLatin1(chip))->property("dropArrow").toBool();
+        };
+        const std::string where = std::to_string(c.width) + (c.withCustomer ? " with a customer" : "");
+        EXPECT_EQ(arrow("cartSessionChip"), c.arrows) << where;
+        EXPECT_EQ(arrow("cartOrderTypeChooser"), c.arrows) << where;
+        EXPECT_EQ(arrow("cartCustomerField"), c.arrows && c.withCustomer) << where << ": \"Select Customer\" has none";
+        test::grabToPng(&till, QStringLiteral("cart_sidebar_arrows_%1_%2").arg(c.width).arg(c.withCustomer));
+        panel.sidebar.setParent(nullptr);
     }
 }
 

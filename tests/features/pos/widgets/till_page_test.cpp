@@ -3,6 +3,8 @@
 // one chosen, and the page is grabbed wide and narrow, English and Arabic.
 #include "app/data/queries/settings_queries.h"
 #include "app/data/tables/settings_tables.h"
+#include "app/features/warehouse/services/warehouse_service.h"
+#include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/pos/services/cart_tabs.h"
 #include "app/features/pos/services/invoice_editing.h"
 #include "app/features/pos/widgets/customer_selection_dialog.h"
@@ -25,6 +27,8 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -371,6 +375,48 @@ TEST_F(TillPageTest, AProductWithOptionsIsAddedAsPickedAndNotAtAllWhenCancelled)
 
     page.addToCart(second);
     EXPECT_EQ(page.tabs().activeCart().size(), 2u);
+}
+
+TEST_F(TillPageTest, TheShownStockFollowsAChangeOfTheTillsWarehouse)
+{
+    // Item 0 has a different count in each warehouse; the open till shows the
+    // count of whichever warehouse it sells from at the moment.
+    db->warehouses().insert(orvo::db::WarehousesCompanion::insert(QStringLiteral("w-front"), QStringLiteral("Front"),
+                                                                  QStringLiteral("FRONT")));
+    db->warehouses().insert(orvo::db::WarehousesCompanion::insert(QStringLiteral("w-back"), QStringLiteral("Back"),
+                                                                  QStringLiteral("BACK")));
+    orvo::WarehouseStockService stock(*db);
+    stock.updateDisplayStockQuantity(QStringLiteral("p0"), QStringLiteral("w-front"), 11);
+    stock.updateDisplayStockQuantity(QStringLiteral("p0"), QStringLiteral("w-back"), 22);
+    orvo::WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w-front"));
+
+    orvo::TillPage page(*db);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isLoaded(); }, 30000));
+    const auto shown = [&] { return page.catalogue().warehouseStock().value(QStringLiteral("p0"), -1); };
+    EXPECT_EQ(shown(), 11);
+
+    const auto chooseInSettings = [&](const QString& warehouse) {
+        orvo::db::SettingsCompanion settings;
+        settings.id = 1;
+        settings.defaultWarehouseId = warehouse;
+        orvo::SettingsQueries(*db).upsertSettings(settings);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        qint64 expected;
+    };
+    const Step steps[] = {
+        {"the settings name the back room", [&] { chooseInSettings(QStringLiteral("w-back")); }, 22},
+        {"the settings name the front again", [&] { chooseInSettings(QStringLiteral("w-front")); }, 11},
+        {"another warehouse is made the default",
+         [&] { orvo::WarehouseService(*db).setDefaultWarehouse(QStringLiteral("w-back")); }, 22},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == step.expected; }, 10000)) << step.what << ": " << shown();
+    }
 }
 
 }  // namespace

@@ -384,6 +384,14 @@ TEST_F(TillTablesTest, TwoTabsOnOneTableKeepItOccupiedUntilTheLastLeaves)
     orvo::CartTabs& tabs = page->tabs();
     EXPECT_TRUE(page->tables().chip()->isVisible());
     EXPECT_EQ(page->tables().chip()->text(), QStringLiteral("Table: —"));
+    // The chip without a table reads in the chosen language.
+    for (const auto& [locale, expected] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ar", "الطاولة: —"}, {"en", "Table: —"}}) {
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        orvo::LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        orvo::announceLanguageChange();
+        EXPECT_EQ(page->tables().chip()->text(), QString::fromUtf8(expected)) << locale;
+    }
 
     pick(*page, "a");
     EXPECT_EQ(tabs.active()->selectedTableId, QStringLiteral("a"));
