@@ -163,7 +163,10 @@ bool ChatNotificationService::alreadyShown(const QString& messageId)
 ChatNotificationService::Grouped ChatNotificationService::record(QSettings& settings, const IncomingNotification& n)
 {
     const QString c = n.conversationId;
-    Grouped grouped{n, cutBody(n.body), {}, nextIndividualId()};
+    Grouped grouped;
+    grouped.message = n;
+    grouped.body = cutBody(n.body);
+    grouped.id = nextIndividualId();
     const Line line{n.isSystemMessage ? QString() : n.senderName, grouped.body};
     QStringList ids = settings.value(idsKey(c)).toStringList();
     // The lines belong to the summary the stored ids make up; none: a new one.
