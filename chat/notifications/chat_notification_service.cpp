@@ -2,6 +2,7 @@
 
 #include "chat/database/chat_queries.h"
 #include "chat/notifications/desktop_notifier.h"
+#include "chat/notifications/notification_wording.h"
 #include "chat/services/reaction_scroll_target.h"
 #include "chat/services/status_continuation.h"
 #include "chat/utils/logger.h"
@@ -35,11 +36,13 @@ QString summaryKey(const QString& c) { return QStringLiteral("notification_summa
 
 const QString kShownIds = QStringLiteral("notif_shown_message_ids");
 
+using Line = ChatNotificationService::Line;
+
 // The summary lines of each conversation's notification, in memory only: a
 // message's text never reaches the preference file. Under the records lock.
-QHash<QString, QStringList>& recentLines()
+QHash<QString, QList<Line>>& recentLines()
 {
-    static QHash<QString, QStringList> lines;
+    static QHash<QString, QList<Line>> lines;
     return lines;
 }
 
@@ -51,13 +54,17 @@ void takeOldLines(QSettings& settings)
         const QString c = key.mid(kOldMessagesPrefix.size());
         QStringList lines = settings.value(key).toStringList();
         if (lines.size() > ChatNotificationService::kExpandedLines) lines = lines.mid(lines.size() - ChatNotificationService::kExpandedLines);
-        recentLines().insert(c, lines);
+        // Written whole, the sender inside.
+        QList<Line> kept;
+        for (const QString& line : lines) kept.append(Line{{}, line});
+        recentLines().insert(c, kept);
         settings.remove(key);
     }
 }
 const QString kSocialKeys = QStringLiteral("processed_social_notifications");
 
-QStringList appendKeepingNewest(QStringList list, const QString& value, int keep)
+template <class T>
+QList<T> appendKeepingNewest(QList<T> list, const T& value, int keep)
 {
     list.append(value);
     if (list.size() > keep) list = list.mid(list.size() - keep);
@@ -113,8 +120,12 @@ QString ChatNotificationService::cutBody(const QString& value)
 
 ChatNotificationService::ChatNotificationService(ChatDatabase& database, DesktopNotifier& notifier,
                                                  std::function<std::optional<QString>(const QString&)> avatarPath,
-                                                 QObject* parent)
-    : QObject(parent), database_(database), notifier_(&notifier), avatarPath_(std::move(avatarPath))
+                                                 std::shared_ptr<const NotificationWording> wording, QObject* parent)
+    : QObject(parent),
+      database_(database),
+      notifier_(&notifier),
+      avatarPath_(std::move(avatarPath)),
+      wording_(wording ? std::move(wording) : std::make_shared<const NotificationWording>())
 {
     connect(&notifier, &DesktopNotifier::activated, this, &ChatNotificationService::onActivated);
     takeStoredLines();
@@ -152,11 +163,14 @@ bool ChatNotificationService::alreadyShown(const QString& messageId)
 ChatNotificationService::Grouped ChatNotificationService::record(QSettings& settings, const IncomingNotification& n)
 {
     const QString c = n.conversationId;
-    Grouped grouped{n, cutBody(n.body), {}, nextIndividualId()};
-    const QString line = n.isSystemMessage ? grouped.body : n.senderName + QStringLiteral(": ") + grouped.body;
+    Grouped grouped;
+    grouped.message = n;
+    grouped.body = cutBody(n.body);
+    grouped.id = nextIndividualId();
+    const Line line{n.isSystemMessage ? QString() : n.senderName, grouped.body};
     QStringList ids = settings.value(idsKey(c)).toStringList();
     // The lines belong to the summary the stored ids make up; none: a new one.
-    QStringList& lines = recentLines()[c];
+    QList<Line>& lines = recentLines()[c];
     if (lines.size() > ids.size()) lines = lines.mid(lines.size() - ids.size());
     lines = appendKeepingNewest(lines, line, kExpandedLines);
     grouped.lines = lines;
@@ -227,22 +241,16 @@ void ChatNotificationService::display(const Grouped& grouped)
     // The title is read and decided where the chat file answers; only the
     // showing is left for this object's thread.
     QPointer<ChatNotificationService> self(this);
-    const QString sender = grouped.message.senderName;
     ChatQueries(database_).getChatById(grouped.message.conversationId)
-        .then(QtFuture::Launch::Sync, [self, grouped, sender](QFuture<std::optional<Chat>> read) {
-            QString title = sender;
-            bool group = false;
+        .then(QtFuture::Launch::Sync, [self, grouped](QFuture<std::optional<Chat>> read) {
+            std::optional<QString> groupName;
             try {
-                if (const std::optional<Chat> chat = read.result(); chat && chat->type == QLatin1String("group")) {
-                    group = true;
-                    title = chat->name.value_or(QString()).trimmed();
-                    if (title.isEmpty()) title = QStringLiteral("Group chat");
-                }
+                if (const std::optional<Chat> chat = read.result(); chat && chat->type == QLatin1String("group"))
+                    groupName = chat->name.value_or(QString()).trimmed();
             } catch (const std::exception& error) {
                 Logger::warning(QStringLiteral("NOTIFICATION: Could not resolve chat for group title: ") +
                                 QString::fromUtf8(error.what()));
             }
-            const DesktopNotification shown = compose(grouped, title, group);
             Logger::info(QStringLiteral("Grouped notifications created for conversation: %1 (%2 messages)")
                              .arg(grouped.message.conversationId)
                              .arg(grouped.count));
@@ -250,36 +258,46 @@ void ChatNotificationService::display(const Grouped& grouped)
             // Queued even when the read was done before this continuation
             // was attached and it runs on this object's thread: shown at
             // once, it would escape a clear that comes right after the show.
+            // Worded there too: the program's language is read on its thread.
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, grouped, shown] {
-                    if (self) self->present(grouped, shown);
+                [self, grouped, groupName] {
+                    if (self) self->present(grouped, self->compose(grouped, groupName));
                 },
                 Qt::QueuedConnection);
         });
 }
 
-DesktopNotification ChatNotificationService::compose(const Grouped& grouped, const QString& title, bool group)
+DesktopNotification ChatNotificationService::compose(const Grouped& grouped,
+                                                     const std::optional<QString>& groupName) const
 {
+    const NotificationWording& words = *wording_;
     const IncomingNotification& n = grouped.message;
-    QString body = grouped.body;
-    if (group && !n.isSystemMessage) body = n.senderName + QStringLiteral(": ") + body;
+    QString title = n.senderName;
+    if (groupName) title = groupName->isEmpty() ? words.groupChat() : *groupName;
+    QString body = words.body(grouped.body);
+    if (groupName && !n.isSystemMessage) body = n.senderName + QStringLiteral(": ") + body;
     if (!n.isSystemMessage) {
         if (n.isAnnouncement)
-            body = noteText("📣 Announcement · ") + body;
+            body = words.announcement(body);
         else if (n.isMention)
-            body = noteText("↪ Mentioned you · ") + body;
+            body = words.mention(body);
     }
     const qsizetype k = grouped.count;
     const qsizetype kept = grouped.lines.size();
     DesktopNotification shown;
     shown.summary = title;
     shown.body = body;
+    shown.actionText = words.open();
     if (k > 1) {
-        shown.summary = QStringLiteral("%1 (%2 messages)").arg(title).arg(k);
-        QStringList expanded{QStringLiteral("Latest: ") + body};
-        for (qsizetype i = kept - 1; i >= 0 && i >= kept - kExpandedLines; --i) expanded << grouped.lines.at(i);
-        if (k > kExpandedLines) expanded << QStringLiteral("%1 messages").arg(k);
+        shown.summary = words.countedTitle(title, k);
+        QStringList expanded{words.latest(body)};
+        for (qsizetype i = kept - 1; i >= 0 && i >= kept - kExpandedLines; --i) {
+            const Line& line = grouped.lines.at(i);
+            const QString lineBody = words.body(line.body);
+            expanded << (line.sender.isEmpty() ? lineBody : line.sender + QStringLiteral(": ") + lineBody);
+        }
+        if (k > kExpandedLines) expanded << words.messageCount(k);
         shown.body = expanded.join(QLatin1Char('\n'));
     }
     return shown;
@@ -349,7 +367,7 @@ void ChatNotificationService::showSocialNotification(const QString& body, const 
     const QString key = socialKey(dedupKey);
     const qint64 id = hash30(dedupKey);
     taps_.insert(key, Tap{payload, id});
-    DesktopNotification shown{title, cutBody(body), {}, QStringLiteral("im")};
+    DesktopNotification shown{title, cutBody(body), {}, QStringLiteral("im"), wording_->open()};
     if (notifier_) notifier_->show(key, shown);
     Logger::info(QStringLiteral("SOCIAL NOTIF: posted %1 id=%2").arg(dedupKey).arg(id));
 }
@@ -364,19 +382,17 @@ void ChatNotificationService::postSocialEventFromPush(const QVariantMap& data)
     QString createdAt = field("createdAt");
     if (createdAt.trimmed().isEmpty()) createdAt = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     QString title = field("actorName");
-    if (title.isEmpty()) title = QStringLiteral("Someone");
+    if (title.isEmpty()) title = wording_->someone();
     if (event == QLatin1String("friend_request")) {
-        showSocialNotification(QStringLiteral("sent you a friend request"),
+        showSocialNotification(wording_->friendRequest(),
                                QStringLiteral("friend_request|%1|%2").arg(actorId, createdAt),
                                QStringLiteral("social:friend_request:") + actorId, title);
     } else if (event == QLatin1String("friend_accepted")) {
-        showSocialNotification(QStringLiteral("accepted your friend request"),
+        showSocialNotification(wording_->friendAccepted(),
                                QStringLiteral("friend_accepted|%1|%2").arg(actorId, createdAt),
                                QStringLiteral("social:friend_accepted:") + actorId, title);
     } else if (event == QLatin1String("group_invite")) {
-        const QString body = groupName.isEmpty() ? QStringLiteral("invited you to a group")
-                                                 : QStringLiteral("invited you to \"%1\"").arg(groupName);
-        showSocialNotification(body, QStringLiteral("group_invite|%1|%2|%3").arg(conversationId, actorId, createdAt),
+        showSocialNotification(wording_->groupInvite(groupName), QStringLiteral("group_invite|%1|%2|%3").arg(conversationId, actorId, createdAt),
                                QStringLiteral("social:group_invite:%1:%2").arg(conversationId, actorId), title);
     }
 }

@@ -22,6 +22,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSettings;
@@ -30,6 +31,7 @@ namespace orvo::chat {
 
 class ChatDatabase;
 class DesktopNotifier;
+class NotificationWording;
 struct DesktopNotification;
 
 struct ConversationOpenRequest {
@@ -62,9 +64,10 @@ public:
     [[nodiscard]] static QString cutBody(const QString& text);
 
     // `avatarPath`: a user's cached picture, or none; may be empty.
+    // `wording`: the notifications' words; none: English.
     ChatNotificationService(ChatDatabase& database, DesktopNotifier& notifier,
                             std::function<std::optional<QString>(const QString& userId)> avatarPath = {},
-                            QObject* parent = nullptr);
+                            std::shared_ptr<const NotificationWording> wording = {}, QObject* parent = nullptr);
     ~ChatNotificationService() override;
 
     // The individual notification's id, or none (already shown, or failed).
@@ -93,11 +96,19 @@ signals:
     // A grouped notification went to the desktop (tests, benchmarks).
     void grouped(const QString& conversationId);
 
+public:
+    // A line of a conversation's summary: its sender (none for a system
+    // message) and its body as written, worded when shown.
+    struct Line {
+        QString sender;
+        QString body;
+    };
+
 private:
     struct Grouped {
         IncomingNotification message;
         QString body;  // cut
-        QStringList lines;  // the newest kExpandedLines, in memory only
+        QList<Line> lines;  // the newest kExpandedLines, in memory only
         qsizetype count = 0;  // messages in the conversation's notification
         qint64 id = 0;
         quint64 turn = 0;  // order of recording
@@ -113,8 +124,9 @@ private:
 
     [[nodiscard]] bool alreadyShown(const QString& messageId);
     void display(const Grouped& grouped);
-    // Any thread: the grouped text.
-    [[nodiscard]] static DesktopNotification compose(const Grouped& grouped, const QString& title, bool group);
+    // The grouped text (UI thread). `groupName`: the group's trimmed name
+    // (maybe empty); none for a direct conversation.
+    [[nodiscard]] DesktopNotification compose(const Grouped& grouped, const std::optional<QString>& groupName) const;
     void present(const Grouped& grouped, DesktopNotification shown);
     void onActivated(const QString& key);
     void _routeSocialTap(const QString& payload);
@@ -123,6 +135,7 @@ private:
     ChatDatabase& database_;
     QPointer<DesktopNotifier> notifier_;
     std::function<std::optional<QString>(const QString&)> avatarPath_;
+    std::shared_ptr<const NotificationWording> wording_;
     std::function<bool(const ConversationOpenRequest&)> open_;
     QHash<QString, Tap> taps_;  // by notifier key
     // Per conversation, the last recording turn its clearing removed; a

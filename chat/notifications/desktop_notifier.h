@@ -16,6 +16,8 @@ struct DesktopNotification {
     QString imagePath;
     // The freedesktop category, e.g. "im.received".
     QString category = QStringLiteral("im.received");
+    // The text of the action that opens it, where the desktop shows one.
+    QString actionText = QStringLiteral("Open");
 };
 
 class DesktopNotifier : public QObject {

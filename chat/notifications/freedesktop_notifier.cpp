@@ -98,7 +98,7 @@ void FreedesktopNotifier::send(const QString& key, const DesktopNotification& no
     Entry& entry = entries_[key];
     entry.asking = true;
     QStringList actions;
-    if (capabilities_.contains(QStringLiteral("actions"))) actions << QStringLiteral("default") << QStringLiteral("Open");
+    if (capabilities_.contains(QStringLiteral("actions"))) actions << QStringLiteral("default") << notification.actionText;
     QVariantMap hints{{QStringLiteral("category"), notification.category},
                       {QStringLiteral("desktop-entry"), appName_},
                       {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};

@@ -171,7 +171,8 @@ void ChatSession::attachNotifications()
     avatarSync_ = std::make_unique<AvatarSyncService>(*avatarCache_, *setup_.backend, *rest_, *setup_.database);
     AvatarCacheService* avatars = avatarCache_.get();
     notifications_ = std::make_unique<ChatNotificationService>(
-        *setup_.database, *notifier, [avatars](const QString& userId) { return avatars->getCachedAvatarPath(userId); });
+        *setup_.database, *notifier, [avatars](const QString& userId) { return avatars->getCachedAvatarPath(userId); },
+        setup_.notificationWording);
     notifications_->setOpenConversation(setup_.openConversation);
     badge_ = std::make_unique<UnreadBadge>(*setup_.backend, *rest_, *setup_.database);
     // Reading a chat, on whichever thread, syncs this session's badge on its own.

@@ -40,6 +40,7 @@ class AvatarSyncService;
 class BackgroundDownloadManager;
 class ChatDatabase;
 class ChatNotificationService;
+class NotificationWording;
 class ChatSending;
 class DecryptionRecovery;
 class DesktopNotifier;
@@ -79,6 +80,8 @@ struct ChatSessionSetup {
     // The desktop's notification area (outlives the session); none: the
     // freedesktop service on the session bus.
     DesktopNotifier* notifier = nullptr;
+    // The words of those notifications; none: English.
+    std::shared_ptr<const NotificationWording> notificationWording;
     // Opens the conversation of a clicked notification; false when nobody
     // could (the pending record is left then). None: always false.
     std::function<bool(const ConversationOpenRequest&)> openConversation;

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "app/services/backend/hosted_backend.h"
+#include "app/services/backend/program_notification_wording.h"
 #include "app/utils/while_alive.h"
 #include "backend/client/token_store.h"
 #include "chat/avatars/avatar_sync_service.h"
@@ -131,6 +132,7 @@ void ChatStartup::startMessaging()
         s.hooks.userProfileHydrated = [](const QString& userId) {
             emit ChatStartup::instance().userProfileHydrated(userId);
         };
+        s.notificationWording = std::make_shared<const ProgramNotificationWording>();
         s.openConversation = [](const chat::ConversationOpenRequest& request) {
             return ChatStartup::instance().requestConversation(request);
         };

@@ -286,6 +286,36 @@ TEST_F(ChatNotificationsTest, AClickOpensTheConversationThroughTheCallbackElseLe
     EXPECT_EQ(bus.server.calls.last().replacesId, 0u);
 }
 
+// Reactions in two conversations: each notification has an id of its own,
+// and a click on each goes to the message reacted to in its conversation.
+TEST_F(ChatNotificationsTest, ReactionsInTwoConversationsEachScrollToTheirOwnMessage)
+{
+    QList<ConversationOpenRequest> opened;
+    service->setOpenConversation([&](const ConversationOpenRequest& r) {
+        opened << r;
+        return true;
+    });
+    const std::vector<std::pair<QString, QString>> reactions = {{kDirect, QStringLiteral("m-direct")},
+                                                                {kNamedGroup, QStringLiteral("m-group")}};
+    QSet<qint64> ids;
+    for (const auto& [conversation, parent] : reactions) {
+        const std::optional<qint64> shown = show(message(conversation, QStringLiteral("Reacted with 👍")), int(ids.size()) + 1);
+        ASSERT_TRUE(shown);
+        ids.insert(*shown);
+        ReactionScrollTarget::set(*shown, parent);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->idOf(ChatNotificationService::conversationKey(conversation)).has_value(); }, 5000));
+    }
+    EXPECT_EQ(ids.size(), 2);
+    for (auto it = reactions.crbegin(); it != reactions.crend(); ++it) {
+        const auto& [conversation, parent] = *it;
+        bus.server.emitAction(*notifier->idOf(ChatNotificationService::conversationKey(conversation)), QStringLiteral("default"));
+        ASSERT_TRUE(QTest::qWaitFor([&, &conversation = conversation] {
+            return !opened.isEmpty() && opened.last().conversationId == conversation;
+        }, 5000));
+        EXPECT_EQ(opened.last().scrollToMessageId, std::optional(parent)) << conversation.toStdString();
+    }
+}
+
 TEST_F(ChatNotificationsTest, SocialEventsAreShownOnceAndTheirTapsStoredOrRefused)
 {
     const QVariantMap invite{{QStringLiteral("messageEvent"), QStringLiteral("group_invite")},

@@ -18,6 +18,7 @@
 #include "chat/voice/voice_message_manager.h"
 #include "chat/voice/voice_waveform_cache.h"
 #include "tests/chat/voice/voice_note_fixture.h"
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -393,6 +394,24 @@ TEST_F(VoiceBubbleListTest, APlaybackFailureOfAShownNoteIsReported)
     ASSERT_TRUE(failed.wait(15000));
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
     EXPECT_EQ(bubble(1).playControl().kind, VoicePlayKind::play);
+}
+
+// The player's failure reaches the user in the page's language.
+TEST_F(VoiceBubbleListTest, APlaybackFailureIsToldInThePagesLanguage)
+{
+    struct English {
+        ~English() { test::useLanguage(false); }
+    } back;
+    deliver({voice(1, kBob, 3000)});
+    writeFile(*model_.messages().front()->mediaPath, randomBytes(4096, 7));  // no sound in it
+    for (const auto& [arabic, told] : {std::pair{false, QStringLiteral("Failed to play voice message")},
+                                       std::pair{true, QString::fromUtf8("تعذر تشغيل الرسالة الصوتية")}}) {
+        test::useLanguage(arabic);
+        QSignalSpy failed(controller_.get(), &VoiceBubbleController::failed);
+        tap(at(1, Part::control));
+        ASSERT_TRUE(failed.wait(15000)) << arabic;
+        EXPECT_EQ(failed.first().first().toString(), told);
+    }
 }
 
 // The record button's recorder stops the shared player before a start.

@@ -7,6 +7,8 @@
 #include "app/features/chat/widgets/voice_bubble_rules.h"
 #include "app/features/chat/widgets/voice_note_recorder.h"
 #include "app/features/chat/widgets/voice_record_button.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "chat/state/message_input.h"
 #include "chat/state/screen_wake_lock.h"
 #include "chat/voice/pcm_wav_writer.h"
@@ -35,7 +37,8 @@ namespace {
 // 100 ms of silence for each level read, so a note's file grows as it is recorded.
 class SilentMicrophone final : public chat::MicrophoneRecorder {
 public:
-    bool hasInputDevice() override { return true; }
+    bool hasInputDevice() override { return present; }
+    bool present = true;
     std::optional<QString> start(const QString& path, const chat::RecordingSettings& s) override
     {
         return writer.open(path, s.sampleRate, s.channels);
@@ -102,7 +105,9 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         chat::VoiceRecordingService::Dependencies deps;
-        deps.recorder = std::make_unique<SilentMicrophone>();
+        auto microphone = std::make_unique<SilentMicrophone>();
+        microphone_ = microphone.get();
+        deps.recorder = std::move(microphone);
         deps.clock = &clock_;
         deps.active = &active_;
         deps.documentsPath = dir_.path();
@@ -157,6 +162,7 @@ protected:
     QTemporaryDir dir_;
     test::FakeStatusClock clock_;
     chat::VoiceRecordingActive active_;
+    SilentMicrophone* microphone_ = nullptr;  // owned by the service
     std::unique_ptr<chat::VoiceRecordingService> service_;
     std::unique_ptr<HeldRecorder> recorder_;
     std::unique_ptr<QWidget> window_;
@@ -245,6 +251,27 @@ TEST_F(VoiceRecordButtonTest, HintsFollowThePagesLanguage)
     EXPECT_FALSE(button_->isRecording());
     test::useLanguage(false);
     EXPECT_EQ(button_->hintText(), QStringLiteral("Slide to cancel"));
+}
+
+// Without a microphone a press records nothing and says why, in the page's language.
+TEST_F(VoiceRecordButtonTest, WithoutAMicrophoneThePressSaysSoInThePagesLanguage)
+{
+    struct English {
+        ~English() { test::useLanguage(false); }
+    } back;
+    microphone_->present = false;
+    for (const auto& [arabic, told] : {std::pair{false, QStringLiteral("No microphone detected")},
+                                       std::pair{true, QString::fromUtf8("لم يُعثر على ميكروفون")}}) {
+        test::useLanguage(arabic);
+        press();
+        release();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const NotificationCard* card = EnhancedSnackBar::current();
+            return card && card->message() == told;
+        }, 5000)) << arabic;
+        EXPECT_FALSE(button_->isRecording());
+        EXPECT_TRUE(notesOnDisk().isEmpty());
+    }
 }
 
 TEST_F(VoiceRecordButtonTest, TheLockedBarSendsOrDiscards)

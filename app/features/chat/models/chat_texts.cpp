@@ -3,6 +3,8 @@
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/plural_rules.h"
 
+#include <QHash>
+
 namespace orvo::chat_text {
 
 namespace {
@@ -40,6 +42,29 @@ QString daysAgo(qint64 n)
 {
     if (!arabic()) return QStringLiteral("%1d ago").arg(n);
     return arabicAgo(n, "يوم", "يومين", "أيام", "يوم");
+}
+
+QString voiceError(const QString& written)
+{
+    if (!arabic()) return written;
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("Failed to play voice message"), QString::fromUtf8("تعذر تشغيل الرسالة الصوتية")},
+        {QStringLiteral("Voice download failed - please check connection"),
+         QString::fromUtf8("فشل تنزيل الرسالة الصوتية - تحقق من الاتصال")},
+        {QStringLiteral("Voice file not found - download may have failed"),
+         QString::fromUtf8("لم يُعثر على ملف الرسالة الصوتية - ربما فشل التنزيل")},
+        {QStringLiteral("Decryption failed"), QString::fromUtf8("فشل فك التشفير")},
+        {QStringLiteral("Unknown error"), QString::fromUtf8("خطأ غير معروف")},
+        {QStringLiteral("No microphone detected"), QString::fromUtf8("لم يُعثر على ميكروفون")},
+        {QStringLiteral("Could not start recording"), QString::fromUtf8("تعذر بدء التسجيل")},
+        {QStringLiteral("Already recording"), QString::fromUtf8("التسجيل جارٍ بالفعل")},
+        {QStringLiteral("Microphone permission is required to record voice messages."),
+         QString::fromUtf8("يلزم إذن الميكروفون لتسجيل الرسائل الصوتية.")},
+    };
+    if (const auto text = texts.constFind(written); text != texts.cend()) return *text;
+    static const QString decryption = QStringLiteral("Decryption error: ");
+    if (written.startsWith(decryption)) return QString::fromUtf8("خطأ في فك التشفير: ") + written.mid(decryption.size());
+    return written;
 }
 
 }  // namespace orvo::chat_text

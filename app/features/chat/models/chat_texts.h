@@ -15,4 +15,8 @@ namespace orvo::chat_text {
 [[nodiscard]] QString hoursAgo(qint64 n);
 [[nodiscard]] QString daysAgo(qint64 n);
 
+// A failure text of the voice player or recorder (written in English by the
+// chat) in the active language; a detail after "Decryption error: " stays.
+[[nodiscard]] QString voiceError(const QString& written);
+
 }  // namespace orvo::chat_text

@@ -67,7 +67,7 @@ void VoiceBubbleController::onPlayback(const chat::AudioPlaybackState& state)
         repaint(*state.messageId);
     }
     if (state.status == chat::AudioPlaybackStatus::error && state.messageId && messageOf_(*state.messageId))
-        emit failed(state.error.value_or(chat_text::pick("Failed to play voice message", "تعذر تشغيل الرسالة الصوتية")));
+        emit failed(chat_text::voiceError(state.error.value_or(QStringLiteral("Failed to play voice message"))));
     pendingNext_.reset();
     if (state.status == chat::AudioPlaybackStatus::autoPlayNext && state.nextMessageId) {
         pendingNext_ = state.nextMessageId;

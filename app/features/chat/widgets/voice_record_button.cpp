@@ -273,7 +273,7 @@ void VoiceRecordButton::startRecording()
         if (error) {
             held_ = false;
             mine_ = false;
-            EnhancedSnackBar::showError(window(), *error, kSnackMs);
+            EnhancedSnackBar::showError(window(), chat_text::voiceError(*error), kSnackMs);
             return;
         }
         durationMs_ = 0;
@@ -304,7 +304,7 @@ void VoiceRecordButton::requestPermission()
             return;
         }
         hasPermission_ = *granted;
-        if (!hasPermission_) EnhancedSnackBar::showError(window(), QString::fromLatin1(permissionText), kSnackMs);
+        if (!hasPermission_) EnhancedSnackBar::showError(window(), chat_text::voiceError(QString::fromLatin1(permissionText)), kSnackMs);
     });
 }
 
