@@ -1,5 +1,7 @@
 #include "app/theme/app_fonts.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFontDatabase>
 
@@ -23,6 +25,25 @@ QFont AppFonts::uiFont(int pixelSize, int weight)
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QFont AppFonts::scaled(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() * factor));
+    return font;
+}
+
+QFont AppFonts::grown(QFont font, qreal points)
+{
+    // A point is 4/3 of a pixel at the 96 dpi the pixel sizes are chosen for.
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() + points * 4.0 / 3.0)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() + points));
     return font;
 }
 

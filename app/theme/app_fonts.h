@@ -15,6 +15,11 @@ public:
     static bool ensureInter(const QString& dataDir = {});
     // Inter at the base size (14 px), the application's default font.
     [[nodiscard]] static QFont uiFont(int pixelSize = 14, int weight = 400);
+    // `font` made `factor` times as large, or `points` larger, whether its size is
+    // in pixels (the application's font) or in points: deriving a size from
+    // pointSizeF() alone reads -1 for a pixel-sized font.
+    [[nodiscard]] static QFont scaled(QFont font, qreal factor);
+    [[nodiscard]] static QFont grown(QFont font, qreal points);
 };
 
 }  // namespace orvo

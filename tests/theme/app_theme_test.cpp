@@ -1,4 +1,5 @@
 #include "app/theme/app_colors.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"
 
@@ -19,6 +20,7 @@
 namespace {
 
 using orvo::AppColors;
+using orvo::AppFonts;
 using orvo::AppTheme;
 using orvo::ThemeData;
 
@@ -117,6 +119,21 @@ TEST(ThemeStyleSheet, EveryThemeSheetParses)
         qInstallMessageHandler(previous);
         EXPECT_TRUE(parseWarnings.isEmpty()) << parseWarnings.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A size derived from the font's own: the application's font is pixel-sized,
+// where pointSizeF() reads -1 (a title made "2 points larger" came out at 1 pt).
+TEST(AppFonts, ScaledAndGrownKeepTheFontsUnit)
+{
+    QFont pixels = AppFonts::uiFont(14);
+    QFont points(QStringLiteral("Inter"));
+    points.setPointSizeF(10.5);
+    EXPECT_EQ(AppFonts::scaled(pixels, 1.5).pixelSize(), 21);
+    EXPECT_EQ(AppFonts::scaled(pixels, 0.01).pixelSize(), 1);
+    EXPECT_EQ(AppFonts::grown(pixels, 3).pixelSize(), 18);
+    EXPECT_DOUBLE_EQ(AppFonts::scaled(points, 2).pointSizeF(), 21.0);
+    EXPECT_DOUBLE_EQ(AppFonts::grown(points, 2).pointSizeF(), 12.5);
+    EXPECT_EQ(AppFonts::grown(points, 2).pixelSize(), -1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_grid_menu.h"
 
+#include "app/theme/app_fonts.h"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,9 +70,8 @@ QWidget* menuHeader(const ZibboMenuCategory& category, const QString& text, QWid
     auto* glyph = new QLabel(category.icon, strip);
     glyph->setFont(menuGlyphFont(16));
     auto* label = new QLabel(text, strip);
-    QFont bold = label->font();
+    QFont bold = AppFonts::scaled(label->font(), 0.85);
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 0.85);
     label->setFont(bold);
     for (QLabel* part : {glyph, label}) {
         QPalette palette = part->palette();

@@ -1,6 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 
 #include "app/features/assistant/widgets/zibbo_result_model.h"
+#include "app/theme/app_fonts.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QAbstractItemView>
@@ -47,8 +48,7 @@ QColor accentOf(const ZibboResult& result, const QPalette& palette) {
 }
 
 QFont sized(const QFont& base, qreal factor, bool bold = false) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
+    QFont font = AppFonts::scaled(base, factor);
     font.setBold(bold);
     return font;
 }

@@ -1,5 +1,7 @@
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 
+#include "app/theme/app_fonts.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,9 +37,7 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     field_->setPalette(clear);
     field_->installEventFilter(this);
     if (options_.isLarge) {
-        QFont font = field_->font();
-        font.setPointSizeF(font.pointSizeF() * 1.15);
-        field_->setFont(font);
+        field_->setFont(AppFonts::scaled(field_->font(), 1.15));
     }
     clear_->setText(QStringLiteral("close"));
     clear_->setFont(glyphFont(18));

@@ -1,16 +1,17 @@
 #include "app/features/contacts/pages/contacts_page.h"
 
 #include "app/data/app_database.h"
+#include "app/data/data_service.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
-#include "app/widgets/card_tab_strip.h"
-#include "app/data/data_service.h"
 #include "app/features/contacts/widgets/add_contact_page.h"
 #include "app/features/contacts/widgets/contact_details_page.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/card_tab_strip.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/navigator.h"
@@ -279,9 +280,7 @@ QWidget* ContactsPage::buildEmptyState(QWidget* parent)
     emptyTitle_->setObjectName(QStringLiteral("contactsEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyTitle_->setWordWrap(true);
-    QFont f = emptyTitle_->font();
-    f.setPointSize(f.pointSize() + 2);
-    emptyTitle_->setFont(f);
+    emptyTitle_->setFont(AppFonts::grown(emptyTitle_->font(), 2));
     emptyHint_ = new QLabel(contactText("Add your first contact to get started", "أضف جهة الاتصال الأولى للبدء"), box);
     emptyHint_->setObjectName(QStringLiteral("contactsEmptyHint"));
     emptyHint_->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "app/features/restaurant/pages/table_dialogs.h"
 
 #include "app/features/restaurant/services/tables_texts.h"
+#include "app/theme/app_fonts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -27,9 +28,7 @@ QHBoxLayout* capacityRow(QWidget* owner, qint64& capacity, QLabel*& label, QPush
     auto* minus = new QPushButton(QStringLiteral("−"), owner);
     auto* plus = new QPushButton(QStringLiteral("+"), owner);
     label = new QLabel(QString::number(capacity), owner);
-    QFont big = label->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    label->setFont(big);
+    label->setFont(AppFonts::scaled(label->font(), 1.4));
     label->setMinimumWidth(36);
     label->setAlignment(Qt::AlignCenter);
     for (auto* b : {minus, plus}) b->setFixedWidth(36);
