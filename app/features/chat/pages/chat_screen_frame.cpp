@@ -15,6 +15,7 @@
 #include "app/features/chat/widgets/voice_note_transfers.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/state/chat_input.h"
 #include "chat/link_preview/link_preview_card_painter.h"
@@ -41,10 +42,41 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace orvo {
 
 namespace {
+
+constexpr char16_t kStarIcon = 0xe838;
+constexpr char16_t kSweepIcon = 0xe16c;
+
+// A menu entry whose text is in the error colour: the menu's style gives
+// every item the one text colour, so this row is a widget of its own, lit on
+// hover and keyboard focus like the menu's items. Return on it reaches the
+// menu, which triggers the action.
+QWidgetAction* warningMenuEntry(QMenu* menu, char16_t icon, const QString& text)
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    auto* row = new QPushButton(MaterialIcons::icon(icon, theme.scheme.error, 20), text, menu);
+    row->setObjectName(QStringLiteral("chatMenuWarningEntry"));
+    row->setFlat(true);
+    row->setIconSize(QSize(20, 20));
+    row->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: %2; padding: 8px 16px; border: none;"
+                                      " border-radius: 4px; background: transparent; }"
+                                      "QPushButton:hover, QPushButton:focus { background: %3; }")
+                           .arg(theme.scheme.error.name(),
+                                menu->layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
+                                theme.colors.surfaceVariant.name()));
+    QObject::connect(row, &QPushButton::clicked, action, [menu, action] {
+        menu->close();
+        action->trigger();
+    });
+    action->setDefaultWidget(row);
+    return action;
+}
 
 // The text bubble's card: asked by the normalised link the layout found,
 // painted as plain text by the preview painter. The provider belongs to the
@@ -165,8 +197,13 @@ QWidget* ChatScreen::buildAppBar()
     more->setText(QStringLiteral("\u22EE"));
     more->setAutoRaise(true);
     auto* menu = new QMenu(more);
-    menu->addAction(chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"), this, &ChatScreen::starredRequested);
-    menu->addAction(chat_text::pick("Clear Chat", "مسح المحادثة"), this, &ChatScreen::clearChatRequested);
+    const ThemeData& theme = AppTheme::current();
+    const QColor menuText = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
+    menu->addAction(MaterialIcons::icon(kStarIcon, menuText, 20),
+                    chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"), this, &ChatScreen::starredRequested);
+    QWidgetAction* clear = warningMenuEntry(menu, kSweepIcon, chat_text::pick("Clear Chat", "مسح المحادثة"));
+    connect(clear, &QAction::triggered, this, &ChatScreen::clearChatRequested);
+    menu->addAction(clear);
     connect(more, &QToolButton::clicked, this, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, 40))); });
     row->addWidget(more);
     refreshTitle();
