@@ -9,11 +9,13 @@
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/features/chat/widgets/message_menu.h"
+#include "app/theme/app_theme.h"
 
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/message_deletion.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_action_services.h"
 #include "tests/support/screenshot.h"
@@ -26,6 +28,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPromise>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace orvo;
@@ -142,15 +145,60 @@ TEST(MessageMenuTest, OneAtATimeEscapeClosesAndActionsNeedTheirScreen)
     EXPECT_EQ(log, QStringList({"copied", QStringLiteral("\u2764\uFE0F")}));
 }
 
+// Each row shows an icon drawn in its text's colour: the error colour on the
+// destructive rows only; starring shows an empty star, unstarring a filled one.
+TEST(MessageMenuTest, EveryRowHasAnIconInItsOwnColour)
+{
+    QWidget window;
+    window.resize(800, 1000);
+    window.show();
+    const QColor error = AppTheme::current().scheme.error;
+    const auto iconColour = [](const QPushButton* row) {
+        const QImage art = row->findChild<QLabel*>(QStringLiteral("menuRowIcon"))->pixmap().toImage();
+        for (int y = 0; y < art.height(); ++y)
+            for (int x = 0; x < art.width(); ++x)
+                if (art.pixelColor(x, y).alpha() == 255) return art.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    QImage stars[2];
+    for (const bool starred : {false, true}) {
+        MessageMenu* menu = MessageMenu::open(&window, {QStringLiteral("hi"), false, starred}, everyAction(),
+                                              QRectF(100, 100, 200, 50), QPoint(150, 120), &window);
+        const auto rows = menu->findChildren<QPushButton*>(QStringLiteral("messageMenuEntry"));
+        ASSERT_EQ(rows.size(), 8);
+        for (const QPushButton* row : rows) {
+            const QString text = row->accessibleName();
+            const bool destructive = text == QStringLiteral("Report") || text == QStringLiteral("Delete for me");
+            EXPECT_EQ(iconColour(row) == error.rgb(), destructive) << text.toStdString();
+        }
+        stars[starred] = rows.at(3)->findChild<QLabel*>(QStringLiteral("menuRowIcon"))->pixmap().toImage();
+        EXPECT_EQ(rows.at(3)->accessibleName(), starred ? QStringLiteral("Unstar") : QStringLiteral("Star"));
+        MessageMenu::dismiss();
+    }
+    EXPECT_NE(stars[0], stars[1]);
+}
+
 TEST(MessageMenuTest, ArabicWindowGrab)
 {
+    useLanguage(true);
     QWidget window;
     window.setLayoutDirection(Qt::RightToLeft);
     window.resize(420, 700);
     window.show();
-    MessageMenu::open(&window, {QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), false, true}, everyAction(),
-                      QRectF(40, 300, 200, 50), QPoint(120, 320), &window);
+    MessageMenu* menu = MessageMenu::open(&window, {QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), false, true},
+                                          everyAction(), QRectF(40, 300, 200, 50), QPoint(120, 320), &window);
     grabToPng(&window, QStringLiteral("message_menu_arabic_small_window"));
+    // Right to left, every row's icon and text start at its right edge: its left quarter is bare.
+    for (QPushButton* row : menu->findChildren<QPushButton*>(QStringLiteral("messageMenuEntry"))) {
+        const QImage shown = row->grab().toImage();
+        const QRgb ground = shown.pixel(0, 0);
+        int leftmostInk = shown.width();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < leftmostInk; ++x)
+                if (shown.pixel(x, y) != ground) leftmostInk = x;
+        EXPECT_GT(leftmostInk, shown.width() / 4) << row->accessibleName().toStdString();
+    }
+    useLanguage(false);
     MessageMenu::dismiss();
 }
 

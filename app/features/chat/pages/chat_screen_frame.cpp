@@ -11,6 +11,7 @@
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/message_menu.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 #include "app/features/chat/widgets/voice_note_transfers.h"
 #include "app/theme/app_theme.h"
@@ -60,16 +61,12 @@ QWidgetAction* warningMenuEntry(QMenu* menu, char16_t icon, const QString& text)
     const ThemeData& theme = AppTheme::current();
     auto* action = new QWidgetAction(menu);
     action->setText(text);
-    auto* row = new QPushButton(MaterialIcons::icon(icon, theme.scheme.error, 20), text, menu);
+    QPushButton* row = MessageMenu::iconRow(icon, text, theme.scheme.error, menu);
     row->setObjectName(QStringLiteral("chatMenuWarningEntry"));
-    row->setFlat(true);
-    row->setIconSize(QSize(20, 20));
-    row->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: %2; padding: 8px 16px; border: none;"
-                                      " border-radius: 4px; background: transparent; }"
-                                      "QPushButton:hover, QPushButton:focus { background: %3; }")
-                           .arg(theme.scheme.error.name(),
-                                menu->layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
-                                theme.colors.surfaceVariant.name()));
+    row->setMinimumHeight(row->fontMetrics().height() + 16);
+    row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 4px; background: transparent; }"
+                                      "QPushButton:hover, QPushButton:focus { background: %1; }")
+                           .arg(theme.colors.surfaceVariant.name()));
     QObject::connect(row, &QPushButton::clicked, action, [menu, action] {
         menu->close();
         action->trigger();

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QFrame;
+class QPushButton;
 
 namespace orvo {
 
@@ -50,6 +51,10 @@ public:
                                                               const MessageMenuActions& actions);
     [[nodiscard]] static QString label(MessageMenuEntry entry, bool starred);
     [[nodiscard]] static int heightFor(int entryCount) { return entryCount * entryHeight + emojiRowHeight; }
+    // A flat menu row: the icon, then the text, from the leading edge, both
+    // in `color` (its accessible name is the text). A push button's own
+    // icon and text alignment come out apart when laid right to left.
+    [[nodiscard]] static QPushButton* iconRow(char16_t icon, const QString& text, const QColor& color, QWidget* parent);
     // Where the panel goes on an overlay of `overlay` size: centred on the
     // bubble, above the press when it fits there, else below, else centred.
     // `keyboard`: height taken at the bottom. The result may be shorter than
