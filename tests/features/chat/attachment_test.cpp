@@ -353,6 +353,37 @@ TEST_F(MediaPreviewScreenTest, TheTitleBarStaysDarkUnderTheProgramsStyleSheet)
     EXPECT_LT(shown.pixelColor(shown.width() * 3 / 4, 2).lightness(), 40);
 }
 
+// Under the program's style sheet too: the strip's band stays near-black
+// behind and between the tiles (a scroll area fills what it holds), and the
+// caption editor, focused, draws no field of its own inside the rounded one.
+TEST_F(MediaPreviewScreenTest, TheStripAndCaptionKeepTheirLookUnderTheProgramsStyleSheet)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const QString a = pictureFile(dir_, QStringLiteral("a.png"), "PNG");
+    auto screen = open({{a, false}, {a, false}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    screen->caption().setFocus();
+    QTRY_VERIFY(screen->caption().hasFocus());
+    auto* strip = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewStrip"));
+    auto* band = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewBand"));
+    auto* field = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewCaptionField"));
+    ASSERT_TRUE(strip && band && field);
+    const QImage tiles = band->grab().toImage();
+    // The gap between the first two tiles, in the band.
+    const QPoint gap = strip->mapTo(band, QPoint(MediaPreviewStrip::tile + MediaPreviewStrip::gap / 2, MediaPreviewStrip::tile / 2));
+    const QImage caption = field->grab().toImage();
+    const QRect editor = screen->caption().geometry();
+    qApp->setStyleSheet(before);
+    const qreal ratio = tiles.devicePixelRatio();
+    EXPECT_LT(tiles.pixelColor(int(gap.x() * ratio), int(gap.y() * ratio)).lightness(), 40);
+    // Just inside the editor's edge: the rounded field's own colour.
+    const qreal fieldRatio = caption.devicePixelRatio();
+    const QColor ground = caption.pixelColor(int(4 * fieldRatio), caption.height() / 2);
+    for (const QPoint p : {QPoint(editor.left() + 1, editor.center().y()), QPoint(editor.center().x(), editor.top() + 1)})
+        EXPECT_EQ(caption.pixelColor(int(p.x() * fieldRatio), int(p.y() * fieldRatio)), ground) << p.x() << "," << p.y();
+}
+
 TEST_F(MediaPreviewScreenTest, AddMoreAppendsAndKeepsTheFocus)
 {
     auto screen = open({{QStringLiteral("/1.jpg"), false}, {QStringLiteral("/2.jpg"), false}});
