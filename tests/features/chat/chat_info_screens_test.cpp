@@ -643,7 +643,7 @@ TEST_F(ChatInfoScreensTest, TheTitleMenuDrawsOnlyClearChatInTheErrorColour)
 
     QSignalSpy clear(&chat, &ChatScreen::clearChatRequested);
     chat.setConfirm([](const ConfirmText&) { return false; });
-    auto* row = menu->findChild<QPushButton*>(QStringLiteral("chatMenuWarningEntry"));
+    auto* row = menu->findChild<QPushButton*>(QStringLiteral("menuWarningEntry"));
     ASSERT_TRUE(row);
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_EQ(clear.count(), 1);

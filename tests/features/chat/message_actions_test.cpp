@@ -106,6 +106,25 @@ TEST(MessageMenuTest, PlacedBesideThePressAndPinnedWhenTheWindowIsSmall)
     EXPECT_EQ(MessageMenu::place({800, 1000}, bubble, 500, 436, 300).top(), 56);
 }
 
+// The grouped bubble's delete popup: 56 above the bubble, centred on it,
+// never out of the window.
+TEST(MessageMenuTest, TheDeletePopupSitsAboveTheBubbleInsideTheWindow)
+{
+    const struct {
+        const char* name;
+        QSize window;
+        QRectF bubble;
+        QPoint expected;
+    } cases[] = {
+        {"room above", {800, 600}, {300, 300, 200, 120}, {325, 244}},
+        {"at the top", {800, 600}, {300, 20, 200, 120}, {325, 0}},
+        {"near the left", {800, 600}, {0, 300, 60, 60}, {0, 244}},
+        {"near the right", {800, 600}, {740, 300, 60, 60}, {650, 244}},
+        {"below the window", {800, 600}, {300, 900, 200, 120}, {325, 544}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageMenu::deletePopupPlace(c.window, c.bubble), c.expected) << c.name;
+}
+
 TEST(MessageMenuTest, OneAtATimeEscapeClosesAndActionsNeedTheirScreen)
 {
     QWidget window;

@@ -52,28 +52,6 @@ namespace {
 constexpr char16_t kStarIcon = 0xe838;
 constexpr char16_t kSweepIcon = 0xe16c;
 
-// A menu entry whose text is in the error colour: the menu's style gives
-// every item the one text colour, so this row is a widget of its own, lit on
-// hover and keyboard focus like the menu's items. Return on it reaches the
-// menu, which triggers the action.
-QWidgetAction* warningMenuEntry(QMenu* menu, char16_t icon, const QString& text)
-{
-    const ThemeData& theme = AppTheme::current();
-    auto* action = new QWidgetAction(menu);
-    action->setText(text);
-    QPushButton* row = MessageMenu::iconRow(icon, text, theme.scheme.error, menu);
-    row->setObjectName(QStringLiteral("chatMenuWarningEntry"));
-    row->setMinimumHeight(row->fontMetrics().height() + 16);
-    row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 4px; background: transparent; }"
-                                      "QPushButton:hover, QPushButton:focus { background: %1; }")
-                           .arg(theme.colors.surfaceVariant.name()));
-    QObject::connect(row, &QPushButton::clicked, action, [menu, action] {
-        menu->close();
-        action->trigger();
-    });
-    action->setDefaultWidget(row);
-    return action;
-}
 
 // The text bubble's card: asked by the normalised link the layout found,
 // painted as plain text by the preview painter. The provider belongs to the
@@ -198,7 +176,7 @@ QWidget* ChatScreen::buildAppBar()
     const QColor menuText = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
     menu->addAction(MaterialIcons::icon(kStarIcon, menuText, 20),
                     chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"), this, &ChatScreen::starredRequested);
-    QWidgetAction* clear = warningMenuEntry(menu, kSweepIcon, chat_text::pick("Clear Chat", "مسح المحادثة"));
+    QWidgetAction* clear = MessageMenu::warningEntry(menu, kSweepIcon, chat_text::pick("Clear Chat", "مسح المحادثة"));
     connect(clear, &QAction::triggered, this, &ChatScreen::clearChatRequested);
     menu->addAction(clear);
     connect(more, &QToolButton::clicked, this, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, 40))); });

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QMenu>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -43,7 +45,7 @@ char16_t iconOf(MessageMenuEntry entry, bool starred)
     case MessageMenuEntry::info: return 0xe88f;
     case MessageMenuEntry::select: return MaterialIcons::checkCircleOutline;
     case MessageMenuEntry::report: return 0xe16e;
-    case MessageMenuEntry::deleteForMe: return 0xe872;
+    case MessageMenuEntry::deleteForMe: return MessageMenu::deleteIcon;
     }
     return 0;
 }
@@ -106,6 +108,33 @@ QPushButton* MessageMenu::iconRow(char16_t icon, const QString& text, const QCol
     line->addWidget(mark);
     line->addWidget(words, 1);
     return row;
+}
+
+QWidgetAction* MessageMenu::warningEntry(QMenu* menu, char16_t icon, const QString& text)
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    QPushButton* row = iconRow(icon, text, theme.scheme.error, menu);
+    row->setObjectName(QStringLiteral("menuWarningEntry"));
+    row->setMinimumHeight(row->fontMetrics().height() + 16);
+    row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 4px; background: transparent; }"
+                                      "QPushButton:hover, QPushButton:focus { background: %1; }")
+                           .arg(theme.colors.surfaceVariant.name()));
+    QObject::connect(row, &QPushButton::clicked, action, [menu, action] {
+        menu->close();
+        action->trigger();
+    });
+    action->setDefaultWidget(row);
+    return action;
+}
+
+QPoint MessageMenu::deletePopupPlace(QSize window, const QRectF& bubble)
+{
+    constexpr int height = 56;
+    const int x = int(bubble.center().x()) - deletePopupWidth / 2;
+    const int y = int(bubble.top()) - height;
+    return {std::clamp(x, 0, std::max(0, window.width() - deletePopupWidth)), std::clamp(y, 0, std::max(0, window.height() - height))};
 }
 
 QRect MessageMenu::place(QSize overlay, const QRectF& bubble, double pressY, int height, int keyboard)
