@@ -25,6 +25,7 @@
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_info_services.h"
 #include "tests/features/chat/fake_screen_services.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
@@ -612,6 +613,8 @@ TEST_F(ChatInfoScreensTest, TitleAndMenuOpenTheScreensOnTheConversationsStack)
 // colour (and only it), reached by the mouse and by the keys alike.
 TEST_F(ChatInfoScreensTest, TheTitleMenuDrawsOnlyClearChatInTheErrorColour)
 {
+    AppLookGuard look;  // the program's own style sheet, which gives menu items one colour
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
     ChatScreen& chat = conversation(false, 0);
     auto* more = chat.findChild<QToolButton*>(QStringLiteral("chatMenu"));
     ASSERT_TRUE(more);
@@ -651,7 +654,10 @@ TEST_F(ChatInfoScreensTest, TheTitleMenuDrawsOnlyClearChatInTheErrorColour)
 
     more->click();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    menu->setActiveAction(menu->actions().at(1));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    grabToPng(menu, QStringLiteral("chat_title_menu_keyboard"));
+    EXPECT_EQ(menu->activeAction(), menu->actions().at(1));
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(clear.count(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
