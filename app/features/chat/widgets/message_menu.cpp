@@ -118,8 +118,9 @@ QWidgetAction* MessageMenu::warningEntry(QMenu* menu, char16_t icon, const QStri
     QPushButton* row = iconRow(icon, text, theme.scheme.error, menu);
     row->setObjectName(QStringLiteral("menuWarningEntry"));
     row->setMinimumHeight(row->fontMetrics().height() + 16);
-    // Its icon and text in the columns of the menu's own items.
-    row->layout()->setContentsMargins(2, 0, 16, 0);
+    // Its icon and text in the columns of the menu's own items (margins are not mirrored).
+    const bool rtl = menu->layoutDirection() == Qt::RightToLeft;
+    row->layout()->setContentsMargins(rtl ? 16 : 2, 0, rtl ? 2 : 16, 0);
     static_cast<QHBoxLayout*>(row->layout())->setSpacing(14);
     // Lit as the menu's items are, on hover and when the keys reach it; no focus frame of its own.
     row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 4px; background: transparent; outline: none; }"
