@@ -199,26 +199,30 @@ TEST(MessageMenuTest, EveryRowHasAnIconInItsOwnColour)
 
 TEST(MessageMenuTest, ArabicWindowGrab)
 {
-    useLanguage(true);
-    QWidget window;
-    window.setLayoutDirection(Qt::RightToLeft);
-    window.resize(420, 700);
-    window.show();
-    MessageMenu* menu = MessageMenu::open(&window, {QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), false, true},
-                                          everyAction(), QRectF(40, 300, 200, 50), QPoint(120, 320), &window);
-    grabToPng(&window, QStringLiteral("message_menu_arabic_small_window"));
-    // Right to left, every row's icon and text start at its right edge: its left quarter is bare.
-    for (QPushButton* row : menu->findChildren<QPushButton*>(QStringLiteral("messageMenuEntry"))) {
-        const QImage shown = row->grab().toImage();
-        const QRgb ground = shown.pixel(0, 0);
-        int leftmostInk = shown.width();
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < leftmostInk; ++x)
-                if (shown.pixel(x, y) != ground) leftmostInk = x;
-        EXPECT_GT(leftmostInk, shown.width() / 4) << row->accessibleName().toStdString();
+    // Arabic labels, and English ones in a right-to-left window.
+    for (const bool arabic : {true, false}) {
+        useLanguage(arabic);
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(420, 700);
+        window.show();
+        MessageMenu* menu = MessageMenu::open(&window, {QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), false, true},
+                                              everyAction(), QRectF(40, 300, 200, 50), QPoint(120, 320), &window);
+        grabToPng(&window, arabic ? QStringLiteral("message_menu_arabic_small_window")
+                                  : QStringLiteral("message_menu_english_right_to_left"));
+        // Right to left, every row's icon and text start at its right edge: its left quarter is bare.
+        for (QPushButton* row : menu->findChildren<QPushButton*>(QStringLiteral("messageMenuEntry"))) {
+            const QImage shown = row->grab().toImage();
+            const QRgb ground = shown.pixel(0, 0);
+            int leftmostInk = shown.width();
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < leftmostInk; ++x)
+                    if (shown.pixel(x, y) != ground) leftmostInk = x;
+            EXPECT_GT(leftmostInk, shown.width() / 4) << arabic << row->accessibleName().toStdString();
+        }
+        MessageMenu::dismiss();
     }
     useLanguage(false);
-    MessageMenu::dismiss();
 }
 
 class ReactionsRowTest : public ConversationFixture {};

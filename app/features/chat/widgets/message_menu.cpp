@@ -8,6 +8,7 @@
 #include "chat/utils/logger.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -103,6 +104,9 @@ QPushButton* MessageMenu::iconRow(char16_t icon, const QString& text, const QCol
     auto* words = new QLabel(text, row);
     words->setObjectName(QStringLiteral("menuRowText"));
     words->setTextFormat(Qt::PlainText);
+    // Beside the icon whatever the text's own direction (an English label in a right-to-left window).
+    const bool rtl = (parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    words->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     words->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     for (QLabel* label : {mark, words}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(mark);
