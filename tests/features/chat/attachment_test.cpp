@@ -24,6 +24,7 @@
 #include "chat/state/pending_messages.h"
 #include "chat/state/reply_state.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
 #include "tests/support/screenshot.h"
 
@@ -598,6 +599,38 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     back.findChild<QToolButton*>(QStringLiteral("documentPreviewBack"))->click();
     QTest::qWait(20);
     EXPECT_EQ(none, 0);
+}
+
+// The send button's icon and words stay together in its middle, left to
+// right and right to left, in either language.
+TEST(DocumentPreviewPage, TheSendButtonKeepsItsIconBesideItsWords)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        DocumentPreviewScreen page(QStringLiteral("/d/notes.txt"), QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 10,
+                                   [](auto&&...) {});
+        page.resize(420, 640);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        auto* send = page.findChild<QPushButton*>(QStringLiteral("documentPreviewSend"));
+        ASSERT_TRUE(send);
+        EXPECT_EQ(send->accessibleName(), arabic ? QStringLiteral("إرسال مستند") : QStringLiteral("Send Document"));
+        const QImage shown = send->grab().toImage();
+        const QRgb ground = shown.pixel(shown.width() / 8, shown.height() / 2);
+        int left = shown.width(), right = -1;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.alpha() == 255 && c.lightness() > 200 && shown.pixel(x, y) != ground) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_GE(right, left) << arabic;
+        EXPECT_LT(right - left, shown.width() / 2) << arabic << ": icon and words apart";
+        EXPECT_NEAR((left + right) / 2, shown.width() / 2, shown.width() / 16) << arabic;
+    }
+    useLanguage(false);
 }
 
 // The picker on a real conversation screen, through Qt's own file dialog.
