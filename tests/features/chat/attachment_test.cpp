@@ -601,9 +601,9 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     EXPECT_EQ(none, 0);
 }
 
-// The send button's icon and words stay together in its middle, left to
-// right and right to left, in either language.
-TEST(DocumentPreviewPage, TheSendButtonKeepsItsIconBesideItsWords)
+// In either language: the kind is named in it, and the send button's icon
+// and words stay together in its middle, left to right and right to left.
+TEST(DocumentPreviewPage, TheKindAndTheSendButtonInEitherLanguage)
 {
     for (const bool arabic : {false, true}) {
         useLanguage(arabic);
@@ -615,6 +615,8 @@ TEST(DocumentPreviewPage, TheSendButtonKeepsItsIconBesideItsWords)
         auto* send = page.findChild<QPushButton*>(QStringLiteral("documentPreviewSend"));
         ASSERT_TRUE(send);
         EXPECT_EQ(send->accessibleName(), arabic ? QStringLiteral("إرسال مستند") : QStringLiteral("Send Document"));
+        EXPECT_EQ(page.detailText(), arabic ? QStringLiteral("مستند \u2022 10 B") : QStringLiteral("Document \u2022 10 B"));
+        grabToPng(&page, arabic ? QStringLiteral("document_preview_in_arabic") : QStringLiteral("document_preview_in_english"));
         const QImage shown = send->grab().toImage();
         const QRgb ground = shown.pixel(shown.width() / 8, shown.height() / 2);
         int left = shown.width(), right = -1;
