@@ -247,6 +247,28 @@ TEST_F(VoiceRecordButtonTest, HintsFollowThePagesLanguage)
     EXPECT_EQ(button_->hintText(), QStringLiteral("Slide to cancel"));
 }
 
+// A refused start and a refused permission are told in the page's language.
+TEST(VoiceRecordButtonTexts, RefusalsAreToldInThePagesLanguage)
+{
+    const struct {
+        const char* said;
+        const char* arabic;
+    } cases[] = {
+        {"Already recording", "التسجيل جارٍ بالفعل"},
+        {"No microphone detected", "لم يُعثر على ميكروفون"},
+        {"Could not start recording", "تعذّر بدء التسجيل"},
+        {VoiceRecordButton::permissionText, "يلزم إذن الميكروفون لتسجيل الرسائل الصوتية."},
+        {"device busy", "device busy"},  // not one the recorder names: as it came
+    };
+    for (const auto& c : cases) {
+        const QString said = QString::fromUtf8(c.said);
+        test::useLanguage(true);
+        EXPECT_EQ(VoiceRecordButton::shownMessage(said), QString::fromUtf8(c.arabic)) << c.said;
+        test::useLanguage(false);
+        EXPECT_EQ(VoiceRecordButton::shownMessage(said), said) << c.said;
+    }
+}
+
 TEST_F(VoiceRecordButtonTest, TheLockedBarSendsOrDiscards)
 {
     press();

@@ -273,7 +273,7 @@ void VoiceRecordButton::startRecording()
         if (error) {
             held_ = false;
             mine_ = false;
-            EnhancedSnackBar::showError(window(), *error, kSnackMs);
+            EnhancedSnackBar::showError(window(), shownMessage(*error), kSnackMs);
             return;
         }
         durationMs_ = 0;
@@ -293,6 +293,19 @@ void VoiceRecordButton::startRecording()
     });
 }
 
+QString VoiceRecordButton::shownMessage(const QString& message)
+{
+    static const std::pair<const char*, const char*> known[] = {
+        {"Already recording", "التسجيل جارٍ بالفعل"},
+        {"No microphone detected", "لم يُعثر على ميكروفون"},
+        {"Could not start recording", "تعذّر بدء التسجيل"},
+        {permissionText, "يلزم إذن الميكروفون لتسجيل الرسائل الصوتية."},
+    };
+    for (const auto& [english, arabic] : known)
+        if (message == QLatin1String(english)) return chat_text::pick(english, arabic);
+    return message;
+}
+
 void VoiceRecordButton::requestPermission()
 {
     if (requestingPermission_) return;
@@ -304,7 +317,7 @@ void VoiceRecordButton::requestPermission()
             return;
         }
         hasPermission_ = *granted;
-        if (!hasPermission_) EnhancedSnackBar::showError(window(), QString::fromLatin1(permissionText), kSnackMs);
+        if (!hasPermission_) EnhancedSnackBar::showError(window(), shownMessage(QString::fromLatin1(permissionText)), kSnackMs);
     });
 }
 

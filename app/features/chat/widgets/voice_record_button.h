@@ -43,6 +43,9 @@ public:
     static constexpr char slideText[] = "Slide to cancel";
     static constexpr char releaseText[] = "Release to cancel";
     static constexpr char permissionText[] = "Microphone permission is required to record voice messages.";
+    // What a refused start or the permission tells the user, in the page's
+    // language; a message the recorder did not name stays as it came.
+    [[nodiscard]] static QString shownMessage(const QString& message);
 
     // `recorder` must outlive the button; `cover` is what the slide bar covers (none: the parent).
     VoiceRecordButton(VoiceNoteRecorder& recorder, VoiceRecordButtonActions actions, QWidget* cover = nullptr,
