@@ -374,6 +374,9 @@ TEST_F(MediaPreviewScreenTest, TheStripAndCaptionKeepTheirLookUnderTheProgramsSt
     // The gap between the first two tiles, in the band.
     const QPoint gap = strip->mapTo(band, QPoint(MediaPreviewStrip::tile + MediaPreviewStrip::gap / 2, MediaPreviewStrip::tile / 2));
     const QImage caption = field->grab().toImage();
+    auto* bar = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewBottom"));
+    ASSERT_TRUE(bar);
+    const QImage barShown = bar->grab().toImage();
     const QRect editor = screen->caption().geometry();
     qApp->setStyleSheet(before);
     const qreal ratio = tiles.devicePixelRatio();
@@ -383,6 +386,10 @@ TEST_F(MediaPreviewScreenTest, TheStripAndCaptionKeepTheirLookUnderTheProgramsSt
     const QColor ground = caption.pixelColor(int(4 * fieldRatio), caption.height() / 2);
     for (const QPoint p : {QPoint(editor.left() + 1, editor.center().y()), QPoint(editor.center().x(), editor.top() + 1)})
         EXPECT_EQ(caption.pixelColor(int(p.x() * fieldRatio), int(p.y() * fieldRatio)), ground) << p.x() << "," << p.y();
+    // The field's corners are rounded: its top left corner shows the bar behind it.
+    const QPoint corner = field->mapTo(bar, QPoint(1, 1));
+    EXPECT_NE(barShown.pixelColor(int(corner.x() * barShown.devicePixelRatio()), int(corner.y() * barShown.devicePixelRatio())),
+              ground);
 }
 
 TEST_F(MediaPreviewScreenTest, AddMoreAppendsAndKeepsTheFocus)

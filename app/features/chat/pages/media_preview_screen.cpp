@@ -236,6 +236,8 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     field->setAttribute(Qt::WA_StyledBackground, true);
     field->setStyleSheet(QStringLiteral("#mediaPreviewCaptionField { background: %1; border-radius: 24px; }")
                              .arg(theme.scheme.surface.darker(108).name()));
+    // A style sheet draws square corners when the radius passes half the height.
+    field->setMinimumHeight(48);
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(16, 6, 16, 6);
     caption_ = new QPlainTextEdit(field);
