@@ -24,6 +24,7 @@
 #include "chat/state/pending_messages.h"
 #include "chat/state/reply_state.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_screen_services.h"
 #include "tests/support/screenshot.h"
 
@@ -353,6 +354,44 @@ TEST_F(MediaPreviewScreenTest, TheTitleBarStaysDarkUnderTheProgramsStyleSheet)
     EXPECT_LT(shown.pixelColor(shown.width() * 3 / 4, 2).lightness(), 40);
 }
 
+// Under the program's style sheet too: the strip's band stays near-black
+// behind and between the tiles (a scroll area fills what it holds), and the
+// caption editor, focused, draws no field of its own inside the rounded one.
+TEST_F(MediaPreviewScreenTest, TheStripAndCaptionKeepTheirLookUnderTheProgramsStyleSheet)
+{
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    const QString a = pictureFile(dir_, QStringLiteral("a.png"), "PNG");
+    auto screen = open({{a, false}, {a, false}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    screen->caption().setFocus();
+    QTRY_VERIFY(screen->caption().hasFocus());
+    auto* strip = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewStrip"));
+    auto* band = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewBand"));
+    auto* field = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewCaptionField"));
+    ASSERT_TRUE(strip && band && field);
+    const QImage tiles = band->grab().toImage();
+    // The gap between the first two tiles, in the band.
+    const QPoint gap = strip->mapTo(band, QPoint(MediaPreviewStrip::tile + MediaPreviewStrip::gap / 2, MediaPreviewStrip::tile / 2));
+    const QImage caption = field->grab().toImage();
+    auto* bar = screen->findChild<QWidget*>(QStringLiteral("mediaPreviewBottom"));
+    ASSERT_TRUE(bar);
+    const QImage barShown = bar->grab().toImage();
+    const QRect editor = screen->caption().geometry();
+    qApp->setStyleSheet(before);
+    const qreal ratio = tiles.devicePixelRatio();
+    EXPECT_LT(tiles.pixelColor(int(gap.x() * ratio), int(gap.y() * ratio)).lightness(), 40);
+    // Just inside the editor's edge: the rounded field's own colour.
+    const qreal fieldRatio = caption.devicePixelRatio();
+    const QColor ground = caption.pixelColor(int(4 * fieldRatio), caption.height() / 2);
+    for (const QPoint p : {QPoint(editor.left() + 1, editor.center().y()), QPoint(editor.center().x(), editor.top() + 1)})
+        EXPECT_EQ(caption.pixelColor(int(p.x() * fieldRatio), int(p.y() * fieldRatio)), ground) << p.x() << "," << p.y();
+    // The field's corners are rounded: its top left corner shows the bar behind it.
+    const QPoint corner = field->mapTo(bar, QPoint(1, 1));
+    EXPECT_NE(barShown.pixelColor(int(corner.x() * barShown.devicePixelRatio()), int(corner.y() * barShown.devicePixelRatio())),
+              ground);
+}
+
 TEST_F(MediaPreviewScreenTest, AddMoreAppendsAndKeepsTheFocus)
 {
     auto screen = open({{QStringLiteral("/1.jpg"), false}, {QStringLiteral("/2.jpg"), false}});
@@ -567,6 +606,40 @@ TEST(DocumentPreviewPage, KindsSizeAndSendAfterClosing)
     back.findChild<QToolButton*>(QStringLiteral("documentPreviewBack"))->click();
     QTest::qWait(20);
     EXPECT_EQ(none, 0);
+}
+
+// In either language: the kind is named in it, and the send button's icon
+// and words stay together in its middle, left to right and right to left.
+TEST(DocumentPreviewPage, TheKindAndTheSendButtonInEitherLanguage)
+{
+    for (const bool arabic : {false, true}) {
+        useLanguage(arabic);
+        DocumentPreviewScreen page(QStringLiteral("/d/notes.txt"), QStringLiteral("notes.txt"), QStringLiteral("text/plain"), 10,
+                                   [](auto&&...) {});
+        page.resize(420, 640);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        auto* send = page.findChild<QPushButton*>(QStringLiteral("documentPreviewSend"));
+        ASSERT_TRUE(send);
+        EXPECT_EQ(send->accessibleName(), arabic ? QStringLiteral("إرسال مستند") : QStringLiteral("Send Document"));
+        EXPECT_EQ(page.detailText(), arabic ? QStringLiteral("مستند \u2022 10 B") : QStringLiteral("Document \u2022 10 B"));
+        grabToPng(&page, arabic ? QStringLiteral("document_preview_in_arabic") : QStringLiteral("document_preview_in_english"));
+        const QImage shown = send->grab().toImage();
+        const QRgb ground = shown.pixel(shown.width() / 8, shown.height() / 2);
+        int left = shown.width(), right = -1;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.alpha() == 255 && c.lightness() > 200 && shown.pixel(x, y) != ground) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_GE(right, left) << arabic;
+        EXPECT_LT(right - left, shown.width() / 2) << arabic << ": icon and words apart";
+        EXPECT_NEAR((left + right) / 2, shown.width() / 2, shown.width() / 16) << arabic;
+    }
+    useLanguage(false);
 }
 
 // The picker on a real conversation screen, through Qt's own file dialog.

@@ -25,11 +25,13 @@
 #include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/fake_info_services.h"
 #include "tests/features/chat/fake_screen_services.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
 #include <QProxyStyle>
@@ -605,6 +607,60 @@ TEST_F(ChatInfoScreensTest, TitleAndMenuOpenTheScreensOnTheConversationsStack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator_->currentPage() == &chat; }, 5000));
     EXPECT_EQ(info_->left, QStringList{kFixtureChat});
     EXPECT_EQ(navigator_->depth(), 1);
+}
+
+// The title bar's menu: a starred entry, then "Clear Chat" drawn in the error
+// colour (and only it), reached by the mouse and by the keys alike.
+TEST_F(ChatInfoScreensTest, TheTitleMenuDrawsOnlyClearChatInTheErrorColour)
+{
+    AppLookGuard look;  // the program's own style sheet, which gives menu items one colour
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    ChatScreen& chat = conversation(false, 0);
+    auto* more = chat.findChild<QToolButton*>(QStringLiteral("chatMenu"));
+    ASSERT_TRUE(more);
+    auto* menu = more->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Starred messages"), QStringLiteral("Clear Chat")}));
+    EXPECT_FALSE(menu->actions().at(0)->icon().isNull());
+
+    more->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QImage shown = menu->grab().toImage();
+    const QRect starredRow = menu->actionGeometry(menu->actions().at(0));
+    const QRect clearRow = menu->actionGeometry(menu->actions().at(1));
+    const QColor error = AppTheme::current().scheme.error;
+    const auto errorPixels = [&](const QRect& row) {
+        int n = 0;
+        const qreal ratio = shown.devicePixelRatio();
+        for (int y = int(row.top() * ratio); y < int(row.bottom() * ratio); ++y)
+            for (int x = int(row.left() * ratio); x < int(row.right() * ratio); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (std::abs(c.red() - error.red()) + std::abs(c.green() - error.green()) + std::abs(c.blue() - error.blue()) < 24) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(errorPixels(clearRow), 40);  // its sweep icon and its text
+    EXPECT_EQ(errorPixels(starredRow), 0);
+
+    QSignalSpy clear(&chat, &ChatScreen::clearChatRequested);
+    chat.setConfirm([](const ConfirmText&) { return false; });
+    auto* row = menu->findChild<QPushButton*>(QStringLiteral("menuWarningEntry"));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(clear.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
+
+    more->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    grabToPng(menu, QStringLiteral("chat_title_menu_keyboard"));
+    EXPECT_EQ(menu->activeAction(), menu->actions().at(1));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(clear.count(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
 }
 
 TEST_F(ChatInfoScreensTest, DirectTitleWithoutAKnownPersonOpensNothing)

@@ -8,6 +8,7 @@
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/message_menu.h"
+#include "app/theme/app_theme.h"
 #include "app/features/chat/widgets/reactors_sheet.h"
 
 #include "chat/services/active_chat_manager.h"
@@ -19,6 +20,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,10 +207,22 @@ TEST_F(ChatScreenActionsTest, GroupedPicturesOfferTheirDeleteNamingTheKind)
     ASSERT_TRUE(popup);
     ASSERT_EQ(popup->actions().size(), 1);
     EXPECT_EQ(popup->actions().front()->text(), QStringLiteral("Delete"));
+    EXPECT_EQ(popup->width(), MessageMenu::deletePopupWidth);
+    // Its one entry, icon and text, in the error colour.
+    auto* entry = popup->findChild<QPushButton*>(QStringLiteral("menuWarningEntry"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->height(), 48);
+    const QImage icon = entry->findChild<QLabel*>(QStringLiteral("menuRowIcon"))->pixmap().toImage();
+    bool errorInk = false;
+    for (int y = 0; y < icon.height() && !errorInk; ++y)
+        for (int x = 0; x < icon.width() && !errorInk; ++x)
+            errorInk = icon.pixelColor(x, y).alpha() == 255 && icon.pixelColor(x, y).rgb() == AppTheme::current().scheme.error.rgb();
+    EXPECT_TRUE(errorInk);
+    QPointer<QMenu> open(popup);  // choosing its entry closes it
     popup->actions().front()->trigger();
     EXPECT_EQ(asked, QStringList({"Delete Image"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.entries().rowOfMessage(messageIdOf(8)) < 0; }, 5000));
-    popup->close();
+    if (open) open->close();
 }
 
 TEST_F(ChatScreenActionsTest, ReactionChipsTakeBackOrOpenTheSheet)

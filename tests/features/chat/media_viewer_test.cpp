@@ -14,6 +14,8 @@
 #include "tests/features/chat/fake_media_services.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -248,6 +250,54 @@ TEST_F(MediaViewerTest, SavingPicturesNeverReplacesAndVideosWaitForTheirFile)
     ASSERT_TRUE(QTest::qWaitFor([] { return noticeText() == QLatin1String("Failed to save video"); }, 3000));
     EXPECT_TRUE(viewer->isVisible()) << "the viewer stays open";
     delete viewer;
+}
+
+// Every copy to Downloads waits under a modal dialog that closes with the
+// answer; a picture that cannot be read is told apart from a failed write.
+TEST_F(MediaViewerTest, SavesWaitUnderAModalDialogUntilTheCopyAnswers)
+{
+    const auto waitShown = [](QWidget* owner) {
+        auto* wait = owner->findChild<QDialog*>(QStringLiteral("savingDialog"));
+        return wait && wait->isVisible() && wait->isModal();
+    };
+    const auto waitGone = [](QWidget* owner) { return owner->findChild<QDialog*>(QStringLiteral("savingDialog")) == nullptr; };
+
+    std::vector<MediaGalleryItem> list = items(2);
+    list[1].mediaPath = dir_.filePath(QStringLiteral("gone.jpg"));
+    MediaViewer* viewer = open(list, 0);
+    QSignalSpy saved(viewer, &MediaViewer::saved);
+    viewer->saveCurrent();
+    EXPECT_TRUE(waitShown(viewer));
+    QTest::keyClick(viewer->findChild<QDialog*>(QStringLiteral("savingDialog")), Qt::Key_Escape);
+    EXPECT_TRUE(waitShown(viewer)) << "Escape does not close the wait";
+    ASSERT_TRUE(saved.wait(3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waitGone(viewer); }, 3000));
+    viewer->goTo(1, false);
+    viewer->saveCurrent();
+    EXPECT_TRUE(waitShown(viewer));
+    ASSERT_TRUE(QTest::qWaitFor([] { return noticeText() == QLatin1String("Failed to save image to gallery"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waitGone(viewer); }, 3000));
+    delete viewer;
+
+    const QString clip = dir_.filePath(QStringLiteral("clip.mp4"));
+    {
+        QFile f(clip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not really a video");
+    }
+    auto* page = new VideoPlayerPage(clip, QStringLiteral("m9"),
+                                     [this](QWidget* s) { return services_.createVideoBackend(s); },
+                                     [this] { return services_.downloads; }, &window_);
+    page->show();
+    QSignalSpy pageSaved(page, &VideoPlayerPage::saved);
+    page->saveToLocal();
+    ASSERT_TRUE(waitShown(page));
+    auto* text = page->findChild<QLabel*>(QStringLiteral("savingDialogText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("Saving video..."));
+    ASSERT_TRUE(pageSaved.wait(3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waitGone(page); }, 3000));
+    delete page;
 }
 
 TEST_F(MediaViewerTest, AVideoPagePlaysItsFileByPathAndStartsAfreshWhenTurnedTo)

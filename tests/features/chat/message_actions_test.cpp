@@ -9,11 +9,13 @@
 #include "app/features/chat/session_message_actions.h"
 #include "app/features/chat/widgets/message_bubble_layout.h"
 #include "app/features/chat/widgets/message_menu.h"
+#include "app/theme/app_theme.h"
 
 #include "chat/database/chat_queries.h"
 #include "chat/database/message_queries.h"
 #include "chat/services/message_deletion.h"
 
+#include "tests/features/chat/arabic_texts.h"
 #include "tests/features/chat/conversation_fixture.h"
 #include "tests/features/chat/fake_action_services.h"
 #include "tests/support/screenshot.h"
@@ -26,6 +28,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPromise>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace orvo;
@@ -103,6 +106,25 @@ TEST(MessageMenuTest, PlacedBesideThePressAndPinnedWhenTheWindowIsSmall)
     EXPECT_EQ(MessageMenu::place({800, 1000}, bubble, 500, 436, 300).top(), 56);
 }
 
+// The grouped bubble's delete popup: 56 above the bubble, centred on it,
+// never out of the window.
+TEST(MessageMenuTest, TheDeletePopupSitsAboveTheBubbleInsideTheWindow)
+{
+    const struct {
+        const char* name;
+        QSize window;
+        QRectF bubble;
+        QPoint expected;
+    } cases[] = {
+        {"room above", {800, 600}, {300, 300, 200, 120}, {325, 244}},
+        {"at the top", {800, 600}, {300, 20, 200, 120}, {325, 0}},
+        {"near the left", {800, 600}, {0, 300, 60, 60}, {0, 244}},
+        {"near the right", {800, 600}, {740, 300, 60, 60}, {650, 244}},
+        {"below the window", {800, 600}, {300, 900, 200, 120}, {325, 544}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageMenu::deletePopupPlace(c.window, c.bubble), c.expected) << c.name;
+}
+
 TEST(MessageMenuTest, OneAtATimeEscapeClosesAndActionsNeedTheirScreen)
 {
     QWidget window;
@@ -142,16 +164,65 @@ TEST(MessageMenuTest, OneAtATimeEscapeClosesAndActionsNeedTheirScreen)
     EXPECT_EQ(log, QStringList({"copied", QStringLiteral("\u2764\uFE0F")}));
 }
 
-TEST(MessageMenuTest, ArabicWindowGrab)
+// Each row shows an icon drawn in its text's colour: the error colour on the
+// destructive rows only; starring shows an empty star, unstarring a filled one.
+TEST(MessageMenuTest, EveryRowHasAnIconInItsOwnColour)
 {
     QWidget window;
-    window.setLayoutDirection(Qt::RightToLeft);
-    window.resize(420, 700);
+    window.resize(800, 1000);
     window.show();
-    MessageMenu::open(&window, {QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), false, true}, everyAction(),
-                      QRectF(40, 300, 200, 50), QPoint(120, 320), &window);
-    grabToPng(&window, QStringLiteral("message_menu_arabic_small_window"));
-    MessageMenu::dismiss();
+    const QColor error = AppTheme::current().scheme.error;
+    const auto iconColour = [](const QPushButton* row) {
+        const QImage art = row->findChild<QLabel*>(QStringLiteral("menuRowIcon"))->pixmap().toImage();
+        for (int y = 0; y < art.height(); ++y)
+            for (int x = 0; x < art.width(); ++x)
+                if (art.pixelColor(x, y).alpha() == 255) return art.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    QImage stars[2];
+    for (const bool starred : {false, true}) {
+        MessageMenu* menu = MessageMenu::open(&window, {QStringLiteral("hi"), false, starred}, everyAction(),
+                                              QRectF(100, 100, 200, 50), QPoint(150, 120), &window);
+        const auto rows = menu->findChildren<QPushButton*>(QStringLiteral("messageMenuEntry"));
+        ASSERT_EQ(rows.size(), 8);
+        for (const QPushButton* row : rows) {
+            const QString text = row->accessibleName();
+            const bool destructive = text == QStringLiteral("Report") || text == QStringLiteral("Delete for me");
+            EXPECT_EQ(iconColour(row) == error.rgb(), destructive) << text.toStdString();
+        }
+        stars[starred] = rows.at(3)->findChild<QLabel*>(QStringLiteral("menuRowIcon"))->pixmap().toImage();
+        EXPECT_EQ(rows.at(3)->accessibleName(), starred ? QStringLiteral("Unstar") : QStringLiteral("Star"));
+        MessageMenu::dismiss();
+    }
+    EXPECT_NE(stars[0], stars[1]);
+}
+
+TEST(MessageMenuTest, ArabicWindowGrab)
+{
+    // Arabic labels, and English ones in a right-to-left window.
+    for (const bool arabic : {true, false}) {
+        useLanguage(arabic);
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(420, 700);
+        window.show();
+        MessageMenu* menu = MessageMenu::open(&window, {QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), false, true},
+                                              everyAction(), QRectF(40, 300, 200, 50), QPoint(120, 320), &window);
+        grabToPng(&window, arabic ? QStringLiteral("message_menu_arabic_small_window")
+                                  : QStringLiteral("message_menu_english_right_to_left"));
+        // Right to left, every row's icon and text start at its right edge: its left quarter is bare.
+        for (QPushButton* row : menu->findChildren<QPushButton*>(QStringLiteral("messageMenuEntry"))) {
+            const QImage shown = row->grab().toImage();
+            const QRgb ground = shown.pixel(0, 0);
+            int leftmostInk = shown.width();
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < leftmostInk; ++x)
+                    if (shown.pixel(x, y) != ground) leftmostInk = x;
+            EXPECT_GT(leftmostInk, shown.width() / 4) << arabic << row->accessibleName().toStdString();
+        }
+        MessageMenu::dismiss();
+    }
+    useLanguage(false);
 }
 
 class ReactionsRowTest : public ConversationFixture {};

@@ -1,4 +1,5 @@
 #include "app/features/chat/models/document_kinds.h"
+#include "app/features/chat/models/chat_texts.h"
 
 #include <initializer_list>
 
@@ -32,20 +33,21 @@ bool is(const QString& mime, const char* value) { return mime == QLatin1String(v
 
 QString DocumentKinds::label(const QString& name, const QString& mimeType, Variant variant)
 {
+    using chat_text::pick;
     const QString n = name.toLower();
     const QString m = mimeType.toLower();
     const bool preview = variant == Variant::preview;
-    if (starts(m, "image/") || containsAny(n, {".jpg", ".png"})) return QStringLiteral("Image");
-    if (starts(m, "video/") || containsAny(n, {".mp4", ".mov"})) return QStringLiteral("Video");
-    if (starts(m, "audio/") || containsAny(n, {".mp3", ".m4a"})) return QStringLiteral("Audio");
+    if (starts(m, "image/") || containsAny(n, {".jpg", ".png"})) return pick("Image", "صورة");
+    if (starts(m, "video/") || containsAny(n, {".mp4", ".mov"})) return pick("Video", "فيديو");
+    if (starts(m, "audio/") || containsAny(n, {".mp3", ".m4a"})) return pick("Audio", "صوت");
     if (is(m, "application/pdf") || n.contains(QLatin1String(".pdf")))
-        return preview ? QStringLiteral("PDF Document") : QStringLiteral("PDF");
-    if (has(m, "word") || n.contains(QLatin1String(".doc"))) return QStringLiteral("Word Document");
-    if (has(m, "excel") || n.contains(QLatin1String(".xls"))) return QStringLiteral("Excel Spreadsheet");
+        return preview ? pick("PDF Document", "مستند PDF") : QStringLiteral("PDF");
+    if (has(m, "word") || n.contains(QLatin1String(".doc"))) return pick("Word Document", "مستند Word");
+    if (has(m, "excel") || n.contains(QLatin1String(".xls"))) return pick("Excel Spreadsheet", "جدول Excel");
     if (has(m, "powerpoint") || n.contains(QLatin1String(".ppt")))
-        return preview ? QStringLiteral("PowerPoint Presentation") : QStringLiteral("PowerPoint");
-    if (has(m, "zip") || n.contains(QLatin1String(".zip"))) return QStringLiteral("Archive");
-    return QStringLiteral("Document");
+        return preview ? pick("PowerPoint Presentation", "عرض PowerPoint") : QStringLiteral("PowerPoint");
+    if (has(m, "zip") || n.contains(QLatin1String(".zip"))) return pick("Archive", "أرشيف");
+    return pick("Document", "مستند");
 }
 
 char16_t DocumentKinds::icon(const QString& name, const QString& mimeType)

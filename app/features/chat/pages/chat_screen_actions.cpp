@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -180,12 +181,13 @@ void ChatScreen::openMessageMenu(const QString& messageId, QPoint windowPos, con
         auto* popup = new QMenu(this);
         popup->setObjectName(QStringLiteral("chatDeletePopup"));
         popup->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* remove = popup->addAction(chat_text::pick("Delete", "حذف"));
+        QWidgetAction* remove = MessageMenu::warningEntry(popup, MessageMenu::deleteIcon, chat_text::pick("Delete", "حذف"));
+        remove->defaultWidget()->setFixedHeight(48);
+        popup->addAction(remove);
+        popup->setFixedWidth(MessageMenu::deletePopupWidth);
         const QString id = m->id;
         connect(remove, &QAction::triggered, this, [this, id] { deleteWithKind(id); });
-        const QPoint at = window()->mapToGlobal(
-            QPoint(int(bubbleInWindow.center().x()) - 75, std::max(0, int(bubbleInWindow.top()) - 56)));
-        popup->popup(at);
+        popup->popup(window()->mapToGlobal(MessageMenu::deletePopupPlace(window()->size(), bubbleInWindow)));
         return;
     }
     const std::optional<QString> me = services_.currentUserId();

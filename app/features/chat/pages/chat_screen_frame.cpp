@@ -11,10 +11,12 @@
 #include "app/features/chat/widgets/chat_avatar.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
+#include "app/features/chat/widgets/message_menu.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"
 #include "app/features/chat/widgets/voice_note_transfers.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/state/chat_input.h"
 #include "chat/link_preview/link_preview_card_painter.h"
@@ -41,10 +43,15 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace orvo {
 
 namespace {
+
+constexpr char16_t kStarIcon = 0xe838;
+constexpr char16_t kSweepIcon = 0xe16c;
+
 
 // The text bubble's card: asked by the normalised link the layout found,
 // painted as plain text by the preview painter. The provider belongs to the
@@ -165,8 +172,13 @@ QWidget* ChatScreen::buildAppBar()
     more->setText(QStringLiteral("\u22EE"));
     more->setAutoRaise(true);
     auto* menu = new QMenu(more);
-    menu->addAction(chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"), this, &ChatScreen::starredRequested);
-    menu->addAction(chat_text::pick("Clear Chat", "مسح المحادثة"), this, &ChatScreen::clearChatRequested);
+    const ThemeData& theme = AppTheme::current();
+    const QColor menuText = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
+    menu->addAction(MaterialIcons::icon(kStarIcon, menuText, 20),
+                    chat_text::pick("Starred messages", "الرسائل المميزة بنجمة"), this, &ChatScreen::starredRequested);
+    QWidgetAction* clear = MessageMenu::warningEntry(menu, kSweepIcon, chat_text::pick("Clear Chat", "مسح المحادثة"));
+    connect(clear, &QAction::triggered, this, &ChatScreen::clearChatRequested);
+    menu->addAction(clear);
     connect(more, &QToolButton::clicked, this, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, 40))); });
     row->addWidget(more);
     refreshTitle();

@@ -91,12 +91,29 @@ DocumentPreviewScreen::DocumentPreviewScreen(QString filePath, QString fileName,
     body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
-    auto* send = new QPushButton(MaterialIcons::icon(kDocumentSend, theme.scheme.onPrimary, 20), chat_text::pick("Send Document", "إرسال مستند"), this);
+    // Icon and words laid out by the button's own row: a styled push button's
+    // icon and text drift to opposite ends when laid right to left.
+    const QString sendText = chat_text::pick("Send Document", "إرسال مستند");
+    auto* send = new QPushButton(this);
     send->setObjectName(QStringLiteral("documentPreviewSend"));
+    send->setAccessibleName(sendText);
     send->setMinimumHeight(48);
-    send->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
-                                       "font-size: 15px; font-weight: 600; padding: 12px; }")
-                            .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    send->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; padding: 12px; }")
+                            .arg(theme.scheme.primary.name()));
+    auto* sendRow = new QHBoxLayout(send);
+    sendRow->setContentsMargins(12, 0, 12, 0);
+    sendRow->setSpacing(8);
+    auto* sendIcon = new QLabel(send);
+    sendIcon->setPixmap(MaterialIcons::pixmap(kDocumentSend, theme.scheme.onPrimary, 20, devicePixelRatioF()));
+    auto* sendWords = new QLabel(sendText, send);
+    sendWords->setObjectName(QStringLiteral("documentPreviewSendText"));
+    sendWords->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 15px; font-weight: 600;")
+                                 .arg(theme.scheme.onPrimary.name()));
+    for (QLabel* part : {sendIcon, sendWords}) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sendRow->addStretch(1);
+    sendRow->addWidget(sendIcon);
+    sendRow->addWidget(sendWords);
+    sendRow->addStretch(1);
     connect(send, &QPushButton::clicked, this, &DocumentPreviewScreen::sendDocument);
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(16, 8, 16, 16);

@@ -177,6 +177,7 @@ MediaPreviewScreen::MediaPreviewScreen(Items items, AddMore onAddMore, Send onSe
     strip_->onTap = [this](int index) { setFocusedIndex(index); };
     strip_->onAdd = [this] { addMore(); };
     stripArea_->setWidget(strip_);
+    strip_->setAutoFillBackground(false);  // the scroll area turned it on: the band shows through
     bandRow->addWidget(stripArea_);
     column->addWidget(band);
     column->addWidget(buildBottomBar());
@@ -235,6 +236,8 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     field->setAttribute(Qt::WA_StyledBackground, true);
     field->setStyleSheet(QStringLiteral("#mediaPreviewCaptionField { background: %1; border-radius: 24px; }")
                              .arg(theme.scheme.surface.darker(108).name()));
+    // A style sheet draws square corners when the radius passes half the height.
+    field->setMinimumHeight(48);
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(16, 6, 16, 6);
     caption_ = new QPlainTextEdit(field);
@@ -244,7 +247,8 @@ QWidget* MediaPreviewScreen::buildBottomBar()
     caption_->setFrameShape(QFrame::NoFrame);
     caption_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     caption_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The rounded field is the editor's frame: none of the program's field borders inside it.
+    caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; }"));
     // One to three lines: the field grows with the text, then scrolls.
     const auto fit = [this] {
         const int lines = std::clamp(int(caption_->document()->size().height()), 1, 3);

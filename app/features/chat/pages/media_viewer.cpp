@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/media_viewer.h"
+#include "app/features/chat/pages/saving_dialog.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "chat/utils/logger.h"
@@ -466,12 +467,27 @@ void MediaViewer::saveCurrent()
     const QString name = item.isVideo ? MediaBubbleFiles::savedVideoName(item.mediaPath, QDateTime::currentMSecsSinceEpoch())
                                       : MediaBubbleFiles::savedImageName(item.createdAt);
     const std::optional<QDateTime> time = item.isVideo ? std::nullopt : std::optional<QDateTime>(item.createdAt);
+    const auto failed = [this](bool video, bool unread) {
+        const QString text = video    ? chat_text::pick("Failed to save video", "فشل حفظ الفيديو")
+                             : unread ? chat_text::pick("Failed to save image to gallery", "فشل حفظ الصورة في المعرض")
+                                      : chat_text::pick("Failed to save image", "فشل حفظ الصورة");
+        EnhancedSnackBar::showError(this, text, EnhancedSnackBar::Duration(2000));
+    };
+    // A video that is not there fails before the wait shows.
+    if (item.isVideo && !QFileInfo(item.mediaPath).isFile()) {
+        chat::Logger::info(QStringLiteral("Saving the video failed: Video file not found"));
+        failed(true, false);
+        return;
+    }
     QPointer<MediaViewer> self(this);
+    QPointer<SavingDialog> wait(new SavingDialog(QString(), this));
+    wait->open();
     auto* watcher = new QFutureWatcher<MediaSaveResult>(QCoreApplication::instance());
-    connect(watcher, &QFutureWatcher<MediaSaveResult>::finished, watcher, [watcher, self, item] {
+    connect(watcher, &QFutureWatcher<MediaSaveResult>::finished, watcher, [watcher, self, wait, item, failed] {
         const MediaSaveResult r = watcher->result();
         watcher->deleteLater();
         if (!self) return;  // closed meanwhile: the copy stays, no notice
+        if (wait) wait->finish();
         const QString kind = item.isVideo ? QStringLiteral("video") : QStringLiteral("image");
         if (r.ok()) {
             const QString saved = item.isVideo ? chat_text::pick("Video saved to Downloads/%1", "تم حفظ الفيديو في التنزيلات/%1")
@@ -480,9 +496,8 @@ void MediaViewer::saveCurrent()
             emit self->saved(r.path);
         } else {
             chat::Logger::info(QStringLiteral("Saving the %1 failed: %2").arg(kind, r.error));
-            EnhancedSnackBar::showError(self, item.isVideo ? chat_text::pick("Failed to save video", "فشل حفظ الفيديو")
-                                                            : chat_text::pick("Failed to save image", "فشل حفظ الصورة"),
-                                        EnhancedSnackBar::Duration(2000));
+            // A picture that could not be read is told apart from a copy that could not be written.
+            failed(item.isVideo, r.error == QLatin1String("Source file not found"));
         }
     });
     const QString source = item.mediaPath;

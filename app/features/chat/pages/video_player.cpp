@@ -1,4 +1,5 @@
 #include "app/features/chat/pages/video_player.h"
+#include "app/features/chat/pages/saving_dialog.h"
 #include "app/features/chat/models/chat_texts.h"
 
 #include "app/features/chat/widgets/media_bubble_files.h"
@@ -242,11 +243,14 @@ void VideoPlayerPage::saveToLocal()
     const QString folder = downloadsFolder_ ? downloadsFolder_() : QString();
     const QString name = MediaBubbleFiles::savedVideoName(path_, QDateTime::currentMSecsSinceEpoch(), messageId_);
     QPointer<VideoPlayerPage> self(this);
+    QPointer<SavingDialog> wait(new SavingDialog(chat_text::pick("Saving video...", "جارٍ حفظ الفيديو..."), this));
+    wait->open();
     auto* watcher = new QFutureWatcher<MediaSaveResult>(QCoreApplication::instance());
-    QObject::connect(watcher, &QFutureWatcher<MediaSaveResult>::finished, watcher, [watcher, self] {
+    QObject::connect(watcher, &QFutureWatcher<MediaSaveResult>::finished, watcher, [watcher, self, wait] {
         const MediaSaveResult r = watcher->result();
         watcher->deleteLater();
         if (!self) return;
+        if (wait) wait->finish();
         if (r.ok()) {
             EnhancedSnackBar::showSuccess(self, chat_text::pick("Video saved to Downloads folder", "تم حفظ الفيديو في مجلد التنزيلات"));
             emit self->saved(r.path);

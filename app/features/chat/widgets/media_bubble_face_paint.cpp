@@ -8,8 +8,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -206,7 +208,21 @@ void MediaBubbleFace::paintDocument(QPainter& painter, const QColor& text) const
     QTextOption wrap(Qt::AlignLeft | Qt::AlignAbsolute);
     wrap.setWrapMode(QTextOption::WrapAnywhere);
     wrap.setTextDirection(Qt::LeftToRight);
-    const double nameHeight = fm.horizontalAdvance(shown) > nameRect.width() ? 36 : 18;
+    // As tall as its lines come out: an Arabic name's fallback face stands
+    // taller than the 18 pixels of a Latin line, and was cut.
+    QTextLayout lines(shown, painter.font());
+    lines.setTextOption(wrap);
+    lines.beginLayout();
+    double laidHeight = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = lines.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(nameRect.width());
+        laidHeight += line.height();
+    }
+    lines.endLayout();
+    const double latinHeight = fm.horizontalAdvance(shown) > nameRect.width() ? 36 : 18;
+    const double nameHeight = std::clamp(std::max(latinHeight, std::ceil(laidHeight)), 18.0, 36.0);
     painter.drawText(QRectF(nameRect.topLeft(), QSizeF(nameRect.width(), nameHeight)), shown, wrap);
     double y = nameRect.top() + nameHeight + 2;
     drawText(painter, QRectF(x, y, right - x, 16), Qt::AlignLeft | Qt::AlignVCenter, fileKind.label, 12, QFont::Normal,

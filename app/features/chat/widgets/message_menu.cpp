@@ -3,19 +3,24 @@
 
 #include "app/features/chat/widgets/emoji_font.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include "chat/utils/logger.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QMenu>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -30,6 +35,21 @@ QPointer<MessageMenu>& slot()
 }
 
 bool destructive(MessageMenuEntry e) { return e == MessageMenuEntry::report || e == MessageMenuEntry::deleteForMe; }
+
+char16_t iconOf(MessageMenuEntry entry, bool starred)
+{
+    switch (entry) {
+    case MessageMenuEntry::reply: return 0xe15e;
+    case MessageMenuEntry::copy: return 0xe14d;
+    case MessageMenuEntry::forward: return 0xe154;
+    case MessageMenuEntry::star: return starred ? 0xe838 : 0xe83a;
+    case MessageMenuEntry::info: return 0xe88f;
+    case MessageMenuEntry::select: return MaterialIcons::checkCircleOutline;
+    case MessageMenuEntry::report: return 0xe16e;
+    case MessageMenuEntry::deleteForMe: return MessageMenu::deleteIcon;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -68,6 +88,62 @@ QString MessageMenu::label(MessageMenuEntry entry, bool starred)
     case MessageMenuEntry::deleteForMe: return chat_text::pick("Delete for me", "حذف لدي");
     }
     return {};
+}
+
+QPushButton* MessageMenu::iconRow(char16_t icon, const QString& text, const QColor& color, QWidget* parent)
+{
+    auto* row = new QPushButton(parent);
+    row->setFlat(true);
+    row->setAccessibleName(text);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 0, 16, 0);
+    line->setSpacing(12);
+    auto* mark = new QLabel(row);
+    mark->setObjectName(QStringLiteral("menuRowIcon"));
+    mark->setPixmap(MaterialIcons::pixmap(icon, color, 20, row->devicePixelRatioF()));
+    auto* words = new QLabel(text, row);
+    words->setObjectName(QStringLiteral("menuRowText"));
+    words->setTextFormat(Qt::PlainText);
+    // Beside the icon whatever the text's own direction (an English label in a right-to-left window).
+    const bool rtl = (parent ? parent->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    words->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    words->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    for (QLabel* label : {mark, words}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(mark);
+    line->addWidget(words, 1);
+    return row;
+}
+
+QWidgetAction* MessageMenu::warningEntry(QMenu* menu, char16_t icon, const QString& text)
+{
+    const ThemeData& theme = AppTheme::current();
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    QPushButton* row = iconRow(icon, text, theme.scheme.error, menu);
+    row->setObjectName(QStringLiteral("menuWarningEntry"));
+    row->setMinimumHeight(row->fontMetrics().height() + 16);
+    // Its icon and text in the columns of the menu's own items (margins are not mirrored).
+    const bool rtl = menu->layoutDirection() == Qt::RightToLeft;
+    row->layout()->setContentsMargins(rtl ? 16 : 2, 0, rtl ? 2 : 16, 0);
+    static_cast<QHBoxLayout*>(row->layout())->setSpacing(14);
+    // Lit as the menu's items are, on hover and when the keys reach it; no focus frame of its own.
+    row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 4px; background: transparent; outline: none; }"
+                                      "QPushButton:hover, QPushButton:focus { background: %1; }")
+                           .arg(theme.colors.surfaceVariant.name()));
+    QObject::connect(row, &QPushButton::clicked, action, [menu, action] {
+        menu->close();
+        action->trigger();
+    });
+    action->setDefaultWidget(row);
+    return action;
+}
+
+QPoint MessageMenu::deletePopupPlace(QSize window, const QRectF& bubble)
+{
+    constexpr int height = 56;
+    const int x = int(bubble.center().x()) - deletePopupWidth / 2;
+    const int y = int(bubble.top()) - height;
+    return {std::clamp(x, 0, std::max(0, window.width() - deletePopupWidth)), std::clamp(y, 0, std::max(0, window.height() - height))};
 }
 
 QRect MessageMenu::place(QSize overlay, const QRectF& bubble, double pressY, int height, int keyboard)
@@ -125,17 +201,17 @@ void MessageMenu::build(const QRect& place)
     const ThemeData& theme = AppTheme::current();
     // Some themes give the surface text the primary colour; entries read as text.
     const QColor text = theme.scheme.onSurface == theme.scheme.primary ? theme.scheme.onBackground : theme.scheme.onSurface;
-    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("messageMenu"));
     panel_->setGeometry(place);
     panel_->setStyleSheet(QStringLiteral("#messageMenu { background: %1; border-radius: 12px; }"
-                                         "#messageMenu QPushButton { text-align: %3; border: none; padding: 0 16px;"
-                                         " font-size: 15px; background: transparent; }"
+                                         "#messageMenu QPushButton { border: none; padding: 0;"
+                                         " background: transparent; }"
+                                         "#messageMenu QLabel#menuRowText { font-size: 15px; }"
                                          "#messageMenu QPushButton:hover { background: %2; }"
-                                         "#messageMenu QToolButton { border: none; font-family: \"%4\"; font-size: 22px; }")
+                                         "#messageMenu QToolButton { border: none; font-family: \"%3\"; font-size: 22px; }")
                               .arg(theme.scheme.surface.name(), theme.scheme.outline().name(),
-                                   rtl ? QStringLiteral("right") : QStringLiteral("left"), QString::fromLatin1(EmojiFont::kFamily)));
+                                   QString::fromLatin1(EmojiFont::kFamily)));
     auto* shadow = new QGraphicsDropShadowEffect(panel_);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
@@ -155,12 +231,10 @@ void MessageMenu::build(const QRect& place)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const MessageMenuEntry e : entries_) {
-        auto* row = new QPushButton(label(e, subject_.starred), content);
+        const QColor color = destructive(e) ? theme.scheme.error : text;
+        QPushButton* row = iconRow(iconOf(e, subject_.starred), label(e, subject_.starred), color, content);
         row->setObjectName(QStringLiteral("messageMenuEntry"));
         row->setFixedHeight(entryHeight);
-        row->setFlat(true);
-        row->setStyleSheet(QStringLiteral("color: %1;").arg(
-            (destructive(e) ? theme.scheme.error : text).name()));
         connect(row, &QPushButton::clicked, this, [this, e] { choose(e); });
         column->addWidget(row);
     }

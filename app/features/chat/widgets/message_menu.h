@@ -18,6 +18,9 @@
 #include <vector>
 
 class QFrame;
+class QMenu;
+class QPushButton;
+class QWidgetAction;
 
 namespace orvo {
 
@@ -50,6 +53,21 @@ public:
                                                               const MessageMenuActions& actions);
     [[nodiscard]] static QString label(MessageMenuEntry entry, bool starred);
     [[nodiscard]] static int heightFor(int entryCount) { return entryCount * entryHeight + emojiRowHeight; }
+    // A flat menu row: the icon, then the text, from the leading edge, both
+    // in `color` (its accessible name is the text). A push button's own
+    // icon and text alignment come out apart when laid right to left.
+    [[nodiscard]] static QPushButton* iconRow(char16_t icon, const QString& text, const QColor& color, QWidget* parent);
+    // An entry of `menu` drawn as an iconRow in the error colour: a menu's
+    // style gives every item one text colour. Lit on hover and keyboard
+    // focus like the menu's items; Return on it reaches the menu, which
+    // triggers the action, and a click closes the menu and triggers it.
+    [[nodiscard]] static QWidgetAction* warningEntry(QMenu* menu, char16_t icon, const QString& text);
+    // The top left of a grouped bubble's one-entry delete popup (150 wide,
+    // 56 high) in window coordinates: 56 above the bubble, centred on it,
+    // kept inside the window.
+    [[nodiscard]] static QPoint deletePopupPlace(QSize window, const QRectF& bubble);
+    static constexpr int deletePopupWidth = 150;
+    static constexpr char16_t deleteIcon = 0xe872;
     // Where the panel goes on an overlay of `overlay` size: centred on the
     // bubble, above the press when it fits there, else below, else centred.
     // `keyboard`: height taken at the bottom. The result may be shorter than
