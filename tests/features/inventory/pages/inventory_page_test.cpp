@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -326,6 +327,50 @@ TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
     EXPECT_EQ(content().stockMap().value(tea), 22);
     EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
+}
+
+// The products card is one button: a press anywhere on it opens its dropdown
+// (its arrow turned over meanwhile) and only a chosen entry changes the tab;
+// pressing it from the Stock tab and leaving the dropdown keeps that tab.
+TEST_F(InventoryPageTest, TheProductsCardOpensItsDropdownWhereverPressed)
+{
+    addProductRow("Tea", 1);
+    open();
+    auto* card = page->findChild<QToolButton*>(QStringLiteral("inventoryCard"));
+    ASSERT_TRUE(card);
+    struct Case {
+        const char* name;
+        QPoint at;
+        const char* choice;  // none: the dropdown is left with Escape
+        int tabAfter;
+        const char* viewAfter;
+    };
+    const Case cases[] = {
+        {"centre, Categories", card->rect().center(), "categories", 0, "categories"},
+        {"start edge, Products", QPoint(20, card->height() / 2), "products", 0, "products"},
+        {"centre, left alone", card->rect().center(), nullptr, 1, "products"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->setCurrentTab(1);
+        QString seen;
+        QTimer::singleShot(0, card, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            seen = menu->objectName() + (card->property("dropdownOpen").toBool() ? " open" : " closed");
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions())
+                if (c.choice && a->data().toString() == QLatin1String(c.choice)) chosen = a;
+            if (chosen) chosen->trigger();
+            menu->close();
+        });
+        QTest::mouseClick(card, Qt::LeftButton, {}, c.at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+        EXPECT_EQ(seen, QStringLiteral("productsDropdown open"));
+        EXPECT_FALSE(card->property("dropdownOpen").toBool());
+        EXPECT_EQ(page->currentTab(), c.tabAfter);
+        EXPECT_EQ(page->productsView(), QLatin1String(c.viewAfter));
+    }
 }
 
 // The header's wide layout (selection chip, long search hint) from 700 wide,
