@@ -329,6 +329,38 @@ TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
     EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
 }
 
+// The header's search box shows its hint whole, in either language and
+// layout: drawn at its own width it reads as it does with room to spare (an
+// English "Search by name or barcode" was cut at "barc…").
+TEST_F(InventoryPageTest, TheSearchHintIsShownWhole)
+{
+    addProductRow("Tea", 1);
+    struct Case {
+        const char* locale;
+        int pageWidth;
+    };
+    for (const Case& c : {Case{"en", 1000}, Case{"ar", 1000}, Case{"en", 600}, Case{"ar", 600}}) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.pageWidth));
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        page.reset();
+        open();
+        page->resize(c.pageWidth, 700);
+        QCoreApplication::processEvents();
+        auto* search = content().findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+        ASSERT_TRUE(search);
+        ASSERT_FALSE(search->placeholderText().isEmpty());
+        search->clearFocus();  // no blinking cursor in either picture
+        const int width = search->width();
+        const QImage own = search->grab().toImage();
+        search->setFixedWidth(width + 300);
+        const QImage roomy = search->grab().toImage();
+        // The hint starts at the box's reading start: compare from that side.
+        const int x = search->layoutDirection() == Qt::RightToLeft ? roomy.width() - own.width() : 0;
+        EXPECT_TRUE(own == roomy.copy(x, 0, own.width(), own.height())) << search->placeholderText().toStdString();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 // The products card is one button: a press anywhere on it opens its dropdown
 // (its arrow turned over meanwhile) and only a chosen entry changes the tab;
 // pressing it from the Stock tab and leaving the dropdown keeps that tab.
