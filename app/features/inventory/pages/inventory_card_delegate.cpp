@@ -257,13 +257,16 @@ QRectF InventoryCardDelegate::cardRect(const QRect& slot) const
     return QRectF(slot.left(), slot.top(), cellWidth_, cellWidth_);
 }
 
-QRectF InventoryCardDelegate::restoreRect(const QRectF& item) const
+QRectF InventoryCardDelegate::restoreRect(const QRectF& item, bool rtl) const
 {
     if (mode_ == InventoryViewMode::grid) return QRectF(item.left(), item.bottom() - 30, item.width(), 30);
     const double w = item.width() - 16;
     for (const ListCell& cell : listCells(w, kRowHeight, columns_, false))
-        if (cell.kind == ListCell::restore)
-            return cell.box.translated(item.left() + 8, item.top()).adjusted(0, 10, 0, -10);
+        if (cell.kind == ListCell::restore) {
+            QRectF box = cell.box.translated(item.left() + 8, item.top());
+            if (rtl) box.moveLeft(item.left() + item.right() - box.right());
+            return box.adjusted(0, 10, 0, -10);
+        }
     return {};
 }
 

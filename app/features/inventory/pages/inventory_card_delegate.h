@@ -47,7 +47,8 @@ public:
         restoreHovered_ = overRestore;
     }
     // The restore bar of a card or the restore button of a row.
-    [[nodiscard]] QRectF restoreRect(const QRectF& item) const;
+    // Right to left, a row's cells are mirrored, its restore button with them.
+    [[nodiscard]] QRectF restoreRect(const QRectF& item, bool rtl = false) const;
     // The card itself inside its grid slot (the slot holds the gap too).
     [[nodiscard]] QRectF cardRect(const QRect& slot) const;
 

@@ -37,6 +37,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <tuple>
 
@@ -293,6 +295,52 @@ TEST_F(InventoryPageTest, FailedRestoreSaysSoAndArchivedCategoryFilter)
     content().restoreProduct(0);
     EXPECT_TRUE(snackText().startsWith("Failed to unarchive product: ")) << snackText().toStdString();
     EXPECT_TRUE(snackText().contains("read only"));
+}
+
+// An archived row's restore button answers where it is drawn, in either
+// reading direction, and names itself; the rest of the row opens the product.
+// (Right to left, the press was looked for where the button would be left to
+// right, so the button did nothing and the other end of the row restored.)
+TEST_F(InventoryPageTest, TheRowsRestoreButtonAnswersWhereItIsDrawn)
+{
+    const QString pen = addProductRow("Pen", 1);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        db->connection().execute("UPDATE products SET deleted_at = 5 WHERE id = ?", {pen});
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        page.reset();
+        open();
+        content().chooseFilterOption("show_archived");
+        content().setViewMode(InventoryViewMode::list);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(content().model()->productCount(), 1);
+        InventoryListView* view = content().grid()->view();
+        const QRect row = view->visualRect(content().model()->index(0));
+        const QImage shot = view->viewport()->grab().toImage();
+        const QColor green = AppTheme::current().colors.success;
+        QRect button;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (shot.pixelColor(x, y) == green) button |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(button.isEmpty());
+        const QPoint mirrored(row.left() + row.right() - button.center().x(), button.center().y());
+
+        QHelpEvent help(QEvent::ToolTip, button.center(), view->viewport()->mapToGlobal(button.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("Unarchive"));
+        QToolTip::hideText();
+
+        QSignalSpy restores(view, &InventoryListView::restoreRequested);
+        QSignalSpy taps(view, &InventoryListView::tapped);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, mirrored);
+        EXPECT_EQ(restores.count(), 0);
+        EXPECT_EQ(taps.count(), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+        EXPECT_EQ(restores.count(), 1);
+        EXPECT_EQ(taps.count(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content().model()->productCount() == 0; }, 5000)) << "restored";
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST_F(InventoryPageTest, AServiceShowsItsFirstPlanAndPlanCount)
