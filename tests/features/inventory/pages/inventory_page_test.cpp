@@ -343,6 +343,53 @@ TEST_F(InventoryPageTest, TheRowsRestoreButtonAnswersWhereItIsDrawn)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// A card without a picture starts its stock strip and price badge from the
+// reading start: the left in English, the right in Arabic.
+TEST_F(InventoryPageTest, ACardsStripAndPriceBadgeStartFromTheReadingStart)
+{
+    addProductRow("Bread", 2);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        const bool rtl = QLatin1String(locale) == QLatin1String("ar");
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        page.reset();
+        open();
+        InventoryListView* view = content().grid()->view();
+        auto* delegate = qobject_cast<InventoryCardDelegate*>(view->itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QRect card = delegate->cardRect(view->visualRect(content().model()->index(0))).toAlignedRect();
+        const QImage shot = view->viewport()->grab().toImage();
+        const ThemeData& theme = AppTheme::current();
+        // The strip: the rows the strip's colour fills just inside the border.
+        int stripTop = -1, stripBottom = -1;
+        for (int y = card.top(); y < card.bottom(); ++y)
+            if (shot.pixelColor(card.left() + 3, y) == theme.scheme.onSurface) {
+                if (stripTop < 0) stripTop = y;
+                stripBottom = y;
+            }
+        ASSERT_GE(stripTop, 0);
+        const auto inked = [&](int top, int bottom, const QColor& ground) {
+            QRect box;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = card.left() + 4; x < card.right() - 4; ++x)
+                    if (shot.pixelColor(x, y) != ground) box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect strip = inked(stripTop, stripBottom, theme.scheme.onSurface);
+        const QRect badge = inked(stripBottom + 2, card.bottom() - 5, theme.colors.surfaceVariant);
+        ASSERT_FALSE(strip.isEmpty());
+        ASSERT_FALSE(badge.isEmpty());
+        if (rtl) {
+            EXPECT_GE(strip.right(), card.right() - 12);
+            EXPECT_GT(badge.left(), card.center().x());
+        } else {
+            EXPECT_LE(strip.left(), card.left() + 12);
+            EXPECT_LT(badge.right(), card.center().x());
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(InventoryPageTest, AServiceShowsItsFirstPlanAndPlanCount)
 {
     const QString gym = addProductRow("Gym", 30);
