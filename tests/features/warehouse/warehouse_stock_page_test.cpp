@@ -16,7 +16,10 @@
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QListView>
+#include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -317,6 +320,44 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
         page->toggleGroup(QStringLiteral("Food"));
         test::grabToPng(page.get(), QStringLiteral("warehouse_stock_grouped_%1").arg(QLatin1String(language)));
     }
+}
+
+// On an Arabic page the drawn lines read right to left whatever direction the
+// painter was given: the application's stays left to right in Arabic, and a
+// header such as "Food (1 منتج)" came out with its words in the wrong order.
+TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePainter)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product oil = addProduct(QStringLiteral("Oil زيت"), 2.5, QStringLiteral("Food"));
+    setStock(oil.id, main, 4);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto page = open({oil});
+    page->setLayoutDirection(Qt::RightToLeft);
+    settle(*page);
+    page->setGroupByCategory(true);
+    page->toggleGroup(QStringLiteral("Food"));
+    auto* list = page->findChild<QListView*>(QStringLiteral("stockList"));
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->model()->rowCount(), 2);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const QModelIndex index = list->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.direction = Qt::RightToLeft;
+        option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+        option.font = list->font();
+        const auto drawn = [&](Qt::LayoutDirection painterDirection) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(painterDirection);
+            list->itemDelegate()->paint(&painter, option, index);
+            return image;
+        };
+        EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft));
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 // A click on a card's button, found through the delegate's own hit test.
