@@ -10,12 +10,14 @@
 #include "app/features/warehouse/pages/stock_adjustments_history_page.h"
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
+#include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -166,6 +168,22 @@ TEST_F(WarehouseStockPageTest, TheMatrixAndTheWarehouseChoice)
     EXPECT_EQ(matrix->cell(0, 2), 3);
     EXPECT_EQ(matrix->cell(0, 3), 3) << "the chosen warehouse's figure, not the sum";
     test::grabToPng(page.get(), QStringLiteral("warehouse_stock_matrix_en"));
+    {
+        // The default warehouse's heading carries a light-blue "Default" badge; the others none.
+        QHeaderView* header = page->matrixView()->horizontalHeader();
+        const QImage heading = header->grab().toImage();
+        const auto badgeIn = [&](int section) {
+            const int left = header->sectionViewportPosition(section);
+            for (int y = 0; y < heading.height(); ++y)
+                for (int x = left; x < left + header->sectionSize(section); ++x)
+                    if (heading.pixelColor(x, y) == QColor(0xE3, 0xF2, 0xFD)) return true;
+            return false;
+        };
+        EXPECT_EQ(matrix->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Main Warehouse"));
+        EXPECT_TRUE(badgeIn(1));
+        EXPECT_FALSE(badgeIn(2));
+        EXPECT_FALSE(badgeIn(3));
+    }
 
     // "All Warehouses", the matrix and back: the chips are new and choose the default again.
     page->setViewMode(QStringLiteral("product"));
