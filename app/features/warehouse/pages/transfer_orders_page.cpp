@@ -1,5 +1,6 @@
 #include "app/features/warehouse/pages/transfer_orders_page.h"
 
+#include "app/features/warehouse/pages/loading_ring.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/pages/transfer_order_card_delegate.h"
@@ -99,9 +100,7 @@ void TransferOrdersPage::buildHeader()
 void TransferOrdersPage::buildBody()
 {
     body_ = new QStackedWidget(this);
-    auto* loading = new QLabel(QStringLiteral("…"), body_);
-    loading->setAlignment(Qt::AlignCenter);
-    body_->addWidget(loading);
+    body_->addWidget(makeLoadingRing(body_));
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("transfersList"));
     list_->setStyleSheet(QStringLiteral("QListView#transfersList { background: transparent; }"));
