@@ -340,14 +340,15 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
     }
 }
 
-// On an Arabic page the drawn lines read right to left whatever direction the
-// painter was given: the application's stays left to right in Arabic, and a
-// header such as "Food (1 منتج)" came out with its words in the wrong order.
+// On an Arabic page the drawn lines read right to left, and the figures left
+// to right, whatever direction the painter was given: a header such as
+// "Food (1 منتج)" came out with its words in the wrong order under a painter
+// left to right, and a stock of -4 read "4-" under one right to left.
 TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePainter)
 {
     const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
     const Product oil = addProduct(QStringLiteral("Oil زيت"), 2.5, QStringLiteral("Food"));
-    setStock(oil.id, main, 4);
+    setStock(oil.id, main, -4);
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));
     auto page = open({oil});
     page->setLayoutDirection(Qt::RightToLeft);
@@ -375,6 +376,24 @@ TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePa
         };
         EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft));
     }
+    // The matrix's cells likewise.
+    page->setViewMode(QStringLiteral("matrix"));
+    settle(*page);
+    QTableView* matrix = page->matrixView();
+    const QModelIndex cell = matrix->model()->index(0, 1);
+    QStyleOptionViewItem option;
+    option.initFrom(matrix->viewport());
+    option.direction = Qt::RightToLeft;
+    option.rect = QRect(0, 0, 80, 40);
+    const auto drawnCell = [&](Qt::LayoutDirection painterDirection) {
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(painterDirection);
+        matrix->itemDelegate()->paint(&painter, option, cell);
+        return image;
+    };
+    EXPECT_TRUE(drawnCell(Qt::LeftToRight) == drawnCell(Qt::RightToLeft));
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 

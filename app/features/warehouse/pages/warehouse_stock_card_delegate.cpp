@@ -156,8 +156,9 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(readableTone(tone, behind));
-        painter->drawText(shown.adjusted(2, 2, -2, -shown.height() / 2), Qt::AlignCenter,
-                          QFontMetrics(bold).elidedText(value, Qt::ElideRight, shown.width() - 4));
+        // A figure reads left to right in either language ("-2", not "2-").
+        drawDirected(painter, shown.adjusted(2, 2, -2, -shown.height() / 2), Qt::AlignCenter,
+                     QFontMetrics(bold).elidedText(value, Qt::ElideRight, shown.width() - 4), false);
         painter->setFont(option.font);
         painter->setPen(readableTone(c.textSecondary, behind));
         painter->drawText(shown.adjusted(2, shown.height() / 2, -2, -2), Qt::AlignCenter, label);
@@ -218,7 +219,7 @@ void WarehouseStockCardDelegate::paintGroupHeader(QPainter* painter, const QStyl
         painter->setBrush(tinted(tone, 0.15));
         painter->drawRoundedRect(pill, 12, 12);
         painter->setPen(tone);
-        painter->drawText(pill, Qt::AlignCenter, text);
+        drawDirected(painter, pill, Qt::AlignCenter, text, false);
     }
     const QString count = QStringLiteral(" (%1%2)").arg(g.products.size()).arg(arabic_ ? QStringLiteral(" منتج") : QStringLiteral(" products"));
     QFont semi = option.font;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -47,7 +48,10 @@ public:
             f.setWeight(total ? QFont::Bold : QFont::DemiBold);
             painter->setFont(f);
             painter->setPen(tone);
-            painter->drawText(cell, Qt::AlignCenter, QString::number(value));
+            // A figure reads left to right in either language ("-2", not "2-").
+            QTextOption centred(Qt::AlignCenter);
+            centred.setTextDirection(Qt::LeftToRight);
+            painter->drawText(QRectF(cell), QString::number(value), centred);
         }
         painter->restore();
     }
