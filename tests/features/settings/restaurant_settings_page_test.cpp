@@ -195,9 +195,10 @@ TEST_F(RestaurantSettingsPageTest, OptionsStartAsAFreshInstallationAndAreStoredB
     EXPECT_EQ(again.prefixField()->text(), QStringLiteral("Tbl"));
 }
 
-// The closed list box lays its text out left to right even on an Arabic page:
-// each Arabic choice must read the same either way, its bracketed samples
-// after the word they explain (a bare "قصير (T1, T2)" put them before it).
+// The closed list box lays its text out in the application's direction, not
+// the page's: each Arabic choice must read the same either way, its bracketed
+// samples after the word they explain (a bare "قصير (T1, T2)" put them before
+// it left to right).
 TEST_F(RestaurantSettingsPageTest, ArabicTableFormatsReadRightToLeftInTheClosedList)
 {
     AppLocalizations::setActiveLocale(QStringLiteral("ar"));

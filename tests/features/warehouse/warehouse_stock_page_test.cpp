@@ -341,9 +341,10 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
 }
 
 // On an Arabic page the drawn lines read right to left, and the figures left
-// to right, whatever direction the painter was given: a header such as
-// "Food (1 منتج)" came out with its words in the wrong order under a painter
-// left to right, and a stock of -4 read "4-" under one right to left.
+// to right, whatever direction the painter was given (it takes the
+// application's, not the page's): a header such as "Food (1 منتج)" came out
+// with its words in the wrong order under a painter left to right, and a
+// stock of -4 read "4-" under one right to left.
 TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePainter)
 {
     const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);

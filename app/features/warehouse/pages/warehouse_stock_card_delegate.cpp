@@ -35,9 +35,9 @@ QRect mirrored(const QRect& r, const QRect& outer, bool rtl)
     return {outer.left() + outer.right() - r.right(), r.top(), r.width(), r.height()};
 }
 
-// Text laid out in the page's reading direction: a painter reads its own
-// direction from the application, which stays left to right in Arabic, so a
-// mixed line such as "Food (1 منتج)" came out in the wrong order.
+// Text laid out in the page's reading direction: a painter takes the
+// application's direction, not the page's, and where they differ a mixed
+// line such as "Food (1 منتج)" came out in the wrong order.
 void drawDirected(QPainter* painter, const QRect& box, Qt::Alignment align, const QString& text, bool rtl)
 {
     QTextOption option(align | Qt::AlignAbsolute);
