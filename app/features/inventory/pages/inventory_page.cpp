@@ -268,9 +268,12 @@ void InventoryPage::refreshCards()
         const QColor accent = theme.scheme.primary;
         card->setIcon(MaterialIcons::icon(char16_t(card->property("iconCode").toInt()),
                                           active ? accent : theme.colors.textSecondary, 20));
-        card->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-left: 4px solid %2; "
+        // The accent bar stands before the icon: on the right in Arabic.
+        card->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-%4: 4px solid %2; "
                                                     "border-radius: 10px; padding: 6px 14px; font-weight: 600; color: %3; }")
-                                         .arg(theme.cardColor.name(), accent.name(), theme.scheme.onSurface.name())
+                                         .arg(theme.cardColor.name(), accent.name(), theme.scheme.onSurface.name(),
+                                              card->layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
+                                                                                         : QStringLiteral("left"))
                                    : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; "
                                                     "border-radius: 10px; padding: 6px 14px; color: %2; }")
                                          .arg(theme.colors.border.name(), theme.colors.textSecondary.name()));

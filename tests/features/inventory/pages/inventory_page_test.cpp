@@ -456,6 +456,33 @@ TEST_F(InventoryPageTest, TheSearchHintIsShownWhole)
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
+// The active card's accent bar stands before its icon: at the left in
+// English, at the right in Arabic.
+TEST_F(InventoryPageTest, TheActiveCardsAccentBarStandsBeforeItsIcon)
+{
+    addProductRow("Tea", 1);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        page.reset();
+        open();
+        auto* card = page->findChild<QToolButton*>(QStringLiteral("inventoryCard"));
+        ASSERT_TRUE(card);
+        const QImage image = card->grab().toImage();
+        const QColor accent = AppTheme::current().scheme.primary;
+        // The bar is the side whose third column in from the edge is still the accent.
+        const auto barAt = [&](int x) {
+            int count = 0;
+            for (int y = 12; y < image.height() - 12; ++y) count += image.pixelColor(x, y) == accent;
+            return count > (image.height() - 24) / 2;
+        };
+        const bool rtl = QLatin1String(locale) == QLatin1String("ar");
+        EXPECT_EQ(barAt(2), !rtl);
+        EXPECT_EQ(barAt(image.width() - 3), rtl);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 // The products card is one button: a press anywhere on it opens its dropdown
 // (its arrow turned over meanwhile) and only a chosen entry changes the tab;
 // pressing it from the Stock tab and leaving the dropdown keeps that tab.
