@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -96,6 +97,22 @@ TEST_F(TransferScreensTest, AnEmptyListSaysSo)
     EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("emptyText"))->text(), QStringLiteral("No transfer orders found"));
     test::grabToPng(page.get(), QStringLiteral("transfer_orders_empty_en"));
+}
+
+// "New Transfer" is a rounded pill over the header: its corners show the
+// header, its middle the primary fill (a radius above half its height drew it
+// square).
+TEST_F(TransferScreensTest, TheNewTransferButtonIsRounded)
+{
+    auto page = openPage();
+    auto* create = page->findChild<QPushButton*>(QStringLiteral("newTransferButton"));
+    ASSERT_TRUE(create);
+    const QImage header = create->parentWidget()->grab().toImage();
+    const QRect r = create->geometry();
+    const QColor primary = page->palette().color(QPalette::Highlight);
+    EXPECT_EQ(header.pixelColor(r.center().x(), r.top() + 2).rgb(), primary.rgb());
+    for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        EXPECT_NE(header.pixelColor(corner).rgb(), primary.rgb()) << corner.x() << "," << corner.y();
 }
 
 TEST_F(TransferScreensTest, EveryStatusShowsItsChipColourAndButtons)

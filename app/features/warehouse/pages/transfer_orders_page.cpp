@@ -89,8 +89,9 @@ void TransferOrdersPage::buildHeader()
     create->setObjectName(QStringLiteral("newTransferButton"));
     create->setToolTip(QStringLiteral("New Transfer"));
     const QColor primary = palette().color(QPalette::Highlight);
-    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; "
-                                         "border-radius: 16px; padding: 6px 14px; }")
+    // Tall enough for its radius: one above half the height is drawn square.
+    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; border: none; "
+                                         "border-radius: 16px; padding: 6px 14px; min-height: 20px; }")
                               .arg(primary.name()));
     connect(create, &QPushButton::clicked, this, &TransferOrdersPage::showCreateTransferOrderDialog);
     row->addWidget(create);
