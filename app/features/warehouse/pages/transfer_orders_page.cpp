@@ -230,8 +230,11 @@ void TransferOrdersPage::showCancelDialog(const QString& orderId)
     TextLook::fitLines(reason, 3);
     layout->addWidget(reason);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* back = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    // A text button, its look set before the box takes it in.
+    auto* back = new QPushButton(QStringLiteral("Cancel"));
     back->setObjectName(QStringLiteral("cancelDialogBack"));
+    back->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(back, QDialogButtonBox::RejectRole);
     auto* confirm = buttons->addButton(QStringLiteral("Confirm Cancel"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmCancel"));
     layout->addWidget(buttons);
