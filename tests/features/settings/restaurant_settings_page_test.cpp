@@ -26,6 +26,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTextOption>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -190,6 +193,34 @@ TEST_F(RestaurantSettingsPageTest, OptionsStartAsAFreshInstallationAndAreStoredB
     EXPECT_TRUE(again.optionRow(0)->toggle()->isChecked());
     EXPECT_EQ(again.formatList()->currentIndex(), 2);
     EXPECT_EQ(again.prefixField()->text(), QStringLiteral("Tbl"));
+}
+
+// The closed list box lays its text out in the application's direction, not
+// the page's: each Arabic choice must read the same either way, its bracketed
+// samples after the word they explain (a bare "قصير (T1, T2)" put them before
+// it left to right).
+TEST_F(RestaurantSettingsPageTest, ArabicTableFormatsReadRightToLeftInTheClosedList)
+{
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    switchOn("tables_management");
+    auto& p = open();
+    const auto drawn = [&p](const QString& text, Qt::LayoutDirection direction) {
+        QImage image(420, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(p.formatList()->font());
+        painter.setPen(Qt::black);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        option.setTextDirection(direction);
+        painter.drawText(QRectF(image.rect()), text, option);
+        return image;
+    };
+    ASSERT_EQ(p.formatList()->count(), 3);
+    for (int i = 0; i < p.formatList()->count(); ++i) {
+        const QString text = p.formatList()->itemText(i);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(drawn(text, Qt::LeftToRight) == drawn(text, Qt::RightToLeft));
+    }
 }
 
 TEST_F(RestaurantSettingsPageTest, AnOptionTheStoreRefusesKeepsItsOldValueAndSaysError)

@@ -10,6 +10,7 @@
 #include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
 #include "app/features/warehouse/widgets/partial_receive_dialog.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
+#include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/features/warehouse/widgets/transfer_input.h"
 #include "app/features/warehouse/widgets/transfer_order_details_dialog.h"
 #include "app/features/warehouse/widgets/transfer_product_picker.h"
@@ -21,10 +22,12 @@
 #include "tests/support/readability.h"
 
 #include <QLabel>
+#include <functional>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -96,6 +99,22 @@ TEST_F(TransferScreensTest, AnEmptyListSaysSo)
     EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("emptyText"))->isVisible());
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("emptyText"))->text(), QStringLiteral("No transfer orders found"));
     test::grabToPng(page.get(), QStringLiteral("transfer_orders_empty_en"));
+}
+
+// "New Transfer" is a rounded pill over the header: its corners show the
+// header, its middle the primary fill (a radius above half its height drew it
+// square).
+TEST_F(TransferScreensTest, TheNewTransferButtonIsRounded)
+{
+    auto page = openPage();
+    auto* create = page->findChild<QPushButton*>(QStringLiteral("newTransferButton"));
+    ASSERT_TRUE(create);
+    const QImage header = create->parentWidget()->grab().toImage();
+    const QRect r = create->geometry();
+    const QColor primary = page->palette().color(QPalette::Highlight);
+    EXPECT_EQ(header.pixelColor(r.center().x(), r.top() + 2).rgb(), primary.rgb());
+    for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        EXPECT_NE(header.pixelColor(corner).rgb(), primary.rgb()) << corner.x() << "," << corner.y();
 }
 
 TEST_F(TransferScreensTest, EveryStatusShowsItsChipColourAndButtons)
@@ -339,6 +358,46 @@ TEST_F(TransferScreensTest, QuickTransferShowsTheSourceFigureAndCompletes)
     ASSERT_EQ(page->model()->rowCount(), 1);
     EXPECT_EQ(page->model()->orderAt(0).status, QStringLiteral("completed"));
     EXPECT_EQ(page->model()->orderAt(0).reason, QStringLiteral("Quick transfer"));
+}
+
+// Each dialog's Cancel is a text button beside the filled one that acts: no
+// fill of its own (it was drawn as a second filled button, Cancel looking as
+// weighty as the action).
+TEST_F(TransferScreensTest, TheDialogsCancelIsATextButtonBesideTheFilledAction)
+{
+    const QString id = order(QStringLiteral("approved"), {{bolt, 10}});
+    service().updateTransferOrderStatus(id, QStringLiteral("in_transit"));
+    const std::pair<const char*, std::function<QDialog*()>> dialogs[] = {
+        {"quick transfer", [&] { return new QuickTransferDialog(*db, bolt, QStringLiteral("Bolt")); }},
+        {"create transfer", [&] { return new CreateTransferOrderDialog(*db); }},
+        {"partial receive", [&] { return new PartialReceiveDialog(*db, id); }},
+        {"stock adjustment", [&] { return new StockAdjustmentDialog(*db, bolt, QStringLiteral("Bolt"), QStringLiteral("main")); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QCoreApplication::processEvents();
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == QLatin1String("Cancel")) cancel = b;
+        ASSERT_TRUE(cancel);
+        // The action stands beside Cancel, in the same row.
+        QPushButton* action = nullptr;
+        for (QPushButton* b : cancel->parentWidget()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b != cancel && b->isVisible() && std::abs(b->geometry().center().y() - cancel->geometry().center().y()) <= 4)
+                action = b;
+        ASSERT_TRUE(action);
+        const QImage shot = dialog->grab().toImage();
+        const auto inside = [&](QPushButton* b) {
+            const QPoint at = b->mapTo(dialog.get(), QPoint(4, b->height() / 2));
+            return shot.pixelColor(at).rgb();
+        };
+        const QRgb ground = dialog->palette().color(QPalette::Window).rgb();
+        EXPECT_EQ(inside(cancel), ground) << "Cancel has no fill";
+        EXPECT_NE(inside(action), ground) << "the action is filled";
+    }
 }
 
 TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)

@@ -6,7 +6,10 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include "app/pages/busy_spinner.h"
+
 #include "app/features/warehouse/pages/stock_adjustments_history_page.h"
+#include "app/features/warehouse/pages/transfer_orders_page.h"
 #include "app/features/warehouse/pages/warehouse_management_page.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/widgets/create_transfer_order_dialog.h"
@@ -30,6 +33,34 @@ protected:
         WarehouseUiFixture::TearDown();
     }
 };
+
+// While a page reads its list on a worker, its body is a turning ring; it
+// gives way to the list once the answer is in. (The management page reads its
+// short list at once.)
+TEST_F(WarehouseReadability, PagesShowATurningRingWhileTheyLoad)
+{
+    addWarehouse(QStringLiteral("main"), QStringLiteral("Main Store"), true, true);
+    const Product salt = addProduct(QStringLiteral("Salt"), 2.0);
+    setStock(salt.id, QStringLiteral("main"), 12);
+    const std::pair<const char*, std::function<QWidget*()>> pages[] = {
+        {"warehouse_stock", [&] { return new WarehouseStockPage(*db, {salt}); }},
+        {"stock_history", [&] { return new StockAdjustmentsHistoryPage(*db, [] {}); }},
+        {"transfer_orders", [&] { return new TransferOrdersPage(*db); }},
+    };
+    for (const auto& [name, make] : pages) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QWidget> page(make());
+        page->resize(900, 600);
+        page->show();
+        auto* ring = page->findChild<QWidget*>(QStringLiteral("loadingRing"));
+        ASSERT_TRUE(ring);
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_TRUE(ring->findChild<BusySpinner*>());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isVisible(); }, 10000));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
 
 TEST_F(WarehouseReadability, ScreensAndDialogsReadInBothThemesAndLanguages)
 {

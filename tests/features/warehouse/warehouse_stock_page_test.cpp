@@ -10,13 +10,18 @@
 #include "app/features/warehouse/pages/stock_adjustments_history_page.h"
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
 #include "app/features/warehouse/pages/warehouse_stock_list_view.h"
+#include "app/features/warehouse/pages/warehouse_stock_matrix_view.h"
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 #include "app/features/warehouse/widgets/quick_transfer_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/services/money/currency_service.h"
 
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QListView>
+#include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -163,6 +168,22 @@ TEST_F(WarehouseStockPageTest, TheMatrixAndTheWarehouseChoice)
     EXPECT_EQ(matrix->cell(0, 2), 3);
     EXPECT_EQ(matrix->cell(0, 3), 3) << "the chosen warehouse's figure, not the sum";
     test::grabToPng(page.get(), QStringLiteral("warehouse_stock_matrix_en"));
+    {
+        // The default warehouse's heading carries a light-blue "Default" badge; the others none.
+        QHeaderView* header = page->matrixView()->horizontalHeader();
+        const QImage heading = header->grab().toImage();
+        const auto badgeIn = [&](int section) {
+            const int left = header->sectionViewportPosition(section);
+            for (int y = 0; y < heading.height(); ++y)
+                for (int x = left; x < left + header->sectionSize(section); ++x)
+                    if (heading.pixelColor(x, y) == QColor(0xE3, 0xF2, 0xFD)) return true;
+            return false;
+        };
+        EXPECT_EQ(matrix->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Main Warehouse"));
+        EXPECT_TRUE(badgeIn(1));
+        EXPECT_FALSE(badgeIn(2));
+        EXPECT_FALSE(badgeIn(3));
+    }
 
     // "All Warehouses", the matrix and back: the chips are new and choose the default again.
     page->setViewMode(QStringLiteral("product"));
@@ -317,6 +338,64 @@ TEST_F(WarehouseStockPageTest, ValuesInTheMainCurrency)
         page->toggleGroup(QStringLiteral("Food"));
         test::grabToPng(page.get(), QStringLiteral("warehouse_stock_grouped_%1").arg(QLatin1String(language)));
     }
+}
+
+// On an Arabic page the drawn lines read right to left, and the figures left
+// to right, whatever direction the painter was given (it takes the
+// application's, not the page's): a header such as "Food (1 منتج)" came out
+// with its words in the wrong order under a painter left to right, and a
+// stock of -4 read "4-" under one right to left.
+TEST_F(WarehouseStockPageTest, ArabicCardsAndHeadersReadRightToLeftWhateverThePainter)
+{
+    const QString main = addWarehouse(QStringLiteral("main"), QStringLiteral("Main Warehouse"), true, true);
+    const Product oil = addProduct(QStringLiteral("Oil زيت"), 2.5, QStringLiteral("Food"));
+    setStock(oil.id, main, -4);
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    auto page = open({oil});
+    page->setLayoutDirection(Qt::RightToLeft);
+    settle(*page);
+    page->setGroupByCategory(true);
+    page->toggleGroup(QStringLiteral("Food"));
+    auto* list = page->findChild<QListView*>(QStringLiteral("stockList"));
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->model()->rowCount(), 2);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const QModelIndex index = list->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.direction = Qt::RightToLeft;
+        option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+        option.font = list->font();
+        const auto drawn = [&](Qt::LayoutDirection painterDirection) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(painterDirection);
+            list->itemDelegate()->paint(&painter, option, index);
+            return image;
+        };
+        EXPECT_TRUE(drawn(Qt::LeftToRight) == drawn(Qt::RightToLeft));
+    }
+    // The matrix's cells likewise.
+    page->setViewMode(QStringLiteral("matrix"));
+    settle(*page);
+    QTableView* matrix = page->matrixView();
+    const QModelIndex cell = matrix->model()->index(0, 1);
+    QStyleOptionViewItem option;
+    option.initFrom(matrix->viewport());
+    option.direction = Qt::RightToLeft;
+    option.rect = QRect(0, 0, 80, 40);
+    const auto drawnCell = [&](Qt::LayoutDirection painterDirection) {
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(painterDirection);
+        matrix->itemDelegate()->paint(&painter, option, cell);
+        return image;
+    };
+    EXPECT_TRUE(drawnCell(Qt::LeftToRight) == drawnCell(Qt::RightToLeft));
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 // A click on a card's button, found through the delegate's own hit test.

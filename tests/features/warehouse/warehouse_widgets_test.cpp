@@ -17,7 +17,12 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFrame>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -89,6 +94,55 @@ TEST_F(WarehouseWidgetsTest, TheSelectorChoosesOnlyWhenRequiredAndEmpty)
     s->setSelectedWarehouseId(std::nullopt);
     EXPECT_EQ(calls.ids.size(), 1u);
     EXPECT_EQ(s->validate(), QStringLiteral("Please select a warehouse"));
+}
+
+// The default warehouse wears a light-blue "Default" badge after its name,
+// in the closed box and in the open list, on either reading side; its item
+// text stays the plain name (typing a name's first letters finds it).
+TEST_F(WarehouseWidgetsTest, TheDefaultWarehouseWearsItsBadgeInTheBoxAndTheList)
+{
+    addWarehouse(QStringLiteral("a"), QStringLiteral("Alpha"));
+    addWarehouse(QStringLiteral("b"), QStringLiteral("Beta"), true, true);
+    const QColor badge(0xE3, 0xF2, 0xFD);
+    const auto badgePixels = [&badge](const QImage& image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == badge) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        Calls calls;
+        auto s = selector(calls, std::nullopt, true);
+        s->setLayoutDirection(direction);
+        s->resize(360, s->sizeHint().height());
+        QComboBox* combo = s->comboBox();
+        ASSERT_EQ(combo->currentText(), QStringLiteral("Beta"));
+        const QRect shown = badgePixels(combo->grab().toImage());
+        ASSERT_FALSE(shown.isEmpty()) << "the chosen default shows its badge";
+        // After the name: to its right left to right, to its left right to left.
+        const int name = combo->fontMetrics().horizontalAdvance(QStringLiteral("Beta"));
+        if (direction == Qt::RightToLeft) EXPECT_LE(shown.right(), combo->width() - name);
+        else EXPECT_GE(shown.left(), name);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Alpha")));
+        EXPECT_TRUE(badgePixels(combo->grab().toImage()).isEmpty()) << "another warehouse has none";
+
+        // The open list's rows, painted by the list's own delegate.
+        QStyleOptionViewItem option;
+        option.initFrom(combo->view());
+        option.direction = direction;
+        option.rect = QRect(0, 0, 300, 32);
+        option.font = combo->font();
+        for (int row = 0; row < combo->count(); ++row) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            combo->itemDelegate()->paint(&painter, option, combo->model()->index(row, 0));
+            painter.end();
+            EXPECT_EQ(!badgePixels(image).isEmpty(), combo->itemText(row) == QLatin1String("Beta")) << row;
+        }
+    }
 }
 
 TEST_F(WarehouseWidgetsTest, TheChipsChooseTheDefaultOnceAfterTheFirstFrame)

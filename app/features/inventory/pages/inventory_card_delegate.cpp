@@ -257,13 +257,16 @@ QRectF InventoryCardDelegate::cardRect(const QRect& slot) const
     return QRectF(slot.left(), slot.top(), cellWidth_, cellWidth_);
 }
 
-QRectF InventoryCardDelegate::restoreRect(const QRectF& item) const
+QRectF InventoryCardDelegate::restoreRect(const QRectF& item, bool rtl) const
 {
     if (mode_ == InventoryViewMode::grid) return QRectF(item.left(), item.bottom() - 30, item.width(), 30);
     const double w = item.width() - 16;
     for (const ListCell& cell : listCells(w, kRowHeight, columns_, false))
-        if (cell.kind == ListCell::restore)
-            return cell.box.translated(item.left() + 8, item.top()).adjusted(0, 10, 0, -10);
+        if (cell.kind == ListCell::restore) {
+            QRectF box = cell.box.translated(item.left() + 8, item.top());
+            if (rtl) box.moveLeft(item.left() + item.right() - box.right());
+            return box.adjusted(0, 10, 0, -10);
+        }
     return {};
 }
 
@@ -284,7 +287,7 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         const QRectF ring(box.center().x() - 12, box.center().y() - 12, 24, 24);
         painter->drawArc(ring, 90 * 16, 270 * 16);
     } else if (mode_ == InventoryViewMode::grid) {
-        paintCard(painter, box, index, *product);
+        paintCard(painter, box, index, *product, option.direction == Qt::RightToLeft);
     } else {
         paintRow(painter, box, index, *product, option.direction == Qt::RightToLeft);
     }
@@ -302,7 +305,7 @@ void InventoryCardDelegate::paintMark(QPainter* p, const QPointF& centre, bool s
 }
 
 void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QModelIndex& index,
-                                      const Product& product) const
+                                      const Product& product, bool rtl) const
 {
     const ThemeData& theme = AppTheme::current();
     const bool archived = index.data(InventoryProductModel::ArchivedRole).toBool();
@@ -327,9 +330,9 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         // one picture for as long as nothing the card shows changes.
         const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         const bool multi = isMultiSelect(index);
-        const CardFace face = cardFaceOf(index, product);
+        const CardFace face = cardFaceOf(index, product, rtl);
         const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|").arg(card.width(), 0, 'f', 2).arg(dpr)
-                                .arg(border.rgba()).arg(width).arg(int(multi) * 2 + int(selected))
+                                .arg(border.rgba()).arg(width).arg(int(rtl) * 4 + int(multi) * 2 + int(selected))
                                 .arg(int(product.type)).arg(themeKey()).arg(p->font().key()) +
                             product.name + QLatin1Char('|') + face.stock + QLatin1Char('|') + face.price;
         if (const QPixmap* found = cardPictures().object(key)) {
@@ -359,7 +362,7 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
     p->save();
     p->setClipPath(clip);
     if (archived) p->setOpacity(0.6);
-    paintCardPanel(p, card, index, product, !image.isNull());
+    paintCardPanel(p, card, index, product, !image.isNull(), rtl);
     if (!image.isNull()) {
         // Cover: scaled to fill, cropped.
         const QSizeF scaled = QSizeF(image.size()).scaled(card.size(), Qt::KeepAspectRatioByExpanding);
@@ -371,13 +374,17 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         shade.setColorAt(0, QColor(0, 0, 0, 190));
         shade.setColorAt(1, QColor(0, 0, 0, 0));
         p->fillRect(QRectF(card.left(), card.bottom() - 70, card.width(), 70), shade);
+        const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
         drawText(p, QRectF(card.left() + 8, card.bottom() - 50, card.width() - 16, 20), product.name, Qt::white, 13,
-                 QFont::DemiBold, Qt::AlignLeft);
-        const ServicePlanSummary* plan = static_cast<const InventoryProductModel*>(index.model())->planOf(product.id);
-        const QString priceLine = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral(" / ") + plan->periodText
-                                       : index.data(InventoryProductModel::PriceTextRole).toString();
+                 QFont::DemiBold, start);
+        const ServicePlanSummary* plan = product.type == ProductType::service
+                                             ? static_cast<const InventoryProductModel*>(index.model())->planOf(product.id)
+                                             : nullptr;
+        QString priceLine = plan ? CurrencyService::formatMainCurrency(plan->price) + QStringLiteral(" / ") + plan->periodText
+                                 : index.data(InventoryProductModel::PriceTextRole).toString();
+        if (plan && plan->planCount > 1) priceLine += QStringLiteral("  +%1").arg(plan->planCount - 1);
         drawText(p, QRectF(card.left() + 8, card.bottom() - 28, card.width() - 16, 18), priceLine, Qt::white, 12,
-                 QFont::Normal, Qt::AlignLeft);
+                 QFont::Normal, start);
         if (!archived && product.type != ProductType::service) {
             const QString stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
             const QRectF pill(card.right() - 80, card.top() + 8, 72, 20);
@@ -414,15 +421,17 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
 }
 
 void InventoryCardDelegate::paintCardPanel(QPainter* p, const QRectF& card, const QModelIndex& index,
-                                           const Product& product, bool hasImage) const
+                                           const Product& product, bool hasImage, bool rtl) const
 {
     p->fillRect(card, AppTheme::current().colors.surfaceVariant);
-    if (!hasImage) paintCardFace(p, card, cardFaceOf(index, product), product, 0);
+    if (!hasImage) paintCardFace(p, card, cardFaceOf(index, product, rtl), product, 0);
 }
 
-InventoryCardDelegate::CardFace InventoryCardDelegate::cardFaceOf(const QModelIndex& index, const Product& product) const
+InventoryCardDelegate::CardFace InventoryCardDelegate::cardFaceOf(const QModelIndex& index, const Product& product,
+                                                                  bool rtl) const
 {
     CardFace face;
+    face.rtl = rtl;
     face.archived = index.data(InventoryProductModel::ArchivedRole).toBool();
     if (!face.archived && product.type != ProductType::service)
         face.stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
@@ -448,8 +457,9 @@ void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const
         // Inside the border, which is drawn before the face when the frame is blitted.
         const QRectF strip(card.left() + borderWidth, stripTop, card.width() - 2 * borderWidth, 24);
         p->fillRect(strip, theme.scheme.onSurface);
-        drawIcon(p, 0xe1a1, theme.scheme.surface, QRectF(strip.left() + 8, strip.top() + 4, 16, 16));
-        drawText(p, strip.adjusted(28, 0, -6, 0), face.stock, theme.scheme.surface, 12, QFont::DemiBold, Qt::AlignLeft);
+        drawIcon(p, 0xe1a1, theme.scheme.surface, QRectF(face.rtl ? strip.right() - 24 : strip.left() + 8, strip.top() + 4, 16, 16));
+        drawText(p, face.rtl ? strip.adjusted(6, 0, -28, 0) : strip.adjusted(28, 0, -6, 0), face.stock, theme.scheme.surface,
+                 12, QFont::DemiBold, face.rtl ? Qt::AlignRight : Qt::AlignLeft);
     }
     const QColor ink = face.plan ? theme.colors.accentPurple : theme.colors.info;
     QColor tint = ink;
@@ -458,7 +468,7 @@ void InventoryCardDelegate::paintCardFace(QPainter* p, const QRectF& card, const
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
     const double w = std::min(card.width() - 20, textWidth(font, face.price) + 16);
-    const QRectF badge(card.left() + 10, badgeTop + 4, w, 24);
+    const QRectF badge(face.rtl ? card.right() - 10 - w : card.left() + 10, badgeTop + 4, w, 24);
     p->setPen(Qt::NoPen);
     p->setBrush(tint);
     p->drawRoundedRect(badge, 8, 8);

@@ -47,7 +47,8 @@ public:
         restoreHovered_ = overRestore;
     }
     // The restore bar of a card or the restore button of a row.
-    [[nodiscard]] QRectF restoreRect(const QRectF& item) const;
+    // Right to left, a row's cells are mirrored, its restore button with them.
+    [[nodiscard]] QRectF restoreRect(const QRectF& item, bool rtl = false) const;
     // The card itself inside its grid slot (the slot holds the gap too).
     [[nodiscard]] QRectF cardRect(const QRect& slot) const;
 
@@ -55,17 +56,18 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    void paintCard(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product) const;
+    void paintCard(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product, bool rtl) const;
     void paintCardPanel(QPainter* p, const QRectF& card, const QModelIndex& index, const Product& product,
-                        bool hasImage) const;
+                        bool hasImage, bool rtl) const;
     // What the face of a card without a picture shows besides the name.
     struct CardFace {
         bool archived = false;
         QString stock;  // "Stock: 12"; empty for a service or an archived product
         QString price;  // the badge's text
         bool plan = false;  // a service's plan price, in its own tone
+        bool rtl = false;   // strip and badge start from the right
     };
-    [[nodiscard]] CardFace cardFaceOf(const QModelIndex& index, const Product& product) const;
+    [[nodiscard]] CardFace cardFaceOf(const QModelIndex& index, const Product& product, bool rtl) const;
     // The name, stock strip and price badge of a card without a picture; the
     // strip stays inside a border of `borderWidth`.
     void paintCardFace(QPainter* p, const QRectF& card, const CardFace& face, const Product& product,

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -434,9 +437,15 @@ void InventoryContent::refreshHeader()
     const int chipsShown = int(filter_.showArchived) + int(filter_.hasPriceFilter());
     static constexpr int kNarrow[] = {160, 100, 60};
     static constexpr int kWide[] = {240, 160, 100};
-    search_->setFixedWidth(wide ? kWide[chipsShown] : kNarrow[chipsShown]);
     search_->setPlaceholderText(chipsShown > 0 || !wide ? productText("Search", "بحث")
                                                         : productText("Search by name or barcode", "البحث بالاسم أو الباركود"));
+    // The widths suit a smaller face than ours: the box grows until its hint
+    // is whole. What the box adds around its text is what its size hint adds
+    // around the 17 x's it is made of.
+    const QFontMetrics metrics = search_->fontMetrics();
+    const int around = search_->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    search_->setFixedWidth(std::max(wide ? kWide[chipsShown] : kNarrow[chipsShown],
+                                    around + metrics.horizontalAdvance(search_->placeholderText()) + 4));
     const bool anyFilter = filter_.anySet() || selectedWarehouseId_;
     filterButton_->setIcon(MaterialIcons::icon(0xe429, anyFilter ? theme.colors.warning : theme.scheme.onSurface, 20));
     gridButton_->setChecked(viewMode_ == InventoryViewMode::grid);

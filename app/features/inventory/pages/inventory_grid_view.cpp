@@ -5,6 +5,7 @@
 #include "app/widgets/idle_warm_up.h"
 #include "app/widgets/material_icons.h"
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -152,7 +154,20 @@ bool InventoryListView::overRestore(const QModelIndex& index, const QPoint& poin
     if (!index.data(InventoryProductModel::ArchivedRole).toBool()) return false;
     const QRect slot = visualRect(index);
     const QRectF item = mode_ == InventoryViewMode::grid ? delegate_->cardRect(slot) : QRectF(slot);
-    return delegate_->restoreRect(item).contains(point);
+    return delegate_->restoreRect(item, layoutDirection() == Qt::RightToLeft).contains(point);
+}
+
+bool InventoryListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && mode_ == InventoryViewMode::list) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && overRestore(index, help->pos())) {
+            QToolTip::showText(help->globalPos(), QStringLiteral("Unarchive"), viewport());
+            return true;
+        }
+    }
+    return QListView::viewportEvent(event);
 }
 
 void InventoryListView::mousePressEvent(QMouseEvent* event)

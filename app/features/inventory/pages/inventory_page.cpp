@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -39,9 +40,28 @@ QString viewName(const QString& view)
     return productText("Products", "المنتجات");
 }
 
-QToolButton* cardButton(QWidget* parent, const QString& name, char16_t icon, const QString& label)
+// The products card is one button: a press anywhere opens its dropdown, and
+// the arrow at its end turns over while the dropdown is open.
+class ProductsCard : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        QPainter painter(this);
+        const bool open = property("dropdownOpen").toBool();
+        const QPixmap& arrow = MaterialIcons::cachedPixmap(open ? 0xe5c7 : 0xe5c5, AppTheme::current().colors.textSecondary, 18);
+        const int x = layoutDirection() == Qt::RightToLeft ? 10 : width() - 10 - 18;
+        painter.drawPixmap(x, (height() - 18) / 2, arrow);
+    }
+};
+
+QToolButton* cardButton(QWidget* parent, const QString& name, char16_t icon, const QString& label,
+                        QToolButton* made = nullptr)
 {
-    auto* card = new QToolButton(parent);
+    auto* card = made ? made : new QToolButton(parent);
     card->setObjectName(name);
     card->setText(label);
     card->setProperty("iconCode", int(icon));
@@ -142,9 +162,8 @@ void InventoryPage::rebuildTabs()
         w->deleteLater();
     }
     if (!productsCard_) {
-        productsCard_ = cardButton(tabsLayer_, QStringLiteral("inventoryCard"), 0xe1a1, QString());
-        productsCard_->setPopupMode(QToolButton::MenuButtonPopup);
-        connect(productsCard_, &QToolButton::clicked, this, [this] { setCurrentTab(0); });
+        productsCard_ = cardButton(tabsLayer_, QStringLiteral("inventoryCard"), 0xe1a1, QString(), new ProductsCard(tabsLayer_));
+        productsCard_->setPopupMode(QToolButton::InstantPopup);
         cardRow_->addWidget(productsCard_);
         cardRow_->addStretch(1);
         rebuildFirstTab();
@@ -249,9 +268,12 @@ void InventoryPage::refreshCards()
         const QColor accent = theme.scheme.primary;
         card->setIcon(MaterialIcons::icon(char16_t(card->property("iconCode").toInt()),
                                           active ? accent : theme.colors.textSecondary, 20));
-        card->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-left: 4px solid %2; "
+        // The accent bar stands before the icon: on the right in Arabic.
+        card->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-%4: 4px solid %2; "
                                                     "border-radius: 10px; padding: 6px 14px; font-weight: 600; color: %3; }")
-                                         .arg(theme.cardColor.name(), accent.name(), theme.scheme.onSurface.name())
+                                         .arg(theme.cardColor.name(), accent.name(), theme.scheme.onSurface.name(),
+                                              card->layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
+                                                                                         : QStringLiteral("left"))
                                    : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; "
                                                     "border-radius: 10px; padding: 6px 14px; color: %2; }")
                                          .arg(theme.colors.border.name(), theme.colors.textSecondary.name()));
@@ -260,8 +282,21 @@ void InventoryPage::refreshCards()
     productsCard_->setText(first ? productText("Inventory", "المخزون") + QStringLiteral("  •  ") + viewName(productsView_)
                                  : productText("Inventory", "المخزون"));
     look(productsCard_, first);
+    // Room at the end for the card's own arrow; the style's indicator is not drawn.
+    const bool rtl = productsCard_->layoutDirection() == Qt::RightToLeft;
+    productsCard_->setStyleSheet(productsCard_->styleSheet() +
+                                 QStringLiteral(" QToolButton { padding-%1: 36px; } QToolButton::menu-indicator { image: none; width: 0; }")
+                                     .arg(rtl ? QStringLiteral("left") : QStringLiteral("right")));
     auto* menu = new QMenu(productsCard_);
     menu->setObjectName(QStringLiteral("productsDropdown"));
+    QPointer<QToolButton> card(productsCard_);
+    const auto setOpen = [card](bool open) {
+        if (!card) return;
+        card->setProperty("dropdownOpen", open);
+        card->update();
+    };
+    connect(menu, &QMenu::aboutToShow, productsCard_, [setOpen] { setOpen(true); });
+    connect(menu, &QMenu::aboutToHide, productsCard_, [setOpen] { setOpen(false); });
     const auto entry = [&](const char* key, char16_t icon, const char* en, const char* ar) {
         QAction* a = menu->addAction(MaterialIcons::icon(icon, theme.scheme.primary, 18), productText(en, ar));
         a->setCheckable(true);

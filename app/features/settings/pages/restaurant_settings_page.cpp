@@ -179,7 +179,10 @@ QWidget* RestaurantSettingsPage::buildBehaviourCard()
     column->addWidget(heading);
     formatList_ = new QComboBox(content);
     formatList_->setObjectName(QStringLiteral("tableNumberFormat"));
-    formatList_->addItems({tr2("Short (T1, T2)", "قصير (T1, T2)"), tr2("Long (Table 1, Table 2)", "طويل (طاولة 1, طاولة 2)"),
+    // The closed list box lays its text out in the application's direction,
+    // not the page's: each Arabic choice is isolated as right to left so its
+    // brackets stay in place either way.
+    formatList_->addItems({tr2("Short (T1, T2)", "\u2067قصير (T1, T2)\u2069"), tr2("Long (Table 1, Table 2)", "\u2067طويل (طاولة 1, طاولة 2)\u2069"),
                            tr2("Custom prefix", "بادئة مخصصة")});
     connect(formatList_, &QComboBox::activated, this, &RestaurantSettingsPage::storeFormat);
     column->addWidget(formatList_);

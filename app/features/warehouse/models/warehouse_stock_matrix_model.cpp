@@ -80,11 +80,13 @@ QVariant WarehouseStockMatrixModel::data(const QModelIndex& index, int role) con
 
 QVariant WarehouseStockMatrixModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal) return {};
+    const bool warehouse = section > 0 && section < columnCount() - 1;
+    if (role == IsDefaultWarehouseRole) return warehouse && warehouses_[static_cast<size_t>(section - 1)].isDefault;
+    if (role != Qt::DisplayRole) return {};
     if (section == 0) return QStringLiteral("Product");
-    if (section == columnCount() - 1) return QStringLiteral("Total");
-    const auto& w = warehouses_[static_cast<size_t>(section - 1)];
-    return w.isDefault ? w.name + QStringLiteral("\nDefault") : w.name;
+    if (!warehouse) return QStringLiteral("Total");
+    return warehouses_[static_cast<size_t>(section - 1)].name;
 }
 
 }  // namespace orvo

@@ -20,6 +20,8 @@ class WarehouseStockMatrixModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Role { StockRole = Qt::UserRole + 1, IsTotalRole, ProductIdRole };
+    // Header role: the column is the default warehouse's.
+    static constexpr int IsDefaultWarehouseRole = Qt::UserRole + 10;
 
     explicit WarehouseStockMatrixModel(const WarehouseStockListModel& list, QObject* parent = nullptr);
 

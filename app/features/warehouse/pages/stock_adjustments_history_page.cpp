@@ -1,5 +1,6 @@
 #include "app/features/warehouse/pages/stock_adjustments_history_page.h"
 
+#include "app/features/warehouse/pages/loading_ring.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/models/stock_adjustment_list_model.h"
 #include "app/features/warehouse/pages/stock_adjustment_card_delegate.h"
@@ -138,9 +139,7 @@ void StockAdjustmentsHistoryPage::buildHeader()
 void StockAdjustmentsHistoryPage::buildBody()
 {
     body_ = new QStackedWidget(this);
-    auto* loading = new QLabel(QStringLiteral("…"), body_);
-    loading->setAlignment(Qt::AlignCenter);
-    body_->addWidget(loading);
+    body_->addWidget(makeLoadingRing(body_));
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("historyList"));
     list_->setStyleSheet(QStringLiteral("QListView#historyList { background: transparent; }"));

@@ -1,5 +1,6 @@
 #include "app/features/warehouse/pages/transfer_orders_page.h"
 
+#include "app/features/warehouse/pages/loading_ring.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/warehouse/pages/transfer_order_card_delegate.h"
@@ -88,8 +89,9 @@ void TransferOrdersPage::buildHeader()
     create->setObjectName(QStringLiteral("newTransferButton"));
     create->setToolTip(QStringLiteral("New Transfer"));
     const QColor primary = palette().color(QPalette::Highlight);
-    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; "
-                                         "border-radius: 16px; padding: 6px 14px; }")
+    // Tall enough for its radius: one above half the height is drawn square.
+    create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; border: none; "
+                                         "border-radius: 16px; padding: 6px 14px; min-height: 20px; }")
                               .arg(primary.name()));
     connect(create, &QPushButton::clicked, this, &TransferOrdersPage::showCreateTransferOrderDialog);
     row->addWidget(create);
@@ -99,9 +101,7 @@ void TransferOrdersPage::buildHeader()
 void TransferOrdersPage::buildBody()
 {
     body_ = new QStackedWidget(this);
-    auto* loading = new QLabel(QStringLiteral("…"), body_);
-    loading->setAlignment(Qt::AlignCenter);
-    body_->addWidget(loading);
+    body_->addWidget(makeLoadingRing(body_));
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("transfersList"));
     list_->setStyleSheet(QStringLiteral("QListView#transfersList { background: transparent; }"));
@@ -230,8 +230,11 @@ void TransferOrdersPage::showCancelDialog(const QString& orderId)
     TextLook::fitLines(reason, 3);
     layout->addWidget(reason);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* back = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    // A text button, its look set before the box takes it in.
+    auto* back = new QPushButton(QStringLiteral("Cancel"));
     back->setObjectName(QStringLiteral("cancelDialogBack"));
+    back->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(back, QDialogButtonBox::RejectRole);
     auto* confirm = buttons->addButton(QStringLiteral("Confirm Cancel"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmCancel"));
     layout->addWidget(buttons);

@@ -1,5 +1,6 @@
 #include "app/features/warehouse/pages/warehouse_management_page.h"
 
+#include "app/features/warehouse/pages/loading_ring.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/queries/warehouse_queries.h"
@@ -113,9 +114,7 @@ void WarehouseManagementPage::buildHeader()
 void WarehouseManagementPage::buildBody()
 {
     body_ = new QStackedWidget(this);
-    auto* loading = new QLabel(QStringLiteral("…"), body_);
-    loading->setAlignment(Qt::AlignCenter);
-    body_->addWidget(loading);
+    body_->addWidget(makeLoadingRing(body_));
 
     auto* empty = new QWidget(body_);
     auto* emptyLayout = new QVBoxLayout(empty);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 namespace orvo {
 
@@ -32,6 +33,17 @@ QRect mirrored(const QRect& r, const QRect& outer, bool rtl)
 {
     if (!rtl) return r;
     return {outer.left() + outer.right() - r.right(), r.top(), r.width(), r.height()};
+}
+
+// Text laid out in the page's reading direction: a painter takes the
+// application's direction, not the page's, and where they differ a mixed
+// line such as "Food (1 منتج)" came out in the wrong order.
+void drawDirected(QPainter* painter, const QRect& box, Qt::Alignment align, const QString& text, bool rtl)
+{
+    QTextOption option(align | Qt::AlignAbsolute);
+    option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter->drawText(QRectF(box), text, option);
 }
 
 }  // namespace
@@ -121,15 +133,16 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
     painter->setFont(semi);
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect nameRect(textsShown.left(), textsShown.top(), textsShown.width(), textsShown.height() / 2);
-    painter->drawText(nameRect, side | Qt::AlignVCenter,
-                      QFontMetrics(semi).elidedText(p.name, Qt::ElideRight, nameRect.width()));
+    drawDirected(painter, nameRect, side | Qt::AlignVCenter, QFontMetrics(semi).elidedText(p.name, Qt::ElideRight, nameRect.width()),
+                 rtl);
     painter->setFont(option.font);
     painter->setPen(c.textSecondary);
-    painter->drawText(QRect(textsShown.left(), nameRect.bottom(), textsShown.width(), textsShown.height() / 2),
-                      side | Qt::AlignVCenter,
-                      (arabic_ ? QStringLiteral("الرمز: ") : QStringLiteral("SKU: ")) +
-                          (p.barcode && !p.barcode->isEmpty() ? *p.barcode
-                                                               : (arabic_ ? QStringLiteral("غير متوفر") : QStringLiteral("N/A"))));
+    drawDirected(painter, QRect(textsShown.left(), nameRect.bottom(), textsShown.width(), textsShown.height() / 2),
+                 side | Qt::AlignVCenter,
+                 (arabic_ ? QStringLiteral("الرمز: ") : QStringLiteral("SKU: ")) +
+                     (p.barcode && !p.barcode->isEmpty() ? *p.barcode
+                                                          : (arabic_ ? QStringLiteral("غير متوفر") : QStringLiteral("N/A"))),
+                 rtl);
 
     const qint64 stock = model_.stockAt(productIndex);
     const QColor tone = stockColour(stock);
@@ -143,8 +156,9 @@ void WarehouseStockCardDelegate::paintProduct(QPainter* painter, const QStyleOpt
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(readableTone(tone, behind));
-        painter->drawText(shown.adjusted(2, 2, -2, -shown.height() / 2), Qt::AlignCenter,
-                          QFontMetrics(bold).elidedText(value, Qt::ElideRight, shown.width() - 4));
+        // A figure reads left to right in either language ("-2", not "2-").
+        drawDirected(painter, shown.adjusted(2, 2, -2, -shown.height() / 2), Qt::AlignCenter,
+                     QFontMetrics(bold).elidedText(value, Qt::ElideRight, shown.width() - 4), false);
         painter->setFont(option.font);
         painter->setPen(readableTone(c.textSecondary, behind));
         painter->drawText(shown.adjusted(2, shown.height() / 2, -2, -2), Qt::AlignCenter, label);
@@ -205,7 +219,7 @@ void WarehouseStockCardDelegate::paintGroupHeader(QPainter* painter, const QStyl
         painter->setBrush(tinted(tone, 0.15));
         painter->drawRoundedRect(pill, 12, 12);
         painter->setPen(tone);
-        painter->drawText(pill, Qt::AlignCenter, text);
+        drawDirected(painter, pill, Qt::AlignCenter, text, false);
     }
     const QString count = QStringLiteral(" (%1%2)").arg(g.products.size()).arg(arabic_ ? QStringLiteral(" منتج") : QStringLiteral(" products"));
     QFont semi = option.font;
@@ -217,7 +231,7 @@ void WarehouseStockCardDelegate::paintGroupHeader(QPainter* painter, const QStyl
     const QRect textRect(textLeft, r.top(), std::max(0, textRight - textLeft), r.height());
     const QString label = QFontMetrics(semi).elidedText(g.key, Qt::ElideRight,
                                                         std::max(0, textRect.width() - QFontMetrics(semi).horizontalAdvance(count)));
-    painter->drawText(textRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label + count);
+    drawDirected(painter, textRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, label + count, rtl);
     painter->restore();
 }
 

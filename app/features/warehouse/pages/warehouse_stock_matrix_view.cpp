@@ -8,7 +8,11 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTextOption>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -44,7 +48,10 @@ public:
             f.setWeight(total ? QFont::Bold : QFont::DemiBold);
             painter->setFont(f);
             painter->setPen(tone);
-            painter->drawText(cell, Qt::AlignCenter, QString::number(value));
+            // A figure reads left to right in either language ("-2", not "2-").
+            QTextOption centred(Qt::AlignCenter);
+            centred.setTextDirection(Qt::LeftToRight);
+            painter->drawText(QRectF(cell), QString::number(value), centred);
         }
         painter->restore();
     }
@@ -69,10 +76,55 @@ private:
     ProductImageCache* images_;
 };
 
+// The default warehouse's column heading: its name with a small "Default"
+// badge under it.
+class MatrixHeader : public QHeaderView {
+public:
+    MatrixHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const bool isDefault =
+            model() && model()->headerData(logicalIndex, Qt::Horizontal, WarehouseStockMatrixModel::IsDefaultWarehouseRole).toBool();
+        if (!isDefault) return QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->save();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        QFont badgeFont = font();
+        badgeFont.setPixelSize(9);
+        const QFontMetrics badgeMetrics(badgeFont);
+        const QString badgeText = QStringLiteral("Default");
+        const int badgeHeight = badgeMetrics.height() + 2;
+        const QFontMetrics metrics(font());
+        const int top = rect.center().y() - (metrics.height() + 2 + badgeHeight) / 2;
+        painter->setFont(font());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        const QRect nameRect(rect.left() + 2, top, rect.width() - 4, metrics.height());
+        painter->drawText(nameRect, Qt::AlignCenter,
+                          metrics.elidedText(model()->headerData(logicalIndex, Qt::Horizontal).toString(), Qt::ElideRight,
+                                             nameRect.width()));
+        const int badgeWidth = std::min(rect.width() - 4, badgeMetrics.horizontalAdvance(badgeText) + 8);
+        const QRect badge(rect.center().x() - badgeWidth / 2, nameRect.bottom() + 3, badgeWidth, badgeHeight);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xE3, 0xF2, 0xFD));
+        painter->drawRoundedRect(badge, 4, 4);
+        painter->setFont(badgeFont);
+        painter->setPen(QColor(0x0D, 0x47, 0xA1));
+        painter->drawText(badge, Qt::AlignCenter, badgeText);
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 WarehouseStockMatrixView::WarehouseStockMatrixView(ProductImageCache* images, QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new MatrixHeader(this));
     setItemDelegate(new MatrixCellDelegate(images, this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

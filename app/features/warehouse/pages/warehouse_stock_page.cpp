@@ -1,5 +1,6 @@
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
 
+#include "app/features/warehouse/pages/loading_ring.h"
 #include "base/sqlite/connection.h"
 
 #include "app/core/app_logger.h"
@@ -154,9 +155,7 @@ void WarehouseStockPage::buildBody(QWidget* content)
     content->layout()->addWidget(warehouseRow_);
 
     body_ = new QStackedWidget(content);
-    auto* loading = new QLabel(QStringLiteral("…"), body_);
-    loading->setAlignment(Qt::AlignCenter);
-    body_->addWidget(loading);
+    body_->addWidget(makeLoadingRing(body_));
     auto* none = new QLabel(text("No products found", "لم يتم العثور على منتجات"), body_);
     none->setObjectName(QStringLiteral("noProducts"));
     none->setAlignment(Qt::AlignCenter);

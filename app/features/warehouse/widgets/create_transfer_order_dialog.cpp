@@ -79,7 +79,10 @@ CreateTransferOrderDialog::CreateTransferOrderDialog(AppDatabase& db, QWidget* p
     scroll->setMinimumHeight(380);
     outer->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(this);
-    cancelButton_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    // A text button, its look set before the box takes it in.
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"));
+    cancelButton_->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
     createButton_ = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
     createButton_->setObjectName(QStringLiteral("createButton"));
     disconnect(buttons, nullptr, this, nullptr);

@@ -121,7 +121,10 @@ PartialReceiveDialog::PartialReceiveDialog(AppDatabase& db, QString transferOrde
     layout->addWidget(info);
 
     auto* buttons = new QDialogButtonBox(this);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    // A text button, its look set before the box takes it in.
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
     confirm_ = buttons->addButton(QStringLiteral("Confirm Partial Receive"), QDialogButtonBox::AcceptRole);
     confirm_->setObjectName(QStringLiteral("confirmPartialReceive"));
     confirm_->setIcon(MaterialIcons::icon(0xe5ca, Qt::white, 18));
@@ -273,8 +276,10 @@ void PartialReceiveDialog::askFullyReceived()
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(ask);
-    auto* keep = buttons->addButton(QStringLiteral("Keep as Partial"), QDialogButtonBox::RejectRole);
+    auto* keep = new QPushButton(QStringLiteral("Keep as Partial"));
     keep->setObjectName(QStringLiteral("keepAsPartial"));
+    keep->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(keep, QDialogButtonBox::RejectRole);
     auto* mark = buttons->addButton(QStringLiteral("Mark as Received"), QDialogButtonBox::AcceptRole);
     mark->setObjectName(QStringLiteral("markAsReceived"));
     layout->addWidget(buttons);

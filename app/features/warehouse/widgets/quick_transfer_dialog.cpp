@@ -55,7 +55,10 @@ QuickTransferDialog::QuickTransferDialog(AppDatabase& db, QString productId, con
     layout->addWidget(new QLabel(QStringLiteral("Reason (Optional)"), this));
     layout->addWidget(reason_);
     auto* buttons = new QDialogButtonBox(this);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    // A text button, its look set before the box takes it in.
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
     transfer_ = buttons->addButton(QStringLiteral("Transfer"), QDialogButtonBox::AcceptRole);
     transfer_->setObjectName(QStringLiteral("transferButton"));
     disconnect(buttons, nullptr, this, nullptr);

@@ -114,6 +114,8 @@ void StockAdjustmentDialog::buildContent()
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    // A text button beside the raised one that confirms.
+    cancel_->setProperty("variant", QStringLiteral("text"));
     confirm_ = new QPushButton(this);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
     confirm_->setDefault(true);

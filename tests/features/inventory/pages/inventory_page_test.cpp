@@ -30,12 +30,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <tuple>
 
@@ -294,6 +297,99 @@ TEST_F(InventoryPageTest, FailedRestoreSaysSoAndArchivedCategoryFilter)
     EXPECT_TRUE(snackText().contains("read only"));
 }
 
+// An archived row's restore button answers where it is drawn, in either
+// reading direction, and names itself; the rest of the row opens the product.
+// (Right to left, the press was looked for where the button would be left to
+// right, so the button did nothing and the other end of the row restored.)
+TEST_F(InventoryPageTest, TheRowsRestoreButtonAnswersWhereItIsDrawn)
+{
+    const QString pen = addProductRow("Pen", 1);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        db->connection().execute("UPDATE products SET deleted_at = 5 WHERE id = ?", {pen});
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        page.reset();
+        open();
+        content().chooseFilterOption("show_archived");
+        content().setViewMode(InventoryViewMode::list);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(content().model()->productCount(), 1);
+        InventoryListView* view = content().grid()->view();
+        const QRect row = view->visualRect(content().model()->index(0));
+        const QImage shot = view->viewport()->grab().toImage();
+        const QColor green = AppTheme::current().colors.success;
+        QRect button;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                if (shot.pixelColor(x, y) == green) button |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(button.isEmpty());
+        const QPoint mirrored(row.left() + row.right() - button.center().x(), button.center().y());
+
+        QHelpEvent help(QEvent::ToolTip, button.center(), view->viewport()->mapToGlobal(button.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("Unarchive"));
+        QToolTip::hideText();
+
+        QSignalSpy restores(view, &InventoryListView::restoreRequested);
+        QSignalSpy taps(view, &InventoryListView::tapped);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, mirrored);
+        EXPECT_EQ(restores.count(), 0);
+        EXPECT_EQ(taps.count(), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+        EXPECT_EQ(restores.count(), 1);
+        EXPECT_EQ(taps.count(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content().model()->productCount() == 0; }, 5000)) << "restored";
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// A card without a picture starts its stock strip and price badge from the
+// reading start: the left in English, the right in Arabic.
+TEST_F(InventoryPageTest, ACardsStripAndPriceBadgeStartFromTheReadingStart)
+{
+    addProductRow("Bread", 2);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        const bool rtl = QLatin1String(locale) == QLatin1String("ar");
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        page.reset();
+        open();
+        InventoryListView* view = content().grid()->view();
+        auto* delegate = qobject_cast<InventoryCardDelegate*>(view->itemDelegate());
+        ASSERT_TRUE(delegate);
+        const QRect card = delegate->cardRect(view->visualRect(content().model()->index(0))).toAlignedRect();
+        const QImage shot = view->viewport()->grab().toImage();
+        const ThemeData& theme = AppTheme::current();
+        // The strip: the rows the strip's colour fills just inside the border.
+        int stripTop = -1, stripBottom = -1;
+        for (int y = card.top(); y < card.bottom(); ++y)
+            if (shot.pixelColor(card.left() + 3, y) == theme.scheme.onSurface) {
+                if (stripTop < 0) stripTop = y;
+                stripBottom = y;
+            }
+        ASSERT_GE(stripTop, 0);
+        const auto inked = [&](int top, int bottom, const QColor& ground) {
+            QRect box;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = card.left() + 4; x < card.right() - 4; ++x)
+                    if (shot.pixelColor(x, y) != ground) box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect strip = inked(stripTop, stripBottom, theme.scheme.onSurface);
+        const QRect badge = inked(stripBottom + 2, card.bottom() - 5, theme.colors.surfaceVariant);
+        ASSERT_FALSE(strip.isEmpty());
+        ASSERT_FALSE(badge.isEmpty());
+        if (rtl) {
+            EXPECT_GE(strip.right(), card.right() - 12);
+            EXPECT_GT(badge.left(), card.center().x());
+        } else {
+            EXPECT_LE(strip.left(), card.left() + 12);
+            EXPECT_LT(badge.right(), card.center().x());
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(InventoryPageTest, AServiceShowsItsFirstPlanAndPlanCount)
 {
     const QString gym = addProductRow("Gym", 30);
@@ -326,6 +422,109 @@ TEST_F(InventoryPageTest, OnlyTheLatestWarehouseChoiceShows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return content().pendingStockLoads() == 0; }, 20000));
     EXPECT_EQ(content().stockMap().value(tea), 22);
     EXPECT_EQ(content().model()->productAt(0)->displayStockQuantity, 22);
+}
+
+// The header's search box shows its hint whole, in either language and
+// layout: drawn at its own width it reads as it does with room to spare (an
+// English "Search by name or barcode" was cut at "barc…").
+TEST_F(InventoryPageTest, TheSearchHintIsShownWhole)
+{
+    addProductRow("Tea", 1);
+    struct Case {
+        const char* locale;
+        int pageWidth;
+    };
+    for (const Case& c : {Case{"en", 1000}, Case{"ar", 1000}, Case{"en", 600}, Case{"ar", 600}}) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.pageWidth));
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        page.reset();
+        open();
+        page->resize(c.pageWidth, 700);
+        QCoreApplication::processEvents();
+        auto* search = content().findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+        ASSERT_TRUE(search);
+        ASSERT_FALSE(search->placeholderText().isEmpty());
+        search->clearFocus();  // no blinking cursor in either picture
+        const int width = search->width();
+        const QImage own = search->grab().toImage();
+        search->setFixedWidth(width + 300);
+        const QImage roomy = search->grab().toImage();
+        // The hint starts at the box's reading start: compare from that side.
+        const int x = search->layoutDirection() == Qt::RightToLeft ? roomy.width() - own.width() : 0;
+        EXPECT_TRUE(own == roomy.copy(x, 0, own.width(), own.height())) << search->placeholderText().toStdString();
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The active card's accent bar stands before its icon: at the left in
+// English, at the right in Arabic.
+TEST_F(InventoryPageTest, TheActiveCardsAccentBarStandsBeforeItsIcon)
+{
+    addProductRow("Tea", 1);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        LocaleService::instance().setLocale(QString::fromLatin1(locale), false);
+        page.reset();
+        open();
+        auto* card = page->findChild<QToolButton*>(QStringLiteral("inventoryCard"));
+        ASSERT_TRUE(card);
+        const QImage image = card->grab().toImage();
+        const QColor accent = AppTheme::current().scheme.primary;
+        // The bar is the side whose third column in from the edge is still the accent.
+        const auto barAt = [&](int x) {
+            int count = 0;
+            for (int y = 12; y < image.height() - 12; ++y) count += image.pixelColor(x, y) == accent;
+            return count > (image.height() - 24) / 2;
+        };
+        const bool rtl = QLatin1String(locale) == QLatin1String("ar");
+        EXPECT_EQ(barAt(2), !rtl);
+        EXPECT_EQ(barAt(image.width() - 3), rtl);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The products card is one button: a press anywhere on it opens its dropdown
+// (its arrow turned over meanwhile) and only a chosen entry changes the tab;
+// pressing it from the Stock tab and leaving the dropdown keeps that tab.
+TEST_F(InventoryPageTest, TheProductsCardOpensItsDropdownWhereverPressed)
+{
+    addProductRow("Tea", 1);
+    open();
+    auto* card = page->findChild<QToolButton*>(QStringLiteral("inventoryCard"));
+    ASSERT_TRUE(card);
+    struct Case {
+        const char* name;
+        QPoint at;
+        const char* choice;  // none: the dropdown is left with Escape
+        int tabAfter;
+        const char* viewAfter;
+    };
+    const Case cases[] = {
+        {"centre, Categories", card->rect().center(), "categories", 0, "categories"},
+        {"start edge, Products", QPoint(20, card->height() / 2), "products", 0, "products"},
+        {"centre, left alone", card->rect().center(), nullptr, 1, "products"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->setCurrentTab(1);
+        QString seen;
+        QTimer::singleShot(0, card, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            seen = menu->objectName() + (card->property("dropdownOpen").toBool() ? " open" : " closed");
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions())
+                if (c.choice && a->data().toString() == QLatin1String(c.choice)) chosen = a;
+            if (chosen) chosen->trigger();
+            menu->close();
+        });
+        QTest::mouseClick(card, Qt::LeftButton, {}, c.at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+        EXPECT_EQ(seen, QStringLiteral("productsDropdown open"));
+        EXPECT_FALSE(card->property("dropdownOpen").toBool());
+        EXPECT_EQ(page->currentTab(), c.tabAfter);
+        EXPECT_EQ(page->productsView(), QLatin1String(c.viewAfter));
+    }
 }
 
 // The header's wide layout (selection chip, long search hint) from 700 wide,
