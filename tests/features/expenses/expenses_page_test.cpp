@@ -5,12 +5,14 @@
 // reports and the popup in English and Arabic (when ORVO_SCREENSHOTS is set).
 #include "app/core/preferences.h"
 #include "app/features/expenses/pages/expenses_page.h"
+#include "app/features/expenses/services/expense_category_color_service.h"
 #include "app/features/expenses/services/expense_categories.h"
 #include "app/features/expenses/widgets/expense_card_delegate.h"
 #include "app/features/expenses/widgets/expense_reports_view.h"
 #include "app/features/expenses/widgets/expenses_filter_popup.h"
 #include "app/features/expenses/widgets/expenses_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
@@ -295,6 +297,37 @@ TEST_F(ExpensesPageTest, CardIconsFollowExactKeysWhileChipsShowDisplayNames)
     EXPECT_EQ(ExpenseCategories::displayName(QStringLiteral("food"), true).toUpper(), QStringLiteral("FOOD & DINING"));
     EXPECT_EQ(ExpenseCategories::displayName(QStringLiteral("Food & Dining"), true).toUpper(),
               QStringLiteral("FOOD & DINING"));
+}
+
+// The amount is written in the category's colour; the palette is pastel, so
+// the painted text must still reach 4.5:1 on the card.
+TEST_F(ExpensesPageTest, EveryPaletteColourPaintsAReadableAmount)
+{
+    for (const QRgb colour : ExpenseCategoryColorService::kColorPalette)
+        store(QStringLiteral("Colour %1").arg(colour, 8, 16), 1234.5, base, QStringLiteral("Rent"), {}, std::nullopt,
+              colour);
+    open();
+    ExpensesListView* list = page->listView();
+    settle();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor card = list->palette().color(QPalette::Base);
+    auto* delegate = qobject_cast<ExpenseCardDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    int checked = 0;
+    for (int row = 0; row < page->proxy().rowCount(); ++row) {
+        const Expense* e = page->proxy().expenseAt(row);
+        const QRect rect = list->visualRect(page->proxy().index(row, 0));
+        if (!e || !list->viewport()->rect().contains(rect)) continue;
+        const QRect amount =
+            delegate->layoutOf(rect, *e, false, list->layoutDirection(), list->font()).amount & shot.rect();
+        double best = 1;
+        for (int y = amount.top(); y <= amount.bottom(); ++y)
+            for (int x = amount.left(); x <= amount.right(); ++x)
+                best = std::max(best, toneContrast(shot.pixelColor(x, y), card));
+        EXPECT_GE(best, 4.5) << e->title.toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
 }
 
 TEST_F(ExpensesPageTest, GrabsInBothLanguages)

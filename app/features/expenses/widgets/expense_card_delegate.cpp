@@ -4,6 +4,7 @@
 #include "app/features/expenses/services/expense_categories.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
@@ -262,7 +263,8 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
     }
 
     painter->setFont(sized(option.font, 16, QFont::Bold));
-    painter->setPen(accent);
+    // The category palette is pastel: the amount keeps its hue at a shade that reads.
+    painter->setPen(readableTone(accent, pal.color(QPalette::Base)));
     painter->drawText(l.amount, Qt::AlignCenter, CurrencyService::formatMainCurrency(e.amount));
     painter->save();
     painter->translate(l.arrow.center());
