@@ -177,6 +177,9 @@ QWidget* ExpenseCreationDialog::buildForm()
     amountRow->addWidget(new QLabel(CurrencyService::mainCurrency(), form));
     dateButton_ = new QPushButton(form);
     dateButton_->setObjectName(QStringLiteral("dateTimeButton"));
+    // A field that opens the pickers, not an action: outlined, so its
+    // highlight-coloured calendar icon does not vanish into a filled button.
+    dateButton_->setProperty("variant", QStringLiteral("outlined"));
     dateButton_->setIcon(MaterialIcons::icon(0xe935, palette().color(QPalette::Highlight), 18));
     dateButton_->setAutoDefault(false);
     connect(dateButton_, &QPushButton::clicked, this, &ExpenseCreationDialog::chooseDateTime);
@@ -209,6 +212,9 @@ QWidget* ExpenseCreationDialog::buildButtons()
     row->setContentsMargins(0, 0, 0, 0);
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"), box);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    // The secondary action beside the filled save button, at its height.
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton{border-radius:8px;padding:10px;font-weight:600;}"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     save_ = new QPushButton(editing_ ? t("Edit Expense", "تعديل المصروف") : t("Add Expense", "إضافة مصروف"), box);
