@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -328,6 +329,27 @@ TEST_F(ExpensesPageTest, EveryPaletteColourPaintsAReadableAmount)
         ++checked;
     }
     EXPECT_GE(checked, 4);
+}
+
+TEST_F(ExpensesPageTest, ReportFiguresReadOnTheirCards)
+{
+    store(QStringLiteral("Rent"), 900, QDateTime::currentDateTime(), QStringLiteral("Rent"));
+    open();
+    page->toggleReports();
+    ExpenseReportsView* reports = page->reportsView();
+    settle();
+    const QColor card = reports->palette().color(QPalette::Base);
+    for (int i = 0; i < 3; ++i) {
+        QLabel* figure = nullptr;
+        for (QLabel* label : reports->findChildren<QLabel*>())
+            if (label->text() == reports->summaryText(i)) figure = label;
+        ASSERT_NE(figure, nullptr) << i;
+        const QImage shot = figure->grab().toImage();
+        double best = 1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) best = std::max(best, toneContrast(shot.pixelColor(x, y), card));
+        EXPECT_GE(best, 4.5) << figure->text().toStdString();
+    }
 }
 
 TEST_F(ExpensesPageTest, GrabsInBothLanguages)
