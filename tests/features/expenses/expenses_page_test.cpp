@@ -21,6 +21,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QTimer>
+#include <QDialogButtonBox>
+#include <QDialog>
 #include <QLabel>
 #include <QApplication>
 #include <QPainter>
@@ -231,6 +234,58 @@ TEST_F(ExpensesPageTest, DeleteOffersUndoWhichRestoresWithAShortMessage)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->message(), QStringLiteral("Expense \"Taxi\" has been restored"));
     EXPECT_EQ(card->durationMs(), 2000);
+}
+
+// The confirmation the program shows (no prompt handed in): its note reads on
+// its tinted box, Cancel keeps the expense, Delete removes it.
+TEST_F(ExpensesPageTest, TheDeleteConfirmationReadsAndOnlyDeleteGoesOn)
+{
+    store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        open();
+        for (const bool confirm : {false, true}) {
+            bool checked = false;
+            QTimer::singleShot(0, page.get(), [&] {
+                QDialog* dialog = nullptr;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    return dialog != nullptr;
+                }, 5000));
+                if (!dialog) return;
+                QLabel* note = nullptr;
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    if (label->text().startsWith(language == std::string("en") ? QStringLiteral("Deleted expenses")
+                                                                                : QStringLiteral("يمكن استعادة")))
+                        note = label;
+                if (note) {
+                    const QImage shot = dialog->grab().toImage();
+                    const QRect at(note->mapTo(dialog, QPoint(0, 0)), note->size());
+                    const QColor ground = shot.pixelColor(at.topLeft() + QPoint(2, 2));
+                    double best = 1;
+                    for (int y = at.top(); y <= at.bottom(); ++y)
+                        for (int x = at.left(); x <= at.right(); ++x)
+                            best = std::max(best, toneContrast(shot.pixelColor(x, y), ground));
+                    EXPECT_GE(best, 4.5) << language;
+                } else {
+                    ADD_FAILURE() << "no note in the confirmation";
+                }
+                // Always answered, so a failing look never leaves the dialog waiting.
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                for (QAbstractButton* b : buttons ? buttons->buttons() : QList<QAbstractButton*>{})
+                    if (buttons->buttonRole(b) == (confirm ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
+                        b->click();
+                if (dialog->isVisible()) dialog->reject();
+                checked = true;
+            });
+            page->deleteExpense(listed(QStringLiteral("Taxi")));
+            waitLoaded();
+            EXPECT_TRUE(checked);
+            EXPECT_EQ(page->proxy().activeExpenses().size(), confirm ? 0u : 1u) << language;
+        }
+        if (auto* card = EnhancedSnackBar::current()) card->dismiss();
+        ExpenseService::restoreExpenseById(db(), listed(QStringLiteral("Taxi")).id);
+    }
 }
 
 TEST_F(ExpensesPageTest, RestoringFromTheDeletedViewStaysThereAndFailuresAreNamed)
