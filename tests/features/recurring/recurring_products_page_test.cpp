@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -146,6 +147,11 @@ TEST_F(RecurringProductsPageTest, SubscriptionsTabShowsDueRenewsOnceAndSwitches)
     SubscriptionDetailsPanel* panel = page->detailsPanel();
     ASSERT_NE(panel->renewButton(), nullptr);
     EXPECT_EQ(panel->valueOf(QStringLiteral("Price")), QStringLiteral("$30.00"));
+    // Each quick-info row starts with its icon.
+    for (const char* row : {"Name", "Product", "Price", "Plan", "Quantity", "Status", "Start Date", "Next Invoice"}) {
+        auto* icon = panel->findChild<QLabel*>(QStringLiteral("icon:") + QLatin1String(row));
+        EXPECT_TRUE(icon && !icon->pixmap().isNull()) << row;
+    }
     grabToPng(page, QStringLiteral("recurring_subscriptions_due"));
     const qint64 before = invoices();
     QPointer<QPushButton> renew = panel->renewButton();

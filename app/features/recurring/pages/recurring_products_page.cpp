@@ -207,7 +207,9 @@ QWidget* RecurringProductsPage::buildSubscriptionsTab()
     listStack_->addWidget(list_);
     row->addWidget(listStack_, 2);
     divider_ = new QFrame(content);
-    static_cast<QFrame*>(divider_)->setFrameShape(QFrame::VLine);
+    // 1 unit wide in the theme's border colour (a sunken line reads as a heavy black rule).
+    divider_->setFixedWidth(1);
+    divider_->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(AppTheme::current().colors.border.name()));
     row->addWidget(divider_);
     panel_ = new SubscriptionDetailsPanel(content);
     row->addWidget(panel_, 1);
