@@ -17,6 +17,7 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/expenses/expense_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -405,6 +407,38 @@ TEST_F(ExpensesPageTest, ReportFiguresReadOnTheirCards)
             for (int x = 0; x < shot.width(); ++x) best = std::max(best, toneContrast(shot.pixelColor(x, y), card));
         EXPECT_GE(best, 4.5) << figure->text().toStdString();
     }
+}
+
+// Under the program's own style sheet the choices stand on the popup's
+// ground; only the chosen one is marked (the program-wide button fill made
+// every other choice look pressed).
+TEST_F(ExpensesPageTest, FilterChoicesStandOnThePopupUnderTheProgramsStyle)
+{
+    const ThemeData before = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    test::applyTheme();
+    store(QStringLiteral("Rent"), 900, base, QStringLiteral("Rent"));
+    open();
+    page->showFilterPopup();
+    ExpensesFilterPopup* popup = page->filterPopup();
+    ASSERT_NE(popup, nullptr);
+    settle();
+    const QColor ground = popup->palette().color(QPalette::Base);
+    for (const char* choice : {"By Category", "By Date", "By Month"}) {
+        auto* option = popup->findChild<QPushButton*>(QString::fromLatin1(choice));
+        ASSERT_NE(option, nullptr) << choice;
+        const QImage shot = popup->grab().toImage();
+        const QRect at(option->mapTo(popup, QPoint(0, 0)), option->size());
+        const QColor end = shot.pixelColor(at.right() - 6, at.center().y());
+        EXPECT_LT(toneContrast(end, ground), 1.1) << choice << " " << end.name().toStdString();
+    }
+    page->closeFilterPopup();
+    page.reset();
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    AppTheme::setCurrent(before);
 }
 
 TEST_F(ExpensesPageTest, GrabsInBothLanguages)
