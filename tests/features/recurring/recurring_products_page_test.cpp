@@ -86,6 +86,9 @@ TEST_F(RecurringProductsPageTest, ProductsTabListsFiltersAndPaintsPlanChips)
     (void)plans().addRecurringPrice(swim, 1, QStringLiteral("weeks"), QStringLiteral("Standard"), 9.0);
     db->connection().execute("UPDATE products SET is_active = 0 WHERE id = ?", {swim});
     open();
+    EXPECT_EQ(page->emptyText(),
+              QStringLiteral("No active subscriptions\nCustomers will appear here once subscribed to recurring products"));
+    EXPECT_EQ(page->emptyIcon(), char16_t(0xe8f8)) << "the large subscriptions icon above the texts";
     page->setTab(RecurringProductsPage::kProductsTab);
     EXPECT_EQ(page->addButton()->text(), QStringLiteral("Add Service"));
     RecurringProductGrid* grid = page->productGrid();
@@ -108,6 +111,7 @@ TEST_F(RecurringProductsPageTest, ProductsTabListsFiltersAndPaintsPlanChips)
     page->toggleSearch();
     page->searchField()->setText(QStringLiteral("zzz"));
     EXPECT_EQ(page->emptyText(), QStringLiteral("No products found\nTry adjusting your search or filter"));
+    EXPECT_EQ(page->emptyIcon(), char16_t(0xea76)) << "the search-off icon above the texts";
     page->searchField()->setText(QStringLiteral("abc"));
     EXPECT_EQ(grid->products().size(), 1u);
     // A tab switch closes the search and empties both texts.
