@@ -391,27 +391,36 @@ TEST_F(ExpensesPageTest, EveryPaletteColourPaintsAReadableAmount)
 TEST_F(ExpensesPageTest, ReportFiguresReadOnTheirCards)
 {
     store(QStringLiteral("Rent"), 900, QDateTime::currentDateTime(), QStringLiteral("Rent"));
-    open();
-    page->toggleReports();
-    ExpenseReportsView* reports = page->reportsView();
-    settle();
-    const QColor card = reports->palette().color(QPalette::Base);
-    for (int i = 0; i < 3; ++i) {
-        QLabel* figure = nullptr;
-        for (QLabel* label : reports->findChildren<QLabel*>())
-            if (label->text() == reports->summaryText(i)) figure = label;
-        ASSERT_NE(figure, nullptr) << i;
-        const QImage shot = figure->grab().toImage();
-        double best = 1;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) best = std::max(best, toneContrast(shot.pixelColor(x, y), card));
-        EXPECT_GE(best, 4.5) << figure->text().toStdString();
+    for (const char* language : {"en", "ar"}) {
+        const bool arabic = language == std::string("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        open();
+        page->toggleReports();
+        ExpenseReportsView* reports = page->reportsView();
+        settle();
+        const QColor card = reports->palette().color(QPalette::Base);
+        for (int i = 0; i < 3; ++i) {
+            QLabel* figure = nullptr;
+            for (QLabel* label : reports->findChildren<QLabel*>())
+                if (label->text() == reports->summaryText(i)) figure = label;
+            ASSERT_NE(figure, nullptr) << i;
+            const QImage shot = figure->grab().toImage();
+            double best = 1;
+            int left = shot.width(), right = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const double contrast = toneContrast(shot.pixelColor(x, y), card);
+                    best = std::max(best, contrast);
+                    if (contrast > 2) left = std::min(left, x), right = std::max(right, x);
+                }
+            EXPECT_GE(best, 4.5) << figure->text().toStdString();
+            // Under its caption, at the card's start edge in either language.
+            const bool inRightHalf = (left + right) / 2 > shot.width() / 2;
+            EXPECT_EQ(inRightHalf, arabic) << language << " " << figure->text().toStdString();
+        }
     }
 }
 
-// Under the program's own style sheet the choices stand on the popup's
-// ground; only the chosen one is marked (the program-wide button fill made
-// every other choice look pressed).
 TEST_F(ExpensesPageTest, FilterChoicesStandOnThePopupUnderTheProgramsStyle)
 {
     const ThemeData before = AppTheme::current();

@@ -289,6 +289,9 @@ QWidget* ExpenseReportsView::buildSummary()
         // The figures keep their card's hue at a shade that reads on the card (amber alone is 1.6:1).
         summary_[i]->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:%1;")
                                        .arg(readableTone(color, palette().color(QPalette::Base)).name()));
+        // An amount reads left to right; at the card's start edge in Arabic
+        // too, under its caption (a bare left alignment follows the text).
+        summary_[i]->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (english_ ? Qt::AlignLeft : Qt::AlignRight));
         column->addWidget(summary_[i]);
         row->addWidget(c, 1);
     }
