@@ -11,6 +11,7 @@
 #include "app/features/recurring/widgets/subscription_details_panel.h"
 #include "app/features/recurring/widgets/subscription_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/recurring/recurring_fixture.h"
@@ -151,6 +152,15 @@ TEST_F(RecurringProductsPageTest, SubscriptionsTabShowsDueRenewsOnceAndSwitches)
     SubscriptionDetailsPanel* panel = page->detailsPanel();
     ASSERT_NE(panel->renewButton(), nullptr);
     EXPECT_EQ(panel->valueOf(QStringLiteral("Price")), QStringLiteral("$30.00"));
+    {
+        // "Renew Now" reads on its warning-coloured fill.
+        const QImage shot = panel->renewButton()->grab().toImage();
+        const QColor fill = shot.pixelColor(8, shot.height() / 2);
+        double best = 1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) best = std::max(best, toneContrast(shot.pixelColor(x, y), fill));
+        EXPECT_GE(best, 4.5) << fill.name().toStdString();
+    }
     // Each quick-info row starts with its icon.
     for (const char* row : {"Name", "Product", "Price", "Plan", "Quantity", "Status", "Start Date", "Next Invoice"}) {
         auto* icon = panel->findChild<QLabel*>(QStringLiteral("icon:") + QLatin1String(row));

@@ -4,6 +4,7 @@
 #include "app/features/recurring/services/recurring_page_filters.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -165,12 +166,16 @@ void SubscriptionDetailsPanel::showSubscription(const SubscriptionWithDetails& e
         sections_->addWidget(notes);
     }
     if (s.isDueForInvoicing() && !renewing) {
-        renew_ = new QPushButton(MaterialIcons::icon(0xe5d5, Qt::white, 18), QStringLiteral("Renew Now"));
+        // In the warning colour; white on its bright tone (1.6:1) does not read, so the
+        // label takes the dark ink where white falls short.
+        const QColor fill = AppTheme::current().colors.warning;
+        const QColor ink = toneContrast(Qt::white, fill) >= 4.5 ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
+        renew_ = new QPushButton(MaterialIcons::icon(0xe5d5, ink, 18), QStringLiteral("Renew Now"));
         renew_->setObjectName(QStringLiteral("renewNow"));
         renew_->setCursor(Qt::PointingHandCursor);
-        renew_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
+        renew_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
                                              "padding:10px;font-weight:600;}")
-                                  .arg(AppTheme::current().colors.warning.name()));
+                                  .arg(fill.name(), ink.name()));
         const qint64 id = id_;
         connect(renew_, &QPushButton::clicked, this, [this, id] {
             // One press: the button goes at once, before the page reloads.

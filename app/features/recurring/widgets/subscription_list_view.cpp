@@ -1,6 +1,7 @@
 #include "app/features/recurring/widgets/subscription_list_view.h"
 
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QAbstractListModel>
@@ -141,7 +142,8 @@ public:
         QPainterPath path;
         path.addRoundedRect(box, 4, 4);
         p->fillPath(path, bg);
-        p->setPen(fg);
+        // The tints are light: the badge's text keeps its hue at a shade that reads on them.
+        p->setPen(readableTone(fg, toneOver(bg, view_->palette().color(QPalette::Base))));
         p->drawText(box, Qt::AlignCenter, text);
         if (rtl)
             room.setRight(box.left() - 6);
