@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QDialogButtonBox>
 #include <QDialog>
@@ -448,6 +449,44 @@ TEST_F(ExpensesPageTest, FilterChoicesStandOnThePopupUnderTheProgramsStyle)
     QApplication::setPalette(palette);
     QApplication::setFont(font);
     AppTheme::setCurrent(before);
+}
+
+// A tap opens the card's details over a quarter second rather than at once,
+// and a second tap folds them the same way.
+TEST_F(ExpensesPageTest, ACardOpensAndFoldsItsDetailsGradually)
+{
+    store(QStringLiteral("Lunch"), 48.5, base, QStringLiteral("food"), QStringLiteral("Quarterly review over lunch"),
+          QStringLiteral("Receipt in the blue folder"));
+    open();
+    ExpensesListView* list = page->listView();
+    settle();
+    int row = -1;
+    for (int r = 0; r < page->proxy().rowCount(); ++r)
+        if (page->proxy().expenseAt(r)) row = r;
+    ASSERT_GE(row, 0);
+    const auto height = [&] {
+        QCoreApplication::processEvents();
+        return list->visualRect(page->proxy().index(row, 0)).height();
+    };
+    const int folded = height();
+    const QString id = listed(QStringLiteral("Lunch")).id;
+    QElapsedTimer clock;
+    clock.start();
+    page->proxy().toggleExpanded(id);
+    const int first = height();
+    int opened = first;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const int h = height();
+        if (h == opened && clock.elapsed() > 2 * ExpenseCardDelegate::kExpandMs) return true;
+        opened = h;
+        return false;
+    }, 5000));
+    EXPECT_GT(opened, folded + 40) << "the details are shown";
+    EXPECT_LT(first, opened) << "the card grows from its folded height, not at once";
+
+    page->proxy().toggleExpanded(id);
+    EXPECT_GT(height(), folded) << "folding starts from the open card";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return height() == folded; }, 5000));
 }
 
 TEST_F(ExpensesPageTest, GrabsInBothLanguages)

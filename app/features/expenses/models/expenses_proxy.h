@@ -100,6 +100,12 @@ private:
     void applyRows(std::vector<Row> next);
     [[nodiscard]] static Key keyOf(const Row& row);
 
+signals:
+    // The expanded card changed: `before` folds, `after` opens (empty for none).
+    void expandedChanged(const QString& before, const QString& after);
+
+private:
+
     std::vector<Expense> active_;
     std::vector<Expense> deleted_;
     struct SearchText {

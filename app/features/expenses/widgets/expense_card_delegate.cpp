@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <cmath>
+
 namespace orvo {
 
 namespace {
@@ -67,8 +69,52 @@ int titleHeight(const QString& title, int width, const QFont& font, bool expande
 }  // namespace
 
 ExpenseCardDelegate::ExpenseCardDelegate(ExpensesProxy* proxy, QObject* parent)
-    : QStyledItemDelegate(parent), proxy_(proxy)
+    : QStyledItemDelegate(parent), proxy_(proxy), expansion_(new QVariantAnimation(this))
 {
+    // The details open and fold over 250 ms, easing in and out; the arrow turns with them.
+    expansion_->setDuration(kExpandMs);
+    expansion_->setEasingCurve(QEasingCurve::InOutCubic);
+    expansion_->setStartValue(0.0);
+    expansion_->setEndValue(1.0);
+    connect(expansion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        step_ = value.toDouble();
+        relayout(opening_);
+        relayout(folding_);
+    });
+    connect(expansion_, &QVariantAnimation::finished, this, [this] {
+        step_ = 1;
+        opening_.clear();
+        folding_.clear();
+    });
+    connect(proxy_, &ExpensesProxy::expandedChanged, this, &ExpenseCardDelegate::animateExpansion);
+}
+
+void ExpenseCardDelegate::animateExpansion(const QString& before, const QString& after)
+{
+    expansion_->stop();
+    opening_ = after;
+    folding_ = before;
+    step_ = 0;
+    expansion_->start();
+}
+
+double ExpenseCardDelegate::openness(const QString& id) const
+{
+    if (!id.isEmpty() && id == opening_) return step_;
+    if (!id.isEmpty() && id == folding_) return 1 - step_;
+    return proxy_->expandedId() == id ? 1 : 0;
+}
+
+void ExpenseCardDelegate::relayout(const QString& id)
+{
+    if (id.isEmpty()) return;
+    for (int r = 0; r < proxy_->rowCount(); ++r) {
+        const Expense* e = proxy_->expenseAt(r);
+        if (e && e->id == id) {
+            emit sizeHintChanged(proxy_->index(r, 0));
+            return;
+        }
+    }
 }
 
 char16_t ExpenseCardDelegate::categoryIcon(const QString& category)
@@ -143,10 +189,10 @@ QSize ExpenseCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     if (row.kind == ExpensesProxy::Kind::header) return {width, kHeaderHeight};
     if (row.kind == ExpensesProxy::Kind::more) return {width, kMoreHeight};
     const Expense& e = *proxy_->expenseAt(index.row());
-    const bool expanded = proxy_->expandedId() == e.id;
-    const CardLayout l = layoutOf(QRect(0, 0, width, 10000), e, expanded, Qt::LeftToRight, option.font);
+    const double open = openness(e.id);
+    const CardLayout l = layoutOf(QRect(0, 0, width, 10000), e, open > 0, Qt::LeftToRight, option.font);
     int h = l.top.height() + 8;
-    if (expanded) h += detailsHeight(e, l.card.width() - 2 * kPad, option.font);
+    if (open > 0) h += int(std::lround(open * detailsHeight(e, l.card.width() - 2 * kPad, option.font)));
     return {width, h};
 }
 
@@ -216,9 +262,10 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
     const Qt::LayoutDirection d = option.direction;
     const bool deleted = proxy_->showDeleted();
     const bool expanded = proxy_->expandedId() == e.id;
+    const double open = openness(e.id);
     const bool hovered = option.state & QStyle::State_MouseOver;
     const QColor accent = deleted ? appColors().error : QColor::fromRgba(e.color);
-    const CardLayout l = layoutOf(option.rect, e, expanded, d, option.font);
+    const CardLayout l = layoutOf(option.rect, e, open > 0, d, option.font);
 
     rounded(painter, QRectF(l.card).translated(0, hovered ? 3 : 1.5), 12, QColor(0, 0, 0, hovered ? 22 : 12));
     QPen border = Qt::NoPen;
@@ -268,11 +315,21 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
     painter->drawText(l.amount, Qt::AlignCenter, CurrencyService::formatMainCurrency(e.amount));
     painter->save();
     painter->translate(l.arrow.center());
-    painter->rotate(expanded ? 180 : 0);
+    painter->rotate(180 * open);
     painter->translate(-l.arrow.center());
     drawIcon(painter, 0xe5cf, pal.color(QPalette::PlaceholderText), l.arrow, 22);
     painter->restore();
-    if (expanded) paintDetails(painter, option, l, e, accent);
+    if (open >= 1) {
+        paintDetails(painter, option, l, e, accent);
+    } else if (open > 0) {
+        // Part way: the details laid out whole, shown as far as the card has grown.
+        QRect whole = option.rect;
+        whole.setHeight(l.top.height() + 8 + detailsHeight(e, l.card.width() - 2 * kPad, option.font));
+        painter->save();
+        painter->setClipRect(l.card);
+        paintDetails(painter, option, layoutOf(whole, e, true, d, option.font), e, accent);
+        painter->restore();
+    }
 }
 
 void ExpenseCardDelegate::paintDetails(QPainter* painter, const QStyleOptionViewItem& option, const CardLayout& l,

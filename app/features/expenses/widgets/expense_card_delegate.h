@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     static constexpr int kHeaderHeight = 44;
     static constexpr int kMoreHeight = 48;
     static constexpr int kTopRow = 72;
+    static constexpr int kExpandMs = 250;
 
     struct CardLayout {
         QRect card, top, tile, title, date, chip, amount, arrow;
@@ -55,8 +57,15 @@ private:
                       const Expense& expense, const QColor& accent) const;
     void paintMore(QPainter* painter, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int detailsHeight(const Expense& expense, int width, const QFont& font) const;
+    // How far the card's details are open, 0 to 1; between while it opens or folds.
+    [[nodiscard]] double openness(const QString& id) const;
+    void animateExpansion(const QString& before, const QString& after);
+    void relayout(const QString& id);
 
     ExpensesProxy* proxy_;
+    QVariantAnimation* expansion_;
+    QString opening_, folding_;
+    double step_ = 1;
 };
 
 }  // namespace orvo
