@@ -489,6 +489,25 @@ TEST_F(ExpensesPageTest, ACardOpensAndFoldsItsDetailsGradually)
     EXPECT_TRUE(QTest::qWaitFor([&] { return height() == folded; }, 5000));
 }
 
+// Folding a group turns its header's arrow a quarter turn back over 200 ms;
+// opening turns it down again the same way.
+TEST_F(ExpensesPageTest, AGroupHeadersArrowTurnsAsItFolds)
+{
+    storeMany(3, QStringLiteral("Rent"));
+    open();
+    page->chooseGrouping(ExpenseGroupingType::category);
+    ExpenseCardDelegate* cards = page->listView()->cardDelegate();
+    const QString rent = ExpenseCategories::displayName(QStringLiteral("Rent"), true);
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::LeftToRight), 0);
+    page->proxy().toggleCollapsed(rent);
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::LeftToRight), 0) << "the turn starts where the arrow stood";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->arrowTurn(rent, Qt::LeftToRight) == -90; }, 5000));
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::RightToLeft), 90);
+    page->proxy().toggleCollapsed(rent);
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::LeftToRight), -90);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->arrowTurn(rent, Qt::LeftToRight) == 0; }, 5000));
+}
+
 TEST_F(ExpensesPageTest, GrabsInBothLanguages)
 {
     store(QStringLiteral("Lunch with the supplier"), 48.5, base.addDays(2).addSecs(3 * 3600), QStringLiteral("food"),

@@ -93,6 +93,7 @@ void ExpensesProxy::toggleCollapsed(const QString& title)
 {
     if (!collapsed_.remove(title)) collapsed_.insert(title);
     applyRows(layoutRows());
+    emit collapsedToggled(title);
 }
 
 void ExpensesProxy::toggleExpanded(const QString& id)

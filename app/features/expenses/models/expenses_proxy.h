@@ -103,6 +103,8 @@ private:
 signals:
     // The expanded card changed: `before` folds, `after` opens (empty for none).
     void expandedChanged(const QString& before, const QString& after);
+    // The group of this title was folded or unfolded.
+    void collapsedToggled(const QString& title);
 
 private:
 

@@ -69,8 +69,31 @@ int titleHeight(const QString& title, int width, const QFont& font, bool expande
 }  // namespace
 
 ExpenseCardDelegate::ExpenseCardDelegate(ExpensesProxy* proxy, QObject* parent)
-    : QStyledItemDelegate(parent), proxy_(proxy), expansion_(new QVariantAnimation(this))
+    : QStyledItemDelegate(parent), proxy_(proxy), expansion_(new QVariantAnimation(this)),
+      turn_(new QVariantAnimation(this))
 {
+    // A header's arrow turns over 200 ms when its group folds or opens.
+    turn_->setDuration(kTurnMs);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(1.0);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        turnStep_ = value.toDouble();
+        for (int r = 0; r < proxy_->rowCount(); ++r)
+            if (const ExpensesProxy::Group* group = proxy_->groupAt(r); group && group->title == turning_) {
+                emit sizeHintChanged(proxy_->index(r, 0));
+                return;
+            }
+    });
+    connect(turn_, &QVariantAnimation::finished, this, [this] {
+        turnStep_ = 1;
+        turning_.clear();
+    });
+    connect(proxy_, &ExpensesProxy::collapsedToggled, this, [this](const QString& title) {
+        turn_->stop();
+        turning_ = title;
+        turnStep_ = 0;
+        turn_->start();
+    });
     // The details open and fold over 250 ms, easing in and out; the arrow turns with them.
     expansion_->setDuration(kExpandMs);
     expansion_->setEasingCurve(QEasingCurve::InOutCubic);
@@ -207,6 +230,15 @@ void ExpenseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
+double ExpenseCardDelegate::arrowTurn(const QString& title, Qt::LayoutDirection direction) const
+{
+    const double folded = direction == Qt::RightToLeft ? 90 : -90;
+    const double target = proxy_->isCollapsed(title) ? folded : 0;
+    if (title != turning_ || turnStep_ >= 1) return target;
+    const double from = target == 0 ? folded : 0;
+    return from + (target - from) * turnStep_;
+}
+
 void ExpenseCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOptionViewItem& option, int row) const
 {
     const ExpensesProxy::Group* group = proxy_->groupAt(row);
@@ -216,11 +248,10 @@ void ExpenseCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOption
     const QRect r = option.rect.adjusted(kMargin, 4, -kMargin, -4);
     painter->fillRect(option.rect, pal.color(QPalette::Window));
     rounded(painter, r, 8, alpha(pal.color(QPalette::Highlight), 8));
-    const bool collapsed = proxy_->isCollapsed(group->title);
     const QRect arrow = mirrored(d, r, QRect(r.left() + 8, r.top(), 20, r.height()));
     painter->save();
     painter->translate(arrow.center());
-    painter->rotate(collapsed ? (d == Qt::RightToLeft ? 90 : -90) : 0);
+    painter->rotate(arrowTurn(group->title, d));
     painter->translate(-arrow.center());
     drawIcon(painter, 0xe5cf, pal.color(QPalette::Text), arrow, 20);
     painter->restore();

@@ -26,6 +26,7 @@ public:
     static constexpr int kMoreHeight = 48;
     static constexpr int kTopRow = 72;
     static constexpr int kExpandMs = 250;
+    static constexpr int kTurnMs = 200;
 
     struct CardLayout {
         QRect card, top, tile, title, date, chip, amount, arrow;
@@ -43,6 +44,9 @@ public:
     [[nodiscard]] CardLayout layoutOf(const QRect& rect, const Expense& expense, bool expanded,
                                       Qt::LayoutDirection direction, const QFont& font) const;
     void paintGroupHeader(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
+    // The turn of a group header's arrow in degrees: 0 open, a quarter turn
+    // back folded, between while it turns.
+    [[nodiscard]] double arrowTurn(const QString& title, Qt::LayoutDirection direction) const;
     // The category's icon: exact lower-case keys, the receipt for any other text.
     [[nodiscard]] static char16_t categoryIcon(const QString& category);
 
@@ -66,6 +70,9 @@ private:
     QVariantAnimation* expansion_;
     QString opening_, folding_;
     double step_ = 1;
+    QVariantAnimation* turn_;
+    QString turning_;
+    double turnStep_ = 1;
 };
 
 }  // namespace orvo
