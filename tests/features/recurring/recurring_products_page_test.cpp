@@ -215,8 +215,13 @@ TEST_F(RecurringProductsPageTest, GroupingFoldsEveryGroupAndHeadersUnfold)
     EXPECT_EQ(page->collapsedGroups(), (QSet<QString>{QStringLiteral("Rana"), QStringLiteral("Sam")}));
     EXPECT_EQ(page->subscriptionList()->rowCountShown(), 2);  // two folded headers
     page->closeFilterPopup();
+    EXPECT_EQ(page->subscriptionList()->arrowTurn(QStringLiteral("Sam")), -90) << "folded: pointing right";
     page->toggleGroup(QStringLiteral("Sam"));
     EXPECT_EQ(page->subscriptionList()->rowCountShown(), 3);
+    // The arrow turns down over 200 ms from where it stood.
+    EXPECT_EQ(page->subscriptionList()->arrowTurn(QStringLiteral("Sam")), -90);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->subscriptionList()->arrowTurn(QStringLiteral("Sam")) == 0; }, 5000));
+    EXPECT_EQ(page->subscriptionList()->arrowTurn(QStringLiteral("Rana")), -90);
     grabToPng(page, QStringLiteral("recurring_grouped"));
     page->showFilterPopup();
     page->filterPopup()->choose(QStringLiteral("None"));
