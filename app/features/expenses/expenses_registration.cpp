@@ -6,6 +6,7 @@
 #include "app/widgets/navigator.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QPointer>
 
 namespace orvo {
@@ -16,8 +17,17 @@ namespace {
 // a dialog, held in the page stack; saving or cancelling leaves it.
 QWidget* makeAddExpense(AppDatabase& db)
 {
-    auto* form = new ExpenseCreationDialog(db, QDateTime::currentDateTime(), std::nullopt);
+    // Centred at the dialog's width: stretched over a wide window its fields
+    // ran to twice the length of anything typed in them.
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* form = new ExpenseCreationDialog(db, QDateTime::currentDateTime(), std::nullopt, holder);
     form->setWindowFlags(Qt::Widget);
+    form->setMaximumWidth(500);
+    row->addStretch(1);
+    row->addWidget(form, 100);
+    row->addStretch(1);
     QPointer<ExpenseCreationDialog> page(form);
     QObject::connect(form, &QDialog::finished, form, [page](int) {
         for (QWidget* w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget())
@@ -26,7 +36,7 @@ QWidget* makeAddExpense(AppDatabase& db)
                 return;
             }
     });
-    return form;
+    return holder;
 }
 
 }  // namespace

@@ -5,22 +5,31 @@
 // reports and the popup in English and Arabic (when ORVO_SCREENSHOTS is set).
 #include "app/core/preferences.h"
 #include "app/features/expenses/pages/expenses_page.h"
+#include "app/features/expenses/services/expense_category_color_service.h"
 #include "app/features/expenses/services/expense_categories.h"
 #include "app/features/expenses/widgets/expense_card_delegate.h"
 #include "app/features/expenses/widgets/expense_reports_view.h"
 #include "app/features/expenses/widgets/expenses_filter_popup.h"
 #include "app/features/expenses/widgets/expenses_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/expenses/expense_fixture.h"
+#include "tests/pages/page_test_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QDialogButtonBox>
+#include <QDialog>
+#include <QLabel>
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -230,6 +239,58 @@ TEST_F(ExpensesPageTest, DeleteOffersUndoWhichRestoresWithAShortMessage)
     EXPECT_EQ(card->durationMs(), 2000);
 }
 
+// The confirmation the program shows (no prompt handed in): its note reads on
+// its tinted box, Cancel keeps the expense, Delete removes it.
+TEST_F(ExpensesPageTest, TheDeleteConfirmationReadsAndOnlyDeleteGoesOn)
+{
+    store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
+    for (const char* language : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        open();
+        for (const bool confirm : {false, true}) {
+            bool checked = false;
+            QTimer::singleShot(0, page.get(), [&] {
+                QDialog* dialog = nullptr;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    return dialog != nullptr;
+                }, 5000));
+                if (!dialog) return;
+                QLabel* note = nullptr;
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    if (label->text().startsWith(language == std::string("en") ? QStringLiteral("Deleted expenses")
+                                                                                : QStringLiteral("يمكن استعادة")))
+                        note = label;
+                if (note) {
+                    const QImage shot = dialog->grab().toImage();
+                    const QRect at(note->mapTo(dialog, QPoint(0, 0)), note->size());
+                    const QColor ground = shot.pixelColor(at.topLeft() + QPoint(2, 2));
+                    double best = 1;
+                    for (int y = at.top(); y <= at.bottom(); ++y)
+                        for (int x = at.left(); x <= at.right(); ++x)
+                            best = std::max(best, toneContrast(shot.pixelColor(x, y), ground));
+                    EXPECT_GE(best, 4.5) << language;
+                } else {
+                    ADD_FAILURE() << "no note in the confirmation";
+                }
+                // Always answered, so a failing look never leaves the dialog waiting.
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                for (QAbstractButton* b : buttons ? buttons->buttons() : QList<QAbstractButton*>{})
+                    if (buttons->buttonRole(b) == (confirm ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
+                        b->click();
+                if (dialog->isVisible()) dialog->reject();
+                checked = true;
+            });
+            page->deleteExpense(listed(QStringLiteral("Taxi")));
+            waitLoaded();
+            EXPECT_TRUE(checked);
+            EXPECT_EQ(page->proxy().activeExpenses().size(), confirm ? 0u : 1u) << language;
+        }
+        if (auto* card = EnhancedSnackBar::current()) card->dismiss();
+        ExpenseService::restoreExpenseById(db(), listed(QStringLiteral("Taxi")).id);
+    }
+}
+
 TEST_F(ExpensesPageTest, RestoringFromTheDeletedViewStaysThereAndFailuresAreNamed)
 {
     const QString id = store(QStringLiteral("Taxi"), 12, base, QStringLiteral("transport"));
@@ -295,6 +356,156 @@ TEST_F(ExpensesPageTest, CardIconsFollowExactKeysWhileChipsShowDisplayNames)
     EXPECT_EQ(ExpenseCategories::displayName(QStringLiteral("food"), true).toUpper(), QStringLiteral("FOOD & DINING"));
     EXPECT_EQ(ExpenseCategories::displayName(QStringLiteral("Food & Dining"), true).toUpper(),
               QStringLiteral("FOOD & DINING"));
+}
+
+// The amount is written in the category's colour; the palette is pastel, so
+// the painted text must still reach 4.5:1 on the card.
+TEST_F(ExpensesPageTest, EveryPaletteColourPaintsAReadableAmount)
+{
+    for (const QRgb colour : ExpenseCategoryColorService::kColorPalette)
+        store(QStringLiteral("Colour %1").arg(colour, 8, 16), 1234.5, base, QStringLiteral("Rent"), {}, std::nullopt,
+              colour);
+    open();
+    ExpensesListView* list = page->listView();
+    settle();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor card = list->palette().color(QPalette::Base);
+    auto* delegate = qobject_cast<ExpenseCardDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    int checked = 0;
+    for (int row = 0; row < page->proxy().rowCount(); ++row) {
+        const Expense* e = page->proxy().expenseAt(row);
+        const QRect rect = list->visualRect(page->proxy().index(row, 0));
+        if (!e || !list->viewport()->rect().contains(rect)) continue;
+        const QRect amount =
+            delegate->layoutOf(rect, *e, false, list->layoutDirection(), list->font()).amount & shot.rect();
+        double best = 1;
+        for (int y = amount.top(); y <= amount.bottom(); ++y)
+            for (int x = amount.left(); x <= amount.right(); ++x)
+                best = std::max(best, toneContrast(shot.pixelColor(x, y), card));
+        EXPECT_GE(best, 4.5) << e->title.toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+}
+
+TEST_F(ExpensesPageTest, ReportFiguresReadOnTheirCards)
+{
+    store(QStringLiteral("Rent"), 900, QDateTime::currentDateTime(), QStringLiteral("Rent"));
+    for (const char* language : {"en", "ar"}) {
+        const bool arabic = language == std::string("ar");
+        AppLocalizations::setActiveLocale(QString::fromLatin1(language));
+        open();
+        page->toggleReports();
+        ExpenseReportsView* reports = page->reportsView();
+        settle();
+        const QColor card = reports->palette().color(QPalette::Base);
+        for (int i = 0; i < 3; ++i) {
+            QLabel* figure = nullptr;
+            for (QLabel* label : reports->findChildren<QLabel*>())
+                if (label->text() == reports->summaryText(i)) figure = label;
+            ASSERT_NE(figure, nullptr) << i;
+            const QImage shot = figure->grab().toImage();
+            double best = 1;
+            int left = shot.width(), right = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const double contrast = toneContrast(shot.pixelColor(x, y), card);
+                    best = std::max(best, contrast);
+                    if (contrast > 2) left = std::min(left, x), right = std::max(right, x);
+                }
+            EXPECT_GE(best, 4.5) << figure->text().toStdString();
+            // Under its caption, at the card's start edge in either language.
+            const bool inRightHalf = (left + right) / 2 > shot.width() / 2;
+            EXPECT_EQ(inRightHalf, arabic) << language << " " << figure->text().toStdString();
+        }
+    }
+}
+
+TEST_F(ExpensesPageTest, FilterChoicesStandOnThePopupUnderTheProgramsStyle)
+{
+    const ThemeData before = AppTheme::current();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    test::applyTheme();
+    store(QStringLiteral("Rent"), 900, base, QStringLiteral("Rent"));
+    open();
+    page->showFilterPopup();
+    ExpensesFilterPopup* popup = page->filterPopup();
+    ASSERT_NE(popup, nullptr);
+    settle();
+    const QColor ground = popup->palette().color(QPalette::Base);
+    for (const char* choice : {"By Category", "By Date", "By Month"}) {
+        auto* option = popup->findChild<QPushButton*>(QString::fromLatin1(choice));
+        ASSERT_NE(option, nullptr) << choice;
+        const QImage shot = popup->grab().toImage();
+        const QRect at(option->mapTo(popup, QPoint(0, 0)), option->size());
+        const QColor end = shot.pixelColor(at.right() - 6, at.center().y());
+        EXPECT_LT(toneContrast(end, ground), 1.1) << choice << " " << end.name().toStdString();
+    }
+    page->closeFilterPopup();
+    page.reset();
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    AppTheme::setCurrent(before);
+}
+
+// A tap opens the card's details over a quarter second rather than at once,
+// and a second tap folds them the same way.
+TEST_F(ExpensesPageTest, ACardOpensAndFoldsItsDetailsGradually)
+{
+    store(QStringLiteral("Lunch"), 48.5, base, QStringLiteral("food"), QStringLiteral("Quarterly review over lunch"),
+          QStringLiteral("Receipt in the blue folder"));
+    open();
+    ExpensesListView* list = page->listView();
+    settle();
+    int row = -1;
+    for (int r = 0; r < page->proxy().rowCount(); ++r)
+        if (page->proxy().expenseAt(r)) row = r;
+    ASSERT_GE(row, 0);
+    const auto height = [&] {
+        QCoreApplication::processEvents();
+        return list->visualRect(page->proxy().index(row, 0)).height();
+    };
+    const int folded = height();
+    const QString id = listed(QStringLiteral("Lunch")).id;
+    QElapsedTimer clock;
+    clock.start();
+    page->proxy().toggleExpanded(id);
+    const int first = height();
+    int opened = first;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const int h = height();
+        if (h == opened && clock.elapsed() > 2 * ExpenseCardDelegate::kExpandMs) return true;
+        opened = h;
+        return false;
+    }, 5000));
+    EXPECT_GT(opened, folded + 40) << "the details are shown";
+    EXPECT_LT(first, opened) << "the card grows from its folded height, not at once";
+
+    page->proxy().toggleExpanded(id);
+    EXPECT_GT(height(), folded) << "folding starts from the open card";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return height() == folded; }, 5000));
+}
+
+// Folding a group turns its header's arrow a quarter turn back over 200 ms;
+// opening turns it down again the same way.
+TEST_F(ExpensesPageTest, AGroupHeadersArrowTurnsAsItFolds)
+{
+    storeMany(3, QStringLiteral("Rent"));
+    open();
+    page->chooseGrouping(ExpenseGroupingType::category);
+    ExpenseCardDelegate* cards = page->listView()->cardDelegate();
+    const QString rent = ExpenseCategories::displayName(QStringLiteral("Rent"), true);
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::LeftToRight), 0);
+    page->proxy().toggleCollapsed(rent);
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::LeftToRight), 0) << "the turn starts where the arrow stood";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->arrowTurn(rent, Qt::LeftToRight) == -90; }, 5000));
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::RightToLeft), 90);
+    page->proxy().toggleCollapsed(rent);
+    EXPECT_EQ(cards->arrowTurn(rent, Qt::LeftToRight), -90);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->arrowTurn(rent, Qt::LeftToRight) == 0; }, 5000));
 }
 
 TEST_F(ExpensesPageTest, GrabsInBothLanguages)

@@ -11,6 +11,7 @@
 #include "app/features/recurring/widgets/subscription_details_panel.h"
 #include "app/features/recurring/widgets/subscription_list_view.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/recurring/recurring_fixture.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -85,6 +87,9 @@ TEST_F(RecurringProductsPageTest, ProductsTabListsFiltersAndPaintsPlanChips)
     (void)plans().addRecurringPrice(swim, 1, QStringLiteral("weeks"), QStringLiteral("Standard"), 9.0);
     db->connection().execute("UPDATE products SET is_active = 0 WHERE id = ?", {swim});
     open();
+    EXPECT_EQ(page->emptyText(),
+              QStringLiteral("No active subscriptions\nCustomers will appear here once subscribed to recurring products"));
+    EXPECT_EQ(page->emptyIcon(), char16_t(0xe8f8)) << "the large subscriptions icon above the texts";
     page->setTab(RecurringProductsPage::kProductsTab);
     EXPECT_EQ(page->addButton()->text(), QStringLiteral("Add Service"));
     RecurringProductGrid* grid = page->productGrid();
@@ -107,6 +112,7 @@ TEST_F(RecurringProductsPageTest, ProductsTabListsFiltersAndPaintsPlanChips)
     page->toggleSearch();
     page->searchField()->setText(QStringLiteral("zzz"));
     EXPECT_EQ(page->emptyText(), QStringLiteral("No products found\nTry adjusting your search or filter"));
+    EXPECT_EQ(page->emptyIcon(), char16_t(0xea76)) << "the search-off icon above the texts";
     page->searchField()->setText(QStringLiteral("abc"));
     EXPECT_EQ(grid->products().size(), 1u);
     // A tab switch closes the search and empties both texts.
@@ -146,6 +152,20 @@ TEST_F(RecurringProductsPageTest, SubscriptionsTabShowsDueRenewsOnceAndSwitches)
     SubscriptionDetailsPanel* panel = page->detailsPanel();
     ASSERT_NE(panel->renewButton(), nullptr);
     EXPECT_EQ(panel->valueOf(QStringLiteral("Price")), QStringLiteral("$30.00"));
+    {
+        // "Renew Now" reads on its warning-coloured fill.
+        const QImage shot = panel->renewButton()->grab().toImage();
+        const QColor fill = shot.pixelColor(8, shot.height() / 2);
+        double best = 1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) best = std::max(best, toneContrast(shot.pixelColor(x, y), fill));
+        EXPECT_GE(best, 4.5) << fill.name().toStdString();
+    }
+    // Each quick-info row starts with its icon.
+    for (const char* row : {"Name", "Product", "Price", "Plan", "Quantity", "Status", "Start Date", "Next Invoice"}) {
+        auto* icon = panel->findChild<QLabel*>(QStringLiteral("icon:") + QLatin1String(row));
+        EXPECT_TRUE(icon && !icon->pixmap().isNull()) << row;
+    }
     grabToPng(page, QStringLiteral("recurring_subscriptions_due"));
     const qint64 before = invoices();
     QPointer<QPushButton> renew = panel->renewButton();
@@ -195,8 +215,13 @@ TEST_F(RecurringProductsPageTest, GroupingFoldsEveryGroupAndHeadersUnfold)
     EXPECT_EQ(page->collapsedGroups(), (QSet<QString>{QStringLiteral("Rana"), QStringLiteral("Sam")}));
     EXPECT_EQ(page->subscriptionList()->rowCountShown(), 2);  // two folded headers
     page->closeFilterPopup();
+    EXPECT_EQ(page->subscriptionList()->arrowTurn(QStringLiteral("Sam")), -90) << "folded: pointing right";
     page->toggleGroup(QStringLiteral("Sam"));
     EXPECT_EQ(page->subscriptionList()->rowCountShown(), 3);
+    // The arrow turns down over 200 ms from where it stood.
+    EXPECT_EQ(page->subscriptionList()->arrowTurn(QStringLiteral("Sam")), -90);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->subscriptionList()->arrowTurn(QStringLiteral("Sam")) == 0; }, 5000));
+    EXPECT_EQ(page->subscriptionList()->arrowTurn(QStringLiteral("Rana")), -90);
     grabToPng(page, QStringLiteral("recurring_grouped"));
     page->showFilterPopup();
     page->filterPopup()->choose(QStringLiteral("None"));

@@ -93,12 +93,15 @@ void ExpensesProxy::toggleCollapsed(const QString& title)
 {
     if (!collapsed_.remove(title)) collapsed_.insert(title);
     applyRows(layoutRows());
+    emit collapsedToggled(title);
 }
 
 void ExpensesProxy::toggleExpanded(const QString& id)
 {
+    const QString before = expandedId_.value_or(QString());
     if (expandedId_ == id) expandedId_.reset();
     else expandedId_ = id;
+    emit expandedChanged(before, expandedId_.value_or(QString()));
     // Heights change: the view lays its rows out again.
     emit layoutAboutToBeChanged();
     emit layoutChanged();

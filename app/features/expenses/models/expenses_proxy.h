@@ -100,6 +100,14 @@ private:
     void applyRows(std::vector<Row> next);
     [[nodiscard]] static Key keyOf(const Row& row);
 
+signals:
+    // The expanded card changed: `before` folds, `after` opens (empty for none).
+    void expandedChanged(const QString& before, const QString& after);
+    // The group of this title was folded or unfolded.
+    void collapsedToggled(const QString& title);
+
+private:
+
     std::vector<Expense> active_;
     std::vector<Expense> deleted_;
     struct SearchText {

@@ -12,11 +12,14 @@
 #include "app/features/expenses/widgets/expenses_filter_popup.h"
 #include "app/features/expenses/widgets/expenses_list_view.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,9 +46,12 @@ bool ask(QWidget* parent, const QString& title, const QString& question, const Q
          const QString& confirm, const QColor& color)
 {
     QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("expenseConfirmation"));
     dialog.setWindowTitle(title);
     dialog.setLayoutDirection(parent->layoutDirection());
     auto* column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
     auto* heading = new QLabel(title, &dialog);
     heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
     column->addWidget(heading);
@@ -53,16 +59,32 @@ bool ask(QWidget* parent, const QString& title, const QString& question, const Q
     text->setWordWrap(true);
     column->addWidget(text);
     if (!info.isEmpty()) {
-        auto* box = new QLabel(info, &dialog);
-        box->setWordWrap(true);
-        box->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:10px;")
-                               .arg(appColors().infoBackground.name(), appColors().info.name()));
+        // The tint is translucent: written as an opaque colour it would hide
+        // the text, which is the same blue.
+        const QColor tint = appColors().infoBackground;
+        const QColor ink = readableTone(appColors().info, toneOver(tint, dialog.palette().color(QPalette::Window)));
+        auto* box = new QFrame(&dialog);
+        box->setObjectName(QStringLiteral("infoBox"));
+        box->setStyleSheet(QStringLiteral("#infoBox{background:%1;border-radius:8px;}").arg(tint.name(QColor::HexArgb)));
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(10, 10, 10, 10);
+        auto* icon = new QLabel(box);
+        icon->setPixmap(MaterialIcons::pixmap(0xe88e, ink, 20));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto* note = new QLabel(info, box);
+        note->setObjectName(QStringLiteral("infoText"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        row->addWidget(note, 1);
         column->addWidget(box);
     }
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    QPushButton* no = buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    no->setProperty("variant", QStringLiteral("outlined"));
+    no->setStyleSheet(QStringLiteral("QPushButton{border-radius:6px;padding:8px 16px;}"));
     QPushButton* yes = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-    yes->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:6px;padding:6px 14px;").arg(color.name()));
+    yes->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:8px 16px;}")
+                           .arg(color.name()));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     column->addWidget(buttons);

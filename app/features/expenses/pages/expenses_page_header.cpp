@@ -116,7 +116,9 @@ QWidget* ExpensesPage::buildHeader()
     addButton_->setObjectName(QStringLiteral("addExpense"));
     addButton_->setStyleSheet(QStringLiteral("QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
                                              "stop:0 palette(highlight),stop:1 palette(link));color:white;"
-                                             "border-radius:20px;padding:9px 18px;font-weight:600;}"));
+                                             "border-radius:20px;padding:0 18px;font-weight:600;}"));
+    // A radius over half the height is not drawn at all: 40 high, it is a pill.
+    addButton_->setFixedHeight(40);
     connect(addButton_, &QPushButton::clicked, this, &ExpensesPage::addExpense);
     row->addWidget(addButton_);
     return bar;

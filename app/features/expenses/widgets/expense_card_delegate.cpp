@@ -4,11 +4,14 @@
 #include "app/features/expenses/services/expense_categories.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+
+#include <cmath>
 
 namespace orvo {
 
@@ -66,8 +69,75 @@ int titleHeight(const QString& title, int width, const QFont& font, bool expande
 }  // namespace
 
 ExpenseCardDelegate::ExpenseCardDelegate(ExpensesProxy* proxy, QObject* parent)
-    : QStyledItemDelegate(parent), proxy_(proxy)
+    : QStyledItemDelegate(parent), proxy_(proxy), expansion_(new QVariantAnimation(this)),
+      turn_(new QVariantAnimation(this))
 {
+    // A header's arrow turns over 200 ms when its group folds or opens.
+    turn_->setDuration(kTurnMs);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(1.0);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        turnStep_ = value.toDouble();
+        for (int r = 0; r < proxy_->rowCount(); ++r)
+            if (const ExpensesProxy::Group* group = proxy_->groupAt(r); group && group->title == turning_) {
+                emit sizeHintChanged(proxy_->index(r, 0));
+                return;
+            }
+    });
+    connect(turn_, &QVariantAnimation::finished, this, [this] {
+        turnStep_ = 1;
+        turning_.clear();
+    });
+    connect(proxy_, &ExpensesProxy::collapsedToggled, this, [this](const QString& title) {
+        turn_->stop();
+        turning_ = title;
+        turnStep_ = 0;
+        turn_->start();
+    });
+    // The details open and fold over 250 ms, easing in and out; the arrow turns with them.
+    expansion_->setDuration(kExpandMs);
+    expansion_->setEasingCurve(QEasingCurve::InOutCubic);
+    expansion_->setStartValue(0.0);
+    expansion_->setEndValue(1.0);
+    connect(expansion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        step_ = value.toDouble();
+        relayout(opening_);
+        relayout(folding_);
+    });
+    connect(expansion_, &QVariantAnimation::finished, this, [this] {
+        step_ = 1;
+        opening_.clear();
+        folding_.clear();
+    });
+    connect(proxy_, &ExpensesProxy::expandedChanged, this, &ExpenseCardDelegate::animateExpansion);
+}
+
+void ExpenseCardDelegate::animateExpansion(const QString& before, const QString& after)
+{
+    expansion_->stop();
+    opening_ = after;
+    folding_ = before;
+    step_ = 0;
+    expansion_->start();
+}
+
+double ExpenseCardDelegate::openness(const QString& id) const
+{
+    if (!id.isEmpty() && id == opening_) return step_;
+    if (!id.isEmpty() && id == folding_) return 1 - step_;
+    return proxy_->expandedId() == id ? 1 : 0;
+}
+
+void ExpenseCardDelegate::relayout(const QString& id)
+{
+    if (id.isEmpty()) return;
+    for (int r = 0; r < proxy_->rowCount(); ++r) {
+        const Expense* e = proxy_->expenseAt(r);
+        if (e && e->id == id) {
+            emit sizeHintChanged(proxy_->index(r, 0));
+            return;
+        }
+    }
 }
 
 char16_t ExpenseCardDelegate::categoryIcon(const QString& category)
@@ -142,10 +212,10 @@ QSize ExpenseCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     if (row.kind == ExpensesProxy::Kind::header) return {width, kHeaderHeight};
     if (row.kind == ExpensesProxy::Kind::more) return {width, kMoreHeight};
     const Expense& e = *proxy_->expenseAt(index.row());
-    const bool expanded = proxy_->expandedId() == e.id;
-    const CardLayout l = layoutOf(QRect(0, 0, width, 10000), e, expanded, Qt::LeftToRight, option.font);
+    const double open = openness(e.id);
+    const CardLayout l = layoutOf(QRect(0, 0, width, 10000), e, open > 0, Qt::LeftToRight, option.font);
     int h = l.top.height() + 8;
-    if (expanded) h += detailsHeight(e, l.card.width() - 2 * kPad, option.font);
+    if (open > 0) h += int(std::lround(open * detailsHeight(e, l.card.width() - 2 * kPad, option.font)));
     return {width, h};
 }
 
@@ -160,6 +230,15 @@ void ExpenseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
+double ExpenseCardDelegate::arrowTurn(const QString& title, Qt::LayoutDirection direction) const
+{
+    const double folded = direction == Qt::RightToLeft ? 90 : -90;
+    const double target = proxy_->isCollapsed(title) ? folded : 0;
+    if (title != turning_ || turnStep_ >= 1) return target;
+    const double from = target == 0 ? folded : 0;
+    return from + (target - from) * turnStep_;
+}
+
 void ExpenseCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOptionViewItem& option, int row) const
 {
     const ExpensesProxy::Group* group = proxy_->groupAt(row);
@@ -169,11 +248,10 @@ void ExpenseCardDelegate::paintGroupHeader(QPainter* painter, const QStyleOption
     const QRect r = option.rect.adjusted(kMargin, 4, -kMargin, -4);
     painter->fillRect(option.rect, pal.color(QPalette::Window));
     rounded(painter, r, 8, alpha(pal.color(QPalette::Highlight), 8));
-    const bool collapsed = proxy_->isCollapsed(group->title);
     const QRect arrow = mirrored(d, r, QRect(r.left() + 8, r.top(), 20, r.height()));
     painter->save();
     painter->translate(arrow.center());
-    painter->rotate(collapsed ? (d == Qt::RightToLeft ? 90 : -90) : 0);
+    painter->rotate(arrowTurn(group->title, d));
     painter->translate(-arrow.center());
     drawIcon(painter, 0xe5cf, pal.color(QPalette::Text), arrow, 20);
     painter->restore();
@@ -215,9 +293,10 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
     const Qt::LayoutDirection d = option.direction;
     const bool deleted = proxy_->showDeleted();
     const bool expanded = proxy_->expandedId() == e.id;
+    const double open = openness(e.id);
     const bool hovered = option.state & QStyle::State_MouseOver;
     const QColor accent = deleted ? appColors().error : QColor::fromRgba(e.color);
-    const CardLayout l = layoutOf(option.rect, e, expanded, d, option.font);
+    const CardLayout l = layoutOf(option.rect, e, open > 0, d, option.font);
 
     rounded(painter, QRectF(l.card).translated(0, hovered ? 3 : 1.5), 12, QColor(0, 0, 0, hovered ? 22 : 12));
     QPen border = Qt::NoPen;
@@ -262,15 +341,26 @@ void ExpenseCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewIte
     }
 
     painter->setFont(sized(option.font, 16, QFont::Bold));
-    painter->setPen(accent);
+    // The category palette is pastel: the amount keeps its hue at a shade that reads.
+    painter->setPen(readableTone(accent, pal.color(QPalette::Base)));
     painter->drawText(l.amount, Qt::AlignCenter, CurrencyService::formatMainCurrency(e.amount));
     painter->save();
     painter->translate(l.arrow.center());
-    painter->rotate(expanded ? 180 : 0);
+    painter->rotate(180 * open);
     painter->translate(-l.arrow.center());
     drawIcon(painter, 0xe5cf, pal.color(QPalette::PlaceholderText), l.arrow, 22);
     painter->restore();
-    if (expanded) paintDetails(painter, option, l, e, accent);
+    if (open >= 1) {
+        paintDetails(painter, option, l, e, accent);
+    } else if (open > 0) {
+        // Part way: the details laid out whole, shown as far as the card has grown.
+        QRect whole = option.rect;
+        whole.setHeight(l.top.height() + 8 + detailsHeight(e, l.card.width() - 2 * kPad, option.font));
+        painter->save();
+        painter->setClipRect(l.card);
+        paintDetails(painter, option, layoutOf(whole, e, true, d, option.font), e, accent);
+        painter->restore();
+    }
 }
 
 void ExpenseCardDelegate::paintDetails(QPainter* painter, const QStyleOptionViewItem& option, const CardLayout& l,

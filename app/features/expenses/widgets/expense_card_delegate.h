@@ -8,6 +8,7 @@
 
 #include <QRect>
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     static constexpr int kHeaderHeight = 44;
     static constexpr int kMoreHeight = 48;
     static constexpr int kTopRow = 72;
+    static constexpr int kExpandMs = 250;
+    static constexpr int kTurnMs = 200;
 
     struct CardLayout {
         QRect card, top, tile, title, date, chip, amount, arrow;
@@ -41,6 +44,9 @@ public:
     [[nodiscard]] CardLayout layoutOf(const QRect& rect, const Expense& expense, bool expanded,
                                       Qt::LayoutDirection direction, const QFont& font) const;
     void paintGroupHeader(QPainter* painter, const QStyleOptionViewItem& option, int row) const;
+    // The turn of a group header's arrow in degrees: 0 open, a quarter turn
+    // back folded, between while it turns.
+    [[nodiscard]] double arrowTurn(const QString& title, Qt::LayoutDirection direction) const;
     // The category's icon: exact lower-case keys, the receipt for any other text.
     [[nodiscard]] static char16_t categoryIcon(const QString& category);
 
@@ -55,8 +61,18 @@ private:
                       const Expense& expense, const QColor& accent) const;
     void paintMore(QPainter* painter, const QStyleOptionViewItem& option) const;
     [[nodiscard]] int detailsHeight(const Expense& expense, int width, const QFont& font) const;
+    // How far the card's details are open, 0 to 1; between while it opens or folds.
+    [[nodiscard]] double openness(const QString& id) const;
+    void animateExpansion(const QString& before, const QString& after);
+    void relayout(const QString& id);
 
     ExpensesProxy* proxy_;
+    QVariantAnimation* expansion_;
+    QString opening_, folding_;
+    double step_ = 1;
+    QVariantAnimation* turn_;
+    QString turning_;
+    double turnStep_ = 1;
 };
 
 }  // namespace orvo

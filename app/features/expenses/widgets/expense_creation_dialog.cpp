@@ -177,6 +177,12 @@ QWidget* ExpenseCreationDialog::buildForm()
     amountRow->addWidget(new QLabel(CurrencyService::mainCurrency(), form));
     dateButton_ = new QPushButton(form);
     dateButton_->setObjectName(QStringLiteral("dateTimeButton"));
+    // A field that opens the pickers, not an action: outlined, so its
+    // highlight-coloured calendar icon does not vanish into a filled button.
+    dateButton_->setProperty("variant", QStringLiteral("outlined"));
+    // Its text is the same left-to-right one in both languages; on a
+    // right-to-left form "at" and the time would swap round the date.
+    dateButton_->setLayoutDirection(Qt::LeftToRight);
     dateButton_->setIcon(MaterialIcons::icon(0xe935, palette().color(QPalette::Highlight), 18));
     dateButton_->setAutoDefault(false);
     connect(dateButton_, &QPushButton::clicked, this, &ExpenseCreationDialog::chooseDateTime);
@@ -209,6 +215,9 @@ QWidget* ExpenseCreationDialog::buildButtons()
     row->setContentsMargins(0, 0, 0, 0);
     auto* cancel = new QPushButton(t("Cancel", "إلغاء"), box);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    // The secondary action beside the filled save button, at its height.
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton{border-radius:8px;padding:10px;font-weight:600;}"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     save_ = new QPushButton(editing_ ? t("Edit Expense", "تعديل المصروف") : t("Add Expense", "إضافة مصروف"), box);
@@ -251,8 +260,9 @@ void ExpenseCreationDialog::refreshDateText()
 {
     subtitle_->setText(t("Record daily expense for ", "تسجيل مصروف يومي لـ ") +
                        when_.toString(QStringLiteral("d/M/yyyy")));
-    dateButton_->setText(when_.toString(QStringLiteral("d/M/yyyy")) + QStringLiteral(" at ") +
-                         when_.toString(QStringLiteral("HH:mm")));
+    // Isolated too: the button's text takes the application's direction.
+    dateButton_->setText(QChar(0x2066) + when_.toString(QStringLiteral("d/M/yyyy")) + QStringLiteral(" at ") +
+                         when_.toString(QStringLiteral("HH:mm")) + QChar(0x2069));
 }
 
 void ExpenseCreationDialog::chooseDateTime()

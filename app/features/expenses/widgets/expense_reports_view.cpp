@@ -3,6 +3,7 @@
 #include "app/features/expenses/services/expense_categories.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCalendarWidget>
@@ -186,6 +187,8 @@ QWidget* ExpenseReportsView::buildPeriodRow()
     refColumn->addWidget(new QLabel(t("Reference Date", "التاريخ المرجعي"), referenceBox_));
     reference_ = new QPushButton(referenceBox_);
     reference_->setObjectName(QStringLiteral("referenceDate"));
+    // A field that opens the date picker, drawn like the drop-down beside it.
+    reference_->setProperty("variant", QStringLiteral("outlined"));
     refColumn->addWidget(reference_);
     row->addWidget(referenceBox_, 1);
     connect(period_, &QComboBox::currentIndexChanged, this, [this] {
@@ -283,7 +286,12 @@ QWidget* ExpenseReportsView::buildSummary()
         column->addWidget(iconLabel);
         column->addWidget(new QLabel(t(en, ar), c));
         summary_[i] = new QLabel(c);
-        summary_[i]->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:%1;").arg(color.name()));
+        // The figures keep their card's hue at a shade that reads on the card (amber alone is 1.6:1).
+        summary_[i]->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:%1;")
+                                       .arg(readableTone(color, palette().color(QPalette::Base)).name()));
+        // An amount reads left to right; at the card's start edge in Arabic
+        // too, under its caption (a bare left alignment follows the text).
+        summary_[i]->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (english_ ? Qt::AlignLeft : Qt::AlignRight));
         column->addWidget(summary_[i]);
         row->addWidget(c, 1);
     }

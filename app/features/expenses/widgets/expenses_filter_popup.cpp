@@ -43,8 +43,10 @@ ExpensesFilterPopup::ExpensesFilterPopup(ExpenseGroupingType grouping, ExpenseSo
     setFixedWidth(kWidth);
     setStyleSheet(QStringLiteral("#expensesFilterPopup{background:palette(base);border:1px solid palette(mid);"
                                  "border-radius:12px;} #expensesFilterPopup QPushButton{text-align:%1;border:none;"
-                                 "padding:6px 4px;font-size:13px;} #expensesFilterPopup QPushButton:hover{"
-                                 "background:palette(alternate-base);}")
+                                 // Choices on the popup's ground: the program-wide button fill
+                                 // would make every choice but the chosen one look pressed.
+                                 "background:transparent;color:palette(text);padding:6px 4px;font-size:13px;}"
+                                 " #expensesFilterPopup QPushButton:hover{background:palette(alternate-base);}")
                       .arg(english ? QStringLiteral("left") : QStringLiteral("right")));
     setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
     rebuild();

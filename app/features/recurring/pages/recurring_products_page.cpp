@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -47,9 +48,11 @@ QLabel* emptyState(QWidget* parent)
 
 QString emptyHtml(char16_t icon, const QString& title, const QString& detail)
 {
-    Q_UNUSED(icon);
     const QString secondary = AppTheme::current().colors.textSecondary.name();
-    QString html = QStringLiteral("<div style='font-size:16px;font-weight:600;'>%1</div>").arg(title.toHtmlEscaped());
+    // The large icon above the texts, a glyph of the icon font.
+    QString html = QStringLiteral("<div style=\"font-family:'%1';font-size:64px;color:%2;\">&#x%3;</div>")
+                       .arg(QLatin1String(MaterialIcons::kFamily), secondary, QString::number(icon, 16));
+    html += QStringLiteral("<div style='font-size:16px;font-weight:600;'>%1</div>").arg(title.toHtmlEscaped());
     if (!detail.isEmpty())
         html += QStringLiteral("<div style='color:%1;margin-top:6px;'>%2</div>").arg(secondary, detail.toHtmlEscaped());
     return html;
@@ -207,7 +210,9 @@ QWidget* RecurringProductsPage::buildSubscriptionsTab()
     listStack_->addWidget(list_);
     row->addWidget(listStack_, 2);
     divider_ = new QFrame(content);
-    static_cast<QFrame*>(divider_)->setFrameShape(QFrame::VLine);
+    // 1 unit wide in the theme's border colour (a sunken line reads as a heavy black rule).
+    divider_->setFixedWidth(1);
+    divider_->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(AppTheme::current().colors.border.name()));
     row->addWidget(divider_);
     panel_ = new SubscriptionDetailsPanel(content);
     row->addWidget(panel_, 1);
@@ -388,7 +393,29 @@ QString RecurringProductsPage::emptyText() const
     if (!label) return {};
     QTextDocument doc;
     doc.setHtml(label->text());
-    return doc.toPlainText();
+    QString text = doc.toPlainText();
+    // The icon's glyph is a picture, not text.
+    if (!text.isEmpty() && text.at(0).category() == QChar::Other_PrivateUse) text = text.mid(text.indexOf(u'\n') + 1);
+    return text;
+}
+
+char16_t RecurringProductsPage::emptyIcon() const
+{
+    const QLabel* label = nullptr;
+    for (auto* shown : {productsEmpty_, subscriptionsEmpty_,
+                        subscriptionsStack_->findChild<QLabel*>(QStringLiteral("noSubscriptions"))})
+        if (shown && shown->isVisible()) label = shown;
+    if (!label) return 0;
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    const QTextBlock first = doc.begin();
+    for (auto it = first.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat().fontFamilies().toStringList().contains(QLatin1String(MaterialIcons::kFamily)) &&
+            !fragment.text().isEmpty())
+            return fragment.text().at(0).unicode();
+    }
+    return 0;
 }
 
 void RecurringProductsPage::selectSubscription(std::optional<qint64> id)

@@ -74,6 +74,8 @@ public:
     void toggleGroup(const QString& key);
     // The shown empty-state text of the current tab; empty when a list shows.
     [[nodiscard]] QString emptyText() const;
+    // The icon glyph above the shown empty state's texts; 0 for none.
+    [[nodiscard]] char16_t emptyIcon() const;
 
     [[nodiscard]] RecurringProductGrid* productGrid() const { return grid_; }
     [[nodiscard]] SubscriptionListView* subscriptionList() const { return list_; }

@@ -311,15 +311,18 @@ void SubscribeDialog::buildProduct(QVBoxLayout* form)
     planBox_->setPlaceholderText(QStringLiteral("Select a price plan"));
     plan->addWidget(planBox_);
     noPlans_ = new QLabel(QStringLiteral("No price plans available for this product"), planSection_);
+    // The theme's tint is translucent: written opaque, it hid the orange text.
+    const AppColors& colors = AppTheme::current().colors;
+    const QColor ground = palette().color(QPalette::Window);
     noPlans_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:10px;")
-                                .arg(AppTheme::current().colors.warningBackground.name(),
-                                     AppTheme::current().colors.warningDark.name()));
+                                .arg(colors.warningBackground.name(QColor::HexArgb),
+                                     readableTone(colors.warningDark, toneOver(colors.warningBackground, ground)).name()));
     plan->addWidget(noPlans_);
     auto* note = new QLabel(QStringLiteral("For recurring products, the base product price is ignored. Only the "
                                            "selected price plan price will be used."),
                             planSection_);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(AppTheme::current().colors.info.name()));
+    note->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(readableTone(colors.info, ground).name()));
     plan->addWidget(note);
     planSection_->hide();
     form->addWidget(planSection_);

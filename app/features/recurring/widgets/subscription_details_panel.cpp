@@ -4,6 +4,7 @@
 #include "app/features/recurring/services/recurring_page_filters.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -20,6 +21,19 @@ namespace orvo {
 namespace {
 
 QString panelDate(const QDateTime& d) { return QLocale(QLocale::English).toString(d, QStringLiteral("MMM dd, yyyy")); }
+
+// The icon at the start of each quick-info row.
+char16_t rowIcon(const QString& label)
+{
+    static const std::pair<const char*, char16_t> icons[] = {
+        {"Name", 0xe7fd},       {"Phone", 0xe0cd},      {"Email", 0xe0be},        {"Product", 0xe8cc},
+        {"Price", 0xe227},      {"Plan", 0xe040},       {"Quantity", 0xe242},     {"Status", 0xe88e},
+        {"Start Date", 0xe878}, {"End Date", 0xe614},   {"Next Invoice", 0xe8b5}, {"Last Invoice", 0xe889},
+        {"Student", 0xe80c}};
+    for (const auto& [name, icon] : icons)
+        if (label == QLatin1String(name)) return icon;
+    return 0xe88e;
+}
 
 }  // namespace
 
@@ -46,8 +60,10 @@ SubscriptionDetailsPanel::SubscriptionDetailsPanel(QWidget* parent) : QWidget(pa
     connect(close, &QToolButton::clicked, this, &SubscriptionDetailsPanel::closeRequested);
     bar->addWidget(close);
     column->addWidget(header);
+    // A hairline in the theme's border colour, as the boxes below are drawn.
     auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(AppTheme::current().colors.border.name()));
     column->addWidget(line);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -71,21 +87,29 @@ void SubscriptionDetailsPanel::addSection(const QString& title, const std::vecto
     grid->setVerticalSpacing(6);
     int r = 0;
     for (const auto& [label, value] : rows) {
+        const QColor secondary = AppTheme::current().colors.textSecondary;
+        auto* icon = new QLabel(box);
+        icon->setObjectName(QStringLiteral("icon:") + label);
+        icon->setPixmap(MaterialIcons::pixmap(rowIcon(label), secondary, 16));
         auto* name = new QLabel(label + QLatin1Char(':'), box);
-        name->setStyleSheet(QStringLiteral("color:%1;").arg(AppTheme::current().colors.textSecondary.name()));
+        name->setStyleSheet(QStringLiteral("color:%1;").arg(secondary.name()));
         auto* shown = new QLabel(value, box);
         shown->setObjectName(QStringLiteral("value:") + label);
-        shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // At the row's far end in either direction (a bare right alignment
+        // kept it against its label on a right-to-left panel).
+        shown->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                            (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight));
         shown->setWordWrap(true);
         QFont semi = shown->font();
         semi.setPixelSize(13);
         semi.setWeight(QFont::DemiBold);
         shown->setFont(semi);
-        grid->addWidget(name, r, 0);
-        grid->addWidget(shown, r, 1);
+        grid->addWidget(icon, r, 0);
+        grid->addWidget(name, r, 1);
+        grid->addWidget(shown, r, 2);
         ++r;
     }
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
     sections_->addWidget(box);
 }
 
@@ -142,12 +166,16 @@ void SubscriptionDetailsPanel::showSubscription(const SubscriptionWithDetails& e
         sections_->addWidget(notes);
     }
     if (s.isDueForInvoicing() && !renewing) {
-        renew_ = new QPushButton(MaterialIcons::icon(0xe5d5, Qt::white, 18), QStringLiteral("Renew Now"));
+        // In the warning colour; white on its bright tone (1.6:1) does not read, so the
+        // label takes the dark ink where white falls short.
+        const QColor fill = AppTheme::current().colors.warning;
+        const QColor ink = toneContrast(Qt::white, fill) >= 4.5 ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
+        renew_ = new QPushButton(MaterialIcons::icon(0xe5d5, ink, 18), QStringLiteral("Renew Now"));
         renew_->setObjectName(QStringLiteral("renewNow"));
         renew_->setCursor(Qt::PointingHandCursor);
-        renew_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
+        renew_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
                                              "padding:10px;font-weight:600;}")
-                                  .arg(AppTheme::current().colors.warning.name()));
+                                  .arg(fill.name(), ink.name()));
         const qint64 id = id_;
         connect(renew_, &QPushButton::clicked, this, [this, id] {
             // One press: the button goes at once, before the page reloads.

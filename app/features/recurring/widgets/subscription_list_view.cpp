@@ -1,6 +1,7 @@
 #include "app/features/recurring/widgets/subscription_list_view.h"
 
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QAbstractListModel>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 namespace orvo {
 
@@ -22,7 +24,6 @@ constexpr char16_t kCancel = 0xe5c9;
 constexpr char16_t kPlay = 0xe037;
 constexpr char16_t kPause = 0xe034;
 constexpr char16_t kArrowDown = 0xe5cf;
-constexpr char16_t kArrowRight = 0xe5cc;
 
 struct ListRow {
     bool header = false;
@@ -107,9 +108,14 @@ public:
         p->fillPath(path, tint);
         const bool rtl = view_->layoutDirection() == Qt::RightToLeft;
         const QRect inner = bar.adjusted(12, 8, -12, -8);
-        const char16_t arrow = row.folded ? (rtl ? 0xe5cb : kArrowRight) : kArrowDown;
         const QRect arrowBox(rtl ? inner.right() - 20 : inner.left(), inner.center().y() - 10, 20, 20);
-        p->drawPixmap(arrowBox, MaterialIcons::pixmap(arrow, theme.scheme.primary, 20));
+        p->save();
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->translate(QRectF(arrowBox).center());
+        p->rotate(view_->arrowTurn(row.key));
+        p->translate(-QRectF(arrowBox).center());
+        p->drawPixmap(arrowBox, MaterialIcons::pixmap(kArrowDown, theme.scheme.primary, 20));
+        p->restore();
         QFont title = view_->font();
         title.setPixelSize(14);
         title.setWeight(QFont::DemiBold);
@@ -141,7 +147,8 @@ public:
         QPainterPath path;
         path.addRoundedRect(box, 4, 4);
         p->fillPath(path, bg);
-        p->setPen(fg);
+        // The tints are light: the badge's text keeps its hue at a shade that reads on them.
+        p->setPen(readableTone(fg, toneOver(bg, view_->palette().color(QPalette::Base))));
         p->drawText(box, Qt::AlignCenter, text);
         if (rtl)
             room.setRight(box.left() - 6);
@@ -251,8 +258,21 @@ private:
     Model* model_;
 };
 
-SubscriptionListView::SubscriptionListView(QWidget* parent) : QListView(parent), model_(new Model(this))
+SubscriptionListView::SubscriptionListView(QWidget* parent)
+    : QListView(parent), model_(new Model(this)), turn_(new QVariantAnimation(this))
 {
+    turn_->setDuration(kTurnMs);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(1.0);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        turnStep_ = value.toDouble();
+        viewport()->update();
+    });
+    connect(turn_, &QVariantAnimation::finished, this, [this] {
+        turnStep_ = 1;
+        turning_.clear();
+        viewport()->update();
+    });
     setObjectName(QStringLiteral("subscriptionList"));
     delegate_ = new Delegate(this, model_);
     setModel(model_);
@@ -273,6 +293,18 @@ SubscriptionListView::~SubscriptionListView() = default;
 void SubscriptionListView::setGroups(std::vector<SubscriptionGroup> groups, bool grouped,
                                      const QSet<QString>& collapsed, std::optional<qint64> selectedId, bool english)
 {
+    // One header tapped under the same grouping: its arrow turns.
+    if (grouped && grouped_) {
+        const QSet<QString> changed = (collapsed - collapsed_) + (collapsed_ - collapsed);
+        if (changed.size() == 1) {
+            turn_->stop();
+            turning_ = *changed.begin();
+            turnStep_ = 0;
+            turn_->start();
+        }
+    }
+    collapsed_ = collapsed;
+    grouped_ = grouped;
     std::vector<ListRow> rows;
     for (const auto& group : groups) {
         const bool folded = grouped && collapsed.contains(group.key);
@@ -288,6 +320,15 @@ void SubscriptionListView::setGroups(std::vector<SubscriptionGroup> groups, bool
     // A grouped list always scrolls, so its pinned header has room to move.
     setVerticalScrollBarPolicy(grouped ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setValue(scroll);
+}
+
+double SubscriptionListView::arrowTurn(const QString& key) const
+{
+    const double folded = layoutDirection() == Qt::RightToLeft ? 90 : -90;
+    const double target = collapsed_.contains(key) ? folded : 0;
+    if (key != turning_ || turnStep_ >= 1) return target;
+    const double from = target == 0 ? folded : 0;
+    return from + (target - from) * turnStep_;
 }
 
 int SubscriptionListView::rowCountShown() const { return int(model_->rows.size()); }

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QVariantAnimation;
+
 namespace orvo {
 
 class SubscriptionListView : public QListView {
@@ -37,6 +39,10 @@ public:
     [[nodiscard]] int pinnedHeaderRow() const;
     // The tooltip of a card's round button: "Deactivate" or "Reactivate".
     [[nodiscard]] QString actionTooltip(int row) const;
+    // The turn of a group header's down arrow in degrees: 0 unfolded, a
+    // quarter turn counter-clockwise folded (clockwise in Arabic), between while it turns.
+    [[nodiscard]] double arrowTurn(const QString& key) const;
+    static constexpr int kTurnMs = 200;
 
 signals:
     void subscriptionTapped(qint64 id);
@@ -53,6 +59,11 @@ private:
     class Delegate;
     Model* model_;
     Delegate* delegate_;
+    QVariantAnimation* turn_;
+    QString turning_;
+    double turnStep_ = 1;
+    QSet<QString> collapsed_;
+    bool grouped_ = false;
 };
 
 }  // namespace orvo
