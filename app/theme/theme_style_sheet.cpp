@@ -90,7 +90,9 @@ QString inputs(const ThemeData& t)
                "QLineEdit[error=\"true\"]:focus { border: 2px solid %13; }\n"
                "QLabel[role=\"inputLabel\"] { font-size: %14px; color: %15; }\n"
                "QLabel[role=\"inputError\"] { font-size: %16px; color: %17; }\n"
-               "QComboBox::drop-down { border: none; width: 24px; }\n")
+               "QComboBox::drop-down { border: none; width: 24px; subcontrol-origin: padding;"
+               " subcontrol-position: center right; }\n"
+               "QComboBox::down-arrow { image: url(:/theme/arrow_down_%18.png); width: 12px; height: 12px; }\n")
         .arg(fields, c(i.fill), c(t.text.bodyLarge.color), c(i.border))
         .arg(i.radius)
         .arg(i.padding)
@@ -100,7 +102,8 @@ QString inputs(const ThemeData& t)
         .arg(i.labelSize)
         .arg(c(i.label))
         .arg(i.errorSize)
-        .arg(c(i.errorText));
+        .arg(c(i.errorText))
+        .arg(t.isDark() ? QStringLiteral("dark") : QStringLiteral("light"));
 }
 
 QString buttons(const ThemeData& t)

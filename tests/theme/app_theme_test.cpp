@@ -121,6 +121,33 @@ TEST(ThemeStyleSheet, EveryThemeSheetParses)
     }
 }
 
+// A drop-down field shows its arrow at its end in every theme, on the reading
+// side's end in Arabic (a sheet that styles the drop-down draws none of its own).
+TEST(ThemeStyleSheet, DropDownsShowTheirArrowAtTheirEnd)
+{
+    for (const ThemeData& theme : {AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QComboBox box;
+            box.setLayoutDirection(direction);
+            box.setStyleSheet(orvo::ThemeStyleSheet::build(theme));
+            box.resize(240, 44);
+            const QImage image = box.grab().toImage();
+            const QColor fill = theme.components.input.fill;
+            const auto inked = [&](int from, int to) {
+                int n = 0;
+                for (int y = 8; y < image.height() - 8; ++y)
+                    for (int x = from; x < to; ++x)
+                        n += std::abs(qGray(image.pixel(x, y)) - qGray(fill.rgb())) > 40 ? 1 : 0;
+                return n;
+            };
+            const int end = direction == Qt::LeftToRight ? inked(image.width() - 28, image.width() - 4) : inked(4, 28);
+            const int start = direction == Qt::LeftToRight ? inked(4, 28) : inked(image.width() - 28, image.width() - 4);
+            EXPECT_GT(end, 10) << theme.isDark() << direction;
+            EXPECT_EQ(start, 0) << theme.isDark() << direction;
+        }
+    }
+}
+
 // A size derived from the font's own: the application's font is pixel-sized,
 // where pointSizeF() reads -1 (a title made "2 points larger" came out at 1 pt).
 TEST(AppFonts, ScaledAndGrownKeepTheFontsUnit)
