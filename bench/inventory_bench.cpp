@@ -97,7 +97,10 @@ struct ShownContent {
     std::unique_ptr<InventoryContent> content;
     explicit ShownContent(InventoryBenchFile& file)
     {
-        content = std::make_unique<InventoryContent>(*file.db, &images, InventoryContentInputs{}, InventoryPrompts{});
+        // The module switches as a file without them set answers: none on.
+        InventoryContentInputs inputs;
+        inputs.featureOn = [](const QString&) { return false; };
+        content = std::make_unique<InventoryContent>(*file.db, &images, std::move(inputs), InventoryPrompts{});
         content->resize(1200, 800);
         content->setProducts(file.list);
         content->show();
