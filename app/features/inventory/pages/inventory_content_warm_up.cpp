@@ -119,14 +119,26 @@ void InventoryContent::warmUp()
             steps.push_back(IdleWarmUp::drawText(pixelFont(pixels, weight), sample));
         // The header's and the grid's icons, in the colours the page draws them.
         steps.push_back([onSurface = theme.scheme.onSurface, secondary = theme.colors.textSecondary,
-                         onPrimary = theme.scheme.onPrimary, primary = theme.scheme.primary] {
+                         onPrimary = theme.scheme.onPrimary, primary = theme.scheme.primary, error = theme.colors.error,
+                         info = theme.colors.info] {
             for (const char16_t code : {char16_t(0xe6b1), char16_t(0xe162), char16_t(0xe149), char16_t(0xe227),
-                                        char16_t(0xe429), char16_t(0xe9b0), char16_t(0xe8ef)})
+                                        char16_t(0xe429), char16_t(0xe9b0), char16_t(0xe8ef), char16_t(0xe145),
+                                        char16_t(0xe574)})
                 (void)MaterialIcons::icon(code, onSurface, 20);
             (void)MaterialIcons::icon(0xe145, onPrimary, 20);
+            (void)MaterialIcons::icon(0xe149, error, 20);
+            (void)MaterialIcons::icon(0xe574, info, 20);
             for (const char16_t code : {char16_t(0xe5cd), char16_t(0xe8b6), char16_t(0xe429)})
                 (void)MaterialIcons::icon(code, secondary, 18);
             (void)MaterialIcons::icon(0xe5cf, primary, 18);
+            return true;
+        });
+        // The category chips' icons, chosen and not, as the chips draw them.
+        steps.push_back([] {
+            const qreal ratio = qApp->devicePixelRatio();
+            for (const char* name : {"apps", "category", "subdirectory_arrow_right"})
+                for (const QColor& ink : {QColor(Qt::white), QColor(0x75, 0x75, 0x75)})
+                    (void)MaterialIcons::pixmap(inventoryIconCode(QString::fromLatin1(name)), ink, 18, ratio);
             return true;
         });
         steps.push_back(renderOffScreen(&sampleHeader, {1168, 48}));
