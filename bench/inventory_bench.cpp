@@ -6,7 +6,9 @@
 // as switch_ms, once the loads on workers have landed, their slowest turn as
 // loads_landed_ms), one search keystroke (filter, model, repaint), and
 // the stock map with package figures. Baselines: a bare list view of the
-// names, a plain loop over the names, and the bare stock SQL.
+// names, a plain loop over the names, and the bare stock SQL. The first
+// paints in turn: each side's first showing in a process of its own, after
+// the program's idle warm-up, against the bare list view's the same way.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
 #include "bench/quiet_sync_triggers.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -35,6 +38,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace orvo;
@@ -97,7 +102,10 @@ struct ShownContent {
     std::unique_ptr<InventoryContent> content;
     explicit ShownContent(InventoryBenchFile& file)
     {
-        content = std::make_unique<InventoryContent>(*file.db, &images, InventoryContentInputs{}, InventoryPrompts{});
+        // The module switches as a file without them set answers: none on.
+        InventoryContentInputs inputs;
+        inputs.featureOn = [](const QString&) { return false; };
+        content = std::make_unique<InventoryContent>(*file.db, &images, std::move(inputs), InventoryPrompts{});
         content->resize(1200, 800);
         content->setProducts(file.list);
         content->show();
@@ -291,8 +299,93 @@ void BM_BareStockSql(benchmark::State& state)
             "SELECT product_id, SUM(display_stock_quantity) FROM warehouse_stock WHERE deleted_at IS NULL GROUP BY product_id"));
 }
 
+// One process's first showing, timed from the view's build to its painted
+// viewport, as a page opened in a running program: the file read, a user
+// signed in and the idle warm-up done before the clock. "page" is the
+// products view, "bare" a list view of the names (uniform sizes).
+int firstPaintChild(const QString& side, const QString& path)
+{
+    auto db = AppDatabase::open(path);
+    bench::QuietSyncTriggers sync;
+    sl().resetForTesting();
+    sl().registerInstanceRef<SyncTriggers>(&sync);
+    UserSession::begin(QStringLiteral("bench"));
+    MoneySettingsLoader::load(*db);
+    const InventoryContent::ProductList list =
+        std::make_shared<const std::vector<Product>>(DataService(*db).products().loadProducts());
+    InventoryContent::warmUp();
+    while (!IdleWarmUp::isDone()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QElapsedTimer timer;
+    timer.start();
+    if (side == QLatin1String("page")) {
+        ProductImageCache images{[](const QString&) { return std::optional<QByteArray>(); }};
+        InventoryContentInputs inputs;
+        inputs.featureOn = [](const QString&) { return false; };
+        InventoryContent content(*db, &images, std::move(inputs), InventoryPrompts{});
+        content.resize(1200, 800);
+        content.setProducts(list);
+        content.show();
+        QCoreApplication::processEvents();
+        content.grid()->view()->viewport()->repaint();
+        std::printf("first_paint_ms %.3f\n", timer.nsecsElapsed() / 1e6);
+    } else {
+        QStringList names;
+        for (const Product& p : *list) names << p.name;
+        QStringListModel model(names);
+        QListView view;
+        view.setUniformItemSizes(true);
+        view.resize(1200, 800);
+        view.setModel(&model);
+        view.show();
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+        std::printf("first_paint_ms %.3f\n", timer.nsecsElapsed() / 1e6);
+    }
+    std::fflush(stdout);
+    // The page's loads on workers are not waited for.
+    std::_Exit(0);
+}
+
+double childFirstPaintMs(const QString& side, const QString& path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-paint-child=") + side, path});
+    if (!child.waitForFinished(120000)) return -1;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("first_paint_ms ")) return line.mid(15).toDouble();
+    return -1;
+}
+
+// The products view's first paint against the bare list view's, each in a
+// new process, in turn (the side going first alternates); medians of 9 pairs.
+void BM_FirstPaintsInTurn(benchmark::State& state)
+{
+    InventoryBenchFile& file = benchFile();
+    const QString path = file.db->connection().path();
+    std::vector<double> page, bare;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 9; ++pair) {
+            const bool pageFirst = pair % 2 == 0;
+            const double a = childFirstPaintMs(pageFirst ? QStringLiteral("page") : QStringLiteral("bare"), path);
+            const double b = childFirstPaintMs(pageFirst ? QStringLiteral("bare") : QStringLiteral("page"), path);
+            if (a < 0 || b < 0) return state.SkipWithError("a first-paint process failed");
+            page.push_back(pageFirst ? a : b);
+            bare.push_back(pageFirst ? b : a);
+        }
+    }
+    std::sort(page.begin(), page.end());
+    std::sort(bare.begin(), bare.end());
+    state.counters["page_ms"] = page[page.size() / 2];
+    state.counters["bare_ms"] = bare[bare.size() / 2];
+    state.counters["page_max_ms"] = page.back();
+    state.counters["bare_max_ms"] = bare.back();
+    state.counters["ratio"] = page[page.size() / 2] / bare[bare.size() / 2];
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstPaintsInTurn)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InventoryScrollGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InventoryScrollList)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -311,6 +404,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     orvo::test::applyTheme();
+    if (argc == 3 && QByteArray(argv[1]).startsWith("--first-paint-child="))
+        return firstPaintChild(QString::fromLatin1(argv[1]).section(QLatin1Char('='), 1), QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

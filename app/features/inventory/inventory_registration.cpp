@@ -82,6 +82,7 @@ QWidget* makeAddProduct(const InventoryPorts& ports)
 
 void registerInventoryPages(const InventoryPorts& ports)
 {
+    InventoryContent::warmUp();
     PageRegistry::registerLogicalPage(pageKeys::inventory,
                                       LogicalPage{[ports](HomeController&) { return makeInventoryPage(ports); }});
     PageRegistry::registerLogicalPage(pageKeys::productDetails,

@@ -62,6 +62,9 @@ public:
     InventoryContent(AppDatabase& db, ProductImageCache* images, InventoryContentInputs inputs,
                      InventoryPrompts prompts, QWidget* parent = nullptr);
     ~InventoryContent() override;
+    // Queues the view's first-use work (faces, icons, its widgets' styles) for
+    // the idle turns after sign-in, once per process.
+    static void warmUp();
 
     // The products the page read, shared with it rather than copied.
     using ProductList = std::shared_ptr<const std::vector<Product>>;

@@ -16,6 +16,7 @@
 #include "app/pages/page_registry.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/idle_warm_up.h"
 #include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
@@ -144,6 +145,26 @@ TEST_F(InventoryPageTest, GridListAndTabsWithWarehousesOff)
     page->setProductsView("categories");
     EXPECT_EQ(page->currentTab(), 0);
     EXPECT_FALSE(page->content());
+}
+
+// The view's warm-up after sign-in paints samples into the caches the page
+// paints from (card pictures, icons, laid texts): it leaves no window behind
+// and the page looks exactly as it did without it.
+TEST_F(InventoryPageTest, WarmUpAfterSignInLeavesThePageLookingTheSame)
+{
+    for (int i = 0; i < 12; ++i)
+        addProductRow((i % 2 ? QStringLiteral("abcdefghijklmnopqrstuvwxyz %1") : QStringLiteral("Item %1")).arg(i), 1.25 + i, std::nullopt, i);
+    db->connection().execute("UPDATE products SET category_name = 'Category' WHERE name LIKE 'Item%'");
+    open();
+    const QImage before = page->grab().toImage();
+    page.reset();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    InventoryContent::warmUp();  // the fixture's user is signed in
+    ASSERT_TRUE(QTest::qWaitFor([] { return IdleWarmUp::isDone(); }, 20000));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(windows.contains(w) || !w->isVisible()) << w->metaObject()->className();
+    open();
+    EXPECT_EQ(page->grab().toImage(), before);
 }
 
 // The stock read on a worker lands after the first paint: it changes the
