@@ -206,6 +206,8 @@ TEST_F(CompanySettingsPageTest, MessagesSpeakThePageLanguage)
     file.close();
     for (const auto& c : cases) {
         open(c.locale);
+        EXPECT_EQ(page->uploadButton()->text(),
+                  QString::fromUtf8(qstrcmp(c.locale, "en") == 0 ? "Upload Logo" : "رفع الشعار"));
         pick(notes);
         EXPECT_EQ(snackText(), QString::fromUtf8(c.refusedPicture));
         QTest::keyClicks(page->companyNameField(), QStringLiteral(" Shop"));

@@ -11,6 +11,7 @@
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/features/warehouse/widgets/warehouse_filter_chips.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "base/sqlite/wal_flusher.h"
@@ -143,6 +144,20 @@ TEST_F(WarehouseWidgetsTest, TheDefaultWarehouseWearsItsBadgeInTheBoxAndTheList)
             EXPECT_EQ(!badgePixels(image).isEmpty(), combo->itemText(row) == QLatin1String("Beta")) << row;
         }
     }
+    // The badge names itself in the page's language: its width is its word's.
+    for (const char* locale : {"en", "ar"}) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        Calls calls;
+        auto s = selector(calls, std::nullopt, true);
+        s->resize(360, s->sizeHint().height());
+        QFont badgeFont = s->comboBox()->font();
+        badgeFont.setPixelSize(10);
+        badgeFont.setBold(true);
+        const QString word = QString::fromUtf8(qstrcmp(locale, "en") == 0 ? "Default" : "افتراضي");
+        const int width = badgePixels(s->comboBox()->grab().toImage()).width();
+        EXPECT_NEAR(width, QFontMetrics(badgeFont).horizontalAdvance(word) + 12, 2) << locale;
+    }
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST_F(WarehouseWidgetsTest, TheChipsChooseTheDefaultOnceAfterTheFirstFrame)

@@ -203,7 +203,7 @@ void CompanySettingsPage::render()
     } else {
         logoBox_->setPixmap(MaterialIcons::pixmap(kBusiness, theme.colors.textSecondary, 48));
     }
-    upload_->setText(logo_ ? tr2("Change Logo", "تغيير الشعار") : QStringLiteral("Upload Logo"));
+    upload_->setText(logo_ ? tr2("Change Logo", "تغيير الشعار") : tr2("Upload Logo", "رفع الشعار"));
     remove_->setVisible(logo_.has_value());
     upload_->setEnabled(!picking_);
 }

@@ -3,6 +3,7 @@
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
 #include "app/features/warehouse/pages/warehouse_stock_card_delegate.h"
+#include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 
 #include <QHeaderView>
@@ -97,7 +98,8 @@ protected:
         QFont badgeFont = font();
         badgeFont.setPixelSize(9);
         const QFontMetrics badgeMetrics(badgeFont);
-        const QString badgeText = QStringLiteral("Default");
+        const QString badgeText = AppLocalizations::of().localeName() == QLatin1String("en") ? QStringLiteral("Default")
+                                                                                             : QStringLiteral("افتراضي");
         const int badgeHeight = badgeMetrics.height() + 2;
         const QFontMetrics metrics(font());
         const int top = rect.center().y() - (metrics.height() + 2 + badgeHeight) / 2;

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/warehouse/services/warehouse_service.h"
+#include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 
@@ -35,7 +36,8 @@ void paintNameAndBadge(QPainter* p, const QRect& box, const QFont& font, const Q
     badgeFont.setPixelSize(10);
     badgeFont.setBold(true);
     const QFontMetrics badgeMetrics(badgeFont);
-    const QString badgeText = QStringLiteral("Default");
+    const QString badgeText = AppLocalizations::of().localeName() == QLatin1String("en") ? QStringLiteral("Default")
+                                                                                         : QStringLiteral("افتراضي");
     const int badgeWidth = isDefault ? badgeMetrics.horizontalAdvance(badgeText) + 12 : 0;
     const QFontMetrics metrics(font);
     const QString shown = metrics.elidedText(name, Qt::ElideRight, std::max(0, box.width() - (isDefault ? badgeWidth + 8 : 0)));
