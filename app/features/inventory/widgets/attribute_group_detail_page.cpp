@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -34,7 +35,7 @@ AttributeGroupDetailPage::AttributeGroupDetailPage(AppDatabase& db, QString grou
     auto* title = new QLabel(groupName, this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = AppFonts::scaled(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
     auto* scroll = new QScrollArea(this);

@@ -1,6 +1,7 @@
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -24,7 +25,7 @@ QLabel* groupSection(const char* title, QWidget* parent)
     auto* label = new QLabel(QString::fromLatin1(title), parent);
     QFont f = label->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 0.85);
+    f = AppFonts::scaled(f, 0.85);
     label->setFont(f);
     return label;
 }

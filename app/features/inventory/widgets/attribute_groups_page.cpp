@@ -4,6 +4,7 @@
 #include "app/features/inventory/widgets/attribute_group_dialog.h"
 #include "app/features/inventory/widgets/attribute_option_dialog.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -49,7 +50,7 @@ AttributeGroupsPage::AttributeGroupsPage(AppDatabase& db, QWidget* parent) : QWi
     auto* title = new QLabel(QStringLiteral("\u2637  ") + productText("Attribute groups", "مجموعات الخصائص"), this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = AppFonts::scaled(bold, 1.2);
     title->setFont(bold);
     headerAdd_ = new QPushButton(QStringLiteral("+ ") + productText("New attribute group", "مجموعة خصائص جديدة"), this);
     headerAdd_->setObjectName(QStringLiteral("new_attribute_group"));

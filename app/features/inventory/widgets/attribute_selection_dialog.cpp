@@ -2,6 +2,7 @@
 
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 
 #include <QAbstractButton>
@@ -49,7 +50,7 @@ AttributeSelectionDialog::AttributeSelectionDialog(std::vector<ProductAttributeG
     auto* title = new QLabel(productName, this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = AppFonts::scaled(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
 

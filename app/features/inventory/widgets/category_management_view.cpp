@@ -4,6 +4,7 @@
 #include "app/data/data_service.h"
 #include "app/features/inventory/services/category_rename_service.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -126,7 +127,10 @@ void CategoryManagementView::applyWidth(int width)
     search_->setPlaceholderText(narrow ? QStringLiteral("Search") : QStringLiteral("Search categories..."));
     search_->setFixedWidth(narrow ? 160 : 240);
     QFont font = title_->font();
-    font.setPointSizeF(QWidget::font().pointSizeF() * (narrow ? 1.05 : 1.2));
+    // Sized from the view's own font, not the title's: this runs at every resize.
+    const QFont sized = AppFonts::scaled(QWidget::font(), narrow ? 1.05 : 1.2);
+    if (sized.pixelSize() > 0) font.setPixelSize(sized.pixelSize());
+    else font.setPointSizeF(sized.pointSizeF());
     title_->setFont(font);
 }
 

@@ -14,6 +14,7 @@
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/warehouse/widgets/stock_adjustment_dialog.h"
 #include "app/services/sync/sync_conflict_store.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -281,7 +282,7 @@ QWidget* ProductDetailsPage::buildTopBar()
     row->addWidget(back);
     title_ = new QLabel(productText("Product Details", "تفاصيل المنتج"), bar);
     QFont titleFont = title_->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont = AppFonts::scaled(titleFont, 1.4);
     titleFont.setBold(true);
     title_->setFont(titleFont);
     row->addWidget(title_);
@@ -384,7 +385,7 @@ QWidget* ProductDetailsPage::buildNameBlock()
     nameField_->setObjectName(QStringLiteral("product_name_textfield"));
     nameField_->setPlaceholderText(productText("Enter product name", "أدخل اسم المنتج"));
     QFont big = nameField_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big = AppFonts::scaled(big, 1.5);
     big.setBold(true);
     nameField_->setFont(big);
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {

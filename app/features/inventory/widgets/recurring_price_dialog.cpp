@@ -4,6 +4,7 @@
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
+#include "app/theme/app_fonts.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/text_look.h"
 
@@ -84,7 +85,7 @@ void RecurringPriceDialog::buildFields()
     auto* title = new QLabel(windowTitle(), this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = AppFonts::scaled(bold, 1.2);
     title->setFont(bold);
     column->addWidget(title);
 

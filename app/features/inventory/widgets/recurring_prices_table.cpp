@@ -7,6 +7,7 @@
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
@@ -46,13 +47,13 @@ QWidget* emptyPlansBox(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     auto* icon = centredNote(QStringLiteral("$"), box);
     QFont big = icon->font();
-    big.setPointSizeF(big.pointSizeF() * 2.4);
+    big = AppFonts::scaled(big, 2.4);
     icon->setFont(big);
     column->addWidget(icon);
     column->addWidget(centredNote(QStringLiteral("No recurring prices configured"), box));
     auto* hint = centredNote(QStringLiteral("Add price entries for different periods and price lists"), box);
     QFont small = hint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = AppFonts::scaled(small, 0.9);
     hint->setFont(small);
     column->addWidget(hint);
     return box;
