@@ -275,7 +275,9 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     connect(orgChartButton_, &QToolButton::clicked, this, [this] { setShowOrgChart(true); });
     addButton_ = new QPushButton(header);
     addButton_->setObjectName(QStringLiteral("hrAddButton"));
-    addButton_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; padding: 6px 16px; }"));
+    // A pill: the radius is half the fixed height (a larger one is drawn square).
+    addButton_->setFixedHeight(36);
+    addButton_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 18px; padding: 0 18px; }"));
     connect(addButton_, &QPushButton::clicked, this, [this] { handleAction(currentTab().actionKey); });
     row->addWidget(backButton_);
     row->addWidget(title_);
@@ -365,7 +367,8 @@ void HrMainPage::refreshHeader()
     addButton_->setVisible(controls && action.has_value());
     addButton_->setText(action.value_or(QString()));
     addButton_->setToolTip(action.value_or(QString()));
-    addButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    addButton_->setIcon(MaterialIcons::icon(tab.actionIcon, Qt::white, 18));
+    addButton_->setProperty("actionIcon", int(tab.actionIcon));
 }
 
 HrTabPage* HrMainPage::makePage() const

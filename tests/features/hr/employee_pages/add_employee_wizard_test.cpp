@@ -10,6 +10,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -55,6 +57,48 @@ TEST_F(AddEmployeeWizard, StepOneOffersPeopleNotYetEmployed)
     step1.setSearchText(QString());
     step1.show();
     test::grabToPng(&step1, QStringLiteral("wizard_step1"));
+}
+
+// Each row: the letter circle, the name and the phone below; the empty state
+// when a search matches nobody; the close button ends step 1 with nothing.
+TEST_F(AddEmployeeWizard, StepOneRowsEmptyStateAndClose)
+{
+    addContact("c4", "", false, false);
+    AddEmployeeStep1Dialog step1(context(), {});
+    step1.show();
+    auto* list = step1.findChild<QListView*>(QStringLiteral("contactList"));
+    ASSERT_TRUE(list);
+    const struct {
+        const char* name;
+        const char* letter;
+        const char* phone;
+    } rows[] = {{"", "?", ""}, {"Ana Maria Lopez", "A", "+961 555 101"}, {"Celine Aoun", "C", ""}};
+    ASSERT_EQ(list->model()->rowCount(), int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        EXPECT_EQ(index.data().toString(), QString::fromUtf8(rows[i].name)) << i;
+        EXPECT_EQ(index.data(Qt::UserRole + 2).toString(), QString::fromUtf8(rows[i].letter)) << i;
+        EXPECT_EQ(index.data(Qt::UserRole + 1).toString(), QString::fromUtf8(rows[i].phone)) << i;
+        // Two lines fit: the name and the phone under it.
+        EXPECT_GE(list->sizeHintForRow(i), 2 * list->fontMetrics().height()) << i;
+    }
+    step1.selectRow(1);
+    EXPECT_TRUE(list->model()->index(1, 0).data(Qt::UserRole + 3).toBool());
+    EXPECT_FALSE(list->model()->index(0, 0).data(Qt::UserRole + 3).toBool());
+
+    auto* empty = step1.findChild<QWidget*>(QStringLiteral("noContacts"));
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->isVisible());
+    step1.setSearchText(QStringLiteral("zzz"));
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(step1.findChild<QLabel*>(QStringLiteral("noContactsIcon"))->pixmap().isNull());
+    test::grabToPng(&step1, QStringLiteral("wizard_step1_empty"));
+
+    auto* close = step1.findChild<QToolButton*>(QStringLiteral("closeButton"));
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_EQ(step1.result(), QDialog::Rejected);
 }
 
 TEST_F(AddEmployeeWizard, ANewPersonGoesStraightToStepTwo)

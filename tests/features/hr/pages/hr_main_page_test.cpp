@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +97,26 @@ TEST_F(HrShell, OpensOnDashboardWithOnlyAddEmployee)
     for (const char* name : {"hrSearchToggle", "hrSearchField", "hrFilter", "hrExport", "hrListView", "hrOrgChart",
                              "hrBack"})
         EXPECT_FALSE(shown(name)) << name;
+}
+
+TEST_F(HrShell, TheAddButtonIsAPillWithItsTabsIcon)
+{
+    const struct {
+        const char* tab;
+        char16_t icon;
+    } cases[] = {{"Dashboard", kHrPersonAddIcon},   {"Employees", kHrPersonAddIcon}, {"Departments", kHrBuildingAddIcon},
+                 {"Documents", kHrUploadIcon},      {"Jobs", kHrPlusIcon},           {"Offers", kHrPlusIcon}};
+    auto* add = child<QPushButton>("hrAddButton");
+    for (const auto& c : cases) {
+        open(QString::fromLatin1(c.tab));
+        EXPECT_EQ(add->property("actionIcon").toInt(), int(c.icon)) << c.tab;
+        EXPECT_FALSE(add->icon().isNull()) << c.tab;
+    }
+    // A style-sheet radius above half the height is drawn square: the pill needs exactly half.
+    const QRegularExpressionMatch radius =
+        QRegularExpression(QStringLiteral("border-radius:\\s*(\\d+)px")).match(add->styleSheet());
+    ASSERT_TRUE(radius.hasMatch());
+    EXPECT_EQ(radius.captured(1).toInt() * 2, add->height());
 }
 
 TEST_F(HrShell, EmployeesFilterAndExportAreComingSoon)
