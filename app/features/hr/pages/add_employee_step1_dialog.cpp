@@ -178,6 +178,7 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     footer->addWidget(next_);
     root->addLayout(footer);
     loadContacts();
+    search_->setFocus(Qt::OtherFocusReason);
 }
 
 void AddEmployeeStep1Dialog::buildHeader()

@@ -20,7 +20,7 @@ namespace orvo {
 AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Contact contact, QString currency,
                                                QWidget* parent)
     : HrFormDialog({QStringLiteral("Add New Employee"), QStringLiteral("Step 2 of 2: Employment Details"),
-                    QStringLiteral("Create Employee"), QStringLiteral("employee")},
+                    QStringLiteral("Create Employee"), QStringLiteral("employee"), char16_t(0xea67)},  // badge
                    parent),
       context_(std::move(context)),
       contact_(std::move(contact)),
@@ -40,9 +40,6 @@ AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Con
 
 void AddEmployeeStep2Dialog::buildPerson()
 {
-    QString text = (contact_.name.isEmpty() ? QStringLiteral("?") : contact_.name.left(1).toUpper()) +
-                   QStringLiteral("   ") + contact_.name;
-    if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) text += QStringLiteral("  \u00B7  ") + *contact_.phoneNumber;
     auto* person = addCheck(QStringLiteral("person"), QString(), QString());
     person->hide();
     auto* box = new QWidget(this);
@@ -50,10 +47,26 @@ void AddEmployeeStep2Dialog::buildPerson()
     box->setStyleSheet(QStringLiteral("#chosenPersonBox{border-radius:8px;background:#EDE9FE;}"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 4, 4, 4);
-    auto* label = new QLabel(text, box);
+    // The same letter circle as step 1, the name with the phone under it.
+    auto* letter = new QLabel(contact_.name.isEmpty() ? QStringLiteral("?") : contact_.name.left(1).toUpper(), box);
+    letter->setObjectName(QStringLiteral("chosenPersonLetter"));
+    letter->setFixedSize(36, 36);
+    letter->setAlignment(Qt::AlignCenter);
+    letter->setStyleSheet(QStringLiteral("background:#8B5CF6;color:white;border-radius:18px;font-weight:700;"));
+    row->addWidget(letter);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    auto* label = new QLabel(contact_.name, box);
     label->setObjectName(QStringLiteral("chosenPerson"));
     label->setStyleSheet(QStringLiteral("font-weight:600;"));
-    row->addWidget(label, 1);
+    lines->addWidget(label);
+    if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) {
+        auto* phone = new QLabel(*contact_.phoneNumber, box);
+        phone->setObjectName(QStringLiteral("chosenPersonPhone"));
+        phone->setStyleSheet(QStringLiteral("color:#4B5563;"));
+        lines->addWidget(phone);
+    }
+    row->addLayout(lines, 1);
     // Another person means going through step 1 again: the wizard ends here.
     auto* change = new QPushButton(QStringLiteral("Change"), box);
     change->setObjectName(QStringLiteral("changePerson"));

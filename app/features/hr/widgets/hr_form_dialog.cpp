@@ -1,6 +1,7 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
 #include "app/features/hr/widgets/hr_field_height.h"
+#include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -60,6 +61,15 @@ QSize HrFormDialog::sizeHint() const
 void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
 {
     auto* row = new QHBoxLayout;
+    if (texts.icon) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("hrDialogIcon"));
+        icon->setPixmap(MaterialIcons::pixmap(texts.icon, QColor(0x8B, 0x5C, 0xF6), 24));
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("background:#EDE9FE;border-radius:10px;"));
+        row->addWidget(icon, 0, Qt::AlignTop);
+    }
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(texts.title, this);
     title->setObjectName(QStringLiteral("hrDialogTitle"));

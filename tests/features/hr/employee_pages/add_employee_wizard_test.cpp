@@ -7,6 +7,7 @@
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,9 @@ TEST_F(AddEmployeeWizard, StepOneRowsEmptyStateAndClose)
     addContact("c4", "", false, false);
     AddEmployeeStep1Dialog step1(context(), {});
     step1.show();
+    QApplication::setActiveWindow(&step1);
+    // Typing goes to the search at once, not to the close button before it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return step1.focusWidget() == step1.findChild<QLineEdit*>("contactSearch"); }));
     auto* list = step1.findChild<QListView*>(QStringLiteral("contactList"));
     ASSERT_TRUE(list);
     const struct {
@@ -149,6 +153,20 @@ TEST_F(AddEmployeeWizard, StepTwoShowsItsFieldsWhole)
         if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
         EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
     }
+    // The person as step 1 showed it: the letter circle, the name and the phone under it; the badge in the header.
+    const struct {
+        const char* name;
+        const char* text;
+    } person[] = {{"chosenPersonLetter", "A"}, {"chosenPerson", "Ana Maria Lopez"}, {"chosenPersonPhone", "+961 555 101"}};
+    for (const auto& p : person) {
+        auto* label = step2.findChild<QLabel*>(QString::fromLatin1(p.name));
+        ASSERT_TRUE(label) << p.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(p.text));
+    }
+    EXPECT_GT(step2.findChild<QLabel*>("chosenPersonPhone")->y(), step2.findChild<QLabel*>("chosenPerson")->y());
+    auto* icon = step2.findChild<QLabel*>(QStringLiteral("hrDialogIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->pixmap().isNull());
     test::grabToPng(&step2, QStringLiteral("wizard_step2_fields"));
 }
 
