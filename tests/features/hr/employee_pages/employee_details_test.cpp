@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
@@ -17,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -289,6 +291,47 @@ TEST_F(EmployeeProfile, ALeaveRequestWaitsAndItsApprovalShowsInTheBalance)
                     .contains("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
     QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QLabel*>("leaveBalanceValue"), 10000);
     EXPECT_EQ(page.findChild<QLabel*>("leaveBalanceValue")->text(), "18.0 days remaining");
+}
+
+// The card's facts each behind its drawn icon (mail, phone, building,
+// calendar), and its two actions as outlined buttons that run their callbacks.
+TEST(EmployeeProfileCardLook, QuickFactsCarryTheirIconsAndTheActionsRun)
+{
+    Employee e;
+    e.firstName = QStringLiteral("Rana");
+    e.lastName = QStringLiteral("Khoury");
+    e.contactId = QStringLiteral("c1");
+    EmployeeCardFacts facts;
+    facts.departmentName = QStringLiteral("Teaching");
+    int edits = 0, views = 0;
+    EmployeeProfileCard card(e, facts, [&] { ++edits; }, [&] { ++views; });
+    const struct {
+        const char* name;
+        char16_t icon;
+        const char* text;
+    } rows[] = {{"profileEmail", 0xe0be, "No email"},
+                {"profilePhone", 0xe0cd, "No phone"},
+                {"profileDepartment", 0xe0af, "Teaching"},
+                {"profileJoined", 0xe935, "No join date"}};
+    for (const auto& r : rows) {
+        auto* label = card.findChild<QLabel*>(QString::fromLatin1(r.name));
+        ASSERT_TRUE(label) << r.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(r.text));
+        bool found = false;
+        for (auto* glyph : card.findChildren<QLabel*>(QStringLiteral("profileGlyph")))
+            found |= glyph->property("glyph").toInt() == int(r.icon) && !glyph->pixmap().isNull();
+        EXPECT_TRUE(found) << r.name;
+    }
+    auto* edit = card.findChild<QPushButton*>(QStringLiteral("editProfile"));
+    auto* view = card.findChild<QPushButton*>(QStringLiteral("viewContact"));
+    ASSERT_TRUE(edit && view);
+    EXPECT_EQ(edit->text(), QStringLiteral("Edit Profile"));
+    EXPECT_EQ(view->text(), QStringLiteral("View Contact"));
+    EXPECT_FALSE(edit->icon().isNull());
+    edit->click();
+    view->click();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(views, 1);
 }
 
 }  // namespace

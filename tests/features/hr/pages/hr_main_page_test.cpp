@@ -119,6 +119,27 @@ TEST_F(HrShell, TheAddButtonIsAPillWithItsTabsIcon)
     EXPECT_EQ(radius.captured(1).toInt() * 2, add->height());
 }
 
+TEST_F(HrShell, HeaderControlsDrawTheirOwnGlyphs)
+{
+    open(QStringLiteral("Employees"));
+    const struct {
+        const char* name;
+        char16_t glyph;
+    } cases[] = {{"hrBack", 0xe5c4}, {"hrSearchToggle", 0xe8b6}, {"hrFilter", 0xe152}, {"hrExport", 0xe2c4}};
+    for (const auto& c : cases) {
+        auto* button = child<QToolButton>(c.name);
+        EXPECT_EQ(button->property("glyph").toInt(), int(c.glyph)) << c.name;
+        EXPECT_FALSE(button->icon().isNull()) << c.name;
+    }
+    // Open, the toggle shows a close sign; closed again, the magnifier.
+    auto* toggle = child<QToolButton>("hrSearchToggle");
+    toggle->click();
+    EXPECT_EQ(toggle->property("glyph").toInt(), 0xe5cd);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Close search"));
+    toggle->click();
+    EXPECT_EQ(toggle->property("glyph").toInt(), 0xe8b6);
+}
+
 TEST_F(HrShell, EmployeesFilterAndExportAreComingSoon)
 {
     open(QStringLiteral("Employees"));
