@@ -103,6 +103,44 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
     test::grabToPng(&page, QStringLiteral("employee_job_history"));
 }
 
+// Each empty tab draws its glyph above its text, and the tab actions carry
+// their own icon instead of a "+" or an arrow typed into the label.
+TEST_F(EmployeeDetails, EmptyTabsAndActionsDrawTheirGlyphs)
+{
+    EmployeeDetailsPage page(context(), employee());
+    const struct {
+        EmployeeDetailsPage::Tab tab;
+        int emptyGlyph;  // 0: the tab has no drawn empty state
+        const char* action;
+        int actionGlyph;
+    } cases[] = {{EmployeeDetailsPage::jobHistoryTab, 0xe8f9, "Add Job History", 0xe145},
+                 {EmployeeDetailsPage::attendanceTab, 0xe615, "", 0},
+                 {EmployeeDetailsPage::leaveTab, 0, "Request Leave", 0xe145},
+                 {EmployeeDetailsPage::documentsTab, 0, "Upload", 0xe2c6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.tab));
+        page.showTab(c.tab);
+        ASSERT_TRUE(landed(page, c.tab));
+        QList<int> glyphs;
+        for (auto* icon : page.findChildren<QLabel*>(QStringLiteral("emptyIcon")))
+            if (!icon->pixmap().isNull()) glyphs << icon->property("glyph").toInt();
+        if (c.emptyGlyph) EXPECT_TRUE(glyphs.contains(c.emptyGlyph));
+        if (!*c.action) continue;
+        bool found = false;
+        for (auto* button : page.findChildren<QPushButton*>(QStringLiteral("tabAction")))
+            if (button->text() == QString::fromUtf8(c.action)) {
+                found = true;
+                EXPECT_EQ(button->property("glyph").toInt(), c.actionGlyph);
+                EXPECT_FALSE(button->icon().isNull());
+            }
+        EXPECT_TRUE(found) << c.action;
+    }
+    auto* create = page.findChild<QPushButton*>(QStringLiteral("createWorkSchedule"));
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->text(), QStringLiteral("Create Work Schedule Event"));
+    EXPECT_TRUE(create->isFlat()) << "a text button";
+}
+
 TEST_F(EmployeeDetails, ATabShowsItsNewestRead)
 {
     EmployeeDetailsPage page(context(), employee());
