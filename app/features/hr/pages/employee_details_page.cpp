@@ -15,6 +15,7 @@
 #include "base/sqlite/connection.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -270,6 +271,10 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
     auto* text = new QLabel(value);
     text->setObjectName(QStringLiteral("info_") + label);
     text->setWordWrap(true);
+    // Beside its label on either side: a wrapped label otherwise aligns by its
+    // (English) text, away from the label of an Arabic page.
+    text->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                       Qt::AlignVCenter);
     row->addWidget(name);
     row->addWidget(text, 1);
     column->addLayout(row);

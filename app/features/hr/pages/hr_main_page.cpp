@@ -343,6 +343,12 @@ void HrMainPage::refreshHeader()
     const auto& tab = currentTab();
     const bool details = selectedEmployee_.has_value();
     backButton_->setVisible(details);
+    // Back points to where the page came from: rightwards on a right-to-left page.
+    const char16_t back = layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4;  // arrow forward / back
+    if (backButton_->property("glyph").toInt() != back) {
+        backButton_->setIcon(headerIcon(back));
+        backButton_->setProperty("glyph", int(back));
+    }
     title_->setText(details ? selectedEmployee_->fullName() : tab.label.in(l));
     const bool controls = !details;
     const QString label = tab.label.in(l);

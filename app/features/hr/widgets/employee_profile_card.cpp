@@ -5,6 +5,7 @@
 #include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/widgets/material_icons.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -92,6 +93,10 @@ void EmployeeProfileCard::buildQuickInfoItem(QVBoxLayout* column, char16_t icon,
     auto* label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
+    // A wrapped label aligns by its text: an English value would sit at the
+    // far side of an Arabic card, away from its icon.
+    label->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                        Qt::AlignVCenter);
     row->addWidget(glyph);
     row->addWidget(label, 1);
     column->addLayout(row);

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -359,6 +360,14 @@ TEST(EmployeeProfileCardLook, QuickFactsCarryTheirIconsAndTheActionsRun)
         for (auto* glyph : card.findChildren<QLabel*>(QStringLiteral("profileGlyph")))
             found |= glyph->property("glyph").toInt() == int(r.icon) && !glyph->pixmap().isNull();
         EXPECT_TRUE(found) << r.name;
+    }
+    // On a right-to-left page each English fact sits beside its icon, on the right.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EmployeeProfileCard arabic(e, facts, {}, {});
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    for (const auto& r : rows) {
+        EXPECT_TRUE(arabic.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignRight) << r.name;
+        EXPECT_TRUE(card.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignLeft) << r.name;
     }
     auto* edit = card.findChild<QPushButton*>(QStringLiteral("editProfile"));
     auto* view = card.findChild<QPushButton*>(QStringLiteral("viewContact"));

@@ -410,6 +410,13 @@ TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
     arabic.setLayoutDirection(Qt::RightToLeft);
     arabic.show();
     test::grabToPng(&arabic, QStringLiteral("hr_shell_arabic"));
+    // The back arrow points rightwards, the way back on a right-to-left page.
+    Employee sam;
+    sam.id = QStringLiteral("e-1");
+    arabic.onViewEmployee(sam);
+    EXPECT_EQ(arabic.findChild<QToolButton*>("hrBack")->property("glyph").toInt(), 0xe5c8);
+    page.onViewEmployee(sam);
+    EXPECT_EQ(child<QToolButton>("hrBack")->property("glyph").toInt(), 0xe5c4);
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
