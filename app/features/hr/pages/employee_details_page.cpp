@@ -268,6 +268,8 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
     auto* name = new QLabel(label);
     name->setObjectName(QStringLiteral("infoName"));
     name->setFixedWidth(150);
+    name->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                       Qt::AlignVCenter);
     auto* text = new QLabel(value);
     text->setObjectName(QStringLiteral("info_") + label);
     text->setWordWrap(true);

@@ -27,7 +27,7 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
                                  "QFrame#profileLine{color:palette(mid);}"
                                  // Outlined, as secondary actions of the card.
                                  "QPushButton#editProfile,QPushButton#viewContact{background:transparent;"
-                                 "color:#2563EB;border:1px solid #2563EB;border-radius:8px;padding:8px;}"
+                                 "color:#2563EB;border:1px solid #2563EB;border-radius:8px;padding:8px;text-align:center;}"
                                  "QPushButton#viewContact:disabled{color:#6B7280;border-color:#D1D5DB;}"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 24, 20, 20);
