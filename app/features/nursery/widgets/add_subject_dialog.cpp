@@ -320,7 +320,9 @@ void AddSubjectDialog::refreshFooter()
     const bool en = controller_.options().english;
     selected_->setText((en ? QStringLiteral("Selected: %1") : QStringLiteral("المحدد: %1")).arg(controller_.selectedCount()));
     const auto date = controller_.startingDate();
-    startingDate_->setText(date ? pageLocale(en).toString(*date, QStringLiteral("dddd, MMMM d, yyyy"))
+    // Arabic reads day, month, year with its own comma.
+    const QString pattern = en ? QStringLiteral("dddd, MMMM d, yyyy") : QStringLiteral("dddd، d MMMM yyyy");
+    startingDate_->setText(date ? pageLocale(en).toString(*date, pattern)
                                 : (en ? QStringLiteral("Select date") : QStringLiteral("اختر التاريخ")));
     const QColor color = controller_.isBackdated() ? appColors().warningDark : palette().color(QPalette::Highlight);
     TextLook::apply(startingDate_, 13, QFont::DemiBold, color);
