@@ -48,6 +48,20 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     buildFooter(root);
 }
 
+void HrFormDialog::showEvent(QShowEvent* event)
+{
+    // A label aligns by its own text, so an English caption on an Arabic form
+    // sat at the left, away from its right-aligned field: anchor each label
+    // left at its default to the form's leading side.
+    if (layoutDirection() == Qt::RightToLeft)
+        for (QLabel* label : findChildren<QLabel*>()) {
+            const Qt::Alignment a = label->alignment();
+            if ((a & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && !(a & Qt::AlignAbsolute))
+                label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | (a & Qt::AlignVertical_Mask));
+        }
+    QDialog::showEvent(event);
+}
+
 QSize HrFormDialog::sizeHint() const
 {
     QSize size = QDialog::sizeHint();

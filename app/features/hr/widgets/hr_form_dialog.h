@@ -82,6 +82,7 @@ signals:
 
 protected:
     void showMessage(const QString& text);
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Field {

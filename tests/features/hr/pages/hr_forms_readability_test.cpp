@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QLabel>
 #include <QTest>
 
 #include <functional>
@@ -83,6 +84,15 @@ public:
                     if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
                 for (const QString& finding : test::clippedFields(dialog.get()))
                     all << shot + QStringLiteral(": ") + finding;
+                // On an Arabic form an English caption reads from the right, beside its field.
+                for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                    if (!arabic || !label->isVisible() || label->text().isEmpty() || label->text().isRightToLeft())
+                        continue;
+                    const Qt::Alignment a = label->alignment();
+                    if ((a & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter) continue;
+                    if (!(a & Qt::AlignAbsolute) || !(a & Qt::AlignRight))
+                        all << shot + QStringLiteral(": \"") + label->text() + QStringLiteral("\" sits at the left");
+                }
             }
         }
         return all;
