@@ -118,7 +118,9 @@ void AddEmployeeStep2Dialog::buildFields()
     manager->setChoices(managers);
     manager->select(std::nullopt);
     const QDate today = openedAt_.toLocal().toQDateTime().date();
-    addDate(QStringLiteral("startDate"), QStringLiteral("Start Date *"), QDate(2000, 1, 1), today)->setDate(today);
+    auto* start = addDate(QStringLiteral("startDate"), QStringLiteral("Start Date *"), QDate(2000, 1, 1), today);
+    start->setDate(today);
+    start->setDisplayFormat(QStringLiteral("d/M/yyyy"));  // 5 March 2024 reads 5/3/2024
     addLineField(QStringLiteral("salary"), QStringLiteral("Salary (") + currency_ + QStringLiteral(")"),
                  QStringLiteral("Monthly salary"))
         ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -182,6 +182,7 @@ TEST_F(AddEmployeeWizard, StepTwoRefusesABadSalaryAndHiresAGoodOne)
     step2.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Cook"));
     step2.findChild<HrChoiceField*>("department")->select(QStringLiteral("u1"));
     step2.findChild<QDateEdit*>("startDate")->setDate(QDate(2024, 3, 5));
+    EXPECT_EQ(step2.findChild<QDateEdit*>("startDate")->text(), "5/3/2024") << "no leading zeros";
     step2.findChild<QLineEdit*>("salary")->setText(QStringLiteral("abc"));
     step2.createEmployee();
     EXPECT_EQ(messages.value(0), "Error creating employee: Salary is not a number");

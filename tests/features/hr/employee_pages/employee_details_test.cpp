@@ -218,6 +218,8 @@ TEST_F(EmployeeDetails, TheJobHistoryDialogKeepsIdsItsListsDoNotHold)
     record.departmentId = QStringLiteral("closed-unit");
     record.id = EmployeeService(context()).createEmployeeJobHistory(record);
     EmployeeJobHistoryDialog dialog(context(), record, std::nullopt);
+    // The page's date form: 1 February 2025 reads 1/2/2025.
+    EXPECT_EQ(dialog.findChild<QDateEdit*>("effectiveDate")->text(), "1/2/2025");
     dialog.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Chef"));
     dialog.submit();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
