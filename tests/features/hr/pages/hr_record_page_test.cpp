@@ -261,6 +261,19 @@ TEST_F(RecordFrame, TextsStartAtTheLeadingEndInBothDirections)
     }
 }
 
+// Each drawn button names itself when the pointer rests on it; the card's
+// body has no tooltip.
+TEST_F(RecordFrame, DrawnButtonsCarryTheirTooltips)
+{
+    for (const bool deletable : {true, false}) {
+        SCOPED_TRACE(deletable ? "with delete" : "without delete");
+        auto page = openPage(deletable);
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::edit).center()), "Edit");
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::remove).center()), deletable ? "Delete" : "");
+        EXPECT_EQ(page->toolTipAt(page->cardRect(0).center()), "");
+    }
+}
+
 TEST_F(RecordFrame, DeletesSayWhatHappened)
 {
     struct Case {

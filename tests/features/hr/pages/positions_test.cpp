@@ -226,6 +226,7 @@ TEST_F(Positions, ArabicPage)
     EXPECT_EQ(model->cardAt(0).title, QString::fromUtf8("المنصب (اختياري)"));
     EXPECT_EQ(model->cardAt(1).badge, QString::fromUtf8("مشغول"));
     EXPECT_EQ(model->cardAt(1).chips, QStringList{QString::fromUtf8("1.0 دوام كامل")});
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::edit).center()), QString::fromUtf8("تعديل"));
     test::grabToPng(page.get(), "hr_positions_page_arabic");
 }
 
