@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -207,6 +208,12 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
 QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, const QDate& first, const QDate& last)
 {
     auto* edit = new HrSizedField<QDateEdit>(this);
+    // An English date laid out right to left reads backwards ("2026, 16 June,
+    // Tuesday"; the edit also turns its format around there): it keeps its own
+    // order, set before the format, on the form's reading side.
+    edit->setLayoutDirection(Qt::LeftToRight);
+    if (QGuiApplication::isRightToLeft())
+        if (auto* text = edit->findChild<QLineEdit*>()) text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setCalendarPopup(true);
     edit->setDateRange(first, last);
     edit->setDisplayFormat(QStringLiteral("dddd, MMMM d, yyyy"));
