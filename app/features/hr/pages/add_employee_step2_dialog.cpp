@@ -3,9 +3,11 @@
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/organization_service.h"
+#include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,8 +84,13 @@ void AddEmployeeStep2Dialog::addBackButton()
         auto* footer = qobject_cast<QBoxLayout*>(layout()->itemAt(i)->layout());
         const int at = footer ? footer->indexOf(cancel) : -1;
         if (at < 0) continue;
-        auto* back = new QPushButton(QStringLiteral("\u2190 Back"), this);
+        auto* back = new QPushButton(QStringLiteral("Back"), this);
         back->setObjectName(QStringLiteral("backButton"));
+        // A drawn arrow, pointing the way back in either direction (a typed one
+        // lands on the wrong side of the word on a right-to-left page).
+        const char16_t arrow = QGuiApplication::isRightToLeft() ? 0xe5c8 : 0xe5c4;  // arrow forward / back
+        back->setIcon(MaterialIcons::icon(arrow, Qt::white, 18));
+        back->setProperty("glyph", int(arrow));
         connect(back, &QPushButton::clicked, this, &QDialog::reject);
         footer->insertWidget(at, back);
         return;
@@ -98,7 +105,9 @@ void AddEmployeeStep2Dialog::buildFields()
               QStringLiteral("Department is required"));
     auto* addDepartment = new QToolButton(this);
     addDepartment->setObjectName(QStringLiteral("addDepartment"));
-    addDepartment->setText(QStringLiteral("+ Add new department"));
+    addDepartment->setText(QStringLiteral("Add new department"));
+    addDepartment->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));  // add
+    addDepartment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addDepartment->setToolTip(QStringLiteral("Add new department"));
     connect(addDepartment, &QToolButton::clicked, this, [this] {
         QPointer<AddEmployeeStep2Dialog> self(this);

@@ -164,6 +164,14 @@ TEST_F(AddEmployeeWizard, StepTwoShowsItsFieldsWhole)
         EXPECT_EQ(label->text(), QString::fromUtf8(p.text));
     }
     EXPECT_GT(step2.findChild<QLabel*>("chosenPersonPhone")->y(), step2.findChild<QLabel*>("chosenPerson")->y());
+    // Arrow and plus are drawn icons, not typed beside the words.
+    auto* back = step2.findChild<QPushButton*>(QStringLiteral("backButton"));
+    EXPECT_EQ(back->text(), "Back");
+    EXPECT_EQ(back->property("glyph").toInt(), 0xe5c4);
+    EXPECT_FALSE(back->icon().isNull());
+    auto* addDepartment = step2.findChild<QToolButton*>(QStringLiteral("addDepartment"));
+    EXPECT_EQ(addDepartment->text(), "Add new department");
+    EXPECT_FALSE(addDepartment->icon().isNull());
     auto* icon = step2.findChild<QLabel*>(QStringLiteral("hrDialogIcon"));
     ASSERT_TRUE(icon);
     EXPECT_FALSE(icon->pixmap().isNull());
