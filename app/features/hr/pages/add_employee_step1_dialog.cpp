@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractListModel>
+#include <QGuiApplication>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
@@ -140,6 +141,8 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     auto* create = new QPushButton(QStringLiteral("Create New Person"), this);
     create->setObjectName(QStringLiteral("createNewPerson"));
     create->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));  // add
+    // Centred as one: a right-to-left page otherwise pulls icon and words apart.
+    create->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
     create->setFlat(true);
     connect(create, &QPushButton::clicked, this, &AddEmployeeStep1Dialog::createNewPerson);
     root->addWidget(create);
@@ -168,8 +171,12 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     auto* footer = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    next_ = new QPushButton(QStringLiteral("Next  \u2192"), this);
+    next_ = new QPushButton(QStringLiteral("Next"), this);
     next_->setObjectName(QStringLiteral("next"));
+    // Forward points leftwards on a right-to-left page.
+    const char16_t forward = QGuiApplication::isRightToLeft() ? 0xe5c4 : 0xe5c8;  // arrow back / forward
+    next_->setIcon(MaterialIcons::icon(forward, Qt::white, 18));
+    next_->setProperty("glyph", int(forward));
     next_->setDefault(true);
     next_->setEnabled(false);
     connect(next_, &QPushButton::clicked, this, &QDialog::accept);
@@ -197,6 +204,10 @@ void AddEmployeeStep1Dialog::buildHeader()
     subtitle->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
     titles->addWidget(title);
     titles->addWidget(subtitle);
+    // English titles on the reading side of an Arabic page, not against the close button.
+    for (QLabel* label : {title, subtitle})
+        label->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                            Qt::AlignVCenter);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, palette().color(QPalette::WindowText), 20));

@@ -99,6 +99,9 @@ TEST_F(AddEmployeeWizard, StepOneRowsEmptyStateAndClose)
     EXPECT_FALSE(step1.findChild<QLabel*>(QStringLiteral("noContactsIcon"))->pixmap().isNull());
     test::grabToPng(&step1, QStringLiteral("wizard_step1_empty"));
 
+    // "Next" with a drawn forward arrow, not one typed after the word.
+    EXPECT_EQ(step1.nextButton()->text(), "Next");
+    EXPECT_EQ(step1.nextButton()->property("glyph").toInt(), 0xe5c8);
     auto* close = step1.findChild<QToolButton*>(QStringLiteral("closeButton"));
     ASSERT_TRUE(close);
     close->click();
