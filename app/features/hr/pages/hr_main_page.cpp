@@ -250,6 +250,7 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     searchField_ = new QLineEdit(header);
     searchField_->setObjectName(QStringLiteral("hrSearchField"));
     searchField_->setMinimumWidth(220);
+    searchField_->addAction(MaterialIcons::icon(kSearchGlyph, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textEdited, this, &HrMainPage::setSearchText);
     searchToggle_ = iconButton(header, kSearchGlyph, QStringLiteral("Search"), "hrSearchToggle");
     connect(searchToggle_, &QToolButton::clicked, this, &HrMainPage::toggleSearch);

@@ -156,6 +156,7 @@ TEST_F(HrShell, TypingHandsEachTextToTheSamePage)
     ASSERT_TRUE(field->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search jobs..."));
+    EXPECT_EQ(field->actions().size(), 1) << "the search icon inside the field";
     QPointer<HrTabPage> first = page.currentPage();
     QStringList seen;
     for (const char* text : {"a", "ab"}) {
