@@ -1,14 +1,19 @@
 #include "app/features/hr/pages/add_employee_step1_dialog.h"
 
 #include "app/features/hr/services/employee_hiring_service.h"
+#include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractListModel>
+#include <QGuiApplication>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -16,6 +21,66 @@ namespace orvo {
 namespace {
 
 QString circleLetter(const QString& name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
+
+enum ContactRole { phoneRole = Qt::UserRole + 1, letterRole, selectedRole };
+
+// A contact row: the letter in a circle, the name with the phone below it,
+// and a check mark at the end of the chosen row, which is tinted.
+class ContactRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), option.fontMetrics.height() * 2 + 20};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect r = option.rect.adjusted(2, 2, -2, -2);
+        const bool chosen = index.data(selectedRole).toBool();
+        const QColor accent(0x8B, 0x5C, 0xF6);
+        if (chosen) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(0xED, 0xE9, 0xFE));
+            p->drawRoundedRect(r, 8, 8);
+        }
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const int d = r.height() - 12;
+        QRect circle(0, 0, d, d);
+        circle.moveCenter(QPoint(rtl ? r.right() - 6 - d / 2 : r.left() + 6 + d / 2, r.center().y()));
+        p->setBrush(chosen ? accent : QColor(0xE5, 0xE7, 0xEB));
+        p->drawEllipse(circle);
+        QFont bold = option.font;
+        bold.setBold(true);
+        p->setFont(bold);
+        p->setPen(chosen ? QColor(Qt::white) : option.palette.color(QPalette::Text));
+        p->drawText(circle, Qt::AlignCenter, index.data(letterRole).toString());
+        const int check = chosen ? 24 : 0;
+        QRect text = r.adjusted(d + 18, 4, -8 - check, -4);
+        if (rtl) text = r.adjusted(8 + check, 4, -(d + 18), -4);
+        const QString phone = index.data(phoneRole).toString();
+        const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        QFont name = option.font;
+        name.setWeight(QFont::DemiBold);
+        p->setFont(name);
+        p->setPen(option.palette.color(QPalette::Text));
+        const QRect nameRect = phone.isEmpty() ? text : text.adjusted(0, 0, 0, -text.height() / 2);
+        p->drawText(nameRect, side, QFontMetrics(name).elidedText(index.data().toString(), Qt::ElideRight,
+                                                                   nameRect.width()));
+        if (!phone.isEmpty()) {
+            p->setFont(option.font);
+            p->setPen(option.palette.color(QPalette::PlaceholderText));
+            p->drawText(text.adjusted(0, text.height() / 2, 0, 0), side, phone);
+        }
+        if (chosen) {
+            const QPixmap mark = MaterialIcons::pixmap(MaterialIcons::checkCircle, accent, 20);
+            const int x = rtl ? r.left() + 8 : r.right() - 8 - 20;
+            p->drawPixmap(x, r.center().y() - 10, mark);
+        }
+        p->restore();
+    }
+};
 
 }  // namespace
 
@@ -39,12 +104,15 @@ public:
     }
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || index.row() >= int(shown_.size())) return {};
+        if (index.row() >= int(shown_.size())) return {};
         const db::Contact& c = offered_[shown_[index.row()]];
-        QString text = circleLetter(c.name) + QStringLiteral("   ") + c.name;
-        if (c.phoneNumber && !c.phoneNumber->isEmpty()) text += QStringLiteral("  \u00B7  ") + *c.phoneNumber;
-        if (selected_ && selected_->id == c.id) text += QStringLiteral("   \u2713");
-        return text;
+        switch (role) {
+        case Qt::DisplayRole: return c.name;
+        case phoneRole: return c.phoneNumber.value_or(QString());
+        case letterRole: return circleLetter(c.name);
+        case selectedRole: return selected_ && selected_->id == c.id;
+        default: return {};
+        }
     }
 
 private:
@@ -66,10 +134,15 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     search_->setObjectName(QStringLiteral("contactSearch"));
     search_->setPlaceholderText(QStringLiteral("Search contacts..."));
     search_->setClearButtonEnabled(true);
+    search_->addAction(MaterialIcons::icon(0xe8b6, palette().color(QPalette::PlaceholderText), 18),  // search
+                       QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &AddEmployeeStep1Dialog::setSearchText);
     root->addWidget(search_);
-    auto* create = new QPushButton(QStringLiteral("+  Create New Person"), this);
+    auto* create = new QPushButton(QStringLiteral("Create New Person"), this);
     create->setObjectName(QStringLiteral("createNewPerson"));
+    create->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));  // add
+    // Centred as one: a right-to-left page otherwise pulls icon and words apart.
+    create->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
     create->setFlat(true);
     connect(create, &QPushButton::clicked, this, &AddEmployeeStep1Dialog::createNewPerson);
     root->addWidget(create);
@@ -77,17 +150,33 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("contactList"));
     list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new ContactRowDelegate(list_));
     list_->setModel(rows_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { selectRow(index.row()); });
-    empty_ = new QLabel(QStringLiteral("No contacts found"), this);
-    empty_->setAlignment(Qt::AlignCenter);
+    empty_ = new QWidget(this);
+    empty_->setObjectName(QStringLiteral("noContacts"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(empty_);
+    emptyIcon->setObjectName(QStringLiteral("noContactsIcon"));
+    emptyIcon->setPixmap(MaterialIcons::pixmap(0xea76, palette().color(QPalette::PlaceholderText), 48));  // search off
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto* emptyText = new QLabel(QStringLiteral("No contacts found"), empty_);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
     root->addWidget(list_, 1);
     root->addWidget(empty_, 1);
     auto* footer = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    next_ = new QPushButton(QStringLiteral("Next  \u2192"), this);
+    next_ = new QPushButton(QStringLiteral("Next"), this);
     next_->setObjectName(QStringLiteral("next"));
+    // Forward points leftwards on a right-to-left page.
+    const char16_t forward = QGuiApplication::isRightToLeft() ? 0xe5c4 : 0xe5c8;  // arrow back / forward
+    next_->setIcon(MaterialIcons::icon(forward, Qt::white, 18));
+    next_->setProperty("glyph", int(forward));
     next_->setDefault(true);
     next_->setEnabled(false);
     connect(next_, &QPushButton::clicked, this, &QDialog::accept);
@@ -96,17 +185,39 @@ AddEmployeeStep1Dialog::AddEmployeeStep1Dialog(HrServiceContext context, CreateP
     footer->addWidget(next_);
     root->addLayout(footer);
     loadContacts();
+    search_->setFocus(Qt::OtherFocusReason);
 }
 
 void AddEmployeeStep1Dialog::buildHeader()
 {
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("headerIcon"));
+    icon->setPixmap(MaterialIcons::pixmap(0xe7fe, QColor(0x8B, 0x5C, 0xF6), 24));  // person add
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background:#EDE9FE;border-radius:10px;"));
+    auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Add New Employee"), this);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
     auto* subtitle = new QLabel(QStringLiteral("Step 1 of 2: Select Person"), this);
     subtitle->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    layout->addWidget(title);
-    layout->addWidget(subtitle);
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    // English titles on the reading side of an Arabic page, not against the close button.
+    for (QLabel* label : {title, subtitle})
+        label->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                            Qt::AlignVCenter);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, palette().color(QPalette::WindowText), 20));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(icon);
+    row->addLayout(titles, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
 void AddEmployeeStep1Dialog::loadContacts()

@@ -52,7 +52,7 @@ private:
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;
     class ContactRows* rows_ = nullptr;
-    QLabel* empty_ = nullptr;
+    QWidget* empty_ = nullptr;
     QPushButton* next_ = nullptr;
 };
 

@@ -3,9 +3,11 @@
 #include "app/features/hr/pages/department_dialog.h"
 #include "app/features/hr/services/employee_hiring_service.h"
 #include "app/features/hr/services/organization_service.h"
+#include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,7 @@ namespace orvo {
 AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Contact contact, QString currency,
                                                QWidget* parent)
     : HrFormDialog({QStringLiteral("Add New Employee"), QStringLiteral("Step 2 of 2: Employment Details"),
-                    QStringLiteral("Create Employee"), QStringLiteral("employee")},
+                    QStringLiteral("Create Employee"), QStringLiteral("employee"), char16_t(0xea67)},  // badge
                    parent),
       context_(std::move(context)),
       contact_(std::move(contact)),
@@ -40,9 +42,6 @@ AddEmployeeStep2Dialog::AddEmployeeStep2Dialog(HrServiceContext context, db::Con
 
 void AddEmployeeStep2Dialog::buildPerson()
 {
-    QString text = (contact_.name.isEmpty() ? QStringLiteral("?") : contact_.name.left(1).toUpper()) +
-                   QStringLiteral("   ") + contact_.name;
-    if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) text += QStringLiteral("  \u00B7  ") + *contact_.phoneNumber;
     auto* person = addCheck(QStringLiteral("person"), QString(), QString());
     person->hide();
     auto* box = new QWidget(this);
@@ -50,10 +49,26 @@ void AddEmployeeStep2Dialog::buildPerson()
     box->setStyleSheet(QStringLiteral("#chosenPersonBox{border-radius:8px;background:#EDE9FE;}"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 4, 4, 4);
-    auto* label = new QLabel(text, box);
+    // The same letter circle as step 1, the name with the phone under it.
+    auto* letter = new QLabel(contact_.name.isEmpty() ? QStringLiteral("?") : contact_.name.left(1).toUpper(), box);
+    letter->setObjectName(QStringLiteral("chosenPersonLetter"));
+    letter->setFixedSize(36, 36);
+    letter->setAlignment(Qt::AlignCenter);
+    letter->setStyleSheet(QStringLiteral("background:#8B5CF6;color:white;border-radius:18px;font-weight:700;"));
+    row->addWidget(letter);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    auto* label = new QLabel(contact_.name, box);
     label->setObjectName(QStringLiteral("chosenPerson"));
     label->setStyleSheet(QStringLiteral("font-weight:600;"));
-    row->addWidget(label, 1);
+    lines->addWidget(label);
+    if (contact_.phoneNumber && !contact_.phoneNumber->isEmpty()) {
+        auto* phone = new QLabel(*contact_.phoneNumber, box);
+        phone->setObjectName(QStringLiteral("chosenPersonPhone"));
+        phone->setStyleSheet(QStringLiteral("color:#4B5563;"));
+        lines->addWidget(phone);
+    }
+    row->addLayout(lines, 1);
     // Another person means going through step 1 again: the wizard ends here.
     auto* change = new QPushButton(QStringLiteral("Change"), box);
     change->setObjectName(QStringLiteral("changePerson"));
@@ -69,8 +84,13 @@ void AddEmployeeStep2Dialog::addBackButton()
         auto* footer = qobject_cast<QBoxLayout*>(layout()->itemAt(i)->layout());
         const int at = footer ? footer->indexOf(cancel) : -1;
         if (at < 0) continue;
-        auto* back = new QPushButton(QStringLiteral("\u2190 Back"), this);
+        auto* back = new QPushButton(QStringLiteral("Back"), this);
         back->setObjectName(QStringLiteral("backButton"));
+        // A drawn arrow, pointing the way back in either direction (a typed one
+        // lands on the wrong side of the word on a right-to-left page).
+        const char16_t arrow = QGuiApplication::isRightToLeft() ? 0xe5c8 : 0xe5c4;  // arrow forward / back
+        back->setIcon(MaterialIcons::icon(arrow, Qt::white, 18));
+        back->setProperty("glyph", int(arrow));
         connect(back, &QPushButton::clicked, this, &QDialog::reject);
         footer->insertWidget(at, back);
         return;
@@ -85,7 +105,9 @@ void AddEmployeeStep2Dialog::buildFields()
               QStringLiteral("Department is required"));
     auto* addDepartment = new QToolButton(this);
     addDepartment->setObjectName(QStringLiteral("addDepartment"));
-    addDepartment->setText(QStringLiteral("+ Add new department"));
+    addDepartment->setText(QStringLiteral("Add new department"));
+    addDepartment->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));  // add
+    addDepartment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addDepartment->setToolTip(QStringLiteral("Add new department"));
     connect(addDepartment, &QToolButton::clicked, this, [this] {
         QPointer<AddEmployeeStep2Dialog> self(this);
@@ -105,7 +127,9 @@ void AddEmployeeStep2Dialog::buildFields()
     manager->setChoices(managers);
     manager->select(std::nullopt);
     const QDate today = openedAt_.toLocal().toQDateTime().date();
-    addDate(QStringLiteral("startDate"), QStringLiteral("Start Date *"), QDate(2000, 1, 1), today)->setDate(today);
+    auto* start = addDate(QStringLiteral("startDate"), QStringLiteral("Start Date *"), QDate(2000, 1, 1), today);
+    start->setDate(today);
+    start->setDisplayFormat(QStringLiteral("d/M/yyyy"));  // 5 March 2024 reads 5/3/2024
     addLineField(QStringLiteral("salary"), QStringLiteral("Salary (") + currency_ + QStringLiteral(")"),
                  QStringLiteral("Monthly salary"))
         ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

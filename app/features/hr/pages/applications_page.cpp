@@ -103,6 +103,12 @@ HrRecordPage* makeApplicationsPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No applications found");
     family.emptyHint = QStringLiteral("Applications will appear when candidates apply");
     family.emptyIcon = 0xe14f;  // content_paste
+    family.emptyActionText = QStringLiteral("Add Application");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        ApplicationDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         ApplicationDialog dialog(context, record.value<ApplicationEntry>().application, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -11,9 +11,11 @@
 #include "app/features/hr/services/onboarding_service.h"
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/employee_profile_card.h"
+#include "app/widgets/material_icons.h"
 #include "base/sqlite/connection.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -22,6 +24,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -265,9 +268,15 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
     auto* name = new QLabel(label);
     name->setObjectName(QStringLiteral("infoName"));
     name->setFixedWidth(150);
+    name->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                       Qt::AlignVCenter);
     auto* text = new QLabel(value);
     text->setObjectName(QStringLiteral("info_") + label);
     text->setWordWrap(true);
+    // Beside its label on either side: a wrapped label otherwise aligns by its
+    // (English) text, away from the label of an Arabic page.
+    text->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                       Qt::AlignVCenter);
     row->addWidget(name);
     row->addWidget(text, 1);
     column->addLayout(row);
@@ -277,8 +286,18 @@ void EmployeeDetailsPage::addInfoRow(QVBoxLayout* column, const QString& label, 
     column->addWidget(line);
 }
 
+void EmployeeDetailsPage::addEmptyState(QVBoxLayout* column, char16_t icon, const QString& text)
+{
+    auto* glyph = new QLabel;
+    glyph->setObjectName(QStringLiteral("emptyIcon"));
+    glyph->setProperty("glyph", int(icon));
+    glyph->setPixmap(MaterialIcons::pixmap(icon, QColor(0x9C, 0xA3, 0xAF), 48));
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    column->addWidget(new QLabel(text), 0, Qt::AlignHCenter);
+}
+
 void EmployeeDetailsPage::addHeading(QVBoxLayout* column, const QString& text, const QString& button,
-                                     std::function<void()> onClick)
+                                     std::function<void()> onClick, char16_t icon)
 {
     auto* row = new QHBoxLayout;
     auto* heading = new QLabel(text);
@@ -288,6 +307,8 @@ void EmployeeDetailsPage::addHeading(QVBoxLayout* column, const QString& text, c
     if (!button.isEmpty()) {
         auto* action = new QPushButton(button);
         action->setObjectName(QStringLiteral("tabAction"));
+        action->setIcon(MaterialIcons::icon(icon, Qt::white, 18));
+        action->setProperty("glyph", int(icon));
         connect(action, &QPushButton::clicked, this, std::move(onClick));
         row->addWidget(action);
     }
@@ -371,11 +392,11 @@ void EmployeeDetailsPage::openJobHistoryDialog(const std::optional<EmployeeJobHi
 void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
-    addHeading(column, QStringLiteral("Job History"), QStringLiteral("+ Add Job History"),
+    addHeading(column, QStringLiteral("Job History"), QStringLiteral("Add Job History"),
                [this] { openJobHistoryDialog(std::nullopt); });
     const auto& history = read.history;
     if (history.empty()) {
-        column->addWidget(new QLabel(QStringLiteral("No job history found")), 0, Qt::AlignHCenter);
+        addEmptyState(column, 0xe8f9, QStringLiteral("No job history found"));  // work
         auto* first = new QPushButton(QStringLiteral("Add First Job History"));
         connect(first, &QPushButton::clicked, this, [this] { openJobHistoryDialog(std::nullopt); });
         column->addWidget(first, 0, Qt::AlignHCenter);
@@ -385,6 +406,10 @@ void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const Employee
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("jobCard"));
         auto* row = new QHBoxLayout(card);
+        auto* work = new QLabel;
+        work->setPixmap(MaterialIcons::pixmap(0xe8f9, QColor(0x6B, 0x72, 0x80), 22));  // work
+        work->setObjectName(QStringLiteral("jobIcon"));
+        row->addWidget(work, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         auto* title = new QLabel(record.jobTitle);
         title->setObjectName(QStringLiteral("jobTitle"));
@@ -396,10 +421,13 @@ void EmployeeDetailsPage::buildJobHistoryTab(QVBoxLayout* column, const Employee
         if (!record.endDate) end->setObjectName(QStringLiteral("jobCurrent"));
         texts->addWidget(end);
         row->addLayout(texts, 1);
-        auto* edit = new QPushButton(QStringLiteral("\u270E"));
+        auto* edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("jobEdit"));
+        edit->setIcon(MaterialIcons::icon(0xe3c9, QColor(0x25, 0x63, 0xEB), 20));  // edit
+        edit->setAutoRaise(true);
         edit->setToolTip(QStringLiteral("Edit"));
         edit->setFixedWidth(36);
-        connect(edit, &QPushButton::clicked, this, [this, record] { openJobHistoryDialog(record); });
+        connect(edit, &QToolButton::clicked, this, [this, record] { openJobHistoryDialog(record); });
         row->addWidget(edit, 0, Qt::AlignTop);
         column->addWidget(card);
     }

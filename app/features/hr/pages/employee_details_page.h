@@ -106,7 +106,11 @@ private:
     void buildDocumentsTab(QVBoxLayout* column, const EmployeeTabRead& read);
     void buildNotesTab(QVBoxLayout* column);
     void addInfoRow(QVBoxLayout* column, const QString& label, const QString& value);
-    void addHeading(QVBoxLayout* column, const QString& text, const QString& button, std::function<void()> onClick);
+    // `icon`: the Material glyph before the button's text, a plus by default.
+    void addHeading(QVBoxLayout* column, const QString& text, const QString& button, std::function<void()> onClick,
+                    char16_t icon = 0xe145);
+    // A grey glyph above the empty list's text.
+    static void addEmptyState(QVBoxLayout* column, char16_t icon, const QString& text);
     [[nodiscard]] bool hasId(QVBoxLayout* column);
 
     HrServiceContext context_;

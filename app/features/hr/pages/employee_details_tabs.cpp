@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/employee_details_page.h"
 
 #include "app/features/hr/services/employee_attendance_service.h"
+#include "app/widgets/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,12 +22,15 @@ struct DetailCard {
     QHBoxLayout* row;
 };
 
-DetailCard detailCard(const QString& icon, const QString& title)
+DetailCard detailCard(char16_t icon, const QString& title)
 {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("detailCard"));
     auto* row = new QHBoxLayout(frame);
-    auto* glyph = new QLabel(icon);
+    auto* glyph = new QLabel;
+    glyph->setObjectName(QStringLiteral("detailIcon"));
+    glyph->setProperty("glyph", int(icon));
+    glyph->setPixmap(MaterialIcons::pixmap(icon, QColor(0x6B, 0x72, 0x80), 22));
     glyph->setFixedWidth(24);
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -61,15 +65,19 @@ void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const Employee
     if (!hasId(column)) return;
     const auto& events = read.events;
     if (events.empty()) {
-        column->addWidget(new QLabel(QStringLiteral("No attendance events found")), 0, Qt::AlignHCenter);
-        auto* create = new QPushButton(QStringLiteral("+ Create Work Schedule Event"));
+        addEmptyState(column, 0xe615, QStringLiteral("No attendance events found"));  // event busy
+        // A text button under the empty state, as the way out of it.
+        auto* create = new QPushButton(QStringLiteral("Create Work Schedule Event"));
         create->setObjectName(QStringLiteral("createWorkSchedule"));
+        create->setFlat(true);
+        create->setIcon(MaterialIcons::icon(0xe145, QColor(0x25, 0x63, 0xEB), 18));
+        create->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#2563EB;border:none;}"));
         connect(create, &QPushButton::clicked, this, &EmployeeDetailsPage::createWorkScheduleEvent);
         column->addWidget(create, 0, Qt::AlignHCenter);
         return;
     }
     for (const auto& event : events) {
-        DetailCard card = detailCard(QStringLiteral("\u25F7"), event.name);
+        DetailCard card = detailCard(0xe878, event.name);
         auto* description = new QLabel(event.description.value_or(QString()));
         description->setWordWrap(true);
         description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
@@ -84,7 +92,7 @@ void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const Employee
 void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
-    addHeading(column, QStringLiteral("Leave Requests"), QStringLiteral("+ Request Leave"),
+    addHeading(column, QStringLiteral("Leave Requests"), QStringLiteral("Request Leave"),
                [this] { openLeaveRequestDialog(); });
     // This year's balance, one line per leave type.
     for (const auto& line : read.balance) {
@@ -100,7 +108,7 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
     const auto& requests = read.leave;
     if (requests.empty()) column->addWidget(new QLabel(QStringLiteral("No leave requests found")), 0, Qt::AlignHCenter);
     for (const auto& r : requests) {
-        DetailCard card = detailCard(QStringLiteral("\u25A6"),
+        DetailCard card = detailCard(0xe935,
                                      employeeDateText(r.startDate) + QStringLiteral(" - ") + employeeDateText(r.endDate));
         card.texts->addWidget(new QLabel(r.daysText()));
         if (r.reason && !r.reason->isEmpty()) {
@@ -119,13 +127,13 @@ void EmployeeDetailsPage::buildLeaveTab(QVBoxLayout* column, const EmployeeTabRe
 void EmployeeDetailsPage::buildDocumentsTab(QVBoxLayout* column, const EmployeeTabRead& read)
 {
     if (!hasId(column)) return;
-    addHeading(column, QStringLiteral("Documents"), QStringLiteral("\u2191 Upload"),
-               [this] { emit messageRequested(QStringLiteral("Upload document - Coming soon")); });
+    addHeading(column, QStringLiteral("Documents"), QStringLiteral("Upload"),
+               [this] { emit messageRequested(QStringLiteral("Upload document - Coming soon")); }, 0xe2c6);
     const auto& documents = read.documents;
     if (documents.empty()) column->addWidget(new QLabel(QStringLiteral("No documents found")), 0, Qt::AlignHCenter);
     const sql::DateTime now = context_.now();
     for (const auto& d : documents) {
-        DetailCard card = detailCard(QStringLiteral("\u2637"), d.name);
+        DetailCard card = detailCard(0xe873, d.name);
         card.texts->addWidget(new QLabel(QStringLiteral("Type: ") + d.documentType));
         if (d.expiryDate) {
             auto* expiry = new QLabel(QStringLiteral("Expires: ") + employeeDateText(*d.expiryDate));
@@ -144,7 +152,7 @@ void EmployeeDetailsPage::buildDocumentsTab(QVBoxLayout* column, const EmployeeT
 
 void EmployeeDetailsPage::buildNotesTab(QVBoxLayout* column)
 {
-    addHeading(column, QStringLiteral("HR Notes"), QStringLiteral("+ Add Note"),
+    addHeading(column, QStringLiteral("HR Notes"), QStringLiteral("Add Note"),
                [this] { emit messageRequested(QStringLiteral("Add note - Coming soon")); });
     auto* text = new QLabel(QStringLiteral("Notes functionality will be implemented in a future update"));
     text->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));

@@ -65,6 +65,8 @@ void EmployeeJobHistoryDialog::buildFields(const std::optional<QString>& employe
     auto* ended = addCheck(QStringLiteral("ended"), QStringLiteral("Position ended"),
                            QStringLiteral("Leave unticked for current position"));
     auto* end = addDate(QStringLiteral("endDate"), QStringLiteral("End Date"), QDate(2000, 1, 1), QDate(2100, 1, 1));
+    // Day/month/year numbers without leading zeros, as the employee page shows its dates.
+    for (QDateEdit* date : {effective, end}) date->setDisplayFormat(QStringLiteral("d/M/yyyy"));
     connect(ended, &QCheckBox::toggled, this, [this](bool on) { setFieldVisible(QStringLiteral("endDate"), on); });
     const QString unlisted = QStringLiteral("(no longer listed)");
     if (record_) {

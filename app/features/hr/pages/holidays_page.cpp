@@ -55,6 +55,12 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No holidays found");
     family.emptyHint = QStringLiteral("Add company holidays to track days off");
     family.emptyIcon = 0xea65;
+    family.emptyActionText = QStringLiteral("Add Holiday");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        HolidayDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         HolidayDialog dialog(context, record.value<Holiday>(), parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

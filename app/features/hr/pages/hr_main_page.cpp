@@ -45,6 +45,8 @@ namespace orvo {
 
 namespace {
 
+constexpr char16_t kSearchGlyph = 0xe8b6;
+
 // Each category's icon, in the order of the registry: people, schedule,
 // payments, trending up, star, how to reg, work.
 char16_t hrCategoryIcon(int index)
@@ -80,10 +82,15 @@ QFont enlargedFont(const QFont& font, qreal factor)
     return f;
 }
 
-QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip, const char* name)
+// Header glyphs in the text colour; the platform's stock pictures (a green
+// ball for back, a folder for add) read as something else.
+QIcon headerIcon(char16_t glyph) { return MaterialIcons::icon(glyph, QColor(0x37, 0x41, 0x51), 22); }
+
+QToolButton* iconButton(QWidget* parent, char16_t icon, const QString& tip, const char* name)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(headerIcon(icon));
+    button->setProperty("glyph", int(icon));
     button->setToolTip(tip);
     button->setObjectName(QLatin1String(name));
     button->setAutoRaise(true);
@@ -233,7 +240,7 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     auto* header = new QWidget(this);
     header->setMinimumHeight(56);
     auto* row = new QHBoxLayout(header);
-    backButton_ = iconButton(header, QStyle::SP_ArrowBack, QStringLiteral("Back to Employees"), "hrBack");
+    backButton_ = iconButton(header, 0xe5c4, QStringLiteral("Back to Employees"), "hrBack");
     connect(backButton_, &QToolButton::clicked, this, &HrMainPage::onBackFromEmployeeDetails);
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("hrTitle"));
@@ -243,15 +250,16 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     searchField_ = new QLineEdit(header);
     searchField_->setObjectName(QStringLiteral("hrSearchField"));
     searchField_->setMinimumWidth(220);
+    searchField_->addAction(MaterialIcons::icon(kSearchGlyph, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textEdited, this, &HrMainPage::setSearchText);
-    searchToggle_ = iconButton(header, QStyle::SP_FileDialogContentsView, QStringLiteral("Search"), "hrSearchToggle");
+    searchToggle_ = iconButton(header, kSearchGlyph, QStringLiteral("Search"), "hrSearchToggle");
     connect(searchToggle_, &QToolButton::clicked, this, &HrMainPage::toggleSearch);
-    filterButton_ = iconButton(header, QStyle::SP_FileDialogListView, QStringLiteral("Filter"), "hrFilter");
+    filterButton_ = iconButton(header, 0xe152, QStringLiteral("Filter"), "hrFilter");
     connect(filterButton_, &QToolButton::clicked, this, &HrMainPage::showFilterMenu);
-    exportButton_ = iconButton(header, QStyle::SP_ArrowDown, QStringLiteral("Export"), "hrExport");
+    exportButton_ = iconButton(header, 0xe2c4, QStringLiteral("Export"), "hrExport");
     connect(exportButton_, &QToolButton::clicked, this, [this] { showMessage(QStringLiteral("Export coming soon")); });
-    listViewButton_ = iconButton(header, QStyle::SP_FileDialogListView, QStringLiteral("List view"), "hrListView");
-    orgChartButton_ = iconButton(header, QStyle::SP_FileDialogDetailedView, QStringLiteral("Org chart"), "hrOrgChart");
+    listViewButton_ = iconButton(header, 0xe896, QStringLiteral("List view"), "hrListView");
+    orgChartButton_ = iconButton(header, 0xe97a, QStringLiteral("Org chart"), "hrOrgChart");
     for (auto* b : {listViewButton_, orgChartButton_}) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
@@ -275,7 +283,9 @@ void HrMainPage::buildHeader(QVBoxLayout* root)
     connect(orgChartButton_, &QToolButton::clicked, this, [this] { setShowOrgChart(true); });
     addButton_ = new QPushButton(header);
     addButton_->setObjectName(QStringLiteral("hrAddButton"));
-    addButton_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; padding: 6px 16px; }"));
+    // A pill: the radius is half the fixed height (a larger one is drawn square).
+    addButton_->setFixedHeight(36);
+    addButton_->setStyleSheet(QStringLiteral("QPushButton { border-radius: 18px; padding: 0 18px; }"));
     connect(addButton_, &QPushButton::clicked, this, [this] { handleAction(currentTab().actionKey); });
     row->addWidget(backButton_);
     row->addWidget(title_);
@@ -334,6 +344,12 @@ void HrMainPage::refreshHeader()
     const auto& tab = currentTab();
     const bool details = selectedEmployee_.has_value();
     backButton_->setVisible(details);
+    // Back points to where the page came from: rightwards on a right-to-left page.
+    const char16_t back = layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4;  // arrow forward / back
+    if (backButton_->property("glyph").toInt() != back) {
+        backButton_->setIcon(headerIcon(back));
+        backButton_->setProperty("glyph", int(back));
+    }
     title_->setText(details ? selectedEmployee_->fullName() : tab.label.in(l));
     const bool controls = !details;
     const QString label = tab.label.in(l);
@@ -343,8 +359,9 @@ void HrMainPage::refreshHeader()
     searchField_->setVisible(controls && tab.showSearch && isSearchOpen_);
     searchToggle_->setVisible(controls && tab.showSearch);
     searchToggle_->setToolTip(isSearchOpen_ ? QStringLiteral("Close search") : QStringLiteral("Search"));
-    searchToggle_->setIcon(style()->standardIcon(isSearchOpen_ ? QStyle::SP_DialogCloseButton
-                                                               : QStyle::SP_FileDialogContentsView));
+    const char16_t searchGlyph = isSearchOpen_ ? MaterialIcons::close : kSearchGlyph;
+    searchToggle_->setIcon(headerIcon(searchGlyph));
+    searchToggle_->setProperty("glyph", int(searchGlyph));
     filterButton_->setVisible(controls && tab.showFilter);
     const bool highlighted = !tab.filterOptions.empty() && effectiveFilter() != tab.defaultFilter;
     filterButton_->setProperty("highlighted", highlighted);
@@ -365,7 +382,8 @@ void HrMainPage::refreshHeader()
     addButton_->setVisible(controls && action.has_value());
     addButton_->setText(action.value_or(QString()));
     addButton_->setToolTip(action.value_or(QString()));
-    addButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    addButton_->setIcon(MaterialIcons::icon(tab.actionIcon, Qt::white, 18));
+    addButton_->setProperty("actionIcon", int(tab.actionIcon));
 }
 
 HrTabPage* HrMainPage::makePage() const

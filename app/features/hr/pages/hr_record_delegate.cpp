@@ -271,7 +271,8 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
                                   const QStyleOptionViewItem& option) const
 {
     const bool rtl = option.direction == Qt::RightToLeft;
-    const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // Absolute: the drawing mirrors a relative side again on a right-to-left painter.
+    const Qt::Alignment lead = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     QFont bold = scaled(option.font, 1.05);
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
@@ -282,6 +283,9 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     auto pill = [&](const QString& text, const QColor& color, int row) {
         if (text.isEmpty()) return;
         painter->setFont(option.font);
+        // A chip reads in its own text's direction: "1 employee" stays so on an Arabic page.
+        const Qt::LayoutDirection pageDirection = painter->layoutDirection();
+        painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         const auto& laid = sharedCardPaint().texts.laidOut(painter, text);
         const int width = laid.advance + 20;
         const int x = rtl ? area.left() + trailing : area.right() - trailing - width;
@@ -293,6 +297,7 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
         painter->drawRoundedRect(r, 11, 11);
         painter->setPen(color.darker(130));
         TextLayoutCache::draw(painter, r, laid.text, Qt::AlignCenter);
+        painter->setLayoutDirection(pageDirection);
         trailing += width + 8;
     };
     pill(card.badge, card.badgeColor.isValid() ? card.badgeColor : QColor(0x64, 0x74, 0x8B), 0);

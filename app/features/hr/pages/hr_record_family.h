@@ -88,6 +88,10 @@ struct HrRecordFamily {
     // the record changed; the page reports a false answer.
     std::function<bool(const QVariant&)> complete;
     QString completeFailedMessage;
+    // The tooltips of the card's drawn buttons; an empty one shows none.
+    QString editTip = QStringLiteral("Edit");
+    QString deleteTip = QStringLiteral("Delete");
+    QString completeTip = QStringLiteral("Mark Complete");
     // Edit and delete buttons drawn disabled: there, but doing nothing yet.
     bool inertButtons = false;
 };

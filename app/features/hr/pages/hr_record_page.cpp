@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QFutureWatcher>
+#include <QHelpEvent>
 #include <QListView>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -210,8 +212,30 @@ QRect HrRecordPage::buttonRect(int row, HrCardAction action) const
     return delegate_->buttonRect(cardRect(row), action, view_->layoutDirection());
 }
 
+QString HrRecordPage::toolTipAt(const QPoint& pos) const
+{
+    const QModelIndex index = view_->indexAt(pos);
+    if (!index.isValid() || model_->cardAt(index.row()).heading) return {};
+    const HrCardAction action = delegate_->hitTest(view_->visualRect(index), pos, view_->layoutDirection(),
+                                                   model_->cardAt(index.row()).canComplete,
+                                                   delegate_->showsActions(index.row()));
+    switch (action) {
+    case HrCardAction::edit: return family_.edit ? family_.editTip : QString();
+    case HrCardAction::remove: return family_.deletion ? family_.deleteTip : QString();
+    case HrCardAction::complete: return family_.completeTip;
+    default: return {};
+    }
+}
+
 bool HrRecordPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), tip, view_->viewport());
+        return true;
+    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = view_->indexAt(mouse->position().toPoint());

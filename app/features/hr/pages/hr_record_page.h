@@ -51,6 +51,8 @@ public:
     // view's viewport.
     [[nodiscard]] QRect cardRect(int row) const;
     [[nodiscard]] QRect buttonRect(int row, HrCardAction action) const;
+    // The tooltip of the card button under `pos` (viewport coordinates); empty elsewhere.
+    [[nodiscard]] QString toolTipAt(const QPoint& pos) const;
 
     // Shows the "Actions" button on the rows `shown` answers true for; its
     // click emits cardActionsRequested.

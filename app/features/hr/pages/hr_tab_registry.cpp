@@ -91,6 +91,12 @@ std::function<HrTabPage*()> signedIn(Make make)
     };
 }
 
+HrTabItem withIcon(HrTabItem item, char16_t icon)
+{
+    item.actionIcon = icon;
+    return item;
+}
+
 HrTabItem withPage(HrTabItem item, std::function<HrTabPage*()> builder)
 {
     item.builder = std::move(builder);
@@ -106,14 +112,17 @@ std::vector<HrTabCategory> buildCategories()
     const auto addEmployee = t("Add Employee", "إضافة موظف");
     std::vector<HrTabCategory> c;
     c.push_back({t("Core", "الأساسية"), QColor(0x8B, 0x5C, 0xF6), {
-        withPage(tab(t("Dashboard", "لوحة التحكم"), takesOnViewEmployee | takesRefreshKey, addEmployee, "add_employee",
-                     none),
+        withPage(withIcon(tab(t("Dashboard", "لوحة التحكم"), takesOnViewEmployee | takesRefreshKey, addEmployee,
+                              "add_employee", none),
+                          kHrPersonAddIcon),
                  signedIn(EmployeeScreens::makeDashboardPage)),
-        withPage(tab(t("Employees", "الموظفون"), takesSearch | takesOnViewEmployee | takesRefreshKey, addEmployee,
-                     "add_employee", search | plainFilter | exportButton),
+        withPage(withIcon(tab(t("Employees", "الموظفون"), takesSearch | takesOnViewEmployee | takesRefreshKey,
+                              addEmployee, "add_employee", search | plainFilter | exportButton),
+                          kHrPersonAddIcon),
                  signedIn(EmployeeScreens::makeEmployeesPage)),
-        withPage(tab(t("Departments", "الأقسام"), takesOrgChart | takesOnRefresh, t("Add Department", "إضافة قسم"),
-                     "add_department", viewToggle),
+        withPage(withIcon(tab(t("Departments", "الأقسام"), takesOrgChart | takesOnRefresh,
+                              t("Add Department", "إضافة قسم"), "add_department", viewToggle),
+                          kHrBuildingAddIcon),
                  signedIn(makeDepartmentsPage)),
         withPage(tab(t("Jobs", "الوظائف"), kSearchRefresh, t("Add Job", "إضافة وظيفة"), "add_job", search),
                  signedIn(makeJobsPage)),
@@ -171,8 +180,9 @@ std::vector<HrTabCategory> buildCategories()
     std::vector<HrFilterOption> potentialOptions{{QStringLiteral("all"), t("All Potentials", "جميع الإمكانيات")},
                                                  {QStringLiteral("3.0"), t("3.0+ Potential", "إمكانية 3.0+")},
                                                  {QStringLiteral("4.0"), t("4.0+ Potential", "إمكانية 4.0+")}};
-    HrTabItem documents = tab(t("Documents", "المستندات"), takesNothing, t("Upload Document", "رفع مستند"),
-                              "upload_document", search);
+    HrTabItem documents = withIcon(tab(t("Documents", "المستندات"), takesNothing, t("Upload Document", "رفع مستند"),
+                                       "upload_document", search),
+                                   kHrUploadIcon);
     documents.fixedText = t("Documents (Phase 2)");
     c.push_back({t("Talent", "المواهب"), QColor(0x06, 0xB6, 0xD4), {
         withPage(tab(t("Skills", "المهارات"), kSearchFilter, t("Add Skill", "إضافة مهارة"), "add_skill",

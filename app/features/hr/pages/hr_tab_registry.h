@@ -29,6 +29,11 @@ struct HrFilterOption {
     HrText label;
 };
 
+inline constexpr char16_t kHrPlusIcon = 0xe145;         // add
+inline constexpr char16_t kHrPersonAddIcon = 0xe7fe;    // person add
+inline constexpr char16_t kHrBuildingAddIcon = 0xe729;  // add business
+inline constexpr char16_t kHrUploadIcon = 0xe2c6;       // file upload
+
 struct HrTabItem {
     HrText label;
     // Makes the tab's page; none means the tab shows a placeholder.
@@ -36,6 +41,8 @@ struct HrTabItem {
     unsigned takes = takesNothing;
     std::optional<HrText> actionLabel;
     std::optional<QString> actionKey;
+    // Material glyph of the add button: a plus unless the tab names another.
+    char16_t actionIcon = kHrPlusIcon;
     bool showSearch = false;
     bool showFilter = false;
     bool showExport = false;

@@ -170,6 +170,12 @@ HrRecordPage* makeInterviewsPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No interviews scheduled");
     family.emptyHint = QStringLiteral("Schedule interviews for candidates");
     family.emptyIcon = 0xe7ef;  // group
+    family.emptyActionText = QStringLiteral("Schedule Interview");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        InterviewDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         InterviewDialog dialog(context, record.value<InterviewEntry>().interview, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/job_dialog.h"
 
 #include "app/features/hr/services/job_position_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,13 +10,17 @@ namespace orvo {
 
 namespace {
 
+// The header in the page's language; the fields stay English in both.
 HrFormDialog::Texts jobTexts(bool editing)
 {
+    const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
     if (editing)
-        return {QStringLiteral("Edit Job"), QStringLiteral("Update job information"), QStringLiteral("Update"),
-                QStringLiteral("job")};
-    return {QStringLiteral("Add Job"), QStringLiteral("Create a new job in the catalog"), QStringLiteral("Create"),
-            QStringLiteral("job")};
+        return {en ? QStringLiteral("Edit Job") : QStringLiteral("تعديل الوظيفة"),
+                en ? QStringLiteral("Update job information") : QStringLiteral("تحديث معلومات الوظيفة"),
+                QStringLiteral("Update"), QStringLiteral("job")};
+    return {en ? QStringLiteral("Add Job") : QStringLiteral("إضافة وظيفة"),
+            en ? QStringLiteral("Create a new job in the catalog") : QStringLiteral("إنشاء وظيفة جديدة في الكتالوج"),
+            QStringLiteral("Create"), QStringLiteral("job")};
 }
 
 std::optional<QString> blankAsNone(const QString& text)

@@ -120,6 +120,12 @@ HrRecordPage* makeJobRequisitionsPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No job requisitions found");
     family.emptyHint = QStringLiteral("Create requisitions to start hiring");
     family.emptyIcon = 0xe8f9;  // work
+    family.emptyActionText = QStringLiteral("Add Requisition");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        JobRequisitionDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         JobRequisitionDialog dialog(context, record.value<RequisitionEntry>().requisition, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

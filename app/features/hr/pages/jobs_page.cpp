@@ -43,6 +43,7 @@ HrRecordPage* makeJobsPage(const HrServiceContext& context)
     };
     family.emptyIcon = kWorkIcon;
     family.emptyTitle = tr("No jobs yet", "لا توجد وظائف بعد");
+    family.editTip = tr("Edit", "تعديل");
     family.emptyHint = tr("Create your first job to get started", "أنشئ أول وظيفة للبدء");
     const QString noMatch = tr("No jobs found matching ", "لم يتم العثور على وظائف مطابقة لـ ");
     const QString tryAgain = tr("Try a different search term", "جرب مصطلح بحث مختلف");

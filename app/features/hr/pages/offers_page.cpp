@@ -168,6 +168,12 @@ HrRecordPage* makeOffersPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No offers found");
     family.emptyHint = QStringLiteral("Create job offers for candidates");
     family.emptyIcon = 0xe54e;  // local_offer
+    family.emptyActionText = QStringLiteral("Add Offer");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        OfferDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         OfferDialog dialog(context, record.value<OfferEntry>().offer, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -45,6 +45,12 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No onboarding checklists found");
     family.emptyHint = QStringLiteral("Create checklists to streamline employee onboarding");
     family.emptyIcon = 0xe065;  // checklist
+    family.emptyActionText = QStringLiteral("Add Checklist");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        OnboardingChecklistDialog dialog(context, std::nullopt, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.edit = [context](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         OnboardingChecklistDialog dialog(context, record.value<OnboardingChecklist>(), parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_card_moves.h"
 #include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/onboarding_task_dialog.h"
 #include "app/features/hr/pages/recruiting_page_style.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/onboarding_service.h"
@@ -116,6 +117,12 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
     family.emptyTitle = QStringLiteral("No onboarding tasks found");
     family.emptyHint = QStringLiteral("Create tasks to track employee onboarding progress");
     family.emptyIcon = 0xe065;  // checklist
+    family.emptyActionText = QStringLiteral("Add Task");
+    family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
+        OnboardingTaskDialog dialog(context, parent);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.successMessage();
+    };
     family.deletion = HrDeletion{
         QStringLiteral("Delete Task"),
         [](const QVariant& record) {

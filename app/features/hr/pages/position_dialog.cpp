@@ -3,6 +3,7 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/job_position_service.h"
 #include "app/features/hr/services/organization_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QLineEdit>
 
@@ -12,12 +13,16 @@ namespace orvo {
 
 namespace {
 
+// The header in the page's language; the fields stay English in both.
 HrFormDialog::Texts positionTexts(bool editing)
 {
+    const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
     if (editing)
-        return {QStringLiteral("Edit Position"), QStringLiteral("Update position information"),
+        return {en ? QStringLiteral("Edit Position") : QStringLiteral("تعديل المنصب"),
+                en ? QStringLiteral("Update position information") : QStringLiteral("تحديث معلومات المنصب"),
                 QStringLiteral("Update"), QStringLiteral("position")};
-    return {QStringLiteral("Add Position"), QStringLiteral("Create a new position"), QStringLiteral("Create"),
+    return {en ? QStringLiteral("Add Position") : QStringLiteral("إضافة منصب"),
+            en ? QStringLiteral("Create a new position") : QStringLiteral("إنشاء منصب جديد"), QStringLiteral("Create"),
             QStringLiteral("position")};
 }
 

@@ -75,6 +75,7 @@ HrRecordPage* makePositionsPage(const HrServiceContext& context)
     };
     family.emptyIcon = kBriefcaseIcon;
     family.emptyTitle = tr("No positions yet", "لا توجد مناصب بعد");
+    family.editTip = tr("Edit", "تعديل");
     family.emptyHint = tr("Create your first position to get started", "أنشئ أول منصب للبدء");
     const QString noMatch = tr("No positions found matching", "لم يتم العثور على مناصب مطابقة لـ");
     const QString tryAgain = tr("Try a different search term", "جرب مصطلح بحث مختلف");

@@ -3,7 +3,9 @@
 #include "app/features/hr/widgets/employee_avatar.h"
 #include "app/features/hr/widgets/role_badge_widget.h"
 #include "app/features/hr/widgets/status_badge_widget.h"
+#include "app/widgets/material_icons.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +24,11 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     setStyleSheet(QStringLiteral("#employeeProfileCard{border:1px solid palette(mid);border-radius:12px;}"
                                  "QLabel#profileName{font-size:20px;font-weight:700;}"
                                  "QLabel#profileKind,QLabel#profileGlyph{color:palette(placeholder-text);}"
-                                 "QFrame#profileLine{color:palette(mid);}"));
+                                 "QFrame#profileLine{color:palette(mid);}"
+                                 // Outlined, as secondary actions of the card.
+                                 "QPushButton#editProfile,QPushButton#viewContact{background:transparent;"
+                                 "color:#2563EB;border:1px solid #2563EB;border-radius:8px;padding:8px;text-align:center;}"
+                                 "QPushButton#viewContact:disabled{color:#6B7280;border-color:#D1D5DB;}"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 24, 20, 20);
     auto* avatar = new QLabel(this);
@@ -48,24 +54,26 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     line->setFrameShape(QFrame::HLine);
     line->setObjectName(QStringLiteral("profileLine"));
     column->addWidget(line);
-    buildQuickInfoItem(column, QStringLiteral("\u2709"), employee.email.value_or(QStringLiteral("No email")),
+    buildQuickInfoItem(column, 0xe0be, employee.email.value_or(QStringLiteral("No email")),
                        "profileEmail");
-    buildQuickInfoItem(column, QStringLiteral("\u260E"), employee.phone.value_or(QStringLiteral("No phone")),
+    buildQuickInfoItem(column, 0xe0cd, employee.phone.value_or(QStringLiteral("No phone")),
                        "profilePhone");
-    buildQuickInfoItem(column, QStringLiteral("\u25A3"), facts.departmentName, "profileDepartment");
+    buildQuickInfoItem(column, 0xe0af, facts.departmentName, "profileDepartment");
     const QString joined = employee.hireDate
                                ? QStringLiteral("Joined ") +
                                      employee.hireDate->toLocal().toQDateTime().date().toString(QStringLiteral("d/M/yyyy"))
                                : QStringLiteral("No join date");
-    buildQuickInfoItem(column, QStringLiteral("\u25F7"), joined, "profileJoined");
+    buildQuickInfoItem(column, 0xe935, joined, "profileJoined");
     column->addStretch(1);
-    auto* edit = new QPushButton(QStringLiteral("\u270E  Edit Profile"), this);
+    auto* edit = new QPushButton(QStringLiteral("Edit Profile"), this);
     edit->setObjectName(QStringLiteral("editProfile"));
+    edit->setIcon(MaterialIcons::icon(0xe3c9, QColor(0x25, 0x63, 0xEB), 18));  // edit
     connect(edit, &QPushButton::clicked, this, [onEditProfile] {
         if (onEditProfile) onEditProfile();
     });
-    auto* view = new QPushButton(QStringLiteral("\u263A  View Contact"), this);
+    auto* view = new QPushButton(QStringLiteral("View Contact"), this);
     view->setObjectName(QStringLiteral("viewContact"));
+    view->setIcon(MaterialIcons::icon(MaterialIcons::person, QColor(0x25, 0x63, 0xEB), 18));
     view->setEnabled(employee.contactId.has_value() && !employee.contactId->isEmpty());
     connect(view, &QPushButton::clicked, this, [onViewContact] {
         if (onViewContact) onViewContact();
@@ -74,16 +82,21 @@ EmployeeProfileCard::EmployeeProfileCard(const Employee& employee, const Employe
     column->addWidget(view);
 }
 
-void EmployeeProfileCard::buildQuickInfoItem(QVBoxLayout* column, const QString& icon, const QString& text,
-                                             const char* name)
+void EmployeeProfileCard::buildQuickInfoItem(QVBoxLayout* column, char16_t icon, const QString& text, const char* name)
 {
     auto* row = new QHBoxLayout;
-    auto* glyph = new QLabel(icon, this);
+    auto* glyph = new QLabel(this);
     glyph->setObjectName(QStringLiteral("profileGlyph"));
+    glyph->setPixmap(MaterialIcons::pixmap(icon, QColor(0x6B, 0x72, 0x80), 18));
+    glyph->setProperty("glyph", int(icon));
     glyph->setFixedWidth(20);
     auto* label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
+    // A wrapped label aligns by its text: an English value would sit at the
+    // far side of an Arabic card, away from its icon.
+    label->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                        Qt::AlignVCenter);
     row->addWidget(glyph);
     row->addWidget(label, 1);
     column->addLayout(row);

@@ -29,7 +29,7 @@ public:
                         std::function<void()> onViewContact, QWidget* parent = nullptr, const QImage& avatar = {});
 
 private:
-    void buildQuickInfoItem(QVBoxLayout* column, const QString& icon, const QString& text, const char* name);
+    void buildQuickInfoItem(QVBoxLayout* column, char16_t icon, const QString& text, const char* name);
 };
 
 }  // namespace orvo

@@ -1,9 +1,11 @@
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
 #include "app/features/hr/widgets/hr_field_height.h"
+#include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,6 +49,20 @@ HrFormDialog::HrFormDialog(Texts texts, QWidget* parent)
     buildFooter(root);
 }
 
+void HrFormDialog::showEvent(QShowEvent* event)
+{
+    // A label aligns by its own text, so an English caption on an Arabic form
+    // sat at the left, away from its right-aligned field: anchor each label
+    // left at its default to the form's leading side.
+    if (layoutDirection() == Qt::RightToLeft)
+        for (QLabel* label : findChildren<QLabel*>()) {
+            const Qt::Alignment a = label->alignment();
+            if ((a & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && !(a & Qt::AlignAbsolute))
+                label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | (a & Qt::AlignVertical_Mask));
+        }
+    QDialog::showEvent(event);
+}
+
 QSize HrFormDialog::sizeHint() const
 {
     QSize size = QDialog::sizeHint();
@@ -60,6 +76,15 @@ QSize HrFormDialog::sizeHint() const
 void HrFormDialog::buildHeader(QVBoxLayout* root, const Texts& texts)
 {
     auto* row = new QHBoxLayout;
+    if (texts.icon) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("hrDialogIcon"));
+        icon->setPixmap(MaterialIcons::pixmap(texts.icon, QColor(0x8B, 0x5C, 0xF6), 24));
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("background:#EDE9FE;border-radius:10px;"));
+        row->addWidget(icon, 0, Qt::AlignTop);
+    }
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(texts.title, this);
     title->setObjectName(QStringLiteral("hrDialogTitle"));
@@ -183,6 +208,12 @@ QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, con
 QDateEdit* HrFormDialog::addDate(const QString& name, const QString& label, const QDate& first, const QDate& last)
 {
     auto* edit = new HrSizedField<QDateEdit>(this);
+    // An English date laid out right to left reads backwards ("2026, 16 June,
+    // Tuesday"; the edit also turns its format around there): it keeps its own
+    // order, set before the format, on the form's reading side.
+    edit->setLayoutDirection(Qt::LeftToRight);
+    if (QGuiApplication::isRightToLeft())
+        if (auto* text = edit->findChild<QLineEdit*>()) text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setCalendarPopup(true);
     edit->setDateRange(first, last);
     edit->setDisplayFormat(QStringLiteral("dddd, MMMM d, yyyy"));

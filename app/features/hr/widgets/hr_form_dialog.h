@@ -34,6 +34,7 @@ public:
         QString subtitle;
         QString actionLabel;
         QString thing;  // "department" in "Error saving department: ..."
+        char16_t icon = 0;  // a Material glyph before the title; none when 0
     };
     // The message under a field, or empty when the text passes.
     using Check = std::function<QString(const QString& text)>;
@@ -81,6 +82,7 @@ signals:
 
 protected:
     void showMessage(const QString& text);
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Field {

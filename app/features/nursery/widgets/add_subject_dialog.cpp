@@ -28,9 +28,10 @@ namespace orvo {
 
 namespace {
 
-QString englishDate(QDate date, const char* pattern)
+// Dates read in the page's language: Arabic month and day names on an Arabic page.
+QLocale pageLocale(bool english)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QString::fromLatin1(pattern));
+    return english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
 }
 
 QListWidgetItem* checkItem(QListWidget* list, const QString& title, const QString& subtitle, bool checked,
@@ -52,35 +53,36 @@ void heading(QListWidget* list, const QString& text)
     item->setFont(f);
 }
 
-std::optional<QString> defaultReason(QWidget* parent)
+std::optional<QString> defaultReason(QWidget* parent, bool english)
 {
+    const auto pick = [english](const char* e, const char* a) { return english ? QString::fromUtf8(e) : QString::fromUtf8(a); };
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Backdating Reason"));
+    dialog.setWindowTitle(pick("Backdating Reason", "سبب التأريخ المسبق"));
     auto* column = new QVBoxLayout(&dialog);
-    auto* title = new QLabel(QStringLiteral("Backdating Reason"), &dialog);
+    auto* title = new QLabel(pick("Backdating Reason", "سبب التأريخ المسبق"), &dialog);
     TextLook::apply(title, 16, QFont::Bold, appColors().warningDark);
     column->addWidget(title);
-    auto* text = new QLabel(QStringLiteral("You have selected a date before the auto-calculated starting date. Please "
-                                           "provide a reason for backdating."),
+    auto* text = new QLabel(pick("You have selected a date before the auto-calculated starting date. Please "
+                                 "provide a reason for backdating.",
+                                 "اخترت تاريخاً يسبق تاريخ البدء المحسوب تلقائياً. يرجى ذكر سبب التأريخ المسبق."),
                             &dialog);
     text->setWordWrap(true);
     column->addWidget(text);
     auto* field = new QPlainTextEdit(&dialog);
-    field->setPlaceholderText(QStringLiteral("Enter reason for backdating..."));
+    field->setPlaceholderText(pick("Enter reason for backdating...", "أدخل سبب التأريخ المسبق..."));
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 12);
     column->addWidget(field);
     auto* error = new QLabel(&dialog);
     TextLook::apply(error, 11, QFont::Normal, appColors().error);
     error->hide();
     column->addWidget(error);
-    const bool english = AppLocalizations::of(parent).localeName() == QLatin1String("en");
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), QDialogButtonBox::RejectRole);
     buttons->addButton(english ? QStringLiteral("Confirm") : QStringLiteral("تأكيد"), QDialogButtonBox::AcceptRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         if (field->toPlainText().trimmed().isEmpty()) {
-            error->setText(QStringLiteral("Reason is required"));
+            error->setText(pick("Reason is required", "السبب مطلوب"));
             error->show();
             return;
         }
@@ -92,17 +94,19 @@ std::optional<QString> defaultReason(QWidget* parent)
     return field->toPlainText().trimmed();
 }
 
-std::optional<QDate> defaultPickDate(QWidget* parent, QDate initial)
+std::optional<QDate> defaultPickDate(QWidget* parent, QDate initial, bool english)
 {
     QDialog dialog(parent);
     auto* column = new QVBoxLayout(&dialog);
     auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    calendar->setLocale(pageLocale(english));
     calendar->setMinimumDate(QDate(2020, 1, 1));
     calendar->setMaximumDate(QDate(2100, 1, 1));
     calendar->setSelectedDate(initial);
     column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), QDialogButtonBox::RejectRole);
+    buttons->addButton(english ? QStringLiteral("OK") : QStringLiteral("موافق"), QDialogButtonBox::AcceptRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     column->addWidget(buttons);
@@ -116,8 +120,9 @@ AddSubjectDialog::AddSubjectDialog(AppDatabase& db, qint64 eventId, std::vector<
                                    AddSubjectController::Options options, Prompts prompts, QWidget* parent)
     : QDialog(parent), db_(db), controller_(db, eventId, std::move(existingSubjects), options), prompts_(std::move(prompts))
 {
-    if (!prompts_.pickDate) prompts_.pickDate = [this](QDate initial) { return defaultPickDate(this, initial); };
-    if (!prompts_.askReason) prompts_.askReason = [this] { return defaultReason(this); };
+    if (!prompts_.pickDate)
+        prompts_.pickDate = [this](QDate initial) { return defaultPickDate(this, initial, controller_.options().english); };
+    if (!prompts_.askReason) prompts_.askReason = [this] { return defaultReason(this, controller_.options().english); };
     if (!prompts_.askThreshold)
         prompts_.askThreshold = [this](const QString& name) { return GroupThresholdConfigDialog::ask(name, this); };
     const bool en = options.english;
@@ -315,11 +320,16 @@ void AddSubjectDialog::refreshFooter()
     const bool en = controller_.options().english;
     selected_->setText((en ? QStringLiteral("Selected: %1") : QStringLiteral("المحدد: %1")).arg(controller_.selectedCount()));
     const auto date = controller_.startingDate();
-    startingDate_->setText(date ? englishDate(*date, "dddd, MMMM d, yyyy") : QStringLiteral("Select date"));
+    // Arabic reads day, month, year with its own comma.
+    const QString pattern = en ? QStringLiteral("dddd, MMMM d, yyyy") : QStringLiteral("dddd، d MMMM yyyy");
+    startingDate_->setText(date ? pageLocale(en).toString(*date, pattern)
+                                : (en ? QStringLiteral("Select date") : QStringLiteral("اختر التاريخ")));
     const QColor color = controller_.isBackdated() ? appColors().warningDark : palette().color(QPalette::Highlight);
     TextLook::apply(startingDate_, 13, QFont::DemiBold, color);
-    startingDate_->setToolTip(controller_.isBackdated() ? QStringLiteral("This date is before the auto-calculated starting date")
-                                                        : QString());
+    startingDate_->setToolTip(controller_.isBackdated()
+                                  ? (en ? QStringLiteral("This date is before the auto-calculated starting date")
+                                        : QStringLiteral("هذا التاريخ يسبق تاريخ البدء المحسوب تلقائياً"))
+                                  : QString());
     add_->setEnabled(!controller_.adding());
 }
 

@@ -7,9 +7,12 @@
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -55,6 +58,54 @@ TEST_F(AddEmployeeWizard, StepOneOffersPeopleNotYetEmployed)
     step1.setSearchText(QString());
     step1.show();
     test::grabToPng(&step1, QStringLiteral("wizard_step1"));
+}
+
+// Each row: the letter circle, the name and the phone below; the empty state
+// when a search matches nobody; the close button ends step 1 with nothing.
+TEST_F(AddEmployeeWizard, StepOneRowsEmptyStateAndClose)
+{
+    addContact("c4", "", false, false);
+    AddEmployeeStep1Dialog step1(context(), {});
+    step1.show();
+    QApplication::setActiveWindow(&step1);
+    // Typing goes to the search at once, not to the close button before it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return step1.focusWidget() == step1.findChild<QLineEdit*>("contactSearch"); }));
+    auto* list = step1.findChild<QListView*>(QStringLiteral("contactList"));
+    ASSERT_TRUE(list);
+    const struct {
+        const char* name;
+        const char* letter;
+        const char* phone;
+    } rows[] = {{"", "?", ""}, {"Ana Maria Lopez", "A", "+961 555 101"}, {"Celine Aoun", "C", ""}};
+    ASSERT_EQ(list->model()->rowCount(), int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        EXPECT_EQ(index.data().toString(), QString::fromUtf8(rows[i].name)) << i;
+        EXPECT_EQ(index.data(Qt::UserRole + 2).toString(), QString::fromUtf8(rows[i].letter)) << i;
+        EXPECT_EQ(index.data(Qt::UserRole + 1).toString(), QString::fromUtf8(rows[i].phone)) << i;
+        // Two lines fit: the name and the phone under it.
+        EXPECT_GE(list->sizeHintForRow(i), 2 * list->fontMetrics().height()) << i;
+    }
+    step1.selectRow(1);
+    EXPECT_TRUE(list->model()->index(1, 0).data(Qt::UserRole + 3).toBool());
+    EXPECT_FALSE(list->model()->index(0, 0).data(Qt::UserRole + 3).toBool());
+
+    auto* empty = step1.findChild<QWidget*>(QStringLiteral("noContacts"));
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->isVisible());
+    step1.setSearchText(QStringLiteral("zzz"));
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(step1.findChild<QLabel*>(QStringLiteral("noContactsIcon"))->pixmap().isNull());
+    test::grabToPng(&step1, QStringLiteral("wizard_step1_empty"));
+
+    // "Next" with a drawn forward arrow, not one typed after the word.
+    EXPECT_EQ(step1.nextButton()->text(), "Next");
+    EXPECT_EQ(step1.nextButton()->property("glyph").toInt(), 0xe5c8);
+    auto* close = step1.findChild<QToolButton*>(QStringLiteral("closeButton"));
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_EQ(step1.result(), QDialog::Rejected);
 }
 
 TEST_F(AddEmployeeWizard, ANewPersonGoesStraightToStepTwo)
@@ -105,6 +156,28 @@ TEST_F(AddEmployeeWizard, StepTwoShowsItsFieldsWhole)
         if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
         EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
     }
+    // The person as step 1 showed it: the letter circle, the name and the phone under it; the badge in the header.
+    const struct {
+        const char* name;
+        const char* text;
+    } person[] = {{"chosenPersonLetter", "A"}, {"chosenPerson", "Ana Maria Lopez"}, {"chosenPersonPhone", "+961 555 101"}};
+    for (const auto& p : person) {
+        auto* label = step2.findChild<QLabel*>(QString::fromLatin1(p.name));
+        ASSERT_TRUE(label) << p.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(p.text));
+    }
+    EXPECT_GT(step2.findChild<QLabel*>("chosenPersonPhone")->y(), step2.findChild<QLabel*>("chosenPerson")->y());
+    // Arrow and plus are drawn icons, not typed beside the words.
+    auto* back = step2.findChild<QPushButton*>(QStringLiteral("backButton"));
+    EXPECT_EQ(back->text(), "Back");
+    EXPECT_EQ(back->property("glyph").toInt(), 0xe5c4);
+    EXPECT_FALSE(back->icon().isNull());
+    auto* addDepartment = step2.findChild<QToolButton*>(QStringLiteral("addDepartment"));
+    EXPECT_EQ(addDepartment->text(), "Add new department");
+    EXPECT_FALSE(addDepartment->icon().isNull());
+    auto* icon = step2.findChild<QLabel*>(QStringLiteral("hrDialogIcon"));
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(icon->pixmap().isNull());
     test::grabToPng(&step2, QStringLiteral("wizard_step2_fields"));
 }
 
@@ -120,6 +193,7 @@ TEST_F(AddEmployeeWizard, StepTwoRefusesABadSalaryAndHiresAGoodOne)
     step2.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Cook"));
     step2.findChild<HrChoiceField*>("department")->select(QStringLiteral("u1"));
     step2.findChild<QDateEdit*>("startDate")->setDate(QDate(2024, 3, 5));
+    EXPECT_EQ(step2.findChild<QDateEdit*>("startDate")->text(), "5/3/2024") << "no leading zeros";
     step2.findChild<QLineEdit*>("salary")->setText(QStringLiteral("abc"));
     step2.createEmployee();
     EXPECT_EQ(messages.value(0), "Error creating employee: Salary is not a number");

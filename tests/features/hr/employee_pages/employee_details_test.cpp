@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/leave_request_dialog.h"
 #include "app/features/hr/services/leave_service.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/features/hr/widgets/employee_profile_card.h"
 #include "app/features/hr/widgets/hr_choice_field.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
@@ -15,8 +16,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -101,6 +104,44 @@ TEST_F(EmployeeDetails, ANewHireShowsItsTypeUntilItHasAJob)
     test::grabToPng(&page, QStringLiteral("employee_job_history"));
 }
 
+// Each empty tab draws its glyph above its text, and the tab actions carry
+// their own icon instead of a "+" or an arrow typed into the label.
+TEST_F(EmployeeDetails, EmptyTabsAndActionsDrawTheirGlyphs)
+{
+    EmployeeDetailsPage page(context(), employee());
+    const struct {
+        EmployeeDetailsPage::Tab tab;
+        int emptyGlyph;  // 0: the tab has no drawn empty state
+        const char* action;
+        int actionGlyph;
+    } cases[] = {{EmployeeDetailsPage::jobHistoryTab, 0xe8f9, "Add Job History", 0xe145},
+                 {EmployeeDetailsPage::attendanceTab, 0xe615, "", 0},
+                 {EmployeeDetailsPage::leaveTab, 0, "Request Leave", 0xe145},
+                 {EmployeeDetailsPage::documentsTab, 0, "Upload", 0xe2c6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.tab));
+        page.showTab(c.tab);
+        ASSERT_TRUE(landed(page, c.tab));
+        QList<int> glyphs;
+        for (auto* icon : page.findChildren<QLabel*>(QStringLiteral("emptyIcon")))
+            if (!icon->pixmap().isNull()) glyphs << icon->property("glyph").toInt();
+        if (c.emptyGlyph) EXPECT_TRUE(glyphs.contains(c.emptyGlyph));
+        if (!*c.action) continue;
+        bool found = false;
+        for (auto* button : page.findChildren<QPushButton*>(QStringLiteral("tabAction")))
+            if (button->text() == QString::fromUtf8(c.action)) {
+                found = true;
+                EXPECT_EQ(button->property("glyph").toInt(), c.actionGlyph);
+                EXPECT_FALSE(button->icon().isNull());
+            }
+        EXPECT_TRUE(found) << c.action;
+    }
+    auto* create = page.findChild<QPushButton*>(QStringLiteral("createWorkSchedule"));
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->text(), QStringLiteral("Create Work Schedule Event"));
+    EXPECT_TRUE(create->isFlat()) << "a text button";
+}
+
 TEST_F(EmployeeDetails, ATabShowsItsNewestRead)
 {
     EmployeeDetailsPage page(context(), employee());
@@ -177,6 +218,8 @@ TEST_F(EmployeeDetails, TheJobHistoryDialogKeepsIdsItsListsDoNotHold)
     record.departmentId = QStringLiteral("closed-unit");
     record.id = EmployeeService(context()).createEmployeeJobHistory(record);
     EmployeeJobHistoryDialog dialog(context(), record, std::nullopt);
+    // The page's date form: 1 February 2025 reads 1/2/2025.
+    EXPECT_EQ(dialog.findChild<QDateEdit*>("effectiveDate")->text(), "1/2/2025");
     dialog.findChild<QLineEdit*>("jobTitle")->setText(QStringLiteral("Chef"));
     dialog.submit();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -289,6 +332,55 @@ TEST_F(EmployeeProfile, ALeaveRequestWaitsAndItsApprovalShowsInTheBalance)
                     .contains("Annual Leave: 3.0 days taken, 18.0 of 21.0 days remaining"));
     QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QLabel*>("leaveBalanceValue"), 10000);
     EXPECT_EQ(page.findChild<QLabel*>("leaveBalanceValue")->text(), "18.0 days remaining");
+}
+
+// The card's facts each behind its drawn icon (mail, phone, building,
+// calendar), and its two actions as outlined buttons that run their callbacks.
+TEST(EmployeeProfileCardLook, QuickFactsCarryTheirIconsAndTheActionsRun)
+{
+    Employee e;
+    e.firstName = QStringLiteral("Rana");
+    e.lastName = QStringLiteral("Khoury");
+    e.contactId = QStringLiteral("c1");
+    EmployeeCardFacts facts;
+    facts.departmentName = QStringLiteral("Teaching");
+    int edits = 0, views = 0;
+    EmployeeProfileCard card(e, facts, [&] { ++edits; }, [&] { ++views; });
+    const struct {
+        const char* name;
+        char16_t icon;
+        const char* text;
+    } rows[] = {{"profileEmail", 0xe0be, "No email"},
+                {"profilePhone", 0xe0cd, "No phone"},
+                {"profileDepartment", 0xe0af, "Teaching"},
+                {"profileJoined", 0xe935, "No join date"}};
+    for (const auto& r : rows) {
+        auto* label = card.findChild<QLabel*>(QString::fromLatin1(r.name));
+        ASSERT_TRUE(label) << r.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(r.text));
+        bool found = false;
+        for (auto* glyph : card.findChildren<QLabel*>(QStringLiteral("profileGlyph")))
+            found |= glyph->property("glyph").toInt() == int(r.icon) && !glyph->pixmap().isNull();
+        EXPECT_TRUE(found) << r.name;
+    }
+    // On a right-to-left page each English fact sits beside its icon, on the right.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EmployeeProfileCard arabic(e, facts, {}, {});
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    for (const auto& r : rows) {
+        EXPECT_TRUE(arabic.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignRight) << r.name;
+        EXPECT_TRUE(card.findChild<QLabel*>(QString::fromLatin1(r.name))->alignment() & Qt::AlignLeft) << r.name;
+    }
+    auto* edit = card.findChild<QPushButton*>(QStringLiteral("editProfile"));
+    auto* view = card.findChild<QPushButton*>(QStringLiteral("viewContact"));
+    ASSERT_TRUE(edit && view);
+    EXPECT_EQ(edit->text(), QStringLiteral("Edit Profile"));
+    EXPECT_EQ(view->text(), QStringLiteral("View Contact"));
+    EXPECT_FALSE(edit->icon().isNull());
+    edit->click();
+    view->click();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(views, 1);
 }
 
 }  // namespace

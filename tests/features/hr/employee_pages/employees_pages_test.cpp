@@ -9,6 +9,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QTest>
@@ -181,6 +182,19 @@ TEST_F(EmployeeListPages, DashboardFiguresAndRecentEmployees)
     EXPECT_EQ(page.loadCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
     EXPECT_EQ(page.cards()[0]->value(), "4");
+}
+
+// A figure card's English title sits above its figure on either side.
+TEST(StatCardLook, TheTitleSitsOnTheReadingSide)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        StatCardWidget card(QStringLiteral("On Leave"), QStringLiteral("0"), std::nullopt, true, false);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        const Qt::Alignment a = card.findChild<QLabel*>(QStringLiteral("statTitle"))->alignment();
+        EXPECT_TRUE(a & Qt::AlignAbsolute);
+        EXPECT_TRUE(a & (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/holiday_service.h"
+#include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -54,6 +55,12 @@ public:
     QStringList asked;
     bool confirm = true;
 };
+
+TEST_F(Holidays, AnEmptyListOffersAddHoliday)
+{
+    auto page = openPage();
+    test::expectEmptyStateAdd(*page, "Add Holiday", "orvo::HolidayDialog");
+}
 
 TEST_F(Holidays, YearsNewestFirstDatesAscendingAndTheSearch)
 {

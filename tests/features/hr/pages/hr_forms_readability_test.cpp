@@ -27,6 +27,9 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDateEdit>
 #include <QTest>
 
 #include <functional>
@@ -83,6 +86,19 @@ public:
                     if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
                 for (const QString& finding : test::clippedFields(dialog.get()))
                     all << shot + QStringLiteral(": ") + finding;
+                // An English date keeps its reading order on an Arabic form.
+                for (QDateEdit* date : dialog->findChildren<QDateEdit*>())
+                    if (date->isVisible() && date->text().startsWith(QString::number(date->date().year())))
+                        all << shot + QStringLiteral(": the date \"") + date->text() + QStringLiteral("\" reads backwards");
+                // On an Arabic form an English caption reads from the right, beside its field.
+                for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                    if (!arabic || !label->isVisible() || label->text().isEmpty() || label->text().isRightToLeft())
+                        continue;
+                    const Qt::Alignment a = label->alignment();
+                    if ((a & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter) continue;
+                    if (!(a & Qt::AlignAbsolute) || !(a & Qt::AlignRight))
+                        all << shot + QStringLiteral(": \"") + label->text() + QStringLiteral("\" sits at the left");
+                }
             }
         }
         return all;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -98,6 +99,47 @@ TEST_F(HrShell, OpensOnDashboardWithOnlyAddEmployee)
         EXPECT_FALSE(shown(name)) << name;
 }
 
+TEST_F(HrShell, TheAddButtonIsAPillWithItsTabsIcon)
+{
+    const struct {
+        const char* tab;
+        char16_t icon;
+    } cases[] = {{"Dashboard", kHrPersonAddIcon},   {"Employees", kHrPersonAddIcon}, {"Departments", kHrBuildingAddIcon},
+                 {"Documents", kHrUploadIcon},      {"Jobs", kHrPlusIcon},           {"Offers", kHrPlusIcon}};
+    auto* add = child<QPushButton>("hrAddButton");
+    for (const auto& c : cases) {
+        open(QString::fromLatin1(c.tab));
+        EXPECT_EQ(add->property("actionIcon").toInt(), int(c.icon)) << c.tab;
+        EXPECT_FALSE(add->icon().isNull()) << c.tab;
+    }
+    // A style-sheet radius above half the height is drawn square: the pill needs exactly half.
+    const QRegularExpressionMatch radius =
+        QRegularExpression(QStringLiteral("border-radius:\\s*(\\d+)px")).match(add->styleSheet());
+    ASSERT_TRUE(radius.hasMatch());
+    EXPECT_EQ(radius.captured(1).toInt() * 2, add->height());
+}
+
+TEST_F(HrShell, HeaderControlsDrawTheirOwnGlyphs)
+{
+    open(QStringLiteral("Employees"));
+    const struct {
+        const char* name;
+        char16_t glyph;
+    } cases[] = {{"hrBack", 0xe5c4}, {"hrSearchToggle", 0xe8b6}, {"hrFilter", 0xe152}, {"hrExport", 0xe2c4}};
+    for (const auto& c : cases) {
+        auto* button = child<QToolButton>(c.name);
+        EXPECT_EQ(button->property("glyph").toInt(), int(c.glyph)) << c.name;
+        EXPECT_FALSE(button->icon().isNull()) << c.name;
+    }
+    // Open, the toggle shows a close sign; closed again, the magnifier.
+    auto* toggle = child<QToolButton>("hrSearchToggle");
+    toggle->click();
+    EXPECT_EQ(toggle->property("glyph").toInt(), 0xe5cd);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Close search"));
+    toggle->click();
+    EXPECT_EQ(toggle->property("glyph").toInt(), 0xe8b6);
+}
+
 TEST_F(HrShell, EmployeesFilterAndExportAreComingSoon)
 {
     open(QStringLiteral("Employees"));
@@ -114,6 +156,7 @@ TEST_F(HrShell, TypingHandsEachTextToTheSamePage)
     ASSERT_TRUE(field->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search jobs..."));
+    EXPECT_EQ(field->actions().size(), 1) << "the search icon inside the field";
     QPointer<HrTabPage> first = page.currentPage();
     QStringList seen;
     for (const char* text : {"a", "ab"}) {
@@ -368,6 +411,13 @@ TEST_F(HrShell, ArabicLabelsExceptCareerPaths)
     arabic.setLayoutDirection(Qt::RightToLeft);
     arabic.show();
     test::grabToPng(&arabic, QStringLiteral("hr_shell_arabic"));
+    // The back arrow points rightwards, the way back on a right-to-left page.
+    Employee sam;
+    sam.id = QStringLiteral("e-1");
+    arabic.onViewEmployee(sam);
+    EXPECT_EQ(arabic.findChild<QToolButton*>("hrBack")->property("glyph").toInt(), 0xe5c8);
+    page.onViewEmployee(sam);
+    EXPECT_EQ(child<QToolButton>("hrBack")->property("glyph").toInt(), 0xe5c4);
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 

@@ -5,6 +5,7 @@
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 
+#include <QGuiApplication>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
@@ -223,6 +224,53 @@ TEST_F(RecordFrame, ClicksHitTheCardOrItsButtonsInBothDirections)
         if (direction == Qt::LeftToRight) EXPECT_LT(edit.left(), remove.left());
         else EXPECT_GT(edit.left(), remove.left());
         EXPECT_TRUE(card.contains(edit) && card.contains(remove));
+    }
+}
+
+// The title and subtitle start at the leading end: the right on a
+// right-to-left page (they were mirrored twice, back to the left, and a
+// chip's "1 employee" read "employee 1").
+TEST_F(RecordFrame, TextsStartAtTheLeadingEndInBothDirections)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        // As the program runs it: the whole application in the page's direction.
+        QGuiApplication::setLayoutDirection(direction);
+        auto page = openPage();
+        page->setLayoutDirection(direction);
+        QWidget* viewport = page->listView()->viewport();
+        const QImage shot = viewport->grab().toImage();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        const QRect card = page->cardRect(0);
+        const QRect edit = page->buttonRect(0, HrCardAction::edit);
+        const QRect remove = page->buttonRect(0, HrCardAction::remove);
+        // The text's ink: dark pixels away from the buttons and the leading circle.
+        const QRect inner = card.adjusted(70, 4, -70, -4);
+        long sum = 0, count = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                if (edit.contains(x, y) || remove.contains(x, y)) continue;
+                if (shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio()).lightness() > 110) continue;
+                sum += x;
+                ++count;
+            }
+        ASSERT_GT(count, 0);
+        const int mean = int(sum / count);
+        if (direction == Qt::LeftToRight) EXPECT_LT(mean, card.center().x());
+        else EXPECT_GT(mean, card.center().x());
+    }
+}
+
+// Each drawn button names itself when the pointer rests on it; the card's
+// body has no tooltip.
+TEST_F(RecordFrame, DrawnButtonsCarryTheirTooltips)
+{
+    for (const bool deletable : {true, false}) {
+        SCOPED_TRACE(deletable ? "with delete" : "without delete");
+        auto page = openPage(deletable);
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::edit).center()), "Edit");
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::remove).center()), deletable ? "Delete" : "");
+        EXPECT_EQ(page->toolTipAt(page->cardRect(0).center()), "");
     }
 }
 

@@ -4,6 +4,7 @@
 // location and sync columns an edit leaves alone.
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
+#include "app/features/hr/pages/job_dialog.h"
 #include "app/features/hr/pages/position_dialog.h"
 #include "app/features/hr/pages/positions_page.h"
 #include "app/features/hr/services/job_position_service.h"
@@ -11,6 +12,7 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -224,7 +226,39 @@ TEST_F(Positions, ArabicPage)
     EXPECT_EQ(model->cardAt(0).title, QString::fromUtf8("المنصب (اختياري)"));
     EXPECT_EQ(model->cardAt(1).badge, QString::fromUtf8("مشغول"));
     EXPECT_EQ(model->cardAt(1).chips, QStringList{QString::fromUtf8("1.0 دوام كامل")});
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::edit).center()), QString::fromUtf8("تعديل"));
     test::grabToPng(page.get(), "hr_positions_page_arabic");
+}
+
+// The job and position dialogs title themselves in the page's language.
+TEST_F(Positions, DialogHeadersFollowTheLanguage)
+{
+    struct Case {
+        const char* locale;
+        std::function<HrFormDialog*()> make;
+        const char* title;
+        const char* subtitle;
+    };
+    Job job;
+    job.id = QStringLiteral("j");
+    job.title = QStringLiteral("Cook");
+    Position position;
+    position.id = QStringLiteral("p");
+    const Case cases[] = {
+        {"en", [&] { return new PositionDialog(context(), std::nullopt); }, "Add Position", "Create a new position"},
+        {"ar", [&] { return new PositionDialog(context(), std::nullopt); }, "إضافة منصب", "إنشاء منصب جديد"},
+        {"ar", [&] { return new PositionDialog(context(), position); }, "تعديل المنصب", "تحديث معلومات المنصب"},
+        {"en", [&] { return new JobDialog(context(), std::nullopt); }, "Add Job", "Create a new job in the catalog"},
+        {"ar", [&] { return new JobDialog(context(), std::nullopt); }, "إضافة وظيفة", "إنشاء وظيفة جديدة في الكتالوج"},
+        {"ar", [&] { return new JobDialog(context(), job); }, "تعديل الوظيفة", "تحديث معلومات الوظيفة"},
+    };
+    for (const Case& c : cases) {
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        std::unique_ptr<HrFormDialog> dialog(c.make());
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        EXPECT_EQ(dialog->findChild<QLabel*>("hrDialogTitle")->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog->findChild<QLabel*>("hrDialogSubtitle")->text(), QString::fromUtf8(c.subtitle));
+    }
 }
 
 }  // namespace

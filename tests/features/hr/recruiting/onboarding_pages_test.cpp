@@ -8,6 +8,7 @@
 #include "app/features/hr/pages/onboarding_tasks_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/onboarding_service.h"
+#include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
 #include <QCheckBox>
@@ -35,6 +36,21 @@ public:
                                  {title, employee, title, status, due, order, now});
     }
 };
+
+TEST_F(OnboardingPages, EmptyStatesOfferTheirAdd)
+{
+    using Maker = HrRecordPage* (*)(const HrServiceContext&);
+    const struct {
+        Maker make;
+        const char* button;
+        const char* dialog;
+    } cases[] = {{makeOnboardingChecklistsPage, "Add Checklist", "orvo::OnboardingChecklistDialog"},
+                 {makeOnboardingTasksPage, "Add Task", "orvo::OnboardingTaskDialog"}};
+    for (const auto& c : cases) {
+        auto page = open(c.make(context()));
+        test::expectEmptyStateAdd(*page, c.button, c.dialog);
+    }
+}
 
 TEST_F(OnboardingPages, ChecklistCardsAndSwitch)
 {

@@ -14,6 +14,7 @@
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/requisition_service.h"
+#include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
 #include <QDateEdit>
@@ -44,6 +45,23 @@ public:
         return OfferService(context()).createOffer(application, f).id;
     }
 };
+
+TEST_F(RecruitingPages, EmptyStatesOfferTheirAdd)
+{
+    using Maker = HrRecordPage* (*)(const HrServiceContext&);
+    const struct {
+        Maker make;
+        const char* button;
+        const char* dialog;
+    } cases[] = {{makeJobRequisitionsPage, "Add Requisition", "orvo::JobRequisitionDialog"},
+                 {makeApplicationsPage, "Add Application", "orvo::ApplicationDialog"},
+                 {makeInterviewsPage, "Schedule Interview", "orvo::InterviewDialog"},
+                 {makeOffersPage, "Add Offer", "orvo::OfferDialog"}};
+    for (const auto& c : cases) {
+        auto page = open(c.make(context()));
+        test::expectEmptyStateAdd(*page, c.button, c.dialog);
+    }
+}
 
 TEST_F(RecruitingPages, RequisitionCardsSearchAndMoves)
 {

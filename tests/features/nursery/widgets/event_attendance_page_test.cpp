@@ -539,5 +539,39 @@ TEST_F(AddSubjectDialogTest, TicksAddAndTheButtonWaitsForTheRun)
     EXPECT_EQ(count("SELECT COUNT(*) FROM event_subject_links WHERE event_id = ? AND deleted_at IS NULL", {swim}), 2);
 }
 
+TEST_F(AddSubjectDialogTest, StartingDateReadsInThePagesLanguage)
+{
+    const qint64 swim = event(today);
+    struct Case {
+        bool english;
+        QLocale locale;
+        const char* pattern;
+        const char* label;
+    };
+    const Case cases[] = {{true, QLocale(QLocale::English, QLocale::UnitedStates), "dddd, MMMM d, yyyy",
+                           "Starting date for attendance tracking"},
+                          {false, QLocale(QLocale::Arabic, QLocale::Lebanon), "dddd، d MMMM yyyy", "تاريخ بدء تتبع الحضور"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english ? "en" : "ar");
+        AddSubjectController::Options o;
+        o.english = c.english;
+        o.today = today;
+        AddSubjectDialog dialog(*db, swim, {}, o, {});
+        const QString shown = dialog.startingDateText();
+        EXPECT_EQ(shown, c.locale.toString(today, QString::fromUtf8(c.pattern)));
+        // An Arabic page shows no Latin month or day name.
+        const QString englishMonth = QLocale(QLocale::English).monthName(today.month());
+        EXPECT_EQ(shown.contains(englishMonth), c.english);
+        bool labelled = false;
+        for (auto* label : dialog.findChildren<QLabel*>()) labelled |= label->text() == QString::fromUtf8(c.label);
+        EXPECT_TRUE(labelled);
+        if (!c.english) {
+            dialog.setLayoutDirection(Qt::RightToLeft);
+            dialog.show();
+            test::grabToPng(&dialog, QStringLiteral("add_subject_dialog_arabic"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvo
