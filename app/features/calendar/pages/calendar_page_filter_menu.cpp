@@ -10,13 +10,18 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainterPath>
+#include <QRegion>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -27,13 +32,17 @@ struct GroupingChoice {
     char16_t icon;
     const char* menuLabel;
     const char* title[2];
+    const char* subtitle[2];
 };
 
 const GroupingChoice kGroupings[] = {
-    {TaskGroupingType::none, 0xe896, "No Group", {"No Grouping", "بدون تجميع"}},
-    {TaskGroupingType::category, 0xe574, "Category", {"By Category", "حسب الفئة"}},
-    {TaskGroupingType::date, 0xe8b5, "Time", {"By Time", "حسب الوقت"}},
-    {TaskGroupingType::contact, 0xe7fd, "Contact", {"By Contact", "حسب جهة الاتصال"}},
+    {TaskGroupingType::none, 0xe896, "No Group", {"No Grouping", "بدون تجميع"},
+     {"Display all events in a single list", "عرض جميع الأحداث في قائمة واحدة"}},
+    {TaskGroupingType::category, 0xe574, "Category", {"By Category", "حسب الفئة"},
+     {"Group events by their category", "تجميع الأحداث حسب فئتها"}},
+    {TaskGroupingType::date, 0xe8b5, "Time", {"By Time", "حسب الوقت"}, {"by time", "حسب الوقت"}},
+    {TaskGroupingType::contact, 0xe7fd, "Contact", {"By Contact", "حسب جهة الاتصال"},
+     {"Group events by assigned contact", "تجميع الأحداث حسب جهة الاتصال المعينة"}},
 };
 
 // A combo of fixed (label, value) entries showing the current value.
@@ -89,30 +98,97 @@ QWidget* CalendarPage::showFilterMenu()
 
 QWidget* CalendarPage::showGroupingChoice()
 {
-    auto* dialog = new QDialog(this);
+    const ThemeData& theme = AppTheme::current();
+    auto* dialog = new QDialog(this, Qt::Dialog | Qt::FramelessWindowHint);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("groupingChoice"));
     dialog->setLayoutDirection(layoutDirection());
-    const QColor purple = AppTheme::current().colors.purple;
-    auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(t("Group By", "تجميع حسب"), dialog);
+    dialog->setModal(true);
+    const QColor purple = theme.colors.purple;
+    const QColor card = theme.cardColor;
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A sheet along the page's bottom edge, its top corners rounded.
+    auto* sheet = new QFrame(dialog);
+    sheet->setObjectName(QStringLiteral("groupingSheet"));
+    sheet->setStyleSheet(QStringLiteral("#groupingSheet { background: %1; border-top-left-radius: 20px; "
+                                        "border-top-right-radius: 20px; }")
+                             .arg(card.name()));
+    outer->addWidget(sheet);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 16, 20, 20);
+    auto* header = new QHBoxLayout;
+    auto* headerIcon = new QLabel(sheet);
+    headerIcon->setPixmap(MaterialIcons::icon(0xe53b, purple, 24).pixmap(24, 24));
+    auto* heading = new QLabel(t("Group By", "تجميع حسب"), sheet);
     heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
-    column->addWidget(heading);
+    header->addWidget(headerIcon);
+    header->addWidget(heading, 1);
+    column->addLayout(header);
     for (const GroupingChoice& g : kGroupings) {
         const bool current = g.type == controller_->groupingType();
-        auto* row = new QPushButton(MaterialIcons::icon(g.icon, purple, 22), t(g.title[0], g.title[1]), dialog);
+        // Flat, so the program's filled button look stays off the row.
+        auto* row = new QPushButton(sheet);
+        row->setObjectName(QStringLiteral("groupingOption"));
+        row->setFlat(true);
         row->setCheckable(true);
         row->setChecked(current);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: none; font-weight: %1; "
-                                          "color: %2; }")
-                               .arg(current ? 700 : 500)
-                               .arg(current ? purple.name() : AppTheme::current().scheme.onSurface.name()));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(60);
+        QColor hover = purple;
+        hover.setAlphaF(0.06f);
+        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 12px; }"
+                                          "QPushButton:hover { background: %1; }")
+                               .arg(hover.name(QColor::HexArgb)));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        QColor box = purple;
+        if (!current) box.setAlphaF(0.1f);
+        auto* icon = new QLabel(row);
+        icon->setObjectName(QStringLiteral("groupingIcon"));
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(MaterialIcons::icon(g.icon, current ? card : purple, 22).pixmap(22, 22));
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(box.name(QColor::HexArgb)));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new QLabel(t(g.title[0], g.title[1]), row);
+        title->setObjectName(QStringLiteral("groupingTitle"));
+        title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: %1; color: %2; background: transparent;")
+                                 .arg(current ? 700 : 500)
+                                 .arg(current ? purple.name() : theme.scheme.onSurface.name()));
+        auto* subtitle = new QLabel(t(g.subtitle[0], g.subtitle[1]), row);
+        subtitle->setObjectName(QStringLiteral("groupingSubtitle"));
+        subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent;")
+                                    .arg(theme.colors.textSecondary.name()));
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        line->addWidget(icon);
+        line->addSpacing(8);
+        line->addLayout(texts, 1);
+        if (current) {
+            auto* check = new QLabel(row);
+            check->setObjectName(QStringLiteral("groupingCheck"));
+            check->setPixmap(MaterialIcons::icon(0xe86c, purple, 22).pixmap(22, 22));
+            check->setStyleSheet(QStringLiteral("background: transparent;"));
+            line->addWidget(check);
+        }
+        for (QLabel* label : row->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(row, &QPushButton::clicked, dialog, [this, dialog, type = g.type] {
             controller_->setGroupingType(type);
             dialog->accept();
         });
         column->addWidget(row);
     }
+    const int width = std::min(this->width(), 640);
+    dialog->setFixedWidth(width);
+    dialog->adjustSize();
+    // A mask, not a see-through window: without a compositor the corners would be black.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width, dialog->height() + 20), 20, 20);
+    dialog->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    const QPoint bottom = mapToGlobal(QPoint((this->width() - width) / 2, height()));
+    dialog->move(bottom.x(), bottom.y() - dialog->height());
     dialog->open();
     return dialog;
 }

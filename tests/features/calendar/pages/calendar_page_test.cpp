@@ -17,6 +17,8 @@
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/theme/app_theme.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -586,6 +588,58 @@ TEST_F(CalendarPageTest, EachModeInBothLanguages)
             grab(page.get(), QStringLiteral("calendar_%1_%2").arg(QLatin1String(name), language));
         }
         page->sidebar()->modeButton(CalendarViewMode::month)->click();
+        page.reset();
+    }
+}
+
+// The grouping sheet under the program's own look: every choice with its
+// title and explanation in the page's language, the chosen one checked, no row
+// filled as a pressed button, and a tap choosing and closing.
+TEST_F(CalendarPageTest, GroupingSheetExplainsEachChoiceAndMarksTheChosenOne)
+{
+    const test::AppLookGuard look;
+    test::applyTheme();
+    const struct {
+        const char* language;
+        QStringList titles, subtitles;
+    } languages[] = {
+        {"en",
+         {"No Grouping", "By Category", "By Time", "By Contact"},
+         {"Display all events in a single list", "Group events by their category", "by time",
+          "Group events by assigned contact"}},
+        {"ar",
+         {"بدون تجميع", "حسب الفئة", "حسب الوقت", "حسب جهة الاتصال"},
+         {"عرض جميع الأحداث في قائمة واحدة", "تجميع الأحداث حسب فئتها", "حسب الوقت",
+          "تجميع الأحداث حسب جهة الاتصال المعينة"}},
+    };
+    const TaskGroupingType chosen[] = {TaskGroupingType::contact, TaskGroupingType::none};
+    for (std::size_t i = 0; i < std::size(languages); ++i) {
+        const auto& l = languages[i];
+        SCOPED_TRACE(l.language);
+        AppLocalizations::setActiveLocale(QLatin1String(l.language));
+        open();
+        QPointer<QWidget> sheet = page->showGroupingChoice();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        QApplication::processEvents();
+        grab(sheet, QStringLiteral("calendar_grouping_%1").arg(QLatin1String(l.language)));
+        const auto rows = sheet->findChildren<QPushButton*>("groupingOption");
+        ASSERT_EQ(rows.size(), 4);
+        const QImage shot = sheet->grab().toImage();
+        for (int r = 0; r < rows.size(); ++r) {
+            QPushButton* row = rows[r];
+            EXPECT_EQ(row->findChild<QLabel*>("groupingTitle")->text(), l.titles[r]);
+            EXPECT_EQ(row->findChild<QLabel*>("groupingSubtitle")->text(), l.subtitles[r]);
+            const bool current = TaskGroupingType(r) == page->controller().groupingType();
+            EXPECT_EQ(row->findChild<QLabel*>("groupingCheck") != nullptr, current) << r;
+            // Between the texts and the row's end: the sheet's own colour, not a filled button.
+            const QPoint free = row->mapTo(sheet.data(), QPoint(row->width() / 2 + 60, row->height() - 3));
+            const QColor seen = shot.pixelColor(free * shot.devicePixelRatio());
+            EXPECT_LT(std::abs(seen.lightness() - AppTheme::current().cardColor.lightness()), 30)
+                << r << " " << seen.name().toStdString();
+        }
+        rows[int(chosen[i])]->click();
+        EXPECT_EQ(page->controller().groupingType(), chosen[i]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 5000));
         page.reset();
     }
 }
