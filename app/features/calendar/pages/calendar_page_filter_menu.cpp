@@ -14,7 +14,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QEvent>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QRegion>
 #include <QPushButton>
@@ -64,7 +68,70 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    // English titles stay English in Arabic too; they still start at the dialog's start edge.
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (parent->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     return label;
+}
+
+// Keeps a field's icon at the leading edge of a drop-down, its text moved past it.
+class LeadingIcon : public QObject {
+public:
+    LeadingIcon(QComboBox* box, char16_t glyph) : QObject(box), box_(box), icon_(new QLabel(box))
+    {
+        icon_->setObjectName(QStringLiteral("fieldIcon"));
+        icon_->setPixmap(MaterialIcons::icon(glyph, AppTheme::current().colors.textSecondary, 20).pixmap(20, 20));
+        icon_->setFixedSize(20, 20);
+        icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setStyleSheet(QStringLiteral("QComboBox { padding-%1: 40px; }")
+                               .arg(box->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left")));
+        box->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == box_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        const int x = box_->isRightToLeft() ? box_->width() - 12 - icon_->width() : 12;
+        icon_->move(x, (box_->height() - icon_->height()) / 2);
+    }
+    QComboBox* box_;
+    QLabel* icon_;
+};
+
+QComboBox* withIcon(QComboBox* box, char16_t glyph)
+{
+    new LeadingIcon(box, glyph);
+    return box;
+}
+
+// The grey circle with a contact's first letter that leads each contact entry.
+QIcon initialIcon(const QString& name)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(24, 24) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+    painter.drawEllipse(QRectF(0, 0, 24, 24));
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x42, 0x42, 0x42));
+    const QString trimmed = name.trimmed();
+    painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper());
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -204,7 +271,7 @@ QWidget* CalendarPage::showFilterDialog()
     auto edited = std::make_shared<TaskFilters>(controller_->filters());
     auto* column = new QVBoxLayout(dialog);
     auto* titleRow = new QHBoxLayout;
-    auto* heading = new QLabel(QStringLiteral("Filter Tasks"), dialog);
+    auto* heading = sectionLabel(QStringLiteral("Filter Tasks"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
     titleRow->addWidget(heading, 1);
     if (controller_->filters().any()) {
@@ -222,7 +289,10 @@ QWidget* CalendarPage::showFilterDialog()
     auto* contactSearch = new QLineEdit(dialog);
     contactSearch->setObjectName(QStringLiteral("contactSearch"));
     contactSearch->setPlaceholderText(QStringLiteral("Search contacts..."));
-    auto* contact = new QComboBox(dialog);
+    contactSearch->addAction(MaterialIcons::icon(0xe8b6, AppTheme::current().colors.textSecondary, 18),
+                             QLineEdit::LeadingPosition);
+    contactSearch->setStyleSheet(QStringLiteral("QLineEdit { border-radius: 8px; }"));
+    auto* contact = withIcon(new QComboBox(dialog), 0xe7fd);
     contact->setObjectName(QStringLiteral("contactFilter"));
     auto fillContacts = [this, contact, edited](const QString& text) {
         const QSignalBlocker block(contact);
@@ -230,8 +300,8 @@ QWidget* CalendarPage::showFilterDialog()
         contact->addItem(QStringLiteral("All Contacts"));
         for (const Contact& c : calendar_filters::matchingContacts(controller_->contacts(), text)) {
             const QString position = c.position.value_or(QString());
-            contact->addItem(position.isEmpty() ? c.name : QStringLiteral("%1 (%2)").arg(c.name, position),
-                            c.id.value_or(QString()));
+            contact->addItem(initialIcon(c.name), position.isEmpty() ? c.name : QStringLiteral("%1 (%2)").arg(c.name, position),
+                             c.id.value_or(QString()));
             if (edited->contactId == c.id) contact->setCurrentIndex(contact->count() - 1);
         }
     };
@@ -248,26 +318,30 @@ QWidget* CalendarPage::showFilterDialog()
         std::vector<std::pair<QString, std::optional<qint64>>> students = {{QStringLiteral("All Students"), std::nullopt}};
         for (const db::Student& s : controller_->students())
             students.push_back({QStringLiteral("%1 %2").arg(s.firstName, s.lastName), s.id});
-        column->addWidget(choiceBox<qint64>(students, edited->studentId, [edited](auto v) { edited->studentId = v; }, dialog));
+        column->addWidget(withIcon(
+            choiceBox<qint64>(students, edited->studentId, [edited](auto v) { edited->studentId = v; }, dialog), 0xe80c));
     }
     column->addWidget(sectionLabel(QStringLiteral("Filter by Priority"), dialog));
-    column->addWidget(choiceBox<QString>({{QStringLiteral("All Priorities"), std::nullopt},
+    column->addWidget(withIcon(choiceBox<QString>({{QStringLiteral("All Priorities"), std::nullopt},
                                           {QStringLiteral("Low"), QStringLiteral("low")},
                                           {QStringLiteral("Medium"), QStringLiteral("medium")},
                                           {QStringLiteral("High"), QStringLiteral("high")}},
-                                         edited->priority, [edited](auto v) { edited->priority = v; }, dialog));
+                                         edited->priority, [edited](auto v) { edited->priority = v; }, dialog),
+                               0xe645));
     column->addWidget(sectionLabel(QStringLiteral("Filter by Category"), dialog));
-    column->addWidget(choiceBox<QString>({{QStringLiteral("All Categories"), std::nullopt},
+    column->addWidget(withIcon(choiceBox<QString>({{QStringLiteral("All Categories"), std::nullopt},
                                           {QStringLiteral("Work"), QStringLiteral("work")},
                                           {QStringLiteral("Personal"), QStringLiteral("personal")},
                                           {QStringLiteral("Urgent"), QStringLiteral("urgent")},
                                           {QStringLiteral("Meeting"), QStringLiteral("meeting")}},
-                                         edited->category, [edited](auto v) { edited->category = v; }, dialog));
+                                         edited->category, [edited](auto v) { edited->category = v; }, dialog),
+                               0xe574));
     column->addWidget(sectionLabel(t("Filter by Status", "تصفية حسب الحالة"), dialog));
-    column->addWidget(choiceBox<bool>({{t("All Tasks", "جميع المهام"), std::nullopt},
+    column->addWidget(withIcon(choiceBox<bool>({{t("All Tasks", "جميع المهام"), std::nullopt},
                                        {t("Incomplete Only", "غير المكتملة فقط"), false},
                                        {t("Completed Only", "المكتملة فقط"), true}},
-                                      edited->completed, [edited](auto v) { edited->completed = v; }, dialog));
+                                      edited->completed, [edited](auto v) { edited->completed = v; }, dialog),
+                               0xe86c));
 
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);

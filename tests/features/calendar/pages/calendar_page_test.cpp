@@ -644,5 +644,39 @@ TEST_F(CalendarPageTest, GroupingSheetExplainsEachChoiceAndMarksTheChosenOne)
     }
 }
 
+// Each drop-down of the filter dialog shows its field's icon at the start edge
+// of the reading direction, and each contact entry leads with its initial.
+TEST_F(CalendarPageTest, FilterFieldsLeadWithTheirIconInBothDirections)
+{
+    Contact named;
+    named.name = QStringLiteral("Rana");
+    ds().contacts().addContact(named);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::setActiveLocale(language);
+        QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        QPointer<QWidget> dialog = page->showFilterDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const auto boxes = dialog->findChildren<QComboBox*>();
+        ASSERT_EQ(boxes.size(), 4);  // contact, priority, category, status
+        for (QComboBox* box : boxes) {
+            const QLabel* icon = box->findChild<QLabel*>("fieldIcon");
+            ASSERT_NE(icon, nullptr) << box->currentText().toStdString();
+            EXPECT_FALSE(icon->pixmap().isNull());
+            const bool atStart = language == "ar" ? icon->x() > box->width() / 2 : icon->x() < box->width() / 2;
+            EXPECT_TRUE(atStart) << box->currentText().toStdString() << " at " << icon->x();
+        }
+        auto* contacts = dialog->findChild<QComboBox*>("contactFilter");
+        ASSERT_EQ(contacts->count(), 2);
+        EXPECT_EQ(contacts->itemText(1), "Rana");
+        EXPECT_FALSE(contacts->itemIcon(1).isNull());
+        EXPECT_TRUE(contacts->itemIcon(0).isNull());  // "All Contacts" has none
+        static_cast<QDialog*>(dialog.data())->reject();
+        page.reset();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 }  // namespace
 }  // namespace orvo
