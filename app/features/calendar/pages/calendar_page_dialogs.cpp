@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -33,7 +34,7 @@ namespace orvo {
 
 namespace {
 
-QPixmap dot(const QColor& colour, int size = 20)
+QPixmap dot(const QColor& colour, int size = 20, char16_t glyph = 0)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -42,11 +43,18 @@ QPixmap dot(const QColor& colour, int size = 20)
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(0, 0, size, size));
+    if (glyph != 0) {
+        const int inner = size * 3 / 5;
+        painter.drawPixmap((size - inner) / 2, (size - inner) / 2,
+                           MaterialIcons::icon(glyph, AppTheme::current().cardColor, inner).pixmap(inner, inner));
+    }
     return pixmap;
 }
 
 // One full-width entry of the selector: dot, label, default badge, check mark.
-QPushButton* selectorEntry(const QColor& colour, const QString& label, bool selected, bool isDefault, QWidget* parent)
+QPushButton* selectorEntry(const QColor& colour, const QString& label, bool selected, bool isDefault, QWidget* parent,
+                           const QColor& labelColour = QApplication::palette().color(QPalette::WindowText),
+                           char16_t glyph = 0)
 {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
@@ -56,9 +64,11 @@ QPushButton* selectorEntry(const QColor& colour, const QString& label, bool sele
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(12, 6, 12, 6);
     auto* icon = new QLabel(button);
-    icon->setPixmap(dot(colour));
+    icon->setPixmap(dot(colour, 20, glyph));
     auto* text = new QLabel(label, button);
-    text->setStyleSheet(QStringLiteral("font-weight: %1;").arg(selected ? 700 : 400));
+    text->setObjectName(QStringLiteral("entryLabel"));
+    // Its own colour: the flat button's link-like colour would otherwise reach every label.
+    text->setStyleSheet(QStringLiteral("font-weight: %1; color: %2;").arg(selected ? 700 : 400).arg(labelColour.name()));
     row->addWidget(icon);
     row->addWidget(text, 1);
     if (isDefault) {
@@ -116,7 +126,8 @@ QWidget* CalendarPage::showCalendarDropdown()
         column->addWidget(entry);
         connect(entry, &QPushButton::clicked, popup, std::move(action));
     };
-    add(selectorEntry(theme.scheme.onSurface, QStringLiteral("All Calendars"), nothing, false, list),
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    add(selectorEntry(text, QStringLiteral("All Calendars"), nothing, false, list, text, 0xe916),
         [choose] { choose({}); });
     add(selectorEntry(QColor(0xE6, 0x51, 0x00), QStringLiteral("Orders Only"), now.ordersOnly, false, list),
         [choose] { choose({.ordersOnly = true}); });
@@ -130,7 +141,8 @@ QWidget* CalendarPage::showCalendarDropdown()
             [choose, id = calendar.id] { choose({.calendarId = id}); });
     }
     column->addWidget(divider(list));
-    add(selectorEntry(theme.scheme.primary, t("Create New Calendar", "إنشاء تقويم جديد"), false, false, list),
+    add(selectorEntry(theme.scheme.primary, t("Create New Calendar", "إنشاء تقويم جديد"), false, false, list,
+                      theme.scheme.primary),
         [this, popup] {
             popup->close();
             showCreateCalendarDialog();

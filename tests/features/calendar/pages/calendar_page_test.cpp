@@ -678,5 +678,40 @@ TEST_F(CalendarPageTest, FilterFieldsLeadWithTheirIconInBothDirections)
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// Under the program's look the selector's entries read in the text colour and
+// only "Create New Calendar" in the primary colour (the flat buttons would
+// otherwise tint every label).
+TEST_F(CalendarPageTest, SelectorEntriesReadInTheTextColourButTheCreateEntry)
+{
+    const test::AppLookGuard look;
+    test::applyTheme();
+    open();
+    QWidget* dropdown = page->showCalendarDropdown();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dropdown));
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const QColor primary = AppTheme::current().scheme.primary;
+    ASSERT_NE(text, primary);
+    QStringList seen;
+    for (QLabel* label : dropdown->findChildren<QLabel*>("entryLabel")) {
+        label->ensurePolished();
+        const QColor shown = label->palette().color(label->foregroundRole());
+        seen << label->text();
+        EXPECT_EQ(shown, label->text() == "Create New Calendar" ? primary : text) << label->text().toStdString();
+    }
+    EXPECT_TRUE(seen.contains("All Calendars") && seen.contains("Create New Calendar")) << seen.join(", ").toStdString();
+    dropdown->close();
+}
+
+// The main window makes a new page each time; the old one may go while its
+// selector is still open.
+TEST_F(CalendarPageTest, ThePageGoesWithItsSelectorOpen)
+{
+    open();
+    QPointer<QWidget> dropdown = page->showCalendarDropdown();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dropdown));
+    page.reset();
+    EXPECT_TRUE(dropdown.isNull());
+}
+
 }  // namespace
 }  // namespace orvo
