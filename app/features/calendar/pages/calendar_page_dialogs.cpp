@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -244,7 +245,29 @@ QWidget* CalendarPage::showAddTaskDialog(const QDate& day)
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         if (dialog->result()) controller_->load();
     });
+    // The window behind is dimmed while the dialog is open; the dialog is modal,
+    // so a click on the dimmed part leaves it open.
+    QWidget* host = window();
+    auto* barrier = new QWidget(host);
+    barrier->setObjectName(QStringLiteral("createTaskBarrier"));
+    barrier->setAccessibleName(QStringLiteral("Create Task"));
+    barrier->setAttribute(Qt::WA_StyledBackground);
+    barrier->setStyleSheet(QStringLiteral("#createTaskBarrier { background: rgba(0, 0, 0, 138); }"));
+    barrier->setGeometry(host->rect());
+    barrier->show();
+    barrier->raise();
+    connect(dialog, &QObject::destroyed, barrier, &QObject::deleteLater);
+    connect(dialog, &QDialog::finished, barrier, &QWidget::hide);
     dialog->open();
+    // It rises from one full height below its place.
+    const QPoint place = dialog->pos();
+    auto* rise = new QPropertyAnimation(dialog, "pos", dialog);
+    rise->setObjectName(QStringLiteral("createTaskRise"));
+    rise->setDuration(300);
+    rise->setEasingCurve(QEasingCurve::OutCubic);
+    rise->setStartValue(place + QPoint(0, dialog->height()));
+    rise->setEndValue(place);
+    rise->start(QAbstractAnimation::DeleteWhenStopped);
     return dialog;
 }
 

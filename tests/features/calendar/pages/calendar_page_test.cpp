@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -711,6 +712,29 @@ TEST_F(CalendarPageTest, ThePageGoesWithItsSelectorOpen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dropdown));
     page.reset();
     EXPECT_TRUE(dropdown.isNull());
+}
+
+// The new-task dialog dims the whole window behind it while it is open and
+// rises into its place from one full height below.
+TEST_F(CalendarPageTest, NewTaskDialogDimsTheWindowAndRisesIntoPlace)
+{
+    open();
+    QPointer<QWidget> dialog = page->showAddTaskDialog(QDate::currentDate());
+    ASSERT_TRUE(dialog);
+    QPointer<QWidget> barrier = page->window()->findChild<QWidget*>("createTaskBarrier");
+    ASSERT_TRUE(barrier);
+    EXPECT_TRUE(barrier->isVisible());
+    EXPECT_EQ(barrier->geometry(), page->window()->rect());
+    EXPECT_EQ(barrier->accessibleName(), "Create Task");
+    auto* rise = dialog->findChild<QPropertyAnimation*>("createTaskRise");
+    ASSERT_NE(rise, nullptr);
+    const QPoint place = rise->endValue().toPoint();
+    EXPECT_EQ(rise->startValue().toPoint(), place + QPoint(0, dialog->height()));
+    EXPECT_EQ(rise->duration(), 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->pos() == place; }, 5000));
+    static_cast<QDialog*>(dialog.data())->reject();
+    EXPECT_TRUE(barrier.isNull() || !barrier->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barrier.isNull(); }, 5000));
 }
 
 }  // namespace
