@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
@@ -419,19 +421,37 @@ void CalendarPage::askPostpone(const QString& itemId)
     }
     auto* box = new QDialog(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("postponeDialog"));
+    box->setLayoutDirection(layoutDirection());
     box->setWindowTitle(QStringLiteral("Postpone Task"));
     auto* column = new QVBoxLayout(box);
+    auto* heading = new QLabel(QStringLiteral("Postpone Task"), box);
+    heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
+    column->addWidget(heading);
     column->addWidget(new QLabel(QStringLiteral("Are you sure you want to postpone \"%1\"?").arg(task.title), box));
-    auto* when = new QDateTimeEdit(task.dateTime, box);
+    auto* when = new QDateTimeEdit(box);
+    when->setObjectName(QStringLiteral("postponeWhen"));
     when->setCalendarPopup(true);
-    when->setMinimumDate(QDate::currentDate());
-    when->setMaximumDate(QDate::currentDate().addDays(365));
     when->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    column->addWidget(new QLabel(QStringLiteral("From: %1 at %2")
-                                     .arg(CalendarPageActions::dateText(task.dateTime),
-                                          CalendarPageActions::timeText(task.dateTime)),
-                                 box));
+    const QDate today = QDate::currentDate();
+    when->setDateRange(today, today.addDays(365));
+    // The task's own time of day is proposed, on its day or, for a past task, today.
+    const QTime clock(task.dateTime.time().hour(), task.dateTime.time().minute());
+    when->setDateTime(QDateTime(std::clamp(task.dateTime.date(), today, today.addDays(365)), clock));
+    const auto line = [](const char* lead, const QDateTime& at) {
+        return QStringLiteral("%1: %2 at %3")
+            .arg(QLatin1String(lead), CalendarPageActions::dateText(at), CalendarPageActions::timeText(at));
+    };
+    auto* from = new QLabel(line("From", task.dateTime), box);
+    from->setObjectName(QStringLiteral("postponeFrom"));
+    from->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
+    auto* to = new QLabel(line("To", when->dateTime()), box);
+    to->setObjectName(QStringLiteral("postponeTo"));
+    to->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: #2196F3;"));
+    connect(when, &QDateTimeEdit::dateTimeChanged, to, [to, line](const QDateTime& at) { to->setText(line("To", at)); });
     column->addWidget(when);
+    column->addWidget(from);
+    column->addWidget(to);
     auto* buttons = new QDialogButtonBox(box);
     buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     buttons->addButton(t("Postpone", "تأجيل"), QDialogButtonBox::AcceptRole);

@@ -4,6 +4,7 @@
 #include "app/features/calendar/pages/calendar_page.h"
 
 #include "app/features/calendar/services/calendar_choice.h"
+#include "app/features/calendar/services/calendar_page_actions.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/calendar_month_view.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -735,6 +737,44 @@ TEST_F(CalendarPageTest, NewTaskDialogDimsTheWindowAndRisesIntoPlace)
     static_cast<QDialog*>(dialog.data())->reject();
     EXPECT_TRUE(barrier.isNull() || !barrier->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return barrier.isNull(); }, 5000));
+}
+
+// Postponing from the overdue list proposes the task's own time of day (on
+// today, the task being past) and says where it goes as the choice changes.
+TEST_F(CalendarPageTest, PostponeProposesTheTasksTimeAndShowsWhereItGoes)
+{
+    open();
+    QWidget* overdue = page->showOverdueItems();
+    ASSERT_NE(overdue, nullptr);
+    QPushButton* postpone = nullptr;
+    for (QPushButton* button : overdue->findChildren<QPushButton*>())
+        if (!postpone && button->text() == "Postpone") postpone = button;  // the first card: Call the bakery
+    ASSERT_NE(postpone, nullptr);
+    postpone->click();
+    QDialog* asked = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "postponeDialog" && w->isVisible()) asked = static_cast<QDialog*>(w);
+        return asked != nullptr;
+    }, 5000));
+    ASSERT_NE(asked, nullptr);
+    auto* when = asked->findChild<QDateTimeEdit*>("postponeWhen");
+    ASSERT_NE(when, nullptr);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(when->dateTime(), QDateTime(today, QTime(9, 0)));
+    EXPECT_EQ(asked->findChild<QLabel*>("postponeFrom")->text(),
+              QStringLiteral("From: %1 at %2").arg(today.addDays(-2).toString("dd/MM/yyyy"),
+                                                    CalendarPageActions::timeText(QDateTime(today, QTime(9, 0)))));
+    const QDateTime later(today.addDays(3), QTime(10, 30));
+    when->setDateTime(later);
+    EXPECT_EQ(asked->findChild<QLabel*>("postponeTo")->text(),
+              QStringLiteral("To: %1 at %2").arg(later.date().toString("dd/MM/yyyy"), CalendarPageActions::timeText(later)));
+    asked->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto& tasks = page->controller().allTasks();
+        return std::any_of(tasks.begin(), tasks.end(),
+                           [&](const Task& t) { return t.title == "Call the bakery" && t.dateTime == later; });
+    }, 10000));
 }
 
 }  // namespace
