@@ -390,8 +390,13 @@ void CalendarPage::confirmCancel(const QString& itemId)
     }
     auto* box = new QDialog(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("cancelTaskDialog"));
+    box->setLayoutDirection(layoutDirection());
     box->setWindowTitle(t("Cancel Task", "إلغاء المهمة"));
     auto* column = new QVBoxLayout(box);
+    auto* heading = new QLabel(t("Cancel Task", "إلغاء المهمة"), box);
+    heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
+    column->addWidget(heading);
     auto* text = new QLabel(arabic() ? QStringLiteral("هل أنت متأكد أنك تريد إلغاء المهمة \"%1\"؟ سيتم تحديد المهمة كملغاة.").arg(task.title)
                                      : QStringLiteral("Are you sure you want to cancel the task \"%1\"? This will mark "
                                                       "the task as cancelled.")
