@@ -176,6 +176,8 @@ QWidget* CalendarPage::showOverdueItems()
     auto* column = new QVBoxLayout(dialog);
     auto* heading = new QLabel(QStringLiteral("Overdue Items"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 700;"));
+    // English in Arabic too, yet beside its icon at the start edge.
+    heading->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     auto* titleRow = new QHBoxLayout;
     auto* warn = new QLabel(dialog);
     warn->setPixmap(MaterialIcons::icon(MaterialIcons::warning, theme.colors.warning, 24).pixmap(24, 24));
