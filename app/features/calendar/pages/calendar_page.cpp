@@ -90,7 +90,11 @@ void CalendarPage::takeHighlight(const CalendarHighlight& highlight)
     if (controller_->selection() != before) controller_->load();
 }
 
-CalendarPage::~CalendarPage() = default;
+// The open selector goes first: its end redraws the top bar, which must still be whole.
+CalendarPage::~CalendarPage()
+{
+    delete dropdown_.data();
+}
 
 bool CalendarPage::arabic() const
 {

@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -29,11 +31,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvo {
 
 namespace {
 
-QPixmap dot(const QColor& colour, int size = 20)
+QPixmap dot(const QColor& colour, int size = 20, char16_t glyph = 0)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -42,11 +46,18 @@ QPixmap dot(const QColor& colour, int size = 20)
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(0, 0, size, size));
+    if (glyph != 0) {
+        const int inner = size * 3 / 5;
+        painter.drawPixmap((size - inner) / 2, (size - inner) / 2,
+                           MaterialIcons::icon(glyph, AppTheme::current().cardColor, inner).pixmap(inner, inner));
+    }
     return pixmap;
 }
 
 // One full-width entry of the selector: dot, label, default badge, check mark.
-QPushButton* selectorEntry(const QColor& colour, const QString& label, bool selected, bool isDefault, QWidget* parent)
+QPushButton* selectorEntry(const QColor& colour, const QString& label, bool selected, bool isDefault, QWidget* parent,
+                           const QColor& labelColour = QApplication::palette().color(QPalette::WindowText),
+                           char16_t glyph = 0)
 {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
@@ -56,9 +67,11 @@ QPushButton* selectorEntry(const QColor& colour, const QString& label, bool sele
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(12, 6, 12, 6);
     auto* icon = new QLabel(button);
-    icon->setPixmap(dot(colour));
+    icon->setPixmap(dot(colour, 20, glyph));
     auto* text = new QLabel(label, button);
-    text->setStyleSheet(QStringLiteral("font-weight: %1;").arg(selected ? 700 : 400));
+    text->setObjectName(QStringLiteral("entryLabel"));
+    // Its own colour: the flat button's link-like colour would otherwise reach every label.
+    text->setStyleSheet(QStringLiteral("font-weight: %1; color: %2;").arg(selected ? 700 : 400).arg(labelColour.name()));
     row->addWidget(icon);
     row->addWidget(text, 1);
     if (isDefault) {
@@ -116,7 +129,8 @@ QWidget* CalendarPage::showCalendarDropdown()
         column->addWidget(entry);
         connect(entry, &QPushButton::clicked, popup, std::move(action));
     };
-    add(selectorEntry(theme.scheme.onSurface, QStringLiteral("All Calendars"), nothing, false, list),
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    add(selectorEntry(text, QStringLiteral("All Calendars"), nothing, false, list, text, 0xe916),
         [choose] { choose({}); });
     add(selectorEntry(QColor(0xE6, 0x51, 0x00), QStringLiteral("Orders Only"), now.ordersOnly, false, list),
         [choose] { choose({.ordersOnly = true}); });
@@ -130,7 +144,8 @@ QWidget* CalendarPage::showCalendarDropdown()
             [choose, id = calendar.id] { choose({.calendarId = id}); });
     }
     column->addWidget(divider(list));
-    add(selectorEntry(theme.scheme.primary, t("Create New Calendar", "إنشاء تقويم جديد"), false, false, list),
+    add(selectorEntry(theme.scheme.primary, t("Create New Calendar", "إنشاء تقويم جديد"), false, false, list,
+                      theme.scheme.primary),
         [this, popup] {
             popup->close();
             showCreateCalendarDialog();
@@ -161,6 +176,8 @@ QWidget* CalendarPage::showOverdueItems()
     auto* column = new QVBoxLayout(dialog);
     auto* heading = new QLabel(QStringLiteral("Overdue Items"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 700;"));
+    // English in Arabic too, yet beside its icon at the start edge.
+    heading->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     auto* titleRow = new QHBoxLayout;
     auto* warn = new QLabel(dialog);
     warn->setPixmap(MaterialIcons::icon(MaterialIcons::warning, theme.colors.warning, 24).pixmap(24, 24));
@@ -232,7 +249,29 @@ QWidget* CalendarPage::showAddTaskDialog(const QDate& day)
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         if (dialog->result()) controller_->load();
     });
+    // The window behind is dimmed while the dialog is open; the dialog is modal,
+    // so a click on the dimmed part leaves it open.
+    QWidget* host = window();
+    auto* barrier = new QWidget(host);
+    barrier->setObjectName(QStringLiteral("createTaskBarrier"));
+    barrier->setAccessibleName(QStringLiteral("Create Task"));
+    barrier->setAttribute(Qt::WA_StyledBackground);
+    barrier->setStyleSheet(QStringLiteral("#createTaskBarrier { background: rgba(0, 0, 0, 138); }"));
+    barrier->setGeometry(host->rect());
+    barrier->show();
+    barrier->raise();
+    connect(dialog, &QObject::destroyed, barrier, &QObject::deleteLater);
+    connect(dialog, &QDialog::finished, barrier, &QWidget::hide);
     dialog->open();
+    // It rises from one full height below its place.
+    const QPoint place = dialog->pos();
+    auto* rise = new QPropertyAnimation(dialog, "pos", dialog);
+    rise->setObjectName(QStringLiteral("createTaskRise"));
+    rise->setDuration(300);
+    rise->setEasingCurve(QEasingCurve::OutCubic);
+    rise->setStartValue(place + QPoint(0, dialog->height()));
+    rise->setEndValue(place);
+    rise->start(QAbstractAnimation::DeleteWhenStopped);
     return dialog;
 }
 
@@ -353,8 +392,13 @@ void CalendarPage::confirmCancel(const QString& itemId)
     }
     auto* box = new QDialog(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("cancelTaskDialog"));
+    box->setLayoutDirection(layoutDirection());
     box->setWindowTitle(t("Cancel Task", "إلغاء المهمة"));
     auto* column = new QVBoxLayout(box);
+    auto* heading = new QLabel(t("Cancel Task", "إلغاء المهمة"), box);
+    heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
+    column->addWidget(heading);
     auto* text = new QLabel(arabic() ? QStringLiteral("هل أنت متأكد أنك تريد إلغاء المهمة \"%1\"؟ سيتم تحديد المهمة كملغاة.").arg(task.title)
                                      : QStringLiteral("Are you sure you want to cancel the task \"%1\"? This will mark "
                                                       "the task as cancelled.")
@@ -384,19 +428,37 @@ void CalendarPage::askPostpone(const QString& itemId)
     }
     auto* box = new QDialog(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("postponeDialog"));
+    box->setLayoutDirection(layoutDirection());
     box->setWindowTitle(QStringLiteral("Postpone Task"));
     auto* column = new QVBoxLayout(box);
+    auto* heading = new QLabel(QStringLiteral("Postpone Task"), box);
+    heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
+    column->addWidget(heading);
     column->addWidget(new QLabel(QStringLiteral("Are you sure you want to postpone \"%1\"?").arg(task.title), box));
-    auto* when = new QDateTimeEdit(task.dateTime, box);
+    auto* when = new QDateTimeEdit(box);
+    when->setObjectName(QStringLiteral("postponeWhen"));
     when->setCalendarPopup(true);
-    when->setMinimumDate(QDate::currentDate());
-    when->setMaximumDate(QDate::currentDate().addDays(365));
     when->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    column->addWidget(new QLabel(QStringLiteral("From: %1 at %2")
-                                     .arg(CalendarPageActions::dateText(task.dateTime),
-                                          CalendarPageActions::timeText(task.dateTime)),
-                                 box));
+    const QDate today = QDate::currentDate();
+    when->setDateRange(today, today.addDays(365));
+    // The task's own time of day is proposed, on its day or, for a past task, today.
+    const QTime clock(task.dateTime.time().hour(), task.dateTime.time().minute());
+    when->setDateTime(QDateTime(std::clamp(task.dateTime.date(), today, today.addDays(365)), clock));
+    const auto line = [](const char* lead, const QDateTime& at) {
+        return QStringLiteral("%1: %2 at %3")
+            .arg(QLatin1String(lead), CalendarPageActions::dateText(at), CalendarPageActions::timeText(at));
+    };
+    auto* from = new QLabel(line("From", task.dateTime), box);
+    from->setObjectName(QStringLiteral("postponeFrom"));
+    from->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
+    auto* to = new QLabel(line("To", when->dateTime()), box);
+    to->setObjectName(QStringLiteral("postponeTo"));
+    to->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 500; color: #2196F3;"));
+    connect(when, &QDateTimeEdit::dateTimeChanged, to, [to, line](const QDateTime& at) { to->setText(line("To", at)); });
     column->addWidget(when);
+    column->addWidget(from);
+    column->addWidget(to);
     auto* buttons = new QDialogButtonBox(box);
     buttons->addButton(t("Cancel", "إلغاء"), QDialogButtonBox::RejectRole);
     buttons->addButton(t("Postpone", "تأجيل"), QDialogButtonBox::AcceptRole);

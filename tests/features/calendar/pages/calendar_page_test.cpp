@@ -4,6 +4,7 @@
 #include "app/features/calendar/pages/calendar_page.h"
 
 #include "app/features/calendar/services/calendar_choice.h"
+#include "app/features/calendar/services/calendar_page_actions.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/calendar_month_view.h"
@@ -17,11 +18,15 @@
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/theme/app_theme.h"
 #include "tests/support/temp_preferences.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -588,6 +593,188 @@ TEST_F(CalendarPageTest, EachModeInBothLanguages)
         page->sidebar()->modeButton(CalendarViewMode::month)->click();
         page.reset();
     }
+}
+
+// The grouping sheet under the program's own look: every choice with its
+// title and explanation in the page's language, the chosen one checked, no row
+// filled as a pressed button, and a tap choosing and closing.
+TEST_F(CalendarPageTest, GroupingSheetExplainsEachChoiceAndMarksTheChosenOne)
+{
+    const test::AppLookGuard look;
+    test::applyTheme();
+    const struct {
+        const char* language;
+        QStringList titles, subtitles;
+    } languages[] = {
+        {"en",
+         {"No Grouping", "By Category", "By Time", "By Contact"},
+         {"Display all events in a single list", "Group events by their category", "by time",
+          "Group events by assigned contact"}},
+        {"ar",
+         {"بدون تجميع", "حسب الفئة", "حسب الوقت", "حسب جهة الاتصال"},
+         {"عرض جميع الأحداث في قائمة واحدة", "تجميع الأحداث حسب فئتها", "حسب الوقت",
+          "تجميع الأحداث حسب جهة الاتصال المعينة"}},
+    };
+    const TaskGroupingType chosen[] = {TaskGroupingType::contact, TaskGroupingType::none};
+    for (std::size_t i = 0; i < std::size(languages); ++i) {
+        const auto& l = languages[i];
+        SCOPED_TRACE(l.language);
+        AppLocalizations::setActiveLocale(QLatin1String(l.language));
+        open();
+        QPointer<QWidget> sheet = page->showGroupingChoice();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        QApplication::processEvents();
+        grab(sheet, QStringLiteral("calendar_grouping_%1").arg(QLatin1String(l.language)));
+        const auto rows = sheet->findChildren<QPushButton*>("groupingOption");
+        ASSERT_EQ(rows.size(), 4);
+        const QImage shot = sheet->grab().toImage();
+        for (int r = 0; r < rows.size(); ++r) {
+            QPushButton* row = rows[r];
+            EXPECT_EQ(row->findChild<QLabel*>("groupingTitle")->text(), l.titles[r]);
+            EXPECT_EQ(row->findChild<QLabel*>("groupingSubtitle")->text(), l.subtitles[r]);
+            const bool current = TaskGroupingType(r) == page->controller().groupingType();
+            EXPECT_EQ(row->findChild<QLabel*>("groupingCheck") != nullptr, current) << r;
+            // Between the texts and the row's end: the sheet's own colour, not a filled button.
+            const QPoint free = row->mapTo(sheet.data(), QPoint(row->width() / 2 + 60, row->height() - 3));
+            const QColor seen = shot.pixelColor(free * shot.devicePixelRatio());
+            EXPECT_LT(std::abs(seen.lightness() - AppTheme::current().cardColor.lightness()), 30)
+                << r << " " << seen.name().toStdString();
+        }
+        rows[int(chosen[i])]->click();
+        EXPECT_EQ(page->controller().groupingType(), chosen[i]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 5000));
+        page.reset();
+    }
+}
+
+// Each drop-down of the filter dialog shows its field's icon at the start edge
+// of the reading direction, and each contact entry leads with its initial.
+TEST_F(CalendarPageTest, FilterFieldsLeadWithTheirIconInBothDirections)
+{
+    Contact named;
+    named.name = QStringLiteral("Rana");
+    ds().contacts().addContact(named);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::setActiveLocale(language);
+        QApplication::setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        QPointer<QWidget> dialog = page->showFilterDialog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const auto boxes = dialog->findChildren<QComboBox*>();
+        ASSERT_EQ(boxes.size(), 4);  // contact, priority, category, status
+        for (QComboBox* box : boxes) {
+            const QLabel* icon = box->findChild<QLabel*>("fieldIcon");
+            ASSERT_NE(icon, nullptr) << box->currentText().toStdString();
+            EXPECT_FALSE(icon->pixmap().isNull());
+            const bool atStart = language == "ar" ? icon->x() > box->width() / 2 : icon->x() < box->width() / 2;
+            EXPECT_TRUE(atStart) << box->currentText().toStdString() << " at " << icon->x();
+        }
+        auto* contacts = dialog->findChild<QComboBox*>("contactFilter");
+        ASSERT_EQ(contacts->count(), 2);
+        EXPECT_EQ(contacts->itemText(1), "Rana");
+        EXPECT_FALSE(contacts->itemIcon(1).isNull());
+        EXPECT_TRUE(contacts->itemIcon(0).isNull());  // "All Contacts" has none
+        static_cast<QDialog*>(dialog.data())->reject();
+        page.reset();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// Under the program's look the selector's entries read in the text colour and
+// only "Create New Calendar" in the primary colour (the flat buttons would
+// otherwise tint every label).
+TEST_F(CalendarPageTest, SelectorEntriesReadInTheTextColourButTheCreateEntry)
+{
+    const test::AppLookGuard look;
+    test::applyTheme();
+    open();
+    QWidget* dropdown = page->showCalendarDropdown();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dropdown));
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const QColor primary = AppTheme::current().scheme.primary;
+    ASSERT_NE(text, primary);
+    QStringList seen;
+    for (QLabel* label : dropdown->findChildren<QLabel*>("entryLabel")) {
+        label->ensurePolished();
+        const QColor shown = label->palette().color(label->foregroundRole());
+        seen << label->text();
+        EXPECT_EQ(shown, label->text() == "Create New Calendar" ? primary : text) << label->text().toStdString();
+    }
+    EXPECT_TRUE(seen.contains("All Calendars") && seen.contains("Create New Calendar")) << seen.join(", ").toStdString();
+    dropdown->close();
+}
+
+// The main window makes a new page each time; the old one may go while its
+// selector is still open.
+TEST_F(CalendarPageTest, ThePageGoesWithItsSelectorOpen)
+{
+    open();
+    QPointer<QWidget> dropdown = page->showCalendarDropdown();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dropdown));
+    page.reset();
+    EXPECT_TRUE(dropdown.isNull());
+}
+
+// The new-task dialog dims the whole window behind it while it is open and
+// rises into its place from one full height below.
+TEST_F(CalendarPageTest, NewTaskDialogDimsTheWindowAndRisesIntoPlace)
+{
+    open();
+    QPointer<QWidget> dialog = page->showAddTaskDialog(QDate::currentDate());
+    ASSERT_TRUE(dialog);
+    QPointer<QWidget> barrier = page->window()->findChild<QWidget*>("createTaskBarrier");
+    ASSERT_TRUE(barrier);
+    EXPECT_TRUE(barrier->isVisible());
+    EXPECT_EQ(barrier->geometry(), page->window()->rect());
+    EXPECT_EQ(barrier->accessibleName(), "Create Task");
+    auto* rise = dialog->findChild<QPropertyAnimation*>("createTaskRise");
+    ASSERT_NE(rise, nullptr);
+    const QPoint place = rise->endValue().toPoint();
+    EXPECT_EQ(rise->startValue().toPoint(), place + QPoint(0, dialog->height()));
+    EXPECT_EQ(rise->duration(), 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->pos() == place; }, 5000));
+    static_cast<QDialog*>(dialog.data())->reject();
+    EXPECT_TRUE(barrier.isNull() || !barrier->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barrier.isNull(); }, 5000));
+}
+
+// Postponing from the overdue list proposes the task's own time of day (on
+// today, the task being past) and says where it goes as the choice changes.
+TEST_F(CalendarPageTest, PostponeProposesTheTasksTimeAndShowsWhereItGoes)
+{
+    open();
+    QWidget* overdue = page->showOverdueItems();
+    ASSERT_NE(overdue, nullptr);
+    QPushButton* postpone = nullptr;
+    for (QPushButton* button : overdue->findChildren<QPushButton*>())
+        if (!postpone && button->text() == "Postpone") postpone = button;  // the first card: Call the bakery
+    ASSERT_NE(postpone, nullptr);
+    postpone->click();
+    QDialog* asked = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "postponeDialog" && w->isVisible()) asked = static_cast<QDialog*>(w);
+        return asked != nullptr;
+    }, 5000));
+    ASSERT_NE(asked, nullptr);
+    auto* when = asked->findChild<QDateTimeEdit*>("postponeWhen");
+    ASSERT_NE(when, nullptr);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(when->dateTime(), QDateTime(today, QTime(9, 0)));
+    EXPECT_EQ(asked->findChild<QLabel*>("postponeFrom")->text(),
+              QStringLiteral("From: %1 at %2").arg(today.addDays(-2).toString("dd/MM/yyyy"),
+                                                    CalendarPageActions::timeText(QDateTime(today, QTime(9, 0)))));
+    const QDateTime later(today.addDays(3), QTime(10, 30));
+    when->setDateTime(later);
+    EXPECT_EQ(asked->findChild<QLabel*>("postponeTo")->text(),
+              QStringLiteral("To: %1 at %2").arg(later.date().toString("dd/MM/yyyy"), CalendarPageActions::timeText(later)));
+    asked->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto& tasks = page->controller().allTasks();
+        return std::any_of(tasks.begin(), tasks.end(),
+                           [&](const Task& t) { return t.title == "Call the bakery" && t.dateTime == later; });
+    }, 10000));
 }
 
 }  // namespace
