@@ -200,12 +200,21 @@ void paintWarmScrollBar()
 void MessageBubbleLayout::warmUp()
 {
     const auto warmOnWorker = [] {
-        (void)QtConcurrent::run([] {
+        static QFuture<void> worker;
+        worker = QtConcurrent::run([] {
             (void)QDateTime::currentDateTime().offsetFromUtc();
             for (const double pixels : {textPixels, emojiPixels})
                 layOutAndDraw(QStringLiteral("Hello مرحبا 👍 www.example.com"), font(pixels));
             (void)linkPattern().match(QStringLiteral("x.com"));
         });
+        // A quit right after the sign-in must not tear the font database down
+        // under the worker (Qt aborts): the application's first teardown step
+        // waits for it.
+        static const bool waited = [] {
+            if (QCoreApplication::instance()) qAddPostRoutine([] { worker.waitForFinished(); });
+            return true;
+        }();
+        (void)waited;
     };
     if (!QCoreApplication::instance()) {
         warmOnWorker();
