@@ -100,7 +100,8 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
     auto* editButton = new QPushButton(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18),
                                        pick("Edit", "تعديل"), this);
     editButton->setObjectName(QStringLiteral("previewEdit"));
-    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.primary, 18),
+    editButton->setProperty("variant", QStringLiteral("outlined"));
+    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.onPrimary, 18),
                                pick("Go to Event Page", "الذهاب إلى صفحة الفعالية"), this);
     go->setObjectName(QStringLiteral("goToEventPage"));
     go->setDefault(true);
@@ -161,13 +162,16 @@ QWidget* EventQuickPreviewDialog::buildBody()
     auto* empty = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
+    auto* noneSymbol = new QLabel(empty);
+    noneSymbol->setPixmap(MaterialIcons::icon(0xe510, appColors().textHint, 48).pixmap(48, 48));
+    emptyColumn->addWidget(noneSymbol, 0, Qt::AlignHCenter);
     auto* none = new QLabel(pick("No subjects linked to this event", "لا يوجد مشتركون مرتبطون بهذه الفعالية"), empty);
     none->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(none);
     auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18),
                                 pick("Add Subjects", "إضافة مشتركين"), empty);
     add->setObjectName(QStringLiteral("addSubjects"));
-    add->setFlat(true);
+    add->setProperty("variant", QStringLiteral("text"));
     connect(add, &QPushButton::clicked, this, &EventQuickPreviewDialog::goToEventPage);
     emptyColumn->addWidget(add, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -562,6 +563,14 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     auto arabic = page(o);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_calendar_ar"));
+    {
+        // The working hours read with the calendar rows' digits, not the page's.
+        CalendarSettingsDialog arabicSettings({30, QTime(7, 0), QTime(18, 0)});
+        const auto hours = arabicSettings.findChildren<QTimeEdit*>();
+        ASSERT_EQ(hours.size(), 2);
+        EXPECT_EQ(hours[0]->text(), "07:00");
+        EXPECT_EQ(hours[1]->text(), "18:00");
+    }
     arabic->setViewMode(AttendanceViewMode::cards);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));
     arabic->resize(640, 760);
