@@ -132,6 +132,7 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
     f.setPointSize(12);
     f.setWeight(QFont::Bold);
     name->setFont(f);
+    name->setAlignment(leading());
     titles->addWidget(name);
     titles->addWidget(new QLabel(QLocale(english_ ? QLocale::English : QLocale::Arabic).toString(date_.date(), QStringLiteral("dddd, MMM d, yyyy")), header));
     top->addLayout(titles, 1);
@@ -303,6 +304,12 @@ void EventQuickPreviewDialog::edit()
     if (options_.onEdit) options_.onEdit();
 }
 
+Qt::Alignment EventQuickPreviewDialog::leading() const
+{
+    // A Latin name on an Arabic page still starts at the right.
+    return (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+}
+
 QString EventQuickPreviewDialog::pick(const char* english, const char* arabic) const
 {
     return QString::fromUtf8(english_ ? english : arabic);
@@ -382,6 +389,7 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(rowTitle(subject.id), row);
     title->setObjectName(QStringLiteral("title_%1").arg(subject.id));
+    title->setAlignment(leading());
     texts->addWidget(title);
     const QString sub = rowSubtitle(subject.id);
     if (!sub.isEmpty()) {

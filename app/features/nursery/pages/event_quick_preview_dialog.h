@@ -78,6 +78,7 @@ private:
     QWidget* buildRow(const AttendanceSubject& subject);
     [[nodiscard]] const AttendanceSubject* subjectOf(qint64 id) const;
     [[nodiscard]] QString pick(const char* english, const char* arabic) const;
+    [[nodiscard]] Qt::Alignment leading() const;
 
     AttendanceEvent event_;
     QDateTime date_;

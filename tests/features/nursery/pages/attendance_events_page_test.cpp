@@ -395,6 +395,8 @@ TEST_F(EventQuickPreviewTest, AnArabicPreviewSpeaksArabic)
     AppLocalizations::setActiveLocale(QStringLiteral("en"));
     EXPECT_EQ(d->infoText(), QStringLiteral("طوال اليوم"));
     EXPECT_EQ(d->rowSubtitle(child), QStringLiteral("ولي الأمر: Maya Parent"));
+    // A Latin name still starts at the right of an Arabic row.
+    EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("title_%1").arg(child))->alignment().testFlag(Qt::AlignRight));
     EXPECT_EQ(d->presentButton(child)->toolTip(), QStringLiteral("حاضر"));
     EXPECT_EQ(d->absentButton(child)->toolTip(), QStringLiteral("غائب"));
     EXPECT_NE(d->findChild<QPushButton*>(QStringLiteral("goToEventPage")), nullptr);
