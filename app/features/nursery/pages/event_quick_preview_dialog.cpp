@@ -6,13 +6,17 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/student_name_reader.h"
+#include "app/l10n/app_localizations.h"
+#include "app/pages/busy_spinner.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -72,6 +76,7 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
     : QDialog(parent), event_(std::move(event)), date_(std::move(date)), options_(std::move(options))
 {
     if (!options_.workerDatabase) options_.workerDatabase = &AppDatabase::openForWorker;
+    english_ = AppLocalizations::of(this).localeName() == QLatin1String("en");
     occurs_ = AttendanceEventService::occursOn(event_, date_.date());
     setObjectName(QStringLiteral("eventQuickPreview"));
     setWindowTitle(event_.name);
@@ -81,7 +86,7 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
     auto* column = new QVBoxLayout(this);
     column->addWidget(buildHeader(colour));
     if (!occurs_) {
-        auto* banner = new QLabel(QStringLiteral("This date is not a scheduled occurrence for this event"), this);
+        auto* banner = new QLabel(pick("This date is not a scheduled occurrence for this event", "هذا التاريخ ليس موعداً مجدولاً لهذه الفعالية"), this);
         banner->setObjectName(QStringLiteral("invalidDateBanner"));
         banner->setWordWrap(true);
         banner->setStyleSheet(QStringLiteral("background:%1;color:%2;padding:6px;border-radius:6px;")
@@ -93,10 +98,11 @@ EventQuickPreviewDialog::EventQuickPreviewDialog(AttendanceEvent event, QDateTim
 
     auto* footer = new QHBoxLayout;
     auto* editButton = new QPushButton(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18),
-                                       QStringLiteral("Edit"), this);
+                                       pick("Edit", "تعديل"), this);
     editButton->setObjectName(QStringLiteral("previewEdit"));
-    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.primary, 18),
-                               QStringLiteral("Go to Event Page"), this);
+    editButton->setProperty("variant", QStringLiteral("outlined"));
+    auto* go = new QPushButton(MaterialIcons::icon(0xe89e, AppTheme::current().scheme.onPrimary, 18),
+                               pick("Go to Event Page", "الذهاب إلى صفحة الفعالية"), this);
     go->setObjectName(QStringLiteral("goToEventPage"));
     go->setDefault(true);
     connect(editButton, &QPushButton::clicked, this, &EventQuickPreviewDialog::edit);
@@ -126,19 +132,20 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
     f.setPointSize(12);
     f.setWeight(QFont::Bold);
     name->setFont(f);
+    name->setAlignment(leading());
     titles->addWidget(name);
-    titles->addWidget(new QLabel(QLocale(QLocale::English).toString(date_.date(), QStringLiteral("dddd, MMM d, yyyy")), header));
+    titles->addWidget(new QLabel(QLocale(english_ ? QLocale::English : QLocale::Arabic).toString(date_.date(), QStringLiteral("dddd, MMM d, yyyy")), header));
     top->addLayout(titles, 1);
     auto* close = new QToolButton(header);
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(pick("Close", "إغلاق"));
     close->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().scheme.onSurface, 20));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     top->addWidget(close);
     headerColumn->addLayout(top);
-    info_ = new QLabel(header);
+    info_ = new QWidget(header);
     info_->setObjectName(QStringLiteral("previewInfo"));
-    info_->setWordWrap(true);
+    new FlowLayout(info_, 12);
     headerColumn->addWidget(info_);
     return header;
 }
@@ -146,19 +153,26 @@ QWidget* EventQuickPreviewDialog::buildHeader(const QColor& colour)
 QWidget* EventQuickPreviewDialog::buildBody()
 {
     body_ = new QStackedWidget(this);
-    auto* spinner = new QLabel(QStringLiteral("\u2026"), body_);
-    spinner->setAlignment(Qt::AlignCenter);
-    body_->addWidget(spinner);
+    auto* loading = new QWidget(body_);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* spinner = new BusySpinner(32, loading);
+    spinner->setObjectName(QStringLiteral("previewLoading"));
+    spinner->setColor(AppTheme::current().scheme.primary);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    body_->addWidget(loading);
     auto* empty = new QWidget(body_);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* none = new QLabel(QStringLiteral("No subjects linked to this event"), empty);
+    auto* noneSymbol = new QLabel(empty);
+    noneSymbol->setPixmap(MaterialIcons::icon(0xe510, appColors().textHint, 48).pixmap(48, 48));
+    emptyColumn->addWidget(noneSymbol, 0, Qt::AlignHCenter);
+    auto* none = new QLabel(pick("No subjects linked to this event", "لا يوجد مشتركون مرتبطون بهذه الفعالية"), empty);
     none->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(none);
     auto* add = new QPushButton(MaterialIcons::icon(0xe145, AppTheme::current().scheme.primary, 18),
-                                QStringLiteral("Add Subjects"), empty);
+                                pick("Add Subjects", "إضافة مشتركين"), empty);
     add->setObjectName(QStringLiteral("addSubjects"));
-    add->setFlat(true);
+    add->setProperty("variant", QStringLiteral("text"));
     connect(add, &QPushButton::clicked, this, &EventQuickPreviewDialog::goToEventPage);
     emptyColumn->addWidget(add, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -254,7 +268,7 @@ void EventQuickPreviewDialog::setAttendance(qint64 subjectId, const QString& tar
         --busy_;
         updating_.insert(subjectId, false);
         if (!out.ok) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Error updating attendance: ") + out.error);
+            EnhancedSnackBar::showError(this, pick("Error updating attendance: ", "خطأ في تحديث الحضور: ") + out.error);
             return render();
         }
         load();
@@ -264,6 +278,18 @@ void EventQuickPreviewDialog::setAttendance(qint64 subjectId, const QString& tar
 void EventQuickPreviewDialog::toggleAttendance(qint64 subjectId)
 {
     setAttendance(subjectId, status(subjectId) == QLatin1String("present") ? QStringLiteral("absent") : QStringLiteral("present"));
+}
+
+bool EventQuickPreviewDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QVariant id = watched->property("subjectId");
+        if (id.isValid()) {
+            toggleAttendance(id.toLongLong());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void EventQuickPreviewDialog::goToEventPage()
@@ -276,6 +302,17 @@ void EventQuickPreviewDialog::edit()
 {
     accept();
     if (options_.onEdit) options_.onEdit();
+}
+
+Qt::Alignment EventQuickPreviewDialog::leading() const
+{
+    // A Latin name on an Arabic page still starts at the right.
+    return (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+}
+
+QString EventQuickPreviewDialog::pick(const char* english, const char* arabic) const
+{
+    return QString::fromUtf8(english_ ? english : arabic);
 }
 
 const AttendanceSubject* EventQuickPreviewDialog::subjectOf(qint64 id) const
@@ -305,10 +342,10 @@ QString EventQuickPreviewDialog::rowSubtitle(qint64 subjectId) const
     if (!s) return {};
     QStringList parts;
     if (s->studentId && names_.contains(*s->studentId) && s->individualContact)
-        parts << QStringLiteral("Parent: ") + s->individualContact->name;
+        parts << pick("Parent: ", "ولي الأمر: ") + s->individualContact->name;
     const auto it = records_.find(subjectId);
     if (it != records_.end() && it->status != QLatin1String("pending") && it->checkInTime)
-        parts << QStringLiteral("Checked in at ") + hhmm(*it->checkInTime);
+        parts << pick("Checked in at ", "سجّل حضوره في ") + hhmm(*it->checkInTime);
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -322,27 +359,37 @@ QToolButton* EventQuickPreviewDialog::absentButton(qint64 subjectId) const
     return rowsHost_->findChild<QToolButton*>(QStringLiteral("absent_%1").arg(subjectId));
 }
 
-QString EventQuickPreviewDialog::infoText() const { return info_->text(); }
+QString EventQuickPreviewDialog::infoText() const { return infoTexts_.join(QStringLiteral("  \u2022  ")); }
 
 QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
 {
     const QString st = status(subject.id);
     const bool busy = updating_.value(subject.id);
     auto* row = new QWidget(rowsHost_);
+    row->setObjectName(QStringLiteral("row_%1").arg(subject.id));
+    row->setProperty("subjectId", subject.id);
+    row->setCursor(occurs_ && !busy ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    row->installEventFilter(this);
     auto* line = new QHBoxLayout(row);
     auto* mark = new QLabel(row);
     mark->setFixedSize(32, 32);
     mark->setAlignment(Qt::AlignCenter);
     const QColor colour = statusColor(st);
     mark->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,30);border-radius:16px;").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
-    if (busy)
-        mark->setText(QStringLiteral("\u2026"));
-    else
+    if (busy) {
+        auto* ring = new QVBoxLayout(mark);
+        ring->setContentsMargins(0, 0, 0, 0);
+        auto* spinner = new BusySpinner(18, mark);
+        spinner->setColor(colour);
+        ring->addWidget(spinner, 0, Qt::AlignCenter);
+    } else {
         mark->setPixmap(MaterialIcons::icon(statusIcon(st), colour, 20).pixmap(20, 20));
+    }
     line->addWidget(mark);
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(rowTitle(subject.id), row);
     title->setObjectName(QStringLiteral("title_%1").arg(subject.id));
+    title->setAlignment(leading());
     texts->addWidget(title);
     const QString sub = rowSubtitle(subject.id);
     if (!sub.isEmpty()) {
@@ -351,10 +398,10 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
         texts->addWidget(subtitle);
     }
     line->addLayout(texts, 1);
-    QToolButton* present = markButton(row, 0xe5ca, appColors().success, st == QLatin1String("present"), QStringLiteral("Present"));
+    QToolButton* present = markButton(row, 0xe5ca, appColors().success, st == QLatin1String("present"), pick("Present", "حاضر"));
     present->setObjectName(QStringLiteral("present_%1").arg(subject.id));
     present->setEnabled(occurs_ && !busy && st != QLatin1String("present"));
-    QToolButton* absent = markButton(row, 0xe5cd, appColors().error, st == QLatin1String("absent"), QStringLiteral("Absent"));
+    QToolButton* absent = markButton(row, 0xe5cd, appColors().error, st == QLatin1String("absent"), pick("Absent", "غائب"));
     absent->setObjectName(QStringLiteral("absent_%1").arg(subject.id));
     absent->setEnabled(occurs_ && !busy && st != QLatin1String("absent"));
     const qint64 id = subject.id;
@@ -365,12 +412,42 @@ QWidget* EventQuickPreviewDialog::buildRow(const AttendanceSubject& subject)
     return row;
 }
 
+void EventQuickPreviewDialog::renderInfo()
+{
+    // The hours, the place and the head count, each after its symbol.
+    QString hours = timeRange(event_, date_.date());
+    if (!english_ && hours == QLatin1String("All day")) hours = pick("All day", "طوال اليوم");
+    std::vector<std::pair<char16_t, QString>> items{{0xe8b5, hours}};
+    if (event_.location && event_.location->name && !event_.location->name->isEmpty())
+        items.emplace_back(0xe55f, *event_.location->name);
+    if (event_.capacity) items.emplace_back(0xe7fb, QStringLiteral("%1/%2").arg(subjects_.size()).arg(*event_.capacity));
+    QLayout* flow = info_->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    infoTexts_.clear();
+    const QColor ink = appColors().textSecondary;
+    for (const auto& [icon, text] : items) {
+        auto* chip = new QWidget(info_);
+        auto* line = new QHBoxLayout(chip);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        auto* symbol = new QLabel(chip);
+        symbol->setPixmap(MaterialIcons::icon(icon, ink, 16).pixmap(16, 16));
+        line->addWidget(symbol);
+        auto* label = new QLabel(text, chip);
+        label->setStyleSheet(QStringLiteral("color:%1;").arg(ink.name()));
+        line->addWidget(label);
+        flow->addWidget(chip);
+        chip->show();
+        infoTexts_ << text;
+    }
+}
+
 void EventQuickPreviewDialog::render()
 {
-    QStringList info{timeRange(event_, date_.date())};
-    if (event_.location && event_.location->name && !event_.location->name->isEmpty()) info << *event_.location->name;
-    if (event_.capacity) info << QStringLiteral("%1/%2").arg(subjects_.size()).arg(*event_.capacity);
-    info_->setText(info.join(QStringLiteral("  \u2022  ")));
+    renderInfo();
     if (loading_) return body_->setCurrentIndex(0);
     if (subjects_.empty()) return body_->setCurrentIndex(1);
     while (QLayoutItem* item = rows_->takeAt(0)) {

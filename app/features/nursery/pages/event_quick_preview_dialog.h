@@ -58,6 +58,10 @@ public:
     void goToEventPage();
     void edit();
 
+protected:
+    // A tap on a subject's row flips its attendance, as the row's buttons do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Load {
         bool ok = false;
@@ -70,12 +74,16 @@ private:
     QWidget* buildBody();
     void load();
     void render();
+    void renderInfo();
     QWidget* buildRow(const AttendanceSubject& subject);
     [[nodiscard]] const AttendanceSubject* subjectOf(qint64 id) const;
+    [[nodiscard]] QString pick(const char* english, const char* arabic) const;
+    [[nodiscard]] Qt::Alignment leading() const;
 
     AttendanceEvent event_;
     QDateTime date_;
     Options options_;
+    bool english_ = true;
     bool occurs_ = true;
     bool loading_ = true;
     int busy_ = 0;
@@ -83,7 +91,8 @@ private:
     QHash<qint64, AttendanceRecord> records_;
     QHash<qint64, QString> names_;
     QHash<qint64, bool> updating_;
-    QLabel* info_ = nullptr;
+    QWidget* info_ = nullptr;
+    QStringList infoTexts_;
     QStackedWidget* body_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     QWidget* rowsHost_ = nullptr;

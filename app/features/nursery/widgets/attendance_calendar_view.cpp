@@ -91,8 +91,7 @@ void AttendanceCalendarView::buildNavigation()
     navigation_ = new QWidget(this);
     auto* row = new QHBoxLayout(navigation_);
     row->setContentsMargins(8, 4, 8, 4);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    previous_ = navButton(navigation_, rtl ? 0xe5cc : 0xe5cb, QStringLiteral("Previous week"));
+    previous_ = navButton(navigation_, 0xe5cb, QStringLiteral("Previous week"));
     title_ = new QPushButton(navigation_);
     title_->setObjectName(QStringLiteral("weekTitle"));
     title_->setFlat(true);
@@ -100,7 +99,8 @@ void AttendanceCalendarView::buildNavigation()
     f.setPointSize(11);
     f.setWeight(QFont::DemiBold);
     title_->setFont(f);
-    next_ = navButton(navigation_, rtl ? 0xe5cb : 0xe5cc, QStringLiteral("Next week"));
+    next_ = navButton(navigation_, 0xe5cc, QStringLiteral("Next week"));
+    pointArrows();
     today_ = new QPushButton(MaterialIcons::icon(0xe8df, AppTheme::current().scheme.primary, 18),
                              contactText("Today", "اليوم"), navigation_);
     today_->setObjectName(QStringLiteral("todayButton"));
@@ -132,6 +132,20 @@ void AttendanceCalendarView::setSettings(const CalendarSettings& settings)
 {
     settings_ = settings;
     relayout();
+}
+
+void AttendanceCalendarView::pointArrows()
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QColor ink = AppTheme::current().scheme.onSurface;
+    previous_->setIcon(MaterialIcons::icon(rtl ? 0xe5cc : 0xe5cb, ink, 20));
+    next_->setIcon(MaterialIcons::icon(rtl ? 0xe5cb : 0xe5cc, ink, 20));
+}
+
+void AttendanceCalendarView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && previous_) pointArrows();
 }
 
 void AttendanceCalendarView::previousWeek() { showWeekOf(weekStart_.addDays(-7)); }

@@ -75,6 +75,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The week arrows point outwards in either reading direction, also when it changes.
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -83,6 +85,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void pointArrows();
     void buildNavigation();
     // The bar above the grid, as tall as its buttons need.
     [[nodiscard]] int navigationHeight() const;

@@ -8,6 +8,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -30,12 +31,33 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
     return label;
 }
 
-QTimeEdit* timeTile(QBoxLayout* row, const QString& label, QTime time, QWidget* parent)
+// A symbol before a title, both in one row.
+QHBoxLayout* withSymbol(char16_t icon, const QColor& colour, QWidget* title, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto* symbol = new QLabel(parent);
+    symbol->setPixmap(MaterialIcons::icon(icon, colour, 18).pixmap(18, 18));
+    row->addWidget(symbol);
+    row->addWidget(title, 1);
+    return row;
+}
+
+QTimeEdit* timeTile(QBoxLayout* row, char16_t icon, const QString& label, QTime time, QWidget* parent)
 {
     auto* tile = new QVBoxLayout;
-    tile->addWidget(new QLabel(label, parent));
-    auto* edit = new QTimeEdit(time, parent);
+    tile->addLayout(withSymbol(icon, appColors().textSecondary, new QLabel(label, parent), parent));
+    auto* edit = new QTimeEdit(parent);
+    // Hours read as the calendar's own rows do, in either language: the
+    // format is read under the English locale, left to right, so an Arabic
+    // page does not turn it into minutes before hours.
+    edit->setLocale(QLocale(QLocale::English));
+    edit->setLayoutDirection(Qt::LeftToRight);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setTime(time);
+    // The time reads whole in the tile; hours and minutes step with the keys.
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setAlignment(Qt::AlignCenter);
     QFont f = edit->font();
     f.setPixelSize(18);
     f.setWeight(QFont::DemiBold);
@@ -58,13 +80,15 @@ CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings,
     auto* column = new QVBoxLayout(this);
     column->addWidget(buildHeader());
 
-    column->addWidget(sectionTitle(QStringLiteral("Time Interval"), this));
+    const QColor primary = AppTheme::current().scheme.primary;
+    column->addLayout(withSymbol(0xe425, primary, sectionTitle(QStringLiteral("Time Interval"), this), this));
     auto* chipsRow = new QHBoxLayout;
     const QString texts[4] = {QStringLiteral("15 min"), QStringLiteral("30 min"), QStringLiteral("1 hour"),
                               QStringLiteral("Custom")};
     for (int i = 0; i < 4; ++i) {
         chips_[i] = new QPushButton(texts[i], this);
         chips_[i]->setObjectName(QStringLiteral("intervalChip%1").arg(i));
+        chips_[i]->setLayoutDirection(Qt::LeftToRight);  // English texts read "30 min" on an Arabic page too
         connect(chips_[i], &QPushButton::clicked, this, [this, i] { chooseInterval(kChoices[i]); });
         chipsRow->addWidget(chips_[i], 1);
     }
@@ -83,11 +107,12 @@ CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings,
     customRow->addStretch(1);
     column->addWidget(customBox_);
 
-    column->addWidget(sectionTitle(QStringLiteral("Working Hours"), this));
+    column->addLayout(withSymbol(0xe8b5, primary, sectionTitle(QStringLiteral("Working Hours"), this), this));
     auto* hours = new QHBoxLayout;
-    start_ = timeTile(hours, QStringLiteral("Start"), settings.dayStart, this);
-    hours->addWidget(new QLabel(QStringLiteral("\u2192"), this));
-    end_ = timeTile(hours, QStringLiteral("End"), settings.dayEnd, this);
+    start_ = timeTile(hours, 0xe518, QStringLiteral("Start"), settings.dayStart, this);
+    // From start to end, in the page's reading direction.
+    hours->addWidget(new QLabel(isRightToLeft() ? QStringLiteral("\u2190") : QStringLiteral("\u2192"), this));
+    end_ = timeTile(hours, 0xe51c, QStringLiteral("End"), settings.dayEnd, this);
     connect(start_, &QTimeEdit::timeChanged, this, &CalendarSettingsDialog::refresh);
     connect(end_, &QTimeEdit::timeChanged, this, &CalendarSettingsDialog::refresh);
     column->addLayout(hours);
@@ -100,6 +125,8 @@ CalendarSettingsDialog::CalendarSettingsDialog(const CalendarSettings& settings,
 
     auto* footer = new QHBoxLayout;
     auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
+    cancel->setObjectName(QStringLiteral("cancelSettings"));
+    cancel->setProperty("variant", QStringLiteral("outlined"));
     auto* save = new QPushButton(contactText("Save", "حفظ"), this);
     save->setObjectName(QStringLiteral("saveSettings"));
     save->setDefault(true);
@@ -119,6 +146,9 @@ QWidget* CalendarSettingsDialog::buildHeader()
     header->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
                               .arg(scheme.primary.name(), scheme.onPrimary.name()));
     auto* headerRow = new QHBoxLayout(header);
+    auto* symbol = new QLabel(header);
+    symbol->setPixmap(MaterialIcons::icon(0xe8f3, scheme.onPrimary, 24).pixmap(24, 24));
+    headerRow->addWidget(symbol);
     auto* titles = new QVBoxLayout;
     titles->addWidget(sectionTitle(QStringLiteral("Calendar Settings"), header));
     titles->addWidget(new QLabel(QStringLiteral("Configure view preferences"), header));

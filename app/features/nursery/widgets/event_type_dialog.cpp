@@ -311,6 +311,10 @@ void EventTypeDialog::redraw()
                                 .arg(on ? 2 : 1)
                                 .arg((on ? a : colors.border).name(), on ? tintCss(a, 0.1) : QStringLiteral("transparent"),
                                      (on ? a : colors.textStrong).name()));
+        // Each kind under its own symbol, in its accent.
+        const char16_t symbol = type == EventType::oneTime ? 0xe878 : type == EventType::recurring ? 0xe040 : 0xe916;
+        card->setIcon(MaterialIcons::icon(symbol, a, 24));
+        card->setIconSize(QSize(24, 24));
     }
     const QColor recurring = accent(EventType::recurring);
     // The text colour is set too: the application's button style writes white,

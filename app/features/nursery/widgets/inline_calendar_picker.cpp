@@ -4,7 +4,9 @@
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -94,7 +96,21 @@ void InlineCalendarPicker::rebuildCalendar()
     calendar_->setSelectedDate(open);
     calendar_->setCurrentPage(open.year(), open.month());
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) { choose(day); });
+    if (auto* days = calendar_->findChild<QAbstractItemView*>()) days->viewport()->installEventFilter(this);
     column_->addWidget(calendar_);
+}
+
+bool InlineCalendarPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || !calendar_) return QFrame::eventFilter(watched, event);
+    auto* days = calendar_->findChild<QAbstractItemView*>();
+    if (days && days->hasFocus()) return false;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QCoreApplication::sendEvent(area->viewport(), event);
+            break;
+        }
+    return true;
 }
 
 void InlineCalendarPicker::setOptional(bool optional) { optional_->setVisible(optional); }

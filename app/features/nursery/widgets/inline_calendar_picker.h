@@ -33,6 +33,11 @@ public:
     // A day chosen in the calendar.
     void choose(const QDate& day);
 
+protected:
+    // A wheel over the month that has not been clicked scrolls the page
+    // holding it, as over any field, instead of turning the month.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildCalendar();
     [[nodiscard]] std::optional<QDate> shownDate() const;

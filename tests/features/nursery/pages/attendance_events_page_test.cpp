@@ -9,6 +9,7 @@
 #include "app/features/nursery/pages/event_quick_preview_dialog.h"
 #include "app/features/nursery/pages/subject_filter_dialog.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
+#include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "app/pages/busy_spinner.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -352,6 +354,55 @@ TEST_F(EventQuickPreviewTest, ADayThatIsNoOccurrenceDisablesTheMarks)
     EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records"), 0);
 }
 
+TEST_F(EventQuickPreviewTest, TappingARowFlipsPresentToAbsentAndAnythingElseToPresent)
+{
+    struct Case {
+        const char* before;  // nullptr: no record of the day
+        const char* after;
+    };
+    const Case cases[] = {{nullptr, "present"}, {"present", "absent"}, {"absent", "present"}, {"late", "present"}};
+    const qint64 swim = event(tomorrow, true);
+    std::vector<qint64> ids;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ids.push_back(linkedContact(swim, QStringLiteral("c%1").arg(i), QStringLiteral("Member %1").arg(i), tomorrow));
+        if (cases[i].before) record(swim, ids.back(), tomorrow, cases[i].before);
+    }
+    auto d = dialog(swim, tomorrow);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].before ? cases[i].before : "pending");
+        auto* row = d->findChild<QWidget*>(QStringLiteral("row_%1").arg(ids[i]));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isBusy(), 10000);
+        EXPECT_EQ(d->status(ids[i]), cases[i].after);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM attendance_records WHERE subject_id = ? AND deleted_at IS NULL", {ids[i]}), 1);
+    }
+}
+
+TEST_F(EventQuickPreviewTest, AnArabicPreviewSpeaksArabic)
+{
+    const qint64 swim = event(tomorrow, true);
+    contact("p1", "Maya Parent");
+    const qint64 kid = student("Lina", "Khoury", QStringLiteral("p1"), studentClass("Sunflowers"));
+    AttendanceSubjectService subjects(*db);
+    const qint64 child = subjects.createIndividualSubject(QStringLiteral("p1"), kid);
+    subjects.linkSubjectToEvent(swim, child, tomorrow.startOfDay());
+    AppLocalizations::setActiveLocale(QStringLiteral("ar"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto d = dialog(swim, tomorrow);
+    test::grabToPng(d.get(), QStringLiteral("attendance_event_preview_ar"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    AppLocalizations::setActiveLocale(QStringLiteral("en"));
+    EXPECT_EQ(d->infoText(), QStringLiteral("طوال اليوم"));
+    EXPECT_EQ(d->rowSubtitle(child), QStringLiteral("ولي الأمر: Maya Parent"));
+    // A Latin name still starts at the right of an Arabic row.
+    EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("title_%1").arg(child))->alignment().testFlag(Qt::AlignRight));
+    EXPECT_EQ(d->presentButton(child)->toolTip(), QStringLiteral("حاضر"));
+    EXPECT_EQ(d->absentButton(child)->toolTip(), QStringLiteral("غائب"));
+    EXPECT_NE(d->findChild<QPushButton*>(QStringLiteral("goToEventPage")), nullptr);
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("goToEventPage"))->text(), QStringLiteral("الذهاب إلى صفحة الفعالية"));
+}
+
 TEST(EventQuickPreviewTimes, AllDayAndOpenEnds)
 {
     AttendanceEvent e;
@@ -514,6 +565,14 @@ TEST_F(AttendanceEventsPageTest, GrabsOfTheCalendarAndSettingsInBothLanguages)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     auto arabic = page(o);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_calendar_ar"));
+    {
+        // The working hours read with the calendar rows' digits, not the page's.
+        CalendarSettingsDialog arabicSettings({30, QTime(7, 0), QTime(18, 0)});
+        const auto hours = arabicSettings.findChildren<QTimeEdit*>();
+        ASSERT_EQ(hours.size(), 2);
+        EXPECT_EQ(hours[0]->text(), "07:00");
+        EXPECT_EQ(hours[1]->text(), "18:00");
+    }
     arabic->setViewMode(AttendanceViewMode::cards);
     test::grabToPng(arabic.get(), QStringLiteral("attendance_events_cards_ar"));
     arabic->resize(640, 760);

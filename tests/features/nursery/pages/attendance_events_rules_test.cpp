@@ -8,11 +8,14 @@
 #include "app/features/nursery/widgets/attendance_calendar_view.h"
 #include "app/features/nursery/widgets/calendar_settings_dialog.h"
 #include "app/features/nursery/widgets/event_colors.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/material_icons.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,28 @@ TEST(WeekCalendarLayoutTest, TodayAndTheTimeLineOnlyInTheCurrentWeek)
     EXPECT_FALSE(view.timeLine());
     clock.setTime(QTime(18, 0));
     EXPECT_TRUE(view.timeLine());
+}
+
+TEST(WeekCalendarLayoutTest, TheWeekArrowsPointOutwardsAfterTheDirectionTurns)
+{
+    const auto arrow = [](char16_t icon) {
+        return MaterialIcons::icon(icon, AppTheme::current().scheme.onSurface, 20).pixmap(20, 20).toImage();
+    };
+    AttendanceCalendarView view({});
+    const auto button = [&view](const char* tip) {
+        for (QToolButton* b : view.findChildren<QToolButton*>())
+            if (b->toolTip() == QLatin1String(tip)) return b->icon().pixmap(20, 20).toImage();
+        return QImage();
+    };
+    struct Case {
+        Qt::LayoutDirection direction;
+        char16_t previous, next;
+    };
+    for (const Case& c : {Case{Qt::RightToLeft, 0xe5cc, 0xe5cb}, Case{Qt::LeftToRight, 0xe5cb, 0xe5cc}}) {
+        view.setLayoutDirection(c.direction);
+        EXPECT_EQ(button("Previous week"), arrow(c.previous)) << int(c.direction);
+        EXPECT_EQ(button("Next week"), arrow(c.next)) << int(c.direction);
+    }
 }
 
 TEST(WeekCalendarLayoutTest, TapsReachSlotsAndBlocksInBothDirections)

@@ -16,11 +16,16 @@
 #include "tests/features/nursery/widgets/event_editor_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QCalendarWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolButton>
 
 namespace orvo::test {
@@ -227,6 +232,28 @@ TEST_F(CreateEventPageTest, TheScheduleSectionIsWideFrom900Pixels)
     page->resize(700, 1400);
     QCoreApplication::processEvents();
     grabToPng(page.get(), QStringLiteral("create_event_interval_narrow"));
+}
+
+TEST_F(CreateEventPageTest, AWheelOverAnUnclickedMonthScrollsThePageAndKeepsTheMonth)
+{
+    AttendanceEvent slot = template_(EventType::oneTime);
+    slot.eventDate = QDateTime(QDate(2025, 3, 12), QTime(0, 0));
+    open(slot);
+    page->resize(1200, 500);
+    QCoreApplication::processEvents();
+    QCalendarWidget* month = page->eventDatePicker()->calendar();
+    auto* days = month->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    QScrollBar* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int before = bar->value();
+    const QPoint at = days->viewport()->rect().center();
+    QWheelEvent down(at, days->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(days->viewport(), &down);
+    EXPECT_EQ(month->monthShown(), 3);
+    EXPECT_GT(bar->value(), before);
 }
 
 TEST_F(CreateEventPageTest, ACalendarSlotTemplateOpensAsANewOneTimeEvent)
