@@ -72,8 +72,14 @@ InfoTile::InfoTile(Options options, QWidget* parent) : QFrame(parent), options_(
     buildBody();
     frameAnimation_ = new QVariantAnimation(this);
     frameAnimation_->setDuration(kFrameAnimationMs);
+    frameAnimation_->setStartValue(0.0);
+    frameAnimation_->setEndValue(1.0);
     connect(frameAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        hoverLevel_ = value.toDouble();
+        const double t = value.toDouble();
+        const auto mix = [t](double from, double to) { return from + (to - from) * t; };
+        levels_ = t >= 1.0 ? toLevels_
+                           : FrameLevels{mix(fromLevels_.ground, toLevels_.ground),
+                                         mix(fromLevels_.shadow, toLevels_.shadow), mix(fromLevels_.edit, toLevels_.edit)};
         update();
     });
     refresh();
@@ -167,6 +173,7 @@ void InfoTile::setEditing(bool editing)
             if (editing_) field_->setFocus(Qt::MouseFocusReason);
         });
     }
+    animateFrame();
     refresh();
 }
 
@@ -215,10 +222,11 @@ void InfoTile::refresh()
 
 void InfoTile::animateFrame()
 {
-    const double target = hovered_ && !editing_ && !options_.locked ? 1.0 : 0.0;
+    const FrameLevels target{hovered_ && !editing_ && !options_.locked ? 1.0 : 0.0, hovered_ ? 1.0 : 0.0,
+                             editing_ ? 1.0 : 0.0};
     frameAnimation_->stop();
-    frameAnimation_->setStartValue(hoverLevel_);
-    frameAnimation_->setEndValue(target);
+    fromLevels_ = levels_;
+    toLevels_ = target;
     frameAnimation_->start();
 }
 
@@ -260,19 +268,21 @@ void InfoTile::paintEvent(QPaintEvent*)
         // A soft shadow that grows while hovered.
         for (int i = 1; i <= 3; ++i) {
             QPainterPath shadow;
-            const double spread = i * (0.6 + 0.5 * hoverLevel_);
+            const double spread = i * (0.6 + 0.5 * levels_.shadow);
             shadow.addRoundedRect(frame.adjusted(-spread, -spread + 1, spread, spread + 1), kRadius + spread,
                                   kRadius + spread);
-            painter.fillPath(shadow, QColor(0, 0, 0, int(6 + 4 * hoverLevel_)));
+            painter.fillPath(shadow, QColor(0, 0, 0, int(6 + 4 * levels_.shadow)));
         }
     }
-    QColor ground = theme.cardColor;
-    const QColor hover = theme.colors.surfaceContainer;
-    ground = QColor::fromRgbF(ground.redF() + (hover.redF() - ground.redF()) * hoverLevel_,
-                              ground.greenF() + (hover.greenF() - ground.greenF()) * hoverLevel_,
-                              ground.blueF() + (hover.blueF() - ground.blueF()) * hoverLevel_);
-    const QColor border = editing_ ? withAlpha(theme.scheme.primary, 0.3) : theme.colors.border;
-    const double width = editing_ ? 2.0 : 1.0;
+    const auto mix = [](const QColor& from, const QColor& to, double t) {
+        return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                                float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                                float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                                float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+    };
+    const QColor ground = mix(theme.cardColor, theme.colors.surfaceContainer, levels_.ground);
+    const QColor border = mix(theme.colors.border, withAlpha(theme.scheme.primary, 0.3), levels_.edit);
+    const double width = 1.0 + levels_.edit;
     QPainterPath path;
     path.addRoundedRect(frame.adjusted(width / 2, width / 2, -width / 2, -width / 2), kRadius, kRadius);
     painter.fillPath(path, ground);

@@ -57,6 +57,15 @@ public:
     [[nodiscard]] QString shownValue() const;
     [[nodiscard]] bool pencilVisible() const;
     [[nodiscard]] bool lockVisible() const;
+    // How far the frame has gone towards each of its looks, 0..1: the grey
+    // ground of a hovered tile, the grown shadow of a hovered one, the
+    // border of an editing one. Each follows its state over 150 ms.
+    struct FrameLevels {
+        double ground = 0;
+        double shadow = 0;
+        double edit = 0;
+    };
+    [[nodiscard]] FrameLevels frameLevels() const { return levels_; }
 
     void setValue(const QString& value);
     // The owner's editing mode. Switching into editing takes the focus only
@@ -88,7 +97,9 @@ private:
     QLabel* valueBox_ = nullptr;
     QLineEdit* field_ = nullptr;
     QVariantAnimation* frameAnimation_ = nullptr;
-    double hoverLevel_ = 0;  // 0..1, animated
+    FrameLevels levels_;
+    FrameLevels fromLevels_;
+    FrameLevels toLevels_;
 };
 
 }  // namespace orvo

@@ -52,6 +52,8 @@ TEST(InfoTile, TappedTileAloneTakesTheFocusWhenAllSwitchToEditing)
     QApplication::processEvents();
     EXPECT_TRUE(form.tiles[0]->controller()->hasFocus());
     for (size_t i = 1; i < form.tiles.size(); ++i) EXPECT_FALSE(form.tiles[i]->controller()->hasFocus()) << i;
+    // The picture shows the editing frame once it has come in.
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.tiles[3]->frameLevels().edit == 1.0; }, 30000));
     orvo::test::grabToPng(&form.page, QStringLiteral("info_tiles_editing"));
 
     // A tap while editing does not ask the owner again.
@@ -106,6 +108,49 @@ TEST(InfoTile, LockedEmptyAndEditableTilesShowWhatTheyAre)
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 20));
         // A tap only asks the owner; the locked tile with a callback still asks.
         EXPECT_EQ(taps, c.withTap ? 1 : 0) << c.what;
+    }
+}
+
+TEST(InfoTile, TheFrameFollowsHoverAndEditingOverTime)
+{
+    // Only a tile that can turn grey does; every hovered tile's shadow grows;
+    // the editing border comes in rather than snapping.
+    const struct {
+        const char* what;
+        bool locked;
+        bool editing;
+        double ground;
+        double shadow;
+        double edit;
+    } cases[] = {
+        {"editable", false, false, 1, 1, 0},
+        {"locked", true, false, 0, 1, 0},
+        {"editing", false, true, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        auto* tile = new InfoTile({.label = QStringLiteral("Price"),
+                                   .value = QStringLiteral("9.50"),
+                                   .locked = c.locked,
+                                   .onTap = [] {}},
+                                  &window);
+        tile->resize(300, 90);
+        window.resize(320, 100);
+        window.show();
+        if (c.editing) {
+            tile->setEditing(true);
+            EXPECT_LT(tile->frameLevels().edit, 1.0) << c.what;
+        }
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QApplication::sendEvent(tile, &enter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tile->frameLevels().shadow == c.shadow; }, 30000)) << c.what;
+        EXPECT_EQ(tile->frameLevels().ground, c.ground) << c.what;
+        EXPECT_EQ(tile->frameLevels().edit, c.edit) << c.what;
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(tile, &leave);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tile->frameLevels().shadow == 0.0; }, 30000)) << c.what;
+        EXPECT_EQ(tile->frameLevels().ground, 0.0) << c.what;
     }
 }
 
