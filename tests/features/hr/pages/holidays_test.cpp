@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -192,6 +193,12 @@ TEST_F(Holidays, TheTabInArabic)
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("هل أنت متأكد أنك تريد حذف \"Eid\"؟")});
     page->setValues(HrPageValues{"ramadan"});
     EXPECT_EQ(page->emptyTexts().first(), QString::fromUtf8("لم يتم العثور على عطلات"));
+    const std::pair<std::optional<Holiday>, const char*> headers[] = {
+        {std::nullopt, "إضافة عطلة"}, {HolidayService(context()).getAllHolidays().front(), "تعديل العطلة"}};
+    for (const auto& [holiday, title] : headers) {
+        HolidayDialog dialog(context(), holiday);
+        EXPECT_EQ(dialog.findChild<QLabel*>("hrDialogTitle")->text(), QString::fromUtf8(title));
+    }
 }
 
 }  // namespace

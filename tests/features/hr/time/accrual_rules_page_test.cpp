@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -207,6 +208,13 @@ TEST_F(AccrualRulesTab, TheTabInArabic)
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("هل أنت متأكد أنك تريد حذف قاعدة الاستحقاق الخاصة بـ \"غير معروف\"؟")});
     page->setValues(HrPageValues{QStringLiteral("nothing")});
     EXPECT_EQ(page->emptyTexts().value(0), QString::fromUtf8("لم يتم العثور على قواعد استحقاق"));
+    const std::pair<std::optional<AccrualRule>, const char*> headers[] = {
+        {std::nullopt, "إضافة قاعدة استحقاق"},
+        {AccrualRuleService(context()).getAllAccrualRules().front(), "تعديل قاعدة الاستحقاق"}};
+    for (const auto& [rule, title] : headers) {
+        AccrualRuleDialog dialog(context(), rule);
+        EXPECT_EQ(dialog.findChild<QLabel*>("hrDialogTitle")->text(), QString::fromUtf8(title));
+    }
 }
 
 }  // namespace
