@@ -3,6 +3,7 @@
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -21,8 +22,11 @@ const QDate kLastDay(2100, 1, 1);
 
 HrFormDialog::Texts ruleTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Accrual Rule") : QStringLiteral("Add Accrual Rule"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("accrual rule")};
+    // The header in the page's language; the fields stay English in both.
+    const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
+    const QString title = editing ? (en ? QStringLiteral("Edit Accrual Rule") : QStringLiteral("تعديل قاعدة الاستحقاق"))
+                                  : (en ? QStringLiteral("Add Accrual Rule") : QStringLiteral("إضافة قاعدة استحقاق"));
+    return {title, QString(), editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("accrual rule")};
 }
 
 QDate dayOf(const sql::DateTime& value) { return value.toQDateTime().date(); }

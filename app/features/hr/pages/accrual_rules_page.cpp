@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/accrual_rule_service.h"
 #include "app/features/hr/services/leave_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QLocale>
 
@@ -29,9 +30,31 @@ char16_t accrualTypeIcon(const QString& type)
     return 0xe6e1;                                          // show_chart
 }
 
-QString dayText(const sql::DateTime& value)
+QString dayText(bool english, const sql::DateTime& value)
 {
-    return QLocale(QLocale::English).toString(value.toQDateTime().date(), QStringLiteral("MMM d, yyyy"));
+    const QDate day = value.toQDateTime().date();
+    if (english) return QLocale(QLocale::English).toString(day, QStringLiteral("MMM d, yyyy"));
+    return QStringLiteral("%1 %2، %3")
+        .arg(day.day())
+        .arg(QLocale(QLocale::Arabic).monthName(day.month(), QLocale::ShortFormat))
+        .arg(day.year());
+}
+
+// The card's summary in Arabic: the same rate and schedule as the English one.
+QString arabicDescription(const AccrualRule& rule)
+{
+    QString schedule;
+    if (rule.accrualType == QLatin1String("on_hire")) schedule = QStringLiteral("عند تاريخ التعيين");
+    else {
+        static const std::map<QString, QString> labels{{QStringLiteral("monthly"), QStringLiteral("شهريًا")},
+                                                       {QStringLiteral("quarterly"), QStringLiteral("ربع سنوي")},
+                                                       {QStringLiteral("annually"), QStringLiteral("سنويًا")},
+                                                       {QStringLiteral("custom"), QStringLiteral("مخصص")}};
+        const auto label = labels.find(rule.accrualType);
+        if (rule.accrualFrequency >= 2) schedule = QStringLiteral("كل %1 ").arg(rule.accrualFrequency);
+        schedule += label == labels.end() ? rule.accrualType : label->second;
+    }
+    return AccrualRule::rateText(rule.accrualRate) + QStringLiteral(" يوم ") + schedule;
 }
 
 std::vector<QVariant> loadRules(const HrServiceContext& context)
@@ -57,13 +80,15 @@ std::vector<QVariant> loadRules(const HrServiceContext& context)
 
 HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
 {
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) { return loadRules(context.withDatabase(*db)); };
     family.groupOf = [](const QVariant& record) { return record.value<AccrualRuleEntry>().rule.leaveTypeId; };
-    family.groupTitle = [](const QVariant& first, int) {
+    family.groupTitle = [unknown = tr("Unknown Leave Type", "نوع إجازة غير معروف")](const QVariant& first, int) {
         const auto entry = first.value<AccrualRuleEntry>();
-        if (!entry.type) return QStringLiteral("Unknown Leave Type");
+        if (!entry.type) return unknown;
         return entry.type->name + QStringLiteral("  (") + entry.type->code + QLatin1Char(')');
     };
     // The stored schedule ("on_hire"), not its label, is searched.
@@ -73,34 +98,40 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
         if (entry.type) texts << entry.type->name << entry.type->code;
         return texts;
     };
-    family.card = [context](const QVariant& record) {
+    family.card = [context, english, effective = tr("Effective: ", "يسري من: "), every = tr("Every ", "كل "),
+                   periods = tr(" periods", " فترات"), inactive = tr("Inactive", "غير نشطة"),
+                   expiredText = tr("Expired", "منتهية"), deactivate = tr("Deactivate", "إلغاء التفعيل"),
+                   activate = tr("Activate", "تفعيل")](const QVariant& record) {
         const auto rule = record.value<AccrualRuleEntry>().rule;
         const bool expired = rule.isExpiredAt(context.now());
         HrCard card;
-        card.title = rule.accrualDescription();
-        card.subtitle = QStringLiteral("Effective: ") + dayText(rule.effectiveDate);
-        if (rule.endDate) card.subtitle += QStringLiteral(" - ") + dayText(*rule.endDate);
+        card.title = english ? rule.accrualDescription() : arabicDescription(rule);
+        card.subtitle = effective + dayText(english, rule.effectiveDate);
+        if (rule.endDate) card.subtitle += QStringLiteral(" - ") + dayText(english, *rule.endDate);
         if (rule.accrualFrequency > 1)
-            card.subtitle += QStringLiteral("  ·  Every ") + QString::number(rule.accrualFrequency) +
-                             QStringLiteral(" periods");
+            card.subtitle += QStringLiteral("  ·  ") + every + QString::number(rule.accrualFrequency) + periods;
         if (!rule.isActive) {
-            card.chips << QStringLiteral("Inactive");
+            card.chips << inactive;
             card.chipColor = QColor(0x6B, 0x72, 0x80);
         }
         if (expired) {
-            card.badge = QStringLiteral("Expired");
+            card.badge = expiredText;
             card.badgeColor = QColor(0xDC, 0x26, 0x26);
         }
         card.icon = accrualTypeIcon(rule.accrualType);
         card.accent = QColor(0x10, 0xB9, 0x81);
         card.muted = !rule.isActive || expired;
         card.canComplete = rule.id.has_value();
+        // The switch shows the rule's state: on and green, or off and grey.
+        card.completeIcon = rule.isActive ? 0xe9f6 : 0xe9f5;  // toggle_on / toggle_off
+        card.completeColor = rule.isActive ? QColor(0x16, 0xA3, 0x4A) : QColor(0x9C, 0xA3, 0xAF);
+        card.completeTip = rule.isActive ? deactivate : activate;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No accrual rules found");
-    family.emptyHint = QStringLiteral("Configure how leave days are accrued for employees");
+    family.emptyTitle = tr("No accrual rules found", "لم يتم العثور على قواعد استحقاق");
+    family.emptyHint = tr("Configure how leave days are accrued for employees", "حدّد كيف يستحق الموظفون أيام الإجازة");
     family.emptyIcon = 0xe6e1;
-    family.emptyActionText = QStringLiteral("Add Accrual Rule");
+    family.emptyActionText = tr("Add Accrual Rule", "إضافة قاعدة استحقاق");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         AccrualRuleDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -112,11 +143,13 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
         return dialog.successMessage();
     };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Accrual Rule"),
-        [](const QVariant& record) {
+        tr("Delete Accrual Rule", "حذف قاعدة الاستحقاق"),
+        [question = tr("Are you sure you want to delete this accrual rule for",
+                       "هل أنت متأكد أنك تريد حذف قاعدة الاستحقاق الخاصة بـ"),
+         unknown = tr("Unknown", "غير معروف"), mark = tr("?", "؟")](const QVariant& record) {
             const auto entry = record.value<AccrualRuleEntry>();
-            return QStringLiteral("Are you sure you want to delete this accrual rule for \"") +
-                   (entry.type ? entry.type->name : QStringLiteral("Unknown")) + QStringLiteral("\"?");
+            return question + QStringLiteral(" \"") + (entry.type ? entry.type->name : unknown) + QLatin1Char('"') +
+                   mark;
         },
         [context](const QVariant& record) {
             const auto rule = record.value<AccrualRuleEntry>().rule;
@@ -133,6 +166,8 @@ HrRecordPage* makeAccrualRulesPage(const HrServiceContext& context)
         }
         return true;
     };
+    family.editTip = tr("Edit", "تعديل");
+    family.deleteTip = tr("Delete", "حذف");
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("accrualRulesPage"));
     return page;

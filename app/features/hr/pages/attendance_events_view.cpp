@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/employee_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +19,11 @@ namespace {
 
 const QString kAll = QStringLiteral("all");
 
+QString attendanceText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
+}
+
 }  // namespace
 
 AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* parent)
@@ -28,7 +34,7 @@ AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* pa
     root->setContentsMargins(16, 12, 16, 12);
     selector_ = new QComboBox(this);
     selector_->setObjectName(QStringLiteral("attendanceEmployee"));
-    selector_->addItem(QStringLiteral("All Employees"), kAll);
+    selector_->addItem(attendanceText("All Employees", "جميع الموظفين"), kAll);
     root->addWidget(selector_);
     stack_ = new QStackedWidget(this);
     auto* loadingPane = makeHrLoadingPane(stack_);
@@ -39,7 +45,7 @@ AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* pa
     list_->setObjectName(QStringLiteral("attendanceList"));
     list_->setSpacing(4);
     column->addWidget(list_, 1);
-    create_ = new QPushButton(QStringLiteral("Create Work Schedule Event"), listPane);
+    create_ = new QPushButton(attendanceText("Create Work Schedule Event", "إنشاء حدث جدول العمل"), listPane);
     create_->setObjectName(QStringLiteral("createWorkScheduleEvent"));
     column->addWidget(create_, 0, Qt::AlignCenter);
     stack_->addWidget(loadingPane);
@@ -81,9 +87,9 @@ void AttendanceEventsView::showEmployees()
 {
     list_->clear();
     create_->hide();
+    const QString noSchedule = attendanceText("No schedule defined", "لا يوجد جدول محدد");
     for (const auto& e : employees_) {
-        auto* item = new QListWidgetItem(e.fullName() + QLatin1Char('\n') +
-                                             e.workSchedule.value_or(QStringLiteral("No schedule defined")) +
+        auto* item = new QListWidgetItem(e.fullName() + QLatin1Char('\n') + e.workSchedule.value_or(noSchedule) +
                                              QStringLiteral("  ›"),
                                          list_);
         item->setData(Qt::UserRole, e.id);
@@ -95,7 +101,7 @@ void AttendanceEventsView::showEvents(const QString& employeeId)
     list_->clear();
     if (employeeId.isEmpty()) {
         create_->hide();
-        new QListWidgetItem(QStringLiteral("Invalid employee ID"), list_);
+        new QListWidgetItem(attendanceText("Invalid employee ID", "معرف الموظف غير صالح"), list_);
         return;
     }
     const auto events = EmployeeAttendanceService(context_).getEmployeeAttendanceEvents(employeeId);
@@ -103,7 +109,8 @@ void AttendanceEventsView::showEvents(const QString& employeeId)
         new QListWidgetItem(event.name + QStringLiteral("  (") + eventTypeName(event.eventType) +
                                 QStringLiteral(")\n") + event.description.value_or(QString()),
                             list_);
-    if (events.empty()) new QListWidgetItem(QStringLiteral("No attendance events found"), list_);
+    if (events.empty())
+        new QListWidgetItem(attendanceText("No attendance events found", "لم يتم العثور على أحداث حضور"), list_);
     create_->setVisible(events.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/data/queries/local_day.h"
 #include "app/features/hr/services/holiday_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -15,8 +16,11 @@ namespace {
 
 HrFormDialog::Texts holidayTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Holiday") : QStringLiteral("Add Holiday"), QString(),
-            editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("holiday")};
+    // The header in the page's language; the fields stay English in both.
+    const bool en = AppLocalizations::of().localeName() == QLatin1String("en");
+    const QString title = editing ? (en ? QStringLiteral("Edit Holiday") : QStringLiteral("تعديل العطلة"))
+                                  : (en ? QStringLiteral("Add Holiday") : QStringLiteral("إضافة عطلة"));
+    return {title, QString(), editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("holiday")};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/features/hr/pages/holiday_dialog.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/holiday_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QLocale>
 
@@ -14,11 +15,21 @@ namespace {
 
 QDate holidayDate(const sql::DateTime& value) { return value.toQDateTime().date(); }
 
+// Arabic month names with Western digits, as the rest of the shell writes dates.
+QString holidayMonth(bool english, const QDate& day)
+{
+    return english ? QLocale(QLocale::English).toString(day, QStringLiteral("MMM"))
+                   : QLocale(QLocale::Arabic).monthName(day.month(), QLocale::ShortFormat);
+}
+
 }  // namespace
 
 HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
 {
-    const QLocale english(QLocale::English);
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    auto tr = [english](const char* en, const char* ar) { return QString::fromUtf8(english ? en : ar); };
+    const QString paid = tr("Paid", "مدفوعة");
+    const QString unpaid = tr("Unpaid", "غير مدفوعة");
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
@@ -36,26 +47,30 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
         const auto h = record.value<Holiday>();
         return QStringList{h.name, h.description.value_or(QString())};
     };
-    family.card = [context, english](const QVariant& record) {
+    family.card = [context, english, paid, unpaid](const QVariant& record) {
         const auto h = record.value<Holiday>();
         const QDate day = holidayDate(h.date);
         HrCard card;
         card.title = h.isRecurring ? h.name + QStringLiteral("  ↻") : h.name;
-        const QString dateLine = english.toString(day, QStringLiteral("MMM d, yyyy"));
+        const QString dateLine = english ? QLocale(QLocale::English).toString(day, QStringLiteral("MMM d, yyyy"))
+                                         : QStringLiteral("%1 %2، %3")
+                                               .arg(day.day())
+                                               .arg(holidayMonth(false, day))
+                                               .arg(day.year());
         card.subtitle = h.description && !h.description->isEmpty() ? dateLine + QStringLiteral(" · ") + *h.description
                                                                     : dateLine;
-        card.badge = h.isPaid ? QStringLiteral("Paid") : QStringLiteral("Unpaid");
+        card.badge = h.isPaid ? paid : unpaid;
         card.badgeColor = h.isPaid ? QColor(0x16, 0xA3, 0x4A) : QColor(0xD9, 0x77, 0x06);
         card.boxDay = QString::number(day.day());
-        card.boxMonth = english.toString(day, QStringLiteral("MMM"));
+        card.boxMonth = holidayMonth(english, day);
         // Past means an earlier calendar day: today's holiday is not over at its midnight.
         card.muted = day < holidayDate(context.now());
         return card;
     };
-    family.emptyTitle = QStringLiteral("No holidays found");
-    family.emptyHint = QStringLiteral("Add company holidays to track days off");
+    family.emptyTitle = tr("No holidays found", "لم يتم العثور على عطلات");
+    family.emptyHint = tr("Add company holidays to track days off", "أضف عطلات الشركة لتتبع أيام الإجازة");
     family.emptyIcon = 0xea65;
-    family.emptyActionText = QStringLiteral("Add Holiday");
+    family.emptyActionText = tr("Add Holiday", "إضافة عطلة");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         HolidayDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -67,10 +82,10 @@ HrRecordPage* makeHolidaysPage(const HrServiceContext& context)
         return dialog.successMessage();
     };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Holiday"),
-        [](const QVariant& record) {
-            return QStringLiteral("Are you sure you want to delete \"") + record.value<Holiday>().name +
-                   QStringLiteral("\"?");
+        tr("Delete Holiday", "حذف العطلة"),
+        [question = tr("Are you sure you want to delete", "هل أنت متأكد أنك تريد حذف"),
+         mark = tr("?", "؟")](const QVariant& record) {
+            return question + QStringLiteral(" \"") + record.value<Holiday>().name + QLatin1Char('"') + mark;
         },
         [context](const QVariant& record) {
             const auto h = record.value<Holiday>();

@@ -193,7 +193,8 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                             icon(kDeleteIcon, inert_ ? disabled : QColor(0xEF, 0x44, 0x44), 20));
     if (canComplete_ && card.canComplete)
         painter->drawPixmap(buttonRect(option.rect, HrCardAction::complete, direction).adjusted(6, 6, -6, -6),
-                            icon(kCompleteIcon, QColor(0x16, 0xA3, 0x4A), 20));
+                            card.completeIcon ? icon(card.completeIcon, card.completeColor, 24)
+                                              : icon(kCompleteIcon, QColor(0x16, 0xA3, 0x4A), 20));
     if (showsActions(index.row())) paintActionsButton(painter, buttonRect(option.rect, HrCardAction::actions, direction), option);
     painter->restore();
 }

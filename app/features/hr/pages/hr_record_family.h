@@ -39,6 +39,11 @@ struct HrCard {
     // Bars under the subtitle, side by side: filled share 0..1 and colour.
     std::vector<std::pair<double, QColor>> bars;
     bool canComplete = false;  // shows the family's complete button
+    // A card of its own on that button (an on/off switch): icon, colour and
+    // tooltip in place of the family's check; none when 0.
+    char16_t completeIcon = 0;
+    QColor completeColor;
+    QString completeTip;
 };
 
 // `actions`: the card's "Actions" button, opening the menu of its status moves.

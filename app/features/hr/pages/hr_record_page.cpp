@@ -222,7 +222,9 @@ QString HrRecordPage::toolTipAt(const QPoint& pos) const
     switch (action) {
     case HrCardAction::edit: return family_.edit ? family_.editTip : QString();
     case HrCardAction::remove: return family_.deletion ? family_.deleteTip : QString();
-    case HrCardAction::complete: return family_.completeTip;
+    case HrCardAction::complete:
+        return model_->cardAt(index.row()).completeIcon ? model_->cardAt(index.row()).completeTip
+                                                        : family_.completeTip;
     default: return {};
     }
 }

@@ -7,6 +7,7 @@
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/timesheet_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,11 @@
 namespace orvo {
 
 namespace {
+
+QString timesheetsText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(AppLocalizations::of().localeName() == QLatin1String("en") ? english : arabic);
+}
 
 std::vector<TimesheetGridRow> readWeek(const HrServiceContext& context, const QDate& monday)
 {
@@ -43,14 +49,14 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 12, 16, 12);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Timesheets"), this);
+    auto* title = new QLabel(timesheetsText("Timesheets", "الجداول الزمنية"), this);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
     auto* previous = new QPushButton(QStringLiteral("‹"), this);
     previous->setObjectName(QStringLiteral("previousWeek"));
-    previous->setToolTip(QStringLiteral("Previous week"));
+    previous->setToolTip(timesheetsText("Previous week", "الأسبوع السابق"));
     auto* next = new QPushButton(QStringLiteral("›"), this);
     next->setObjectName(QStringLiteral("nextWeek"));
-    next->setToolTip(QStringLiteral("Next week"));
+    next->setToolTip(timesheetsText("Next week", "الأسبوع التالي"));
     week_ = new QLabel(this);
     week_->setObjectName(QStringLiteral("weekTitle"));
     header->addWidget(title);
@@ -84,7 +90,10 @@ TimesheetsPage::TimesheetsPage(HrServiceContext context, QWidget* parent)
     setWeek(Timesheet::mondayOf(context_.now().toQDateTime().date()));
 }
 
-QString TimesheetsPage::weekTitle() const { return QStringLiteral("Week of ") + Timesheet::weekRangeText(monday_); }
+QString TimesheetsPage::weekTitle() const
+{
+    return timesheetsText("Week of ", "أسبوع ") + Timesheet::weekRangeText(monday_);
+}
 
 void TimesheetsPage::setWeek(const QDate& monday)
 {
@@ -123,8 +132,8 @@ TimeAttendancePage::TimeAttendancePage(HrServiceContext context, QWidget* parent
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     tabs_ = new QTabBar(this);
-    tabs_->addTab(QStringLiteral("Timesheets"));
-    tabs_->addTab(QStringLiteral("Attendance Events"));
+    tabs_->addTab(timesheetsText("Timesheets", "الجداول الزمنية"));
+    tabs_->addTab(timesheetsText("Attendance Events", "أحداث الحضور"));
     tabs_->setExpanding(false);
     root->addWidget(tabs_);
     body_ = new QVBoxLayout;

@@ -1,11 +1,23 @@
 #include "app/features/hr/pages/timesheet_grid_model.h"
 
 #include "app/features/hr/services/timesheet_service.h"
+#include "app/l10n/app_localizations.h"
 
 #include <QColor>
 #include <QLocale>
 
 namespace orvo {
+
+namespace {
+
+bool gridInEnglish() { return AppLocalizations::of().localeName() == QLatin1String("en"); }
+
+QString gridText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(gridInEnglish() ? english : arabic);
+}
+
+}  // namespace
 
 TimesheetGridModel::TimesheetGridModel(HrServiceContext context, QObject* parent)
     : QAbstractTableModel(parent), context_(std::move(context))
@@ -85,9 +97,12 @@ QVariant TimesheetGridModel::data(const QModelIndex& index, int role) const
 QVariant TimesheetGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    if (section == 0) return QStringLiteral("Employee");
-    if (section == kTotalColumn) return QStringLiteral("Total");
-    return QLocale(QLocale::English).toString(dayOf(section), QStringLiteral("ddd d"));
+    if (section == 0) return gridText("Employee", "الموظف");
+    if (section == kTotalColumn) return gridText("Total", "الإجمالي");
+    const QDate day = dayOf(section);
+    if (gridInEnglish()) return QLocale(QLocale::English).toString(day, QStringLiteral("ddd d"));
+    return QLocale(QLocale::Arabic).dayName(day.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           QString::number(day.day());
 }
 
 Qt::ItemFlags TimesheetGridModel::flags(const QModelIndex& index) const
@@ -107,7 +122,8 @@ bool TimesheetGridModel::setData(const QModelIndex& index, const QVariant& value
     const QString text = value.toString();
     const auto hours = TimeEntry::parseHours(text);
     if (!hours) {
-        emit cellRefused(QStringLiteral("Enter hours as 7:30 or 7.5, from 0 to 24"));
+        emit cellRefused(
+            gridText("Enter hours as 7:30 or 7.5, from 0 to 24", "أدخل الساعات بصيغة 7:30 أو 7.5، من 0 إلى 24"));
         return false;
     }
     // Editing ended without a change: nothing to write.
@@ -126,7 +142,7 @@ bool TimesheetGridModel::setData(const QModelIndex& index, const QVariant& value
         }
     } catch (const std::exception&) {
         // Logged by the service; the cell keeps what was stored.
-        emit cellRefused(QStringLiteral("The hours could not be saved"));
+        emit cellRefused(gridText("The hours could not be saved", "تعذّر حفظ الساعات"));
         return false;
     }
     emit dataChanged(this->index(index.row(), 1), this->index(index.row(), kTotalColumn));

@@ -6,12 +6,14 @@
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/holiday_service.h"
+#include "app/l10n/app_localizations.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -165,6 +167,38 @@ TEST_F(Holidays, ServiceRulesAndDeletesLeftForTheSync)
     EXPECT_EQ(syncRequests, syncsBefore + 1);
     EXPECT_FALSE(HolidayService(context()).deleteHoliday("missing"));
     EXPECT_EQ(syncRequests, syncsBefore + 1);
+}
+
+// In Arabic the cards, the empty state and the delete question read in Arabic.
+TEST_F(Holidays, TheTabInArabic)
+{
+    struct Arabic {
+        Arabic() { AppLocalizations::setActiveLocale(QStringLiteral("ar")); }
+        ~Arabic() { AppLocalizations::setActiveLocale(QStringLiteral("en")); }
+    } arabic;
+    add("Eid", sql::DateTime::fromLocal(2026, 3, 20), QString("Three days"));
+    add("Founding Day", sql::DateTime::fromLocal(2026, 2, 22), {}, false);
+    auto page = openPage();
+    page->setLayoutDirection(Qt::RightToLeft);
+    const auto* model = page->listModel();
+    ASSERT_EQ(rows(*page), (QStringList{"2026", "Founding Day", "Eid"}));
+    const auto founding = model->cardAt(1);
+    EXPECT_EQ(founding.badge, QString::fromUtf8("غير مدفوعة"));
+    EXPECT_EQ(founding.boxMonth, QLocale(QLocale::Arabic).monthName(2, QLocale::ShortFormat));
+    EXPECT_FALSE(founding.subtitle.contains(QStringLiteral("Feb")));
+    EXPECT_EQ(model->cardAt(2).badge, QString::fromUtf8("مدفوعة"));
+    test::grabToPng(page.get(), "hr_holidays_page_arabic");
+    confirm = false;
+    page->activate(2, HrCardAction::remove);
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("هل أنت متأكد أنك تريد حذف \"Eid\"؟")});
+    page->setValues(HrPageValues{"ramadan"});
+    EXPECT_EQ(page->emptyTexts().first(), QString::fromUtf8("لم يتم العثور على عطلات"));
+    const std::pair<std::optional<Holiday>, const char*> headers[] = {
+        {std::nullopt, "إضافة عطلة"}, {HolidayService(context()).getAllHolidays().front(), "تعديل العطلة"}};
+    for (const auto& [holiday, title] : headers) {
+        HolidayDialog dialog(context(), holiday);
+        EXPECT_EQ(dialog.findChild<QLabel*>("hrDialogTitle")->text(), QString::fromUtf8(title));
+    }
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/accrual_rule_service.h"
+#include "app/l10n/app_localizations.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -110,9 +112,13 @@ TEST_F(AccrualRulesTab, TheSwitchAndTheDelete)
         asked << text;
         return true;
     });
+    const auto switchTip = [&] { return page->toolTipAt(page->buttonRect(1, HrCardAction::complete).center()); };
+    EXPECT_EQ(switchTip(), "Deactivate") << "an active rule's switch is on";
     page->activate(1, HrCardAction::complete);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && page->listModel()->cardAt(1).muted; }, 30000));
     EXPECT_FALSE(db->accrualRules().selectOne(QStringLiteral("WHERE id = ?"), {*rule.id})->isActive);
+    EXPECT_EQ(switchTip(), "Activate");
+    EXPECT_NE(page->listModel()->cardAt(1).completeColor, QColor(0x16, 0xA3, 0x4A)) << "off shows grey";
     page->activate(1, HrCardAction::remove);
     EXPECT_EQ(asked, QStringList{"Are you sure you want to delete this accrual rule for \"Annual Leave\"?"});
     EXPECT_TRUE(db->accrualRules().selectOne(QStringLiteral("WHERE id = ?"), {*rule.id})->deletedAt);
@@ -168,6 +174,47 @@ TEST_F(AccrualRulesTab, AnEditedRuleKeepsItsRetiredTypeAndDates)
     EXPECT_EQ(row->effectiveDate, D::fromLocal(2019, 5, 3, 10));
     EXPECT_EQ(row->endDate, D::fromLocal(2019, 1, 1));
     EXPECT_EQ(row->conditions, QStringLiteral("{\"tenure_months\": 12}"));
+}
+
+// In Arabic the cards, the switch, the empty state and the delete question
+// read in Arabic; the rate keeps its digits.
+TEST_F(AccrualRulesTab, TheTabInArabic)
+{
+    struct Arabic {
+        Arabic() { AppLocalizations::setActiveLocale(QStringLiteral("ar")); }
+        ~Arabic() { AppLocalizations::setActiveLocale(QStringLiteral("en")); }
+    } arabic;
+    add("al", "monthly", 1, 2, D::fromLocal(2026, 1, 1), std::nullopt, false);
+    add("old", "on_hire", 5, 1, D::fromLocal(2025, 1, 1));
+    auto page = openPage();
+    page->setLayoutDirection(Qt::RightToLeft);
+    const auto* model = page->listModel();
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->cardAt(1).title, QString::fromUtf8("1.0 يوم كل 2 شهريًا"));
+    EXPECT_EQ(model->cardAt(1).chips, QStringList{QString::fromUtf8("غير نشطة")});
+    EXPECT_TRUE(model->cardAt(1).subtitle.startsWith(QString::fromUtf8("يسري من: 1 ")));
+    EXPECT_TRUE(model->cardAt(1).subtitle.endsWith(QString::fromUtf8("كل 2 فترات")));
+    EXPECT_EQ(model->cardAt(2).title, QString::fromUtf8("نوع إجازة غير معروف"));
+    EXPECT_EQ(model->cardAt(3).title, QString::fromUtf8("5.0 يوم عند تاريخ التعيين"));
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(1, HrCardAction::complete).center()), QString::fromUtf8("تفعيل"));
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(1, HrCardAction::edit).center()), QString::fromUtf8("تعديل"));
+    test::grabToPng(page.get(), QStringLiteral("hr_accrual_rules_page_arabic"));
+    QStringList asked;
+    page->setConfirm([&](QWidget*, const QString&, const QString& text) {
+        asked << text;
+        return false;
+    });
+    page->activate(3, HrCardAction::remove);
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("هل أنت متأكد أنك تريد حذف قاعدة الاستحقاق الخاصة بـ \"غير معروف\"؟")});
+    page->setValues(HrPageValues{QStringLiteral("nothing")});
+    EXPECT_EQ(page->emptyTexts().value(0), QString::fromUtf8("لم يتم العثور على قواعد استحقاق"));
+    const std::pair<std::optional<AccrualRule>, const char*> headers[] = {
+        {std::nullopt, "إضافة قاعدة استحقاق"},
+        {AccrualRuleService(context()).getAllAccrualRules().front(), "تعديل قاعدة الاستحقاق"}};
+    for (const auto& [rule, title] : headers) {
+        AccrualRuleDialog dialog(context(), rule);
+        EXPECT_EQ(dialog.findChild<QLabel*>("hrDialogTitle")->text(), QString::fromUtf8(title));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/features/hr/pages/time_attendance_page.h"
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/features/hr/services/timesheet_service.h"
+#include "app/l10n/app_localizations.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -255,6 +256,44 @@ TEST_F(Timesheets, TheTimeAndAttendanceTab)
     test::grabToPng(&tab, QStringLiteral("hr_time_attendance_events"));
     events->select(QStringLiteral("all"));
     EXPECT_EQ(events->shownLines().size(), 2);
+}
+
+// Both inner views speak the user's language: tab names, the week's
+// header and grid, the selector and the lines of the events view.
+TEST_F(Timesheets, TheTabInArabic)
+{
+    struct Arabic {
+        Arabic() { AppLocalizations::setActiveLocale(QStringLiteral("ar")); }
+        ~Arabic() { AppLocalizations::setActiveLocale(QStringLiteral("en")); }
+    } arabic;
+    TimeAttendancePage tab(context());
+    tab.setLayoutDirection(Qt::RightToLeft);
+    tab.resize(1000, 420);
+    tab.show();
+    EXPECT_EQ(tab.tabBar()->tabText(0), QString::fromUtf8("الجداول الزمنية"));
+    EXPECT_EQ(tab.tabBar()->tabText(1), QString::fromUtf8("أحداث الحضور"));
+    auto* sheets = qobject_cast<TimesheetsPage*>(tab.currentView());
+    ASSERT_TRUE(sheets);
+    waitLoaded(*sheets);
+    EXPECT_EQ(sheets->weekTitle(), QString::fromUtf8("أسبوع Dec 15 - Dec 21, 2025"));
+    const auto* grid = sheets->grid();
+    EXPECT_EQ(grid->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("الموظف"));
+    EXPECT_EQ(grid->headerData(TimesheetGridModel::kTotalColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromUtf8("الإجمالي"));
+    EXPECT_TRUE(grid->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().endsWith(QStringLiteral(" 15")));
+    EXPECT_FALSE(grid->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().startsWith(QStringLiteral("Mon")));
+    test::grabToPng(&tab, QStringLiteral("hr_time_attendance_timesheets_arabic"));
+
+    tab.showInnerTab(1);
+    auto* events = qobject_cast<AttendanceEventsView*>(tab.currentView());
+    ASSERT_TRUE(events);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events->isLoading(); }, 30000));
+    EXPECT_EQ(events->selector()->itemText(0), QString::fromUtf8("جميع الموظفين"));
+    EXPECT_EQ(events->shownLines().last(), QString::fromUtf8("Fe2 Nassar\nلا يوجد جدول محدد  ›"));
+    events->select(QStringLiteral("e2"));
+    EXPECT_EQ(events->shownLines(), QStringList{QString::fromUtf8("لم يتم العثور على أحداث حضور")});
+    EXPECT_EQ(events->createButton()->text(), QString::fromUtf8("إنشاء حدث جدول العمل"));
+    test::grabToPng(&tab, QStringLiteral("hr_time_attendance_events_arabic"));
 }
 
 }  // namespace
