@@ -4,6 +4,7 @@
 // tables, the single-student operations, signing out and a lost
 // acknowledgement.
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/postgres_student_group_sync_service.h"
 #include "app/services/sync/postgres_student_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "tests/services/sync/school_test_support.h"
@@ -88,6 +89,22 @@ TEST_F(StudentSyncTest, ProgressSaysWhyAStudentWaits)
     EXPECT_EQ(said.value(QStringLiteral("Karim Haddad")), QStringLiteral("Skipped - group sync failed"));
     EXPECT_EQ(said.value(QStringLiteral("Rami Haddad")), QStringLiteral("Skipped - group not synced"));
     EXPECT_EQ(said.value(QStringLiteral("Maya Haddad")), QStringLiteral("Successfully pushed: Maya Haddad"));
+}
+
+// A pull of classes opens with its own progress line, then one per class.
+TEST_F(StudentSyncTest, ClassPullProgress)
+{
+    remoteExec("INSERT INTO public.student_groups (name) VALUES ('Sun')");
+    const Device b = account_->newDevice();
+    QStringList said;
+    b.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        PostgresStudentGroupSyncService(db).pullThenPush(
+            [&](SyncOperation op, int, int, const std::optional<QString>&, const QString& message) {
+                if (op == SyncOperation::pull) said << message;
+            });
+    });
+    EXPECT_EQ(said, QStringList({QStringLiteral("Processing student groups..."), QStringLiteral("Pulled: Sun")}));
 }
 
 // A server change older than A's unsent edit leaves the edit, which is then sent.
