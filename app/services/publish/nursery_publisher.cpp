@@ -165,13 +165,25 @@ bool NurseryPublisher::removeUnlisted(const QString& bucket, const QString& fold
 bool NurseryPublisher::removeAttachments(const QString& bucket, const QString& folder)
 {
     const QString prefix = companyId_ + QLatin1Char('/') + folder;
+    // Storage that cannot find the folder (or its bucket) holds nothing of the
+    // row: its deletion may go out, where a retry would wait for ever.
+    const auto goneAlready = [&](const QString& error) {
+        if (!remote_.unreachable() && (error.contains(QLatin1String("not found"), Qt::CaseInsensitive) ||
+                                       error.contains(QLatin1String("does not exist"), Qt::CaseInsensitive))) {
+            AppLogger::d(QStringLiteral("No attachments folder found for %1 (already deleted or never existed)").arg(prefix));
+            return true;
+        }
+        AppLogger::e(QStringLiteral("Failed to delete attachments for %1: %2").arg(prefix, error));
+        return false;
+    };
     int removed = 0;
     QStringList previous;
     for (;;) {
         QStringList names;
-        if (const auto error = remote_.list(bucket, prefix, 0, kListPage, &names)) {
-            AppLogger::e(QStringLiteral("Failed to delete attachments for %1: %2").arg(prefix, *error));
-            return false;
+        if (const auto error = remote_.list(bucket, prefix, 0, kListPage, &names)) return goneAlready(*error);
+        if (names.isEmpty() && removed == 0) {
+            AppLogger::d(QStringLiteral("No attachments found to delete for %1").arg(prefix));
+            return true;
         }
         if (names.isEmpty()) break;
         // A page that comes back unchanged after its removal would loop for ever.
@@ -181,10 +193,8 @@ bool NurseryPublisher::removeAttachments(const QString& bucket, const QString& f
         }
         QStringList paths;
         for (const QString& name : names) paths.append(prefix + QLatin1Char('/') + name);
-        if (const auto error = remote_.remove(bucket, paths)) {
-            AppLogger::e(QStringLiteral("Failed to delete attachments for %1: %2").arg(prefix, *error));
-            return false;
-        }
+        // Gone already counts as removed; the next listing shows what is left.
+        if (const auto error = remote_.remove(bucket, paths); error && !goneAlready(*error)) return false;
         removed += int(paths.size());
         previous = names;
     }

@@ -113,7 +113,7 @@ void PostgresStudentGroupSyncService::_pull(const ProgressCallback& onProgress)
     const bool complete = school_sync::applyInBatches(
         db().connection(), pulled.rows, [this](const pqxx::row& r) { return _applyRemoteGroup(r); },
         [](const pqxx::row& r) { return QString::fromUtf8(r[1].c_str()); }, onProgress,
-        QStringLiteral("Error applying remote student group"));
+        QStringLiteral("Error applying remote student group"), QStringLiteral("Processing student groups..."));
     // A row that failed keeps the cursor where it was: the next run reads it again.
     if (complete) watermarks().storePullCursor({pulled.xmin, std::nullopt});
     AppLogger::i(QStringLiteral("=== STUDENT GROUP PULL SYNC END ==="));

@@ -38,10 +38,16 @@ std::function<void(qint64)>& afterRemoteWrite()
     return hook;
 }
 
+// As progress shows it; the log quotes it (studentName).
+QString displayName(const SyncRow& row)
+{
+    return row.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ') +
+           row.value(QStringLiteral("last_name")).toString();
+}
+
 QString studentName(const SyncRow& row)
 {
-    return QStringLiteral("\"%1 %2\"")
-        .arg(row.value(QStringLiteral("first_name")).toString(), row.value(QStringLiteral("last_name")).toString());
+    return QLatin1Char('"') + displayName(row) + QLatin1Char('"');
 }
 
 }  // namespace
@@ -72,11 +78,13 @@ std::optional<QVariant> PostgresStudentSyncService::remoteGroup(const QVariant& 
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Failed to sync group %1").arg(groupId), error);
         AppLogger::w(QStringLiteral("Skipping student %1 - group sync failed").arg(name));
+        waitReason_ = QStringLiteral("Skipped - group sync failed");
         return std::nullopt;
     }
     remoteId = school_sync::localInteger(c, find, sql::SqlValue(groupId));
     if (!remoteId) {
         AppLogger::w(QStringLiteral("Group %1 still not synced after group sync - skipping student").arg(groupId));
+        waitReason_ = QStringLiteral("Skipped - group not synced");
         return std::nullopt;
     }
     AppLogger::i(QStringLiteral("Successfully synced group: local_id=%1, remote_id=%2").arg(groupId).arg(*remoteId));
@@ -103,6 +111,7 @@ std::optional<QVariant> PostgresStudentSyncService::remoteContact(pqxx::connecti
     AppLogger::w(QStringLiteral("Student has contact (ID: %1) that is not synced yet - pushing contact first...").arg(id));
     if (!catalogue().contacts().pushSingle(id) || !onServer()) {
         AppLogger::w(QStringLiteral("Contact %1 still has no remote ID after push - cannot push student").arg(id));
+        waitReason_ = QStringLiteral("Skipped - contact not synced");
         return std::nullopt;
     }
     AppLogger::i(QStringLiteral("Successfully pushed missing contact: local_id=%1").arg(id));
@@ -188,16 +197,20 @@ void PostgresStudentSyncService::_push(const ProgressCallback& onProgress)
         const auto now = c.query("SELECT * FROM students WHERE id = ?", {sql::SqlValue(id)});
         if (now.empty()) {
             AppLogger::w(QStringLiteral("Student %1 no longer exists, skipping...").arg(id));
+            if (onProgress)
+                onProgress(SyncOperation::push, position, n, QStringLiteral("Student %1").arg(id),
+                           QStringLiteral("Student no longer exists, skipping..."));
             continue;
         }
         const SyncRow student = sync_sql::toSyncRow(now.front());
-        const QString name = studentName(student);
+        const QString name = displayName(student);
         try {
+            waitReason_ = QStringLiteral("Skipped - references not synced");
             if (_pushStudentToRemote(*remote, student)) {
                 school_sync::markPushed(c, "students", student);
                 if (onProgress) onProgress(SyncOperation::push, position, n, name, QStringLiteral("Successfully pushed: ") + name);
             } else if (onProgress) {
-                onProgress(SyncOperation::push, position, n, name, QStringLiteral("Skipped - references not synced"));
+                onProgress(SyncOperation::push, position, n, name, waitReason_);
             }
         } catch (const SyncRunEnded&) {
             throw;

@@ -54,6 +54,8 @@ private:
     CatalogueSyncServices& catalogue();
 
     std::unique_ptr<CatalogueSyncServices> catalogue_;
+    // Why the last student left unsent waits, for the progress line.
+    QString waitReason_;
 };
 
 }  // namespace orvo

@@ -34,13 +34,13 @@ PulledRows readChanged(pqxx::connection& remote, const QString& remoteTable, con
 bool applyInBatches(sql::Connection& local, const pqxx::result& rows,
                     const std::function<bool(const pqxx::row&)>& apply,
                     const std::function<QString(const pqxx::row&)>& label, const Progress& onProgress,
-                    const QString& errorText)
+                    const QString& errorText, const QString& opening)
 {
     constexpr int kBatchRows = 200;
     constexpr int kBatchMs = 8;
     const int n = int(rows.size());
     if (n > 0 && onProgress)
-        onProgress(SyncOperation::pull, 0, n, std::nullopt, QStringLiteral("Starting pull operation..."));
+        onProgress(SyncOperation::pull, 0, n, std::nullopt, opening);
     bool complete = true;
     int position = 0;
     // Short transactions, so a write on the UI thread never waits long behind the pull.

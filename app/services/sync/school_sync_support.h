@@ -23,11 +23,13 @@ using Progress = std::function<void(SyncOperation, int, int, const std::optional
 // Applies pulled rows in short local transactions, each row in a savepoint of
 // its own. `apply` returns false for a row that waits for a later run; a
 // throwing row is logged with `errorText` and undone alone. True when every
-// row was stored (the cursor may then pass them all).
+// row was stored (the cursor may then pass them all). `opening` is the
+// progress line before the first row.
 [[nodiscard]] bool applyInBatches(sql::Connection& local, const pqxx::result& rows,
                                   const std::function<bool(const pqxx::row&)>& apply,
                                   const std::function<QString(const pqxx::row&)>& label, const Progress& onProgress,
-                                  const QString& errorText);
+                                  const QString& errorText,
+                                  const QString& opening = QStringLiteral("Starting pull operation..."));
 
 // Rows of `remoteTable` changed at or after `mark` (all rows without one), in
 // change order, and the snapshot xmin the next cursor opens at.

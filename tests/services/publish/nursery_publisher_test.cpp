@@ -122,6 +122,29 @@ private:
     NurseryRemote& inner_;
 };
 
+// Storage whose listing and removal answer with `error`, as a store without
+// the folder or its bucket would; rows go through.
+class FailingStorage : public NurseryRemote {
+public:
+    FailingStorage(NurseryRemote& inner, QString error) : inner_(inner), error_(std::move(error)) {}
+    std::optional<QString> upsert(const QString& t, const QJsonObject& r, const QString& c) override
+    {
+        return inner_.upsert(t, r, c);
+    }
+    std::optional<QString> upload(const QString& b, const QString& p, const QByteArray& bytes, const QByteArray& type) override
+    {
+        return inner_.upload(b, p, bytes, type);
+    }
+    std::optional<QString> list(const QString&, const QString&, int, int, QStringList*) override { return error_; }
+    std::optional<QString> remove(const QString&, const QStringList&) override { return error_; }
+    QString objectUrl(const QString& b, const QString& p) const override { return inner_.objectUrl(b, p); }
+    bool unreachable() const override { return false; }
+
+private:
+    NurseryRemote& inner_;
+    QString error_;
+};
+
 QString base64Of(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
@@ -792,6 +815,44 @@ TEST_F(NurseryPublisherTest, FailedUploadLeavesTheRowForTheNextRun)
     EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks"), 1);
     EXPECT_EQ(withoutRandomPart(objectNames(QStringLiteral("task_attachments"), QStringLiteral("acme/51/"))),
               QStringList{QStringLiteral("0_a.txt")});
+}
+
+// A deleted row's folder that storage cannot find holds nothing: the deletion
+// goes out. Any other storage failure keeps the row for the next run.
+TEST_F(NurseryPublisherTest, DeletionGoesOutWhenStorageHasNoFolder)
+{
+    auto session = signIn(acme);
+    const qint64 student = addStudent(507);
+    const struct {
+        const char* error;
+        bool published;
+    } cases[] = {{"Bucket not found", true}, {"The resource does not exist", true}, {"Object NOT FOUND", true},
+                 {"storage is read-only", false}};
+    qint64 remoteId = 61;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const qint64 task = addTask(QStringLiteral("Gone"), remoteId++, {}, sql::SqlValue(student));
+        local("UPDATE tasks SET deleted_at = 1700000100, updated_at = 1700000100 WHERE id = ?", {sql::SqlValue(task)});
+        onWorker([&](AppDatabase& db) {
+            BackendNurseryRemote remote(*session);
+            FailingStorage storage(remote, QString::fromLatin1(c.error));
+            NurseryPublisher p(db, storage, QStringLiteral("acme"));
+            EXPECT_EQ(p.publishTasks().published, c.published ? 1 : 0);
+        });
+        EXPECT_EQ(localInteger("SELECT is_pushed_to_supabase FROM tasks WHERE id = ?", {sql::SqlValue(task)}),
+                  c.published ? 1 : 0);
+        local("UPDATE tasks SET is_pushed_to_supabase = 1 WHERE id = ?", {sql::SqlValue(task)});
+    }
+    // A folder that was never filled: nothing to remove, the deletion goes out.
+    const qint64 empty = addTask(QStringLiteral("Never had files"), 70, {}, sql::SqlValue(student));
+    local("UPDATE tasks SET deleted_at = 1700000100, updated_at = 1700000100 WHERE id = ?", {sql::SqlValue(empty)});
+    onWorker([&](AppDatabase& db) {
+        BackendNurseryRemote remote(*session);
+        RecordingRemote recording(remote);
+        NurseryPublisher p(db, recording, QStringLiteral("acme"));
+        EXPECT_EQ(p.publishTasks().published, 1);
+        EXPECT_EQ(recording.calls, QStringList{QStringLiteral("upsert calendar_events")});
+    });
 }
 
 TEST_F(NurseryPublisherTest, StoppedBackendSkipsTheRunAndLeavesMarks)

@@ -4,9 +4,12 @@
 // tables, the single-student operations, signing out and a lost
 // acknowledgement.
 #include "app/services/remote/postgres_service.h"
+#include "app/services/sync/postgres_student_group_sync_service.h"
 #include "app/services/sync/postgres_student_sync_service.h"
 #include "app/services/sync/sync_connection.h"
 #include "tests/services/sync/school_test_support.h"
+
+#include <QHash>
 
 namespace orvo::test {
 namespace {
@@ -60,6 +63,48 @@ TEST_F(StudentSyncTest, ClassIsSentBeforeItsStudent)
                      "WHERE s.first_name = 'Karim'"),
               QStringLiteral("Moon"))
         << "sent once the server takes its class";
+}
+
+// Each student left unsent says in the run's progress what it waits for.
+TEST_F(StudentSyncTest, ProgressSaysWhyAStudentWaits)
+{
+    const Device a = account_->newDevice();
+    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT IF EXISTS test_refused_name");
+    remoteExec("ALTER TABLE public.student_groups ADD CONSTRAINT test_refused_name CHECK (name <> 'Moon')");
+    addStudent(a, QStringLiteral("Karim"), sql::SqlValue(addGroup(a, QStringLiteral("Moon"))));
+    // A class deleted before it was ever sent never gets a server id.
+    const qint64 gone = addGroup(a, QStringLiteral("Gone"));
+    localExec(a, "UPDATE student_groups SET deleted_at = updated_at WHERE id = ?", {sql::SqlValue(gone)});
+    addStudent(a, QStringLiteral("Rami"), sql::SqlValue(gone));
+    addStudent(a, QStringLiteral("Maya"));
+    QHash<QString, QString> said;
+    a.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        PostgresStudentSyncService(db).pullThenPush(
+            [&](SyncOperation op, int, int, const std::optional<QString>& item, const QString& message) {
+                if (op == SyncOperation::push && item) said[*item] = message;
+            });
+    });
+    remoteExec("ALTER TABLE public.student_groups DROP CONSTRAINT test_refused_name");
+    EXPECT_EQ(said.value(QStringLiteral("Karim Haddad")), QStringLiteral("Skipped - group sync failed"));
+    EXPECT_EQ(said.value(QStringLiteral("Rami Haddad")), QStringLiteral("Skipped - group not synced"));
+    EXPECT_EQ(said.value(QStringLiteral("Maya Haddad")), QStringLiteral("Successfully pushed: Maya Haddad"));
+}
+
+// A pull of classes opens with its own progress line, then one per class.
+TEST_F(StudentSyncTest, ClassPullProgress)
+{
+    remoteExec("INSERT INTO public.student_groups (name) VALUES ('Sun')");
+    const Device b = account_->newDevice();
+    QStringList said;
+    b.run([&](AppDatabase& db) {
+        const SyncRun run(&db, {});
+        PostgresStudentGroupSyncService(db).pullThenPush(
+            [&](SyncOperation op, int, int, const std::optional<QString>&, const QString& message) {
+                if (op == SyncOperation::pull) said << message;
+            });
+    });
+    EXPECT_EQ(said, QStringList({QStringLiteral("Processing student groups..."), QStringLiteral("Pulled: Sun")}));
 }
 
 // A server change older than A's unsent edit leaves the edit, which is then sent.
