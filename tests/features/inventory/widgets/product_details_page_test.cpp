@@ -15,6 +15,7 @@
 #include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
@@ -969,5 +970,100 @@ TEST(BaseProductDialog, SaysWhyItsListIsEmpty)
         EXPECT_EQ(list->isVisibleTo(dialog), c.emptyText.isEmpty());
         if (!c.emptyText.isEmpty()) EXPECT_EQ(empty->text(), c.emptyText);
         dialog->reject();
+    }
+}
+
+// The unsaved-changes question keeps its order on every platform (Cancel,
+// the filled save, a red Discard) and each way out gives its own answer;
+// Escape answers nothing.
+TEST(ProductQuestionDialogs, UnsavedChangesButtonsInOrderEachWithItsAnswer)
+{
+    using Unsaved = ProductDetailsPrompts::Unsaved;
+    struct Case {
+        const char* press;  // a button's name, or "" for Escape
+        Unsaved answer;
+    };
+    const Case cases[] = {{"unsaved_cancel", Unsaved::cancel},
+                          {"unsaved_save", Unsaved::save},
+                          {"unsaved_discard", Unsaved::discard},
+                          {"", Unsaved::dismissed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<Unsaved> answer;
+        dialogs.askUnsavedChanges(&window, QStringLiteral("Save and Continue"), [&](Unsaved a) { answer = a; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Unsaved Changes"));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_cancel"));
+        auto* save = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_save"));
+        auto* discard = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_discard"));
+        ASSERT_TRUE(cancel && save && discard);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(save->text(), QStringLiteral("Save and Continue"));
+        EXPECT_EQ(discard->text(), QStringLiteral("Discard"));
+        EXPECT_LT(cancel->x(), save->x());
+        EXPECT_LT(save->x(), discard->x());
+        EXPECT_EQ(cancel->property("variant").toString(), QStringLiteral("text"));
+        EXPECT_FALSE(save->property("variant").isValid()) << "the save is the filled one";
+        EXPECT_EQ(discard->property("variant").toString(), QStringLiteral("text"));
+        EXPECT_TRUE(discard->styleSheet().contains(appColors().error.name())) << discard->styleSheet().toStdString();
+        if (*c.press)
+            dialog->findChild<QPushButton*>(QString::fromLatin1(c.press))->click();
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+        EXPECT_EQ(*answer, c.answer);
+    }
+}
+
+// Cancel is a plain text button; the accepting one is filled with the colour
+// asked for (the warning colour for Archive) and answers true; Cancel and
+// Escape answer false.
+TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
+{
+    struct Case {
+        QColor fill;
+        bool accept;
+        bool escape;
+    };
+    const Case cases[] = {{appColors().warning, true, false}, {appColors().warning, false, false}, {QColor(), true, false},
+                          {QColor(), false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fill.isValid() ? "warning" : "primary") + (c.accept ? " accept" : " cancel"));
+        QWidget window;
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<bool> answer;
+        dialogs.confirm(&window, QStringLiteral("Archive Product"), QStringLiteral("Sure?"), QStringLiteral("Archive"),
+                        c.fill, [&](bool yes) { answer = yes; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        QAbstractButton* accept = nullptr;
+        QAbstractButton* reject = nullptr;
+        for (QAbstractButton* b : buttons->buttons())
+            (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole ? accept : reject) = b;
+        ASSERT_TRUE(accept && reject);
+        EXPECT_EQ(reject->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(reject->property("variant").toString(), QStringLiteral("text"));
+        EXPECT_FALSE(accept->property("variant").isValid());
+        if (c.fill.isValid())
+            EXPECT_TRUE(accept->styleSheet().contains(c.fill.name())) << accept->styleSheet().toStdString();
+        else
+            EXPECT_TRUE(accept->styleSheet().isEmpty()) << "the program-wide primary fill";
+        if (c.escape) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            (c.accept ? accept : reject)->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+        EXPECT_EQ(*answer, c.accept && !c.escape);
     }
 }

@@ -31,7 +31,7 @@ public:
         if (!unsavedAnswers.empty()) unsavedAnswers.pop_front();
         answered(a);
     }
-    void confirm(QWidget*, const QString& title, const QString& text, const QString&,
+    void confirm(QWidget*, const QString& title, const QString& text, const QString&, const QColor&,
                  std::function<void(bool)> answered) override
     {
         asked << title;
