@@ -1067,3 +1067,90 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
         EXPECT_EQ(*answer, c.accept && !c.escape);
     }
 }
+
+namespace {
+
+QStringList suggestionTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+}
+
+}  // namespace
+
+// The vendor tile: a tap on its box from view mode edits and focuses the
+// search, whose focus alone lists every contact not yet a vendor by name
+// regardless of case; an exact name is marked and hides the create row; a
+// row becomes a chip (initial avatar, count badge) and leaves the list; the
+// chip's remove button takes it out again.
+TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
+{
+    for (const char* name : {"beta traders", "Alpha Foods", "gamma"}) {
+        Contact c;
+        c.name = QString::fromUtf8(name);
+        c.type = QStringLiteral("individual");
+        DataService(*db).contacts().addContact(c);
+    }
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    page->tabs()->setCurrentIndex(1);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* box = page->findChild<QFrame*>(QStringLiteral("product_vendor_box"));
+    auto* state = page->findChild<QLabel*>(QStringLiteral("product_vendor_state"));
+    auto* count = page->findChild<QLabel*>(QStringLiteral("product_vendor_count"));
+    auto* search = page->findChild<QLineEdit*>(QStringLiteral("product_vendor_search"));
+    auto* list = page->findChild<QListWidget*>(QStringLiteral("product_vendor_suggestions"));
+    ASSERT_TRUE(box && state && count && search && list);
+    EXPECT_EQ(state->text(), QStringLiteral("No vendors assigned"));
+    EXPECT_FALSE(count->isVisibleTo(page.get())) << "no badge without vendors";
+    EXPECT_FALSE(search->isVisibleTo(page.get()));
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    EXPECT_TRUE(page->state().isEditing_);
+    QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 10000);
+    EXPECT_EQ(suggestionTexts(list),
+              (QStringList{QStringLiteral("Alpha Foods"), QStringLiteral("beta traders"), QStringLiteral("gamma")}));
+
+    QTest::keyClicks(search, QStringLiteral("ALPHA FOODS"));
+    ASSERT_EQ(suggestionTexts(list), QStringList{QStringLiteral("Alpha Foods")}) << "an exact name: no create row";
+    EXPECT_TRUE(list->item(0)->font().weight() >= QFont::DemiBold);
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral(" ta "));
+    EXPECT_EQ(suggestionTexts(list), (QStringList{QStringLiteral("beta traders"), QStringLiteral("Create: \" ta \"")}));
+    search->clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() == 3, 10000);
+    QListWidgetItem* alpha = list->item(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(alpha).center());
+    ASSERT_EQ(page->state().vendorIds_.size(), 1);
+    EXPECT_EQ(page->state().vendorIdTypes_, QStringList{QStringLiteral("local")});
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_TRUE(count->isVisibleTo(page.get()));
+    auto* chip = page->findChild<QFrame*>(QStringLiteral("vendor_chip"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_avatar"))->text(), QStringLiteral("A"));
+    EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_name"))->text(), QStringLiteral("Alpha Foods"));
+    QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(suggestionTexts(list),
+                              (QStringList{QStringLiteral("beta traders"), QStringLiteral("gamma")}), 10000);
+    EXPECT_TRUE(page->hasUnsavedChanges());
+    orvo::test::grabToPng(page.get(), QStringLiteral("product_vendor_chip"));
+
+    // A tap on the chip's name does not remove it; its button does.
+    QTest::mouseClick(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_name")), Qt::LeftButton);
+    EXPECT_EQ(page->state().vendorIds_.size(), 1);
+    auto* remove = chip->findChild<QToolButton*>(QStringLiteral("vendor_chip_remove"));
+    ASSERT_TRUE(remove);
+    remove->click();
+    EXPECT_TRUE(page->state().vendorIds_.isEmpty());
+    EXPECT_TRUE(page->state().vendorIdTypes_.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QFrame*>(QStringLiteral("vendor_chip")), 10000);
+    EXPECT_FALSE(count->isVisibleTo(page.get()));
+    EXPECT_TRUE(state->text().isEmpty()) << "in edit mode the empty box says nothing";
+    grabTabs(*page, QStringLiteral("product_vendors_editing"));
+}
