@@ -241,7 +241,8 @@ void ProductAttributesTab::offerGroupOptions(const QString& groupId, const QStri
                                                                        groupName, [self] {
                                                                            if (self) self->load();
                                                                        });
-                            });
+                            },
+                            productText("Later", "لاحقاً"));
 }
 
 void ProductAttributesTab::editGroup(const QString& groupId)

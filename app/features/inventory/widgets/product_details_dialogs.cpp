@@ -192,7 +192,7 @@ void ProductDetailsDialogs::askChangedElsewhere(QWidget* page, const QStringList
 
 void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const QString& text,
                                     const QString& acceptLabel, const QColor& acceptFill,
-                                    std::function<void(bool)> answered)
+                                    std::function<void(bool)> answered, const QString& rejectLabel)
 {
     QDialog* dialog = productDialog(page, title);
     auto* column = new QVBoxLayout(dialog);
@@ -203,6 +203,7 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     for (QAbstractButton* button : buttons->buttons()) {
         if (buttons->buttonRole(button) == QDialogButtonBox::RejectRole) {
             button->setProperty("variant", QStringLiteral("text"));
+            if (!rejectLabel.isEmpty()) button->setText(rejectLabel);
         } else if (acceptFill.isValid()) {
             button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
                                       .arg(acceptFill.name()));

@@ -305,6 +305,7 @@ TEST_F(ProductPageTest, ANewGroupOffersItsOptionsPageAndItsOptionsReachTheProduc
         click(*page, "attribute_create_group");
         EXPECT_TRUE(prompts->asked.contains(QStringLiteral("New attribute group")));
         EXPECT_EQ(prompts->lastConfirmText, QStringLiteral("Add options to this group now?"));
+        EXPECT_EQ(prompts->lastRejectLabel, QStringLiteral("Later"));
         EXPECT_EQ(prompts->asked.contains(QStringLiteral("Options page: ") + form.name), now);
         const auto& groups = tab->assignedGroups();
         const auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.name == form.name; });
@@ -1030,9 +1031,12 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
         QColor fill;
         bool accept;
         bool escape;
+        QString rejectLabel;  // empty: Cancel
     };
-    const Case cases[] = {{appColors().warning, true, false}, {appColors().warning, false, false}, {QColor(), true, false},
-                          {QColor(), false, true}};
+    const Case cases[] = {{appColors().warning, true, false, {}},
+                          {appColors().warning, false, false, {}},
+                          {QColor(), true, false, QStringLiteral("Later")},
+                          {QColor(), false, true, QStringLiteral("Later")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fill.isValid() ? "warning" : "primary") + (c.accept ? " accept" : " cancel"));
         QWidget window;
@@ -1040,7 +1044,7 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
         ProductDetailsDialogs dialogs;
         std::optional<bool> answer;
         dialogs.confirm(&window, QStringLiteral("Archive Product"), QStringLiteral("Sure?"), QStringLiteral("Archive"),
-                        c.fill, [&](bool yes) { answer = yes; });
+                        c.fill, [&](bool yes) { answer = yes; }, c.rejectLabel);
         auto* dialog = window.findChild<QDialog*>();
         ASSERT_TRUE(dialog);
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
@@ -1050,7 +1054,7 @@ TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
         for (QAbstractButton* b : buttons->buttons())
             (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole ? accept : reject) = b;
         ASSERT_TRUE(accept && reject);
-        EXPECT_EQ(reject->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(reject->text(), c.rejectLabel.isEmpty() ? QStringLiteral("Cancel") : c.rejectLabel);
         EXPECT_EQ(reject->property("variant").toString(), QStringLiteral("text"));
         EXPECT_FALSE(accept->property("variant").isValid());
         if (c.fill.isValid())

@@ -19,6 +19,7 @@ public:
     std::deque<Unsaved> unsavedAnswers;
     bool confirmAnswer = true;
     QString lastConfirmText;
+    QString lastRejectLabel;  // empty: Cancel
     NewContactForm contact;
     NewPackageForm package;
     BaseProductChoice base;
@@ -32,10 +33,11 @@ public:
         answered(a);
     }
     void confirm(QWidget*, const QString& title, const QString& text, const QString&, const QColor&,
-                 std::function<void(bool)> answered) override
+                 std::function<void(bool)> answered, const QString& rejectLabel = QString()) override
     {
         asked << title;
         lastConfirmText = text;
+        lastRejectLabel = rejectLabel;
         answered(confirmAnswer);
     }
     ChangedElsewhere changedElsewhereAnswer = ChangedElsewhere::ask;
