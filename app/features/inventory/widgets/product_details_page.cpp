@@ -448,6 +448,8 @@ void ProductDetailsPage::refreshHeader()
     recurringChip_->setText(productText("Recurring Product", "منتج متكرر") + QLatin1Char('\n') + recurringState);
     recurringChip_->setToolTip(productText("Recurring Product", "منتج متكرر") + QStringLiteral(": ") + recurringState);
     const QColor accent = AppTheme::current().colors.accentPurple;
+    recurringChip_->setIcon(MaterialIcons::icon(
+        0xe040, state_.isRecurring_ ? accent : palette().color(QPalette::PlaceholderText), 20));  // repeat
     recurringChip_->setStyleSheet(
         state_.isRecurring_
             ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")

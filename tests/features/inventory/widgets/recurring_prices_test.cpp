@@ -113,6 +113,7 @@ TEST_F(RecurringPricesTest, TheSwitchEditsThePageAndANewServiceIsAskedToSaveFirs
     EXPECT_TRUE(page->hasUnsavedChanges());
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("product_save_or_edit"))->text(), QStringLiteral("Save"));
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Recurring Product: Enabled"));
+    orvo::test::grabToPng(page.get(), QStringLiteral("recurring_chip_enabled"));
     EXPECT_FALSE(dialog->pricesTable());
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("recurring_save_first")));
     orvo::test::grabToPng(dialog, QStringLiteral("recurring_settings_unsaved"));
