@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -223,6 +224,39 @@ QScrollArea* scrollingProductTab(QWidget* tab)
 
 }  // namespace
 
+void ProductDetailsPage::applyTabStripLook()
+{
+    // One strip of equal buttons, rounded only at its two outer ends (which
+    // trade places in a right-to-left page).
+    QTabBar* bar = tabs_->tabBar();
+    tabs_->setDocumentMode(true);
+    bar->setExpanding(true);
+    bar->setElideMode(Qt::ElideRight);
+    bar->setDrawBase(false);
+    const ColorSchemeData& scheme = AppTheme::current().scheme;
+    const QColor primary = scheme.primary;
+    const bool rtl = tabs_->layoutDirection() == Qt::RightToLeft;
+    const QString start = rtl ? QStringLiteral("right") : QStringLiteral("left");
+    const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
+    bar->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: 1px solid %2; border-radius: 0;"
+                       " padding: 9px 14px; margin: 0; font-weight: 500; }"
+                       "QTabBar::tab:hover:!selected { background: %3; }"
+                       "QTabBar::tab:selected { background: %4; color: %5; font-weight: 700; border-color: %4; }"
+                       "QTabBar::tab:first { border-top-%6-radius: 8px; border-bottom-%6-radius: 8px; }"
+                       "QTabBar::tab:last { border-top-%7-radius: 8px; border-bottom-%7-radius: 8px; }"
+                       "QTabBar::tab:only-one { border-radius: 8px; }")
+            .arg(scheme.onSurface.name(), appColors().border.name(),
+                 QColor(primary.red(), primary.green(), primary.blue(), 28).name(QColor::HexArgb), primary.name(),
+                 scheme.onPrimary.name(), start, end));
+}
+
+void ProductDetailsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && tabs_) applyTabStripLook();
+}
+
 void ProductDetailsPage::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
@@ -240,16 +274,28 @@ void ProductDetailsPage::buildLayout()
     tabs_->setObjectName(QStringLiteral("product_tabs"));
     informationTab_ = new ProductInformationTab(*this);
     organisationTab_ = new ProductOrganisationTab(*this);
-    tabs_->addTab(scrollingProductTab(informationTab_), productText("Product Information", "معلومات المنتج"));
-    tabs_->addTab(scrollingProductTab(organisationTab_), productText("Organization && Details", "التنظيم والتفاصيل"));
+    const ColorSchemeData& scheme = AppTheme::current().scheme;
+    // The selected tab is filled, so its symbol turns to the on-primary colour.
+    auto tabIcon = [&scheme](char16_t glyph) {
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::icon(glyph, scheme.primary, 18).pixmap(18, 18), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(MaterialIcons::icon(glyph, scheme.onPrimary, 18).pixmap(18, 18), QIcon::Normal, QIcon::On);
+        return icon;
+    };
+    tabs_->addTab(scrollingProductTab(informationTab_), tabIcon(0xe88e),
+                  productText("Product Information", "معلومات المنتج"));
+    tabs_->addTab(scrollingProductTab(organisationTab_), tabIcon(0xe0af),
+                  productText("Organization && Details", "التنظيم والتفاصيل"));
     if (options_.packagingEnabled) {
         packagingTab_ = new ProductPackagingTab(*this);
-        tabs_->addTab(scrollingProductTab(packagingTab_), productText("Packaging", "التغليف"));
+        tabs_->addTab(scrollingProductTab(packagingTab_), tabIcon(0xe1a1), productText("Packaging", "التغليف"));
     }
     if (options_.attributesEnabled) {
         attributesTab_ = new ProductAttributesTab(*this);
-        tabs_->addTab(scrollingProductTab(attributesTab_), productText("Product attributes", "خصائص المنتج"));
+        tabs_->addTab(scrollingProductTab(attributesTab_), tabIcon(0xe429),
+                      productText("Product attributes", "خصائص المنتج"));
     }
+    applyTabStripLook();
     card->addWidget(tabs_, 1);
     main->addLayout(card, 1);
 

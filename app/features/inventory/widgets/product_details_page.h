@@ -123,10 +123,14 @@ public:
     [[nodiscard]] bool hasUnsavedChanges() const override;
     void saveChanges(std::function<void(bool saved)> done) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     enum class SaveKind { saveOrEdit, beforeMoving, andClose };
 
     void buildLayout();
+    void applyTabStripLook();
     QWidget* buildTopBar();
     QWidget* buildHeader();
     // Where this product's field was changed on two devices and one edit replaced the other.

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -1157,4 +1158,29 @@ TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
     EXPECT_FALSE(count->isVisibleTo(page.get()));
     EXPECT_TRUE(state->text().isEmpty()) << "in edit mode the empty box says nothing";
     grabTabs(*page, QStringLiteral("product_vendors_editing"));
+}
+
+// The tab strip: every tab carries its symbol and the tabs share the strip's
+// width equally, in both reading directions.
+TEST_F(ProductPageTest, TabStripButtonsShareTheWidthEachWithItsSymbol)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "ltr" : "rtl");
+        auto page = open(ProductDetailsOptions{});
+        page->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        QTabBar* bar = page->tabs()->tabBar();
+        ASSERT_EQ(bar->count(), 4);
+        int total = 0;
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_FALSE(bar->tabIcon(i).isNull()) << i;
+            EXPECT_NEAR(bar->tabRect(i).width(), bar->tabRect(0).width(), 2) << i;
+            total += bar->tabRect(i).width();
+        }
+        EXPECT_GE(total, page->tabs()->width() - 8) << "the strip spans the tab view";
+        const bool rtl = direction == Qt::RightToLeft;
+        EXPECT_EQ(bar->tabRect(0).x() < bar->tabRect(3).x(), !rtl) << "the first tab at the start edge";
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_tab_strip_%1").arg(rtl ? QStringLiteral("rtl")
+                                                                                         : QStringLiteral("ltr")));
+    }
 }
