@@ -380,6 +380,33 @@ QWidget* ProductDetailsPage::buildHeader()
     stockChip_ = chip("product_stock_chip");
     connect(stockChip_, &QToolButton::clicked, this, &ProductDetailsPage::showWarehouseStockDialog);
     recurringChip_ = chip("product_recurring_chip");
+    {
+        // Its own row of labels: a bold state word under the caption and a
+        // trailing symbol, which a tool button's single text cannot hold.
+        auto* inner = new QHBoxLayout(recurringChip_);
+        inner->setContentsMargins(8, 4, 8, 4);
+        inner->setSpacing(8);
+        auto label = [this](const char* name) {
+            auto* l = new QLabel(recurringChip_);
+            l->setObjectName(QString::fromLatin1(name));
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return l;
+        };
+        recurringIcon_ = label("product_recurring_icon");
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        recurringCaption_ = label("product_recurring_caption");
+        recurringState_ = label("product_recurring_state");
+        QFont bold = recurringState_->font();
+        bold.setBold(true);
+        recurringState_->setFont(bold);
+        lines->addWidget(recurringCaption_);
+        lines->addWidget(recurringState_);
+        recurringTrailing_ = label("product_recurring_trailing");
+        inner->addWidget(recurringIcon_);
+        inner->addLayout(lines);
+        inner->addWidget(recurringTrailing_);
+    }
     connect(recurringChip_, &QToolButton::clicked, this, [this] { showRecurringSettings(false); });
     actions_ = chip("product_actions");
     actions_->setText(productText("Actions", "الإجراءات"));
@@ -491,11 +518,16 @@ void ProductDetailsPage::refreshHeader()
     recurringChip_->setVisible(service);
     const QString recurringState =
         state_.isRecurring_ ? productText("Enabled", "مفعّل") : productText("Disabled", "معطّل");
-    recurringChip_->setText(productText("Recurring Product", "منتج متكرر") + QLatin1Char('\n') + recurringState);
+    recurringCaption_->setText(productText("Recurring Product", "منتج متكرر"));
+    recurringState_->setText(recurringState);
     recurringChip_->setToolTip(productText("Recurring Product", "منتج متكرر") + QStringLiteral(": ") + recurringState);
     const QColor accent = AppTheme::current().colors.accentPurple;
-    recurringChip_->setIcon(MaterialIcons::icon(
-        0xe040, state_.isRecurring_ ? accent : palette().color(QPalette::PlaceholderText), 20));  // repeat
+    const QColor symbol = state_.isRecurring_ ? accent : palette().color(QPalette::PlaceholderText);
+    recurringIcon_->setPixmap(MaterialIcons::icon(0xe040, symbol, 20).pixmap(20, 20));  // repeat
+    // A check while on, the settings gear while off.
+    recurringTrailing_->setPixmap(MaterialIcons::icon(state_.isRecurring_ ? 0xe86c : 0xe8b8, symbol, 18).pixmap(18, 18));
+    // A tool button sizes itself by its own text, which it has none of.
+    recurringChip_->setMinimumSize(recurringChip_->layout()->totalMinimumSize());
     recurringChip_->setStyleSheet(
         state_.isRecurring_
             ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")

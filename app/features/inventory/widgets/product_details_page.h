@@ -186,6 +186,10 @@ private:
     QToolButton* typeChip_ = nullptr;
     QToolButton* stockChip_ = nullptr;
     QToolButton* recurringChip_ = nullptr;
+    QLabel* recurringIcon_ = nullptr;
+    QLabel* recurringCaption_ = nullptr;
+    QLabel* recurringState_ = nullptr;
+    QLabel* recurringTrailing_ = nullptr;
     QToolButton* actions_ = nullptr;
     QStackedWidget* nameStack_ = nullptr;
     QLineEdit* nameField_ = nullptr;
