@@ -4,6 +4,7 @@
 #include "app/widgets/deferred_delete.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QFrame>
@@ -233,14 +234,15 @@ void ProductAttributesTab::offerGroupOptions(const QString& groupId, const QStri
     const QPointer<ProductAttributesTab> self(this);
     page_.prompts().confirm(&page_, productText("New attribute group", "مجموعة خصائص جديدة"),
                             productText("Add options to this group now?", "إضافة خيارات لهذه المجموعة الآن؟"),
-                            productText("OK", "حسناً"), [self, groupId, groupName](bool now) {
+                            productText("OK", "حسناً"), QColor(), [self, groupId, groupName](bool now) {
                                 if (!self || !now) return;
                                 // Back from the options page: the option count is read again.
                                 self->page_.prompts().openGroupOptions(&self->page_, self->page_.database(), groupId,
                                                                        groupName, [self] {
                                                                            if (self) self->load();
                                                                        });
-                            });
+                            },
+                            productText("Later", "لاحقاً"));
 }
 
 void ProductAttributesTab::editGroup(const QString& groupId)
@@ -351,7 +353,7 @@ void ProductAttributesTab::deleteOption(const QString& optionId, const QString& 
     const QPointer<ProductAttributesTab> self(this);
     page_.prompts().confirm(&page_, productText("Delete option", "حذف الخيار"),
                             productText("Delete this option?", "حذف هذا الخيار؟"), productText("Delete", "حذف"),
-                            [self, optionId, groupId](bool yes) {
+                            appColors().error, [self, optionId, groupId](bool yes) {
                                 if (!self || !yes) return;
                                 try {
                                     self->service().deleteOption(optionId);

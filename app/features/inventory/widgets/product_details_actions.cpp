@@ -10,6 +10,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_settings_dialog.h"
 #include "app/features/pos/widgets/product_label_saver.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QDateTime>
@@ -375,7 +376,7 @@ void ProductDetailsPage::handleArchiveProduct()
     if (state_.currentProduct_.id.isEmpty()) return;
     const QPointer<ProductDetailsPage> self(this);
     prompts_->confirm(this, productText("Archive Product", "أرشفة المنتج"), archiveQuestion(),
-                      productText("Archive", "أرشفة"), [self](bool yes) {
+                      productText("Archive", "أرشفة"), appColors().warning, [self](bool yes) {
                           if (!self || !yes) return;
                           Product product = self->state_.currentProduct_;
                           try {
@@ -406,7 +407,7 @@ void ProductDetailsPage::handleRestoreProduct()
         this, productText("Unarchive Product", "إلغاء أرشفة المنتج"),
         productPageIsArabic() ? QStringLiteral("هل أنت متأكد أنك تريد إلغاء أرشفة \"%1\"؟").arg(name)
                               : QStringLiteral("Are you sure you want to unarchive \"%1\"?").arg(name),
-        productText("Unarchive Product", "إلغاء أرشفة المنتج"), [self, name](bool yes) {
+        productText("Unarchive Product", "إلغاء أرشفة المنتج"), QColor(), [self, name](bool yes) {
             if (!self || !yes) return;
             try {
                 DataService(self->db_).products().restoreProduct(self->state_.currentProduct_.id);

@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace orvo {
 
 namespace {
@@ -129,22 +131,41 @@ void chooseAmong(QWidget* page, const QString& title, const std::vector<Choice>&
 void ProductDetailsDialogs::askUnsavedChanges(QWidget* page, const QString& saveLabel,
                                               std::function<void(Unsaved)> answered)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, productText("Unsaved Changes", "تغييرات غير محفوظة"),
-                                productText("You have unsaved changes. What would you like to do?",
-                                            "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
-                                QMessageBox::NoButton, page ? page->window() : nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    auto* cancel = box->addButton(productText("Cancel", "إلغاء"), QMessageBox::RejectRole);
-    auto* save = box->addButton(saveLabel, QMessageBox::AcceptRole);
-    auto* discard = box->addButton(productText("Discard", "تجاهل"), QMessageBox::DestructiveRole);
-    QObject::connect(box, &QMessageBox::finished, box, [box, cancel, save, discard, answered] {
-        const auto* clicked = box->clickedButton();
-        answered(clicked == save ? Unsaved::save
-                 : clicked == discard ? Unsaved::discard
-                 : clicked == cancel ? Unsaved::cancel
-                                     : Unsaved::dismissed);
-    });
-    box->open();
+    QDialog* dialog = productDialog(page, productText("Unsaved Changes", "تغييرات غير محفوظة"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* label = new QLabel(productText("You have unsaved changes. What would you like to do?",
+                                         "لديك تغييرات غير محفوظة. ماذا تريد أن تفعل؟"),
+                             dialog);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    // A row of our own: a button box reorders by role per platform, and the
+    // order here is fixed (Cancel, the filled save, the red Discard).
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), dialog);
+    cancel->setObjectName(QStringLiteral("unsaved_cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* save = new QPushButton(saveLabel, dialog);
+    save->setObjectName(QStringLiteral("unsaved_save"));
+    save->setDefault(true);
+    auto* discard = new QPushButton(productText("Discard", "تجاهل"), dialog);
+    discard->setObjectName(QStringLiteral("unsaved_discard"));
+    discard->setProperty("variant", QStringLiteral("text"));
+    discard->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(appColors().error.name()));
+    for (QPushButton* button : {cancel, save, discard}) row->addWidget(button);
+    column->addLayout(row);
+    auto answer = std::make_shared<Unsaved>(Unsaved::dismissed);
+    const auto choose = [dialog, answer](QPushButton* button, Unsaved chosen) {
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, answer, chosen] {
+            *answer = chosen;
+            dialog->accept();
+        });
+    };
+    choose(cancel, Unsaved::cancel);
+    choose(save, Unsaved::save);
+    choose(discard, Unsaved::discard);
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer, answered](int) { answered(*answer); });
+    dialog->open();
 }
 
 void ProductDetailsDialogs::askChangedElsewhere(QWidget* page, const QStringList& fields,
@@ -170,7 +191,8 @@ void ProductDetailsDialogs::askChangedElsewhere(QWidget* page, const QStringList
 }
 
 void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const QString& text,
-                                    const QString& acceptLabel, std::function<void(bool)> answered)
+                                    const QString& acceptLabel, const QColor& acceptFill,
+                                    std::function<void(bool)> answered, const QString& rejectLabel)
 {
     QDialog* dialog = productDialog(page, title);
     auto* column = new QVBoxLayout(dialog);
@@ -178,6 +200,15 @@ void ProductDetailsDialogs::confirm(QWidget* page, const QString& title, const Q
     label->setWordWrap(true);
     column->addWidget(label);
     auto* buttons = productButtons(dialog, acceptLabel);
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::RejectRole) {
+            button->setProperty("variant", QStringLiteral("text"));
+            if (!rejectLabel.isEmpty()) button->setText(rejectLabel);
+        } else if (acceptFill.isValid()) {
+            button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
+                                      .arg(acceptFill.name()));
+        }
+    }
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(dialog, &QDialog::finished, dialog, [answered](int result) { answered(result == QDialog::Accepted); });
     column->addWidget(buttons);

@@ -14,7 +14,8 @@ class ProductDetailsDialogs : public ProductDetailsPrompts {
 public:
     void askUnsavedChanges(QWidget* page, const QString& saveLabel, std::function<void(Unsaved)> answered) override;
     void confirm(QWidget* page, const QString& title, const QString& text, const QString& acceptLabel,
-                 std::function<void(bool)> answered) override;
+                 const QColor& acceptFill, std::function<void(bool)> answered,
+                 const QString& rejectLabel = QString()) override;
     void askChangedElsewhere(QWidget* page, const QStringList& fields,
                              std::function<void(ChangedElsewhere)> answered) override;
     void showMessage(QWidget* page, const QString& title, const QString& text) override;

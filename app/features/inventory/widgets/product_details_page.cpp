@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -223,6 +224,39 @@ QScrollArea* scrollingProductTab(QWidget* tab)
 
 }  // namespace
 
+void ProductDetailsPage::applyTabStripLook()
+{
+    // One strip of equal buttons, rounded only at its two outer ends (which
+    // trade places in a right-to-left page).
+    QTabBar* bar = tabs_->tabBar();
+    tabs_->setDocumentMode(true);
+    bar->setExpanding(true);
+    bar->setElideMode(Qt::ElideRight);
+    bar->setDrawBase(false);
+    const ColorSchemeData& scheme = AppTheme::current().scheme;
+    const QColor primary = scheme.primary;
+    const bool rtl = tabs_->layoutDirection() == Qt::RightToLeft;
+    const QString start = rtl ? QStringLiteral("right") : QStringLiteral("left");
+    const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
+    bar->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background: transparent; color: %1; border: 1px solid %2; border-radius: 0;"
+                       " padding: 9px 14px; margin: 0; font-weight: 500; }"
+                       "QTabBar::tab:hover:!selected { background: %3; }"
+                       "QTabBar::tab:selected { background: %4; color: %5; font-weight: 700; border-color: %4; }"
+                       "QTabBar::tab:first { border-top-%6-radius: 8px; border-bottom-%6-radius: 8px; }"
+                       "QTabBar::tab:last { border-top-%7-radius: 8px; border-bottom-%7-radius: 8px; }"
+                       "QTabBar::tab:only-one { border-radius: 8px; }")
+            .arg(scheme.onSurface.name(), appColors().border.name(),
+                 QColor(primary.red(), primary.green(), primary.blue(), 28).name(QColor::HexArgb), primary.name(),
+                 scheme.onPrimary.name(), start, end));
+}
+
+void ProductDetailsPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && tabs_) applyTabStripLook();
+}
+
 void ProductDetailsPage::buildLayout()
 {
     auto* root = new QVBoxLayout(this);
@@ -240,16 +274,28 @@ void ProductDetailsPage::buildLayout()
     tabs_->setObjectName(QStringLiteral("product_tabs"));
     informationTab_ = new ProductInformationTab(*this);
     organisationTab_ = new ProductOrganisationTab(*this);
-    tabs_->addTab(scrollingProductTab(informationTab_), productText("Product Information", "معلومات المنتج"));
-    tabs_->addTab(scrollingProductTab(organisationTab_), productText("Organization && Details", "التنظيم والتفاصيل"));
+    const ColorSchemeData& scheme = AppTheme::current().scheme;
+    // The selected tab is filled, so its symbol turns to the on-primary colour.
+    auto tabIcon = [&scheme](char16_t glyph) {
+        QIcon icon;
+        icon.addPixmap(MaterialIcons::icon(glyph, scheme.primary, 18).pixmap(18, 18), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(MaterialIcons::icon(glyph, scheme.onPrimary, 18).pixmap(18, 18), QIcon::Normal, QIcon::On);
+        return icon;
+    };
+    tabs_->addTab(scrollingProductTab(informationTab_), tabIcon(0xe88e),
+                  productText("Product Information", "معلومات المنتج"));
+    tabs_->addTab(scrollingProductTab(organisationTab_), tabIcon(0xe0af),
+                  productText("Organization && Details", "التنظيم والتفاصيل"));
     if (options_.packagingEnabled) {
         packagingTab_ = new ProductPackagingTab(*this);
-        tabs_->addTab(scrollingProductTab(packagingTab_), productText("Packaging", "التغليف"));
+        tabs_->addTab(scrollingProductTab(packagingTab_), tabIcon(0xe1a1), productText("Packaging", "التغليف"));
     }
     if (options_.attributesEnabled) {
         attributesTab_ = new ProductAttributesTab(*this);
-        tabs_->addTab(scrollingProductTab(attributesTab_), productText("Product attributes", "خصائص المنتج"));
+        tabs_->addTab(scrollingProductTab(attributesTab_), tabIcon(0xe429),
+                      productText("Product attributes", "خصائص المنتج"));
     }
+    applyTabStripLook();
     card->addWidget(tabs_, 1);
     main->addLayout(card, 1);
 
@@ -334,6 +380,33 @@ QWidget* ProductDetailsPage::buildHeader()
     stockChip_ = chip("product_stock_chip");
     connect(stockChip_, &QToolButton::clicked, this, &ProductDetailsPage::showWarehouseStockDialog);
     recurringChip_ = chip("product_recurring_chip");
+    {
+        // Its own row of labels: a bold state word under the caption and a
+        // trailing symbol, which a tool button's single text cannot hold.
+        auto* inner = new QHBoxLayout(recurringChip_);
+        inner->setContentsMargins(8, 4, 8, 4);
+        inner->setSpacing(8);
+        auto label = [this](const char* name) {
+            auto* l = new QLabel(recurringChip_);
+            l->setObjectName(QString::fromLatin1(name));
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return l;
+        };
+        recurringIcon_ = label("product_recurring_icon");
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        recurringCaption_ = label("product_recurring_caption");
+        recurringState_ = label("product_recurring_state");
+        QFont bold = recurringState_->font();
+        bold.setBold(true);
+        recurringState_->setFont(bold);
+        lines->addWidget(recurringCaption_);
+        lines->addWidget(recurringState_);
+        recurringTrailing_ = label("product_recurring_trailing");
+        inner->addWidget(recurringIcon_);
+        inner->addLayout(lines);
+        inner->addWidget(recurringTrailing_);
+    }
     connect(recurringChip_, &QToolButton::clicked, this, [this] { showRecurringSettings(false); });
     actions_ = chip("product_actions");
     actions_->setText(productText("Actions", "الإجراءات"));
@@ -445,9 +518,16 @@ void ProductDetailsPage::refreshHeader()
     recurringChip_->setVisible(service);
     const QString recurringState =
         state_.isRecurring_ ? productText("Enabled", "مفعّل") : productText("Disabled", "معطّل");
-    recurringChip_->setText(productText("Recurring Product", "منتج متكرر") + QLatin1Char('\n') + recurringState);
+    recurringCaption_->setText(productText("Recurring Product", "منتج متكرر"));
+    recurringState_->setText(recurringState);
     recurringChip_->setToolTip(productText("Recurring Product", "منتج متكرر") + QStringLiteral(": ") + recurringState);
     const QColor accent = AppTheme::current().colors.accentPurple;
+    const QColor symbol = state_.isRecurring_ ? accent : palette().color(QPalette::PlaceholderText);
+    recurringIcon_->setPixmap(MaterialIcons::icon(0xe040, symbol, 20).pixmap(20, 20));  // repeat
+    // A check while on, the settings gear while off.
+    recurringTrailing_->setPixmap(MaterialIcons::icon(state_.isRecurring_ ? 0xe86c : 0xe8b8, symbol, 18).pixmap(18, 18));
+    // A tool button sizes itself by its own text, which it has none of.
+    recurringChip_->setMinimumSize(recurringChip_->layout()->totalMinimumSize());
     recurringChip_->setStyleSheet(
         state_.isRecurring_
             ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 8px; }")

@@ -123,10 +123,14 @@ public:
     [[nodiscard]] bool hasUnsavedChanges() const override;
     void saveChanges(std::function<void(bool saved)> done) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     enum class SaveKind { saveOrEdit, beforeMoving, andClose };
 
     void buildLayout();
+    void applyTabStripLook();
     QWidget* buildTopBar();
     QWidget* buildHeader();
     // Where this product's field was changed on two devices and one edit replaced the other.
@@ -182,6 +186,10 @@ private:
     QToolButton* typeChip_ = nullptr;
     QToolButton* stockChip_ = nullptr;
     QToolButton* recurringChip_ = nullptr;
+    QLabel* recurringIcon_ = nullptr;
+    QLabel* recurringCaption_ = nullptr;
+    QLabel* recurringState_ = nullptr;
+    QLabel* recurringTrailing_ = nullptr;
     QToolButton* actions_ = nullptr;
     QStackedWidget* nameStack_ = nullptr;
     QLineEdit* nameField_ = nullptr;

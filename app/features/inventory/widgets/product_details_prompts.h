@@ -9,6 +9,7 @@
 #include "app/models/contact.h"
 #include "app/models/product.h"
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -54,8 +55,11 @@ public:
 
     // "Unsaved Changes" with Cancel, `saveLabel` and Discard.
     virtual void askUnsavedChanges(QWidget* page, const QString& saveLabel, std::function<void(Unsaved)> answered) = 0;
+    // `rejectLabel` (Cancel when empty) and `acceptLabel`, the latter filled
+    // with `acceptFill` (the primary colour when invalid).
     virtual void confirm(QWidget* page, const QString& title, const QString& text, const QString& acceptLabel,
-                         std::function<void(bool)> answered) = 0;
+                         const QColor& acceptFill, std::function<void(bool)> answered,
+                         const QString& rejectLabel = QString()) = 0;
     virtual void showMessage(QWidget* page, const QString& title, const QString& text) = 0;
     // "Changed on another device": the user's `fields` were changed elsewhere
     // since the page read the product. Keep mine / Take theirs; `ask` is cancel.

@@ -5,12 +5,21 @@
 #include "app/features/inventory/widgets/custom_fields_manager.h"
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/flow_layout.h"
+#include "app/widgets/material_icons.h"
 
+#include <QAction>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -24,6 +33,11 @@ namespace orvo {
 namespace {
 
 constexpr int kVendorContactRole = Qt::UserRole + 1;
+constexpr char16_t kStoreIcon = 0xe8d1;
+constexpr char16_t kSearchIcon = 0xe8b6;
+constexpr char16_t kDropDownIcon = 0xe5c5;
+constexpr char16_t kCloseIcon = 0xe5cd;
+constexpr char16_t kAddIcon = 0xe145;
 
 QLabel* organisationSection(const QString& title, QWidget* parent)
 {
@@ -51,23 +65,58 @@ ProductOrganisationTab::ProductOrganisationTab(ProductDetailsPage& page) : page_
 
 QWidget* ProductOrganisationTab::buildVendors()
 {
+    const QColor primary = AppTheme::current().scheme.primary;
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    chips_ = new QWidget(box);
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(box);
+    icon->setPixmap(MaterialIcons::icon(kStoreIcon, primary, 20).pixmap(20, 20));
+    header->addWidget(icon);
+    header->addWidget(new QLabel(productText("Vendors", "الموردون"), box));
+    header->addStretch(1);
+    vendorCount_ = new QLabel(box);
+    vendorCount_->setObjectName(QStringLiteral("product_vendor_count"));
+    vendorCount_->setAlignment(Qt::AlignCenter);
+    vendorCount_->setMinimumWidth(22);
+    vendorCount_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 1px 7px; }")
+                                    .arg(primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    header->addWidget(vendorCount_);
+    column->addLayout(header);
+
+    vendorBox_ = new QFrame(box);
+    vendorBox_->setObjectName(QStringLiteral("product_vendor_box"));
+    vendorBox_->setCursor(Qt::PointingHandCursor);
+    vendorBox_->installEventFilter(this);
+    auto* boxColumn = new QVBoxLayout(vendorBox_);
+    boxColumn->setContentsMargins(10, 8, 10, 8);
+    chips_ = new QWidget(vendorBox_);
     chips_->setObjectName(QStringLiteral("product_vendor_chips"));
-    chipRow_ = new QHBoxLayout(chips_);
-    chipRow_->setContentsMargins(0, 0, 0, 0);
-    vendorState_ = new QLabel(box);
+    new FlowLayout(chips_, 8);
+    vendorState_ = new QLabel(vendorBox_);
+    vendorState_->setObjectName(QStringLiteral("product_vendor_state"));
+    boxColumn->addWidget(chips_);
+    boxColumn->addWidget(vendorState_);
+
     search_ = new QLineEdit(box);
     search_->setObjectName(QStringLiteral("product_vendor_search"));
     search_->setPlaceholderText(QStringLiteral("Type to search or create vendor"));
+    search_->addAction(MaterialIcons::icon(kSearchIcon, palette().color(QPalette::PlaceholderText), 18),
+                       QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, [this] { refreshSuggestions(); });
+    // Only a hint that a list opens; the clear button takes its place once typed.
+    dropDown_ = search_->addAction(MaterialIcons::icon(kDropDownIcon, palette().color(QPalette::PlaceholderText), 18),
+                                   QLineEdit::TrailingPosition);
+    search_->installEventFilter(this);
+    connect(search_, &QLineEdit::textChanged, this, [this] {
+        dropDown_->setVisible(search_->text().isEmpty());
+        refreshSuggestions();
+    });
     connect(search_, &QLineEdit::returnPressed, this, &ProductOrganisationTab::submitVendorSearch);
     suggestions_ = new QListWidget(box);
     suggestions_->setObjectName(QStringLiteral("product_vendor_suggestions"));
-    suggestions_->setMaximumHeight(200);
+    suggestions_->setMouseTracking(true);
+    suggestions_->installEventFilter(this);
     connect(suggestions_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const QString id = item->data(kVendorContactRole).toString();
         if (id.isEmpty()) {
@@ -75,13 +124,41 @@ QWidget* ProductOrganisationTab::buildVendors()
             return;
         }
         for (const Contact& c : page_.contacts())
-            if (c.id == id) addVendor(c);
+            if (c.id == id) {
+                addVendor(c);
+                break;
+            }
     });
-    column->addWidget(chips_);
-    column->addWidget(vendorState_);
+    column->addWidget(vendorBox_);
     column->addWidget(search_);
     column->addWidget(suggestions_);
     return box;
+}
+
+bool ProductOrganisationTab::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == vendorBox_ && type == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        startEditingVendors();
+    } else if (watched == search_ && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        // After the focus has moved, so the panel reads where it went.
+        QTimer::singleShot(0, this, [this] { refreshSuggestions(); });
+    } else if (watched == suggestions_ && (type == QEvent::Enter || type == QEvent::Leave)) {
+        hoveringSuggestions_ = type == QEvent::Enter;
+        QTimer::singleShot(0, this, [this] { refreshSuggestions(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProductOrganisationTab::startEditingVendors()
+{
+    if (!page_.state().isEditing_) page_.enableEditing();
+    // Once the page has shown the field.
+    const QPointer<QLineEdit> field(search_);
+    QTimer::singleShot(0, this, [field] {
+        if (field && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QWidget* ProductOrganisationTab::buildCustomFields()
@@ -107,42 +184,100 @@ void ProductOrganisationTab::refresh()
     refreshCustomFields();
 }
 
+QWidget* ProductOrganisationTab::buildVendorChip(const QString& contactId, bool editing)
+{
+    const Contact* contact = nullptr;
+    for (const Contact& c : page_.contacts())
+        if (c.id == contactId) {
+            contact = &c;
+            break;
+        }
+    const QString name = contact ? contact->name : QStringLiteral("Contact #") + contactId;
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto* chip = new QFrame(chips_);
+    chip->setObjectName(QStringLiteral("vendor_chip"));
+    chip->setProperty("contactId", contactId);
+    chip->setStyleSheet(QStringLiteral("QFrame#vendor_chip { border: 1px solid %1; border-radius: 16px; }")
+                            .arg(QColor(primary.red(), primary.green(), primary.blue(), 90).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(3, 3, 8, 3);
+    row->setSpacing(6);
+    auto* avatar = new QLabel(chip);
+    avatar->setObjectName(QStringLiteral("vendor_chip_avatar"));
+    avatar->setFixedSize(28, 28);
+    avatar->setAlignment(Qt::AlignCenter);
+    QPixmap picture;
+    if (contact && contact->image && !contact->image->isEmpty()) picture.loadFromData(*contact->image);
+    if (!picture.isNull()) {
+        // Cropped to fill the circle.
+        const QPixmap filled = picture.scaled(28, 28, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QPixmap round(28, 28);
+        round.fill(Qt::transparent);
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(0, 0, 28, 28);
+        painter.setClipPath(circle);
+        painter.drawPixmap((28 - filled.width()) / 2, (28 - filled.height()) / 2, filled);
+        painter.end();
+        avatar->setPixmap(round);
+    } else {
+        avatar->setText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+        avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 14px; font-weight: 600; }")
+                                  .arg(primary.name(), AppTheme::current().scheme.onPrimary.name()));
+    }
+    row->addWidget(avatar);
+    auto* label = new QLabel(name, chip);
+    label->setObjectName(QStringLiteral("vendor_chip_name"));
+    row->addWidget(label);
+    if (editing) {
+        auto* remove = new QToolButton(chip);
+        remove->setObjectName(QStringLiteral("vendor_chip_remove"));
+        remove->setIcon(MaterialIcons::icon(kCloseIcon, palette().color(QPalette::WindowText), 14));
+        remove->setAutoRaise(true);
+        remove->setIconSize(QSize(14, 14));
+        remove->setFixedSize(22, 22);
+        remove->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border: none; border-radius: 11px; }"
+                                             "QToolButton:hover { background: %1; }")
+                                  .arg(palette().color(QPalette::Midlight).name()));
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setToolTip(productText("Remove", "إزالة"));
+        connect(remove, &QToolButton::clicked, this, [this, contactId] {
+            ProductDetailsState& st = page_.state();
+            const qsizetype at = st.vendorIds_.indexOf(contactId);
+            if (at < 0) return;
+            st.vendorIds_.removeAt(at);
+            if (at < st.vendorIdTypes_.size()) st.vendorIdTypes_.removeAt(at);
+            // The chip goes with the redraw; not from inside its own click.
+            QTimer::singleShot(0, this, [this] { refreshVendors(); });
+        });
+        row->addWidget(remove);
+    }
+    return chip;
+}
+
 void ProductOrganisationTab::refreshVendors()
 {
     const ProductDetailsState& s = page_.state();
-    while (QLayoutItem* item = chipRow_->takeAt(0)) {
+    QLayout* chipLayout = chips_->layout();
+    while (QLayoutItem* item = chipLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    vendorCount_->setText(QString::number(s.vendorIds_.size()));
+    vendorCount_->setVisible(!s.vendorIds_.isEmpty());
+    const QColor primary = AppTheme::current().scheme.primary;
+    vendorBox_->setStyleSheet(
+        QStringLiteral("QFrame#product_vendor_box { border: 1px solid %1; border-radius: 8px; }")
+            .arg(s.isEditing_ ? primary.name() : palette().color(QPalette::Mid).name()));
     if (s.isLoadingVendors_) {
         vendorState_->setText(productText("Loading...", "جار التحميل..."));
     } else {
         vendorState_->setText(s.vendorIds_.isEmpty() && !s.isEditing_ ? QStringLiteral("No vendors assigned")
                                                                        : QString());
-        for (const QString& id : s.vendorIds_) {
-            QString name = QStringLiteral("Contact #") + id;
-            for (const Contact& c : page_.contacts())
-                if (c.id == id) name = c.name;
-            auto* chip = new QToolButton(chips_);
-            chip->setObjectName(QStringLiteral("vendor_chip"));
-            chip->setText(s.isEditing_ ? name + QStringLiteral("  ✕") : name);
-            chip->setProperty("contactId", id);
-            connect(chip, &QToolButton::clicked, this, [this, id] {
-                ProductDetailsState& st = page_.state();
-                if (!st.isEditing_) {
-                    page_.enableEditing();
-                    return;
-                }
-                const qsizetype at = st.vendorIds_.indexOf(id);
-                if (at < 0) return;
-                st.vendorIds_.removeAt(at);
-                if (at < st.vendorIdTypes_.size()) st.vendorIdTypes_.removeAt(at);
-                QTimer::singleShot(0, this, [this] { refreshVendors(); });
-            });
-            chipRow_->addWidget(chip);
-        }
+        for (const QString& id : s.vendorIds_) chipLayout->addWidget(buildVendorChip(id, s.isEditing_));
     }
-    chipRow_->addStretch(1);
+    chips_->setVisible(chipLayout->count() > 0);
     vendorState_->setVisible(!vendorState_->text().isEmpty());
     search_->setVisible(s.isEditing_);
     refreshSuggestions();
@@ -163,16 +298,29 @@ void ProductOrganisationTab::refreshSuggestions()
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Contact* a, const Contact* b) { return a->name.toLower() < b->name.toLower(); });
+    const QColor primary = AppTheme::current().scheme.primary;
+    const QIcon store = MaterialIcons::icon(kStoreIcon, palette().color(QPalette::WindowText), 18);
     for (const Contact* c : candidates) {
-        auto* item = new QListWidgetItem(c->name, suggestions_);
+        auto* item = new QListWidgetItem(store, c->name, suggestions_);
         item->setData(kVendorContactRole, *c->id);
+        if (!query.isEmpty() && c->name.toLower() == query) {
+            item->setForeground(primary);
+            QFont f = item->font();
+            f.setWeight(QFont::DemiBold);
+            item->setFont(f);
+        }
     }
     if (!query.isEmpty() && !exact) {
-        auto* create = new QListWidgetItem(QStringLiteral("Create: \"%1\"").arg(search_->text()), suggestions_);
+        auto* create = new QListWidgetItem(MaterialIcons::icon(kAddIcon, primary, 18),
+                                           QStringLiteral("Create: \"%1\"").arg(search_->text()), suggestions_);
         create->setData(kVendorContactRole, QString());
     }
-    suggestions_->setVisible(s.isEditing_ && !s.isLoadingVendors_ && (search_->hasFocus() || !query.isEmpty()) &&
-                             suggestions_->count() > 0);
+    // As tall as its rows, up to 200; it scrolls beyond.
+    int rowsHeight = 2 * suggestions_->frameWidth();
+    for (int i = 0; i < suggestions_->count(); ++i) rowsHeight += suggestions_->sizeHintForRow(i);
+    suggestions_->setFixedHeight(std::min(200, std::max(rowsHeight, 24)));
+    const bool wanted = search_->hasFocus() || suggestions_->hasFocus() || hoveringSuggestions_;
+    suggestions_->setVisible(s.isEditing_ && !s.isLoadingVendors_ && wanted && suggestions_->count() > 0);
 }
 
 void ProductOrganisationTab::submitVendorSearch()

@@ -7,7 +7,8 @@
 
 #include <QWidget>
 
-class QHBoxLayout;
+class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -38,10 +39,19 @@ private:
     void refreshSuggestions();
     void refreshCustomFields();
     void showAddContact(const QString& name);
+    // A tap on the vendor box: edit mode, then the search field's focus.
+    void startEditingVendors();
+    QWidget* buildVendorChip(const QString& contactId, bool editing);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ProductDetailsPage& page_;
+    QLabel* vendorCount_ = nullptr;
+    QFrame* vendorBox_ = nullptr;
     QWidget* chips_ = nullptr;
-    QHBoxLayout* chipRow_ = nullptr;
+    QAction* dropDown_ = nullptr;
+    // The pointer is over the suggestions: they stay up while the field
+    // loses its focus to the click on a row.
+    bool hoveringSuggestions_ = false;
     QLabel* vendorState_ = nullptr;
     QLineEdit* search_ = nullptr;
     QListWidget* suggestions_ = nullptr;

@@ -8,6 +8,7 @@
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/services/money/currency_service.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 
 #include <QFrame>
@@ -244,7 +245,7 @@ void ProductPackagingTab::deletePackage(qint64 relationId)
     const QPointer<ProductPackagingTab> self(this);
     page_.prompts().confirm(&page_, QStringLiteral("Delete Package"),
                             QStringLiteral("Are you sure you want to delete this package?"),
-                            QStringLiteral("Delete"), [self, relationId](bool yes) {
+                            QStringLiteral("Delete"), appColors().error, [self, relationId](bool yes) {
                                 if (!self || !yes) return;
                                 ProductDetailsPage& page = self->page_;
                                 try {

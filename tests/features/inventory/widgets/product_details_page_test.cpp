@@ -15,6 +15,7 @@
 #include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
 #include "app/services/sync/sync_conflict_store.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 #include "tests/support/screenshot.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -304,6 +306,7 @@ TEST_F(ProductPageTest, ANewGroupOffersItsOptionsPageAndItsOptionsReachTheProduc
         click(*page, "attribute_create_group");
         EXPECT_TRUE(prompts->asked.contains(QStringLiteral("New attribute group")));
         EXPECT_EQ(prompts->lastConfirmText, QStringLiteral("Add options to this group now?"));
+        EXPECT_EQ(prompts->lastRejectLabel, QStringLiteral("Later"));
         EXPECT_EQ(prompts->asked.contains(QStringLiteral("Options page: ") + form.name), now);
         const auto& groups = tab->assignedGroups();
         const auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.name == form.name; });
@@ -969,5 +972,215 @@ TEST(BaseProductDialog, SaysWhyItsListIsEmpty)
         EXPECT_EQ(list->isVisibleTo(dialog), c.emptyText.isEmpty());
         if (!c.emptyText.isEmpty()) EXPECT_EQ(empty->text(), c.emptyText);
         dialog->reject();
+    }
+}
+
+// The unsaved-changes question keeps its order on every platform (Cancel,
+// the filled save, a red Discard) and each way out gives its own answer;
+// Escape answers nothing.
+TEST(ProductQuestionDialogs, UnsavedChangesButtonsInOrderEachWithItsAnswer)
+{
+    using Unsaved = ProductDetailsPrompts::Unsaved;
+    struct Case {
+        const char* press;  // a button's name, or "" for Escape
+        Unsaved answer;
+    };
+    const Case cases[] = {{"unsaved_cancel", Unsaved::cancel},
+                          {"unsaved_save", Unsaved::save},
+                          {"unsaved_discard", Unsaved::discard},
+                          {"", Unsaved::dismissed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<Unsaved> answer;
+        dialogs.askUnsavedChanges(&window, QStringLiteral("Save and Continue"), [&](Unsaved a) { answer = a; });
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Unsaved Changes"));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_cancel"));
+        auto* save = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_save"));
+        auto* discard = dialog->findChild<QPushButton*>(QStringLiteral("unsaved_discard"));
+        ASSERT_TRUE(cancel && save && discard);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(save->text(), QStringLiteral("Save and Continue"));
+        EXPECT_EQ(discard->text(), QStringLiteral("Discard"));
+        EXPECT_LT(cancel->x(), save->x());
+        EXPECT_LT(save->x(), discard->x());
+        EXPECT_EQ(cancel->property("variant").toString(), QStringLiteral("text"));
+        EXPECT_FALSE(save->property("variant").isValid()) << "the save is the filled one";
+        EXPECT_EQ(discard->property("variant").toString(), QStringLiteral("text"));
+        EXPECT_TRUE(discard->styleSheet().contains(appColors().error.name())) << discard->styleSheet().toStdString();
+        if (*c.press)
+            dialog->findChild<QPushButton*>(QString::fromLatin1(c.press))->click();
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+        EXPECT_EQ(*answer, c.answer);
+    }
+}
+
+// Cancel is a plain text button; the accepting one is filled with the colour
+// asked for (the warning colour for Archive) and answers true; Cancel and
+// Escape answer false.
+TEST(ProductQuestionDialogs, ConfirmFillsItsAcceptWithTheAskedColour)
+{
+    struct Case {
+        QColor fill;
+        bool accept;
+        bool escape;
+        QString rejectLabel;  // empty: Cancel
+    };
+    const Case cases[] = {{appColors().warning, true, false, {}},
+                          {appColors().warning, false, false, {}},
+                          {QColor(), true, false, QStringLiteral("Later")},
+                          {QColor(), false, true, QStringLiteral("Later")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fill.isValid() ? "warning" : "primary") + (c.accept ? " accept" : " cancel"));
+        QWidget window;
+        window.show();
+        ProductDetailsDialogs dialogs;
+        std::optional<bool> answer;
+        dialogs.confirm(&window, QStringLiteral("Archive Product"), QStringLiteral("Sure?"), QStringLiteral("Archive"),
+                        c.fill, [&](bool yes) { answer = yes; }, c.rejectLabel);
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        QAbstractButton* accept = nullptr;
+        QAbstractButton* reject = nullptr;
+        for (QAbstractButton* b : buttons->buttons())
+            (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole ? accept : reject) = b;
+        ASSERT_TRUE(accept && reject);
+        EXPECT_EQ(reject->text(), c.rejectLabel.isEmpty() ? QStringLiteral("Cancel") : c.rejectLabel);
+        EXPECT_EQ(reject->property("variant").toString(), QStringLiteral("text"));
+        EXPECT_FALSE(accept->property("variant").isValid());
+        if (c.fill.isValid())
+            EXPECT_TRUE(accept->styleSheet().contains(c.fill.name())) << accept->styleSheet().toStdString();
+        else
+            EXPECT_TRUE(accept->styleSheet().isEmpty()) << "the program-wide primary fill";
+        if (c.escape) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            (c.accept ? accept : reject)->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 5000);
+        EXPECT_EQ(*answer, c.accept && !c.escape);
+    }
+}
+
+namespace {
+
+QStringList suggestionTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+}
+
+}  // namespace
+
+// The vendor tile: a tap on its box from view mode edits and focuses the
+// search, whose focus alone lists every contact not yet a vendor by name
+// regardless of case; an exact name is marked and hides the create row; a
+// row becomes a chip (initial avatar, count badge) and leaves the list; the
+// chip's remove button takes it out again.
+TEST_F(ProductPageTest, VendorTileListsOnFocusAddsFromRowsAndRemovesByItsButton)
+{
+    for (const char* name : {"beta traders", "Alpha Foods", "gamma"}) {
+        Contact c;
+        c.name = QString::fromUtf8(name);
+        c.type = QStringLiteral("individual");
+        DataService(*db).contacts().addContact(c);
+    }
+    const QString cola = addProductRow(QStringLiteral("Cola"), 1.25, QStringLiteral("C1"), 30);
+    ProductDetailsOptions options;
+    options.product = *ProductEditorService(*db).loadProduct(cola);
+    auto page = open(options);
+    page->tabs()->setCurrentIndex(1);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* box = page->findChild<QFrame*>(QStringLiteral("product_vendor_box"));
+    auto* state = page->findChild<QLabel*>(QStringLiteral("product_vendor_state"));
+    auto* count = page->findChild<QLabel*>(QStringLiteral("product_vendor_count"));
+    auto* search = page->findChild<QLineEdit*>(QStringLiteral("product_vendor_search"));
+    auto* list = page->findChild<QListWidget*>(QStringLiteral("product_vendor_suggestions"));
+    ASSERT_TRUE(box && state && count && search && list);
+    EXPECT_EQ(state->text(), QStringLiteral("No vendors assigned"));
+    EXPECT_FALSE(count->isVisibleTo(page.get())) << "no badge without vendors";
+    EXPECT_FALSE(search->isVisibleTo(page.get()));
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    EXPECT_TRUE(page->state().isEditing_);
+    QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 10000);
+    EXPECT_EQ(suggestionTexts(list),
+              (QStringList{QStringLiteral("Alpha Foods"), QStringLiteral("beta traders"), QStringLiteral("gamma")}));
+
+    QTest::keyClicks(search, QStringLiteral("ALPHA FOODS"));
+    ASSERT_EQ(suggestionTexts(list), QStringList{QStringLiteral("Alpha Foods")}) << "an exact name: no create row";
+    EXPECT_TRUE(list->item(0)->font().weight() >= QFont::DemiBold);
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral(" ta "));
+    EXPECT_EQ(suggestionTexts(list), (QStringList{QStringLiteral("beta traders"), QStringLiteral("Create: \" ta \"")}));
+    search->clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->count() == 3, 10000);
+    QListWidgetItem* alpha = list->item(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(alpha).center());
+    ASSERT_EQ(page->state().vendorIds_.size(), 1);
+    EXPECT_EQ(page->state().vendorIdTypes_, QStringList{QStringLiteral("local")});
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_TRUE(count->isVisibleTo(page.get()));
+    auto* chip = page->findChild<QFrame*>(QStringLiteral("vendor_chip"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_avatar"))->text(), QStringLiteral("A"));
+    EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_name"))->text(), QStringLiteral("Alpha Foods"));
+    QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(suggestionTexts(list),
+                              (QStringList{QStringLiteral("beta traders"), QStringLiteral("gamma")}), 10000);
+    EXPECT_TRUE(page->hasUnsavedChanges());
+    orvo::test::grabToPng(page.get(), QStringLiteral("product_vendor_chip"));
+
+    // A tap on the chip's name does not remove it; its button does.
+    QTest::mouseClick(chip->findChild<QLabel*>(QStringLiteral("vendor_chip_name")), Qt::LeftButton);
+    EXPECT_EQ(page->state().vendorIds_.size(), 1);
+    auto* remove = chip->findChild<QToolButton*>(QStringLiteral("vendor_chip_remove"));
+    ASSERT_TRUE(remove);
+    remove->click();
+    EXPECT_TRUE(page->state().vendorIds_.isEmpty());
+    EXPECT_TRUE(page->state().vendorIdTypes_.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QFrame*>(QStringLiteral("vendor_chip")), 10000);
+    EXPECT_FALSE(count->isVisibleTo(page.get()));
+    EXPECT_TRUE(state->text().isEmpty()) << "in edit mode the empty box says nothing";
+    grabTabs(*page, QStringLiteral("product_vendors_editing"));
+}
+
+// The tab strip: every tab carries its symbol and the tabs share the strip's
+// width equally, in both reading directions.
+TEST_F(ProductPageTest, TabStripButtonsShareTheWidthEachWithItsSymbol)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "ltr" : "rtl");
+        auto page = open(ProductDetailsOptions{});
+        page->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        QTabBar* bar = page->tabs()->tabBar();
+        ASSERT_EQ(bar->count(), 4);
+        int total = 0;
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_FALSE(bar->tabIcon(i).isNull()) << i;
+            EXPECT_NEAR(bar->tabRect(i).width(), bar->tabRect(0).width(), 2) << i;
+            total += bar->tabRect(i).width();
+        }
+        EXPECT_GE(total, page->tabs()->width() - 8) << "the strip spans the tab view";
+        const bool rtl = direction == Qt::RightToLeft;
+        EXPECT_EQ(bar->tabRect(0).x() < bar->tabRect(3).x(), !rtl) << "the first tab at the start edge";
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_tab_strip_%1").arg(rtl ? QStringLiteral("rtl")
+                                                                                         : QStringLiteral("ltr")));
     }
 }

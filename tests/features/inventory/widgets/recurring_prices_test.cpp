@@ -11,6 +11,8 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/inventory/widgets/product_page_fixture.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,6 +115,13 @@ TEST_F(RecurringPricesTest, TheSwitchEditsThePageAndANewServiceIsAskedToSaveFirs
     EXPECT_TRUE(page->hasUnsavedChanges());
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("product_save_or_edit"))->text(), QStringLiteral("Save"));
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Recurring Product: Enabled"));
+    EXPECT_EQ(chip->findChild<QLabel*>(QStringLiteral("product_recurring_state"))->text(), QStringLiteral("Enabled"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(chip->width(), chip->layout()->minimumSize().width()) << "the chip holds its caption and symbols";
+    auto* actions = page->findChild<QToolButton*>(QStringLiteral("product_actions"));
+    ASSERT_TRUE(actions);
+    EXPECT_FALSE(chip->geometry().intersects(actions->geometry())) << "the chip pushes its neighbours aside";
+    orvo::test::grabToPng(page.get(), QStringLiteral("recurring_chip_enabled"));
     EXPECT_FALSE(dialog->pricesTable());
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("recurring_save_first")));
     orvo::test::grabToPng(dialog, QStringLiteral("recurring_settings_unsaved"));

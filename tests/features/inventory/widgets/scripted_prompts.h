@@ -19,6 +19,7 @@ public:
     std::deque<Unsaved> unsavedAnswers;
     bool confirmAnswer = true;
     QString lastConfirmText;
+    QString lastRejectLabel;  // empty: Cancel
     NewContactForm contact;
     NewPackageForm package;
     BaseProductChoice base;
@@ -31,11 +32,12 @@ public:
         if (!unsavedAnswers.empty()) unsavedAnswers.pop_front();
         answered(a);
     }
-    void confirm(QWidget*, const QString& title, const QString& text, const QString&,
-                 std::function<void(bool)> answered) override
+    void confirm(QWidget*, const QString& title, const QString& text, const QString&, const QColor&,
+                 std::function<void(bool)> answered, const QString& rejectLabel = QString()) override
     {
         asked << title;
         lastConfirmText = text;
+        lastRejectLabel = rejectLabel;
         answered(confirmAnswer);
     }
     ChangedElsewhere changedElsewhereAnswer = ChangedElsewhere::ask;
