@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -188,6 +189,17 @@ IdleWarmUp::Step IdleWarmUp::layOutText(const QFont& font, const QString& text)
     return [font, text] {
         QTextLayout layout(text, font);
         layOutLines(layout);
+        return true;
+    };
+}
+
+IdleWarmUp::Step IdleWarmUp::renderOffScreen(std::function<QWidget*()> make, QSize size)
+{
+    return [make = std::move(make), size] {
+        const std::unique_ptr<QWidget> widget(make());
+        widget->resize(size);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        widget->render(&image);
         return true;
     };
 }

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace orvo {
 
@@ -31,6 +34,11 @@ public:
     // such as the colour emoji one, takes the two in turns of their own.
     [[nodiscard]] static Step layOutText(const QFont& font, const QString& text);
     [[nodiscard]] static Step drawText(const QFont& font, const QString& text);
+    // A throw-away widget from `make` polished, laid out and painted off screen
+    // at `size`: the first of a class pays for its style sheet rules, its
+    // style's fonts and its code being paged in, which a page's first paint
+    // paid for otherwise.
+    [[nodiscard]] static Step renderOffScreen(std::function<QWidget*()> make, QSize size);
     // A step that waits for the image plugins, loaded on a worker from its
     // first turn (after the first paint), then runs.
     [[nodiscard]] static Step afterImagePlugins(std::function<void()> run);

@@ -5,6 +5,7 @@
 #include "app/features/chat/models/chat_texts.h"
 #include "app/features/chat/models/link_trackers.h"
 #include "app/features/chat/pages/chat_screen.h"
+#include "app/features/chat/pages/saving_dialog.h"
 #include "app/features/chat/widgets/composer.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/widgets/bidi_text_field.h"
@@ -22,7 +23,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -31,40 +31,6 @@
 namespace orvo {
 
 using chat::Logger;
-
-namespace {
-
-// Neither Escape nor the window's close button dismisses it.
-class CreatingChatDialog final : public QDialog {
-public:
-    CreatingChatDialog(const QString& name, QWidget* parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("creatingChatDialog"));
-        setModal(true);
-        setWindowFlag(Qt::WindowCloseButtonHint, false);
-        setMinimumWidth(360);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(16);
-        auto* busy = new QProgressBar(this);
-        busy->setFixedHeight(6);
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        column->addWidget(busy);
-        auto* text = new QLabel(chat_text::pick("Creating encrypted chat with %1...", "جارٍ إنشاء محادثة مشفّرة مع %1...").arg(name), this);
-        text->setObjectName(QStringLiteral("creatingChatText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        QFont font = text->font();
-        font.setPointSize(16);
-        text->setFont(font);
-        column->addWidget(text);
-    }
-    void reject() override {}
-};
-
-}  // namespace
 
 // What one send took from the composer, to build the entry and the request,
 // and to give back when nothing was sent.
@@ -183,7 +149,15 @@ QPointer<QDialog> ChatScreen::openCreationDialog()
 {
     // Only over a screen the user sees.
     if (!windowShown()) return {};
-    auto* dialog = new CreatingChatDialog(contactName(), this);
+    auto* dialog = new SavingDialog(
+        chat_text::pick("Creating encrypted chat with %1...", "جارٍ إنشاء محادثة مشفّرة مع %1...").arg(contactName()), this);
+    dialog->setObjectName(QStringLiteral("creatingChatDialog"));
+    dialog->setMinimumWidth(360);
+    QLabel* text = dialog->textLabel();
+    text->setObjectName(QStringLiteral("creatingChatText"));
+    QFont font = text->font();
+    font.setPointSize(16);
+    text->setFont(font);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     Logger::info(QStringLiteral("Chat screen creating the chat behind its dialog"));

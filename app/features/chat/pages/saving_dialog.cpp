@@ -21,11 +21,12 @@ SavingDialog::SavingDialog(const QString& text, QWidget* parent) : QDialog(paren
     busy->setTextVisible(false);
     column->addWidget(busy);
     if (!text.isEmpty()) {
-        auto* line = new QLabel(text, this);
-        line->setObjectName(QStringLiteral("savingDialogText"));
-        line->setTextFormat(Qt::PlainText);
-        line->setAlignment(Qt::AlignCenter);
-        column->addWidget(line);
+        text_ = new QLabel(text, this);
+        text_->setObjectName(QStringLiteral("savingDialogText"));
+        text_->setTextFormat(Qt::PlainText);
+        text_->setAlignment(Qt::AlignCenter);
+        text_->setWordWrap(true);
+        column->addWidget(text_);
     }
 }
 

@@ -211,7 +211,7 @@ void MessageBubbleLayout::warmUp()
         // under the worker (Qt aborts): the application's first teardown step
         // waits for it.
         static const bool waited = [] {
-            if (QCoreApplication::instance()) qAddPostRoutine([] { worker.waitForFinished(); });
+            qAddPostRoutine([] { worker.waitForFinished(); });
             return true;
         }();
         (void)waited;

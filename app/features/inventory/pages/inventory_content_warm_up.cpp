@@ -35,17 +35,6 @@ QFont pixelFont(int pixels, QFont::Weight weight)
     return font;
 }
 
-IdleWarmUp::Step renderOffScreen(std::function<QWidget*()> make, QSize size)
-{
-    return [make = std::move(make), size] {
-        const std::unique_ptr<QWidget> widget(make());
-        widget->resize(size);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        widget->render(&image);
-        return true;
-    };
-}
-
 // The header's kinds of widget, styled as the page styles them.
 QWidget* sampleHeader()
 {
@@ -141,8 +130,8 @@ void InventoryContent::warmUp()
                     (void)MaterialIcons::pixmap(inventoryIconCode(QString::fromLatin1(name)), ink, 18, ratio);
             return true;
         });
-        steps.push_back(renderOffScreen(&sampleHeader, {1168, 48}));
-        steps.push_back(renderOffScreen([] { return sampleGrid(InventoryViewMode::grid); }, {1168, 420}));
+        steps.push_back(IdleWarmUp::renderOffScreen(&sampleHeader, {1168, 48}));
+        steps.push_back(IdleWarmUp::renderOffScreen([] { return sampleGrid(InventoryViewMode::grid); }, {1168, 420}));
         return steps;
     });
 }

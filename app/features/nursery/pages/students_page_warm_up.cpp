@@ -34,20 +34,6 @@ QFont pointFont(int points, QFont::Weight weight)
     return f;
 }
 
-// A throw-away widget polished, laid out and painted off screen: the first
-// of a class pays for its style sheet rules, its style's fonts and its code
-// being paged in, which the page's first paint paid for otherwise.
-IdleWarmUp::Step renderOffScreen(std::function<QWidget*()> make, QSize size)
-{
-    return [make = std::move(make), size] {
-        const std::unique_ptr<QWidget> widget(make());
-        widget->resize(size);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        widget->render(&image);
-        return true;
-    };
-}
-
 QWidget* warmTabBar()
 {
     auto* tabs = new CardTabStrip;
@@ -134,10 +120,10 @@ void StudentsPage::warmUp()
         steps.push_back(IdleWarmUp::layOutText(phone, number));
         steps.push_back(IdleWarmUp::drawText(phone, number));
         // The page's kinds of widget, one a turn.
-        steps.push_back(renderOffScreen(&warmTabBar, {1176, 40}));
-        steps.push_back(renderOffScreen(&warmHeader, {1176, 48}));
-        steps.push_back(renderOffScreen([] { return new QStackedWidget; }, {780, 200}));
-        steps.push_back(renderOffScreen(&warmList, {780, 200}));
+        steps.push_back(IdleWarmUp::renderOffScreen(&warmTabBar, {1176, 40}));
+        steps.push_back(IdleWarmUp::renderOffScreen(&warmHeader, {1176, 48}));
+        steps.push_back(IdleWarmUp::renderOffScreen([] { return new QStackedWidget; }, {780, 200}));
+        steps.push_back(IdleWarmUp::renderOffScreen(&warmList, {780, 200}));
         return steps;
     });
 }
