@@ -59,10 +59,9 @@ protected:
     // The first visible window whose title starts with `prefix`, focused; its title.
     std::optional<QString> focusStartingWith(const QString& prefix)
     {
-        const auto found = x_.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"), QLatin1Char('^') + prefix});
-        if (!found || found->isEmpty()) return std::nullopt;
-        const QString window = found->split(QLatin1Char('\n')).first();
+        const auto found = x_.findWindowNamed(QLatin1Char('^') + orvo::test::XDisplay::literalPattern(prefix));
+        if (!found) return std::nullopt;
+        const QString window = *found;
         if (!x_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})) return std::nullopt;
         const auto name = x_.xdotool({QStringLiteral("getwindowname"), window});
         return name ? std::optional<QString>(name->trimmed()) : std::nullopt;
@@ -440,7 +439,7 @@ TEST_F(TillDayJourney, ADrawerKeptAcrossContactsTwoSalesAndTheCloseArePrintedUnd
     })) << "the session never closed";
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_closed"));
     // The closed session's details, shown after the close, put away.
-    ASSERT_TRUE(focus(QStringLiteral("Session Details"))) << "no summary after the close";
+    ASSERT_TRUE(focus(QStringLiteral("Session Details"))) << "no summary after the close: " << run->output().right(4000).toStdString();
     orvo::test::keepScreen(x_, QStringLiteral("till_day_journey_closed_details"));
     ASSERT_TRUE(key(QStringLiteral("Escape")));
     ASSERT_TRUE(orvo::test::waitOnProgram(*run, [&] { return !x_.findWindow(QStringLiteral("Session Details"), 100); }));

@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QThread>
+
+#include <algorithm>
 
 namespace orvo::test {
 
@@ -65,20 +68,36 @@ std::optional<QString> XDisplay::xdotool(const QStringList& arguments, int guard
     return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
 }
 
-std::optional<QString> XDisplay::findWindow(const QString& title, int guardMs) const
+QString XDisplay::literalPattern(const QString& text)
 {
-    // xdotool takes a pattern: the title's own "?" or "." stand for themselves.
+    // xdotool takes a pattern: the text's own "?" or "." stand for themselves.
     QString literal;
-    for (const QChar c : title) {
+    for (const QChar c : text) {
         if (QStringLiteral("\\.[]()*+?{}|^$").contains(c)) literal += QLatin1Char('\\');
         literal += c;
     }
-    // --sync waits for the window to appear; the guard bounds that wait.
-    const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^%1$").arg(literal)},
-                               guardMs);
-    if (!found || found->isEmpty()) return std::nullopt;
-    return found->split(QLatin1Char('\n')).first();
+    return literal;
+}
+
+std::optional<QString> XDisplay::findWindow(const QString& title, int guardMs) const
+{
+    return findWindowNamed(QStringLiteral("^%1$").arg(literalPattern(title)), guardMs);
+}
+
+std::optional<QString> XDisplay::findWindowNamed(const QString& pattern, int guardMs) const
+{
+    // --sync waits for the window to appear; the guard bounds that wait. A
+    // search fails outright when another window goes away while it walks the
+    // tree (an X error), so a failed search is asked again within the guard.
+    QDeadlineTimer deadline(guardMs);
+    for (;;) {
+        const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), pattern},
+                                   int(std::max<qint64>(1, deadline.remainingTime())));
+        if (found && !found->isEmpty()) return found->split(QLatin1Char('\n')).first();
+        if (deadline.hasExpired()) return std::nullopt;
+        QThread::msleep(50);  // not a busy loop while the display is gone
+    }
 }
 
 std::optional<QRect> XDisplay::windowGeometry(const QString& window) const

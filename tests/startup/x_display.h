@@ -35,6 +35,10 @@ public:
     // The id of the first visible window whose title is exactly `title`,
     // waiting for it up to the guard time.
     [[nodiscard]] std::optional<QString> findWindow(const QString& title, int guardMs = 30000) const;
+    // The first visible window whose name matches the xdotool `pattern`.
+    [[nodiscard]] std::optional<QString> findWindowNamed(const QString& pattern, int guardMs = 30000) const;
+    // `text` as a pattern that matches it literally.
+    [[nodiscard]] static QString literalPattern(const QString& text);
     // The window's place on the screen.
     [[nodiscard]] std::optional<QRect> windowGeometry(const QString& window) const;
     // How many visible windows whose class is `windowClass` are mapped now.
