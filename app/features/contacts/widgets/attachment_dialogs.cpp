@@ -19,10 +19,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvo {
@@ -65,35 +67,52 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     title->addWidget(heading, 1);
     column->addLayout(title);
+    // The rows scroll when a long name or excerpt makes them taller than the window.
+    auto* area = new QScrollArea(dialog);
+    area->setObjectName(QStringLiteral("attachmentContent"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(area);
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
     if (isImage(info.type)) {
         QImage image;
         if (image.loadFromData(info.contents)) {
-            auto* picture = new QLabel(dialog);
+            auto* picture = new QLabel(content);
             picture->setObjectName(QStringLiteral("attachmentImage"));
             picture->setPixmap(QPixmap::fromImage(image.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
             picture->setAlignment(Qt::AlignCenter);
-            column->addWidget(picture);
-            column->addSpacing(16);
+            rows->addWidget(picture);
+            rows->addSpacing(16);
         }
     }
-    column->addWidget(detailRow(dialog, 0xe24d, contactText("Name", "الاسم"), info.name));
-    column->addWidget(detailRow(dialog, 0xe1af, contactText("Size", "الحجم"), ContactFormats::fileSize(info.contents.size())));
-    column->addWidget(detailRow(dialog, 0xe574, contactText("Type", "النوع"), info.type));
+    rows->addWidget(detailRow(content, 0xe24d, contactText("Name", "الاسم"), info.name));
+    rows->addWidget(detailRow(content, 0xe1af, contactText("Size", "الحجم"), ContactFormats::fileSize(info.contents.size())));
+    rows->addWidget(detailRow(content, 0xe574, contactText("Type", "النوع"), info.type));
     if (preview) {
-        column->addSpacing(12);
-        auto* line = new QFrame(dialog);
+        rows->addSpacing(12);
+        auto* line = new QFrame(content);
         line->setFrameShape(QFrame::HLine);
-        column->addWidget(line);
+        rows->addWidget(line);
         auto* from = new QHBoxLayout;
-        from->addWidget(ContactWidgets::icon(0xe06f, theme.colors.textSecondary, 16, dialog), 0, Qt::AlignTop);
+        from->addWidget(ContactWidgets::icon(0xe06f, theme.colors.textSecondary, 16, content), 0, Qt::AlignTop);
         auto* texts = new QLabel(QStringLiteral("<b>%1</b><br><i>%2</i>")
                                      .arg(contactText("From note", "من الملاحظة"), info.noteExcerpt.toHtmlEscaped()),
-                                 dialog);
+                                 content);
         texts->setObjectName(QStringLiteral("noteExcerpt"));
         texts->setWordWrap(true);
         from->addWidget(texts, 1);
-        column->addLayout(from);
+        rows->addLayout(from);
     }
+    area->setWidget(content);
+    // Room inside the program's main window, also when opened over another dialog.
+    const QWidget* window = page ? page->window() : nullptr;
+    while (window && window->parentWidget()) window = window->parentWidget()->window();
+    const int room = window ? window->height() - 160 : 480;
+    area->setMinimumHeight(std::max(80, std::min(content->sizeHint().height(), room)));
+    column->addWidget(area, 1);
+    if (window) dialog->setMaximumHeight(window->height());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* close = new QPushButton(contactText("Close", "إغلاق"), dialog);
@@ -101,6 +120,8 @@ QDialog* detailsDialog(QWidget* page, std::shared_ptr<ContactPrompts> prompts, c
     auto* open = new QPushButton(MaterialIcons::icon(0xe89e, Qt::white, 16), contactText("Open", "فتح"), dialog);
     open->setObjectName(QStringLiteral("openAttachment"));
     download->setObjectName(QStringLiteral("downloadAttachment"));
+    close->setProperty("variant", QStringLiteral("text"));
+    download->setProperty("variant", QStringLiteral("outlined"));
     open->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 12px; border-radius: 6px;")
                             .arg(theme.scheme.primary.name()));
     for (QPushButton* b : {close, download, open}) buttons->addWidget(b);
@@ -207,20 +228,32 @@ QDialog* AttachmentDialogs::showAll(QWidget* page, std::shared_ptr<ContactPrompt
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
     header->addWidget(close);
     column->addLayout(header);
+    auto* line = new QFrame(dialog);
+    line->setObjectName(QStringLiteral("attachmentsHeaderLine"));
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.border.name()));
+    column->addWidget(line);
     std::vector<AttachmentInfo> images, documents;
     for (const auto& a : all) (isImage(a.type) ? images : documents).push_back(a);
     auto* tabs = new QTabWidget(dialog);
     tabs->setObjectName(QStringLiteral("attachmentTabs"));
-    const auto tabLabel = [](const QString& text, size_t count) {
-        return count ? QStringLiteral("%1 (%2)").arg(text).arg(count) : text;
+    const auto addTab = [&](const std::vector<AttachmentInfo>& list, const QString& empty, char16_t icon, const QString& label) {
+        const int index = tabs->addTab(grid(dialog, prompts, list, empty), MaterialIcons::icon(icon, theme.scheme.primary, 16), label);
+        if (list.empty()) return;
+        // The count rides after the label as a small badge; none for an empty tab.
+        auto* badge = new QLabel(QString::number(list.size()), tabs->tabBar());
+        badge->setObjectName(QStringLiteral("attachmentCount"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setMinimumWidth(18);
+        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 6px; font-size: 11px;")
+                                 .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+        tabs->tabBar()->setTabButton(index, QTabBar::RightSide, badge);
     };
-    tabs->addTab(grid(dialog, prompts, all, contactText("No attachments", "لا توجد مرفقات")),
-                 MaterialIcons::icon(0xe9b0, theme.scheme.primary, 16), tabLabel(contactText("All", "الكل"), all.size()));
-    tabs->addTab(grid(dialog, prompts, images, contactText("No images found", "لم يتم العثور على صور")),
-                 MaterialIcons::icon(0xe3f4, theme.scheme.primary, 16), tabLabel(contactText("Images", "الصور"), images.size()));
-    tabs->addTab(grid(dialog, prompts, documents, contactText("No documents found", "لم يتم العثور على مستندات")),
-                 MaterialIcons::icon(0xe873, theme.scheme.primary, 16),
-                 tabLabel(contactText("Documents", "المستندات"), documents.size()));
+    addTab(all, contactText("No attachments", "لا توجد مرفقات"), 0xe9b0, contactText("All", "الكل"));
+    addTab(images, contactText("No images found", "لم يتم العثور على صور"), 0xe3f4, contactText("Images", "الصور"));
+    addTab(documents, contactText("No documents found", "لم يتم العثور على مستندات"), 0xe873, contactText("Documents", "المستندات"));
+    tabs->tabBar()->setExpanding(true);
+    tabs->tabBar()->setDocumentMode(true);
     column->addWidget(tabs, 1);
     dialog->open();
     return dialog;

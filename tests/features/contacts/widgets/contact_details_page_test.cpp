@@ -29,6 +29,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -286,6 +289,45 @@ TEST_F(ContactDetailsPageTest, NotesSearchAttachmentsAndAFailedDelete)
     tab->deleteNote(tab->notes().front());
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("Error deleting note")));
     EXPECT_EQ(tab->noteCount(), 2);
+}
+
+// The all-attachments tabs carry their counts as badges (none on an empty
+// tab), and a preview taller than the window scrolls inside it.
+TEST_F(ContactDetailsPageTest, AttachmentTabsCountInBadgesAndATallPreviewScrolls)
+{
+    QWidget window;
+    window.resize(700, 420);
+    QImage picture(360, 200, QImage::Format_RGB32);
+    picture.fill(QColor(0x26, 0x80, 0xc2));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QString longName = QStringLiteral("a-very-long-file-name ").repeated(12) + QStringLiteral(".png");
+    std::vector<AttachmentInfo> all{{longName, png, QStringLiteral("image/png"), QStringLiteral("Shelf photo")},
+                                    {QStringLiteral("scan.png"), png, QStringLiteral("image/png"), QStringLiteral("Scan")}};
+    QDialog* grid = AttachmentDialogs::showAll(&window, prompts, all);
+    auto* tabs = grid->findChild<QTabWidget*>(QStringLiteral("attachmentTabs"));
+    ASSERT_NE(tabs, nullptr);
+    const std::vector<QString> counts{QStringLiteral("2"), QStringLiteral("2"), QString()};
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto* badge = qobject_cast<QLabel*>(tabs->tabBar()->tabButton(i, QTabBar::RightSide));
+        EXPECT_EQ(badge ? badge->text() : QString(), counts[size_t(i)]) << "tab " << i;
+        EXPECT_FALSE(tabs->tabText(i).contains(QLatin1Char('('))) << "the count is a badge, not text";
+    }
+    EXPECT_NE(grid->findChild<QFrame*>(QStringLiteral("attachmentsHeaderLine")), nullptr);
+
+    QDialog* preview = AttachmentDialogs::showDetails(grid, prompts, all.front());
+    preview->show();
+    QCoreApplication::processEvents();
+    auto* area = preview->findChild<QScrollArea*>(QStringLiteral("attachmentContent"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_LE(preview->height(), window.height()) << "the dialog stays within the window";
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the rest of its rows scroll";
+    grabToPng(grid, QStringLiteral("contact_attachments_badges"));
+    grabToPng(preview, QStringLiteral("contact_attachment_preview_scrolls"));
+    preview->close();
+    grid->close();
 }
 
 // The table keeps one link per task and contact, so each open task linked to
