@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -108,6 +109,11 @@ const QRegularExpression& percentOfPattern()
 QString CalculationResult::formatNumber(double value)
 {
     QString text = value == std::round(value) ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
+    // A value that rounds to zero is shown as zero, not "-0.00".
+    if (text.startsWith(QLatin1Char('-')) &&
+        std::all_of(text.begin() + 1, text.end(), [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); })) {
+        text.remove(0, 1);
+    }
     static const QRegularExpression groups(QStringLiteral(R"((\d{1,3})(?=(\d{3})+(?!\d)))"));
     text.replace(groups, QStringLiteral("\\1,"));
     return text;
@@ -153,11 +159,12 @@ std::optional<CalculationResult> CalculatorEngine::tryCurrencyConversion(const Q
     const auto amount = QueryParser::readNumber(amountText);
     if (!amount) return std::nullopt;
     const QString unit = m.captured(2).toLower();
-    if (unit == QLatin1String("usd") || unit == QLatin1String("$")) {
-        return CalculationResult::currency(QStringLiteral("USD"), QStringLiteral("LBP"), *amount,
-                                           *amount * exchangeRate());
-    }
-    return CalculationResult::currency(QStringLiteral("LBP"), QStringLiteral("USD"), *amount, *amount / exchangeRate());
+    const bool fromUsd = unit == QLatin1String("usd") || unit == QLatin1String("$");
+    const double converted = fromUsd ? *amount * exchangeRate() : *amount / exchangeRate();
+    // A huge amount can overflow; "inf" is no figure to show.
+    if (!std::isfinite(converted)) return std::nullopt;
+    return fromUsd ? CalculationResult::currency(QStringLiteral("USD"), QStringLiteral("LBP"), *amount, converted)
+                   : CalculationResult::currency(QStringLiteral("LBP"), QStringLiteral("USD"), *amount, converted);
 }
 
 std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& query)
@@ -169,7 +176,9 @@ std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& 
     const auto percentage = QueryParser::readNumber(m.captured(1));
     const auto base = QueryParser::readNumber(baseText);
     if (!percentage || !base) return std::nullopt;
-    return CalculationResult::percentage(*base, *percentage, *percentage / 100 * *base);
+    const double value = *percentage / 100 * *base;
+    if (!std::isfinite(value)) return std::nullopt;
+    return CalculationResult::percentage(*base, *percentage, value);
 }
 
 std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& query)
