@@ -1,5 +1,6 @@
 #include "app/features/assistant/services/calculator_engine.h"
 
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/query_parser.h"
 
 #include <QRegularExpression>
@@ -119,15 +120,16 @@ QString CalculationResult::formatNumber(double value)
     return text;
 }
 
-CalculationResult CalculationResult::arithmetic(double value)
+CalculationResult CalculationResult::arithmetic(double value, bool arabic)
 {
-    return {CalculationResultType::arithmetic, formatNumber(value), std::nullopt, QStringLiteral("Result")};
+    return {CalculationResultType::arithmetic, formatNumber(value), std::nullopt,
+            assistant::pick(arabic, "Result", "النتيجة")};
 }
 
-CalculationResult CalculationResult::percentage(double base, double percentage, double value)
+CalculationResult CalculationResult::percentage(double base, double percentage, double value, bool arabic)
 {
     return {CalculationResultType::percentage, formatNumber(value), std::nullopt,
-            formatNumber(percentage) + QStringLiteral("% of ") + formatNumber(base)};
+            formatNumber(percentage) + assistant::pick(arabic, "% of ", "% من ") + formatNumber(base)};
 }
 
 CalculationResult CalculationResult::currency(const QString& from, const QString& to, double amount, double converted)
@@ -167,7 +169,7 @@ std::optional<CalculationResult> CalculatorEngine::tryCurrencyConversion(const Q
                    : CalculationResult::currency(QStringLiteral("LBP"), QStringLiteral("USD"), *amount, converted);
 }
 
-std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& query)
+std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& query) const
 {
     const auto m = percentOfPattern().match(query);
     if (!m.hasMatch()) return std::nullopt;
@@ -178,10 +180,10 @@ std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& 
     if (!percentage || !base) return std::nullopt;
     const double value = *percentage / 100 * *base;
     if (!std::isfinite(value)) return std::nullopt;
-    return CalculationResult::percentage(*base, *percentage, value);
+    return CalculationResult::percentage(*base, *percentage, value, arabic_);
 }
 
-std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& query)
+std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& query) const
 {
     static const QRegularExpression allowed(QStringLiteral(R"(^[\d\s\+\-\*\/\(\)\.\,]+$)"));
     static const QRegularExpression anyOperator(QStringLiteral(R"([\+\-\*\/])"));
@@ -191,7 +193,7 @@ std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& 
     expression.remove(QLatin1Char(' '));
     const auto value = evaluateExpression(expression);
     if (!value) return std::nullopt;
-    return CalculationResult::arithmetic(*value);
+    return CalculationResult::arithmetic(*value, arabic_);
 }
 
 std::optional<double> CalculatorEngine::evaluateExpression(const QString& expression)
