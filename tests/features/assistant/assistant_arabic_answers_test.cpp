@@ -20,6 +20,12 @@
 namespace orvo {
 namespace {
 
+// Arabic words, then a phone number or amount kept left to right.
+QString ltr(const char* words, const char* leftToRight)
+{
+    return QString::fromUtf8(words) + QChar(0x2066) + QString::fromUtf8(leftToRight) + QChar(0x2069);
+}
+
 class AssistantArabicAnswersTest : public test::AssistantFixture {
 protected:
     void SetUp() override
@@ -122,21 +128,22 @@ TEST_F(AssistantArabicAnswersTest, RecordLinesSpeakArabicAndADocumentIsFoundByTh
     const ZibboResponse response = engine.process("coffee", arabic());
     const auto* products = group(response, "المنتجات");
     ASSERT_TRUE(products);
-    EXPECT_EQ(first<ZibboSearchResult>(products).searchResult.preview, "السعر: $4.50 | المخزون: 42 | (غير نشط)");
+    EXPECT_EQ(first<ZibboSearchResult>(products).searchResult.preview,
+              ltr("السعر: ", "$4.50") + " | المخزون: 42 | (غير نشط)");
     const auto* contacts = group(response, "جهات الاتصال");
     ASSERT_TRUE(contacts);
-    EXPECT_EQ(first<ZibboSearchResult>(contacts).searchResult.subtitle, QString::fromUtf8("عميل \u2022 70-123456"));
+    EXPECT_EQ(first<ZibboSearchResult>(contacts).searchResult.subtitle, ltr("عميل \u2022 ", "70-123456"));
     const auto* documents = group(response, "الطلبات");
     ASSERT_TRUE(documents);
     const SearchResult& order = first<ZibboSearchResult>(documents).searchResult;
     EXPECT_EQ(order.title, "طلب نقطة بيع #12 - Coffee House");
     EXPECT_EQ(order.subtitle, QString::fromUtf8("طلب نقطة بيع \u2022 18 يونيو\u060c 2025 \u2022 مدفوع جزئياً"));
-    EXPECT_EQ(order.preview, "الإجمالي: USD 100.00 | المدفوع: USD 30.00");
+    EXPECT_EQ(order.preview, ltr("الإجمالي: ", "USD 100.00") + ltr(" | المدفوع: ", "USD 30.00"));
     const auto* students = group(response, "الطلاب");
     ASSERT_TRUE(students);
     EXPECT_EQ(first<ZibboSearchResult>(students).searchResult.subtitle, QString::fromUtf8("الرقم: S-1 \u2022 العمر: 9"));
     EXPECT_EQ(first<ZibboSearchResult>(students).searchResult.preview,
-              "ولي الأمر: Omar Nasr | 71 222 333 | التسجيل: سبتمبر 2024");
+              ltr("ولي الأمر: Omar Nasr | ", "71 222 333") + " | التسجيل: سبتمبر 2024");
     const auto* expenses = group(response, "المصاريف");
     ASSERT_TRUE(expenses);
     EXPECT_EQ(first<ZibboSearchResult>(expenses).searchResult.subtitle,

@@ -18,6 +18,13 @@ namespace assistant {
     return QString::fromUtf8(arabic ? ar : en);
 }
 
+// A phone number or an amount kept left to right inside an Arabic line, so
+// "70-123456" and "$4.50" do not read backwards after Arabic words.
+[[nodiscard]] inline QString isolated(const QString& text, bool arabic)
+{
+    return arabic ? QChar(0x2066) + text + QChar(0x2069) : text;
+}
+
 // A group heading ("Products", "Calculation" ...) as shown.
 [[nodiscard]] QString groupTitle(const QString& english, bool arabic);
 // The action with its title and description as shown.

@@ -33,7 +33,7 @@ SearchResult contactResult(const AssistantContact& contact, double score, bool a
     } else if (contact.isVendor) {
         subtitle << assistant::pick(arabic, "Vendor", "مورّد");
     }
-    if (assistant::hasText(contact.phoneNumber)) subtitle << *contact.phoneNumber;
+    if (assistant::hasText(contact.phoneNumber)) subtitle << assistant::isolated(*contact.phoneNumber, arabic);
     QStringList preview;
     if (assistant::hasText(contact.email)) preview << *contact.email;
     if (assistant::hasText(contact.address)) {

@@ -41,7 +41,7 @@ double expenseScore(const Expense& expense, const QString& q, bool mayBeInDay)
 SearchResult expenseResult(const Expense& expense, double score, const QString& mainCurrency, bool arabic)
 {
     QStringList preview{assistant::pick(arabic, "Amount: ", "المبلغ: ") +
-                        CurrencyService::formatCurrency(mainCurrency, expense.amount)};
+                        assistant::isolated(CurrencyService::formatCurrency(mainCurrency, expense.amount), arabic)};
     if (!expense.description.isEmpty()) {
         preview << (expense.description.size() > 40 ? expense.description.left(40) + QStringLiteral("...")
                                                     : expense.description);

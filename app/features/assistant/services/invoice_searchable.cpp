@@ -94,11 +94,12 @@ SearchResult invoiceResult(const AssistantDocument& invoice, double score, Docum
     const bool arabic = scorer.arabic();
     const QString type = assistant::shownWord(InvoiceSearchable::orderTypeDisplay(invoice.orderType), arabic);
     const QString& currency = invoice.currency;
-    QStringList preview{assistant::pick(arabic, "Total: ", "الإجمالي: ") + currency + QLatin1Char(' ') +
-                        QString::number(invoice.total, 'f', 2)};
+    const auto amount = [&](double value) {
+        return assistant::isolated(currency + QLatin1Char(' ') + QString::number(value, 'f', 2), arabic);
+    };
+    QStringList preview{assistant::pick(arabic, "Total: ", "الإجمالي: ") + amount(invoice.total)};
     if (invoice.amountPaid > 0 && invoice.amountPaid < invoice.total) {
-        preview << assistant::pick(arabic, "Paid: ", "المدفوع: ") + currency + QLatin1Char(' ') +
-                       QString::number(invoice.amountPaid, 'f', 2);
+        preview << assistant::pick(arabic, "Paid: ", "المدفوع: ") + amount(invoice.amountPaid);
     }
     if (assistant::hasText(invoice.paymentMethod)) preview << *invoice.paymentMethod;
     SearchResult result;

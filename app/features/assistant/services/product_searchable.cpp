@@ -35,7 +35,8 @@ SearchResult productResult(const AssistantProduct& product, double score, bool a
     if (assistant::hasText(product.categoryName)) subtitle << *product.categoryName;
     if (assistant::hasText(product.barcode)) subtitle << QStringLiteral("#") + *product.barcode;
     using assistant::pick;
-    QStringList preview{pick(arabic, "Price: $", "السعر: $") + QString::number(product.price, 'f', 2),
+    QStringList preview{pick(arabic, "Price: ", "السعر: ") +
+                            assistant::isolated(QStringLiteral("$") + QString::number(product.price, 'f', 2), arabic),
                         pick(arabic, "Stock: ", "المخزون: ") + QString::number(product.displayStockQty)};
     if (!product.isActive) preview << pick(arabic, "(Inactive)", "(غير نشط)");
     if (product.isRecurring) preview << pick(arabic, "(Recurring)", "(متكرر)");

@@ -41,7 +41,7 @@ SearchResult studentResult(const AssistantStudent& student, double score, const 
     subtitle << (arabic ? QStringLiteral("العمر: ") + age : age + QStringLiteral(" years"));
     if (student.classGroupId) subtitle << pick(arabic, "Class ", "الصف ") + QString::number(*student.classGroupId);
     QStringList preview{pick(arabic, "Parent: ", "ولي الأمر: ") + student.parentName};
-    if (!student.parentPhone.isEmpty()) preview << student.parentPhone;
+    if (!student.parentPhone.isEmpty()) preview << assistant::isolated(student.parentPhone, arabic);
     preview << pick(arabic, "Enrolled: ", "التسجيل: ") + assistant::shownMonth(student.enrollmentDate, arabic);
     SearchResult result;
     result.id = QString::number(student.id);
