@@ -144,7 +144,7 @@ TEST_F(AssistantArabicAnswersTest, RecordLinesSpeakArabicAndADocumentIsFoundByTh
     EXPECT_EQ(first<ZibboSearchResult>(students).searchResult.subtitle, QString::fromUtf8("الرقم: S-1 \u2022 العمر: 9"));
     EXPECT_EQ(first<ZibboSearchResult>(students).searchResult.preview,
               ltr("ولي الأمر: Omar Nasr | ", "71 222 333") + " | التسجيل: سبتمبر 2024");
-    const auto* expenses = group(response, "المصاريف");
+    const auto* expenses = group(response, "المصروفات");
     ASSERT_TRUE(expenses);
     EXPECT_EQ(first<ZibboSearchResult>(expenses).searchResult.subtitle,
               QString::fromUtf8("Hospitality \u2022 5 يناير\u060c 2025"));

@@ -18,7 +18,7 @@ TEST(NavigationActionProviderTest, BestMatchPerLine)
         {"Go To POS", "nav_pos", 1.0},           {"ending", "nav_expenses", 0.5},
         // The Arabic titles find their actions as the English ones do.
         {"منتج جديد", "create_product", 1.0},    {"فاتورة", "create_invoice", 0.9},
-        {"الذهاب إلى", "nav_pos", 0.9},          {"المصاريف", "nav_expenses", 0.7},
+        {"الذهاب إلى", "nav_pos", 0.9},          {"المصروفات", "nav_expenses", 0.7},
     };
     const NavigationActionProvider provider;
     for (const auto& [query, id, score] : cases) {

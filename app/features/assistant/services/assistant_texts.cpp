@@ -31,7 +31,7 @@ QString groupTitle(const QString& english, bool arabic)
     static const QHash<QString, const char*> titles{
         {"Navigate", "انتقال"},   {"Actions", "إجراءات"},       {"Answer", "الإجابة"},
         {"Calculation", "الحساب"}, {"Products", "المنتجات"},     {"Contacts", "جهات الاتصال"},
-        {"Orders", "الطلبات"},     {"Students", "الطلاب"},       {"Expenses", "المصاريف"},
+        {"Orders", "الطلبات"},     {"Students", "الطلاب"},       {"Expenses", "المصروفات"},
     };
     return arabicOf(titles, english, arabic);
 }
@@ -51,7 +51,7 @@ ZibboAction shownAction(ZibboAction action, bool arabic)
         {"create_contact", {"جهة اتصال جديدة", "إضافة جهة اتصال جديدة"}},
         {"create_expense", {"مصروف جديد", "تسجيل مصروف جديد"}},
         {"nav_students", {"الذهاب إلى الطلاب", "فتح إدارة الطلاب"}},
-        {"nav_expenses", {"الذهاب إلى المصاريف", "فتح تتبع المصاريف"}},
+        {"nav_expenses", {"الذهاب إلى المصروفات", "فتح تتبع المصروفات"}},
         {"nav_recurring", {"الذهاب إلى المتكررة", "فتح المنتجات المتكررة والاشتراكات"}},
     };
     const auto it = texts.constFind(action.id);
