@@ -34,7 +34,8 @@ TEST(CalculatorEngineTest, ArithmeticFollowsTheGrammar)
 
 TEST(CalculatorEngineTest, WhatDoesNotParseOrIsNotFiniteGivesNoAnswer)
 {
-    for (const char* query : {"1+2)", "2(3)", "+3", "1/0", "0/0", "1+", "1.2.3+1", "1500", "", "   ", "2\t+3"}) {
+    for (const char* query : {"1+2)", "2(3)", "+3", "1/0", "0/0", "1+", "1.2.3+1", "1500", "", "   ", "2\t+3",
+                              "((((", "-", "*/", ".+.", "1..2+1", ")+(", "()"}) {
         SCOPED_TRACE(query);
         EXPECT_FALSE(shown(query));
     }
@@ -47,6 +48,31 @@ TEST(CalculatorEngineTest, DeepNestingIsRefusedInsteadOfExhaustingTheStack)
     EXPECT_FALSE(shown(QString(100000, QLatin1Char('(')) + "1+1"));
     EXPECT_FALSE(shown(QString(100000, QLatin1Char('-')) + "1"));
     EXPECT_EQ(shown(QString(50, QLatin1Char('(')) + "1+1"), "2") << "ordinary nesting still answers";
+}
+
+TEST(CalculatorEngineTest, ConversionsAndPercentagesThatOverflowGiveNoAnswer)
+{
+    // Finite amounts whose answer is not: no "inf" shown as a figure.
+    const QString big = "1" + QString(305, QLatin1Char('0'));
+    for (const QString& query : {big + " usd", big + "% of " + big, big + " percent of 10" + QString(300, QLatin1Char('0')),
+                                 "1" + QString(400, QLatin1Char('0')) + " lbp"}) {
+        SCOPED_TRACE(query.left(12).toStdString());
+        EXPECT_FALSE(shown(query));
+    }
+    EXPECT_EQ(shown(big.left(10) + " usd"), "1,000,000,000 USD") << "large but finite still converts";
+}
+
+TEST(CalculatorEngineTest, AZeroIsShownWithoutASign)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0*-1", "0"}, {"-0.001*1", "0.00"}, {"-0.004+0", "0.00"}, {"-0.006+0", "-0.01"}, {"-3*0", "0"},
+    };
+    for (const auto& [query, expected] : cases) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(shown(query), expected);
+    }
+    EXPECT_EQ(CalculationResult::formatNumber(-0.0), "0");
+    EXPECT_EQ(CalculationResult::formatNumber(-1234.5), "-1,234.50");
 }
 
 TEST(CalculatorEngineTest, PercentagesOfANumber)

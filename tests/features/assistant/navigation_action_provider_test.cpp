@@ -16,11 +16,14 @@ TEST(NavigationActionProviderTest, BestMatchPerLine)
         {"calendar", "nav_calendar", 0.7},       {"stock", "nav_inventory", 0.85},
         {"sales", "nav_orders", 0.85},           {"sal", "nav_pos", 0.75},
         {"Go To POS", "nav_pos", 1.0},           {"ending", "nav_expenses", 0.5},
+        // The Arabic titles find their actions as the English ones do.
+        {"منتج جديد", "create_product", 1.0},    {"فاتورة", "create_invoice", 0.9},
+        {"الذهاب إلى", "nav_pos", 0.9},          {"المصروفات", "nav_expenses", 0.7},
     };
     const NavigationActionProvider provider;
     for (const auto& [query, id, score] : cases) {
         SCOPED_TRACE(query);
-        const auto match = provider.matchQuery(query);
+        const auto match = provider.matchQuery(QString::fromUtf8(query));
         ASSERT_TRUE(match);
         EXPECT_EQ(match->action.id, id);
         EXPECT_DOUBLE_EQ(match->score, score);

@@ -1,9 +1,11 @@
 #include "app/features/assistant/services/calculator_engine.h"
 
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/query_parser.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -108,20 +110,26 @@ const QRegularExpression& percentOfPattern()
 QString CalculationResult::formatNumber(double value)
 {
     QString text = value == std::round(value) ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
+    // A value that rounds to zero is shown as zero, not "-0.00".
+    if (text.startsWith(QLatin1Char('-')) &&
+        std::all_of(text.begin() + 1, text.end(), [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); })) {
+        text.remove(0, 1);
+    }
     static const QRegularExpression groups(QStringLiteral(R"((\d{1,3})(?=(\d{3})+(?!\d)))"));
     text.replace(groups, QStringLiteral("\\1,"));
     return text;
 }
 
-CalculationResult CalculationResult::arithmetic(double value)
+CalculationResult CalculationResult::arithmetic(double value, bool arabic)
 {
-    return {CalculationResultType::arithmetic, formatNumber(value), std::nullopt, QStringLiteral("Result")};
+    return {CalculationResultType::arithmetic, formatNumber(value), std::nullopt,
+            assistant::pick(arabic, "Result", "النتيجة")};
 }
 
-CalculationResult CalculationResult::percentage(double base, double percentage, double value)
+CalculationResult CalculationResult::percentage(double base, double percentage, double value, bool arabic)
 {
     return {CalculationResultType::percentage, formatNumber(value), std::nullopt,
-            formatNumber(percentage) + QStringLiteral("% of ") + formatNumber(base)};
+            formatNumber(percentage) + assistant::pick(arabic, "% of ", "% من ") + formatNumber(base)};
 }
 
 CalculationResult CalculationResult::currency(const QString& from, const QString& to, double amount, double converted)
@@ -153,14 +161,15 @@ std::optional<CalculationResult> CalculatorEngine::tryCurrencyConversion(const Q
     const auto amount = QueryParser::readNumber(amountText);
     if (!amount) return std::nullopt;
     const QString unit = m.captured(2).toLower();
-    if (unit == QLatin1String("usd") || unit == QLatin1String("$")) {
-        return CalculationResult::currency(QStringLiteral("USD"), QStringLiteral("LBP"), *amount,
-                                           *amount * exchangeRate());
-    }
-    return CalculationResult::currency(QStringLiteral("LBP"), QStringLiteral("USD"), *amount, *amount / exchangeRate());
+    const bool fromUsd = unit == QLatin1String("usd") || unit == QLatin1String("$");
+    const double converted = fromUsd ? *amount * exchangeRate() : *amount / exchangeRate();
+    // A huge amount can overflow; "inf" is no figure to show.
+    if (!std::isfinite(converted)) return std::nullopt;
+    return fromUsd ? CalculationResult::currency(QStringLiteral("USD"), QStringLiteral("LBP"), *amount, converted)
+                   : CalculationResult::currency(QStringLiteral("LBP"), QStringLiteral("USD"), *amount, converted);
 }
 
-std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& query)
+std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& query) const
 {
     const auto m = percentOfPattern().match(query);
     if (!m.hasMatch()) return std::nullopt;
@@ -169,10 +178,12 @@ std::optional<CalculationResult> CalculatorEngine::tryPercentage(const QString& 
     const auto percentage = QueryParser::readNumber(m.captured(1));
     const auto base = QueryParser::readNumber(baseText);
     if (!percentage || !base) return std::nullopt;
-    return CalculationResult::percentage(*base, *percentage, *percentage / 100 * *base);
+    const double value = *percentage / 100 * *base;
+    if (!std::isfinite(value)) return std::nullopt;
+    return CalculationResult::percentage(*base, *percentage, value, arabic_);
 }
 
-std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& query)
+std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& query) const
 {
     static const QRegularExpression allowed(QStringLiteral(R"(^[\d\s\+\-\*\/\(\)\.\,]+$)"));
     static const QRegularExpression anyOperator(QStringLiteral(R"([\+\-\*\/])"));
@@ -182,7 +193,7 @@ std::optional<CalculationResult> CalculatorEngine::tryArithmetic(const QString& 
     expression.remove(QLatin1Char(' '));
     const auto value = evaluateExpression(expression);
     if (!value) return std::nullopt;
-    return CalculationResult::arithmetic(*value);
+    return CalculationResult::arithmetic(*value, arabic_);
 }
 
 std::optional<double> CalculatorEngine::evaluateExpression(const QString& expression)

@@ -18,8 +18,10 @@ struct CalculationResult {
     std::optional<QString> secondaryValue;  // only a conversion has one
     QString description;
 
-    [[nodiscard]] static CalculationResult arithmetic(double value);
-    [[nodiscard]] static CalculationResult percentage(double base, double percentage, double value);
+    // `arabic`: the description in Arabic.
+    [[nodiscard]] static CalculationResult arithmetic(double value, bool arabic = false);
+    [[nodiscard]] static CalculationResult percentage(double base, double percentage, double value,
+                                                      bool arabic = false);
     [[nodiscard]] static CalculationResult currency(const QString& from, const QString& to, double amount,
                                                     double converted);
     // Whole numbers without decimals, others with two; commas between thousands.
@@ -30,8 +32,8 @@ class CalculatorEngine {
 public:
     static constexpr double kFallbackRate = 90000;
 
-    // `storedRate`: LBP per USD as the settings hold it.
-    explicit CalculatorEngine(double storedRate = 0) : storedRate_(storedRate) {}
+    // `storedRate`: LBP per USD as the settings hold it; `arabic`: answers' words in Arabic.
+    explicit CalculatorEngine(double storedRate = 0, bool arabic = false) : storedRate_(storedRate), arabic_(arabic) {}
 
     // The stored rate when it is above 1, else the fallback.
     [[nodiscard]] double exchangeRate() const;
@@ -43,10 +45,11 @@ public:
 
 private:
     [[nodiscard]] std::optional<CalculationResult> tryCurrencyConversion(const QString& query) const;
-    [[nodiscard]] static std::optional<CalculationResult> tryPercentage(const QString& query);
-    [[nodiscard]] static std::optional<CalculationResult> tryArithmetic(const QString& query);
+    [[nodiscard]] std::optional<CalculationResult> tryPercentage(const QString& query) const;
+    [[nodiscard]] std::optional<CalculationResult> tryArithmetic(const QString& query) const;
 
     double storedRate_;
+    bool arabic_;
 };
 
 }  // namespace orvo

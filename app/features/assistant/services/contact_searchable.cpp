@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QStringList>
@@ -22,17 +23,17 @@ double contactScore(const AssistantContact& contact, const QString& q, const QSt
     return score;
 }
 
-SearchResult contactResult(const AssistantContact& contact, double score)
+SearchResult contactResult(const AssistantContact& contact, double score, bool arabic)
 {
     QStringList subtitle;
     if (contact.isCustomer && contact.isVendor) {
-        subtitle << QStringLiteral("Customer & Vendor");
+        subtitle << assistant::pick(arabic, "Customer & Vendor", "عميل ومورّد");
     } else if (contact.isCustomer) {
-        subtitle << QStringLiteral("Customer");
+        subtitle << assistant::pick(arabic, "Customer", "عميل");
     } else if (contact.isVendor) {
-        subtitle << QStringLiteral("Vendor");
+        subtitle << assistant::pick(arabic, "Vendor", "مورّد");
     }
-    if (assistant::hasText(contact.phoneNumber)) subtitle << *contact.phoneNumber;
+    if (assistant::hasText(contact.phoneNumber)) subtitle << assistant::isolated(*contact.phoneNumber, arabic);
     QStringList preview;
     if (assistant::hasText(contact.email)) preview << *contact.email;
     if (assistant::hasText(contact.address)) {
@@ -67,7 +68,7 @@ std::vector<SearchResult> ContactSearchable::search(const QString& query, int, c
     }
     std::vector<SearchResult> results;
     for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(contactResult(contacts[index], score));
+        results.push_back(contactResult(contacts[index], score, context.arabic));
     }
     return results;
 }

@@ -1,6 +1,7 @@
 #include "app/features/assistant/services/expense_searchable.h"
 
 #include "app/data/app_database.h"
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 #include "app/features/expenses/services/expense_dao.h"
 #include "app/features/expenses/services/expense_service.h"
@@ -37,9 +38,10 @@ double expenseScore(const Expense& expense, const QString& q, bool mayBeInDay)
     return score;
 }
 
-SearchResult expenseResult(const Expense& expense, double score, const QString& mainCurrency)
+SearchResult expenseResult(const Expense& expense, double score, const QString& mainCurrency, bool arabic)
 {
-    QStringList preview{QStringLiteral("Amount: ") + CurrencyService::formatCurrency(mainCurrency, expense.amount)};
+    QStringList preview{assistant::pick(arabic, "Amount: ", "المبلغ: ") +
+                        assistant::isolated(CurrencyService::formatCurrency(mainCurrency, expense.amount), arabic)};
     if (!expense.description.isEmpty()) {
         preview << (expense.description.size() > 40 ? expense.description.left(40) + QStringLiteral("...")
                                                     : expense.description);
@@ -48,7 +50,9 @@ SearchResult expenseResult(const Expense& expense, double score, const QString& 
     result.id = expense.id;
     result.entityType = QStringLiteral("expense");
     result.title = expense.title;
-    result.subtitle = QStringList{expense.category, dateText(expense)}.join(QStringLiteral(" \u2022 "));
+    result.subtitle = QStringList{expense.category,
+                                  assistant::shownDay(sql::DateTime::fromQDateTime(expense.dateTime), arabic)}
+                          .join(QStringLiteral(" \u2022 "));
     result.preview = preview.join(QStringLiteral(" | "));
     result.score = score;
     result.icon = QStringLiteral("money_off");
@@ -72,7 +76,7 @@ std::vector<SearchResult> ExpenseSearchable::search(const QString& query, int, c
     }
     std::vector<SearchResult> results;
     for (const auto& [expense, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(expenseResult(expense, score, context.money.mainCurrency));
+        results.push_back(expenseResult(expense, score, context.money.mainCurrency, context.arabic));
     }
     return results;
 }

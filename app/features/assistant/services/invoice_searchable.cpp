@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QHash>
@@ -17,8 +18,9 @@ namespace {
 // (a customer's name, an order type, a status, a day) is worked out once.
 class DocumentScorer {
 public:
-    explicit DocumentScorer(QString q)
+    DocumentScorer(QString q, bool arabic)
         : q_(std::move(q)),
+          arabic_(arabic),
           mayBeInId_(std::all_of(q_.begin(), q_.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })),
           mayBeInDate_(assistant::mayBeInDayText(q_)),
           mayBeInAmount_(mayBeInAmountText(q_))
@@ -34,7 +36,9 @@ public:
         }
         score += 0.8 * memo(names_, d.customerId, [&] { return SearchEngine::fuzzyScoreOfLower(q_, d.customerName); });
         if (memo(types_, d.orderType, [&] {
-                return InvoiceSearchable::orderTypeDisplay(d.orderType).toLower().contains(q_) ? 1.0 : 0.0;
+                // The kind as shown matches too, so an Arabic word finds what it reads.
+                const QString english = InvoiceSearchable::orderTypeDisplay(d.orderType);
+                return english.toLower().contains(q_) || assistant::shownWord(english, arabic_).contains(q_) ? 1.0 : 0.0;
             }) > 0) {
             score += 0.5;
         }
@@ -54,6 +58,7 @@ public:
         if (it == days_.constEnd()) it = days_.insert(bucket, assistant::dayText(when));
         return *it;
     }
+    [[nodiscard]] bool arabic() const { return arabic_; }
 
 private:
     template <typename F>
@@ -74,6 +79,7 @@ private:
     }
 
     QString q_;
+    bool arabic_;
     bool mayBeInId_;
     bool mayBeInDate_;
     bool mayBeInAmount_;
@@ -85,20 +91,25 @@ private:
 
 SearchResult invoiceResult(const AssistantDocument& invoice, double score, DocumentScorer& scorer)
 {
-    const QString type = InvoiceSearchable::orderTypeDisplay(invoice.orderType);
+    const bool arabic = scorer.arabic();
+    const QString type = assistant::shownWord(InvoiceSearchable::orderTypeDisplay(invoice.orderType), arabic);
     const QString& currency = invoice.currency;
-    QStringList preview{QStringLiteral("Total: ") + currency + QLatin1Char(' ') + QString::number(invoice.total, 'f', 2)};
+    const auto amount = [&](double value) {
+        return assistant::isolated(currency + QLatin1Char(' ') + QString::number(value, 'f', 2), arabic);
+    };
+    QStringList preview{assistant::pick(arabic, "Total: ", "الإجمالي: ") + amount(invoice.total)};
     if (invoice.amountPaid > 0 && invoice.amountPaid < invoice.total) {
-        preview << QStringLiteral("Paid: ") + currency + QLatin1Char(' ') + QString::number(invoice.amountPaid, 'f', 2);
+        preview << assistant::pick(arabic, "Paid: ", "المدفوع: ") + amount(invoice.amountPaid);
     }
     if (assistant::hasText(invoice.paymentMethod)) preview << *invoice.paymentMethod;
     SearchResult result;
     result.id = QString::number(invoice.id);
     result.entityType = QStringLiteral("invoice");
     result.title = type + QStringLiteral(" #") + result.id + QStringLiteral(" - ") + invoice.customerName;
-    result.subtitle = QStringList{type, scorer.dayText(invoice.date),
-                                  InvoiceSearchable::paymentStatusDisplay(invoice.paymentStatus)}
-                          .join(QStringLiteral(" \u2022 "));
+    const QString day = arabic ? assistant::shownDay(invoice.date, true) : scorer.dayText(invoice.date);
+    result.subtitle =
+        QStringList{type, day, assistant::shownWord(InvoiceSearchable::paymentStatusDisplay(invoice.paymentStatus), arabic)}
+            .join(QStringLiteral(" \u2022 "));
     result.preview = preview.join(QStringLiteral(" | "));
     result.score = score;
     result.icon = InvoiceSearchable::iconForOrderType(invoice.orderType);
@@ -144,7 +155,7 @@ QString InvoiceSearchable::paymentStatusDisplay(const QString& status)
 std::vector<SearchResult> InvoiceSearchable::search(const QString& query, int, const SearchContext& context) const
 {
     if (query.trimmed().isEmpty()) return {};
-    DocumentScorer scorer(query.toLower());
+    DocumentScorer scorer(query.toLower(), context.arabic);
     // Only each match's number and score are kept while reading (nearly every
     // document matches a few scattered letters); the best ten are read again.
     std::vector<std::pair<qint64, double>> scored;

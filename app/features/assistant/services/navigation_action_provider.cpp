@@ -1,5 +1,8 @@
 #include "app/features/assistant/services/navigation_action_provider.h"
 
+#include "app/features/assistant/services/assistant_texts.h"
+
+#include <algorithm>
 #include <tuple>
 
 namespace orvo {
@@ -39,13 +42,23 @@ const std::vector<ZibboAction>& NavigationActionProvider::table()
     return actions;
 }
 
-double NavigationActionProvider::titleScore(const ZibboAction& action, const QString& lowerQuery)
+namespace {
+
+double scoreOfTitle(const QString& title, const QString& lowerQuery)
 {
-    const QString title = action.title.toLower();
     if (title == lowerQuery) return 1.0;
     if (title.startsWith(lowerQuery)) return 0.9;
     if (title.contains(lowerQuery)) return 0.7;
     return 0;
+}
+
+}  // namespace
+
+double NavigationActionProvider::titleScore(const ZibboAction& action, const QString& lowerQuery)
+{
+    // The title an Arabic program shows counts too, so the words a user reads find the action.
+    return std::max(scoreOfTitle(action.title.toLower(), lowerQuery),
+                    scoreOfTitle(assistant::shownAction(action, true).title, lowerQuery));
 }
 
 double NavigationActionProvider::keywordScore(const ZibboAction& action, const QString& lowerQuery)

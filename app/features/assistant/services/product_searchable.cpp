@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QStringList>
@@ -28,15 +29,17 @@ double productScore(const AssistantProduct& product, const QString& q)
     return score;
 }
 
-SearchResult productResult(const AssistantProduct& product, double score)
+SearchResult productResult(const AssistantProduct& product, double score, bool arabic)
 {
     QStringList subtitle;
     if (assistant::hasText(product.categoryName)) subtitle << *product.categoryName;
     if (assistant::hasText(product.barcode)) subtitle << QStringLiteral("#") + *product.barcode;
-    QStringList preview{QStringLiteral("Price: $") + QString::number(product.price, 'f', 2),
-                        QStringLiteral("Stock: ") + QString::number(product.displayStockQty)};
-    if (!product.isActive) preview << QStringLiteral("(Inactive)");
-    if (product.isRecurring) preview << QStringLiteral("(Recurring)");
+    using assistant::pick;
+    QStringList preview{pick(arabic, "Price: ", "السعر: ") +
+                            assistant::isolated(QStringLiteral("$") + QString::number(product.price, 'f', 2), arabic),
+                        pick(arabic, "Stock: ", "المخزون: ") + QString::number(product.displayStockQty)};
+    if (!product.isActive) preview << pick(arabic, "(Inactive)", "(غير نشط)");
+    if (product.isRecurring) preview << pick(arabic, "(Recurring)", "(متكرر)");
     SearchResult result;
     result.id = product.id;
     result.entityType = QStringLiteral("product");
@@ -65,7 +68,7 @@ std::vector<SearchResult> ProductSearchable::search(const QString& query, int, c
     }
     std::vector<SearchResult> results;
     for (const auto& [index, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(productResult(products[index], score));
+        results.push_back(productResult(products[index], score, context.arabic));
     }
     return results;
 }

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/services/money/currency_service.h"
 
 #include <QHash>
@@ -114,13 +115,16 @@ QueryResult pendingOrders(const SearchContext& context)
         if (!isSale(invoice) || !unpaid.contains(invoice.paymentStatus)) continue;
         ++count;
         if (items.size() < 5) {
-            items.push_back({invoice.customerName + QStringLiteral(" - Order #") + QString::number(invoice.id),
+            items.push_back({invoice.customerName + assistant::pick(context.arabic, " - Order #", " - طلب #") +
+                                 QString::number(invoice.id),
                              CurrencyService::formatCurrency(invoice.currency, invoice.total),
                              QStringLiteral("invoice")});
         }
     }
-    return QueryResult::list(QString::number(count) + QStringLiteral(" Pending Orders"), std::move(items),
-                             QStringLiteral("Orders awaiting payment"));
+    const QString heading = context.arabic ? QStringLiteral("الطلبات المعلقة: ") + QString::number(count)
+                                           : QString::number(count) + QStringLiteral(" Pending Orders");
+    return QueryResult::list(heading, std::move(items),
+                             assistant::pick(context.arabic, "Orders awaiting payment", "طلبات بانتظار الدفع"));
 }
 
 QueryResult topCustomers(const SearchContext& context)
@@ -143,10 +147,12 @@ QueryResult topCustomers(const SearchContext& context)
     std::stable_sort(buyers.begin(), buyers.end(), [](const Buyer& a, const Buyer& b) { return a.sum > b.sum; });
     std::vector<QueryResultItem> items;
     for (std::size_t i = 0; i < buyers.size() && i < 5; ++i) {
-        const QString name = buyers[i].name.isEmpty() ? QStringLiteral("Unknown") : buyers[i].name;
+        const QString name =
+            buyers[i].name.isEmpty() ? assistant::pick(context.arabic, "Unknown", "غير معروف") : buyers[i].name;
         items.push_back({name, QStringLiteral("$") + twoDecimals(buyers[i].sum), QStringLiteral("contact")});
     }
-    return QueryResult::list(QStringLiteral("Top Customers"), std::move(items), QStringLiteral("By total purchases"));
+    return QueryResult::list(assistant::pick(context.arabic, "Top Customers", "أفضل العملاء"), std::move(items),
+                             assistant::pick(context.arabic, "By total purchases", "حسب إجمالي المشتريات"));
 }
 
 // Units sold per product on live lines of live POS and sales orders.
@@ -178,11 +184,14 @@ QueryResult topProducts(const SearchContext& context)
     std::vector<QueryResultItem> items;
     for (std::size_t i = 0; i < ranked.size() && i < 5; ++i) {
         const auto& [product, units] = ranked[i];
-        const QString value = units >= 1 ? QString::number(units) + QStringLiteral(" sold")
-                                         : QStringLiteral("In stock: ") + QString::number(product->displayStockQty);
+        const QString value = units >= 1 ? (context.arabic ? QStringLiteral("مُباع: ") + QString::number(units)
+                                                           : QString::number(units) + QStringLiteral(" sold"))
+                                         : assistant::pick(context.arabic, "In stock: ", "في المخزون: ") +
+                                               QString::number(product->displayStockQty);
         items.push_back({product->name, value, QStringLiteral("product")});
     }
-    return QueryResult::list(QStringLiteral("Top Products"), std::move(items), QStringLiteral("By sales activity"));
+    return QueryResult::list(assistant::pick(context.arabic, "Top Products", "المنتجات الأكثر مبيعاً"), std::move(items),
+                             assistant::pick(context.arabic, "By sales activity", "حسب نشاط المبيعات"));
 }
 
 }  // namespace
@@ -286,22 +295,24 @@ std::optional<QueryResult> SalesQueryProvider::executeQuery(const QString& query
 QueryResult SalesQueryProvider::answer(Question question, const SearchContext& context)
 {
     const QString usd = QStringLiteral("USD");
+    const bool ar = context.arabic;
     switch (question) {
     case Question::salesToday:
-        return QueryResult::aggregate(QStringLiteral("Total sales for today"),
+        return QueryResult::aggregate(assistant::pick(ar, "Total sales for today", "إجمالي المبيعات اليوم"),
                                       salesSum(context, DateTimeRange::today(context.now)), usd);
     case Question::salesThisWeek:
-        return QueryResult::aggregate(QStringLiteral("Total sales for this week"),
+        return QueryResult::aggregate(assistant::pick(ar, "Total sales for this week", "إجمالي المبيعات هذا الأسبوع"),
                                       salesSum(context, DateTimeRange::thisWeek(context.now)), usd);
     case Question::salesThisMonth:
-        return QueryResult::aggregate(QStringLiteral("Total sales for this month"),
+        return QueryResult::aggregate(assistant::pick(ar, "Total sales for this month", "إجمالي المبيعات هذا الشهر"),
                                       salesSum(context, DateTimeRange::thisMonth(context.now)), usd);
     case Question::orderCountToday:
-        return QueryResult::aggregate(QStringLiteral("Number of orders placed today"),
+        return QueryResult::aggregate(assistant::pick(ar, "Number of orders placed today", "عدد الطلبات اليوم"),
                                       orderCount(context, DateTimeRange::today(context.now)));
     case Question::totalOrderCount:
-        return QueryResult::aggregate(QStringLiteral("Total number of orders in system"),
-                                      orderCount(context, std::nullopt));
+        return QueryResult::aggregate(
+            assistant::pick(ar, "Total number of orders in system", "إجمالي عدد الطلبات في النظام"),
+            orderCount(context, std::nullopt));
     case Question::pendingOrders: return pendingOrders(context);
     case Question::topCustomers: return topCustomers(context);
     case Question::topProducts: return topProducts(context);

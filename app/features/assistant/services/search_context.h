@@ -20,6 +20,8 @@ struct SearchContext {
     MoneySettings money;
     bool nurseryEnabled = false;
     bool expensesEnabled = false;
+    // The answers' words in Arabic (the program's language when the query was typed).
+    bool arabic = false;
     // Opens another read connection to the same file, so independent reads
     // run beside the query's own on the worker pool; empty: all run on `db`.
     std::function<std::shared_ptr<AppDatabase>()> openReader;

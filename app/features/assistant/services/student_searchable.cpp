@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/features/assistant/services/assistant_reads.h"
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/search_adapter_support.h"
 
 #include <QStringList>
@@ -31,16 +32,17 @@ double studentScore(const AssistantStudent& student, const QString& q, const QSt
     return score;
 }
 
-SearchResult studentResult(const AssistantStudent& student, double score, const QDate& today)
+SearchResult studentResult(const AssistantStudent& student, double score, const QDate& today, bool arabic)
 {
+    using assistant::pick;
     QStringList subtitle;
-    if (assistant::hasText(student.studentId)) subtitle << QStringLiteral("ID: ") + *student.studentId;
-    subtitle << QString::number(StudentSearchable::calculateAge(student.dateOfBirth.toQDateTime().date(), today)) +
-                    QStringLiteral(" years");
-    if (student.classGroupId) subtitle << QStringLiteral("Class ") + QString::number(*student.classGroupId);
-    QStringList preview{QStringLiteral("Parent: ") + student.parentName};
-    if (!student.parentPhone.isEmpty()) preview << student.parentPhone;
-    preview << QStringLiteral("Enrolled: ") + assistant::monthText(student.enrollmentDate);
+    if (assistant::hasText(student.studentId)) subtitle << pick(arabic, "ID: ", "الرقم: ") + *student.studentId;
+    const QString age = QString::number(StudentSearchable::calculateAge(student.dateOfBirth.toQDateTime().date(), today));
+    subtitle << (arabic ? QStringLiteral("العمر: ") + age : age + QStringLiteral(" years"));
+    if (student.classGroupId) subtitle << pick(arabic, "Class ", "الصف ") + QString::number(*student.classGroupId);
+    QStringList preview{pick(arabic, "Parent: ", "ولي الأمر: ") + student.parentName};
+    if (!student.parentPhone.isEmpty()) preview << assistant::isolated(student.parentPhone, arabic);
+    preview << pick(arabic, "Enrolled: ", "التسجيل: ") + assistant::shownMonth(student.enrollmentDate, arabic);
     SearchResult result;
     result.id = QString::number(student.id);
     result.entityType = QStringLiteral("student");
@@ -76,7 +78,7 @@ std::vector<SearchResult> StudentSearchable::search(const QString& query, int, c
     }
     std::vector<SearchResult> results;
     for (const auto& [student, score] : assistant::keepBest(std::move(scored), SearchEngine::kMaxResults)) {
-        results.push_back(studentResult(student, score, context.now.date()));
+        results.push_back(studentResult(student, score, context.now.date(), context.arabic));
     }
     return results;
 }

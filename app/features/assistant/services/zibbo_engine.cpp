@@ -1,5 +1,6 @@
 #include "app/features/assistant/services/zibbo_engine.h"
 
+#include "app/features/assistant/services/assistant_texts.h"
 #include "app/features/assistant/services/query_parser.h"
 
 #include <QElapsedTimer>
@@ -11,10 +12,13 @@ namespace orvo {
 
 namespace {
 
-ZibboResultGroup actionGroup(const QString& title, const std::vector<ZibboActionMatch>& matches, std::size_t limit)
+ZibboResultGroup actionGroup(const QString& title, const std::vector<ZibboActionMatch>& matches, std::size_t limit,
+                             bool arabic)
 {
-    ZibboResultGroup group{title, {}};
-    for (std::size_t i = 0; i < matches.size() && i < limit; ++i) group.results.emplace_back(ZibboActionResult{matches[i].action});
+    ZibboResultGroup group{assistant::groupTitle(title, arabic), {}};
+    for (std::size_t i = 0; i < matches.size() && i < limit; ++i) {
+        group.results.emplace_back(ZibboActionResult{assistant::shownAction(matches[i].action, arabic)});
+    }
     return group;
 }
 
@@ -32,31 +36,34 @@ ZibboResponse ZibboEngine::process(const QString& query, const SearchContext& co
     switch (parsed.type) {
     case ZibboQueryType::navigation:
         if (const auto action = findNavigationAction(parsed.values.value(QStringLiteral("route")).toString())) {
-            groups.push_back({QStringLiteral("Navigate"), {ZibboActionResult{*action}}});
+            groups.push_back({assistant::groupTitle(QStringLiteral("Navigate"), context.arabic),
+                              {ZibboActionResult{assistant::shownAction(*action, context.arabic)}}});
         }
         break;
     case ZibboQueryType::action:
         if (const auto matches = findMatchingActions(q); !matches.empty()) {
-            groups.push_back(actionGroup(QStringLiteral("Actions"), matches, matches.size()));
+            groups.push_back(actionGroup(QStringLiteral("Actions"), matches, matches.size(), context.arabic));
         }
         addSearchGroups(q, context, groups);
         break;
     case ZibboQueryType::naturalLanguage:
         if (auto answer = processNaturalLanguageQuery(q, context)) {
-            groups.push_back({QStringLiteral("Answer"), {ZibboQueryResult{std::move(*answer)}}});
+            groups.push_back({assistant::groupTitle(QStringLiteral("Answer"), context.arabic),
+                              {ZibboQueryResult{std::move(*answer)}}});
         }
         addSearchGroups(q, context, groups);
         break;
     case ZibboQueryType::calculation:
-        if (auto answer = CalculatorEngine(context.money.exchangeRate).calculate(q)) {
-            groups.push_back({QStringLiteral("Calculation"), {ZibboCalculationResult{std::move(*answer)}}});
+        if (auto answer = CalculatorEngine(context.money.exchangeRate, context.arabic).calculate(q)) {
+            groups.push_back({assistant::groupTitle(QStringLiteral("Calculation"), context.arabic),
+                              {ZibboCalculationResult{std::move(*answer)}}});
         }
         addSearchGroups(q, context, groups);
         break;
     case ZibboQueryType::search:
         addSearchGroups(q, context, groups);
         if (const auto matches = findMatchingActions(q); !matches.empty()) {
-            groups.push_back(actionGroup(QStringLiteral("Actions"), matches, 3));
+            groups.push_back(actionGroup(QStringLiteral("Actions"), matches, 3, context.arabic));
         }
         break;
     }
@@ -118,7 +125,8 @@ void ZibboEngine::addSearchGroups(const QString& query, const SearchContext& con
             if (adapter == adapters.end()) {
                 throw std::logic_error(("Unknown entity type: " + result.entityType).toStdString());
             }
-            buckets.push_back({result.entityType, ZibboResultGroup{(*adapter)->entityTypeDisplayName(), {}}});
+            const QString title = assistant::groupTitle((*adapter)->entityTypeDisplayName(), context.arabic);
+            buckets.push_back({result.entityType, ZibboResultGroup{title, {}}});
             it = std::prev(buckets.end());
         }
         it->second.results.emplace_back(ZibboSearchResult{std::move(result)});

@@ -12,6 +12,7 @@
 #include "app/features/assistant/services/product_searchable.h"
 #include "app/features/assistant/services/student_searchable.h"
 #include "app/features/core/feature_manager.h"
+#include "app/l10n/app_localizations.h"
 #include "app/pages/routes.h"
 #include "base/sqlite/transaction.h"
 #include "app/utils/while_alive.h"
@@ -86,6 +87,7 @@ SearchContext ZibboService::contextNow() const
     const FeatureManager& features = FeatureManager::instance();
     context.nurseryEnabled = features.isFeatureEnabled(QStringLiteral("nursery"));
     context.expensesEnabled = features.isFeatureEnabled(QStringLiteral("expenses"));
+    context.arabic = AppLocalizations::of().localeName() == QLatin1String("ar");
     return context;
 }
 
@@ -136,7 +138,9 @@ std::optional<ZibboDestination> ZibboService::destinationFor(const SearchResult&
     const QString& type = result.entityType;
     if (type == QLatin1String("product")) {
         const auto product = db.products().findByKey(result.id);
-        if (!product || product->deletedAt) return ZibboDestination{ZibboDestination::Kind::message, "Product not found", {}};
+        if (!product || product->deletedAt) {
+            return ZibboDestination{ZibboDestination::Kind::message, AppLocalizations::of().productNotFound(), {}};
+        }
         return route(routes::productDetails, routes::ProductDetailsArgs{result.id});
     }
     if (type == QLatin1String("contact")) {
