@@ -264,7 +264,9 @@ void AttachmentDialogs::downloadAttachment(QWidget* page, std::shared_ptr<Contac
                                               EnhancedSnackBar::showError(
                                                   page, contactText("Could not open the folder. Please navigate to the file manually.",
                                                                     "تعذر فتح المجلد. يرجى الانتقال إلى الملف يدوياً."));
-                                      });
+                                      },
+                                      // Long enough to reach for Show in Folder.
+                                      EnhancedSnackBar::Duration(5000));
     });
 }
 
