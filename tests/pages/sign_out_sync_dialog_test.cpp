@@ -141,7 +141,7 @@ TEST_F(SignOutSyncDialogTest, RowsThatCouldNotGoUpAreCountedAndWaitForTheNextSig
          "2 rows could not be sent. They stay on this device and go up at rana's next sign-in on this device."},
         {"cancelled", "en", true,
          "2 rows could not be sent. They stay on this device and go up at rana's next sign-in on this device."},
-        {"in Arabic", "ar", false, "تعذّر إرسال صفان. ستبقى على هذا الجهاز وتُرسل عند تسجيل دخول rana التالي على هذا الجهاز."},
+        {"in Arabic", "ar", false, "تعذّر الإرسال: صفان. ستبقى على هذا الجهاز وتُرسل عند تسجيل دخول rana التالي على هذا الجهاز."},
     };
     addUnsentSales(2);
     AppLookGuard look;
