@@ -7,11 +7,13 @@
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/notification_card.h"
 #include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/support/screenshot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -147,6 +149,11 @@ TEST(ContactAttachmentSave, TheSavedCardStaysFiveSecondsAndShowsTheFolder)
             auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
             ASSERT_NE(action, nullptr) << c.locale;
             EXPECT_EQ(action->text(), QString::fromUtf8(c.showInFolder));
+            EXPECT_FALSE(action->icon().isNull()) << c.locale << ": the button shows a folder";
+            if (folderOpens) {
+                ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
+                grabToPng(&window, QStringLiteral("contact_saved_card_%1").arg(QLatin1String(c.locale)));
+            }
             action->click();
             EXPECT_EQ(prompts->shownInFolder, QStringList{prompts->savePath});
             NotificationCard* after = EnhancedSnackBar::current();
