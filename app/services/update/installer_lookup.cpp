@@ -138,7 +138,8 @@ void InstallerLookup::fetchLatestMsiFilenameWithRetry(QObject* context, NameCall
 void InstallerLookup::retry(int attempt, QPointer<QObject> context, NameCallback done)
 {
     fetchListing([this, attempt, context, done](std::optional<QString> name) {
-        if ((name && !name->isEmpty()) || attempt >= 3) {
+        // A site that is not set up will not be there on a later try either.
+        if ((name && !name->isEmpty()) || attempt >= 3 || !settings_.hasSite()) {
             answer(context, done, name);
             return;
         }

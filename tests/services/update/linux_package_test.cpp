@@ -266,6 +266,11 @@ TEST_F(LinuxPackageTest, ALookUpThatFindsNothingSaysWhy)
         settings.packageExtension = QStringLiteral(".deb");
         if (site == "none") settings.baseUrl.clear();
         if (site == "http") settings.allowLoopbackHttpForTesting = false;
+        if (site == "none" || site == "http") {
+            // Told at once: a site that is not set up is not tried again later.
+            settings.firstRetryDelay = std::chrono::hours(1);
+            settings.secondRetryDelay = std::chrono::hours(1);
+        }
         SelfUpdateController controller(orvo::VersionMismatchException(QStringLiteral("1.0.9"), QStringLiteral("1.2.0")),
                                         settings);
         controller.initializeDownload();
