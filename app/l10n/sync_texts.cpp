@@ -160,7 +160,8 @@ QString SyncTexts::finishingSync() const
 QString SyncTexts::leftUnsent(qint64 count, const QString& user) const
 {
     if (arabic_)
-        return pick("", "تعذّر إرسال ") + rows(count) + pick("", ". ستبقى على هذا الجهاز وتُرسل عند تسجيل دخول ") + user +
+        // The count after a colon, as in the other lines: after "إرسال" it would need the genitive.
+        return pick("", "تعذّر الإرسال: ") + rows(count) + pick("", ". ستبقى على هذا الجهاز وتُرسل عند تسجيل دخول ") + user +
                pick("", " التالي على هذا الجهاز.");
     return rows(count) + QStringLiteral(" could not be sent. They stay on this device and go up at %1's next sign-in on this device.").arg(user);
 }

@@ -13,6 +13,7 @@
 #include "app/widgets/navigator.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/app_icon.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
@@ -297,8 +298,11 @@ void LoginPage::showBanner()
     const AppColors& colors = appColors();
     const std::optional<QString> weakMode = ConnectivityService::weakTlsMode();
     const bool warn = offline_ || weakMode;
-    const QColor tone = warn ? colors.warningDark : colors.success;
     const QColor ground = warn ? colors.warningBackground : colors.successBackground;
+    // The status colour darkened until its words read on the tint over the
+    // card; a little past 4.5:1, since the small thin letters are drawn softened.
+    const QColor tone = readableTone(warn ? colors.warningDark : colors.success,
+                                     toneOver(ground, AppTheme::current().components.card.color), 5.0);
     const QColor frame = warn ? colors.warningBorder : colors.successBorder;
     bannerIcon_->setPixmap(MaterialIcons::pixmap(offline_ ? MaterialIcons::wifiOff : MaterialIcons::wifi, tone, 20,
                                                  devicePixelRatioF()));

@@ -63,6 +63,9 @@ SignOutSyncDialog::SignOutSyncDialog(QWidget* parent, std::function<void()> sign
     cancel_ = button(texts.cancel(), "signOutCancelSync");
     stay_ = button(texts.staySignedIn(), "signOutStay");
     signOutAnyway_ = button(texts.signOutAnyway(), "signOutAnyway");
+    // Staying is the filled choice; leaving rows behind is the quieter one.
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    signOutAnyway_->setProperty("variant", QStringLiteral("outlined"));
     column->addLayout(buttons);
     stay_->hide();
     signOutAnyway_->hide();
@@ -147,6 +150,9 @@ void SignOutSyncDialog::showLeftUnsent()
     cancel_->hide();
     stay_->show();
     signOutAnyway_->show();
+    // These buttons are wider than the one they replace (much so in Arabic).
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
     stay_->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "app/providers/auth_provider.h"
 #include "app/services/update/self_update_controller.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/theme/theme_style_sheet.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
@@ -39,6 +40,9 @@ QFrame* card(QWidget* parent, const QString& name)
     return frame;
 }
 
+// A filled button's white label reads on its colour: the tone is darkened as far as that needs.
+QColor underWhite(const QColor& tone) { return readableTone(tone, Qt::white); }
+
 QPushButton* wideButton(const QString& label, char16_t icon, const QColor& background, QWidget* parent)
 {
     auto* button = new QPushButton(MaterialIcons::icon(icon, Qt::white, 20), label, parent);
@@ -47,7 +51,7 @@ QPushButton* wideButton(const QString& label, char16_t icon, const QColor& backg
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 10px;"
                                          " font-size: 16px; font-weight: 600; padding: 12px 24px; }")
-                              .arg(ThemeStyleSheet::color(background)));
+                              .arg(ThemeStyleSheet::color(underWhite(background))));
     return button;
 }
 
@@ -133,7 +137,9 @@ QWidget* VersionMismatchScreen::buildMessageCard()
     versionChip_->setObjectName(QStringLiteral("versionChip"));
     versionChip_->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border: 1px solid %3;"
                                                " border-radius: 11px; padding: 3px 14px; font-weight: 600;")
-                                    .arg(ThemeStyleSheet::color(colors.badgeBlueBackground), ThemeStyleSheet::color(colors.info), ThemeStyleSheet::color(colors.infoBorder)));
+                                    .arg(ThemeStyleSheet::color(colors.badgeBlueBackground),
+                                         ThemeStyleSheet::color(readableTone(colors.info, colors.badgeBlueBackground)),
+                                         ThemeStyleSheet::color(colors.infoBorder)));
     layout->addWidget(versionChip_, 0, Qt::AlignHCenter);
     return frame;
 }
@@ -177,11 +183,12 @@ QWidget* VersionMismatchScreen::buildProgressCard()
     progressBar_->setTextVisible(false);
     progressBar_->setFixedHeight(8);
     layout->addWidget(progressBar_);
-    auto* cancel = new QPushButton(MaterialIcons::icon(MaterialIcons::close, theme.colors.error, 18),
+    const QColor cancelTone = readableTone(theme.colors.error, theme.components.card.color);
+    auto* cancel = new QPushButton(MaterialIcons::icon(MaterialIcons::close, cancelTone, 18),
                                    QStringLiteral("Cancel"), frame);
     cancel->setObjectName(QStringLiteral("cancelDownloadButton"));
     cancel->setProperty("variant", QStringLiteral("outlined"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(ThemeStyleSheet::color(theme.colors.error)));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(ThemeStyleSheet::color(cancelTone)));
     connect(cancel, &QPushButton::clicked, controller_, &SelfUpdateController::cancelDownload);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
     return frame;
@@ -205,12 +212,13 @@ QWidget* VersionMismatchScreen::buildErrorCard()
     errorText_->setObjectName(QStringLiteral("errorText"));
     errorText_->setWordWrap(true);
     errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(ThemeStyleSheet::color(colors.errorDark)));
+    errorText_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(ThemeStyleSheet::color(readableTone(colors.errorDark, colors.errorBackground))));
     layout->addWidget(errorText_);
     auto* retry = new QPushButton(MaterialIcons::icon(kRefresh, Qt::white, 18), QStringLiteral("Retry Download"), frame);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(ThemeStyleSheet::color(colors.error)));
+    retry->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }")
+                             .arg(ThemeStyleSheet::color(underWhite(colors.error))));
     connect(retry, &QPushButton::clicked, controller_, &SelfUpdateController::retry);
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     return frame;

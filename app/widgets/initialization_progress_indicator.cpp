@@ -2,6 +2,7 @@
 
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/app_icon.h"
 #include "app/widgets/text_look.h"
 
@@ -76,7 +77,10 @@ public:
         const AppColors& colors = appColors();
         color_ = connected ? colors.success : colors.error;
         text_->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Offline"));
-        TextLook::apply(text_, 12, QFont::Normal, color_);
+        // The dot keeps the status colour; the word takes a shade of it that
+        // reads on the chip (a little past 4.5:1: small thin letters are drawn softened).
+        TextLook::apply(text_, 12, QFont::Normal,
+                        readableTone(color_, AppTheme::current().scheme.surfaceContainerHighest(), 5.0));
         adjustSize();
         update();
     }

@@ -3,6 +3,7 @@
 #include "app/services/connectivity/connectivity_service.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -187,6 +188,38 @@ TEST(LoginPage, BannerTellsARefusedCertificateAndAWeakTlsMode)
                                            "passwords could reach another computer posing as it."));
     }
     orvo::EnvConfig::setCurrent(saved);
+    connectivity.resetForTesting();
+}
+
+// The reachability banner's words read on its tint in every state, in the
+// program's look: reachable, unreachable, the server's certificate refused.
+TEST(LoginPage, EveryBannerStateReadsOnItsTint)
+{
+    orvo::test::AppLookGuard look;
+    orvo::test::applyTheme();
+    auto& connectivity = orvo::ConnectivityService::instance();
+    struct Case {
+        const char* state;
+        orvo::ConnectivityService::ProbeResult probe;
+    };
+    const Case cases[] = {
+        {"reachable", {true, {}, false}},
+        {"unreachable", {false, QStringLiteral("timeout"), false}},
+        {"certificate refused", {false, QStringLiteral("SSL error: certificate verify failed"), true}},
+    };
+    for (const Case& c : cases) {
+        connectivity.resetForTesting();
+        connectivity.setProbe([probe = c.probe] { return probe; });
+        bool probed = false;
+        connectivity.initialize(nullptr, [&probed] { probed = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&probed] { return probed; }, 10000)) << c.state;
+        LoginWindow w(1280);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+        auto* banner = w.page->findChild<QWidget*>(QStringLiteral("reachabilityBanner"));
+        ASSERT_TRUE(banner && banner->isVisible()) << c.state;
+        const QStringList findings = orvo::test::unreadableTexts(banner);
+        EXPECT_TRUE(findings.isEmpty()) << c.state << ":\n" << findings.join(QLatin1Char('\n')).toStdString();
+    }
     connectivity.resetForTesting();
 }
 

@@ -5,6 +5,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/update/loopback_http_server.h"
 #include "tests/services/update/update_test_support.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QDialog>
@@ -179,6 +180,42 @@ TEST_F(VersionMismatchScreenTest, DownloadCancelAgainReadyAndARefusedInstall)
     QPointer<orvo::NotificationCard> card = orvo::EnhancedSnackBar::current();
     EXPECT_TRUE(QTest::qWaitFor([&card] { return !card || card->pos() == card->restingPosition(); }, 30000));
     orvo::test::grabToPng(window, QStringLiteral("mismatch_install_refused"));
+}
+
+// Every state the screen can be in reads: the coloured buttons' white labels,
+// the red Cancel and the error card's text stand out from what is behind them.
+TEST_F(VersionMismatchScreenTest, EveryStateReadsOnItsColours)
+{
+    LoopbackHttpServer::Response stalled{200, QByteArray(256 * 1024, 'x')};
+    stalled.stallAfterFirstBlock = true;
+    server.serve(QStringLiteral("/downloads/") + kInstaller, stalled);
+    create();
+    const auto expectReadable = [this](const char* state) {
+        window->repaint();
+        const QStringList findings = orvo::test::unreadableTexts(window);
+        EXPECT_TRUE(findings.isEmpty()) << state << ":\n" << findings.join(QLatin1Char('\n')).toStdString();
+    };
+    window->show();
+    expectReadable("preparing");
+    settle();
+    ASSERT_TRUE(shows("errorCard"));
+    expectReadable("look-up failed");
+
+    server.serveListing({kInstaller});
+    click("retryButton");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return screen->controller()->progress() > 0; }, 20000));
+    expectReadable("downloading");
+
+    click("cancelDownloadButton");
+    settle();
+    ASSERT_TRUE(shows("downloadButton"));
+    expectReadable("cancelled");
+
+    server.serve(QStringLiteral("/downloads/") + kInstaller, {200, QByteArray(64 * 1024, 'x')});
+    click("downloadButton");
+    settle();
+    ASSERT_TRUE(shows("installButton"));
+    expectReadable("ready");
 }
 
 TEST_F(VersionMismatchScreenTest, CancelUnderInstallSignsOut)

@@ -1,6 +1,7 @@
 #include "app/core/initialization_progress_service.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/widgets/initialization_progress_indicator.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QTest>
@@ -43,6 +44,27 @@ TEST(InitializationProgressIndicator, DotsCycleAndTheChipFollowsReachability)
         << view.chipText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&view] { return view.dots() == 0; }, 30000));
     EXPECT_EQ(view.headline(), QStringLiteral("Checking authentication"));
+}
+
+// The chip's word reads on the chip in either state; its dot keeps the
+// plain status colour.
+TEST(InitializationProgressIndicator, TheChipsWordReadsInBothStates)
+{
+    auto& connectivity = orvo::ConnectivityService::instance();
+    for (const bool connected : {true, false}) {
+        connectivity.resetForTesting();
+        if (connected) connectivity.reportServerAnswered();
+        InitializationProgressIndicator view;
+        view.resize(1024, 700);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QString word = connected ? QStringLiteral("Connected") : QStringLiteral("Offline");
+        ASSERT_TRUE(QTest::qWaitFor([&view, &word] { return view.chipText() == word; }, 30000)) << word.toStdString();
+        QStringList findings = orvo::test::unreadableTexts(&view);
+        EXPECT_TRUE(findings.isEmpty()) << view.chipText().toStdString() << ":\n"
+                                        << findings.join(QLatin1Char('\n')).toStdString();
+    }
+    connectivity.resetForTesting();
 }
 
 }  // namespace

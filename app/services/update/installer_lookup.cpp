@@ -70,6 +70,7 @@ void InstallerLookup::fetchLatestMsiFilename(QObject* context, NameCallback done
 
 void InstallerLookup::fetchListing(NameCallback done)
 {
+    listedOnlyOtherInstallers_ = false;
     if (!settings_.hasSite()) {
         printLine(QStringLiteral("Error fetching latest %1 filename: ").arg(settings_.packageExtension) +
                   settings_.siteProblem());
@@ -88,8 +89,11 @@ void InstallerLookup::fetchListing(NameCallback done)
         QStringList names;
         const int status = statusOf(reply);
         if (status == 200 && reply->error() == QNetworkReply::NoError) {
-            names = InstallerName::extractInstallerFilesFromHtml(QString::fromUtf8(reply->readAll()),
-                                                                settings_.packageExtension);
+            const QString html = QString::fromUtf8(reply->readAll());
+            names = InstallerName::extractInstallerFilesFromHtml(html, settings_.packageExtension);
+            const QString windows = QLatin1String(InstallerName::kMsi);
+            listedOnlyOtherInstallers_ = names.isEmpty() && settings_.packageExtension != windows &&
+                                         !InstallerName::extractInstallerFilesFromHtml(html, windows).isEmpty();
         } else if (status == 0 || status == 200) {
             // No answer at all, or a page that broke off: the fixed names are next.
             printLine(QStringLiteral("Could not parse directory listing: ") + reply->errorString());
@@ -134,7 +138,8 @@ void InstallerLookup::fetchLatestMsiFilenameWithRetry(QObject* context, NameCall
 void InstallerLookup::retry(int attempt, QPointer<QObject> context, NameCallback done)
 {
     fetchListing([this, attempt, context, done](std::optional<QString> name) {
-        if ((name && !name->isEmpty()) || attempt >= 3) {
+        // A site that is not set up will not be there on a later try either.
+        if ((name && !name->isEmpty()) || attempt >= 3 || !settings_.hasSite()) {
             answer(context, done, name);
             return;
         }

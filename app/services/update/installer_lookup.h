@@ -42,6 +42,9 @@ public:
     [[nodiscard]] static QStringList commonVersionPatterns(const QString& extension = QStringLiteral(".msi"));
     // The newest of `names` by the version in each name; the last listed of equals.
     [[nodiscard]] static QString newestOf(const QStringList& names);
+    // Whether the last listing named none of the installers looked for but
+    // Windows installers of the product (a site without this platform's package).
+    [[nodiscard]] bool listedOnlyOtherInstallers() const { return listedOnlyOtherInstallers_; }
 
 private:
     void fetchListing(NameCallback done);
@@ -52,6 +55,7 @@ private:
 
     UpdateSettings settings_;
     QNetworkAccessManager* network_;
+    bool listedOnlyOtherInstallers_ = false;
 };
 
 }  // namespace orvo

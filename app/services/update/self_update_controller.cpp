@@ -20,7 +20,7 @@ using utf8::s;
 
 SelfUpdateController::SelfUpdateController(VersionMismatchException mismatch, UpdateSettings settings,
                                            QObject* parent)
-    : QObject(parent), mismatch_(std::move(mismatch)), lookup_(new InstallerLookup(settings, this)),
+    : QObject(parent), mismatch_(std::move(mismatch)), settings_(settings), lookup_(new InstallerLookup(settings, this)),
       downloads_(new DownloadService(settings, this)), verifier_(new InstallerVerifier(settings.signerCertPath, this)),
       reveal_(&platform::showInFileManager), linuxPackage_(settings.isLinuxPackage())
 {
@@ -71,10 +71,7 @@ void SelfUpdateController::initializeDownload()
     lookup_->fetchLatestMsiFilenameWithRetry(this, [this](std::optional<QString> name) {
         lookingUp_ = false;
         if (!name || name->isEmpty()) {
-            // This platform installs the release's Linux package; a site that
-        // publishes only the Windows installer is told apart from one that
-        // publishes nothing.
-        errorMessage_ = linuxPackage_ ? s(kNoLinuxPackage) : s(kLookupFailed);
+            errorMessage_ = lookupFailure();
             emit stateChanged();
             return;
         }
@@ -89,6 +86,17 @@ void SelfUpdateController::initializeDownload()
         emit stateChanged();
         downloadUpdate();
     });
+}
+
+QString SelfUpdateController::lookupFailure() const
+{
+    // A site that cannot be used is said as such: trying later would not help.
+    if (!settings_.hasSite())
+        return QStringLiteral("Updates cannot be looked up: %1. Please ask your administrator.").arg(settings_.siteProblem());
+    // This platform installs the release's Linux package; a site that lists
+    // only the Windows installer is told apart from one that lists nothing.
+    if (linuxPackage_ && lookup_->listedOnlyOtherInstallers()) return s(kNoLinuxPackage);
+    return s(kLookupFailed);
 }
 
 void SelfUpdateController::downloadUpdate()

@@ -99,10 +99,13 @@ signals:
     void installLeftToUser(const QString& filePath, const QString& message);
 
 private:
+    // Why the look-up found no installer, as the screen says it.
+    [[nodiscard]] QString lookupFailure() const;
     void finishDownload(bool ok);
     void finishInstall(const QString& path, bool accepted, const QString& error);
 
     VersionMismatchException mismatch_;
+    UpdateSettings settings_;
     InstallerLookup* lookup_;
     DownloadService* downloads_;
     InstallerVerifier* verifier_;

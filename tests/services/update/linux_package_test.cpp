@@ -236,6 +236,50 @@ TEST_F(LinuxPackageTest, SiteWithoutALinuxPackageSaysSo)
     for (const QString& request : server.requests()) EXPECT_FALSE(request.startsWith(QStringLiteral("GET /downloads/o")));
 }
 
+// The look-up's failure names what is wrong: "no Linux package" only when the
+// site listed installers of another kind; a site that cannot be used, or that
+// lists nothing, gets the message that says so.
+TEST_F(LinuxPackageTest, ALookUpThatFindsNothingSaysWhy)
+{
+    const QString noSite = QStringLiteral("Updates cannot be looked up: no update site is configured (UPDATE_BASE_URL). "
+                                          "Please ask your administrator.");
+    const QString plainHttp = QStringLiteral("Updates cannot be looked up: the update site must be an https address "
+                                             "(UPDATE_BASE_URL). Please ask your administrator.");
+    struct Case {
+        const char* site;  // "listing", "empty", "none", "http"
+        QStringList listed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"listing", {QStringLiteral("orvo-1.2.0.msi")}, s(SelfUpdateController::kNoLinuxPackage)},
+        {"listing", {QStringLiteral("other-1.2.0.deb")}, s(SelfUpdateController::kLookupFailed)},
+        {"empty", {}, s(SelfUpdateController::kLookupFailed)},
+        {"none", {}, noSite},
+        {"http", {}, plainHttp},
+    };
+    for (const Case& c : cases) {
+        const std::string site = c.site;
+        LoopbackHttpServer host;
+        if (site == "listing") host.serveListing(c.listed);
+        if (site == "empty") host.serve(QStringLiteral("/downloads/"), {200, "<html><body>nothing</body></html>"});
+        auto settings = orvo::test::settingsFor(host, updateDir(), SigningFixture::get().trustedCert);
+        settings.packageExtension = QStringLiteral(".deb");
+        if (site == "none") settings.baseUrl.clear();
+        if (site == "http") settings.allowLoopbackHttpForTesting = false;
+        if (site == "none" || site == "http") {
+            // Told at once: a site that is not set up is not tried again later.
+            settings.firstRetryDelay = std::chrono::hours(1);
+            settings.secondRetryDelay = std::chrono::hours(1);
+        }
+        SelfUpdateController controller(orvo::VersionMismatchException(QStringLiteral("1.0.9"), QStringLiteral("1.2.0")),
+                                        settings);
+        controller.initializeDownload();
+        settle(controller);
+        EXPECT_EQ(controller.errorMessage(), c.message) << site << " " << c.listed.join(' ').toStdString();
+        EXPECT_TRUE(controller.showsErrorCard());
+    }
+}
+
 TEST_F(LinuxPackageTest, PackageWithoutItsSignatureBesideItCountsAsNotDownloaded)
 {
     const QByteArray package = buildPackage(QStringLiteral("1.2.0"));

@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
 #include "host/platform/private_files.h"
 
 #include <QDialog>
@@ -297,7 +298,17 @@ void AttachmentDialogs::downloadAttachment(QWidget* page, std::shared_ptr<Contac
                                               EnhancedSnackBar::showError(
                                                   page, contactText("Could not open the folder. Please navigate to the file manually.",
                                                                     "تعذر فتح المجلد. يرجى الانتقال إلى الملف يدوياً."));
-                                      });
+                                      },
+                                      // Long enough to reach for Show in Folder.
+                                      EnhancedSnackBar::Duration(5000));
+        // Show in Folder carries a folder before its words.
+        if (NotificationCard* card = EnhancedSnackBar::current()) {
+            if (auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"))) {
+                constexpr char16_t kFolder = 0xe2c7;
+                action->setIcon(MaterialIcons::icon(kFolder, Qt::white, 16));
+                action->setIconSize(QSize(16, 16));
+            }
+        }
     });
 }
 

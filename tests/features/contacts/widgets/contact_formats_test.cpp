@@ -1,12 +1,21 @@
 // The text rules of the contact screens and the private files of opened
 // attachments.
+#include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/attachment_files.h"
 #include "app/features/contacts/widgets/contact_formats.h"
+#include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "tests/support/screenshot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +108,64 @@ TEST(AttachmentFilesTest, OpenedCopiesStayPrivateWhateverTheStoredName)
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral("..\\..\\evil.bat")), QStringLiteral("evil.bat"));
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral("../..")), QStringLiteral("attachment"));
     EXPECT_EQ(AttachmentFiles::safeFileName(QStringLiteral(".bashrc")), QStringLiteral("bashrc"));
+}
+
+// A saved attachment is told by the success card for five seconds, in the
+// page's language; its Show in Folder opens the file's folder, and a folder
+// that cannot be opened says so.
+TEST(ContactAttachmentSave, TheSavedCardStaysFiveSecondsAndShowsTheFolder)
+{
+    struct Case {
+        const char* locale;
+        const char* saved;
+        const char* showInFolder;
+        const char* folderFailed;
+    };
+    const Case cases[] = {
+        {"en", "File saved successfully", "Show in Folder",
+         "Could not open the folder. Please navigate to the file manually."},
+        {"ar", "تم حفظ الملف بنجاح", "عرض في المجلد", "تعذر فتح المجلد. يرجى الانتقال إلى الملف يدوياً."},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        LocaleService::instance().setLocale(QString::fromLatin1(c.locale), false);
+        for (const bool folderOpens : {true, false}) {
+            QWidget window;
+            window.resize(800, 600);
+            window.show();
+            auto prompts = std::make_shared<ScriptedContactPrompts>();
+            prompts->savePath = QDir(folder.path()).filePath(QStringLiteral("saved-%1-%2.pdf").arg(QLatin1String(c.locale)).arg(folderOpens));
+            prompts->showInFolderSucceeds = folderOpens;
+            AttachmentDialogs::downloadAttachment(&window, prompts, QByteArrayLiteral("%PDF-1.4"), QStringLiteral("invoice.pdf"));
+
+            QFile saved(prompts->savePath);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.locale;
+            EXPECT_EQ(saved.readAll(), QByteArrayLiteral("%PDF-1.4"));
+            NotificationCard* card = EnhancedSnackBar::current();
+            ASSERT_NE(card, nullptr) << c.locale;
+            EXPECT_EQ(card->message(), QString::fromUtf8(c.saved));
+            EXPECT_EQ(card->durationMs(), 5000) << c.locale;
+            auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
+            ASSERT_NE(action, nullptr) << c.locale;
+            EXPECT_EQ(action->text(), QString::fromUtf8(c.showInFolder));
+            EXPECT_FALSE(action->icon().isNull()) << c.locale << ": the button shows a folder";
+            if (folderOpens) {
+                ASSERT_TRUE(QTest::qWaitFor([card] { return card->pos() == card->restingPosition(); }, 30000));
+                grabToPng(&window, QStringLiteral("contact_saved_card_%1").arg(QLatin1String(c.locale)));
+            }
+            action->click();
+            EXPECT_EQ(prompts->shownInFolder, QStringList{prompts->savePath});
+            NotificationCard* after = EnhancedSnackBar::current();
+            if (folderOpens) {
+                EXPECT_EQ(after, nullptr) << c.locale << ": the card goes once the folder is shown";
+            } else {
+                ASSERT_NE(after, nullptr) << c.locale;
+                EXPECT_EQ(after->message(), QString::fromUtf8(c.folderFailed));
+            }
+        }
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 }  // namespace

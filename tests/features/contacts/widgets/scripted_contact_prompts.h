@@ -58,7 +58,13 @@ public:
         opened << path;
         return openSucceeds;
     }
-    bool showInFolder(const QString&) override { return true; }
+    QStringList shownInFolder;
+    bool showInFolderSucceeds = true;
+    bool showInFolder(const QString& path) override
+    {
+        shownInFolder << path;
+        return showInFolderSucceeds;
+    }
 };
 
 }  // namespace orvo::test
