@@ -99,6 +99,11 @@ struct HrRecordFamily {
     QString completeTip = QStringLiteral("Mark Complete");
     // Edit and delete buttons drawn disabled: there, but doing nothing yet.
     bool inertButtons = false;
+    // Whether a tap on the card itself does what the edit button does.
+    bool tapOpens = true;
+    // Reads the records again whenever the search text changes, so rows
+    // written elsewhere meanwhile show up before the search applies.
+    bool reloadOnSearch = false;
 };
 
 }  // namespace orvo

@@ -125,9 +125,11 @@ void HrRecordPage::buildViews()
 
 void HrRecordPage::setValues(const HrPageValues& values)
 {
+    const bool searchChanged = values.searchQuery != this->values().searchQuery;
     HrTabPage::setValues(values);
     model_->setQuery(values.searchQuery, values.filterValue);
-    showCurrentView();
+    if (family_.reloadOnSearch && searchChanged) reload();
+    else showCurrentView();
 }
 
 void HrRecordPage::reload()
@@ -280,6 +282,7 @@ void HrRecordPage::activate(int row, HrCardAction action)
         return;
     }
     if (family_.inertButtons && action != HrCardAction::open) return;
+    if (action == HrCardAction::open && !family_.tapOpens) return;
     if (!family_.edit) return;
     QPointer<HrRecordPage> self(this);
     const auto saved = family_.edit(this, record);

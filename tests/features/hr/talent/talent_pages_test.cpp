@@ -362,6 +362,7 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     EXPECT_EQ(titlesUnder(*page, "CROSS"), QStringList{"Cook  →  Chef"});
     EXPECT_EQ(card(*page, "Cook  →  Chef").chips, QStringList{"CROSS FUNCTIONAL"});
     EXPECT_EQ(titlesUnder(*page, "cross functional"), QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     EXPECT_EQ(page->emptyTexts(), (QStringList{"No career paths found matching \"cross functional\"",
                                                "Try a different search term"}));
 
@@ -382,6 +383,59 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     twice.submit();
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages[0][0].toString().endsWith("To job must be different from from job"));
+}
+
+// Each change of the search text reads the paths again, so one stored
+// meanwhile is found; the same text again reads nothing.
+TEST_F(TalentPages, CareerPathsReadAgainWhenTheSearchChanges)
+{
+    addJob("j1", "Cook");
+    addJob("j2", "Chef");
+    auto page = open(makeCareerPathsPage(context()));
+    EXPECT_EQ(page->emptyTexts(), (QStringList{"No career paths yet", "Create your first career path to get started"}));
+    CareerPath path;
+    path.fromJobId = "j1";
+    path.toJobId = "j2";
+    path.pathType = "lateral";
+    path.createdAt = path.updatedAt = now;
+    CareerPathService(context()).createCareerPath(path);
+    const struct {
+        const char* search;
+        bool reads;
+        QStringList shown;
+    } cases[] = {{"LAT", true, {"Cook  →  Chef"}}, {"LAT", false, {"Cook  →  Chef"}}, {"promo", true, {}},
+                 {"", true, {"Cook  →  Chef"}}};
+    for (const auto& c : cases) {
+        page->setValues(HrPageValues{QString::fromLatin1(c.search), std::nullopt});
+        EXPECT_EQ(page->isLoading(), c.reads) << c.search;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        EXPECT_EQ(titles(*page), c.shown) << c.search;
+    }
+}
+
+// A pool opens by its "Edit" button only; a tap on the card does nothing.
+TEST_F(TalentPages, APoolOpensByItsEditButtonNotByATap)
+{
+    TalentPool p;
+    p.name = "Leaders";
+    TalentPoolService(context()).createTalentPool(p);
+    auto page = open(makeTalentPoolsPage(context()));
+    const struct {
+        HrCardAction action;
+        const char* opened;
+    } cases[] = {{HrCardAction::open, ""}, {HrCardAction::edit, "orvo::TalentPoolDialog"}};
+    for (const auto& c : cases) {
+        QString opened;
+        QTimer::singleShot(0, page.get(), [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->reject();
+            }
+        });
+        page->activate(0, c.action);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 TEST_F(TalentPages, SuccessionGroupsChipsSearchAndDialog)
