@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -133,11 +134,58 @@ TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
     dialog.employeeField()->select(QStringLiteral("e1"));
     dialog.checklistField()->select(QStringLiteral("c1"));
     dialog.titleField()->setText(QStringLiteral("Badge"));
-    dialog.dueField()->setText(QStringLiteral("tomorrow"));
-    EXPECT_FALSE(dialog.validate());
-    dialog.dueField()->setText(QStringLiteral("2026-06-20"));
     dialog.submit();
-    EXPECT_EQ(text("SELECT title || status || sort_order FROM onboarding_tasks"), "Badgepending0");
+    EXPECT_EQ(text("SELECT title || status || sort_order || COALESCE(due_date, '-') FROM onboarding_tasks"),
+              "Badgepending0-");
+}
+
+// The due day is picked, not typed: the calendar starts a week ahead and
+// allows nothing before today, a dismissed pick keeps the day, the clear
+// button removes it, and the day is stored as its local midnight.
+TEST_F(OnboardingPages, TheDueDayIsPickedFromTodayOnAndCanBeCleared)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    OnboardingTaskDialog dialog(context());
+    const QDate today = now.toQDateTime().date();
+    QList<QPair<QDate, QDate>> asks;  // initial, first
+    std::optional<QDate> answer;
+    dialog.setPickDay([&](QWidget*, QDate initial, QDate first) {
+        asks << qMakePair(initial, first);
+        return answer;
+    });
+    EXPECT_TRUE(dialog.dueField()->isReadOnly());
+    EXPECT_EQ(dialog.dueField()->placeholderText(), "Select date");
+    const struct {
+        std::optional<QDate> pick;  // none: dismissed; invalid: the clear button
+        QDate initial;
+        QString shown;
+    } cases[] = {{std::nullopt, today.addDays(7), ""},
+                 {QDate(2026, 3, 5).addYears(1), today.addDays(7), "Mar 5, 2027"},
+                 {std::nullopt, QDate(2027, 3, 5), "Mar 5, 2027"},
+                 {QDate(), QDate(), ""},
+                 {today.addDays(2), today.addDays(7), "Jun 17, 2026"}};
+    for (const auto& c : cases) {
+        asks.clear();
+        if (c.pick && !c.pick->isValid()) {
+            dialog.clearDueDate();
+            EXPECT_TRUE(asks.isEmpty());
+        } else {
+            answer = c.pick;
+            QTest::mouseClick(dialog.dueField(), Qt::LeftButton);
+            ASSERT_EQ(asks.size(), 1);
+            EXPECT_EQ(asks[0].first, c.initial);
+            EXPECT_EQ(asks[0].second, today);
+        }
+        EXPECT_EQ(dialog.dueField()->text(), c.shown);
+    }
+    dialog.employeeField()->select(QStringLiteral("e1"));
+    dialog.checklistField()->select(QStringLiteral("c1"));
+    dialog.titleField()->setText(QStringLiteral("Badge"));
+    dialog.submit();
+    const auto tasks = OnboardingService(context()).getAllTasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].dueDate, sql::DateTime::fromQDateTime(today.addDays(2).startOfDay()));
 }
 
 }  // namespace
