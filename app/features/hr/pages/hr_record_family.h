@@ -35,6 +35,7 @@ struct HrCard {
     QString boxDay;
     QString boxMonth;
     bool heading = false;  // a group heading row, not a record
+    QString headingLetter;  // a heading's letter circle before its title; none when empty
     QColor accent;  // the icon's colour; the module's violet when invalid
     // Bars under the subtitle, side by side: filled share 0..1 and colour.
     std::vector<std::pair<double, QColor>> bars;
@@ -73,6 +74,8 @@ struct HrRecordFamily {
     // The heading of a group from its first record and how many records it
     // shows; none: the group's key.
     std::function<QString(const QVariant& first, int count)> groupTitle;
+    // The letter in a circle before a group's heading; none: no circle.
+    std::function<QString(const QVariant& first)> groupLetter;
     std::function<HrCard(const QVariant&)> card;  // worker thread
     QString emptyTitle;
     char16_t emptyIcon = 0;  // Material Icons code point; a default when 0

@@ -96,9 +96,17 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     grabBoth(page.get(), "hr_onboarding_tasks_page");
     const QStringList all = titles(*page);
     ASSERT_EQ(all.size(), 10);
-    EXPECT_EQ(all[0], "(F)  Fe1 One    0/1");
-    EXPECT_EQ(all[2], "(F)  Fe2 Two    2/5");
-    EXPECT_EQ(all[8], "(?)  Unknown Employee    0/1");
+    const struct {
+        int row;
+        const char* title;
+        const char* letter;
+    } headings[] = {{0, "Fe1 One    0/1", "F"}, {2, "Fe2 Two    2/5", "F"}, {8, "Unknown Employee    0/1", "?"}};
+    for (const auto& h : headings) {
+        const HrCard& heading = page->listModel()->cardAt(h.row);
+        EXPECT_TRUE(heading.heading) << h.title;
+        EXPECT_EQ(heading.title, h.title);
+        EXPECT_EQ(heading.headingLetter, h.letter) << h.title;
+    }
     const auto& late = page->listModel()->cardAt(rowOf(*page, "b-late"));
     EXPECT_EQ(late.badge, "Pending");
     EXPECT_EQ(late.accent, TalentCardStyle::red);
@@ -120,6 +128,24 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     move(*page, rowOf(*page, "b-late"), "Mark as Pending");
     EXPECT_EQ(text("SELECT status || COALESCE(completed_at, '-') FROM onboarding_tasks WHERE id = 'b-late'"),
               "pending-");
+
+    // The tick box goes both ways, also over statuses that came with the sync.
+    const struct {
+        const char* task;
+        const char* tip;
+        const char* after;
+    } ticks[] = {{"b-done1", "Mark as Pending", "pending-"}, {"b-prog", "Mark as Done", "completed1"},
+                 {"b-stored", "Mark as Done", "completed1"}, {"b-prog", "Mark as Pending", "pending-"}};
+    for (const auto& t : ticks) {
+        const int row = rowOf(*page, t.task);
+        page->listView()->scrollTo(page->listModel()->index(row, 0));
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(row, HrCardAction::complete).center()), t.tip) << t.task;
+        page->activate(row, HrCardAction::complete);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        EXPECT_EQ(text("SELECT status || CASE WHEN completed_at IS NULL THEN '-' ELSE '1' END FROM onboarding_tasks "
+                       "WHERE id = ?", {QString::fromLatin1(t.task)}),
+                  t.after) << t.task;
+    }
 }
 
 TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
