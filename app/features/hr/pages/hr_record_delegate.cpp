@@ -169,7 +169,15 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setBrush(tint);
     if (card.boxDay.isEmpty()) {
         painter->drawEllipse(circle);
-        if (card.icon)
+        if (!card.letter.isEmpty()) {
+            QFont bold = scaled(option.font, 1.2);
+            bold.setBold(true);
+            painter->setFont(bold);
+            painter->setPen(accent);
+            painter->drawText(circle, Qt::AlignCenter, card.letter);
+            painter->setFont(option.font);
+            painter->setPen(Qt::NoPen);
+        } else if (card.icon)
             painter->drawPixmap(circle.adjusted(10, 10, -10, -10), icon(card.icon, accent, 22));
     } else {
         paintDateBox(painter, option, circle, card, accent);
@@ -221,7 +229,7 @@ void HrRecordDelegate::paintHeading(QPainter* painter, const QStyleOptionViewIte
     font.setBold(true);
     painter->setFont(font);
     QRect r = option.rect.adjusted(kMargin + 4, 0, -kMargin - 4, 0);
-    if (!card.headingLetter.isEmpty()) {
+    if (!card.letter.isEmpty()) {
         // The module's violet letter on its light tint, on the reading side.
         constexpr int size = 26;
         const QRect circle = mirrored(QRect(r.left(), r.bottom() - size, size, size), option.rect, option.direction);
@@ -230,7 +238,7 @@ void HrRecordDelegate::paintHeading(QPainter* painter, const QStyleOptionViewIte
         painter->setBrush(QColor(0xED, 0xE9, 0xFE));
         painter->drawEllipse(circle);
         painter->setPen(QColor(0x6D, 0x28, 0xD9));
-        painter->drawText(circle, Qt::AlignCenter, card.headingLetter);
+        painter->drawText(circle, Qt::AlignCenter, card.letter);
         r = option.direction == Qt::RightToLeft ? r.adjusted(0, 0, -(size + 10), 0) : r.adjusted(size + 10, 0, 0, 0);
     }
     painter->setPen(option.palette.color(QPalette::Text));

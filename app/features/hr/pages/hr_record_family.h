@@ -35,7 +35,9 @@ struct HrCard {
     QString boxDay;
     QString boxMonth;
     bool heading = false;  // a group heading row, not a record
-    QString headingLetter;  // a heading's letter circle before its title; none when empty
+    // A letter in the leading circle in place of the icon, or in a circle
+    // before a heading's title; none when empty.
+    QString letter;
     QColor accent;  // the icon's colour; the module's violet when invalid
     // Bars under the subtitle, side by side: filled share 0..1 and colour.
     std::vector<std::pair<double, QColor>> bars;

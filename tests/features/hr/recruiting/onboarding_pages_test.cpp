@@ -105,7 +105,7 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
         const HrCard& heading = page->listModel()->cardAt(h.row);
         EXPECT_TRUE(heading.heading) << h.title;
         EXPECT_EQ(heading.title, h.title);
-        EXPECT_EQ(heading.headingLetter, h.letter) << h.title;
+        EXPECT_EQ(heading.letter, h.letter) << h.title;
     }
     const auto& late = page->listModel()->cardAt(rowOf(*page, "b-late"));
     EXPECT_EQ(late.badge, "Pending");

@@ -307,6 +307,9 @@ TEST_F(TalentPages, ProfilesThresholdBandsBarsAndSearch)
     EXPECT_EQ(card(*page, "Fe5 Epsilon").badge, "N/A");
     const HrCard& former = card(*page, "Unknown Employee");
     EXPECT_DOUBLE_EQ(former.bars.at(0).first, 0.5);
+    // The leading circle holds the first name's initial, "?" for an employee not listed.
+    EXPECT_EQ(card(*page, "Fe1 Alpha").letter, "F");
+    EXPECT_EQ(former.letter, "?");
     EXPECT_EQ(titlesUnder(*page, "former"), QStringList()) << "an inactive employee's name is not searched";
     EXPECT_EQ(titlesUnder(*page, "KEPT"), QStringList{"Unknown Employee"});
 }
