@@ -28,7 +28,9 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
 #include <QLineEdit>
@@ -413,6 +415,32 @@ TEST_F(TalentPages, CareerPathsReadAgainWhenTheSearchChanges)
         EXPECT_EQ(page->isLoading(), c.reads) << c.search;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
         EXPECT_EQ(titles(*page), c.shown) << c.search;
+    }
+}
+
+// Adding and editing, the example of criteria stands under its field and
+// the information box with its icon ends the form.
+TEST_F(TalentPages, ThePoolDialogsExampleSitsUnderItsFieldAndTheInformationBoxEndsTheForm)
+{
+    TalentPool stored;
+    stored.name = "Leaders";
+    stored = TalentPoolService(context()).createTalentPool(stored);
+    for (const std::optional<TalentPool>& pool : {std::optional<TalentPool>(), std::optional<TalentPool>(stored)}) {
+        TalentPoolDialog dialog(context(), pool);
+        dialog.resize(560, 720);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* criteria = dialog.findChild<QPlainTextEdit*>("poolCriteria");
+        auto* example = dialog.findChild<QLabel*>("poolCriteriaExample");
+        auto* box = dialog.findChild<QWidget*>("poolInfoBox");
+        ASSERT_TRUE(criteria && example && box);
+        EXPECT_EQ(example->text(), "e.g., Performance rating > 4, Tenure > 2 years");
+        EXPECT_GE(example->y(), criteria->y() + criteria->height()) << "under the field";
+        EXPECT_GE(box->y(), example->y() + example->height());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(dialog.findChild<QLabel*>("poolInfoText")->text(), "Employees can be added to this pool after creation");
+        EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QLineEdit*>("poolName"));
+        test::grabToPng(&dialog, pool ? "hr_talent_pool_dialog_edit" : "hr_talent_pool_dialog_add");
     }
 }
 
