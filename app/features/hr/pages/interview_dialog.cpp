@@ -37,6 +37,7 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
     const QDate today = context_.now().toQDateTime().date();
     date_ = addDate(QStringLiteral("date"), QStringLiteral("Date *"), today,
                     QDate(2100, 1, 1));
+    date_->setDisplayFormat(QStringLiteral("MMM d, yyyy"));  // as the cards show it
     time_ = addLineField(QStringLiteral("time"), QStringLiteral("Time *"), QStringLiteral("e.g., 10:00"),
                          [](const QString& text) {
                              return timeFromText(text).isValid() ? QString()

@@ -273,6 +273,7 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     InterviewDialog dialog(context(), std::nullopt);
     test::grabToPng(&dialog, "hr_interview_dialog_add");
     EXPECT_EQ(dialog.combinedDateTime(), sql::DateTime::fromLocal(2026, 6, 16, 10, 0));
+    EXPECT_EQ(dialog.findChild<QDateEdit*>("date")->text(), "Jun 16, 2026");
     EXPECT_EQ(dialog.applicationField()->count(), 2);  // a1 (now interview) and a3
     dialog.timeField()->setText(QStringLiteral("25:99"));
     EXPECT_FALSE(dialog.validate());
