@@ -136,7 +136,7 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
                    (e.employeeName.isEmpty() ? QStringLiteral("Unknown") : e.employeeName) + QStringLiteral("?");
         },
         [context](const QVariant& record) { return OnboardingService(context).deleteTask(record.value<TaskEntry>().task.id); },
-        QStringLiteral("Task deleted")};
+        QString()};  // the card's going says it
     family.complete = [context](const QVariant& record) {
         const OnboardingTask& task = record.value<TaskEntry>().task;
         return OnboardingService(context).updateTaskStatus(

@@ -148,6 +148,41 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     }
 }
 
+// A delete asks with the record's name, marks the row deleted and shows no
+// snackbar; a deleted checklist's tasks stay, without its name.
+TEST_F(OnboardingPages, DeletesAskByNameAndSayNothingMore)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    addTask("badge", "e1", "pending");
+    addTask("laptop", "e1", "pending", std::nullopt, 1);
+    const struct {
+        HrRecordPage* (*make)(const HrServiceContext&);
+        const char* card;
+        const char* question;
+        const char* table;
+        const char* id;
+    } cases[] = {{makeOnboardingChecklistsPage, "Base", "Are you sure you want to delete \"Base\"?", "onboarding_checklists", "c1"},
+                 {makeOnboardingTasksPage, "laptop", "Are you sure you want to delete \"laptop\" for Fe1 One?",
+                  "onboarding_tasks", "laptop"}};
+    for (const auto& c : cases) {
+        auto page = open(c.make(context()));
+        asked.clear();
+        const int row = rowOf(*page, c.card);
+        page->listView()->scrollTo(page->listModel()->index(row, 0));
+        page->activate(row, HrCardAction::remove);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        EXPECT_EQ(asked, QStringList{c.question});
+        EXPECT_EQ(text(std::string("SELECT deleted_at IS NOT NULL FROM ") + c.table + " WHERE id = ?", {QString::fromLatin1(c.id)}),
+                  "1");
+        EXPECT_TRUE(messages->isEmpty()) << lastMessage().toStdString();
+        EXPECT_FALSE(titles(*page).contains(QString::fromLatin1(c.card)));
+    }
+    auto tasks = open(makeOnboardingTasksPage(context()));
+    const HrCard& badge = tasks->listModel()->cardAt(rowOf(*tasks, "badge"));
+    EXPECT_FALSE(badge.subtitle.contains("Base")) << "the deleted checklist's name is gone, its task stays";
+}
+
 TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
 {
     addEmployee("e1", "One");
