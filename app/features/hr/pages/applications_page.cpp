@@ -23,7 +23,7 @@ std::pair<char16_t, QColor> stageLook(const QString& stage)
 {
     using namespace TalentCardStyle;
     if (stage == QLatin1String("hired")) return {0xe86c, green};  // check_circle
-    if (stage == QLatin1String("offer")) return {0xf6ad, RecruitingPageStyle::indigo};  // handshake
+    if (stage == QLatin1String("offer")) return {0xebcb, RecruitingPageStyle::indigo};  // handshake
     if (stage == QLatin1String("interview")) return {0xe7ef, amber};  // group
     if (stage == QLatin1String("screening")) return {0xe8b6, blue};  // search
     if (stage == QLatin1String("rejected")) return {0xe5c9, red};  // cancel

@@ -14,10 +14,13 @@
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/requisition_service.h"
+#include "app/widgets/material_icons.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QSet>
 #include <QDateEdit>
 #include <QTimer>
 #include <QLineEdit>
@@ -207,6 +210,25 @@ TEST_F(RecruitingPages, ApplicationMovesKeepNotesAndEditsStoreThem)
     dialog.notesField()->clear();
     dialog.submit();
     EXPECT_EQ(text("SELECT notes IS NOT NULL AND notes = '' FROM applications WHERE id = 'a1'"), "1");
+}
+
+// Every stage draws its own glyph of the icon font, none an empty box.
+TEST_F(RecruitingPages, EveryStageIconIsAGlyphOfTheIconFont)
+{
+    ASSERT_TRUE(MaterialIcons::ensureLoaded());
+    const QFontMetrics icons{QFont(QString::fromLatin1(MaterialIcons::kFamily))};
+    seed();
+    const char* stages[] = {"applied", "screening", "interview", "offer", "hired", "rejected", "on_hold"};
+    for (const char* stage : stages) addApplication(QString::fromLatin1(stage), QString::fromLatin1(stage));
+    auto page = open(makeApplicationsPage(context()));
+    ASSERT_EQ(page->listModel()->rowCount(), int(std::size(stages)));
+    QSet<char16_t> seen;
+    for (int row = 0; row < page->listModel()->rowCount(); ++row) {
+        const HrCard& card = page->listModel()->cardAt(row);
+        EXPECT_TRUE(icons.inFont(QChar(card.icon))) << card.badge.toStdString() << " " << int(card.icon);
+        seen.insert(card.icon);
+    }
+    EXPECT_EQ(seen.size(), 6) << "six stages, the unknown one as \"applied\"";
 }
 
 // The card's menu: "Edit" above a divider, then the moves, the two final
