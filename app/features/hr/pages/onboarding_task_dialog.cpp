@@ -137,6 +137,10 @@ bool OnboardingTaskDialog::eventFilter(QObject* watched, QEvent* event)
             selectDueDate();
             return true;
         }
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            clearDueDate();
+            return true;
+        }
     }
     return HrFormDialog::eventFilter(watched, event);
 }

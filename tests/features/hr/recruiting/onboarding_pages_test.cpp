@@ -240,6 +240,14 @@ TEST_F(OnboardingPages, TheDueDayIsPickedFromTodayOnAndCanBeCleared)
         }
         EXPECT_EQ(dialog.dueField()->text(), c.shown);
     }
+    // From the keyboard: Space picks, Delete clears.
+    answer = today.addDays(3);
+    QTest::keyClick(dialog.dueField(), Qt::Key_Space);
+    EXPECT_EQ(dialog.dueDay(), today.addDays(3));
+    QTest::keyClick(dialog.dueField(), Qt::Key_Delete);
+    EXPECT_FALSE(dialog.dueDay().has_value());
+    answer = today.addDays(2);
+    QTest::keyClick(dialog.dueField(), Qt::Key_Return);
     dialog.employeeField()->select(QStringLiteral("e1"));
     dialog.checklistField()->select(QStringLiteral("c1"));
     dialog.titleField()->setText(QStringLiteral("Badge"));
