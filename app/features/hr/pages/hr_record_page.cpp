@@ -227,6 +227,7 @@ QString HrRecordPage::toolTipAt(const QPoint& pos) const
     case HrCardAction::complete:
         return model_->cardAt(index.row()).completeIcon ? model_->cardAt(index.row()).completeTip
                                                         : family_.completeTip;
+    case HrCardAction::actions: return QStringLiteral("Actions");
     default: return {};
     }
 }

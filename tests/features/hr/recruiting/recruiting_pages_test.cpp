@@ -240,6 +240,7 @@ TEST_F(RecruitingPages, ApplicationMenuLeadsWithEditAndMarksTheFinalMoves)
     auto page = open(makeApplicationsPage(context()));
     const int row = rowOf(*page, "Fe2 Candidate");
     page->listView()->scrollTo(page->listModel()->index(row, 0));
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(row, HrCardAction::actions).center()), "Actions");
     QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, page->buttonRect(row, HrCardAction::actions).center());
     QMenu* menu = HrCardMoves::of(page.get())->openMenu();
     ASSERT_NE(menu, nullptr);
