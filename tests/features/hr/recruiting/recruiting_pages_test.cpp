@@ -298,8 +298,31 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_EQ(dialog.combinedDateTime(), sql::DateTime::fromLocal(2026, 6, 16, 10, 0));
     EXPECT_EQ(dialog.findChild<QDateEdit*>("date")->text(), "Jun 16, 2026");
     EXPECT_EQ(dialog.applicationField()->count(), 2);  // a1 (now interview) and a3
-    dialog.timeField()->setText(QStringLiteral("25:99"));
-    EXPECT_FALSE(dialog.validate());
+    // The time is picked, starting at the chosen one; a dismissed pick keeps it.
+    EXPECT_EQ(dialog.timeField()->text(), "10:00 AM");
+    EXPECT_TRUE(dialog.timeField()->isReadOnly());
+    QList<QTime> starts;
+    std::optional<QTime> picked;
+    dialog.setPickTime([&](QWidget*, QTime initial) {
+        starts << initial;
+        return picked;
+    });
+    const struct {
+        std::optional<QTime> pick;
+        QTime start;
+        const char* shown;
+        int hour, minute;
+    } times[] = {{QTime(14, 30), QTime(10, 0), "2:30 PM", 14, 30},
+                 {std::nullopt, QTime(14, 30), "2:30 PM", 14, 30},
+                 {QTime(9, 5, 40), QTime(14, 30), "9:05 AM", 9, 5}};
+    for (const auto& t : times) {
+        starts.clear();
+        picked = t.pick;
+        QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+        EXPECT_EQ(starts, QList<QTime>{t.start});
+        EXPECT_EQ(dialog.timeField()->text(), t.shown);
+        EXPECT_EQ(dialog.combinedDateTime(), sql::DateTime::fromLocal(2026, 6, 16, t.hour, t.minute)) << t.shown;
+    }
 
     CompleteInterviewDialog complete;
     test::grabToPng(&complete, "hr_complete_interview_dialog");
