@@ -3,8 +3,25 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLocale>
+
+#include <cmath>
 
 namespace orvo {
+
+namespace {
+
+// A whole number without a fraction or exponent, any other as the shortest
+// text that reads back as it: 12345678901 and 0.1, not 1.2345678901e+10 or
+// 0.10000000000000001.
+QString numberText(double value)
+{
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9007199254740992.0)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+}  // namespace
 
 TalentPool TalentPool::fromData(const db::TalentPool& row)
 {
@@ -55,7 +72,7 @@ QStringList TalentPool::employeeIdsList() const
         if (v.isString()) out << v.toString();
         else if (v.isNull()) out << QStringLiteral("null");
         else if (v.isBool()) out << (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
-        else if (v.isDouble()) out << QString::number(v.toDouble(), 'g', 17);
+        else if (v.isDouble()) out << numberText(v.toDouble());
         else if (v.isArray()) out << QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
         else out << QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
     }

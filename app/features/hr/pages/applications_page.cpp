@@ -23,7 +23,7 @@ std::pair<char16_t, QColor> stageLook(const QString& stage)
 {
     using namespace TalentCardStyle;
     if (stage == QLatin1String("hired")) return {0xe86c, green};  // check_circle
-    if (stage == QLatin1String("offer")) return {0xf6ad, RecruitingPageStyle::indigo};  // handshake
+    if (stage == QLatin1String("offer")) return {0xebcb, RecruitingPageStyle::indigo};  // handshake
     if (stage == QLatin1String("interview")) return {0xe7ef, amber};  // group
     if (stage == QLatin1String("screening")) return {0xe8b6, blue};  // search
     if (stage == QLatin1String("rejected")) return {0xe5c9, red};  // cancel
@@ -57,16 +57,32 @@ QString moveLabel(const QString& stage)
 
 }  // namespace
 
+// "Edit", a divider, then a move to every other stage, forwards and backwards.
 static std::vector<HrCardMove> applicationMoves(const HrServiceContext& context, const Application& a)
 {
     std::vector<HrCardMove> moves;
+    HrCardMove edit{QStringLiteral("Edit"), std::nullopt, [context, a](QWidget* parent) -> std::optional<QString> {
+                        ApplicationDialog dialog(context, a, parent);
+                        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+                        return dialog.successMessage();
+                    }};
+    edit.dividerAfter = true;
+    moves.push_back(std::move(edit));
     for (const QString& stage : Application::stages) {
         if (stage == a.stage) continue;
-        moves.push_back({moveLabel(stage), std::nullopt, [context, id = a.id, stage](QWidget*) -> std::optional<QString> {
-                             if (!ApplicationService(context).updateApplicationStage(id, stage))
-                                 return HrCardMoves::goneMessage;
-                             return QStringLiteral("Application moved to ") + Application::stageLabel(stage);
-                         }});
+        HrCardMove move{moveLabel(stage), std::nullopt, [context, id = a.id, stage](QWidget*) -> std::optional<QString> {
+                            if (!ApplicationService(context).updateApplicationStage(id, stage))
+                                return HrCardMoves::goneMessage;
+                            return QStringLiteral("Application moved to ") + Application::stageLabel(stage);
+                        }};
+        if (stage == QLatin1String("hired")) {
+            move.icon = 0xe86c;  // check_circle
+            move.iconColor = TalentCardStyle::green;
+        } else if (stage == QLatin1String("rejected")) {
+            move.icon = 0xe5c9;  // cancel
+            move.iconColor = TalentCardStyle::red;
+        }
+        moves.push_back(std::move(move));
     }
     return moves;
 }

@@ -78,6 +78,7 @@ HrRecordPage* makeCareerPathsPage(const HrServiceContext& context)
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.successMessage();
     };
+    family.reloadOnSearch = true;
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("careerPathsPage"));
     return page;

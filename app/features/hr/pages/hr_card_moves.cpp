@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/widgets/material_icons.h"
 
 #include <QListView>
 #include <QMenu>
@@ -78,10 +79,12 @@ void HrCardMoves::popUpMenu(int row, const QPoint& globalPos)
     menu->setObjectName(QStringLiteral("cardActionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const HrCardMove& move : moves) {
-        QAction* action = menu->addAction(move.label);
+        QAction* action = move.icon ? menu->addAction(MaterialIcons::icon(move.icon, move.iconColor, 18), move.label)
+                                    : menu->addAction(move.label);
         // Queued: the move may reload the page, which must not happen while
         // the menu is still handling its click.
         connect(action, &QAction::triggered, this, [this, move] { runMove(move); }, Qt::QueuedConnection);
+        if (move.dividerAfter) menu->addSeparator();
     }
     menu_ = menu;
     menu->popup(globalPos);

@@ -8,6 +8,7 @@
 // page.
 #pragma once
 
+#include <QColor>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,10 @@ struct HrCardMove {
     // stepped back). False from the service is the caller's to turn into
     // HrCardMoves::goneMessage. Throws on failure.
     std::function<std::optional<QString>(QWidget* parent)> run;
+    // A Material glyph before the label in its colour; none when 0.
+    char16_t icon = 0;
+    QColor iconColor;
+    bool dividerAfter = false;  // a line under the entry in the menu
 };
 
 class HrCardMoves : public QObject {

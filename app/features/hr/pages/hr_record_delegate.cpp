@@ -144,7 +144,7 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (!model) return;
     const HrCard& card = model->cardAt(index.row());
     if (card.heading) {
-        paintHeading(painter, option, card.title);
+        paintHeading(painter, option, card);
         return;
     }
     const Qt::LayoutDirection direction = option.direction;
@@ -169,7 +169,15 @@ void HrRecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setBrush(tint);
     if (card.boxDay.isEmpty()) {
         painter->drawEllipse(circle);
-        if (card.icon)
+        if (!card.letter.isEmpty()) {
+            QFont bold = scaled(option.font, 1.2);
+            bold.setBold(true);
+            painter->setFont(bold);
+            painter->setPen(accent);
+            painter->drawText(circle, Qt::AlignCenter, card.letter);
+            painter->setFont(option.font);
+            painter->setPen(Qt::NoPen);
+        } else if (card.icon)
             painter->drawPixmap(circle.adjusted(10, 10, -10, -10), icon(card.icon, accent, 22));
     } else {
         paintDateBox(painter, option, circle, card, accent);
@@ -214,15 +222,27 @@ void HrRecordDelegate::paintActionsButton(QPainter* painter, const QRect& r, con
     painter->restore();
 }
 
-void HrRecordDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QString& text) const
+void HrRecordDelegate::paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const HrCard& card) const
 {
     painter->save();
     QFont font = scaled(option.font, 1.15);
     font.setBold(true);
     painter->setFont(font);
+    QRect r = option.rect.adjusted(kMargin + 4, 0, -kMargin - 4, 0);
+    if (!card.letter.isEmpty()) {
+        // The module's violet letter on its light tint, on the reading side.
+        constexpr int size = 26;
+        const QRect circle = mirrored(QRect(r.left(), r.bottom() - size, size, size), option.rect, option.direction);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0xED, 0xE9, 0xFE));
+        painter->drawEllipse(circle);
+        painter->setPen(QColor(0x6D, 0x28, 0xD9));
+        painter->drawText(circle, Qt::AlignCenter, card.letter);
+        r = option.direction == Qt::RightToLeft ? r.adjusted(0, 0, -(size + 10), 0) : r.adjusted(size + 10, 0, 0, 0);
+    }
     painter->setPen(option.palette.color(QPalette::Text));
-    const QRect r = option.rect.adjusted(kMargin + 4, 0, -kMargin - 4, 0);
-    painter->drawText(r, (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignBottom, text);
+    painter->drawText(r, (option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignBottom, card.title);
     painter->restore();
 }
 

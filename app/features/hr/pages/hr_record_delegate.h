@@ -41,7 +41,7 @@ public:
     [[nodiscard]] QRect buttonRect(const QRect& rect, HrCardAction action, Qt::LayoutDirection direction) const;
 
 private:
-    void paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const QString& text) const;
+    void paintHeading(QPainter* painter, const QStyleOptionViewItem& option, const HrCard& card) const;
     void paintActionsButton(QPainter* painter, const QRect& r, const QStyleOptionViewItem& option) const;
     void paintDateBox(QPainter* painter, const QStyleOptionViewItem& option, const QRect& box, const HrCard& card,
                       const QColor& accent) const;

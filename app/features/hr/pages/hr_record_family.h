@@ -35,6 +35,9 @@ struct HrCard {
     QString boxDay;
     QString boxMonth;
     bool heading = false;  // a group heading row, not a record
+    // A letter in the leading circle in place of the icon, or in a circle
+    // before a heading's title; none when empty.
+    QString letter;
     QColor accent;  // the icon's colour; the module's violet when invalid
     // Bars under the subtitle, side by side: filled share 0..1 and colour.
     std::vector<std::pair<double, QColor>> bars;
@@ -73,6 +76,8 @@ struct HrRecordFamily {
     // The heading of a group from its first record and how many records it
     // shows; none: the group's key.
     std::function<QString(const QVariant& first, int count)> groupTitle;
+    // The letter in a circle before a group's heading; none: no circle.
+    std::function<QString(const QVariant& first)> groupLetter;
     std::function<HrCard(const QVariant&)> card;  // worker thread
     QString emptyTitle;
     char16_t emptyIcon = 0;  // Material Icons code point; a default when 0
@@ -99,6 +104,11 @@ struct HrRecordFamily {
     QString completeTip = QStringLiteral("Mark Complete");
     // Edit and delete buttons drawn disabled: there, but doing nothing yet.
     bool inertButtons = false;
+    // Whether a tap on the card itself does what the edit button does.
+    bool tapOpens = true;
+    // Reads the records again whenever the search text changes, so rows
+    // written elsewhere meanwhile show up before the search applies.
+    bool reloadOnSearch = false;
 };
 
 }  // namespace orvo

@@ -54,6 +54,7 @@ void HrRecordListModel::refilter()
             Entry heading;
             heading.card.title = entry.group;
             heading.card.heading = true;
+            if (family_.groupLetter) heading.card.letter = family_.groupLetter(entry.record);
             heading.record = entry.record;
             shown_.push_back({0, int(headings_.size())});
             headings_.push_back(std::move(heading));

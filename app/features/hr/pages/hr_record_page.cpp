@@ -125,9 +125,11 @@ void HrRecordPage::buildViews()
 
 void HrRecordPage::setValues(const HrPageValues& values)
 {
+    const bool searchChanged = values.searchQuery != this->values().searchQuery;
     HrTabPage::setValues(values);
     model_->setQuery(values.searchQuery, values.filterValue);
-    showCurrentView();
+    if (family_.reloadOnSearch && searchChanged) reload();
+    else showCurrentView();
 }
 
 void HrRecordPage::reload()
@@ -225,6 +227,7 @@ QString HrRecordPage::toolTipAt(const QPoint& pos) const
     case HrCardAction::complete:
         return model_->cardAt(index.row()).completeIcon ? model_->cardAt(index.row()).completeTip
                                                         : family_.completeTip;
+    case HrCardAction::actions: return QStringLiteral("Actions");
     default: return {};
     }
 }
@@ -280,6 +283,7 @@ void HrRecordPage::activate(int row, HrCardAction action)
         return;
     }
     if (family_.inertButtons && action != HrCardAction::open) return;
+    if (action == HrCardAction::open && !family_.tapOpens) return;
     if (!family_.edit) return;
     QPointer<HrRecordPage> self(this);
     const auto saved = family_.edit(this, record);

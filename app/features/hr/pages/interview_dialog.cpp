@@ -4,8 +4,16 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/interview_service.h"
 
+#include "app/widgets/material_icons.h"
+
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTimeEdit>
+#include <QVBoxLayout>
 
 namespace orvo {
 
@@ -17,9 +25,23 @@ HrFormDialog::Texts interviewTexts(bool editing)
             editing ? QStringLiteral("Save") : QStringLiteral("Schedule"), QStringLiteral("interview")};
 }
 
-QTime timeFromText(const QString& text)
+std::optional<QTime> timeDialog(QWidget* parent, QTime initial)
 {
-    return QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("interviewTimePicker"));
+    dialog.setWindowTitle(QStringLiteral("Time"));
+    auto* column = new QVBoxLayout(&dialog);
+    auto* edit = new QTimeEdit(initial, &dialog);
+    edit->setLocale(QLocale(QLocale::English));
+    edit->setDisplayFormat(QStringLiteral("h:mm AP"));
+    column->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->time();
 }
 
 }  // namespace
@@ -37,11 +59,14 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
     const QDate today = context_.now().toQDateTime().date();
     date_ = addDate(QStringLiteral("date"), QStringLiteral("Date *"), today,
                     QDate(2100, 1, 1));
-    time_ = addLineField(QStringLiteral("time"), QStringLiteral("Time *"), QStringLiteral("e.g., 10:00"),
-                         [](const QString& text) {
-                             return timeFromText(text).isValid() ? QString()
-                                                                 : QStringLiteral("Please enter a time such as 14:30");
-                         });
+    date_->setDisplayFormat(QStringLiteral("MMM d, yyyy"));  // as the cards show it
+    time_ = addLineField(QStringLiteral("time"), QStringLiteral("Time *"), QString());
+    // A box to click, not to type in: the time comes from the picker.
+    time_->setReadOnly(true);
+    time_->setCursor(Qt::PointingHandCursor);
+    time_->installEventFilter(this);
+    time_->addAction(MaterialIcons::icon(0xe192, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);  // access_time
+    pickTime_ = timeDialog;
     location_ = addLineField(QStringLiteral("location"), QStringLiteral("Location"),
                              QStringLiteral("Meeting room, video link, etc. (optional)"));
 
@@ -81,14 +106,14 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
         const QDateTime at = interview_->scheduledDate.toQDateTime();
         date_->setMinimumDate(std::min(date_->minimumDate(), at.date()));
         date_->setDate(at.date());
-        time_->setText(at.time().toString(QStringLiteral("HH:mm")));
+        setTime(QTime(at.time().hour(), at.time().minute()));
         location_->setText(interview_->location.value_or(QString()));
     } else {
         application_->setCurrentIndex(-1);
         interviewer_->setCurrentIndex(-1);
         type_->select(QStringLiteral("video"));
         date_->setDate(today.addDays(1));
-        time_->setText(QStringLiteral("10:00"));
+        setTime(QTime(10, 0));
     }
     setSave([this] { return saveInterview(); });
     setErrorText(&HrServiceContext::userErrorText);
@@ -96,7 +121,35 @@ InterviewDialog::InterviewDialog(HrServiceContext context, std::optional<Intervi
 
 sql::DateTime InterviewDialog::combinedDateTime() const
 {
-    return sql::DateTime::fromQDateTime(QDateTime(date_->date(), timeFromText(time_->text())));
+    return sql::DateTime::fromQDateTime(QDateTime(date_->date(), timeOfDay_));
+}
+
+void InterviewDialog::setTime(QTime time)
+{
+    timeOfDay_ = QTime(time.hour(), time.minute());
+    time_->setText(QLocale(QLocale::English).toString(timeOfDay_, QStringLiteral("h:mm AP")));
+}
+
+void InterviewDialog::selectTime()
+{
+    if (const auto picked = pickTime_(this, timeOfDay_); picked && picked->isValid()) setTime(*picked);
+}
+
+bool InterviewDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == time_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        selectTime();
+        return true;
+    }
+    if (watched == time_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            selectTime();
+            return true;
+        }
+    }
+    return HrFormDialog::eventFilter(watched, event);
 }
 
 QString InterviewDialog::saveInterview()

@@ -85,7 +85,7 @@ std::vector<HrCardMove> interviewMoves(const HrServiceContext& context, const In
                          QStringLiteral("No"), QStringLiteral("Yes, Cancel")},
              [context, id](QWidget*) -> std::optional<QString> {
                  if (!InterviewService(context).cancelInterview(id)) return HrCardMoves::goneMessage;
-                 return QStringLiteral("Interview cancelled");
+                 return QString();  // the card's badge says it; no snackbar
              }}};
 }
 

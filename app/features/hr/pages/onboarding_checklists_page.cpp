@@ -65,7 +65,7 @@ HrRecordPage* makeOnboardingChecklistsPage(const HrServiceContext& context)
         [context](const QVariant& record) {
             return OnboardingService(context).deleteChecklist(record.value<OnboardingChecklist>().id);
         },
-        QStringLiteral("Checklist deleted")};
+        QString()};  // the card's going says it
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("onboardingChecklistsPage"));
     return page;

@@ -4,10 +4,42 @@
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/onboarding_service.h"
 
+#include "app/widgets/material_icons.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+std::optional<QDate> calendarDay(QWidget* parent, QDate initial, QDate first)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dueDatePicker"));
+    dialog.setWindowTitle(QStringLiteral("Due Date"));
+    auto* column = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setLocale(QLocale(QLocale::English));
+    calendar->setDateRange(first, QDate(2100, 1, 1));
+    calendar->setSelectedDate(initial);
+    column->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return calendar->selectedDate();
+}
+
+}  // namespace
 
 OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* parent)
     : HrFormDialog({QStringLiteral("Add Onboarding Task"), QString(), QStringLiteral("Add Task"), QStringLiteral("task")},
@@ -24,12 +56,18 @@ OnboardingTaskDialog::OnboardingTaskDialog(HrServiceContext context, QWidget* pa
                               return text.trimmed().isEmpty() ? QStringLiteral("Please enter a task title") : QString();
                           });
     category_ = addChoice(QStringLiteral("category"), QStringLiteral("Category"), QString());
-    due_ = addLineField(QStringLiteral("dueDate"), QStringLiteral("Due Date"), QStringLiteral("YYYY-MM-DD (optional)"),
-                        [](const QString& text) {
-                            bool ok = true;
-                            (void)RecruitingPageStyle::dayFromText(text, &ok);
-                            return ok ? QString() : QStringLiteral("Please enter a date as YYYY-MM-DD");
-                        });
+    due_ = addLineField(QStringLiteral("dueDate"), QStringLiteral("Due Date"), QStringLiteral("Select date"));
+    // A box to click, not to type in: the day comes from the calendar.
+    due_->setReadOnly(true);
+    due_->setCursor(Qt::PointingHandCursor);
+    due_->installEventFilter(this);
+    due_->addAction(MaterialIcons::icon(0xe935, QColor(0x6B, 0x72, 0x80), 18), QLineEdit::LeadingPosition);  // calendar_today
+    clearDue_ = due_->addAction(MaterialIcons::icon(MaterialIcons::close, QColor(0x6B, 0x72, 0x80), 18),
+                                QLineEdit::TrailingPosition);
+    clearDue_->setToolTip(QStringLiteral("Clear"));
+    clearDue_->setVisible(false);
+    connect(clearDue_, &QAction::triggered, this, &OnboardingTaskDialog::clearDueDate);
+    pickDay_ = calendarDay;
     description_ = addTextArea(QStringLiteral("description"), QStringLiteral("Description"),
                                QStringLiteral("Task details (optional)"), 2);
 
@@ -58,11 +96,53 @@ QString OnboardingTaskDialog::saveTask()
     t.title = title_->text();
     t.description = description_->toPlainText();
     t.category = category_->value();
-    t.dueDate = RecruitingPageStyle::dayFromText(due_->text());
+    if (dueDay_) t.dueDate = sql::DateTime::fromQDateTime(dueDay_->startOfDay());
     t.status = QStringLiteral("pending");
     t.sortOrder = 0;
     (void)OnboardingService(context_).createTask(t);
     return QStringLiteral("Task added");
+}
+
+void OnboardingTaskDialog::selectDueDate()
+{
+    const QDate today = context_.now().toQDateTime().date();
+    if (const auto day = pickDay_(this, dueDay_.value_or(today.addDays(7)), today)) {
+        dueDay_ = *day;
+        showDueDay();
+    }
+}
+
+void OnboardingTaskDialog::clearDueDate()
+{
+    dueDay_.reset();
+    showDueDay();
+}
+
+void OnboardingTaskDialog::showDueDay()
+{
+    due_->setText(dueDay_ ? QLocale(QLocale::English).toString(*dueDay_, QStringLiteral("MMM d, yyyy")) : QString());
+    clearDue_->setVisible(dueDay_.has_value());
+}
+
+bool OnboardingTaskDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == due_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        selectDueDate();
+        return true;
+    }
+    if (watched == due_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            selectDueDate();
+            return true;
+        }
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            clearDueDate();
+            return true;
+        }
+    }
+    return HrFormDialog::eventFilter(watched, event);
 }
 
 }  // namespace orvo

@@ -1,13 +1,18 @@
 // Adds an onboarding task: the employee (active ones), the checklist (active
-// ones), title, category, due day ("yyyy-MM-dd", optional) and description.
-// Closes with true after a save. UI thread; shown modally.
+// ones), title, category, due day (optional, picked from a calendar from today
+// on, with a clear button) and description. Closes with true after a save.
+// UI thread; shown modally.
 #pragma once
 
 #include "app/features/hr/services/hr_service_context.h"
 #include "app/features/hr/widgets/hr_form_dialog.h"
 
+#include <QDate>
+
+#include <functional>
 #include <optional>
 
+class QAction;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -27,11 +32,22 @@ public:
     [[nodiscard]] HrChoiceField* checklistField() const { return checklist_; }
     [[nodiscard]] QLineEdit* titleField() const { return title_; }
     [[nodiscard]] HrChoiceField* categoryField() const { return category_; }
+    // The due day's box: "Select date" until a day is picked, then the day.
     [[nodiscard]] QLineEdit* dueField() const { return due_; }
+    [[nodiscard]] std::optional<QDate> dueDay() const { return dueDay_; }
+    // Asks for a day from `first` on, starting at `initial`; none when
+    // dismissed. A calendar dialog unless a test sets another.
+    using PickDay = std::function<std::optional<QDate>(QWidget* parent, QDate initial, QDate first)>;
+    void setPickDay(PickDay pick) { pickDay_ = std::move(pick); }
+    // What a click on the box does: picks a day; dismissing keeps the old one.
+    void selectDueDate();
+    void clearDueDate();
     [[nodiscard]] QPlainTextEdit* descriptionField() const { return description_; }
 
 private:
     QString saveTask();
+    void showDueDay();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     HrServiceContext context_;
     HrChoiceField* employee_ = nullptr;
@@ -39,6 +55,9 @@ private:
     QLineEdit* title_ = nullptr;
     HrChoiceField* category_ = nullptr;
     QLineEdit* due_ = nullptr;
+    QAction* clearDue_ = nullptr;
+    std::optional<QDate> dueDay_;
+    PickDay pickDay_;
     QPlainTextEdit* description_ = nullptr;
 };
 

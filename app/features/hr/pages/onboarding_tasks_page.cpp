@@ -55,12 +55,16 @@ HrCard taskCard(const TaskEntry& e)
     }
     // The due line turns red by the due day; the badge keeps the stored status.
     const bool lateDue = e.overdue && t.dueDate;
-    card.icon = t.isCompleted() ? 0xe834 : lateDue ? 0xe002 : 0xe835;  // check_box, warning, check_box_outline_blank
+    card.icon = t.isCompleted() ? 0xe2e6 : lateDue ? 0xe002 : 0xe85d;  // task_alt, warning, assignment
     card.accent = t.isCompleted() ? TalentCardStyle::green : lateDue ? TalentCardStyle::red : TalentCardStyle::grey;
     card.badge = OnboardingTask::statusLabel(t.status);
     card.badgeColor = taskColor(t.status);
     card.muted = t.isCompleted();
-    card.canComplete = !t.isCompleted();
+    // The tick box: ticking completes the task, clearing it makes it pending again.
+    card.canComplete = !t.id.isEmpty();
+    card.completeIcon = t.isCompleted() ? 0xe834 : 0xe835;  // check_box, check_box_outline_blank
+    card.completeColor = t.isCompleted() ? TalentCardStyle::green : TalentCardStyle::grey;
+    card.completeTip = t.isCompleted() ? QStringLiteral("Mark as Pending") : QStringLiteral("Mark as Done");
     return card;
 }
 
@@ -108,11 +112,12 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
     family.groupOf = [](const QVariant& record) { return record.value<TaskEntry>().task.employeeId; };
     family.groupTitle = [](const QVariant& first, int) {
         const auto e = first.value<TaskEntry>();
-        return QStringLiteral("(%1)  %2    %3/%4")
-            .arg(e.initial, e.employeeName.isEmpty() ? QStringLiteral("Unknown Employee") : e.employeeName)
+        return QStringLiteral("%1    %2/%3")
+            .arg(e.employeeName.isEmpty() ? QStringLiteral("Unknown Employee") : e.employeeName)
             .arg(e.groupDone)
             .arg(e.groupTotal);
     };
+    family.groupLetter = [](const QVariant& first) { return first.value<TaskEntry>().initial; };
     family.card = [](const QVariant& record) { return taskCard(record.value<TaskEntry>()); };
     family.emptyTitle = QStringLiteral("No onboarding tasks found");
     family.emptyHint = QStringLiteral("Create tasks to track employee onboarding progress");
@@ -131,10 +136,11 @@ HrRecordPage* makeOnboardingTasksPage(const HrServiceContext& context)
                    (e.employeeName.isEmpty() ? QStringLiteral("Unknown") : e.employeeName) + QStringLiteral("?");
         },
         [context](const QVariant& record) { return OnboardingService(context).deleteTask(record.value<TaskEntry>().task.id); },
-        QStringLiteral("Task deleted")};
+        QString()};  // the card's going says it
     family.complete = [context](const QVariant& record) {
-        return OnboardingService(context).updateTaskStatus(record.value<TaskEntry>().task.id,
-                                                           QStringLiteral("completed"));
+        const OnboardingTask& task = record.value<TaskEntry>().task;
+        return OnboardingService(context).updateTaskStatus(
+            task.id, task.isCompleted() ? QStringLiteral("pending") : QStringLiteral("completed"));
     };
     family.completeFailedMessage = HrCardMoves::goneMessage;
     auto* page = new HrRecordPage(std::move(family));

@@ -37,7 +37,7 @@ HrRecordPage* makeSkillsPage(const HrServiceContext& context)
         return card;
     };
     family.emptyTitle = QStringLiteral("No skills found");
-    family.emptyIcon = 0xe8b8;  // settings (gears)
+    family.emptyIcon = 0xea4a;  // psychology: a head with gears
     family.inertButtons = true;
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("skillsPage"));

@@ -2,6 +2,12 @@
 
 #include "app/features/hr/services/talent_pool_service.h"
 
+#include "app/widgets/material_icons.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -11,10 +17,28 @@ namespace {
 
 HrFormDialog::Texts poolTexts(bool editing)
 {
-    // The subtitle carries the information line shown when adding and editing.
-    return {editing ? QStringLiteral("Edit Talent Pool") : QStringLiteral("Add Talent Pool"),
-            QStringLiteral("Employees can be added to this pool after creation"),
+    return {editing ? QStringLiteral("Edit Talent Pool") : QStringLiteral("Add Talent Pool"), QString(),
             editing ? QStringLiteral("Save") : QStringLiteral("Add"), QStringLiteral("talent pool")};
+}
+
+// The blue box under the form, when adding and when editing.
+QWidget* infoBox(QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("poolInfoBox"));
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    box->setStyleSheet(QStringLiteral("#poolInfoBox { background: #EFF6FF; border: 1px solid #BFDBFE; border-radius: 8px; }"
+                                      "#poolInfoBox QLabel { color: #1E40AF; background: transparent; border: none; }"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(MaterialIcons::pixmap(MaterialIcons::info, QColor(0x1E, 0x40, 0xAF), 20, parent->devicePixelRatioF()));
+    row->addWidget(icon);
+    auto* text = new QLabel(QStringLiteral("Employees can be added to this pool after creation"), box);
+    text->setObjectName(QStringLiteral("poolInfoText"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return box;
 }
 
 std::optional<QString> trimmedOrNone(const QString& text)
@@ -36,8 +60,16 @@ TalentPoolDialog::TalentPoolDialog(HrServiceContext context, std::optional<Talen
     description_ = addTextArea(QStringLiteral("poolDescription"), QStringLiteral("Description"),
                                QStringLiteral("Describe the purpose of this pool"), 3);
     criteria_ = addTextArea(QStringLiteral("poolCriteria"), QStringLiteral("Selection Criteria"),
-                            QStringLiteral("Define criteria for pool membership (optional)"), 2,
-                            QStringLiteral("e.g., Performance rating > 4, Tenure > 2 years"));
+                            QStringLiteral("Define criteria for pool membership (optional)"), 2);
+    // The example stands dimmed under its field; the information box ends the form.
+    if (auto* form = qobject_cast<QBoxLayout*>(criteria_->parentWidget()->layout())) {
+        auto* example = new QLabel(QStringLiteral("e.g., Performance rating > 4, Tenure > 2 years"), criteria_->parentWidget());
+        example->setObjectName(QStringLiteral("poolCriteriaExample"));
+        example->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;"));
+        form->insertWidget(form->indexOf(criteria_) + 1, example);
+        form->addSpacing(8);
+        form->addWidget(infoBox(criteria_->parentWidget()));
+    }
     if (pool_) {
         name_->setText(pool_->name);
         description_->setPlainText(pool_->description.value_or(QString()));

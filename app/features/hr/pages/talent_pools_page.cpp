@@ -57,6 +57,7 @@ HrRecordPage* makeTalentPoolsPage(const HrServiceContext& context)
             return p.id && TalentPoolService(context).deleteTalentPool(*p.id);
         },
         QString()};
+    family.tapOpens = false;  // only its "Edit" button opens a pool
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("talentPoolsPage"));
     return page;

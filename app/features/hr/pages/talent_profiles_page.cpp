@@ -14,6 +14,7 @@ namespace {
 struct ProfileEntry {
     TalentProfile profile;
     std::optional<QString> employeeName;  // none when not an active employee
+    QString initial = QStringLiteral("?");  // of the first name; "?" when unknown or empty
 };
 
 QString oneDecimalOrNa(std::optional<double> value)
@@ -38,12 +39,17 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
     family.load = [context](AppDatabase* db) {
         const HrServiceContext here = context.withDatabase(*db);
         QHash<QString, QString> names;
-        for (const Employee& e : EmployeeService(here).getActiveEmployees()) names.insert(e.id, e.fullName());
+        QHash<QString, QString> initials;
+        for (const Employee& e : EmployeeService(here).getActiveEmployees()) {
+            names.insert(e.id, e.fullName());
+            if (!e.firstName.isEmpty()) initials.insert(e.id, e.firstName.left(1).toUpper());
+        }
         std::vector<QVariant> records;
         for (TalentProfile& p : TalentProfileService(here).getAllTalentProfiles()) {
             ProfileEntry entry{std::move(p), std::nullopt};
             const auto it = names.constFind(entry.profile.employeeId);
             if (it != names.constEnd()) entry.employeeName = *it;
+            entry.initial = initials.value(entry.profile.employeeId, entry.initial);
             records.push_back(QVariant::fromValue(entry));
         }
         return records;
@@ -68,7 +74,7 @@ HrRecordPage* makeTalentProfilesPage(const HrServiceContext& context)
         if (p.summary) parts << *p.summary;
         parts << band.label << QStringLiteral("Performance ") + oneDecimalOrNa(p.performanceRating);
         card.subtitle = parts.join(QStringLiteral("  ·  "));
-        card.icon = 0xea67;  // badge
+        card.letter = e.initial;
         card.accent = TalentCardStyle::violet;
         card.badge = oneDecimalOrNa(p.overallPotential);
         card.badgeColor = band.color;

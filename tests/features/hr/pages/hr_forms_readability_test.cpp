@@ -5,6 +5,10 @@
 // shell's category cards show their whole names, every card in sight.
 #include "app/features/hr/pages/add_employee_step2_dialog.h"
 #include "app/features/hr/pages/application_dialog.h"
+#include "app/features/hr/pages/career_path_dialog.h"
+#include "app/features/hr/pages/onboarding_checklist_dialog.h"
+#include "app/features/hr/pages/onboarding_task_dialog.h"
+#include "app/features/hr/pages/talent_pool_dialog.h"
 #include "app/features/hr/pages/interview_dialog.h"
 #include "app/features/hr/pages/job_requisition_dialog.h"
 #include "app/features/hr/pages/offer_dialog.h"
@@ -30,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTest>
 
 #include <functional>
@@ -86,6 +92,17 @@ public:
                     if (!finding.endsWith(QLatin1String("turns under the wheel"))) all << shot + QStringLiteral(": ") + finding;
                 for (const QString& finding : test::clippedFields(dialog.get()))
                     all << shot + QStringLiteral(": ") + finding;
+                // A text area holds its lines whole under the theme's padding and font.
+                for (QPlainTextEdit* area : dialog->findChildren<QPlainTextEdit*>()) {
+                    const int lines = std::max(1, area->property("lines").toInt());
+                    const int needed = area->fontMetrics().lineSpacing() * lines + 2 * int(area->document()->documentMargin());
+                    if (area->isVisible() && area->viewport()->height() < needed)
+                        all << shot + QStringLiteral(": the text area ") + area->objectName() +
+                                   QStringLiteral(" shows %1 px of the %2 its %3 lines need")
+                                       .arg(area->viewport()->height())
+                                       .arg(needed)
+                                       .arg(lines);
+                }
                 // An English date keeps its reading order on an Arabic form.
                 for (QDateEdit* date : dialog->findChildren<QDateEdit*>())
                     if (date->isVisible() && date->text().startsWith(QString::number(date->date().year())))
@@ -121,6 +138,10 @@ TEST_F(HrFormsReadability, PeopleFormsReadWholeBeforeAndAfterARefusal)
         {"hr_application", [&] { return new ApplicationDialog(context(), std::nullopt); }},
         {"hr_interview", [&] { return new InterviewDialog(context(), std::nullopt); }},
         {"hr_offer", [&] { return new OfferDialog(context(), std::nullopt); }},
+        {"hr_talent_pool", [&] { return new TalentPoolDialog(context(), std::nullopt); }},
+        {"hr_career_path", [&] { return new CareerPathDialog(context(), std::nullopt); }},
+        {"hr_onboarding_checklist", [&] { return new OnboardingChecklistDialog(context(), std::nullopt); }},
+        {"hr_onboarding_task", [&] { return new OnboardingTaskDialog(context()); }},
         {"hr_leave_request", [&] { return new LeaveRequestDialog(context(), std::nullopt); }},
         {"hr_employee_profile",
          [&] {

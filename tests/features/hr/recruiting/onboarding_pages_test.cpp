@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,17 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     grabBoth(page.get(), "hr_onboarding_tasks_page");
     const QStringList all = titles(*page);
     ASSERT_EQ(all.size(), 10);
-    EXPECT_EQ(all[0], "(F)  Fe1 One    0/1");
-    EXPECT_EQ(all[2], "(F)  Fe2 Two    2/5");
-    EXPECT_EQ(all[8], "(?)  Unknown Employee    0/1");
+    const struct {
+        int row;
+        const char* title;
+        const char* letter;
+    } headings[] = {{0, "Fe1 One    0/1", "F"}, {2, "Fe2 Two    2/5", "F"}, {8, "Unknown Employee    0/1", "?"}};
+    for (const auto& h : headings) {
+        const HrCard& heading = page->listModel()->cardAt(h.row);
+        EXPECT_TRUE(heading.heading) << h.title;
+        EXPECT_EQ(heading.title, h.title);
+        EXPECT_EQ(heading.letter, h.letter) << h.title;
+    }
     const auto& late = page->listModel()->cardAt(rowOf(*page, "b-late"));
     EXPECT_EQ(late.badge, "Pending");
     EXPECT_EQ(late.accent, TalentCardStyle::red);
@@ -119,6 +128,59 @@ TEST_F(OnboardingPages, TaskGroupsCountsBadgesAndFilter)
     move(*page, rowOf(*page, "b-late"), "Mark as Pending");
     EXPECT_EQ(text("SELECT status || COALESCE(completed_at, '-') FROM onboarding_tasks WHERE id = 'b-late'"),
               "pending-");
+
+    // The tick box goes both ways, also over statuses that came with the sync.
+    const struct {
+        const char* task;
+        const char* tip;
+        const char* after;
+    } ticks[] = {{"b-done1", "Mark as Pending", "pending-"}, {"b-prog", "Mark as Done", "completed1"},
+                 {"b-stored", "Mark as Done", "completed1"}, {"b-prog", "Mark as Pending", "pending-"}};
+    for (const auto& t : ticks) {
+        const int row = rowOf(*page, t.task);
+        page->listView()->scrollTo(page->listModel()->index(row, 0));
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(row, HrCardAction::complete).center()), t.tip) << t.task;
+        page->activate(row, HrCardAction::complete);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        EXPECT_EQ(text("SELECT status || CASE WHEN completed_at IS NULL THEN '-' ELSE '1' END FROM onboarding_tasks "
+                       "WHERE id = ?", {QString::fromLatin1(t.task)}),
+                  t.after) << t.task;
+    }
+}
+
+// A delete asks with the record's name, marks the row deleted and shows no
+// snackbar; a deleted checklist's tasks stay, without its name.
+TEST_F(OnboardingPages, DeletesAskByNameAndSayNothingMore)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    addTask("badge", "e1", "pending");
+    addTask("laptop", "e1", "pending", std::nullopt, 1);
+    const struct {
+        HrRecordPage* (*make)(const HrServiceContext&);
+        const char* card;
+        const char* question;
+        const char* table;
+        const char* id;
+    } cases[] = {{makeOnboardingChecklistsPage, "Base", "Are you sure you want to delete \"Base\"?", "onboarding_checklists", "c1"},
+                 {makeOnboardingTasksPage, "laptop", "Are you sure you want to delete \"laptop\" for Fe1 One?",
+                  "onboarding_tasks", "laptop"}};
+    for (const auto& c : cases) {
+        auto page = open(c.make(context()));
+        asked.clear();
+        const int row = rowOf(*page, c.card);
+        page->listView()->scrollTo(page->listModel()->index(row, 0));
+        page->activate(row, HrCardAction::remove);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        EXPECT_EQ(asked, QStringList{c.question});
+        EXPECT_EQ(text(std::string("SELECT deleted_at IS NOT NULL FROM ") + c.table + " WHERE id = ?", {QString::fromLatin1(c.id)}),
+                  "1");
+        EXPECT_TRUE(messages->isEmpty()) << lastMessage().toStdString();
+        EXPECT_FALSE(titles(*page).contains(QString::fromLatin1(c.card)));
+    }
+    auto tasks = open(makeOnboardingTasksPage(context()));
+    const HrCard& badge = tasks->listModel()->cardAt(rowOf(*tasks, "badge"));
+    EXPECT_FALSE(badge.subtitle.contains("Base")) << "the deleted checklist's name is gone, its task stays";
 }
 
 TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
@@ -133,11 +195,66 @@ TEST_F(OnboardingPages, TaskDialogOffersActiveChecklistsOnly)
     dialog.employeeField()->select(QStringLiteral("e1"));
     dialog.checklistField()->select(QStringLiteral("c1"));
     dialog.titleField()->setText(QStringLiteral("Badge"));
-    dialog.dueField()->setText(QStringLiteral("tomorrow"));
-    EXPECT_FALSE(dialog.validate());
-    dialog.dueField()->setText(QStringLiteral("2026-06-20"));
     dialog.submit();
-    EXPECT_EQ(text("SELECT title || status || sort_order FROM onboarding_tasks"), "Badgepending0");
+    EXPECT_EQ(text("SELECT title || status || sort_order || COALESCE(due_date, '-') FROM onboarding_tasks"),
+              "Badgepending0-");
+}
+
+// The due day is picked, not typed: the calendar starts a week ahead and
+// allows nothing before today, a dismissed pick keeps the day, the clear
+// button removes it, and the day is stored as its local midnight.
+TEST_F(OnboardingPages, TheDueDayIsPickedFromTodayOnAndCanBeCleared)
+{
+    addEmployee("e1", "One");
+    addChecklist("c1", "Base");
+    OnboardingTaskDialog dialog(context());
+    const QDate today = now.toQDateTime().date();
+    QList<QPair<QDate, QDate>> asks;  // initial, first
+    std::optional<QDate> answer;
+    dialog.setPickDay([&](QWidget*, QDate initial, QDate first) {
+        asks << qMakePair(initial, first);
+        return answer;
+    });
+    EXPECT_TRUE(dialog.dueField()->isReadOnly());
+    EXPECT_EQ(dialog.dueField()->placeholderText(), "Select date");
+    const struct {
+        std::optional<QDate> pick;  // none: dismissed; invalid: the clear button
+        QDate initial;
+        QString shown;
+    } cases[] = {{std::nullopt, today.addDays(7), ""},
+                 {QDate(2026, 3, 5).addYears(1), today.addDays(7), "Mar 5, 2027"},
+                 {std::nullopt, QDate(2027, 3, 5), "Mar 5, 2027"},
+                 {QDate(), QDate(), ""},
+                 {today.addDays(2), today.addDays(7), "Jun 17, 2026"}};
+    for (const auto& c : cases) {
+        asks.clear();
+        if (c.pick && !c.pick->isValid()) {
+            dialog.clearDueDate();
+            EXPECT_TRUE(asks.isEmpty());
+        } else {
+            answer = c.pick;
+            QTest::mouseClick(dialog.dueField(), Qt::LeftButton);
+            ASSERT_EQ(asks.size(), 1);
+            EXPECT_EQ(asks[0].first, c.initial);
+            EXPECT_EQ(asks[0].second, today);
+        }
+        EXPECT_EQ(dialog.dueField()->text(), c.shown);
+    }
+    // From the keyboard: Space picks, Delete clears.
+    answer = today.addDays(3);
+    QTest::keyClick(dialog.dueField(), Qt::Key_Space);
+    EXPECT_EQ(dialog.dueDay(), today.addDays(3));
+    QTest::keyClick(dialog.dueField(), Qt::Key_Delete);
+    EXPECT_FALSE(dialog.dueDay().has_value());
+    answer = today.addDays(2);
+    QTest::keyClick(dialog.dueField(), Qt::Key_Return);
+    dialog.employeeField()->select(QStringLiteral("e1"));
+    dialog.checklistField()->select(QStringLiteral("c1"));
+    dialog.titleField()->setText(QStringLiteral("Badge"));
+    dialog.submit();
+    const auto tasks = OnboardingService(context()).getAllTasks();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].dueDate, sql::DateTime::fromQDateTime(today.addDays(2).startOfDay()));
 }
 
 }  // namespace

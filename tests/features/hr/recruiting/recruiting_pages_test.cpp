@@ -14,10 +14,15 @@
 #include "app/features/hr/services/interview_service.h"
 #include "app/features/hr/services/offer_service.h"
 #include "app/features/hr/services/requisition_service.h"
+#include "app/widgets/material_icons.h"
 #include "tests/features/hr/pages/hr_empty_state_check.h"
 #include "tests/features/hr/recruiting/recruiting_page_fixture.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QSet>
 #include <QDateEdit>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -190,8 +195,8 @@ TEST_F(RecruitingPages, ApplicationMovesKeepNotesAndEditsStoreThem)
     auto page = open(makeApplicationsPage(context()));
     grabBoth(page.get(), "hr_applications_page");
     const int hired = rowOf(*page, "Fe1 Manager");
-    EXPECT_EQ(moveLabels(*page, hired), QStringList({"Move to Applied", "Move to Screening", "Move to Interview",
-                                                    "Move to Offer", "Mark as Rejected"}));
+    EXPECT_EQ(moveLabels(*page, hired), QStringList({"Edit", "Move to Applied", "Move to Screening",
+                                                    "Move to Interview", "Move to Offer", "Mark as Rejected"}));
     move(*page, rowOf(*page, "Fe2 Candidate"), "Move to Interview");
     EXPECT_EQ(lastMessage(), "Application moved to Interview");
     EXPECT_EQ(text("SELECT stage || '/' || notes FROM applications WHERE id = 'a1'"), "interview/keep me");
@@ -205,6 +210,73 @@ TEST_F(RecruitingPages, ApplicationMovesKeepNotesAndEditsStoreThem)
     dialog.notesField()->clear();
     dialog.submit();
     EXPECT_EQ(text("SELECT notes IS NOT NULL AND notes = '' FROM applications WHERE id = 'a1'"), "1");
+}
+
+// Every stage draws its own glyph of the icon font, none an empty box.
+TEST_F(RecruitingPages, EveryStageIconIsAGlyphOfTheIconFont)
+{
+    ASSERT_TRUE(MaterialIcons::ensureLoaded());
+    const QFontMetrics icons{QFont(QString::fromLatin1(MaterialIcons::kFamily))};
+    seed();
+    const char* stages[] = {"applied", "screening", "interview", "offer", "hired", "rejected", "on_hold"};
+    for (const char* stage : stages) addApplication(QString::fromLatin1(stage), QString::fromLatin1(stage));
+    auto page = open(makeApplicationsPage(context()));
+    ASSERT_EQ(page->listModel()->rowCount(), int(std::size(stages)));
+    QSet<char16_t> seen;
+    for (int row = 0; row < page->listModel()->rowCount(); ++row) {
+        const HrCard& card = page->listModel()->cardAt(row);
+        EXPECT_TRUE(icons.inFont(QChar(card.icon))) << card.badge.toStdString() << " " << int(card.icon);
+        seen.insert(card.icon);
+    }
+    EXPECT_EQ(seen.size(), 6) << "six stages, the unknown one as \"applied\"";
+}
+
+// The card's menu: "Edit" above a divider, then the moves, the two final
+// ones marked by their icons; its "Edit" opens the application's dialog.
+TEST_F(RecruitingPages, ApplicationMenuLeadsWithEditAndMarksTheFinalMoves)
+{
+    seed();
+    addApplication("a1", "screening");
+    auto page = open(makeApplicationsPage(context()));
+    const int row = rowOf(*page, "Fe2 Candidate");
+    page->listView()->scrollTo(page->listModel()->index(row, 0));
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(row, HrCardAction::actions).center()), "Actions");
+    QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, page->buttonRect(row, HrCardAction::actions).center());
+    QMenu* menu = HrCardMoves::of(page.get())->openMenu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 7);  // Edit, divider, five moves
+    EXPECT_EQ(actions[0]->text(), "Edit");
+    EXPECT_TRUE(actions[1]->isSeparator());
+    const struct {
+        const char* label;
+        bool icon;
+    } cases[] = {{"Move to Applied", false}, {"Move to Interview", false}, {"Move to Offer", false},
+                 {"Mark as Hired", true}, {"Mark as Rejected", true}};
+    for (const auto& c : cases) {
+        QAction* found = nullptr;
+        for (QAction* a : actions)
+            if (a->text() == c.label) found = a;
+        ASSERT_NE(found, nullptr) << c.label;
+        EXPECT_EQ(!found->icon().isNull(), c.icon) << c.label;
+    }
+    menu->close();
+
+    // Closes the dialog once it is up (the menu closes first).
+    QString opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->reject();
+            closer.stop();
+        }
+    });
+    closer.start(10);
+    ASSERT_TRUE(clickMove(*page, row, "Edit"));
+    closer.stop();
+    EXPECT_EQ(opened, "orvo::ApplicationDialog");
+    EXPECT_EQ(text("SELECT stage FROM applications WHERE id = 'a1'"), "screening");
 }
 
 TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
@@ -224,9 +296,33 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     InterviewDialog dialog(context(), std::nullopt);
     test::grabToPng(&dialog, "hr_interview_dialog_add");
     EXPECT_EQ(dialog.combinedDateTime(), sql::DateTime::fromLocal(2026, 6, 16, 10, 0));
+    EXPECT_EQ(dialog.findChild<QDateEdit*>("date")->text(), "Jun 16, 2026");
     EXPECT_EQ(dialog.applicationField()->count(), 2);  // a1 (now interview) and a3
-    dialog.timeField()->setText(QStringLiteral("25:99"));
-    EXPECT_FALSE(dialog.validate());
+    // The time is picked, starting at the chosen one; a dismissed pick keeps it.
+    EXPECT_EQ(dialog.timeField()->text(), "10:00 AM");
+    EXPECT_TRUE(dialog.timeField()->isReadOnly());
+    QList<QTime> starts;
+    std::optional<QTime> picked;
+    dialog.setPickTime([&](QWidget*, QTime initial) {
+        starts << initial;
+        return picked;
+    });
+    const struct {
+        std::optional<QTime> pick;
+        QTime start;
+        const char* shown;
+        int hour, minute;
+    } times[] = {{QTime(14, 30), QTime(10, 0), "2:30 PM", 14, 30},
+                 {std::nullopt, QTime(14, 30), "2:30 PM", 14, 30},
+                 {QTime(9, 5, 40), QTime(14, 30), "9:05 AM", 9, 5}};
+    for (const auto& t : times) {
+        starts.clear();
+        picked = t.pick;
+        QTest::mouseClick(dialog.timeField(), Qt::LeftButton);
+        EXPECT_EQ(starts, QList<QTime>{t.start});
+        EXPECT_EQ(dialog.timeField()->text(), t.shown);
+        EXPECT_EQ(dialog.combinedDateTime(), sql::DateTime::fromLocal(2026, 6, 16, t.hour, t.minute)) << t.shown;
+    }
 
     CompleteInterviewDialog complete;
     test::grabToPng(&complete, "hr_complete_interview_dialog");
@@ -238,6 +334,30 @@ TEST_F(RecruitingPages, InterviewCardsDialogAndCompletion)
     EXPECT_FALSE(complete.rating().has_value());
     complete.setRating(4);
     EXPECT_EQ(complete.rating(), 4);
+}
+
+// Cancelling asks first; a "No" leaves the interview, a "Yes, Cancel"
+// cancels it and the page reloads without a snackbar.
+TEST_F(RecruitingPages, CancellingAnInterviewAsksAndReportsNothingMore)
+{
+    seed();
+    addApplication("a1", "screening");
+    const QString id = InterviewService(context()).scheduleInterview("a1", {"video", "e1", std::nullopt, now}).id;
+    auto page = open(makeInterviewsPage(context()));
+    const struct {
+        bool yes;
+        const char* status;
+    } cases[] = {{false, "scheduled"}, {true, "cancelled"}};
+    for (const auto& c : cases) {
+        answer = c.yes;
+        asked.clear();
+        messages->clear();
+        move(*page, 0, "Cancel");
+        EXPECT_EQ(asked, QStringList{"Are you sure you want to cancel this interview?"});
+        EXPECT_EQ(text("SELECT status FROM interviews WHERE id = ?", {id}), c.status);
+        EXPECT_TRUE(messages->isEmpty()) << lastMessage().toStdString();
+    }
+    EXPECT_TRUE(moveLabels(*page, 0).isEmpty());
 }
 
 TEST_F(RecruitingPages, OfferCardsMoneyExpiryAndAcceptance)

@@ -28,7 +28,9 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
 #include <QLineEdit>
@@ -307,6 +309,9 @@ TEST_F(TalentPages, ProfilesThresholdBandsBarsAndSearch)
     EXPECT_EQ(card(*page, "Fe5 Epsilon").badge, "N/A");
     const HrCard& former = card(*page, "Unknown Employee");
     EXPECT_DOUBLE_EQ(former.bars.at(0).first, 0.5);
+    // The leading circle holds the first name's initial, "?" for an employee not listed.
+    EXPECT_EQ(card(*page, "Fe1 Alpha").letter, "F");
+    EXPECT_EQ(former.letter, "?");
     EXPECT_EQ(titlesUnder(*page, "former"), QStringList()) << "an inactive employee's name is not searched";
     EXPECT_EQ(titlesUnder(*page, "KEPT"), QStringList{"Unknown Employee"});
 }
@@ -362,6 +367,7 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     EXPECT_EQ(titlesUnder(*page, "CROSS"), QStringList{"Cook  →  Chef"});
     EXPECT_EQ(card(*page, "Cook  →  Chef").chips, QStringList{"CROSS FUNCTIONAL"});
     EXPECT_EQ(titlesUnder(*page, "cross functional"), QStringList());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
     EXPECT_EQ(page->emptyTexts(), (QStringList{"No career paths found matching \"cross functional\"",
                                                "Try a different search term"}));
 
@@ -382,6 +388,85 @@ TEST_F(TalentPages, CareerPathsSearchTitlesAndDialog)
     twice.submit();
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages[0][0].toString().endsWith("To job must be different from from job"));
+}
+
+// Each change of the search text reads the paths again, so one stored
+// meanwhile is found; the same text again reads nothing.
+TEST_F(TalentPages, CareerPathsReadAgainWhenTheSearchChanges)
+{
+    addJob("j1", "Cook");
+    addJob("j2", "Chef");
+    auto page = open(makeCareerPathsPage(context()));
+    EXPECT_EQ(page->emptyTexts(), (QStringList{"No career paths yet", "Create your first career path to get started"}));
+    CareerPath path;
+    path.fromJobId = "j1";
+    path.toJobId = "j2";
+    path.pathType = "lateral";
+    path.createdAt = path.updatedAt = now;
+    CareerPathService(context()).createCareerPath(path);
+    const struct {
+        const char* search;
+        bool reads;
+        QStringList shown;
+    } cases[] = {{"LAT", true, {"Cook  →  Chef"}}, {"LAT", false, {"Cook  →  Chef"}}, {"promo", true, {}},
+                 {"", true, {"Cook  →  Chef"}}};
+    for (const auto& c : cases) {
+        page->setValues(HrPageValues{QString::fromLatin1(c.search), std::nullopt});
+        EXPECT_EQ(page->isLoading(), c.reads) << c.search;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+        EXPECT_EQ(titles(*page), c.shown) << c.search;
+    }
+}
+
+// Adding and editing, the example of criteria stands under its field and
+// the information box with its icon ends the form.
+TEST_F(TalentPages, ThePoolDialogsExampleSitsUnderItsFieldAndTheInformationBoxEndsTheForm)
+{
+    TalentPool stored;
+    stored.name = "Leaders";
+    stored = TalentPoolService(context()).createTalentPool(stored);
+    for (const std::optional<TalentPool>& pool : {std::optional<TalentPool>(), std::optional<TalentPool>(stored)}) {
+        TalentPoolDialog dialog(context(), pool);
+        dialog.resize(560, 720);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* criteria = dialog.findChild<QPlainTextEdit*>("poolCriteria");
+        auto* example = dialog.findChild<QLabel*>("poolCriteriaExample");
+        auto* box = dialog.findChild<QWidget*>("poolInfoBox");
+        ASSERT_TRUE(criteria && example && box);
+        EXPECT_EQ(example->text(), "e.g., Performance rating > 4, Tenure > 2 years");
+        EXPECT_GE(example->y(), criteria->y() + criteria->height()) << "under the field";
+        EXPECT_GE(box->y(), example->y() + example->height());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(dialog.findChild<QLabel*>("poolInfoText")->text(), "Employees can be added to this pool after creation");
+        EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QLineEdit*>("poolName"));
+        test::grabToPng(&dialog, pool ? "hr_talent_pool_dialog_edit" : "hr_talent_pool_dialog_add");
+    }
+}
+
+// A pool opens by its "Edit" button only; a tap on the card does nothing.
+TEST_F(TalentPages, APoolOpensByItsEditButtonNotByATap)
+{
+    TalentPool p;
+    p.name = "Leaders";
+    TalentPoolService(context()).createTalentPool(p);
+    auto page = open(makeTalentPoolsPage(context()));
+    const struct {
+        HrCardAction action;
+        const char* opened;
+    } cases[] = {{HrCardAction::open, ""}, {HrCardAction::edit, "orvo::TalentPoolDialog"}};
+    for (const auto& c : cases) {
+        QString opened;
+        QTimer::singleShot(0, page.get(), [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->reject();
+            }
+        });
+        page->activate(0, c.action);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 TEST_F(TalentPages, SuccessionGroupsChipsSearchAndDialog)

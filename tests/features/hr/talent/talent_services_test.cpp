@@ -205,7 +205,8 @@ TEST_F(TalentServices, PoolMembersAreReadNeverWritten)
     const QString three = R"(["a1b2c3d4-0000-4000-8000-000000000001","a1b2c3d4-0000-4000-8000-000000000002",)"
                           R"("a1b2c3d4-0000-4000-8000-000000000003"])";
     for (const Case& c : {Case{std::nullopt, {}}, Case{"", {}}, Case{"[]", {}}, Case{"{}", {}},
-                          Case{"not json", {}}, Case{"[1, null]", {"1", "null"}}}) {
+                          Case{"not json", {}}, Case{"[1, null]", {"1", "null"}},
+                          Case{"[0.1, 12345678901, -3]", {"0.1", "12345678901", "-3"}}}) {
         TalentPool pool;
         pool.employeeIds = c.stored;
         EXPECT_EQ(pool.employeeIdsList(), c.members) << c.stored.value_or("(absent)").toStdString();
