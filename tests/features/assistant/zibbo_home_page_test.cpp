@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace orvo {
 namespace {
 
@@ -109,8 +111,9 @@ protected:
             searched.push_back(text);
             return static_cast<int>(searched.size());
         };
-        hooks.onResult = [this](QWidget*, const ZibboResult&) {
+        hooks.onResult = [this](QWidget*, const ZibboResult& result) {
             fieldAtChoice = page->searchBar()->text();
+            lastChosen = result;
             ++chosen;
         };
         hooks.isEnabled = [this](const QString& id) { return modulesOn.contains(id); };
@@ -155,6 +158,7 @@ protected:
     std::vector<QString> searched;
     std::vector<QString> navigated;
     QString fieldAtChoice = "unset";
+    std::optional<ZibboResult> lastChosen;
     int chosen = 0;
     bool menuOpenAtNavigation = true;
 };
@@ -240,6 +244,57 @@ TEST_F(ZibboHomePageTest, ArrowsWrapAndEnterEmptiesTheFieldBeforeActing) {
     EXPECT_EQ(fieldAtChoice, "");
     EXPECT_FALSE(page->showsAnswers());
     EXPECT_TRUE(page->showsQuickActions());
+}
+
+TEST_F(ZibboHomePageTest, EnterBeforeTheAnswerChoosesFromTheAnswerToTheTypedText) {
+    answer("ab", homeResponse(3));
+    key(Qt::Key_Down);  // "Action 1" highlighted in the earlier answer
+    QTest::keyClicks(field(), "c");
+    key(Qt::Key_Return);  // the pause has not passed
+    ASSERT_EQ(searched.size(), 2U);
+    EXPECT_EQ(searched[1], "abc");
+    EXPECT_EQ(chosen, 0);
+    page->receiveResponse(2, homeResponse(3));
+    ASSERT_EQ(chosen, 1);
+    EXPECT_EQ(std::get<ZibboActionResult>(*lastChosen).action.id, "a0");
+    EXPECT_EQ(fieldAtChoice, "");
+
+    // Typing again or a failed search takes an early Enter back.
+    QTest::keyClicks(field(), "de");
+    key(Qt::Key_Return);
+    QTest::keyClicks(field(), "f");
+    page->receiveResponse(3, homeResponse(2));
+    page->flushPendingSearch();
+    key(Qt::Key_Return);
+    page->receiveFailure(4);
+    page->receiveResponse(4, homeResponse(2));
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(ZibboHomePageTest, PressesOnTheFieldAndTheAnswersKeepTheSearchAndOthersClearIt) {
+    answer("tea", homeResponse(3));
+    settle();
+    ZibboSearchBar* bar = page->searchBar();
+    QWidget* panel = page->resultList()->parentWidget();
+    struct Case {
+        const char* where;
+        QWidget* target;
+        QPoint at;
+        bool keeps;
+    };
+    const std::vector<Case> cases{
+        {"the field's search icon", bar, QPoint(20, bar->height() / 2), true},
+        {"the field's end padding", bar, QPoint(bar->width() - 4, bar->height() / 2), true},
+        {"the answers' lower margin", panel, QPoint(panel->width() / 2, panel->height() - 3), true},
+        {"the page beside the column", page, QPoint(4, page->height() - 4), false},
+    };
+    for (const Case& c : cases) {
+        if (field()->text().isEmpty()) answer("tea", homeResponse(3));
+        settle();
+        QTest::mouseClick(c.target, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(field()->text() == "tea", c.keeps) << c.where;
+        EXPECT_EQ(page->showsAnswers(), c.keeps) << c.where;
+    }
 }
 
 TEST_F(ZibboHomePageTest, TheHighlightScrollsToTheMiddleIn100Milliseconds) {
