@@ -14,6 +14,9 @@
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -333,6 +336,40 @@ TEST_F(ZibboHomePageTest, QuickLinksAndTheMenuLeaveForTheirPages) {
     EXPECT_EQ(navigated.back(), "expenses");
     EXPECT_FALSE(menuOpenAtNavigation);
     EXPECT_EQ(page->gridMenu(), nullptr);
+}
+
+// Under each of the program's themes, switched while the page is open, the
+// page's texts and its open menu read in both directions.
+TEST_F(ZibboHomePageTest, EveryTextReadsUnderEachOfTheProgramsThemes) {
+    const test::AppLookGuard look;
+    const std::pair<const char*, ThemeData> themes[] = {
+        {"light", AppTheme::lightTheme()}, {"ocean blue", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        page->setLayoutDirection(direction);
+        for (const auto& [name, theme] : themes) {
+            SCOPED_TRACE(std::string(name) + (direction == Qt::RightToLeft ? ", right to left" : ""));
+            test::applyTheme(theme);
+            QCoreApplication::processEvents();
+            answer("tea", homeEveryKind());
+            settle();
+            QStringList findings = test::unreadableTexts(page);
+            // The search glyph is an icon (3:1), measured with the overlay's field.
+            findings.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grab(QStringLiteral("zibbo_home_answers_%1_%2").arg(QString::fromLatin1(name).split(QLatin1Char(' ')).front(),
+                                                               direction == Qt::RightToLeft ? "rtl" : "ltr"));
+            page->clearSearch();
+            page->menuButton()->click();
+            ASSERT_NE(page->gridMenu(), nullptr);
+            settle();
+            findings = test::unreadableTexts(page);
+            findings.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grab(QStringLiteral("zibbo_home_menu_%1_%2").arg(QString::fromLatin1(name).split(QLatin1Char(' ')).front(),
+                                                            direction == Qt::RightToLeft ? "rtl" : "ltr"));
+            page->hideGridMenu();
+        }
+    }
 }
 
 TEST_F(ZibboHomePageTest, GrabsThePageWithItsMenuAndAnswersInBothLanguages) {

@@ -14,7 +14,9 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/core/feature_test_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/print_test_tools.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
@@ -326,6 +328,14 @@ TEST_F(PreparationPrintersPageTest, ThePageReadsFromItsReadingSideAndTheAddButto
 
         auto* card = page->findChild<QFrame*>(QStringLiteral("preparationPrinterCard"));
         ASSERT_NE(card, nullptr);
+        // Each of the card's buttons names itself.
+        for (const auto& [button, tip] : {std::pair{"testPrintButton", rtl ? "طباعة تجريبية" : "Test print"},
+                                          std::pair{"editPrinterButton", rtl ? "تعديل الطابعة" : "Edit printer"},
+                                          std::pair{"deletePrinterButton", rtl ? "حذف" : "Delete"}}) {
+            auto* found = card->findChild<QWidget*>(QLatin1String(button));
+            ASSERT_NE(found, nullptr) << button;
+            EXPECT_EQ(found->toolTip(), QString::fromUtf8(tip)) << button;
+        }
         auto* line = card->findChild<QLabel*>(QStringLiteral("printerSubtitle"));
         ASSERT_NE(line, nullptr);
         for (QLabel* label : card->findChildren<QLabel*>()) {
@@ -376,6 +386,43 @@ TEST_F(PreparationPrintersPageTest, ThePageReadsFromItsReadingSideAndTheAddButto
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->text().startsWith(QStringLiteral("Categories")), !rtl) << note->text().toStdString();
         dialog->reject();
+    }
+}
+
+// The list, its empty state and the form read under the light and the dark
+// theme in both languages: no text too faint or cut, no field squeezed.
+TEST_F(PreparationPrintersPageTest, TheListAndTheFormReadUnderTheLightAndTheDarkTheme)
+{
+    const AppLookGuard look;
+    const std::pair<const char*, ThemeData> themes[] = {{"light", AppTheme::oceanBlueTheme()},
+                                                       {"dark", AppTheme::darkTheme()}};
+    for (const auto& [name, theme] : themes) {
+        applyTheme(theme);
+        for (const char* locale : {"en", "ar"}) {
+            SCOPED_TRACE(std::string(name) + " " + locale);
+            execute("DELETE FROM preparation_printers");
+            open(locale);
+            QStringList findings = unreadableTexts(page.get());
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            insert("a", "Bar", "Drinks,Bar", 0);
+            insert("b", "Kitchen", nullptr, 1);
+            page->load();
+            QCoreApplication::processEvents();
+            findings = unreadableTexts(page.get());
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grabToPng(page.get(), QStringLiteral("preparation_printers_%1_%2").arg(QLatin1String(name), QLatin1String(locale)));
+            PreparationPrinterFormDialog* dialog = form(row("a"));
+            ASSERT_NE(dialog, nullptr);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QCoreApplication::processEvents();
+            findings = unreadableTexts(dialog) + clippedFields(dialog);
+            // The program's start-up filter keeps the wheel from unfocused boxes; not installed here.
+            findings.removeIf([](const QString& finding) { return finding.endsWith(QLatin1String("turns under the wheel")); });
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grabToPng(dialog, QStringLiteral("preparation_printer_form_%1_%2").arg(QLatin1String(name), QLatin1String(locale)));
+            dialog->reject();
+        }
     }
 }
 

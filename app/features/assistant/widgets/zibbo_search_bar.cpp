@@ -170,6 +170,12 @@ void ZibboSearchBar::paintEvent(QPaintEvent*) {
     }
     QColor fill = palette().color(QPalette::Base);
     if (!options_.isLarge) fill = palette().color(QPalette::AlternateBase);
+    if (options_.isLarge) {
+        // A soft shadow one pixel under the pill.
+        QColor shadow = palette().color(QPalette::Shadow);
+        shadow.setAlphaF(0.12F);
+        p.fillPath(path.translated(0, 1), shadow);
+    }
     p.fillPath(path, fill);
     if (options_.isLarge) {
         QColor border = palette().color(QPalette::Mid);

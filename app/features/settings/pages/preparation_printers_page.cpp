@@ -232,9 +232,9 @@ QWidget* PreparationPrintersPage::printerCard(const db::PreparationPrinter& prin
     row->addLayout(texts, 1);
     auto* print = iconButton(kPrintIcon, tr2("Test print", "طباعة تجريبية"), card);
     print->setObjectName(QStringLiteral("testPrintButton"));
-    auto* edit = iconButton(kEditIcon, QString(), card);
+    auto* edit = iconButton(kEditIcon, tr2("Edit printer", "تعديل الطابعة"), card);
     edit->setObjectName(QStringLiteral("editPrinterButton"));
-    auto* remove = iconButton(kDeleteIcon, QString(), card);
+    auto* remove = iconButton(kDeleteIcon, tr2("Delete", "حذف"), card);
     remove->setObjectName(QStringLiteral("deletePrinterButton"));
     connect(print, &QToolButton::clicked, this, [this, printer] { testPrint(printer); });
     connect(edit, &QToolButton::clicked, this, [this, printer] { addOrEdit(printer); });
