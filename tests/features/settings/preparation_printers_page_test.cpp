@@ -373,6 +373,7 @@ TEST_F(PreparationPrintersPageTest, ThePageReadsFromItsReadingSideAndTheAddButto
         // Cancel is a text button beside the filled Save.
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->nameField()->hasFocus(); })) << "the name field has the focus";
         const QImage shot = dialog->grab().toImage();
         const auto inside = [&](QPushButton* b) {
             const QPoint p = b->mapTo(dialog, QPoint(4, b->height() / 2)) * shot.devicePixelRatio();
