@@ -339,7 +339,7 @@ TEST_F(ZibboHomePageTest, QuickLinksAndTheMenuLeaveForTheirPages) {
 }
 
 // Under each of the program's themes, switched while the page is open, the
-// page's texts and its open menu read in both directions.
+// page's texts, its answers and its open menu read in both directions.
 TEST_F(ZibboHomePageTest, EveryTextReadsUnderEachOfTheProgramsThemes) {
     const test::AppLookGuard look;
     const std::pair<const char*, ThemeData> themes[] = {
@@ -353,6 +353,7 @@ TEST_F(ZibboHomePageTest, EveryTextReadsUnderEachOfTheProgramsThemes) {
             answer("tea", homeEveryKind());
             settle();
             QStringList findings = test::unreadableTexts(page);
+            findings << test::unreadablePaintedRows(page);
             // The search glyph is an icon (3:1), measured with the overlay's field.
             findings.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
             EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();

@@ -377,7 +377,9 @@ TEST(ZibboOverlayLookTest, EveryTextReadsUnderEachOfTheProgramsThemes) {
         QCoreApplication::processEvents();
         for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ASSERT_EQ(overlay->footerTimeText(), "12ms");
+        orvo::test::grabToPng(overlay, QStringLiteral("zibbo_overlay_%1").arg(QString::fromLatin1(name).split(' ').front()));
         QStringList texts = test::unreadableTexts(overlay);
+        texts << test::unreadablePaintedRows(overlay);
         // The search glyph is an icon: 3:1 is its measure (below).
         texts.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
         EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
