@@ -14,6 +14,9 @@
 #include "app/pages/main_app_home.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -28,6 +31,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace orvo {
 namespace {
@@ -109,8 +114,9 @@ protected:
             searched.push_back(text);
             return static_cast<int>(searched.size());
         };
-        hooks.onResult = [this](QWidget*, const ZibboResult&) {
+        hooks.onResult = [this](QWidget*, const ZibboResult& result) {
             fieldAtChoice = page->searchBar()->text();
+            lastChosen = result;
             ++chosen;
         };
         hooks.isEnabled = [this](const QString& id) { return modulesOn.contains(id); };
@@ -155,6 +161,7 @@ protected:
     std::vector<QString> searched;
     std::vector<QString> navigated;
     QString fieldAtChoice = "unset";
+    std::optional<ZibboResult> lastChosen;
     int chosen = 0;
     bool menuOpenAtNavigation = true;
 };
@@ -242,6 +249,57 @@ TEST_F(ZibboHomePageTest, ArrowsWrapAndEnterEmptiesTheFieldBeforeActing) {
     EXPECT_TRUE(page->showsQuickActions());
 }
 
+TEST_F(ZibboHomePageTest, EnterBeforeTheAnswerChoosesFromTheAnswerToTheTypedText) {
+    answer("ab", homeResponse(3));
+    key(Qt::Key_Down);  // "Action 1" highlighted in the earlier answer
+    QTest::keyClicks(field(), "c");
+    key(Qt::Key_Return);  // the pause has not passed
+    ASSERT_EQ(searched.size(), 2U);
+    EXPECT_EQ(searched[1], "abc");
+    EXPECT_EQ(chosen, 0);
+    page->receiveResponse(2, homeResponse(3));
+    ASSERT_EQ(chosen, 1);
+    EXPECT_EQ(std::get<ZibboActionResult>(*lastChosen).action.id, "a0");
+    EXPECT_EQ(fieldAtChoice, "");
+
+    // Typing again or a failed search takes an early Enter back.
+    QTest::keyClicks(field(), "de");
+    key(Qt::Key_Return);
+    QTest::keyClicks(field(), "f");
+    page->receiveResponse(3, homeResponse(2));
+    page->flushPendingSearch();
+    key(Qt::Key_Return);
+    page->receiveFailure(4);
+    page->receiveResponse(4, homeResponse(2));
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(ZibboHomePageTest, PressesOnTheFieldAndTheAnswersKeepTheSearchAndOthersClearIt) {
+    answer("tea", homeResponse(3));
+    settle();
+    ZibboSearchBar* bar = page->searchBar();
+    QWidget* panel = page->resultList()->parentWidget();
+    struct Case {
+        const char* where;
+        QWidget* target;
+        QPoint at;
+        bool keeps;
+    };
+    const std::vector<Case> cases{
+        {"the field's search icon", bar, QPoint(20, bar->height() / 2), true},
+        {"the field's end padding", bar, QPoint(bar->width() - 4, bar->height() / 2), true},
+        {"the answers' lower margin", panel, QPoint(panel->width() / 2, panel->height() - 3), true},
+        {"the page beside the column", page, QPoint(4, page->height() - 4), false},
+    };
+    for (const Case& c : cases) {
+        if (field()->text().isEmpty()) answer("tea", homeResponse(3));
+        settle();
+        QTest::mouseClick(c.target, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(field()->text() == "tea", c.keeps) << c.where;
+        EXPECT_EQ(page->showsAnswers(), c.keeps) << c.where;
+    }
+}
+
 TEST_F(ZibboHomePageTest, TheHighlightScrollsToTheMiddleIn100Milliseconds) {
     answer("a", homeResponse(12));
     QListView* list = page->resultList();
@@ -278,6 +336,41 @@ TEST_F(ZibboHomePageTest, QuickLinksAndTheMenuLeaveForTheirPages) {
     EXPECT_EQ(navigated.back(), "expenses");
     EXPECT_FALSE(menuOpenAtNavigation);
     EXPECT_EQ(page->gridMenu(), nullptr);
+}
+
+// Under each of the program's themes, switched while the page is open, the
+// page's texts, its answers and its open menu read in both directions.
+TEST_F(ZibboHomePageTest, EveryTextReadsUnderEachOfTheProgramsThemes) {
+    const test::AppLookGuard look;
+    const std::pair<const char*, ThemeData> themes[] = {
+        {"light", AppTheme::lightTheme()}, {"ocean blue", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        page->setLayoutDirection(direction);
+        for (const auto& [name, theme] : themes) {
+            SCOPED_TRACE(std::string(name) + (direction == Qt::RightToLeft ? ", right to left" : ""));
+            test::applyTheme(theme);
+            QCoreApplication::processEvents();
+            answer("tea", homeEveryKind());
+            settle();
+            QStringList findings = test::unreadableTexts(page);
+            findings << test::unreadablePaintedRows(page);
+            // The search glyph is an icon (3:1), measured with the overlay's field.
+            findings.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grab(QStringLiteral("zibbo_home_answers_%1_%2").arg(QString::fromLatin1(name).split(QLatin1Char(' ')).front(),
+                                                               direction == Qt::RightToLeft ? "rtl" : "ltr"));
+            page->clearSearch();
+            page->menuButton()->click();
+            ASSERT_NE(page->gridMenu(), nullptr);
+            settle();
+            findings = test::unreadableTexts(page);
+            findings.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grab(QStringLiteral("zibbo_home_menu_%1_%2").arg(QString::fromLatin1(name).split(QLatin1Char(' ')).front(),
+                                                            direction == Qt::RightToLeft ? "rtl" : "ltr"));
+            page->hideGridMenu();
+        }
+    }
 }
 
 TEST_F(ZibboHomePageTest, GrabsThePageWithItsMenuAndAnswersInBothLanguages) {

@@ -7,6 +7,9 @@
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 #include "app/pages/busy_spinner.h"
+#include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
@@ -346,6 +349,71 @@ TEST(ZibboOverlayShowTest, ReopeningReusesTheOverlayEmptiedAndIgnoresTheLastOpen
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(std::get<ZibboActionResult>(*chosen).action.id, "a");
     EXPECT_EQ(started, 2);
+}
+
+// Under each of the program's themes every text of the overlay reads: the
+// footer's key hints, their key caps and the answer time, the group titles
+// and the answers, and the field's "Ctrl+K" cap (all were drawn in the
+// border colour).
+TEST(ZibboOverlayLookTest, EveryTextReadsUnderEachOfTheProgramsThemes) {
+    const test::AppLookGuard look;
+    const std::pair<const char*, ThemeData> themes[] = {
+        {"light", AppTheme::lightTheme()}, {"ocean blue", AppTheme::oceanBlueTheme()}, {"dark", AppTheme::darkTheme()}};
+    // One overlay through every theme, as the kept one lives through a switch.
+    test::applyTheme(themes[0].second);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    int searches = 0;
+    auto* overlay = new ZibboOverlay(&window, [&](const QString&) { return ++searches; });
+    overlay->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->searchBar()->field()->hasFocus(); }));
+    QTest::keyClicks(overlay->searchBar()->field(), "tea");
+    overlay->flushPendingSearch();
+    overlay->receiveResponse(searches, everyKind());
+    for (const auto& [name, theme] : themes) {
+        SCOPED_TRACE(name);
+        test::applyTheme(theme);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(overlay->footerTimeText(), "12ms");
+        orvo::test::grabToPng(overlay, QStringLiteral("zibbo_overlay_%1").arg(QString::fromLatin1(name).split(' ').front()));
+        QStringList texts = test::unreadableTexts(overlay);
+        texts << test::unreadablePaintedRows(overlay);
+        // The search glyph is an icon: 3:1 is its measure (below).
+        texts.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
+        EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
+        {
+            auto* glyph = overlay->findChild<QLabel*>("zibboSearchIcon");
+            ASSERT_NE(glyph, nullptr);
+            const QImage shot = overlay->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_GE(test::inkContrast(shot, QRect(glyph->mapTo(overlay, QPoint(0, 0)), glyph->size())), 3.0);
+        }
+        // The key caps are painted: read off the footer's pixels.
+        const QStringList footer = test::unreadablePaintedArea(
+            overlay->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            QRect(overlay->panel()->geometry().bottomLeft() - QPoint(0, 35), QSize(overlay->panel()->width(), 34)),
+            "footer");
+        EXPECT_TRUE(footer.isEmpty()) << footer.join('\n').toStdString();
+
+        // The framed field's "Ctrl+K" key cap, shown while it is empty and unfocused.
+        QWidget holder;
+        holder.setAutoFillBackground(true);
+        holder.resize(400, 60);
+        auto* bar = new ZibboSearchBar({"Search", false, false, false, false}, &holder);
+        bar->setGeometry(10, 6, 380, 48);
+        holder.show();
+        ASSERT_TRUE(bar->showsKeyCap());
+        QStringList cap = test::unreadableTexts(&holder);
+        // The search glyph is an icon: 3:1 is its measure.
+        cap.removeIf([](const QString& finding) { return finding.contains("zibboSearchIcon"); });
+        EXPECT_TRUE(cap.isEmpty()) << cap.join('\n').toStdString();
+        auto* icon = bar->findChild<QLabel*>("zibboSearchIcon");
+        ASSERT_NE(icon, nullptr);
+        const QImage shot = holder.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GE(test::inkContrast(shot, QRect(icon->mapTo(&holder, QPoint(0, 0)), icon->size())), 3.0);
+    }
+    delete overlay;
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include "app/widgets/notification_card.h"
 #include "tests/features/core/feature_test_fixture.h"
 #include "tests/pages/page_test_theme.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/print_test_tools.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,6 +30,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace orvo::test {
 namespace {
@@ -257,6 +266,165 @@ TEST_F(PreparationPrintersPageTest, ATestPrintOfAFilteredPrinterGoesThroughTheDi
     ASSERT_NE(EnhancedSnackBar::current(), nullptr);
     EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QStringLiteral("Test print failed: ")))
         << EnhancedSnackBar::current()->message().toStdString();
+
+    // On an Arabic page the failure is told in Arabic.
+    open("ar");
+    outcome.reset();
+    QObject::connect(page.get(), &PreparationPrintersPage::testPrintFinished, [&](bool ok) { outcome = ok; });
+    page->testPrint(row("a"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60000));
+    ASSERT_NE(EnhancedSnackBar::current(), nullptr);
+    EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith(QStringLiteral("فشلت الطباعة التجريبية: ")))
+        << EnhancedSnackBar::current()->message().toStdString();
+}
+
+// The ink of a widget as drawn: the mean x of its pixels that stand out from
+// the ground, and the middle of their span (an arrow's mean leans to its head).
+struct Ink {
+    double meanX = 0;
+    double middle = 0;
+};
+
+Ink inkOf(QWidget* widget)
+{
+    const QImage shot = widget->grab().toImage();
+    const QColor ground = shot.pixelColor(0, 0);
+    const qreal ratio = shot.devicePixelRatio();
+    Ink ink;
+    long sum = 0, count = 0;
+    int first = shot.width(), last = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.lightness() - ground.lightness()) < 60) continue;
+            sum += x;
+            ++count;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    }
+    ink.meanX = count > 0 ? double(sum) / count / ratio : -1;
+    ink.middle = (first + last) / 2.0 / ratio;
+    return ink;
+}
+
+// In Arabic the page reads from the right: the back arrow points right, the
+// cards' names and lines start at the right and a line reads from the paper
+// width on (both started at the left, the line reading "80 mm" last); the add
+// button floats at the list's bottom end corner in either direction.
+TEST_F(PreparationPrintersPageTest, ThePageReadsFromItsReadingSideAndTheAddButtonFloatsAtTheEnd)
+{
+    insert("a", "Bar", "Drinks,Bar", 0);
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        const bool rtl = std::string(locale) == "ar";
+        QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        open(locale);
+        auto* back = page->findChild<QWidget*>(QStringLiteral("backButton"));
+        ASSERT_NE(back, nullptr);
+        const Ink arrow = inkOf(back);
+        if (rtl) EXPECT_GT(arrow.meanX, arrow.middle) << "the arrow's head on the right";
+        else EXPECT_LT(arrow.meanX, arrow.middle) << "the arrow's head on the left";
+
+        auto* card = page->findChild<QFrame*>(QStringLiteral("preparationPrinterCard"));
+        ASSERT_NE(card, nullptr);
+        // Each of the card's buttons names itself.
+        for (const auto& [button, tip] : {std::pair{"testPrintButton", rtl ? "طباعة تجريبية" : "Test print"},
+                                          std::pair{"editPrinterButton", rtl ? "تعديل الطابعة" : "Edit printer"},
+                                          std::pair{"deletePrinterButton", rtl ? "حذف" : "Delete"}}) {
+            auto* found = card->findChild<QWidget*>(QLatin1String(button));
+            ASSERT_NE(found, nullptr) << button;
+            EXPECT_EQ(found->toolTip(), QString::fromUtf8(tip)) << button;
+        }
+        auto* line = card->findChild<QLabel*>(QStringLiteral("printerSubtitle"));
+        ASSERT_NE(line, nullptr);
+        for (QLabel* label : card->findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->text().toStdString());
+            const Ink text = inkOf(label);
+            if (rtl) EXPECT_GT(text.meanX, label->width() / 2.0);
+            else EXPECT_LT(text.meanX, label->width() / 2.0);
+        }
+        // Where the line's parts are drawn, as Qt lays the text out.
+        QTextLayout layout(line->text(), line->font());
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        layout.endLayout();
+        const qreal width = laid.cursorToX(int(line->text().indexOf(QStringLiteral("80"))));
+        const qreal filter = laid.cursorToX(int(line->text().indexOf(QStringLiteral("Drinks"))));
+        if (rtl) EXPECT_GT(width, filter) << "the width first, at the right";
+        else EXPECT_LT(width, filter);
+        EXPECT_LT(width, laid.cursorToX(int(line->text().indexOf(QStringLiteral("mm"))))) << "\"80 mm\", not \"mm 80\"";
+
+        auto* add = page->findChild<QPushButton*>(QStringLiteral("addPrinterButton"));
+        ASSERT_NE(add, nullptr);
+        EXPECT_TRUE(add->isVisible());
+        const QRect at = add->geometry();
+        EXPECT_NEAR(page->height() - at.bottom(), 17, 2) << "at the bottom";
+        if (rtl) EXPECT_NEAR(at.left(), 16, 2);
+        else EXPECT_NEAR(page->width() - at.right(), 17, 2);
+        page->resize(900, 640);
+        EXPECT_NEAR(page->height() - add->geometry().bottom(), 17, 2) << "follows the page's size";
+        add->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->formDialog() != nullptr; }, 30000));
+        PreparationPrinterFormDialog* dialog = page->formDialog();
+        ASSERT_NE(dialog, nullptr);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+
+        // Cancel is a text button beside the filled Save.
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->nameField()->hasFocus(); })) << "the name field has the focus";
+        const QImage shot = dialog->grab().toImage();
+        const auto inside = [&](QPushButton* b) {
+            const QPoint p = b->mapTo(dialog, QPoint(4, b->height() / 2)) * shot.devicePixelRatio();
+            return shot.pixelColor(p).rgb();
+        };
+        const QRgb ground = dialog->palette().color(QPalette::Window).rgb();
+        EXPECT_EQ(inside(dialog->cancelButton()), ground) << "Cancel has no fill";
+        EXPECT_NE(inside(dialog->saveButton()), ground) << "Save is filled";
+        // The note on categories that cannot be chosen speaks the page's language.
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("commaCategoriesNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->text().startsWith(QStringLiteral("Categories")), !rtl) << note->text().toStdString();
+        dialog->reject();
+    }
+}
+
+// The list, its empty state and the form read under the light and the dark
+// theme in both languages: no text too faint or cut, no field squeezed.
+TEST_F(PreparationPrintersPageTest, TheListAndTheFormReadUnderTheLightAndTheDarkTheme)
+{
+    const AppLookGuard look;
+    const std::pair<const char*, ThemeData> themes[] = {{"light", AppTheme::oceanBlueTheme()},
+                                                       {"dark", AppTheme::darkTheme()}};
+    for (const auto& [name, theme] : themes) {
+        applyTheme(theme);
+        for (const char* locale : {"en", "ar"}) {
+            SCOPED_TRACE(std::string(name) + " " + locale);
+            execute("DELETE FROM preparation_printers");
+            open(locale);
+            QStringList findings = unreadableTexts(page.get());
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            insert("a", "Bar", "Drinks,Bar", 0);
+            insert("b", "Kitchen", nullptr, 1);
+            page->load();
+            QCoreApplication::processEvents();
+            findings = unreadableTexts(page.get());
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grabToPng(page.get(), QStringLiteral("preparation_printers_%1_%2").arg(QLatin1String(name), QLatin1String(locale)));
+            PreparationPrinterFormDialog* dialog = form(row("a"));
+            ASSERT_NE(dialog, nullptr);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QCoreApplication::processEvents();
+            findings = unreadableTexts(dialog) + clippedFields(dialog);
+            // The program's start-up filter keeps the wheel from unfocused boxes; not installed here.
+            findings.removeIf([](const QString& finding) { return finding.endsWith(QLatin1String("turns under the wheel")); });
+            EXPECT_TRUE(findings.isEmpty()) << findings.join('\n').toStdString();
+            grabToPng(dialog, QStringLiteral("preparation_printer_form_%1_%2").arg(QLatin1String(name), QLatin1String(locale)));
+            dialog->reject();
+        }
+    }
 }
 
 TEST_F(PreparationPrintersPageTest, GrabsOfTheListAndTheFormInBothLanguages)

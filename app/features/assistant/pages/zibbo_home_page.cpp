@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace orvo {
 namespace {
@@ -285,6 +287,8 @@ bool ZibboHomePage::showsAnswers() const { return !panel_->isHidden(); }
 bool ZibboHomePage::showsNoResults() const { return !noResults_->isHidden(); }
 
 void ZibboHomePage::onQueryChanged(const QString& text) {
+    // Typing after Enter takes the Enter back: the user is still asking.
+    chooseOnAnswer_ = false;
     debounce_.stop();
     if (text.trimmed().isEmpty()) {
         // Emptying needs no search; an answer still in flight belongs to a text that is gone.
@@ -319,11 +323,13 @@ void ZibboHomePage::receiveResponse(int queryNumber, const ZibboResponse& respon
     model_->setResponse(response);
     showState();
     list_->scrollToTop();
+    if (std::exchange(chooseOnAnswer_, false) && model_->resultCount() > 0) selectResult(model_->selectedIndex());
 }
 
 void ZibboHomePage::receiveFailure(int queryNumber) {
     if (queryNumber != awaited_) return;
     loading_ = false;
+    chooseOnAnswer_ = false;
     showState();
 }
 
@@ -331,6 +337,7 @@ void ZibboHomePage::clearSearch() {
     debounce_.stop();
     awaited_ = -1;
     loading_ = false;
+    chooseOnAnswer_ = false;
     bar_->field()->clear();
     bar_->field()->clearFocus();
     model_->setResponse(std::nullopt);
@@ -370,9 +377,7 @@ bool ZibboHomePage::handleKey(const QKeyEvent* key) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!key->isAutoRepeat() && model_->selectedIndex() < model_->resultCount()) {
-            selectResult(model_->selectedIndex());
-        }
+        if (!key->isAutoRepeat()) chooseForEnter();
         return true;
     default:
         return false;
@@ -384,6 +389,20 @@ void ZibboHomePage::moveSelection(int step) {
     if (n == 0) return;
     model_->setSelectedIndex((model_->selectedIndex() + step + n) % n);
     ZibboListScroller::scrollToCentre(list_, model_->rowOfFlatIndex(model_->selectedIndex()));
+}
+
+void ZibboHomePage::chooseForEnter() {
+    // Enter right after typing: the answers shown are for an earlier text, so
+    // choose from the answer to what the field says now, once it arrives.
+    if (debounce_.isActive()) {
+        debounce_.stop();
+        search(pendingText_);
+    }
+    if (loading_) {
+        chooseOnAnswer_ = true;
+        return;
+    }
+    if (model_->selectedIndex() < model_->resultCount()) selectResult(model_->selectedIndex());
 }
 
 void ZibboHomePage::selectResult(int flatIndex) {
@@ -428,7 +447,13 @@ void ZibboHomePage::hideGridMenu() {
     layer->deleteLater();
 }
 
-void ZibboHomePage::tapOutside() {
+void ZibboHomePage::tapOutside(const QPoint& globalPosition) {
+    // A press the field's icon, its padding or the answers' margins leave
+    // unhandled comes up here too: those are inside, not outside.
+    const auto over = [&globalPosition](const QWidget* part) {
+        return part->isVisible() && part->rect().contains(part->mapFromGlobal(globalPosition));
+    };
+    if (over(bar_) || over(panel_)) return;
     if (!bar_->text().trimmed().isEmpty()) clearSearch();
 }
 
@@ -438,7 +463,7 @@ bool ZibboHomePage::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Escape && handleKey(key)) return true;
     } else if (event->type() == QEvent::MouseButtonPress && watched != bar_->field()) {
-        tapOutside();
+        tapOutside(static_cast<const QMouseEvent*>(event)->globalPosition().toPoint());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -448,7 +473,7 @@ void ZibboHomePage::keyPressEvent(QKeyEvent* event) {
 }
 
 void ZibboHomePage::mousePressEvent(QMouseEvent* event) {
-    tapOutside();
+    tapOutside(event->globalPosition().toPoint());
     QWidget::mousePressEvent(event);
 }
 

@@ -98,9 +98,10 @@ private:
     void search(const QString& text);
     bool handleKey(const QKeyEvent* key);
     void moveSelection(int step);
+    void chooseForEnter();
     void selectResult(int flatIndex);
     void navigateTo(const QString& pageKey);
-    void tapOutside();
+    void tapOutside(const QPoint& globalPosition);
     void showState();
     [[nodiscard]] int listContentHeight() const;
 
@@ -124,6 +125,8 @@ private:
     QString pendingText_;
     int awaited_ = -1;
     bool loading_ = false;
+    // Enter was pressed while the answer to the field's text was still due.
+    bool chooseOnAnswer_ = false;
 };
 
 }  // namespace orvo

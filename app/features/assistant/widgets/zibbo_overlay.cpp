@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/features/assistant/services/zibbo_service.h"
+#include "app/features/assistant/widgets/zibbo_dim_label.h"
 #include "app/features/assistant/widgets/zibbo_list_scroller.h"
 #include "app/features/assistant/widgets/zibbo_result_model.h"
 #include "app/features/assistant/widgets/zibbo_result_tile.h"
@@ -46,6 +47,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(palette().color(QPalette::Mid));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        p.setPen(ZibboSearchBar::dimmedText(palette()));
         p.drawText(rect(), Qt::AlignCenter, key_);
     }
 
@@ -54,13 +56,12 @@ private:
 };
 
 QLabel* footerLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ZibboDimLabel(
+        text, [](const QWidget& self) { return ZibboSearchBar::dimmedText(self.palette()); }, parent);
+    label->setObjectName(QStringLiteral("zibboFooterText"));
     QFont small = label->font();
     small.setPixelSize(11);
     label->setFont(small);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
-    label->setPalette(palette);
     return label;
 }
 

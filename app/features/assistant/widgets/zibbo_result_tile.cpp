@@ -15,6 +15,9 @@
 #include <QTextOption>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvo {
 namespace {
 
@@ -31,20 +34,47 @@ struct TileColors {
     QColor dimmer;
 };
 
-TileColors colorsOf(const QPalette& palette) {
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// The accent darkened on a light card, lightened on a dark one, until it
+// reads on the card and on a highlighted tile (amber and purple did not).
+QColor readableAccent(QColor accent, const QColor& ground) {
+    const double back = luminance(ground);
+    const bool darkGround = back < 0.18;
+    for (int step = 0; step < 12; ++step) {
+        const double ink = luminance(accent);
+        if ((std::max(ink, back) + 0.05) / (std::min(ink, back) + 0.05) >= 5.5) break;
+        accent = darkGround ? accent.lighter(115) : accent.darker(115);
+    }
+    return accent;
+}
+
+// The window's text colour, not the list's: the program's style sheet gives
+// lists the table text colour, which does not read on the assistant's card.
+// The dimmed lines stay at 4.5:1 on the card and on the highlight.
+TileColors colorsOf(const QStyleOptionViewItem& option) {
+    const QPalette& palette = option.widget ? option.widget->window()->palette() : option.palette;
     const QColor text = palette.color(QPalette::Text);
     QColor dim = text;
-    dim.setAlphaF(0.65F);
+    dim.setAlphaF(0.92F);
     QColor dimmer = text;
-    dimmer.setAlphaF(0.45F);
-    return {palette.color(QPalette::Highlight), text, dim, dimmer};
+    dimmer.setAlphaF(0.86F);
+    return {readableAccent(palette.color(QPalette::Highlight), palette.color(QPalette::Window)), text, dim, dimmer};
 }
 
 QColor accentOf(const ZibboResult& result, const QPalette& palette) {
-    if (std::holds_alternative<ZibboSearchResult>(result)) return palette.color(QPalette::Highlight);
-    if (std::holds_alternative<ZibboActionResult>(result)) return palette.color(QPalette::Link).darker(110);
-    if (std::holds_alternative<ZibboCalculationResult>(result)) return QColor(0x7b, 0x5e, 0xa7);
-    return QColor(0xff, 0xb3, 0x00);
+    QColor accent(0xff, 0xb3, 0x00);
+    if (std::holds_alternative<ZibboSearchResult>(result)) {
+        accent = palette.color(QPalette::Highlight);
+    } else if (std::holds_alternative<ZibboActionResult>(result)) {
+        accent = palette.color(QPalette::Link).darker(110);
+    } else if (std::holds_alternative<ZibboCalculationResult>(result)) {
+        accent = QColor(0x7b, 0x5e, 0xa7);
+    }
+    return readableAccent(accent, palette.color(QPalette::Window));
 }
 
 QFont sized(const QFont& base, qreal factor, bool bold = false) {
@@ -54,7 +84,7 @@ QFont sized(const QFont& base, qreal factor, bool bold = false) {
 }
 
 // The icon box at the tile's leading edge, tinted with the accent colour.
-void paintIconBox(QPainter* p, const QRect& box, const QString& icon, const QColor& accent) {
+void paintIconBox(QPainter* p, const QRect& box, const QString& icon, const QColor& accent, const QColor& ground) {
     QColor tint = accent;
     tint.setAlphaF(0.15F);
     p->setPen(Qt::NoPen);
@@ -63,7 +93,11 @@ void paintIconBox(QPainter* p, const QRect& box, const QString& icon, const QCol
     QFont glyphs(QStringLiteral("Material Icons"));
     glyphs.setPixelSize(20);
     p->setFont(glyphs);
-    p->setPen(accent);
+    // Read against the tinted box, not the card.
+    const auto mix = [](double a, double b) { return a + (b - a) * 0.15; };
+    const QColor box15 = QColor::fromRgbF(mix(ground.redF(), accent.redF()), mix(ground.greenF(), accent.greenF()),
+                                          mix(ground.blueF(), accent.blueF()));
+    p->setPen(readableAccent(accent, box15));
     p->drawText(box, Qt::AlignCenter, icon.isEmpty() ? QStringLiteral("search") : icon);
 }
 
@@ -224,7 +258,7 @@ void paintQueryTile(QPainter* p, const QRect& tile, const QueryResult& r, const 
 }  // namespace
 
 void ZibboResultTile::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const TileColors colors = colorsOf(option.palette);
+    const TileColors colors = colorsOf(option);
     const Qt::LayoutDirection dir = option.direction;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -245,7 +279,7 @@ void ZibboResultTile::paint(QPainter* p, const QStyleOptionViewItem& option, con
     QColor background = Qt::transparent;
     if (index.data(ZibboResultModel::isSelectedRole).toBool()) {
         background = colors.primary;
-        background.setAlphaF(0.18F);
+        background.setAlphaF(0.09F);
     } else if (option.state & QStyle::State_MouseOver) {
         background = colors.text;
         background.setAlphaF(0.05F);
@@ -256,18 +290,20 @@ void ZibboResultTile::paint(QPainter* p, const QStyleOptionViewItem& option, con
 
     const int boxTop = std::holds_alternative<ZibboQueryResult>(*result) ? tile.top() + 8 : tile.center().y() - kBox / 2;
     const QRect box = mirrored(QRect(tile.left() + kPad, boxTop, kBox, kBox), tile, dir);
-    const QColor accent = accentOf(*result, option.palette);
+    const QPalette& windowPalette = option.widget ? option.widget->window()->palette() : option.palette;
+    const QColor accent = accentOf(*result, windowPalette);
+    const QColor ground = windowPalette.color(QPalette::Window);
     if (const auto* found = std::get_if<ZibboSearchResult>(result)) {
-        paintIconBox(p, box, found->searchResult.icon, accent);
+        paintIconBox(p, box, found->searchResult.icon, accent, ground);
         paintSearchTile(p, tile, found->searchResult, colors, option.font, dir);
     } else if (const auto* action = std::get_if<ZibboActionResult>(result)) {
-        paintIconBox(p, box, action->action.icon, accent);
+        paintIconBox(p, box, action->action.icon, accent, ground);
         paintActionTile(p, tile, action->action, colors, option.font, dir);
     } else if (const auto* calc = std::get_if<ZibboCalculationResult>(result)) {
-        paintIconBox(p, box, calculationIcon(calc->calculation.type), accent);
+        paintIconBox(p, box, calculationIcon(calc->calculation.type), accent, ground);
         paintCalculationTile(p, tile, calc->calculation, colors, option.font, dir);
     } else if (const auto* query = std::get_if<ZibboQueryResult>(result)) {
-        paintIconBox(p, box, QStringLiteral("lightbulb"), accent.darker(115));
+        paintIconBox(p, box, QStringLiteral("lightbulb"), accent, ground);
         paintQueryTile(p, tile, query->queryResult, colors, option.font, dir);
     }
     p->restore();

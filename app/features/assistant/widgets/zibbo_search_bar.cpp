@@ -1,5 +1,6 @@
 #include "app/features/assistant/widgets/zibbo_search_bar.h"
 
+#include "app/features/assistant/widgets/zibbo_dim_label.h"
 #include "app/theme/app_fonts.h"
 
 #include <QHBoxLayout>
@@ -23,9 +24,21 @@ QFont glyphFont(int pixels) {
 }  // namespace
 
 ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), icon_(new QLabel(QStringLiteral("search"), this)),
-      field_(new QLineEdit(this)), clear_(new QToolButton(this)), keyCap_(new QLabel(QStringLiteral("Ctrl+K"), this)) {
+    : QWidget(parent), options_(std::move(options)),
+      // Primary while the field has the focus, else dimmed (still 3:1, as an icon must).
+      icon_(new ZibboDimLabel(QStringLiteral("search"),
+                              [this](const QWidget&) {
+                                  if (focused_) return palette().color(QPalette::Highlight);
+                                  QColor dim = palette().color(QPalette::Text);
+                                  dim.setAlphaF(0.7F);
+                                  return dim;
+                              },
+                              this)),
+      field_(new QLineEdit(this)), clear_(new QToolButton(this)),
+      keyCap_(new ZibboDimLabel(QStringLiteral("Ctrl+K"), [this](const QWidget&) { return dimmedText(palette()); },
+                                this)) {
     setFixedHeight(options_.isLarge ? 52 : 48);
+    icon_->setObjectName(QStringLiteral("zibboSearchIcon"));
     icon_->setFont(glyphFont(22));
     field_->setFrame(false);
     // The bar draws the frame: the application's own field border and padding
@@ -52,9 +65,6 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
     QFont small = keyCap_->font();
     small.setPixelSize(11);
     keyCap_->setFont(small);
-    QPalette dim = keyCap_->palette();
-    dim.setColor(QPalette::WindowText, dim.color(QPalette::Mid));
-    keyCap_->setPalette(dim);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 10, 0);
@@ -76,6 +86,16 @@ ZibboSearchBar::ZibboSearchBar(Options options, QWidget* parent)
 
 QString ZibboSearchBar::text() const { return field_->text(); }
 
+QColor ZibboSearchBar::dimmedText(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor ground = palette.color(QPalette::Window);
+    constexpr float kTowardsText = 0.9F;
+    const auto mix = [&](float a, float b) { return a + (b - a) * kTowardsText; };
+    return QColor::fromRgbF(mix(ground.redF(), text.redF()), mix(ground.greenF(), text.greenF()),
+                            mix(ground.blueF(), text.blueF()));
+}
+
+
 void ZibboSearchBar::setHasResultsBelow(bool below) {
     if (options_.hasResultsBelow == below) return;
     options_.hasResultsBelow = below;
@@ -95,14 +115,7 @@ void ZibboSearchBar::refresh() {
     focused_ = field_->hasFocus();
     clear_->setHidden(field_->text().isEmpty());
     keyCap_->setHidden(options_.isLarge || focused_ || !field_->text().isEmpty());
-    QPalette palette = icon_->palette();
-    QColor color = palette.color(QPalette::Highlight);
-    if (!focused_) {
-        color = palette.color(QPalette::Text);
-        color.setAlphaF(0.5F);
-    }
-    palette.setColor(QPalette::WindowText, color);
-    icon_->setPalette(palette);
+    icon_->update();
     update();
 }
 
@@ -157,6 +170,12 @@ void ZibboSearchBar::paintEvent(QPaintEvent*) {
     }
     QColor fill = palette().color(QPalette::Base);
     if (!options_.isLarge) fill = palette().color(QPalette::AlternateBase);
+    if (options_.isLarge) {
+        // A soft shadow one pixel under the pill.
+        QColor shadow = palette().color(QPalette::Shadow);
+        shadow.setAlphaF(0.12F);
+        p.fillPath(path.translated(0, 1), shadow);
+    }
     p.fillPath(path, fill);
     if (options_.isLarge) {
         QColor border = palette().color(QPalette::Mid);

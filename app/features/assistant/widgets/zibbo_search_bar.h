@@ -35,6 +35,9 @@ public:
     [[nodiscard]] bool drawsFrame() const { return !options_.isEmbedded; }
     // Empties the field, reports "" and gives the focus back to the field.
     void clear();
+    // Dimmed text that still reads on the window colour: most of the way
+    // from the window colour to the text colour (the border colour does not read).
+    [[nodiscard]] static QColor dimmedText(const QPalette& palette);
 
 signals:
     void changed(const QString& text);

@@ -90,6 +90,7 @@ PreparationPrinterFormDialog::PreparationPrinterFormDialog(const Fields& fields,
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     cancel_ = new QPushButton(tr2("Cancel", "إلغاء"), this);
+    cancel_->setProperty("variant", QStringLiteral("text"));
     save_ = new QPushButton(tr2("Save", "حفظ"), this);
     save_->setDefault(true);
     actions->addWidget(cancel_);
@@ -143,7 +144,8 @@ void PreparationPrinterFormDialog::buildCategories(QVBoxLayout* column, const Fi
     }
     if (!withComma.isEmpty()) {
         // The filter is stored comma-joined for the ticket service and other devices.
-        auto* note = new QLabel(QStringLiteral("Categories with a comma in their name cannot be chosen: ") +
+        auto* note = new QLabel(tr2("Categories with a comma in their name cannot be chosen: ",
+                                    "لا يمكن اختيار الفئات التي يحتوي اسمها على فاصلة: ") +
                                     withComma.join(QStringLiteral("; ")),
                                 content);
         note->setObjectName(QStringLiteral("commaCategoriesNote"));

@@ -34,6 +34,9 @@ constexpr char16_t kEditIcon = 0xe3c9;
 constexpr char16_t kDeleteIcon = 0xe872;
 constexpr char16_t kAddIcon = 0xe145;
 constexpr char16_t kBackIcon = 0xe5c4;
+constexpr char16_t kForwardIcon = 0xe5c8;  // back on a right-to-left page
+constexpr int kFabSize = 56;
+constexpr int kFabMargin = 16;
 
 QToolButton* iconButton(char16_t icon, const QString& tip, QWidget* parent)
 {
@@ -79,7 +82,8 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
     const ThemeData& theme = AppTheme::current();
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* back = iconButton(kBackIcon, QString(), this);
+    auto* back = iconButton(english_ ? kBackIcon : kForwardIcon, QString(), this);
+    back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::root(); navigator && navigator->currentPage() == this) navigator->pop();
     });
@@ -88,22 +92,43 @@ PreparationPrintersPage::PreparationPrintersPage(SettingsServices services, Opti
     title->setObjectName(QStringLiteral("pageTitle"));
     TextLook::apply(title, 20, QFont::DemiBold, theme.scheme.onSurface);
     bar->addWidget(title, 1);
-    auto* add = new QPushButton(QIcon(MaterialIcons::pixmap(kAddIcon, theme.scheme.onPrimary, 20)), QString(), this);
-    add->setObjectName(QStringLiteral("addPrinterButton"));
-    add->setToolTip(tr2("Add printer", "إضافة طابعة"));
-    add->setFixedSize(48, 48);
-    add->setStyleSheet(QStringLiteral("QPushButton { background:%1; border-radius:16px; }").arg(theme.scheme.primary.name()));
-    connect(add, &QPushButton::clicked, this, [this] { addOrEdit(); });
-    bar->addWidget(add);
     outer->addLayout(bar);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     list_ = new QVBoxLayout(body);
+    // Room under the last card so the floating button never covers its buttons.
+    QMargins margins = list_->contentsMargins();
+    margins.setBottom(kFabSize + kFabMargin);
+    list_->setContentsMargins(margins);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    // Floats over the list's bottom end corner, above the cards.
+    add_ = new QPushButton(QIcon(MaterialIcons::pixmap(kAddIcon, theme.scheme.onPrimary, 24)), QString(), this);
+    add_->setObjectName(QStringLiteral("addPrinterButton"));
+    add_->setToolTip(tr2("Add printer", "إضافة طابعة"));
+    add_->setIconSize(QSize(24, 24));
+    add_->setFixedSize(kFabSize, kFabSize);
+    add_->setCursor(Qt::PointingHandCursor);
+    add_->setStyleSheet(QStringLiteral("QPushButton { background:%1; border:none; border-radius:16px; }")
+                            .arg(theme.scheme.primary.name()));
+    connect(add_, &QPushButton::clicked, this, [this] { addOrEdit(); });
+    placeAddButton();
     load();
+}
+
+void PreparationPrintersPage::placeAddButton()
+{
+    const int x = english_ ? width() - kFabMargin - kFabSize : kFabMargin;
+    add_->move(x, height() - kFabMargin - kFabSize);
+    add_->raise();
+}
+
+void PreparationPrintersPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeAddButton();
 }
 
 QString PreparationPrintersPage::tr2(const char* english, const char* arabic) const
@@ -190,18 +215,26 @@ QWidget* PreparationPrintersPage::printerCard(const db::PreparationPrinter& prin
                             .arg(theme.cardColor.name(), theme.colors.border.name()));
     auto* row = new QHBoxLayout(card);
     auto* texts = new QVBoxLayout;
+    // Both lines start at the page's reading side whatever script the name
+    // or the categories are in.
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (english_ ? Qt::AlignLeft : Qt::AlignRight);
     auto* name = new QLabel(printer.name, card);
+    name->setAlignment(side);
     TextLook::apply(name, 15, QFont::DemiBold, theme.scheme.onSurface);
-    auto* detail = new QLabel(subtitle(printer, english_), card);
+    // Arabic: a right-to-left line whose "80 mm" still reads left to right.
+    const QString lead = english_ ? QString() : QString(QChar(0x200F)) + QChar(0x200E);
+    auto* detail = new QLabel(lead + subtitle(printer, english_), card);
+    detail->setObjectName(QStringLiteral("printerSubtitle"));
+    detail->setAlignment(side);
     TextLook::apply(detail, 12, QFont::Normal, theme.colors.textSecondary);
     texts->addWidget(name);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
     auto* print = iconButton(kPrintIcon, tr2("Test print", "طباعة تجريبية"), card);
     print->setObjectName(QStringLiteral("testPrintButton"));
-    auto* edit = iconButton(kEditIcon, QString(), card);
+    auto* edit = iconButton(kEditIcon, tr2("Edit printer", "تعديل الطابعة"), card);
     edit->setObjectName(QStringLiteral("editPrinterButton"));
-    auto* remove = iconButton(kDeleteIcon, QString(), card);
+    auto* remove = iconButton(kDeleteIcon, tr2("Delete", "حذف"), card);
     remove->setObjectName(QStringLiteral("deletePrinterButton"));
     connect(print, &QToolButton::clicked, this, [this, printer] { testPrint(printer); });
     connect(edit, &QToolButton::clicked, this, [this, printer] { addOrEdit(printer); });
@@ -337,7 +370,7 @@ void PreparationPrintersPage::testPrint(const db::PreparationPrinter& printer)
     const auto failed = [self](const QString& why) {
         AppLogger::e(QStringLiteral("Test print failed"), why);
         if (!self) return;
-        EnhancedSnackBar::showError(self, QStringLiteral("Test print failed: ") + why);
+        EnhancedSnackBar::showError(self, self->tr2("Test print failed: ", "فشلت الطباعة التجريبية: ") + why);
         emit self->testPrintFinished(false);
     };
     QByteArray pdf;

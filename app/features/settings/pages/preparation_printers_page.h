@@ -16,6 +16,7 @@
 #include <vector>
 
 class QMessageBox;
+class QPushButton;
 class QVBoxLayout;
 
 namespace orvo {
@@ -52,7 +53,11 @@ signals:
     // A test print was handed over (or failed, with the reason shown).
     void testPrintFinished(bool ok);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeAddButton();
     void render();
     QWidget* printerCard(const db::PreparationPrinter& printer);
     void store(const std::optional<db::PreparationPrinter>& existing);
@@ -66,6 +71,7 @@ private:
     bool loading_ = true;
     std::vector<db::PreparationPrinter> printers_;
     QVBoxLayout* list_ = nullptr;
+    QPushButton* add_ = nullptr;
     QPointer<PreparationPrinterFormDialog> form_;
     QPointer<QMessageBox> confirm_;
 };
