@@ -1,4 +1,5 @@
 #include "app/core/initialization_progress_service.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/widgets/initialization_progress_indicator.h"
 #include "tests/support/screenshot.h"
@@ -43,6 +44,31 @@ TEST(InitializationProgressIndicator, DotsCycleAndTheChipFollowsReachability)
         << view.chipText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&view] { return view.dots() == 0; }, 30000));
     EXPECT_EQ(view.headline(), QStringLiteral("Checking authentication"));
+}
+
+TEST(InitializationProgressIndicator, SpeaksTheProgramsLanguage)
+{
+    const struct {
+        const char* locale;
+        QString headline, connected, offline;
+    } cases[] = {
+        {"en", QStringLiteral("Checking authentication"), QStringLiteral("Connected"), QStringLiteral("Offline")},
+        {"ar", QStringLiteral("جارٍ التحقق من تسجيل الدخول"), QStringLiteral("متصل"), QStringLiteral("غير متصل")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        orvo::ConnectivityService::instance().resetForTesting();  // not connected
+        InitializationProgressIndicator view;
+        view.resize(1024, 700);
+        view.show();
+        EXPECT_EQ(view.headlineText(), c.headline);
+        EXPECT_TRUE(view.headline().startsWith(c.headline));
+        EXPECT_EQ(view.chipText(), c.connected) << "each view starts from connected";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.chipText() == c.offline; }, 30000)) << view.chipText().toStdString();
+        orvo::test::grabToPng(&view, QStringLiteral("progress_indicator_") + QString::fromLatin1(c.locale));
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 }  // namespace
