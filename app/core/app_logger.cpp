@@ -135,7 +135,8 @@ QString AppLogger::chooseLogFolder(const QStringList& candidates)
 
 void AppLogger::rotateLogFiles(const QString& folder, int keep)
 {
-    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    // Exactly ".log": Qt matches name filters without regard to case otherwise.
+    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::CaseSensitive);
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
     for (qsizetype i = keep; i < files.size(); ++i) QFile::remove(files[i].absoluteFilePath());

@@ -113,17 +113,20 @@ TEST_F(AppLoggerTest, StartKeepsTheFiveNewestEarlierFiles)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.setFileTime(base.addSecs(i * 60), QFileDevice::FileModificationTime);
     }
-    QFile other(QDir(logs).filePath(QStringLiteral("notes.txt")));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.setFileTime(base.addDays(-1), QFileDevice::FileModificationTime);
-    other.close();
+    // Older than every log, but not ending in ".log": left alone.
+    for (const QString& name : {QStringLiteral("notes.txt"), QStringLiteral("EXPORT.LOG")}) {
+        QFile other(QDir(logs).filePath(name));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.setFileTime(base.addDays(-1), QFileDevice::FileModificationTime);
+    }
 
     ScopedEnv local("LOCALAPPDATA", dir.path().toUtf8());
     AppLogger::initialize();
 
     QStringList remaining = QDir(logs).entryList(QDir::Files, QDir::Name);
     remaining.removeAll(QFileInfo(AppLogger::currentLogFile()).fileName());
-    EXPECT_EQ(remaining, (QStringList{"notes.txt", "old_2.log", "old_3.log", "old_4.log", "old_5.log", "old_6.log"}));
+    EXPECT_EQ(remaining,
+              (QStringList{"EXPORT.LOG", "notes.txt", "old_2.log", "old_3.log", "old_4.log", "old_5.log", "old_6.log"}));
 }
 
 TEST_F(AppLoggerTest, SecondStartInTheSameSecondAppends)
