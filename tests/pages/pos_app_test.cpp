@@ -184,6 +184,20 @@ TEST_F(PosAppTest, TheFirstFrameShowsThePageTheStartCheckEndsOn)
     }
 }
 
+// The check begins on the turn after the first frame, not after the guard
+// for a window that is never painted: the login page itself is not repainted
+// under its opaque children, only they are.
+TEST_F(PosAppTest, TheStartCheckBeginsOnceTheFirstFrameIsPainted)
+{
+    AuthWrapper::setFirstFrameGuardForTesting(10 * 60 * 1000);
+    start();
+    EXPECT_EQ(wrapper()->currentScreen(), AuthWrapper::Screen::login);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return wrapper()->hasChecked(); }, 30000)) << "waited for the guard";
+    AuthWrapper::setFirstFrameGuardForTesting(AuthWrapper::kFirstFrameGuardMs);
+    release.open();
+    waitForLogin();
+}
+
 TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
 {
     release.open();
