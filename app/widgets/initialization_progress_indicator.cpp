@@ -3,6 +3,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/app_icon.h"
 #include "app/widgets/text_look.h"
 
@@ -88,7 +89,8 @@ public:
         const AppColors& colors = appColors();
         color_ = connected ? colors.success : colors.error;
         text_->setText(connected ? progressWords(this, "Connected", "متصل") : progressWords(this, "Offline", "غير متصل"));
-        TextLook::apply(text_, 12, QFont::Normal, color_);
+        // The dot in the palette's colour; its word a shade that reads on the chip.
+        TextLook::apply(text_, 12, QFont::Normal, readableTone(color_, AppTheme::current().scheme.surfaceContainerHighest()));
         adjustSize();
         update();
     }

@@ -2,6 +2,7 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/widgets/initialization_progress_indicator.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
 #include <QTest>
@@ -65,7 +66,9 @@ TEST(InitializationProgressIndicator, SpeaksTheProgramsLanguage)
         EXPECT_EQ(view.headlineText(), c.headline);
         EXPECT_TRUE(view.headline().startsWith(c.headline));
         EXPECT_EQ(view.chipText(), c.connected) << "each view starts from connected";
+        EXPECT_EQ(orvo::test::unreadableTexts(&view).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.chipText() == c.offline; }, 30000)) << view.chipText().toStdString();
+        EXPECT_EQ(orvo::test::unreadableTexts(&view).join(QLatin1Char('\n')).toStdString(), "");
         orvo::test::grabToPng(&view, QStringLiteral("progress_indicator_") + QString::fromLatin1(c.locale));
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
