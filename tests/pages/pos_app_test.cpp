@@ -15,6 +15,10 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -225,6 +229,35 @@ TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
         if (c.locale == QLatin1String("ar"))
             orvo::test::grabToPng(window, c.forceLtr ? QStringLiteral("login_ar_ltr") : QStringLiteral("login_ar"));
     }
+}
+
+// The toolkit's standard components speak the program's language too.
+TEST_F(PosAppTest, StandardButtonsAndFieldMenusFollowTheLanguage)
+{
+    release.open();
+    start();
+    const auto arabic = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.script() == QChar::Script_Arabic; });
+    };
+    const struct {
+        QString locale;
+        bool forceLtr;
+    } cases[] = {{QStringLiteral("ar"), false}, {QStringLiteral("ar"), true}, {QStringLiteral("en"), false},
+                 {QStringLiteral("ar"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.toStdString() + (c.forceLtr ? " left to right" : ""));
+        const bool ar = c.locale == QLatin1String("ar");
+        LocaleService::instance().setLocale(c.locale, c.forceLtr);
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        const QString cancel = box.button(QDialogButtonBox::Cancel)->text();
+        EXPECT_EQ(arabic(cancel), ar) << cancel.toStdString();
+        if (!ar) EXPECT_EQ(QString(cancel).remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        const QList<QAction*> actions = menu->actions();
+        EXPECT_EQ(std::any_of(actions.cbegin(), actions.cend(), [&](const QAction* a) { return arabic(a->text()); }), ar);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
 TEST_F(PosAppTest, SwitchingToDarkRepaintsTheWholeFrameWithAFade)
