@@ -64,8 +64,10 @@ QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments
     if (name == QLatin1String("/apps")) return new AppsPage;
     if (name == routes::chat.name()) {
         QVariantMap chat = arguments;
-        if (chat.value(QStringLiteral("recipientName")).toString().isEmpty())
-            chat.insert(QStringLiteral("recipientName"), QStringLiteral("Chat"));
+        if (chat.value(QStringLiteral("recipientName")).toString().isEmpty()) {
+            const bool arabic = AppLocalizations::of(this).localeName() == QLatin1String("ar");
+            chat.insert(QStringLiteral("recipientName"), arabic ? QStringLiteral("محادثة") : QStringLiteral("Chat"));
+        }
         chat.insert(QStringLiteral("isGroup"), false);
         return PageRegistry::create(routes::chat, chat);
     }

@@ -284,12 +284,22 @@ TEST_F(PosAppTest, NamedRoutes)
         seen = args;
         return new QLabel(args.value(QStringLiteral("recipientName")).toString());
     });
-    QWidget* chat = root->generateRoute(QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-1")}});
-    ASSERT_NE(chat, nullptr);
-    EXPECT_EQ(seen.value(QStringLiteral("recipientName")), QStringLiteral("Chat"));
-    EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
-    EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
-    delete chat;
+    // Without a name the conversation is titled "Chat", in the program's language.
+    for (const auto& [locale, title] : {std::pair{QStringLiteral("en"), QStringLiteral("Chat")},
+                                        std::pair{QStringLiteral("ar"), QStringLiteral("محادثة")}}) {
+        LocaleService::instance().setLocale(locale, false);
+        QWidget* chat = root->generateRoute(QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-1")}});
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(seen.value(QStringLiteral("recipientName")), title);
+        EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
+        EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
+        delete chat;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    std::unique_ptr<QWidget> named(root->generateRoute(
+        QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-2")}, {QStringLiteral("recipientName"), QStringLiteral("Bob")}}));
+    EXPECT_EQ(seen.value(QStringLiteral("recipientName")), QStringLiteral("Bob"));
+    named.reset();
     orvo::PageRegistry::unregisterPage(orvo::routes::chat);
 
     EXPECT_EQ(root->generateRoute(QStringLiteral("/reports"), {}), nullptr);
