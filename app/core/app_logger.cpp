@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 
@@ -24,6 +25,8 @@ struct LoggerState {
     QMutex mutex;
     bool initialized = false;
     QString logFile;
+    QHash<QString, QStringList> masks;
+    QStringList maskedValues;  // all sources, longest first
 };
 
 LoggerState& state()
@@ -83,6 +86,33 @@ QString AppLogger::formatLine(LogLevel level, const QString& message, const QStr
     return line;
 }
 
+void AppLogger::maskValues(const QString& source, const QStringList& values)
+{
+    QStringList kept;
+    for (const QString& value : values) {
+        if (value.size() >= 3) kept << value;
+    }
+    auto& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (kept.isEmpty())
+        s.masks.remove(source);
+    else
+        s.masks.insert(source, kept);
+    s.maskedValues.clear();
+    for (const QStringList& set : std::as_const(s.masks)) s.maskedValues << set;
+    // A value that holds another is replaced whole first.
+    std::sort(s.maskedValues.begin(), s.maskedValues.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+}
+
+QString AppLogger::masked(QString text)
+{
+    auto& s = state();
+    QMutexLocker lock(&s.mutex);
+    for (const QString& value : std::as_const(s.maskedValues)) text.replace(value, QStringLiteral("****"));
+    return text;
+}
+
 void AppLogger::d(const QString&) {}
 
 void AppLogger::i(const QString& message) { log(LogLevel::info, message, {}, {}); }
@@ -102,7 +132,7 @@ void AppLogger::e(const QString& message, const std::exception& error, const QSt
 void AppLogger::log(LogLevel level, const QString& message, const QString& error, const QString& stackTrace)
 {
     if (level == LogLevel::debug) return;
-    const QString line = formatLine(level, message, error, stackTrace);
+    const QString line = masked(formatLine(level, message, error, stackTrace));
     // The file first: whatever the console showed before a crash is in the log too.
     writeToFile(line);
     const QByteArray bytes = line.toUtf8();
@@ -135,7 +165,8 @@ QString AppLogger::chooseLogFolder(const QStringList& candidates)
 
 void AppLogger::rotateLogFiles(const QString& folder, int keep)
 {
-    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    // Exactly ".log": Qt matches name filters without regard to case otherwise.
+    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::CaseSensitive);
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
     for (qsizetype i = keep; i < files.size(); ++i) QFile::remove(files[i].absoluteFilePath());
@@ -191,15 +222,18 @@ void AppLogger::resetForTesting()
     QMutexLocker lock(&s.mutex);
     s.initialized = false;
     s.logFile.clear();
+    s.masks.clear();
+    s.maskedValues.clear();
 }
 
-void Logger::debug(const QString& message) { qCDebug(orvoLog).noquote() << message; }
-void Logger::info(const QString& message) { qCInfo(orvoLog).noquote() << message; }
-void Logger::warning(const QString& message) { qCWarning(orvoLog).noquote() << message; }
+void Logger::debug(const QString& message) { qCDebug(orvoLog).noquote() << AppLogger::masked(message); }
+void Logger::info(const QString& message) { qCInfo(orvoLog).noquote() << AppLogger::masked(message); }
+void Logger::warning(const QString& message) { qCWarning(orvoLog).noquote() << AppLogger::masked(message); }
 void Logger::error(const QString& message)
 {
-    qCCritical(orvoLog).noquote() << message;
-    std::fprintf(stdout, "[orvo] ERROR: %s\n", message.toUtf8().constData());
+    const QString text = AppLogger::masked(message);
+    qCCritical(orvoLog).noquote() << text;
+    std::fprintf(stdout, "[orvo] ERROR: %s\n", text.toUtf8().constData());
 }
 
 }  // namespace orvo

@@ -39,6 +39,15 @@ public:
     // Keeps the `keep` newest ".log" files of `folder` by modification time.
     static void rotateLogFiles(const QString& folder, int keep = 5);
 
+    // Values that never reach a line, console or file: each occurrence is
+    // written as "****". `source` names the set ("environment", "account");
+    // a later call for the same source replaces it, an empty list removes it.
+    // Values shorter than three characters are not masked (they would mask
+    // ordinary words).
+    static void maskValues(const QString& source, const QStringList& values);
+    // `text` with every masked value replaced.
+    [[nodiscard]] static QString masked(QString text);
+
     // Tests only: back to the console-only state.
     static void resetForTesting();
 

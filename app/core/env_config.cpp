@@ -1,5 +1,7 @@
 #include "app/core/env_config.h"
 
+#include "app/core/app_logger.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -80,6 +82,12 @@ EnvConfig EnvConfig::current()
 
 void EnvConfig::setCurrent(EnvConfig config)
 {
+    // Whatever line a failure writes later, the file's passwords and keys are not in it.
+    QStringList secrets;
+    for (auto it = config.values_.cbegin(); it != config.values_.cend(); ++it) {
+        if (isSecretKey(it.key())) secrets << it.value();
+    }
+    AppLogger::maskValues(QStringLiteral("environment"), secrets);
     auto& c = currentConfig();
     QMutexLocker lock(&c.mutex);
     c.config = std::move(config);

@@ -7,11 +7,21 @@
 #include "app/providers/auth_provider.h"
 #include "app/widgets/initialization_progress_indicator.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+int firstFrameGuardMs = AuthWrapper::kFirstFrameGuardMs;
+}  // namespace
+
+void AuthWrapper::setFirstFrameGuardForTesting(int ms)
+{
+    firstFrameGuardMs = ms;
+}
 
 AuthWrapper::AuthWrapper(AuthProvider* authProvider, QWidget* parent) : QWidget(parent), auth_(authProvider)
 {
@@ -39,17 +49,18 @@ void AuthWrapper::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (checkScheduled_ || !current_) return;
     // The check starts after the first frame is painted; a window that is not
-    // painted soon (hidden, minimised) starts it anyway.
-    current_->installEventFilter(this);
-    QTimer::singleShot(kFirstFrameGuardMs, this, &AuthWrapper::scheduleCheck);
+    // painted soon (hidden, minimised) starts it anyway. Any paint inside the
+    // page counts: Qt skips the page's own when its children cover it, as the
+    // login page's do.
+    qApp->installEventFilter(this);
+    QTimer::singleShot(firstFrameGuardMs, this, &AuthWrapper::scheduleCheck);
 }
 
 bool AuthWrapper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == current_ && event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && current_ &&
+        (watched == current_ || current_->isAncestorOf(static_cast<QWidget*>(watched))))
         scheduleCheck();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -57,6 +68,7 @@ void AuthWrapper::scheduleCheck()
 {
     if (checkScheduled_) return;
     checkScheduled_ = true;
+    qApp->removeEventFilter(this);
     // Once per wrapper, after the frame being painted is done.
     QTimer::singleShot(0, this, [this] {
         if (checked_) return;

@@ -15,6 +15,8 @@ class AuthWrapper : public QWidget {
 public:
     enum class Screen { none, progress, versionMismatch, home, login };
     static constexpr int kFirstFrameGuardMs = 500;
+    // Tests only: how long a window that is not painted waits for the check.
+    static void setFirstFrameGuardForTesting(int ms);
 
     explicit AuthWrapper(AuthProvider* authProvider, QWidget* parent = nullptr);
 

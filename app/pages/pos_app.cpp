@@ -1,5 +1,6 @@
 #include "app/pages/pos_app.h"
 
+#include "app/core/app_logger.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
 #include "app/pages/apps_page.h"
@@ -19,7 +20,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -60,8 +64,10 @@ QWidget* POSApp::generateRoute(const QString& name, const QVariantMap& arguments
     if (name == QLatin1String("/apps")) return new AppsPage;
     if (name == routes::chat.name()) {
         QVariantMap chat = arguments;
-        if (chat.value(QStringLiteral("recipientName")).toString().isEmpty())
-            chat.insert(QStringLiteral("recipientName"), QStringLiteral("Chat"));
+        if (chat.value(QStringLiteral("recipientName")).toString().isEmpty()) {
+            const bool arabic = AppLocalizations::of(this).localeName() == QLatin1String("ar");
+            chat.insert(QStringLiteral("recipientName"), arabic ? QStringLiteral("محادثة") : QStringLiteral("Chat"));
+        }
         chat.insert(QStringLiteral("isGroup"), false);
         return PageRegistry::create(routes::chat, chat);
     }
@@ -83,10 +89,41 @@ void POSApp::applyTheme(bool animate)
         apply();
 }
 
+namespace {
+
+// The toolkit's own texts (standard buttons, a field's context menu, the file
+// dialog) in the program's language: loaded only for a language other than
+// English, and dropped again when English comes back.
+void useToolkitTexts(const QString& code)
+{
+    static QPointer<QTranslator> installed;
+    static QString installedCode;
+    if (installed && installedCode == code) return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installedCode.clear();
+    if (code == QLatin1String("en")) return;
+    auto* translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        AppLogger::w(QStringLiteral("The toolkit's texts for %1 are not installed in %2").arg(code, folder));
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    installedCode = code;
+}
+
+}  // namespace
+
 void POSApp::applyLocale()
 {
     const QString code = localeService_->resolvedLocale();
     AppLocalizations::setActiveLocale(code);
+    useToolkitTexts(code);
     QLocale::setDefault(QLocale(code));
     QGuiApplication::setLayoutDirection(localeService_->layoutDirection());
     announceLanguageChange();

@@ -1,5 +1,6 @@
 #include "app/widgets/initialization_progress_indicator.h"
 
+#include "app/l10n/app_localizations.h"
 #include "app/services/connectivity/connectivity_service.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -17,6 +18,17 @@
 #include <QVariantAnimation>
 
 namespace orvo {
+
+namespace {
+
+// The view lives only through the start check, before any language change.
+QString progressWords(const QWidget* view, const char* english, const char* arabic)
+{
+    const bool ar = AppLocalizations::of(view).localeName() == QLatin1String("ar");
+    return QString::fromUtf8(ar ? arabic : english);
+}
+
+}  // namespace
 
 // The 300 x 8 bar: track, then the filled share in the primary colour at the
 // pulse's opacity.
@@ -76,7 +88,7 @@ public:
     {
         const AppColors& colors = appColors();
         color_ = connected ? colors.success : colors.error;
-        text_->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Offline"));
+        text_->setText(connected ? progressWords(this, "Connected", "متصل") : progressWords(this, "Offline", "غير متصل"));
         // The dot keeps the status colour; the word takes a shade of it that
         // reads on the chip (a little past 4.5:1: small thin letters are drawn softened).
         TextLook::apply(text_, 12, QFont::Normal,
@@ -146,7 +158,7 @@ void InitializationProgressIndicator::buildCentre()
     headline_->setObjectName(QStringLiteral("progressHeadline"));
     TextLook::apply(headline_, 16, QFont::Medium, theme.text.bodyLarge.color);
     // Wide enough for three dots, so the text does not shift while they animate.
-    headline_->setMinimumWidth(headline_->fontMetrics().horizontalAdvance(QStringLiteral("Checking authentication...")) + 24);
+    headline_->setMinimumWidth(headline_->fontMetrics().horizontalAdvance(headlineText() + QStringLiteral("...")) + 24);
     headline_->setAlignment(Qt::AlignCenter);
     column->addWidget(headline_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -186,9 +198,14 @@ void InitializationProgressIndicator::startPulse()
     group->start();
 }
 
+QString InitializationProgressIndicator::headlineText() const
+{
+    return progressWords(this, "Checking authentication", "جارٍ التحقق من تسجيل الدخول");
+}
+
 QString InitializationProgressIndicator::headline() const
 {
-    return QStringLiteral("Checking authentication") + QString(dots_, QLatin1Char('.'));
+    return headlineText() + QString(dots_, QLatin1Char('.'));
 }
 
 QString InitializationProgressIndicator::percentageText() const

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] const InitializationProgress& progress() const { return progress_; }
     [[nodiscard]] int dots() const { return dots_; }
     [[nodiscard]] bool isConnected() const { return connected_; }
+    // The headline's words in the view's language, without the dots.
+    [[nodiscard]] QString headlineText() const;
     [[nodiscard]] QString headline() const;
     [[nodiscard]] QString percentageText() const;
     [[nodiscard]] QString chipText() const;

@@ -103,6 +103,37 @@ TEST_F(AppLoggerTest, ConsoleOnlyUntilInitializedThenEveryEntryButDebugReachesTh
     EXPECT_FALSE(text.contains(QStringLiteral("debug entry")));
 }
 
+TEST_F(AppLoggerTest, MaskedValuesReachNeitherTheFileNorTheConsole)
+{
+    ScopedEnv local("LOCALAPPDATA", dir.path().toUtf8());
+    AppLogger::initialize();
+    AppLogger::maskValues(QStringLiteral("environment"),
+                          {QStringLiteral("Pa55-word"), QStringLiteral("Pa55-word-long"), QStringLiteral("ab")});
+    AppLogger::maskValues(QStringLiteral("account"), {QStringLiteral("role-secret")});
+    const struct {
+        QString message, error, stack, expected;
+    } cases[] = {
+        {QStringLiteral("connect failed for Pa55-word"), {}, {}, QStringLiteral("connect failed for ****")},
+        {QStringLiteral("failed"), QStringLiteral("password=Pa55-word-long host=x"), {},
+         QStringLiteral("failed | error: password=**** host=x")},
+        {QStringLiteral("failed"), {}, QStringLiteral("#0 open(role-secret)"), QStringLiteral("#0 open(****)")},
+        {QStringLiteral("ab stays: too short to mask"), {}, {}, QStringLiteral("ab stays: too short to mask")},
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& c : cases) AppLogger::e(c.message, c.error, c.stack);
+    // A source's new set replaces its old one; the other source stays.
+    AppLogger::maskValues(QStringLiteral("account"), {});
+    AppLogger::i(QStringLiteral("after sign-out: role-secret Pa55-word"));
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(console.contains(QStringLiteral("Pa55"))) << console.toStdString();
+    EXPECT_TRUE(console.contains(QStringLiteral("connect failed for ****"))) << console.toStdString();
+    const QString text = readAll(AppLogger::currentLogFile());
+    EXPECT_FALSE(text.contains(QStringLiteral("Pa55"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("role-secret")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("after sign-out: role-secret ****")));
+    for (const auto& c : cases) EXPECT_TRUE(text.contains(c.expected)) << c.expected.toStdString();
+}
+
 TEST_F(AppLoggerTest, StartKeepsTheFiveNewestEarlierFiles)
 {
     const QString logs = dir.filePath(QStringLiteral("Orvo/logs"));
@@ -113,17 +144,20 @@ TEST_F(AppLoggerTest, StartKeepsTheFiveNewestEarlierFiles)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.setFileTime(base.addSecs(i * 60), QFileDevice::FileModificationTime);
     }
-    QFile other(QDir(logs).filePath(QStringLiteral("notes.txt")));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.setFileTime(base.addDays(-1), QFileDevice::FileModificationTime);
-    other.close();
+    // Older than every log, but not ending in ".log": left alone.
+    for (const QString& name : {QStringLiteral("notes.txt"), QStringLiteral("EXPORT.LOG")}) {
+        QFile other(QDir(logs).filePath(name));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.setFileTime(base.addDays(-1), QFileDevice::FileModificationTime);
+    }
 
     ScopedEnv local("LOCALAPPDATA", dir.path().toUtf8());
     AppLogger::initialize();
 
     QStringList remaining = QDir(logs).entryList(QDir::Files, QDir::Name);
     remaining.removeAll(QFileInfo(AppLogger::currentLogFile()).fileName());
-    EXPECT_EQ(remaining, (QStringList{"notes.txt", "old_2.log", "old_3.log", "old_4.log", "old_5.log", "old_6.log"}));
+    EXPECT_EQ(remaining,
+              (QStringList{"EXPORT.LOG", "notes.txt", "old_2.log", "old_3.log", "old_4.log", "old_5.log", "old_6.log"}));
 }
 
 TEST_F(AppLoggerTest, SecondStartInTheSameSecondAppends)

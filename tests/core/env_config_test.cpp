@@ -1,3 +1,4 @@
+#include "app/core/app_logger.h"
 #include "app/core/env_config.h"
 #include "tests/support/temp_env.h"
 
@@ -63,6 +64,21 @@ TEST(EnvConfig, SecretKeys)
         EXPECT_TRUE(EnvConfig::isSecretKey(key)) << key;
     for (const char* key : {"DB_HOST", "DB_USERNAME", "SUPABASE_URL", "AUTH_EMAIL_DOMAIN", "DB_SSLROOTCERT"})
         EXPECT_FALSE(EnvConfig::isSecretKey(key)) << key;
+}
+
+TEST(EnvConfig, TheCurrentFilesSecretsNeverReachALogLine)
+{
+    orvo::AppLogger::resetForTesting();
+    EnvConfig::setCurrent(EnvConfig::fromText(QStringLiteral(
+        "DB_HOST=db.example\nDB_USERNAME=orvo_login\nDB_PASSWORD=Db-Pa55\nSUPABASE_ANON_KEY=anon.key.1\n"
+        "SUPABASE_SERVICE_ROLE_KEY=role.key.2\n")));
+    EXPECT_EQ(orvo::AppLogger::masked(QStringLiteral("db.example orvo_login Db-Pa55 anon.key.1 role.key.2")),
+              QStringLiteral("db.example orvo_login **** **** ****"));
+    // The next file's secrets replace the last one's.
+    EnvConfig::setCurrent(EnvConfig::fromText(QStringLiteral("DB_PASSWORD=Other-Pa55\n")));
+    EXPECT_EQ(orvo::AppLogger::masked(QStringLiteral("Db-Pa55 Other-Pa55")), QStringLiteral("Db-Pa55 ****"));
+    EnvConfig::setCurrent(EnvConfig());
+    orvo::AppLogger::resetForTesting();
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include "tests/support/temp_preferences.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -184,6 +188,20 @@ TEST_F(PosAppTest, TheFirstFrameShowsThePageTheStartCheckEndsOn)
     }
 }
 
+// The check begins on the turn after the first frame, not after the guard
+// for a window that is never painted: the login page itself is not repainted
+// under its opaque children, only they are.
+TEST_F(PosAppTest, TheStartCheckBeginsOnceTheFirstFrameIsPainted)
+{
+    AuthWrapper::setFirstFrameGuardForTesting(10 * 60 * 1000);
+    start();
+    EXPECT_EQ(wrapper()->currentScreen(), AuthWrapper::Screen::login);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return wrapper()->hasChecked(); }, 30000)) << "waited for the guard";
+    AuthWrapper::setFirstFrameGuardForTesting(AuthWrapper::kFirstFrameGuardMs);
+    release.open();
+    waitForLogin();
+}
+
 TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
 {
     release.open();
@@ -213,6 +231,35 @@ TEST_F(PosAppTest, ArabicIsRightToLeftUnlessForcedLeftToRight)
     }
 }
 
+// The toolkit's standard components speak the program's language too.
+TEST_F(PosAppTest, StandardButtonsAndFieldMenusFollowTheLanguage)
+{
+    release.open();
+    start();
+    const auto arabic = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.script() == QChar::Script_Arabic; });
+    };
+    const struct {
+        QString locale;
+        bool forceLtr;
+    } cases[] = {{QStringLiteral("ar"), false}, {QStringLiteral("ar"), true}, {QStringLiteral("en"), false},
+                 {QStringLiteral("ar"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.toStdString() + (c.forceLtr ? " left to right" : ""));
+        const bool ar = c.locale == QLatin1String("ar");
+        LocaleService::instance().setLocale(c.locale, c.forceLtr);
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        const QString cancel = box.button(QDialogButtonBox::Cancel)->text();
+        EXPECT_EQ(arabic(cancel), ar) << cancel.toStdString();
+        if (!ar) EXPECT_EQ(QString(cancel).remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        const QList<QAction*> actions = menu->actions();
+        EXPECT_EQ(std::any_of(actions.cbegin(), actions.cend(), [&](const QAction* a) { return arabic(a->text()); }), ar);
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
 TEST_F(PosAppTest, SwitchingToDarkRepaintsTheWholeFrameWithAFade)
 {
     release.open();
@@ -237,12 +284,22 @@ TEST_F(PosAppTest, NamedRoutes)
         seen = args;
         return new QLabel(args.value(QStringLiteral("recipientName")).toString());
     });
-    QWidget* chat = root->generateRoute(QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-1")}});
-    ASSERT_NE(chat, nullptr);
-    EXPECT_EQ(seen.value(QStringLiteral("recipientName")), QStringLiteral("Chat"));
-    EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
-    EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
-    delete chat;
+    // Without a name the conversation is titled "Chat", in the program's language.
+    for (const auto& [locale, title] : {std::pair{QStringLiteral("en"), QStringLiteral("Chat")},
+                                        std::pair{QStringLiteral("ar"), QStringLiteral("محادثة")}}) {
+        LocaleService::instance().setLocale(locale, false);
+        QWidget* chat = root->generateRoute(QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-1")}});
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(seen.value(QStringLiteral("recipientName")), title);
+        EXPECT_EQ(seen.value(QStringLiteral("conversationId")), QStringLiteral("c-1"));
+        EXPECT_EQ(seen.value(QStringLiteral("isGroup")), false);
+        delete chat;
+    }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+    std::unique_ptr<QWidget> named(root->generateRoute(
+        QStringLiteral("/chat"), {{QStringLiteral("conversationId"), QStringLiteral("c-2")}, {QStringLiteral("recipientName"), QStringLiteral("Bob")}}));
+    EXPECT_EQ(seen.value(QStringLiteral("recipientName")), QStringLiteral("Bob"));
+    named.reset();
     orvo::PageRegistry::unregisterPage(orvo::routes::chat);
 
     EXPECT_EQ(root->generateRoute(QStringLiteral("/reports"), {}), nullptr);

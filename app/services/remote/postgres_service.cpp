@@ -24,6 +24,12 @@ namespace {
 
 using utf8::s;
 
+// The account role's password never reaches a log line, whoever logs an error text.
+void maskAccountPassword(const std::optional<PostgresService::AccountCredentials>& account)
+{
+    AppLogger::maskValues(QStringLiteral("account"), account ? QStringList{account->password} : QStringList{});
+}
+
 const QString kAuthFailed = QStringLiteral("Authentication failed. Please try again.");
 const QString kCertificateRefused = QStringLiteral("The server's certificate could not be verified");
 
@@ -169,6 +175,7 @@ void PostgresService::logout()
     username_.reset();
     dbname_.reset();
     account_.reset();
+    maskAccountPassword(account_);
 }
 
 QString PostgresService::redactedError(const std::exception& error)
@@ -213,6 +220,7 @@ void PostgresService::setAccountCredentials(const AccountCredentials& credential
 {
     QMutexLocker lock(&mutex_);
     account_ = credentials;
+    maskAccountPassword(account_);
 }
 
 PgConnectionSettings PostgresService::accountSettings(const QString& dbName) const
@@ -274,6 +282,7 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
         {
             QMutexLocker lock(&mutex_);
             previous = std::exchange(account_, user.account);
+            maskAccountPassword(account_);
         }
         struct Restore {
             PostgresService& service;
@@ -284,6 +293,7 @@ AuthResult PostgresService::authenticateUserWithDetails(const QString& username,
                 if (keep) return;
                 QMutexLocker lock(&service.mutex_);
                 service.account_ = previous;
+                maskAccountPassword(service.account_);
             }
         } restore{*this, std::move(previous)};
         if (setup == AccountSetup::full) {
