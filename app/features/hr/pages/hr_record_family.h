@@ -88,11 +88,15 @@ struct HrRecordFamily {
     std::optional<QString> orgChartText;
     // A tap or the edit button: the message to show when something was saved.
     std::function<std::optional<QString>(QWidget* parent, const QVariant&)> edit;
+    bool editButton = true;  // false: only a tap opens (a record that is only shown)
     std::optional<HrDeletion> deletion;
     // A green check on the cards that allow it ("Mark Complete"): true when
     // the record changed; the page reports a false answer.
     std::function<bool(const QVariant&)> complete;
     QString completeFailedMessage;
+    // A card's button of that slot that only answers (its step is done
+    // elsewhere): the message to show, or none to run `complete`.
+    std::function<std::optional<QString>(const QVariant&)> completeNote;
     // The tooltips of the card's drawn buttons; an empty one shows none.
     QString editTip = QStringLiteral("Edit");
     QString deleteTip = QStringLiteral("Delete");

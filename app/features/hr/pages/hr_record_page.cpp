@@ -72,9 +72,9 @@ HrRecordPage::HrRecordPage(HrRecordFamily family, QWidget* parent)
 {
     MaterialIcons::ensureLoaded();
     model_ = new HrRecordListModel(family_, this);
-    delegate_ = new HrRecordDelegate(bool(family_.edit) || family_.inertButtons,
+    delegate_ = new HrRecordDelegate((family_.edit && family_.editButton) || family_.inertButtons,
                                      family_.deletion.has_value() || family_.inertButtons, this);
-    delegate_->setCanComplete(bool(family_.complete));
+    delegate_->setCanComplete(bool(family_.complete) || bool(family_.completeNote));
     delegate_->setInertButtons(family_.inertButtons);
     buildViews();
     reload();
@@ -274,7 +274,12 @@ void HrRecordPage::activate(int row, HrCardAction action)
         return;
     }
     if (action == HrCardAction::complete) {
-        if (!family_.complete || !model_->cardAt(row).canComplete) return;
+        if (!model_->cardAt(row).canComplete) return;
+        if (const auto note = family_.completeNote ? family_.completeNote(record) : std::nullopt) {
+            emit messageRequested(*note);
+            return;
+        }
+        if (!family_.complete) return;
         if (!family_.complete(record)) emit messageRequested(family_.completeFailedMessage);
         reload();
         return;

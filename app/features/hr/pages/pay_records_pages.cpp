@@ -84,7 +84,15 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
         card.chipColor = kGreen;
         card.icon = 0xe8b0;  // receipt
         card.accent = QColor(0xF5, 0x9E, 0x0B);
+        // An empty location is still one the vendor sent.
+        card.canComplete = e.payslip.pdfUrl.has_value();
+        card.completeIcon = 0xe2c4;  // file_download
+        card.completeColor = QColor(0x25, 0x63, 0xEB);
+        card.completeTip = QStringLiteral("Download");
         return card;
+    };
+    family.completeNote = [](const QVariant&) -> std::optional<QString> {
+        return QStringLiteral("Download payslip - Coming soon");
     };
     family.emptyTitle = QStringLiteral("No payslips found");
     family.emptyIcon = 0xe8b0;
@@ -93,6 +101,7 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
         PayslipDetailsDialog(e.payslip, e.owner.employeeName, e.owner.currency, parent).exec();
         return std::nullopt;
     };
+    family.editButton = false;  // read only: a tap shows the figures
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("payslipsPage"));
     return page;

@@ -58,6 +58,7 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
     connect(end_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickEnd);
     setSave([this] { return saveExport(); });
     setErrorText(&HrServiceContext::userErrorText);
+    setFailurePrefix(QStringLiteral("Error creating export: "));
 }
 
 void PayrollExportDialog::showPeriod()

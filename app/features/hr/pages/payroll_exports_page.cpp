@@ -70,8 +70,14 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         card.badgeColor = colour;
         card.icon = icon;
         card.accent = colour;
-        // Only an exported one can be confirmed.
-        card.canComplete = e.record.status == QLatin1String("exported");
+        // An exported one is confirmed; a pending one offers processing,
+        // which happens on the remote side.
+        card.canComplete = e.record.status == QLatin1String("exported") || e.record.status == QLatin1String("pending");
+        if (e.record.status == QLatin1String("pending")) {
+            card.completeIcon = 0xe037;  // play_arrow
+            card.completeColor = colour;
+            card.completeTip = QStringLiteral("Process Export");
+        }
         return card;
     };
     family.emptyTitle = QStringLiteral("No payroll exports found");
@@ -92,6 +98,11 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         }
     };
     family.completeFailedMessage = QStringLiteral("The export could not be confirmed");
+    family.completeTip = QStringLiteral("Confirm");
+    family.completeNote = [](const QVariant& record) -> std::optional<QString> {
+        if (record.value<PayrollExportEntry>().record.status != QLatin1String("pending")) return std::nullopt;
+        return QStringLiteral("Export processing coming soon");
+    };
     family.deletion = HrDeletion{
         QStringLiteral("Delete Payroll Export"),
         [](const QVariant& record) {

@@ -281,7 +281,8 @@ void HrFormDialog::submit()
     } catch (const std::exception& error) {
         if (!self) return;
         setSaving(false);
-        showMessage(QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ") +
+        showMessage((failurePrefix_.isEmpty() ? QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ")
+                                              : failurePrefix_) +
                     (errorText_ ? errorText_(error) : QString::fromUtf8(error.what())));
     }
 }

@@ -61,6 +61,8 @@ public:
     void setFieldVisible(const QString& name, bool visible);
     // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
     void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
+    // What a failed save reads before the error, in place of "Error saving <thing>: ".
+    void setFailurePrefix(const QString& prefix) { failurePrefix_ = prefix; }
 
     // Checks every field, showing each message under its field (or the first
     // snackbar message); true when all pass.
@@ -100,6 +102,7 @@ private:
     [[nodiscard]] QString textOf(const Field& field) const;
 
     QString thing_;
+    QString failurePrefix_;
     QString actionLabel_;
     QVBoxLayout* fields_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -15,6 +15,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QDateEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,60 @@ TEST_F(PayrollExports, TheTabFiltersSearchesConfirmsAndDeletes)
     page->activate(2, HrCardAction::remove);
     EXPECT_EQ(asked, QStringList{"Are you sure you want to delete the export for \"Unknown\" (Mar 1, 2026 - Mar 1, 2026)?"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && model->rowCount() == 2; }, 30000));
+}
+
+TEST_F(PayrollExports, EachCardOffersTheStepItsStatusAllows)
+{
+    // Newest period first: the rows come in this order.
+    struct Case {
+        QString status;
+        QString tip;  // empty: no step button
+    };
+    const std::vector<Case> cases{{"pending", "Process Export"}, {"exported", "Confirm"}, {"confirmed", ""},
+                                  {"error", ""}, {"Exported", ""}};
+    QStringList ids;
+    for (int i = 0; i < int(cases.size()); ++i) ids << add("e1", D::fromLocal(2026, 6 - i, 1), cases[i].status);
+    auto page = openPage();
+    QSignalSpy messages(page.get(), &HrRecordPage::messageRequested);
+    ASSERT_EQ(page->listModel()->rowCount(), int(cases.size()));
+    for (int row = 0; row < int(cases.size()); ++row) {
+        const Case& c = cases[row];
+        EXPECT_EQ(page->listModel()->cardAt(row).canComplete, !c.tip.isEmpty()) << c.status.toStdString();
+        if (c.tip.isEmpty()) continue;
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(row, HrCardAction::complete).center()), c.tip)
+            << c.status.toStdString();
+    }
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::remove).center()), "Delete");
+
+    // Processing happens on the remote side: the button only says so.
+    const int syncs = syncRequests;
+    page->activate(0, HrCardAction::complete);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Export processing coming soon");
+    EXPECT_FALSE(page->isLoading());
+    const auto pending = db->payrollExports().findByKey(ids[0]);
+    EXPECT_EQ(pending->status, "pending");
+    EXPECT_EQ(syncRequests, syncs);
+
+    // A status in another letter case has no step: a tap on its button's place does nothing.
+    page->activate(4, HrCardAction::complete);
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(db->payrollExports().findByKey(ids[4])->status, "Exported");
+}
+
+TEST_F(PayrollExports, AFailedCreateSaysCreatingAndKeepsTheInput)
+{
+    PayrollExportDialog dialog(context(), std::nullopt);
+    dialog.employeeField()->select(QStringLiteral("e1"));
+    QSignalSpy shown(&dialog, &HrFormDialog::messageShown);
+    db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON payroll_exports BEGIN "
+                             "SELECT RAISE(ABORT, 'disk refused'); END");
+    dialog.submit();
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toString(), "Error creating export: disk refused");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.employeeField()->value(), QStringLiteral("e1")) << "the input stays";
+    EXPECT_EQ(count("payroll_exports"), 0);
 }
 
 TEST_F(PayrollExports, TheDialogsPeriod)
