@@ -33,17 +33,20 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
     employee_ = addChoice(QStringLiteral("exportEmployee"), QStringLiteral("Employee *"),
                           QStringLiteral("Select employee"), QStringLiteral("Please select an employee"));
     const QDate today = dateOf(context_.now());
-    start_ = addDate(QStringLiteral("exportStart"), QStringLiteral("Pay Period Start"), QDate(2020, 1, 1), today);
-    end_ = addDate(QStringLiteral("exportEnd"), QStringLiteral("Pay Period End"), QDate(2020, 1, 1),
-                   today.addDays(30));
+    start_ = addDate(QStringLiteral("exportStart"), QStringLiteral("Pay Period"), QDate(2020, 1, 1), today);
+    // One caption over both boxes; a blank one keeps the end level with the start.
+    end_ = addDate(QStringLiteral("exportEnd"), QStringLiteral(" "), QDate(2020, 1, 1), today.addDays(30));
+    pairFields(QStringLiteral("exportStart"), QStringLiteral("exportEnd"), QStringLiteral("to"));
     vendor_ = addChoice(QStringLiteral("exportVendor"), QStringLiteral("Vendor *"), QString());
     vendor_->setChoices(choicesOf({"ADP", "Paychex", "Workday", "QuickBooks", "Gusto", "Other"}));
     vendor_->select(QStringLiteral("ADP"));
-    format_ = addChoice(QStringLiteral("exportFormat"), QStringLiteral("Format *"), QString(), {}, false,
-                        QStringLiteral("The export will include employee time entries, salary information, and "
-                                       "other payroll data for the selected pay period."));
+    format_ = addChoice(QStringLiteral("exportFormat"), QStringLiteral("Format *"), QString());
     format_->setChoices(choicesOf({"CSV", "JSON", "XML"}));
     format_->select(QStringLiteral("CSV"));
+    pairFields(QStringLiteral("exportVendor"), QStringLiteral("exportFormat"));
+    addNote(QStringLiteral("exportNote"),
+            QStringLiteral("The export will include employee time entries, salary information, and other payroll "
+                           "data for the selected pay period."));
     for (auto* date : {start_, end_}) date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
 
     std::vector<HrChoice> people;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,6 +134,7 @@ HrFormDialog::Field HrFormDialog::makeRow(const QString& name, const QString& la
     field.parts << caption;
     if (!help.isEmpty()) {
         auto* line = new QLabel(help, this);
+        line->setWordWrap(true);  // a long line must not widen the form past the dialog
         line->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;"));
         fields_->addWidget(line);
         field.parts << line;
@@ -190,6 +192,51 @@ HrChoiceField* HrFormDialog::addChoice(const QString& name, const QString& label
     field.inSnackbar = inSnackbar;
     byName_.insert(name, field);
     return choice;
+}
+
+void HrFormDialog::pairFields(const QString& first, const QString& second, const QString& between)
+{
+    const auto a = byName_.constFind(first), b = byName_.constFind(second);
+    if (a == byName_.constEnd() || b == byName_.constEnd() || a->parts.isEmpty() || b->parts.isEmpty()) return;
+    const int at = fields_->indexOf(a->parts.first());
+    auto* row = new QWidget(this);
+    // Captions on one line, inputs on the next, messages under them.
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    const auto place = [this, grid](const Field& field, int column) {
+        auto* heading = new QVBoxLayout;
+        heading->setSpacing(4);
+        for (QWidget* part : field.parts) {
+            fields_->removeWidget(part);
+            if (part != field.input) heading->addWidget(part);
+        }
+        fields_->removeWidget(field.error);
+        grid->addLayout(heading, 0, column, Qt::AlignBottom);
+        grid->addWidget(field.input, 1, column);
+        grid->addWidget(field.error, 2, column);
+        grid->setColumnStretch(column, 1);
+    };
+    place(*a, 0);
+    if (!between.isEmpty()) {
+        auto* word = new QLabel(between, row);
+        word->setObjectName(first + QStringLiteral("Between"));
+        grid->addWidget(word, 1, 1, Qt::AlignVCenter);
+    }
+    place(*b, 2);
+    fields_->insertWidget(at, row);
+}
+
+QLabel* HrFormDialog::addNote(const QString& name, const QString& text)
+{
+    auto* note = new QLabel(text, this);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("background: #EFF6FF; color: #1E3A8A; border: 1px solid #BFDBFE; "
+                                       "border-radius: 8px; padding: 10px 12px; margin-top: 12px;"));
+    fields_->addWidget(note);
+    return note;
 }
 
 QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, const QString& subtitle)

@@ -59,6 +59,11 @@ public:
     void setSave(Save save) { save_ = std::move(save); }
     // Shows or hides a field with its label; a hidden field is not checked.
     void setFieldVisible(const QString& name, bool visible);
+    // Sets two added fields side by side, in the place of the first, with
+    // `between` (such as "to") between their inputs when given.
+    void pairFields(const QString& first, const QString& second, const QString& between = {});
+    // A tinted information box with its text wrapped, after the fields so far.
+    QLabel* addNote(const QString& name, const QString& text);
     // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
     void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
     // What a failed save reads before the error, in place of "Error saving <thing>: ".

@@ -15,6 +15,9 @@
 #include "tests/support/screenshot.h"
 
 #include <QDateEdit>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -152,6 +155,38 @@ TEST_F(PayrollExports, EachCardOffersTheStepItsStatusAllows)
     page->activate(4, HrCardAction::complete);
     EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(db->payrollExports().findByKey(ids[4])->status, "Exported");
+}
+
+TEST_F(PayrollExports, TheDialogPairsThePeriodAndTheChoicesAndWrapsItsNote)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        PayrollExportDialog dialog(context(), std::nullopt);
+        dialog.setLayoutDirection(direction);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto at = [&dialog](const QWidget* w) { return w->mapTo(&dialog, QPoint(0, 0)); };
+        const auto* to = dialog.findChild<QLabel*>(QStringLiteral("exportStartBetween"));
+        ASSERT_TRUE(to);
+        EXPECT_EQ(to->text(), "to");
+        const std::vector<std::tuple<const char*, const QWidget*, const QWidget*>> pairs{
+            {"period", dialog.startField(), dialog.endField()}, {"choices", dialog.vendorField(), dialog.formatField()}};
+        for (const auto& [what, first, second] : pairs) {
+            EXPECT_EQ(at(first).y(), at(second).y()) << what << " side by side";
+            EXPECT_EQ(at(first).x() < at(second).x(), direction == Qt::LeftToRight) << what << " in reading order";
+            EXPECT_GT(first->width(), 120) << what;
+        }
+        const int middle = at(dialog.startField()).y() + dialog.startField()->height() / 2;
+        EXPECT_LE(std::abs(at(to).y() + to->height() / 2 - middle), 1) << "level with the boxes";
+        // The long note wraps inside the form: nothing scrolls sideways.
+        const auto* note = dialog.findChild<QLabel*>(QStringLiteral("exportNote"));
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->wordWrap());
+        for (const auto* area : dialog.findChildren<QScrollArea*>())
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_LE(at(note).x() + note->width(), dialog.width());
+        test::grabToPng(&dialog, direction == Qt::LeftToRight ? QStringLiteral("hr_payroll_export_dialog_pairs")
+                                                              : QStringLiteral("hr_payroll_export_dialog_pairs_rtl"));
+    }
 }
 
 TEST_F(PayrollExports, AFailedCreateSaysCreatingAndKeepsTheInput)
