@@ -36,6 +36,8 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
     status_ = addChoice(QStringLiteral("sessionStatus"), QStringLiteral("Status"), QString());
     date_ = addDate(QStringLiteral("sessionDate"), QStringLiteral("Session Date *"), QDate(2020, 1, 1),
                     QDate(2100, 1, 1));
+    date_->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    pairFields(QStringLiteral("sessionStatus"), QStringLiteral("sessionDate"));
     description_ = addTextArea(QStringLiteral("sessionDescription"), QStringLiteral("Description"),
                                QStringLiteral("Session purpose and agenda"), 3);
 
