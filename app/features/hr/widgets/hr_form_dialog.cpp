@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -79,6 +79,7 @@ public:
     [[nodiscard]] QString successMessage() const { return success_; }
     [[nodiscard]] QString fieldError(const QString& name) const;
     [[nodiscard]] QPushButton* actionButton() const { return action_; }
+    [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
     // Tall enough for the whole form up to the dialog's maximum height; a
     // taller form scrolls.
     [[nodiscard]] QSize sizeHint() const override;
