@@ -215,6 +215,10 @@ void HrFormDialog::pairFields(const QString& first, const QString& second, const
         }
         fields_->removeWidget(field.error);
         grid->addLayout(heading, 0, column, Qt::AlignBottom);
+        // Half the row each, whatever the widest text a box could hold.
+        QSizePolicy policy = field.input->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        field.input->setSizePolicy(policy);
         grid->addWidget(field.input, 1, column);
         grid->addWidget(field.error, 2, column);
         grid->setColumnStretch(column, 1);
