@@ -82,7 +82,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
     };
     family.emptyTitle = words("No calibration sessions found", "لم يتم العثور على جلسات معايرة");
     family.emptyHint = words("Schedule sessions to calibrate performance ratings", "جدوِل جلسات لمعايرة تقييمات الأداء");
-    family.emptyIcon = 0xe8ee;  // balance-like scale icon
+    family.emptyIcon = 0xeaf6;  // balance (scales)
     family.emptyActionText = words("Add Calibration Session", "إضافة جلسة معايرة");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         CalibrationSessionDialog dialog(context, std::nullopt, parent);
