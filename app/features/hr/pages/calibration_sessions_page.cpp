@@ -72,7 +72,7 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
                                     QStringLiteral("MMM d, yyyy"))};
         if (!e.cycleName.isEmpty()) parts << e.cycleName;
         if (s.description && !s.description->isEmpty()) parts << *s.description;
-        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.subtitle = parts.join(words.separator());
         card.icon = icon;
         card.accent = color;
         card.badge = sessionStatusText(words, s.status);

@@ -55,7 +55,7 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
         parts << (f.isAnonymous ? words("Anonymous", "مجهول")
                                 : words("From: ", "من: ") +
                                       (e.giverName.isEmpty() ? words("Unknown", "غير معروف") : e.giverName));
-        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.subtitle = parts.join(words.separator());
         card.icon = 0xe87f;  // feedback
         card.accent = TalentCardStyle::blue;
         card.badge = f.feedbackType.toUpper();

@@ -70,7 +70,9 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
         QString line = QString::number(std::lround(g.progressPercentage())) + words("% complete    ", "% مكتمل    ") +
                        TalentCardStyle::shortDate(g.startDate) + QStringLiteral(" - ") +
                        TalentCardStyle::shortDate(g.endDate);
-        if (g.description && !g.description->isEmpty()) line = *g.description + QStringLiteral("  ·  ") + line;
+        // On an Arabic page the progress leads and a stored text closes the line.
+        if (g.description && !g.description->isEmpty())
+            line = words.english ? *g.description + words.separator() + line : line + words.separator() + *g.description;
         card.subtitle = line;
         card.icon = 0xe153;  // flag
         card.accent = TalentCardStyle::violet;

@@ -19,6 +19,12 @@ struct HrPageWords {
     {
         return QString::fromUtf8(english ? en : ar);
     }
+    // Between the parts of a card's line. Right-to-left marks hold each part in
+    // its place on an Arabic page, whatever script a stored text is in.
+    [[nodiscard]] QString separator() const
+    {
+        return english ? QStringLiteral("  ·  ") : QStringLiteral("\u200F  ·  \u200F");
+    }
     // `pattern` is the English form ("MMM d, yyyy"); Arabic reads "5 مارس، 2026".
     [[nodiscard]] QString day(const QDate& value, const QString& pattern) const
     {

@@ -102,7 +102,7 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
         HrCard card;
         card.title = e.owner.employeeName;
         card.subtitle = payslipDayText(words, e.payslip.payPeriodStart) + QStringLiteral(" - ") +
-                        payslipDayText(words, e.payslip.payPeriodEnd) + words("  ·  Pay Date: ", "  ·  تاريخ الدفع: ") +
+                        payslipDayText(words, e.payslip.payPeriodEnd) + words.separator() + words("Pay Date: ", "تاريخ الدفع: ") +
                         payslipDayText(words, e.payslip.payDate);
         card.chips = {words("Gross Pay ", "إجمالي الراتب ") + payAmountText(e.owner.currency, e.payslip.grossPay),
                       words("Net Pay ", "صافي الراتب ") + payAmountText(e.owner.currency, e.payslip.netPay)};
@@ -156,7 +156,7 @@ HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
             lines << words("Employee: ", "الموظف: ") + payAmountText(e.owner.currency, b.employeeContribution) +
                          words("/mo • Employer: ", "/شهرياً • صاحب العمل: ") +
                          payAmountText(e.owner.currency, b.employerContribution) + words("/mo", "/شهرياً");
-        card.subtitle = lines.join(QStringLiteral("  ·  "));
+        card.subtitle = lines.join(words.separator());
         card.badge = b.eligible ? words("Eligible", "مؤهل") : words("Not Eligible", "غير مؤهل");
         card.badgeColor = b.eligible ? kGreen : kGrey;
         card.icon = 0xe548;  // health_and_safety

@@ -74,7 +74,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         card.title = e.employeeName.value_or(words("Unknown Employee", "موظف غير معروف"));
         card.subtitle = exportPeriodText(words, e.record);
         if (e.record.errorMessage && !e.record.errorMessage->isEmpty())
-            card.subtitle += QStringLiteral("  ·  ") + *e.record.errorMessage;
+            card.subtitle += words.separator() + *e.record.errorMessage;
         card.chips = {e.record.vendorName, e.record.exportFormat.toUpper()};
         card.badge = exportStatusText(words, e.record.status);
         card.badgeColor = colour;

@@ -10,6 +10,7 @@
 #include "app/features/hr/pages/reviews_page.h"
 #include "app/features/hr/services/calibration_service.h"
 #include "app/l10n/app_localizations.h"
+#include "base/sqlite/connection.h"
 #include "tests/features/hr/talent/talent_fixture.h"
 #include "tests/support/screenshot.h"
 
@@ -86,6 +87,7 @@ TEST_F(PerformanceScreens, TheTabsAndTheSessionFormReadInArabic)
     const ArabicProgram arabic;
     addEmployee("e1", "Haddad");
     addGoal("g1", "e1", "Ship", daysFromNow(-5));
+    db->connection().execute("UPDATE goals SET description = 'All ledgers reconciled'");
     addCycle("c1", "Spring Round", daysFromNow(-30));
     addReview("r1", "e1", "c1", daysFromNow(-2), std::nullopt, "in_progress");
     addEmployee("g2", "Giver");
@@ -104,13 +106,18 @@ TEST_F(PerformanceScreens, TheTabsAndTheSessionFormReadInArabic)
         QString inCard;  // a part of the title or subtitle
     };
     const Case cases[] = {
-        {"goals", &makeGoalsPage, "نشط", "% مكتمل"},
+        // The progress leads; the stored English text closes the line, held apart by marks.
+        {"goals", &makeGoalsPage, "نشط", "\u200F  ·  \u200FAll ledgers reconciled"},
         {"reviews", &makeReviewsPage, "قيد التنفيذ", "تاريخ التقييم: غير متوفر"},
         {"feedback", &makeFeedbackPage, "PRAISE", "مجهول"},
         {"calibration", &makeCalibrationSessionsPage, "قيد التنفيذ", "5 مارس، 2026"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab);
+        if (std::string(c.tab) == "goals") {
+            auto goals = open(c.make(context()), Qt::RightToLeft);
+            EXPECT_TRUE(goals->listModel()->cardAt(0).subtitle.startsWith(QStringLiteral("0% مكتمل")));
+        }
         // An Arabic program lays its pages right to left from the start.
         auto page = open(c.make(context()), Qt::RightToLeft);
         ASSERT_EQ(page->listModel()->rowCount(), 1);

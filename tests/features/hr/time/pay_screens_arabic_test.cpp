@@ -110,7 +110,7 @@ TEST_F(PayScreensArabic, PayslipsAndBenefitsReadInArabicAndSearchWhatTheyShow)
     auto slips = open(makePayslipsPage(context()));
     ASSERT_EQ(slips->listModel()->rowCount(), 1);
     const HrCard slip = slips->listModel()->cardAt(0);
-    EXPECT_EQ(slip.subtitle, "1 فبراير، 2026 - 28 فبراير، 2026  ·  تاريخ الدفع: 1 مارس، 2026");
+    EXPECT_EQ(slip.subtitle, "1 فبراير، 2026 - 28 فبراير، 2026\u200F  ·  \u200Fتاريخ الدفع: 1 مارس، 2026");
     EXPECT_EQ(slip.chips, (QStringList{"إجمالي الراتب $1,200.50", "صافي الراتب $1,000.00"}));
     const std::vector<std::pair<QString, int>> searches{{"مارس", 1}, {"فبراير", 0}, {"haddad", 1}, {"mar", 0}};
     for (const auto& [search, count] : searches) {
@@ -134,7 +134,8 @@ TEST_F(PayScreensArabic, PayslipsAndBenefitsReadInArabicAndSearchWhatTheyShow)
     const HrCard benefit = benefits->listModel()->cardAt(0);
     EXPECT_EQ(benefit.title, "تأمين الأسنان");
     EXPECT_EQ(benefit.badge, "مؤهل");
-    EXPECT_EQ(benefit.subtitle, "الخطة: Smile  ·  الموظف: $12.50/شهرياً • صاحب العمل: $0.00/شهرياً");
+    // Marks keep "Smile" in its place between the Arabic parts.
+    EXPECT_EQ(benefit.subtitle, "الخطة: Smile\u200F  ·  \u200Fالموظف: $12.50/شهرياً • صاحب العمل: $0.00/شهرياً");
     benefits->setValues(HrPageValues{QStringLiteral("الأسنان")});
     EXPECT_EQ(benefits->listModel()->rowCount(), 1) << "the shown label is searched";
     test::grabToPng(benefits.get(), QStringLiteral("hr_benefits_page_arabic"));
