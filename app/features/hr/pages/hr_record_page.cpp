@@ -128,7 +128,7 @@ void HrRecordPage::buildViews()
     view_->setItemDelegate(delegate_);
     view_->setFrameShape(QFrame::NoFrame);
     // Group headings are lower than cards.
-    view_->setUniformItemSizes(!family_.groupOf);
+    view_->setUniformItemSizes(!family_.groupOf && !family_.alertLines);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setMouseTracking(true);

@@ -73,8 +73,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         HrCard card;
         card.title = e.employeeName.value_or(words("Unknown Employee", "موظف غير معروف"));
         card.subtitle = exportPeriodText(words, e.record);
-        if (e.record.errorMessage && !e.record.errorMessage->isEmpty())
-            card.subtitle += words.separator() + *e.record.errorMessage;
+        if (e.record.errorMessage && !e.record.errorMessage->isEmpty()) card.alert = *e.record.errorMessage;
         card.chips = {e.record.vendorName, e.record.exportFormat.toUpper()};
         card.badge = exportStatusText(words, e.record.status);
         card.badgeColor = colour;
@@ -90,6 +89,7 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         }
         return card;
     };
+    family.alertLines = true;
     family.emptyTitle = words("No payroll exports found", "لم يتم العثور على عمليات تصدير للرواتب");
     family.emptyHint = words("Export payroll data to external vendors", "صدّر بيانات الرواتب إلى مزودين خارجيين");
     family.emptyIcon = 0xe2c4;  // file_download

@@ -90,7 +90,12 @@ TEST_F(PayrollExports, TheTabFiltersSearchesConfirmsAndDeletes)
     EXPECT_TRUE(model->cardAt(0).canComplete);
     EXPECT_EQ(model->cardAt(0).chips, (QStringList{"Gusto", "CSV"}));
     EXPECT_EQ(model->cardAt(1).title, "Fleft Khoury") << "a former employee keeps a name";
-    EXPECT_EQ(model->cardAt(1).subtitle, "Apr 1, 2026 - Apr 1, 2026  ·  vendor refused");
+    EXPECT_EQ(model->cardAt(1).subtitle, "Apr 1, 2026 - Apr 1, 2026");
+    EXPECT_EQ(model->cardAt(1).alert, "vendor refused") << "the failure on a line of its own";
+    EXPECT_TRUE(model->cardAt(0).alert.isEmpty());
+    // Its row is the taller by that line; the others keep their height.
+    EXPECT_GT(page->cardRect(1).height(), page->cardRect(0).height());
+    EXPECT_EQ(page->cardRect(2).height(), page->cardRect(0).height());
     EXPECT_FALSE(model->cardAt(1).canComplete);
     EXPECT_EQ(model->cardAt(2).title, "Unknown Employee");
     EXPECT_EQ(model->cardAt(2).badge, "Pending");
