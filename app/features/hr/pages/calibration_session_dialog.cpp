@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/calibration_session_dialog.h"
 
 #include "app/data/queries/local_day.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/calibration_service.h"
 #include "app/features/hr/services/review_service.h"
 
@@ -14,9 +15,10 @@ namespace {
 
 HrFormDialog::Texts calibrationTexts(bool editing)
 {
-    return {editing ? QStringLiteral("Edit Calibration Session") : QStringLiteral("Add Calibration Session"),
-            QString(), editing ? QStringLiteral("Save") : QStringLiteral("Add"),
-            QStringLiteral("calibration session")};
+    const HrPageWords words;
+    return {editing ? words("Edit Calibration Session", "تعديل جلسة المعايرة")
+                    : words("Add Calibration Session", "إضافة جلسة معايرة"),
+            QString(), editing ? words("Save", "حفظ") : words("Add", "إضافة"), QStringLiteral("calibration session")};
 }
 
 }  // namespace
@@ -27,29 +29,41 @@ CalibrationSessionDialog::CalibrationSessionDialog(HrServiceContext context, std
       session_(std::move(session))
 {
     setObjectName(QStringLiteral("calibrationSessionDialog"));
-    name_ = addLineField(QStringLiteral("sessionName"), QStringLiteral("Session Name *"),
-                         QStringLiteral("e.g., Q1 2024 Calibration"), [](const QString& text) {
-                             return text.trimmed().isEmpty() ? QStringLiteral("Please enter a session name") : QString();
+    const HrPageWords words;
+    cancelButton()->setText(words("Cancel", "إلغاء"));
+    setFailurePrefix(words("Error saving calibration session: ", "خطأ في حفظ جلسة المعايرة: "));
+    name_ = addLineField(QStringLiteral("sessionName"), words("Session Name *", "اسم الجلسة *"),
+                         words("e.g., Q1 2024 Calibration", "مثال: معايرة الربع الأول 2024"),
+                         [missing = words("Please enter a session name", "يرجى إدخال اسم الجلسة")](const QString& text) {
+                             return text.trimmed().isEmpty() ? missing : QString();
                          });
-    cycle_ = addChoice(QStringLiteral("reviewCycle"), QStringLiteral("Review Cycle *"),
-                       QStringLiteral("Select review cycle"), QStringLiteral("Please select a review cycle"));
-    status_ = addChoice(QStringLiteral("sessionStatus"), QStringLiteral("Status"), QString());
-    date_ = addDate(QStringLiteral("sessionDate"), QStringLiteral("Session Date *"), QDate(2020, 1, 1),
+    cycle_ = addChoice(QStringLiteral("reviewCycle"), words("Review Cycle *", "دورة التقييم *"),
+                       words("Select review cycle", "اختر دورة التقييم"),
+                       words("Please select a review cycle", "يرجى اختيار دورة تقييم"));
+    status_ = addChoice(QStringLiteral("sessionStatus"), words("Status", "الحالة"), QString());
+    date_ = addDate(QStringLiteral("sessionDate"), words("Session Date *", "تاريخ الجلسة *"), QDate(2020, 1, 1),
                     QDate(2100, 1, 1));
-    description_ = addTextArea(QStringLiteral("sessionDescription"), QStringLiteral("Description"),
-                               QStringLiteral("Session purpose and agenda"), 3);
+    date_->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    pairFields(QStringLiteral("sessionStatus"), QStringLiteral("sessionDate"));
+    description_ = addTextArea(QStringLiteral("sessionDescription"), words("Description", "الوصف"),
+                               words("Session purpose and agenda", "هدف الجلسة وجدول أعمالها"), 3);
 
     std::vector<HrChoice> cycles;
     for (const ReviewCycle& c : ReviewService(context_).getReviewCycles()) cycles.push_back({c.name, c.id});
     cycle_->setChoices(cycles);
     std::vector<HrChoice> statuses;
-    for (const QString& s : CalibrationSession::statuses) statuses.push_back({CalibrationSession::statusLabel(s), s});
+    const QStringList arabic{QStringLiteral("مجدولة"), QStringLiteral("قيد التنفيذ"), QStringLiteral("مكتملة"),
+                             QStringLiteral("ملغاة")};
+    for (int i = 0; i < CalibrationSession::statuses.size(); ++i) {
+        const QString& s = CalibrationSession::statuses[i];
+        statuses.push_back({words.english ? CalibrationSession::statusLabel(s) : arabic.value(i), s});
+    }
     status_->setChoices(statuses);
 
     if (session_) {
         name_->setText(session_->name);
         description_->setPlainText(session_->description.value_or(QString()));
-        cycle_->select(session_->reviewCycleId, QStringLiteral("Unknown cycle"));
+        cycle_->select(session_->reviewCycleId, words("Unknown cycle", "دورة غير معروفة"));
         status_->select(session_->status, session_->status);
         dateValue_ = session_->sessionDate;
     } else {
@@ -87,12 +101,13 @@ QString CalibrationSessionDialog::saveSession()
     s.updatedAt = context_.now();
     s.isPushed = false;
     CalibrationService service(context_);
+    const HrPageWords words;
     if (s.id) {
-        if (!service.updateCalibrationSession(s)) throw HrRuleError(QStringLiteral("it no longer exists"));
-        return QStringLiteral("Calibration session updated successfully");
+        if (!service.updateCalibrationSession(s)) throw HrRuleError(words("it no longer exists", "لم تعد موجودة"));
+        return words("Calibration session updated successfully", "تم تحديث جلسة المعايرة بنجاح");
     }
     (void)service.createCalibrationSession(s);
-    return QStringLiteral("Calibration session added successfully");
+    return words("Calibration session added successfully", "تمت إضافة جلسة المعايرة بنجاح");
 }
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/calibration_sessions_page.h"
 
 #include "app/features/hr/pages/calibration_session_dialog.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/calibration_service.h"
@@ -26,10 +27,21 @@ std::pair<char16_t, QColor> sessionLook(const QString& status)
     return {0xe192, TalentCardStyle::blue};  // schedule
 }
 
+// By exact status like the look; any other reads "Scheduled".
+QString sessionStatusText(const HrPageWords& words, const QString& status)
+{
+    if (words.english) return CalibrationSession::statusLabel(status);
+    if (status == QLatin1String("in_progress")) return QStringLiteral("قيد التنفيذ");
+    if (status == QLatin1String("completed")) return QStringLiteral("مكتملة");
+    if (status == QLatin1String("cancelled")) return QStringLiteral("ملغاة");
+    return QStringLiteral("مجدولة");
+}
+
 }  // namespace
 
 HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
 {
+    const HrPageWords words;
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
@@ -50,27 +62,28 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
     family.matchesFilter = [](const QVariant& record, const QString& filter) {
         return record.value<SessionEntry>().session.status == filter;
     };
-    family.card = [](const QVariant& record) {
+    family.card = [words](const QVariant& record) {
         const auto e = record.value<SessionEntry>();
         const CalibrationSession& s = e.session;
         const auto [icon, color] = sessionLook(s.status);
         HrCard card;
         card.title = s.name;
-        QStringList parts{TalentCardStyle::mediumDate(s.sessionDate)};
+        QStringList parts{words.day(s.sessionDate.toLocal().toQDateTime().toLocalTime().date(),
+                                    QStringLiteral("MMM d, yyyy"))};
         if (!e.cycleName.isEmpty()) parts << e.cycleName;
         if (s.description && !s.description->isEmpty()) parts << *s.description;
-        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        card.subtitle = parts.join(words.separator());
         card.icon = icon;
         card.accent = color;
-        card.badge = CalibrationSession::statusLabel(s.status);
+        card.badge = sessionStatusText(words, s.status);
         card.badgeColor = color;
         card.canComplete = s.status != QLatin1String("completed");
         return card;
     };
-    family.emptyTitle = QStringLiteral("No calibration sessions found");
-    family.emptyHint = QStringLiteral("Schedule sessions to calibrate performance ratings");
-    family.emptyIcon = 0xe8ee;  // balance-like scale icon
-    family.emptyActionText = QStringLiteral("Add Calibration Session");
+    family.emptyTitle = words("No calibration sessions found", "لم يتم العثور على جلسات معايرة");
+    family.emptyHint = words("Schedule sessions to calibrate performance ratings", "جدوِل جلسات لمعايرة تقييمات الأداء");
+    family.emptyIcon = 0xeaf6;  // balance (scales)
+    family.emptyActionText = words("Add Calibration Session", "إضافة جلسة معايرة");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         CalibrationSessionDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -82,10 +95,10 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
         return dialog.successMessage();
     };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Calibration Session"),
-        [](const QVariant& record) {
-            return QStringLiteral("Are you sure you want to delete \"") + record.value<SessionEntry>().session.name +
-                   QStringLiteral("\"?");
+        words("Delete Calibration Session", "حذف جلسة المعايرة"),
+        [words](const QVariant& record) {
+            return words("Are you sure you want to delete \"", "هل أنت متأكد أنك تريد حذف \"") +
+                   record.value<SessionEntry>().session.name + words("\"?", "\"؟");
         },
         [context](const QVariant& record) {
             const auto s = record.value<SessionEntry>().session;
@@ -96,7 +109,11 @@ HrRecordPage* makeCalibrationSessionsPage(const HrServiceContext& context)
         const auto s = record.value<SessionEntry>().session;
         return s.id && CalibrationService(context).completeCalibrationSession(*s.id);
     };
-    family.completeFailedMessage = QStringLiteral("Error: the session could not be marked as completed");
+    family.completeFailedMessage =
+        words("Error: the session could not be marked as completed", "خطأ: تعذر تعليم الجلسة كمكتملة");
+    family.completeTip = words("Mark Complete", "تعليم كمكتملة");
+    family.editTip = words("Edit", "تعديل");
+    family.deleteTip = words("Delete", "حذف");
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("calibrationSessionsPage"));
     return page;

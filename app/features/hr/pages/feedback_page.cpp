@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/feedback_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -21,6 +22,7 @@ struct FeedbackEntry {
 
 HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
 {
+    const HrPageWords words;
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
@@ -42,25 +44,25 @@ HrRecordPage* makeFeedbackPage(const HrServiceContext& context)
         return QStringList{e.feedback.content, e.feedback.feedbackType, e.feedback.category.value_or(QString()),
                            e.employeeName, e.giverName};
     };
-    family.card = [](const QVariant& record) {
+    family.card = [words](const QVariant& record) {
         const auto e = record.value<FeedbackEntry>();
         const Feedback& f = e.feedback;
         HrCard card;
         card.title = f.content;
-        QStringList parts{e.employeeName.isEmpty() ? QStringLiteral("Unknown Employee") : e.employeeName};
+        QStringList parts{e.employeeName.isEmpty() ? words("Unknown Employee", "موظف غير معروف") : e.employeeName};
         if (f.category && !f.category->isEmpty()) parts << *f.category;
         parts << TalentCardStyle::shortDate(f.createdAt);
-        parts << (f.isAnonymous ? QStringLiteral("Anonymous")
-                                : QStringLiteral("From: ") +
-                                      (e.giverName.isEmpty() ? QStringLiteral("Unknown") : e.giverName));
-        card.subtitle = parts.join(QStringLiteral("  ·  "));
+        parts << (f.isAnonymous ? words("Anonymous", "مجهول")
+                                : words("From: ", "من: ") +
+                                      (e.giverName.isEmpty() ? words("Unknown", "غير معروف") : e.giverName));
+        card.subtitle = parts.join(words.separator());
         card.icon = 0xe87f;  // feedback
         card.accent = TalentCardStyle::blue;
         card.badge = f.feedbackType.toUpper();
         card.badgeColor = TalentCardStyle::violet;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No feedback found");
+    family.emptyTitle = words("No feedback found", "لم يتم العثور على ملاحظات");
     family.emptyIcon = 0xe87f;
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("feedbackPage"));

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/goals_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -26,10 +27,22 @@ QColor goalStatusColor(const QString& status)
     return TalentCardStyle::grey;
 }
 
+// The status in capitals, or its Arabic word; compared without regard to case like the colour.
+QString goalStatusText(const HrPageWords& words, const QString& status)
+{
+    if (words.english) return status.toUpper();
+    const QString s = status.toLower();
+    if (s == QLatin1String("active")) return QStringLiteral("نشط");
+    if (s == QLatin1String("completed")) return QStringLiteral("مكتمل");
+    if (s == QLatin1String("cancelled")) return QStringLiteral("ملغي");
+    return status.toUpper();
+}
+
 }  // namespace
 
 HrRecordPage* makeGoalsPage(const HrServiceContext& context)
 {
+    const HrPageWords words;
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
@@ -50,24 +63,26 @@ HrRecordPage* makeGoalsPage(const HrServiceContext& context)
     family.matchesFilter = [](const QVariant& record, const QString& filter) {
         return record.value<GoalEntry>().goal.status == filter;
     };
-    family.card = [context](const QVariant& record) {
+    family.card = [context, words](const QVariant& record) {
         const Goal g = record.value<GoalEntry>().goal;
         HrCard card;
         card.title = g.title;
-        QString line = QString::number(std::lround(g.progressPercentage())) + QStringLiteral("% complete    ") +
+        QString line = QString::number(std::lround(g.progressPercentage())) + words("% complete    ", "% مكتمل    ") +
                        TalentCardStyle::shortDate(g.startDate) + QStringLiteral(" - ") +
                        TalentCardStyle::shortDate(g.endDate);
-        if (g.description && !g.description->isEmpty()) line = *g.description + QStringLiteral("  ·  ") + line;
+        // On an Arabic page the progress leads and a stored text closes the line.
+        if (g.description && !g.description->isEmpty())
+            line = words.english ? *g.description + words.separator() + line : line + words.separator() + *g.description;
         card.subtitle = line;
         card.icon = 0xe153;  // flag
         card.accent = TalentCardStyle::violet;
-        card.badge = g.status.toUpper();
+        card.badge = goalStatusText(words, g.status);
         card.badgeColor = goalStatusColor(g.status);
         card.bars.emplace_back(g.progressPercentage() / 100.0,
                                g.isOnTrack(context.now()) ? TalentCardStyle::green : TalentCardStyle::amber);
         return card;
     };
-    family.emptyTitle = QStringLiteral("No goals found");
+    family.emptyTitle = words("No goals found", "لم يتم العثور على أهداف");
     family.emptyIcon = 0xe153;
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("goalsPage"));

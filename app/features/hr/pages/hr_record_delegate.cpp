@@ -25,6 +25,7 @@ constexpr char16_t kEditIcon = 0xe3c9;
 constexpr char16_t kDeleteIcon = 0xe872;
 constexpr char16_t kCompleteIcon = 0xe86c;
 constexpr int kBarRow = 14;
+constexpr int kAlertRow = 20;
 
 // The font `factor` times as large, whether it is sized in points or pixels
 // (the theme sizes its fonts in pixels).
@@ -87,8 +88,10 @@ QSize HrRecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const QVariant fixed = index.data(Qt::SizeHintRole);
     if (fixed.isValid()) return {0, fixed.toSize().height()};
     const auto* model = qobject_cast<const HrRecordListModel*>(index.model());
-    const bool bars = model && index.row() < model->rowCount() && !model->cardAt(index.row()).bars.empty();
-    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0)};
+    const bool known = model && index.row() < model->rowCount();
+    const bool bars = known && !model->cardAt(index.row()).bars.empty();
+    const bool alert = known && !model->cardAt(index.row()).alert.isEmpty();
+    return {0, cardHeight + 2 * kMargin + (bars ? kBarRow : 0) + (alert ? kAlertRow : 0)};
 }
 
 int HrRecordDelegate::trailingWidth() const
@@ -341,6 +344,12 @@ void HrRecordDelegate::paintTexts(QPainter* painter, const QRect& area, const Hr
     if (subRect.width() > 0)
         TextLayoutCache::draw(painter, subRect,
                               sharedCardPaint().texts.laidOut(painter, card.subtitle, subRect.width()).text, lead);
+    if (!card.alert.isEmpty() && subRect.width() > 0) {
+        painter->setPen(QColor(0xDC, 0x26, 0x26));
+        const QRect alertRect = subRect.translated(0, metrics.height() + 4);
+        TextLayoutCache::draw(painter, alertRect,
+                              sharedCardPaint().texts.laidOut(painter, card.alert, alertRect.width()).text, lead);
+    }
 }
 
 }  // namespace orvo

@@ -25,6 +25,7 @@ class AppDatabase;
 struct HrCard {
     QString title;
     QString subtitle;
+    QString alert;  // a red line under the subtitle (a failure the record carries); none when empty
     QStringList chips;  // small rounded labels at the trailing end
     QColor chipColor;  // blue when invalid
     QString badge;   // a coloured label at the trailing end; none when empty
@@ -93,11 +94,16 @@ struct HrRecordFamily {
     std::optional<QString> orgChartText;
     // A tap or the edit button: the message to show when something was saved.
     std::function<std::optional<QString>(QWidget* parent, const QVariant&)> edit;
+    bool editButton = true;  // false: only a tap opens (a record that is only shown)
+    bool alertLines = false;  // some cards carry an alert line, so rows differ in height
     std::optional<HrDeletion> deletion;
     // A green check on the cards that allow it ("Mark Complete"): true when
     // the record changed; the page reports a false answer.
     std::function<bool(const QVariant&)> complete;
     QString completeFailedMessage;
+    // A card's button of that slot that only answers (its step is done
+    // elsewhere): the message to show, or none to run `complete`.
+    std::function<std::optional<QString>(const QVariant&)> completeNote;
     // The tooltips of the card's drawn buttons; an empty one shows none.
     QString editTip = QStringLiteral("Edit");
     QString deleteTip = QStringLiteral("Delete");

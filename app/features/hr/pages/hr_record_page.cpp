@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/hr/pages/hr_record_delegate.h"
 #include "app/features/hr/services/hr_service_context.h"
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/material_icons.h"
 
 #include <QLabel>
@@ -27,12 +28,6 @@ namespace {
 enum Page { loadingPage, orgChartPage, emptyPage, listPage };
 
 constexpr char16_t kEmptyIcon = 0xe0af;
-
-bool askUser(QWidget* parent, const QString& title, const QString& text)
-{
-    return QMessageBox::question(parent, title, text, QMessageBox::Cancel | QMessageBox::Yes, QMessageBox::Cancel) ==
-           QMessageBox::Yes;
-}
 
 QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint, char16_t glyph,
                     const QString& actionText)
@@ -68,19 +63,38 @@ QWidget* emptyState(QWidget* parent, const QString& title, const QString& hint, 
 }  // namespace
 
 HrRecordPage::HrRecordPage(HrRecordFamily family, QWidget* parent)
-    : HrTabPage(parent), family_(std::move(family)), confirm_(askUser)
+    : HrTabPage(parent), family_(std::move(family)), confirm_(&HrRecordPage::askToDelete)
 {
     MaterialIcons::ensureLoaded();
     model_ = new HrRecordListModel(family_, this);
-    delegate_ = new HrRecordDelegate(bool(family_.edit) || family_.inertButtons,
+    delegate_ = new HrRecordDelegate((family_.edit && family_.editButton) || family_.inertButtons,
                                      family_.deletion.has_value() || family_.inertButtons, this);
-    delegate_->setCanComplete(bool(family_.complete));
+    delegate_->setCanComplete(bool(family_.complete) || bool(family_.completeNote));
     delegate_->setInertButtons(family_.inertButtons);
     buildViews();
     reload();
 }
 
 HrRecordPage::~HrRecordPage() = default;
+
+bool HrRecordPage::askToDelete(QWidget* parent, const QString& title, const QString& text)
+{
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* cancel = box.addButton(english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"),
+                                        QMessageBox::RejectRole);
+    QPushButton* remove = box.addButton(english ? QStringLiteral("Delete") : QStringLiteral("حذف"),
+                                        QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("hrDeleteButton"));
+    // Filled red: a colour alone would take the program's blue button look.
+    remove->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; border: none; "
+                                         "border-radius: 6px; padding: 6px 16px; }"
+                                         "QPushButton:hover { background: #B91C1C; }"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == remove;
+}
 
 void HrRecordPage::buildViews()
 {
@@ -114,7 +128,7 @@ void HrRecordPage::buildViews()
     view_->setItemDelegate(delegate_);
     view_->setFrameShape(QFrame::NoFrame);
     // Group headings are lower than cards.
-    view_->setUniformItemSizes(!family_.groupOf);
+    view_->setUniformItemSizes(!family_.groupOf && !family_.alertLines);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setMouseTracking(true);
@@ -277,7 +291,12 @@ void HrRecordPage::activate(int row, HrCardAction action)
         return;
     }
     if (action == HrCardAction::complete) {
-        if (!family_.complete || !model_->cardAt(row).canComplete) return;
+        if (!model_->cardAt(row).canComplete) return;
+        if (const auto note = family_.completeNote ? family_.completeNote(record) : std::nullopt) {
+            emit messageRequested(*note);
+            return;
+        }
+        if (!family_.complete) return;
         if (!family_.complete(record)) emit messageRequested(family_.completeFailedMessage);
         reload();
         return;

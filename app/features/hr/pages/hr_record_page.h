@@ -33,6 +33,8 @@ public:
 
     void setValues(const HrPageValues& values) override;
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+    // The question before a delete as the program asks it: "Cancel" and a red "Delete".
+    static bool askToDelete(QWidget* parent, const QString& title, const QString& text);
 
     // Starts a load; loads asked for before the event loop turns fold into
     // the last one.

@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/pay_records_pages.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/payslip_details_dialog.h"
 #include "app/features/hr/services/employee_service.h"
@@ -62,37 +63,69 @@ std::function<std::vector<QVariant>(AppDatabase*)> ownedRecords(const HrServiceC
     };
 }
 
+// The benefit's label in the page's language; an unknown type as stored.
+QString benefitLabelIn(const HrPageWords& words, const BenefitsEligibility& b)
+{
+    if (words.english) return b.typeLabel();
+    static const std::pair<const char*, const char*> labels[] = {
+        {"health_insurance", "تأمين صحي"},   {"dental", "تأمين الأسنان"},
+        {"vision", "تأمين النظر"},            {"retirement_401k", "تقاعد 401(k)"},
+        {"life_insurance", "تأمين على الحياة"}, {"disability", "تأمين العجز"},
+    };
+    const QString lower = b.benefitType.toLower();
+    for (const auto& [stored, label] : labels)
+        if (lower == QLatin1String(stored)) return QString::fromUtf8(label);
+    return b.benefitType;
+}
+
+QString payslipDayText(const HrPageWords& words, const sql::DateTime& value)
+{
+    return words.day(value.toQDateTime().date(), QStringLiteral("MMM dd, yyyy"));
+}
+
 }  // namespace
 
 HrRecordPage* makePayslipsPage(const HrServiceContext& context)
 {
+    const HrPageWords words;
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = ownedRecords<PayslipEntry>(
         context, [](const HrServiceContext& c) { return PayslipService(c).getActiveEmployeesPayslips(); });
-    family.searchTexts = [](const QVariant& record) {
+    // The pay date as the card shows it: a month's name or a year finds its payments.
+    family.searchTexts = [words](const QVariant& record) {
         const auto e = record.value<PayslipEntry>();
-        return QStringList{e.owner.employeeName, Payslip::dateText(e.payslip.payDate)};
+        return QStringList{e.owner.employeeName, payslipDayText(words, e.payslip.payDate)};
     };
-    family.card = [](const QVariant& record) {
+    family.card = [words](const QVariant& record) {
         const auto e = record.value<PayslipEntry>();
         HrCard card;
         card.title = e.owner.employeeName;
-        card.subtitle = e.payslip.periodText() + QStringLiteral("  ·  Pay Date: ") + Payslip::dateText(e.payslip.payDate);
-        card.chips = {QStringLiteral("Gross Pay ") + payAmountText(e.owner.currency, e.payslip.grossPay),
-                      QStringLiteral("Net Pay ") + payAmountText(e.owner.currency, e.payslip.netPay)};
+        card.subtitle = payslipDayText(words, e.payslip.payPeriodStart) + QStringLiteral(" - ") +
+                        payslipDayText(words, e.payslip.payPeriodEnd) + words.separator() + words("Pay Date: ", "تاريخ الدفع: ") +
+                        payslipDayText(words, e.payslip.payDate);
+        card.chips = {words("Gross Pay ", "إجمالي الراتب ") + payAmountText(e.owner.currency, e.payslip.grossPay),
+                      words("Net Pay ", "صافي الراتب ") + payAmountText(e.owner.currency, e.payslip.netPay)};
         card.chipColor = kGreen;
         card.icon = 0xe8b0;  // receipt
         card.accent = QColor(0xF5, 0x9E, 0x0B);
+        // An empty location is still one the vendor sent.
+        card.canComplete = e.payslip.pdfUrl.has_value();
+        card.completeIcon = 0xe2c4;  // file_download
+        card.completeColor = QColor(0x25, 0x63, 0xEB);
+        card.completeTip = words("Download", "تنزيل");
         return card;
     };
-    family.emptyTitle = QStringLiteral("No payslips found");
+    family.completeNote = [note = words("Download payslip - Coming soon", "تنزيل قسيمة الراتب - قريباً")](
+                              const QVariant&) -> std::optional<QString> { return note; };
+    family.emptyTitle = words("No payslips found", "لم يتم العثور على قسائم رواتب");
     family.emptyIcon = 0xe8b0;
     family.edit = [](QWidget* parent, const QVariant& record) -> std::optional<QString> {
         const auto e = record.value<PayslipEntry>();
         PayslipDetailsDialog(e.payslip, e.owner.employeeName, e.owner.currency, parent).exec();
         return std::nullopt;
     };
+    family.editButton = false;  // read only: a tap shows the figures
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("payslipsPage"));
     return page;
@@ -100,36 +133,37 @@ HrRecordPage* makePayslipsPage(const HrServiceContext& context)
 
 HrRecordPage* makeBenefitsPage(const HrServiceContext& context)
 {
+    const HrPageWords words;
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = ownedRecords<BenefitEntry>(
         context, [](const HrServiceContext& c) { return BenefitsService(c).getActiveEmployeesBenefits(); });
     // The label is searched, not the stored type: "health" finds health_insurance.
-    family.searchTexts = [](const QVariant& record) {
+    family.searchTexts = [words](const QVariant& record) {
         const auto e = record.value<BenefitEntry>();
-        return QStringList{e.owner.employeeName, e.benefit.typeLabel(), e.benefit.planName.value_or(QString())};
+        return QStringList{e.owner.employeeName, benefitLabelIn(words, e.benefit), e.benefit.planName.value_or(QString())};
     };
-    family.card = [](const QVariant& record) {
+    family.card = [words](const QVariant& record) {
         const auto e = record.value<BenefitEntry>();
         const auto& b = e.benefit;
         HrCard card;
-        card.title = b.typeLabel();
+        card.title = benefitLabelIn(words, b);
         QStringList lines;
-        if (b.planName) lines << QStringLiteral("Plan: ") + *b.planName;
-        if (b.coverageLevel) lines << QStringLiteral("Coverage: ") + *b.coverageLevel;
-        if (b.enrollmentDate) lines << QStringLiteral("Enrolled: ") + Payslip::dateText(*b.enrollmentDate);
+        if (b.planName) lines << words("Plan: ", "الخطة: ") + *b.planName;
+        if (b.coverageLevel) lines << words("Coverage: ", "التغطية: ") + *b.coverageLevel;
+        if (b.enrollmentDate) lines << words("Enrolled: ", "تاريخ التسجيل: ") + payslipDayText(words, *b.enrollmentDate);
         if (b.employeeContribution > 0 || b.employerContribution > 0)
-            lines << QStringLiteral("Employee: ") + payAmountText(e.owner.currency, b.employeeContribution) +
-                         QStringLiteral("/mo • Employer: ") +
-                         payAmountText(e.owner.currency, b.employerContribution) + QStringLiteral("/mo");
-        card.subtitle = lines.join(QStringLiteral("  ·  "));
-        card.badge = b.eligible ? QStringLiteral("Eligible") : QStringLiteral("Not Eligible");
+            lines << words("Employee: ", "الموظف: ") + payAmountText(e.owner.currency, b.employeeContribution) +
+                         words("/mo • Employer: ", "/شهرياً • صاحب العمل: ") +
+                         payAmountText(e.owner.currency, b.employerContribution) + words("/mo", "/شهرياً");
+        card.subtitle = lines.join(words.separator());
+        card.badge = b.eligible ? words("Eligible", "مؤهل") : words("Not Eligible", "غير مؤهل");
         card.badgeColor = b.eligible ? kGreen : kGrey;
         card.icon = 0xe548;  // health_and_safety
         card.accent = b.eligible ? kGreen : kGrey;
         return card;
     };
-    family.emptyTitle = QStringLiteral("No benefits found");
+    family.emptyTitle = words("No benefits found", "لم يتم العثور على مزايا");
     family.emptyIcon = 0xe548;
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("benefitsPage"));

@@ -1,6 +1,7 @@
 #include "app/features/hr/pages/payroll_export_dialog.h"
 
 #include "app/data/queries/local_day.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/features/hr/services/payroll_export_service.h"
 
@@ -24,26 +25,33 @@ std::vector<HrChoice> choicesOf(std::initializer_list<const char*> values)
 }  // namespace
 
 PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_t, QWidget* parent)
-    : HrFormDialog({QStringLiteral("Create Payroll Export"), QString(), QStringLiteral("Create Export"),
-                    QStringLiteral("export")},
+    : HrFormDialog({HrPageWords()("Create Payroll Export", "إنشاء تصدير رواتب"), QString(),
+                    HrPageWords()("Create Export", "إنشاء تصدير"), QStringLiteral("export")},
                    parent),
       context_(std::move(context))
 {
     setObjectName(QStringLiteral("payrollExportDialog"));
-    employee_ = addChoice(QStringLiteral("exportEmployee"), QStringLiteral("Employee *"),
-                          QStringLiteral("Select employee"), QStringLiteral("Please select an employee"));
+    const HrPageWords words;
+    cancelButton()->setText(words("Cancel", "إلغاء"));
+    employee_ = addChoice(QStringLiteral("exportEmployee"), words("Employee *", "الموظف *"),
+                          words("Select employee", "اختر الموظف"), words("Please select an employee", "يرجى اختيار موظف"));
     const QDate today = dateOf(context_.now());
-    start_ = addDate(QStringLiteral("exportStart"), QStringLiteral("Pay Period Start"), QDate(2020, 1, 1), today);
-    end_ = addDate(QStringLiteral("exportEnd"), QStringLiteral("Pay Period End"), QDate(2020, 1, 1),
-                   today.addDays(30));
-    vendor_ = addChoice(QStringLiteral("exportVendor"), QStringLiteral("Vendor *"), QString());
+    start_ = addDate(QStringLiteral("exportStart"), words("Pay Period", "فترة الدفع"), QDate(2020, 1, 1), today);
+    // One caption over both boxes; a blank one keeps the end level with the start.
+    end_ = addDate(QStringLiteral("exportEnd"), QStringLiteral(" "), QDate(2020, 1, 1), today.addDays(30));
+    pairFields(QStringLiteral("exportStart"), QStringLiteral("exportEnd"), words("to", "إلى"));
+    vendor_ = addChoice(QStringLiteral("exportVendor"), words("Vendor *", "المزود *"), QString());
     vendor_->setChoices(choicesOf({"ADP", "Paychex", "Workday", "QuickBooks", "Gusto", "Other"}));
     vendor_->select(QStringLiteral("ADP"));
-    format_ = addChoice(QStringLiteral("exportFormat"), QStringLiteral("Format *"), QString(), {}, false,
-                        QStringLiteral("The export will include employee time entries, salary information, and "
-                                       "other payroll data for the selected pay period."));
+    format_ = addChoice(QStringLiteral("exportFormat"), words("Format *", "الصيغة *"), QString());
     format_->setChoices(choicesOf({"CSV", "JSON", "XML"}));
     format_->select(QStringLiteral("CSV"));
+    pairFields(QStringLiteral("exportVendor"), QStringLiteral("exportFormat"));
+    addNote(QStringLiteral("exportNote"),
+            words("The export will include employee time entries, salary information, and other payroll "
+                  "data for the selected pay period.",
+                  "سيتضمن التصدير سجلات وقت الموظف ومعلومات الراتب وبيانات الرواتب الأخرى لفترة الدفع "
+                  "المحددة."));
     for (auto* date : {start_, end_}) date->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
 
     std::vector<HrChoice> people;
@@ -58,6 +66,7 @@ PayrollExportDialog::PayrollExportDialog(HrServiceContext context, std::nullopt_
     connect(end_, &QDateEdit::dateChanged, this, &PayrollExportDialog::pickEnd);
     setSave([this] { return saveExport(); });
     setErrorText(&HrServiceContext::userErrorText);
+    setFailurePrefix(words("Error creating export: ", "خطأ في إنشاء التصدير: "));
 }
 
 void PayrollExportDialog::showPeriod()
@@ -87,11 +96,11 @@ void PayrollExportDialog::pickEnd(const QDate& day)
 QString PayrollExportDialog::saveExport()
 {
     const auto employee = employee_->value();
-    if (!employee) throw HrRuleError(QStringLiteral("Please select an employee"));
+    if (!employee) throw HrRuleError(HrPageWords()("Please select an employee", "يرجى اختيار موظف"));
     (void)PayrollExportService(context_).createExport(*employee, startValue_, endValue_,
                                                       vendor_->value().value_or(QStringLiteral("ADP")),
                                                       format_->value().value_or(QStringLiteral("CSV")));
-    return QStringLiteral("Payroll export created");
+    return HrPageWords()("Payroll export created", "تم إنشاء تصدير الرواتب");
 }
 
 }  // namespace orvo

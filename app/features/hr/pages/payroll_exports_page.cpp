@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/payroll_exports_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/features/hr/services/employee_service.h"
@@ -17,12 +18,20 @@ struct PayrollExportEntry {
     std::optional<QString> employeeName;  // none when the employee is not on file
 };
 
-QString exportDayText(const sql::DateTime& value)
+QString exportPeriodText(const HrPageWords& words, const PayrollExport& e)
 {
-    return QLocale(QLocale::English).toString(value.toQDateTime().date(), QStringLiteral("MMM d, yyyy"));
+    const QString pattern = QStringLiteral("MMM d, yyyy");
+    return words.day(e.payPeriodStart.toQDateTime().date(), pattern) + QStringLiteral(" - ") +
+           words.day(e.payPeriodEnd.toQDateTime().date(), pattern);
 }
 
-QString periodText(const PayrollExport& e) { return exportDayText(e.payPeriodStart) + QStringLiteral(" - ") + exportDayText(e.payPeriodEnd); }
+QString exportStatusText(const HrPageWords& words, const QString& status)
+{
+    if (status == QLatin1String("confirmed")) return words("Confirmed", "مؤكد");
+    if (status == QLatin1String("exported")) return words("Exported", "مُصدَّر");
+    if (status == QLatin1String("error")) return words("Error", "خطأ");
+    return words("Pending", "قيد الانتظار");
+}
 
 std::pair<char16_t, QColor> statusLook(const QString& status)
 {
@@ -36,6 +45,7 @@ std::pair<char16_t, QColor> statusLook(const QString& status)
 
 HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
 {
+    const HrPageWords words;
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
@@ -57,27 +67,33 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
         const auto e = record.value<PayrollExportEntry>();
         return QStringList{e.employeeName.value_or(QString()), e.record.vendorName, e.record.exportFormat};
     };
-    family.card = [](const QVariant& record) {
+    family.card = [words](const QVariant& record) {
         const auto e = record.value<PayrollExportEntry>();
         const auto [icon, colour] = statusLook(e.record.status);
         HrCard card;
-        card.title = e.employeeName.value_or(QStringLiteral("Unknown Employee"));
-        card.subtitle = periodText(e.record);
-        if (e.record.errorMessage && !e.record.errorMessage->isEmpty())
-            card.subtitle += QStringLiteral("  ·  ") + *e.record.errorMessage;
+        card.title = e.employeeName.value_or(words("Unknown Employee", "موظف غير معروف"));
+        card.subtitle = exportPeriodText(words, e.record);
+        if (e.record.errorMessage && !e.record.errorMessage->isEmpty()) card.alert = *e.record.errorMessage;
         card.chips = {e.record.vendorName, e.record.exportFormat.toUpper()};
-        card.badge = PayrollExport::statusLabel(e.record.status);
+        card.badge = exportStatusText(words, e.record.status);
         card.badgeColor = colour;
         card.icon = icon;
         card.accent = colour;
-        // Only an exported one can be confirmed.
-        card.canComplete = e.record.status == QLatin1String("exported");
+        // An exported one is confirmed; a pending one offers processing,
+        // which happens on the remote side.
+        card.canComplete = e.record.status == QLatin1String("exported") || e.record.status == QLatin1String("pending");
+        if (e.record.status == QLatin1String("pending")) {
+            card.completeIcon = 0xe037;  // play_arrow
+            card.completeColor = colour;
+            card.completeTip = words("Process Export", "معالجة التصدير");
+        }
         return card;
     };
-    family.emptyTitle = QStringLiteral("No payroll exports found");
-    family.emptyHint = QStringLiteral("Export payroll data to external vendors");
+    family.alertLines = true;
+    family.emptyTitle = words("No payroll exports found", "لم يتم العثور على عمليات تصدير للرواتب");
+    family.emptyHint = words("Export payroll data to external vendors", "صدّر بيانات الرواتب إلى مزودين خارجيين");
     family.emptyIcon = 0xe2c4;  // file_download
-    family.emptyActionText = QStringLiteral("Create Export");
+    family.emptyActionText = words("Create Export", "إنشاء تصدير");
     family.emptyAction = [context](QWidget* parent) -> std::optional<QString> {
         PayrollExportDialog dialog(context, std::nullopt, parent);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -91,14 +107,21 @@ HrRecordPage* makePayrollExportsPage(const HrServiceContext& context)
             return false;  // logged by the service
         }
     };
-    family.completeFailedMessage = QStringLiteral("The export could not be confirmed");
+    family.completeFailedMessage = words("The export could not be confirmed", "تعذر تأكيد التصدير");
+    family.completeTip = words("Confirm", "تأكيد");
+    family.deleteTip = words("Delete", "حذف");
+    family.completeNote = [note = words("Export processing coming soon", "معالجة التصدير قريباً")](
+                              const QVariant& record) -> std::optional<QString> {
+        if (record.value<PayrollExportEntry>().record.status != QLatin1String("pending")) return std::nullopt;
+        return note;
+    };
     family.deletion = HrDeletion{
-        QStringLiteral("Delete Payroll Export"),
-        [](const QVariant& record) {
+        words("Delete Payroll Export", "حذف تصدير الرواتب"),
+        [words](const QVariant& record) {
             const auto e = record.value<PayrollExportEntry>();
-            return QStringLiteral("Are you sure you want to delete the export for \"") +
-                   e.employeeName.value_or(QStringLiteral("Unknown")) + QStringLiteral("\" (") + periodText(e.record) +
-                   QStringLiteral(")?");
+            return words("Are you sure you want to delete the export for \"", "هل أنت متأكد أنك تريد حذف تصدير \"") +
+                   e.employeeName.value_or(words("Unknown", "غير معروف")) + QStringLiteral("\" (") +
+                   exportPeriodText(words, e.record) + words(")?", ")؟");
         },
         [context](const QVariant& record) {
             return PayrollExportService(context).deleteExport(record.value<PayrollExportEntry>().record.id);

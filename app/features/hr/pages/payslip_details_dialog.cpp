@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/payslip_details_dialog.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/services/money/currency_service.h"
 
 #include <QDialogButtonBox>
@@ -20,15 +21,20 @@ PayslipDetailsDialog::PayslipDetailsDialog(const Payslip& payslip, const QString
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("payslipDetailsDialog"));
-    setWindowTitle(employeeName + QStringLiteral(" - Payslip"));
+    const HrPageWords words;
+    setWindowTitle(employeeName + words(" - Payslip", " - قسيمة الراتب"));
     const auto money = [&currency](double amount) { return payAmountText(currency, amount); };
-    rows_ = {{QStringLiteral("Pay Period"), payslip.periodText()},
-             {QStringLiteral("Pay Date"), Payslip::dateText(payslip.payDate)},
-             {QStringLiteral("Gross Pay"), money(payslip.grossPay)},
-             {QStringLiteral("Taxes"), money(payslip.totalTaxes)},
-             {QStringLiteral("Deductions"), money(payslip.totalDeductions)},
-             {QStringLiteral("Net Pay"), money(payslip.netPay)}};
-    if (payslip.vendorName) rows_.emplace_back(QStringLiteral("Vendor"), *payslip.vendorName);
+    const auto day = [&words](const sql::DateTime& value) {
+        return words.day(value.toQDateTime().date(), QStringLiteral("MMM dd, yyyy"));
+    };
+    rows_ = {{words("Pay Period", "فترة الدفع"), day(payslip.payPeriodStart) + QStringLiteral(" - ") + day(payslip.payPeriodEnd)},
+             {words("Pay Date", "تاريخ الدفع"), day(payslip.payDate)},
+             {words("Gross Pay", "إجمالي الراتب"), money(payslip.grossPay)},
+             {words("Taxes", "الضرائب"), money(payslip.totalTaxes)},
+             {words("Deductions", "الاستقطاعات"), money(payslip.totalDeductions)},
+             {words("Net Pay", "صافي الراتب"), money(payslip.netPay)}};
+    if (payslip.vendorName) rows_.emplace_back(words("Vendor", "المزود"), *payslip.vendorName);
+    const QString netCaption = rows_[5].first;
 
     auto* root = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle(), this);
@@ -41,12 +47,12 @@ PayslipDetailsDialog::PayslipDetailsDialog(const Payslip& payslip, const QString
         captionLabel->setStyleSheet(QStringLiteral("color:#6B7280;"));
         auto* valueLabel = new QLabel(value, this);
         valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (caption == QLatin1String("Net Pay")) valueLabel->setStyleSheet(QStringLiteral("font-weight:600;"));
+        if (caption == netCaption) valueLabel->setStyleSheet(QStringLiteral("font-weight:600;"));
         form->addRow(captionLabel, valueLabel);
     }
     root->addLayout(form);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    buttons->addButton(words("Close", "إغلاق"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     root->addWidget(buttons);
     setMinimumWidth(380);

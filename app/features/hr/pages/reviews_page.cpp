@@ -1,5 +1,6 @@
 #include "app/features/hr/pages/reviews_page.h"
 
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/talent_card_style.h"
 #include "app/features/hr/services/employee_service.h"
@@ -25,10 +26,21 @@ QColor reviewStatusColor(const QString& status)
     return TalentCardStyle::grey;
 }
 
+QString reviewStatusText(const HrPageWords& words, const QString& status)
+{
+    if (words.english) return status.toUpper();
+    const QString s = status.toLower();
+    if (s == QLatin1String("draft")) return QStringLiteral("مسودة");
+    if (s == QLatin1String("in_progress")) return QStringLiteral("قيد التنفيذ");
+    if (s == QLatin1String("completed")) return QStringLiteral("مكتمل");
+    return status.toUpper();
+}
+
 }  // namespace
 
 HrRecordPage* makeReviewsPage(const HrServiceContext& context)
 {
+    const HrPageWords words;
     HrRecordFamily family;
     family.databasePath = context.databasePath();
     family.load = [context](AppDatabase* db) {
@@ -53,22 +65,23 @@ HrRecordPage* makeReviewsPage(const HrServiceContext& context)
         const auto e = record.value<ReviewEntry>();
         return QStringList{e.review.reviewType, e.review.status, e.employeeName, e.cycleName};
     };
-    family.card = [](const QVariant& record) {
+    family.card = [words](const QVariant& record) {
         const Review r = record.value<ReviewEntry>().review;
         HrCard card;
-        card.title = r.reviewType.toUpper() + QStringLiteral(" Review");
-        card.subtitle = QStringLiteral("Review Date: ") +
-                        (r.reviewDate ? TalentCardStyle::shortDate(*r.reviewDate) : QStringLiteral("N/A"));
+        card.title = words.english ? r.reviewType.toUpper() + QStringLiteral(" Review")
+                                   : QStringLiteral("تقييم ") + r.reviewType.toUpper();
+        card.subtitle = words("Review Date: ", "تاريخ التقييم: ") +
+                        (r.reviewDate ? TalentCardStyle::shortDate(*r.reviewDate) : words("N/A", "غير متوفر"));
         if (r.overallRating)
-            card.subtitle += QStringLiteral("    Rating: ") + QString::number(*r.overallRating, 'f', 1) +
+            card.subtitle += words("    Rating: ", "    التقييم: ") + QString::number(*r.overallRating, 'f', 1) +
                              QStringLiteral("/5.0");
         card.icon = 0xe560;  // rate_review
         card.accent = TalentCardStyle::blue;
-        card.badge = r.status.toUpper();
+        card.badge = reviewStatusText(words, r.status);
         card.badgeColor = reviewStatusColor(r.status);
         return card;
     };
-    family.emptyTitle = QStringLiteral("No reviews found");
+    family.emptyTitle = words("No reviews found", "لم يتم العثور على تقييمات");
     family.emptyIcon = 0xe560;
     auto* page = new HrRecordPage(std::move(family));
     page->setObjectName(QStringLiteral("reviewsPage"));

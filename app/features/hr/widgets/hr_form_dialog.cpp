@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <QTextDocument>
@@ -173,6 +175,7 @@ HrFormDialog::Field HrFormDialog::makeRow(const QString& name, const QString& la
     field.parts << caption;
     if (!help.isEmpty()) {
         auto* line = new QLabel(help, this);
+        line->setWordWrap(true);  // a long line must not widen the form past the dialog
         line->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 12px;"));
         fields_->addWidget(line);
         field.parts << line;
@@ -229,6 +232,55 @@ HrChoiceField* HrFormDialog::addChoice(const QString& name, const QString& label
     field.inSnackbar = inSnackbar;
     byName_.insert(name, field);
     return choice;
+}
+
+void HrFormDialog::pairFields(const QString& first, const QString& second, const QString& between)
+{
+    const auto a = byName_.constFind(first), b = byName_.constFind(second);
+    if (a == byName_.constEnd() || b == byName_.constEnd() || a->parts.isEmpty() || b->parts.isEmpty()) return;
+    const int at = fields_->indexOf(a->parts.first());
+    auto* row = new QWidget(this);
+    // Captions on one line, inputs on the next, messages under them.
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    const auto place = [this, grid](const Field& field, int column) {
+        auto* heading = new QVBoxLayout;
+        heading->setSpacing(4);
+        for (QWidget* part : field.parts) {
+            fields_->removeWidget(part);
+            if (part != field.input) heading->addWidget(part);
+        }
+        fields_->removeWidget(field.error);
+        grid->addLayout(heading, 0, column, Qt::AlignBottom);
+        // Half the row each, whatever the widest text a box could hold.
+        QSizePolicy policy = field.input->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        field.input->setSizePolicy(policy);
+        grid->addWidget(field.input, 1, column);
+        grid->addWidget(field.error, 2, column);
+        grid->setColumnStretch(column, 1);
+    };
+    place(*a, 0);
+    if (!between.isEmpty()) {
+        auto* word = new QLabel(between, row);
+        word->setObjectName(first + QStringLiteral("Between"));
+        grid->addWidget(word, 1, 1, Qt::AlignVCenter);
+    }
+    place(*b, 2);
+    fields_->insertWidget(at, row);
+}
+
+QLabel* HrFormDialog::addNote(const QString& name, const QString& text)
+{
+    auto* note = new QLabel(text, this);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("background: #EFF6FF; color: #1E3A8A; border: 1px solid #BFDBFE; "
+                                       "border-radius: 8px; padding: 10px 12px; margin-top: 12px;"));
+    fields_->addWidget(note);
+    return note;
 }
 
 QCheckBox* HrFormDialog::addCheck(const QString& name, const QString& label, const QString& subtitle)
@@ -320,7 +372,8 @@ void HrFormDialog::submit()
     } catch (const std::exception& error) {
         if (!self) return;
         setSaving(false);
-        showMessage(QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ") +
+        showMessage((failurePrefix_.isEmpty() ? QStringLiteral("Error saving ") + thing_ + QStringLiteral(": ")
+                                              : failurePrefix_) +
                     (errorText_ ? errorText_(error) : QString::fromUtf8(error.what())));
     }
 }

@@ -59,8 +59,15 @@ public:
     void setSave(Save save) { save_ = std::move(save); }
     // Shows or hides a field with its label; a hidden field is not checked.
     void setFieldVisible(const QString& name, bool visible);
+    // Sets two added fields side by side, in the place of the first, with
+    // `between` (such as "to") between their inputs when given.
+    void pairFields(const QString& first, const QString& second, const QString& between = {});
+    // A tinted information box with its text wrapped, after the fields so far.
+    QLabel* addNote(const QString& name, const QString& text);
     // How a failed save reads after "Error saving <thing>: "; the error's own text by default.
     void setErrorText(std::function<QString(const std::exception&)> text) { errorText_ = std::move(text); }
+    // What a failed save reads before the error, in place of "Error saving <thing>: ".
+    void setFailurePrefix(const QString& prefix) { failurePrefix_ = prefix; }
 
     // Checks every field, showing each message under its field (or the first
     // snackbar message); true when all pass.
@@ -72,6 +79,7 @@ public:
     [[nodiscard]] QString successMessage() const { return success_; }
     [[nodiscard]] QString fieldError(const QString& name) const;
     [[nodiscard]] QPushButton* actionButton() const { return action_; }
+    [[nodiscard]] QPushButton* cancelButton() const { return cancel_; }
     // Tall enough for the whole form up to the dialog's maximum height; a
     // taller form scrolls.
     [[nodiscard]] QSize sizeHint() const override;
@@ -100,6 +108,7 @@ private:
     [[nodiscard]] QString textOf(const Field& field) const;
 
     QString thing_;
+    QString failurePrefix_;
     QString actionLabel_;
     QVBoxLayout* fields_ = nullptr;
     QScrollArea* scroll_ = nullptr;

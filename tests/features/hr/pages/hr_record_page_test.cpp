@@ -4,8 +4,13 @@
 // on a worker, a failed one, and a page closed while its load runs.
 #include "app/features/hr/pages/hr_record_list_model.h"
 #include "app/features/hr/pages/hr_record_page.h"
+#include "app/l10n/app_localizations.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QListView>
 #include <QPointer>
 #include <QSignalSpy>
@@ -303,6 +308,50 @@ TEST_F(RecordFrame, DeletesSayWhatHappened)
         for (const auto& args : messages) texts << args.at(0).toString();
         EXPECT_EQ(texts, c.messages);
         EXPECT_EQ(removed.size(), c.removals);
+    }
+}
+
+TEST_F(RecordFrame, TheProgramsDeleteQuestionOffersCancelAndARedDelete)
+{
+    struct Case {
+        const char* locale;
+        const char* press;  // the button clicked
+        QStringList buttons;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"en", "Delete", {"Cancel", "Delete"}, true},
+        {"en", "Cancel", {"Cancel", "Delete"}, false},
+        {"ar", "حذف", {"إلغاء", "حذف"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale + std::string(" ") + c.press);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        QStringList seen;
+        QString deleteLook;
+        // Acts on the question once it is up; checks again on every tick until then.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            for (auto* button : box->buttons()) seen << button->text();
+            if (auto* red = box->findChild<QPushButton*>(QStringLiteral("hrDeleteButton")))
+                deleteLook = red->styleSheet();
+            for (auto* button : box->buttons())
+                if (button->text() == QString::fromUtf8(c.press)) button->click();
+        });
+        poll.start();
+        const bool answer = HrRecordPage::askToDelete(nullptr, QStringLiteral("Delete Fruit"),
+                                                      QStringLiteral("Are you sure you want to delete \"Apple\"?"));
+        AppLocalizations::setActiveLocale(QStringLiteral("en"));
+        seen.sort();
+        QStringList expected = c.buttons;
+        expected.sort();
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(deleteLook.contains(QStringLiteral("background: #DC2626"))) << deleteLook.toStdString();
     }
 }
 

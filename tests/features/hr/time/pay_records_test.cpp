@@ -12,6 +12,7 @@
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,34 @@ TEST_F(PayRecords, PayslipsOfActiveEmployeesInTheirOwnCurrency)
     test::grabToPng(&withVendor, QStringLiteral("hr_payslip_details"));
     PayslipDetailsDialog withoutVendor(slips[1], QStringLiteral("Fusd Bashir"), QStringLiteral("USD"));
     EXPECT_EQ(withoutVendor.rows().size(), 6u) << "no vendor row";
+}
+
+TEST_F(PayRecords, ADownloadButtonOnlyWhereTheVendorSentADocument)
+{
+    // Latest payment first: the rows come in this order.
+    const std::vector<std::pair<std::optional<QString>, bool>> cases{
+        {std::nullopt, false}, {QString(""), true}, {QString("https://pay.example/slip.pdf"), true}};
+    for (int i = 0; i < int(cases.size()); ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        addPayslip(id, "usd", D::fromLocal(2026, 6 - i, 1), 10, 9);
+        if (cases[i].first)
+            db->connection().execute("UPDATE payslips SET pdf_url = ? WHERE id = ?", {*cases[i].first, id});
+    }
+    auto page = open(makePayslipsPage(context()));
+    QSignalSpy messages(page.get(), &HrRecordPage::messageRequested);
+    ASSERT_EQ(page->listModel()->rowCount(), int(cases.size()));
+    for (int row = 0; row < int(cases.size()); ++row) {
+        EXPECT_EQ(page->listModel()->cardAt(row).canComplete, cases[row].second) << row;
+        if (cases[row].second)
+            EXPECT_EQ(page->toolTipAt(page->buttonRect(row, HrCardAction::complete).center()), "Download");
+    }
+    // Read only: no edit button; a tap still opens the figures.
+    EXPECT_TRUE(page->buttonRect(0, HrCardAction::edit).isNull());
+    page->activate(0, HrCardAction::complete);
+    EXPECT_EQ(messages.count(), 0) << "no document, no button";
+    page->activate(2, HrCardAction::complete);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Download payslip - Coming soon");
 }
 
 TEST_F(PayRecords, BenefitsLabelsLinesAndSearch)

@@ -15,6 +15,10 @@
 #include "tests/support/screenshot.h"
 
 #include <QDateEdit>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,7 +90,12 @@ TEST_F(PayrollExports, TheTabFiltersSearchesConfirmsAndDeletes)
     EXPECT_TRUE(model->cardAt(0).canComplete);
     EXPECT_EQ(model->cardAt(0).chips, (QStringList{"Gusto", "CSV"}));
     EXPECT_EQ(model->cardAt(1).title, "Fleft Khoury") << "a former employee keeps a name";
-    EXPECT_EQ(model->cardAt(1).subtitle, "Apr 1, 2026 - Apr 1, 2026  ·  vendor refused");
+    EXPECT_EQ(model->cardAt(1).subtitle, "Apr 1, 2026 - Apr 1, 2026");
+    EXPECT_EQ(model->cardAt(1).alert, "vendor refused") << "the failure on a line of its own";
+    EXPECT_TRUE(model->cardAt(0).alert.isEmpty());
+    // Its row is the taller by that line; the others keep their height.
+    EXPECT_GT(page->cardRect(1).height(), page->cardRect(0).height());
+    EXPECT_EQ(page->cardRect(2).height(), page->cardRect(0).height());
     EXPECT_FALSE(model->cardAt(1).canComplete);
     EXPECT_EQ(model->cardAt(2).title, "Unknown Employee");
     EXPECT_EQ(model->cardAt(2).badge, "Pending");
@@ -112,6 +121,92 @@ TEST_F(PayrollExports, TheTabFiltersSearchesConfirmsAndDeletes)
     page->activate(2, HrCardAction::remove);
     EXPECT_EQ(asked, QStringList{"Are you sure you want to delete the export for \"Unknown\" (Mar 1, 2026 - Mar 1, 2026)?"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && model->rowCount() == 2; }, 30000));
+}
+
+TEST_F(PayrollExports, EachCardOffersTheStepItsStatusAllows)
+{
+    // Newest period first: the rows come in this order.
+    struct Case {
+        QString status;
+        QString tip;  // empty: no step button
+    };
+    const std::vector<Case> cases{{"pending", "Process Export"}, {"exported", "Confirm"}, {"confirmed", ""},
+                                  {"error", ""}, {"Exported", ""}};
+    QStringList ids;
+    for (int i = 0; i < int(cases.size()); ++i) ids << add("e1", D::fromLocal(2026, 6 - i, 1), cases[i].status);
+    auto page = openPage();
+    QSignalSpy messages(page.get(), &HrRecordPage::messageRequested);
+    ASSERT_EQ(page->listModel()->rowCount(), int(cases.size()));
+    for (int row = 0; row < int(cases.size()); ++row) {
+        const Case& c = cases[row];
+        EXPECT_EQ(page->listModel()->cardAt(row).canComplete, !c.tip.isEmpty()) << c.status.toStdString();
+        if (c.tip.isEmpty()) continue;
+        EXPECT_EQ(page->toolTipAt(page->buttonRect(row, HrCardAction::complete).center()), c.tip)
+            << c.status.toStdString();
+    }
+    EXPECT_EQ(page->toolTipAt(page->buttonRect(0, HrCardAction::remove).center()), "Delete");
+
+    // Processing happens on the remote side: the button only says so.
+    const int syncs = syncRequests;
+    page->activate(0, HrCardAction::complete);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "Export processing coming soon");
+    EXPECT_FALSE(page->isLoading());
+    const auto pending = db->payrollExports().findByKey(ids[0]);
+    EXPECT_EQ(pending->status, "pending");
+    EXPECT_EQ(syncRequests, syncs);
+
+    // A status in another letter case has no step: a tap on its button's place does nothing.
+    page->activate(4, HrCardAction::complete);
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(db->payrollExports().findByKey(ids[4])->status, "Exported");
+}
+
+TEST_F(PayrollExports, TheDialogPairsThePeriodAndTheChoicesAndWrapsItsNote)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        PayrollExportDialog dialog(context(), std::nullopt);
+        dialog.setLayoutDirection(direction);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto at = [&dialog](const QWidget* w) { return w->mapTo(&dialog, QPoint(0, 0)); };
+        const auto* to = dialog.findChild<QLabel*>(QStringLiteral("exportStartBetween"));
+        ASSERT_TRUE(to);
+        EXPECT_EQ(to->text(), "to");
+        const std::vector<std::tuple<const char*, const QWidget*, const QWidget*>> pairs{
+            {"period", dialog.startField(), dialog.endField()}, {"choices", dialog.vendorField(), dialog.formatField()}};
+        for (const auto& [what, first, second] : pairs) {
+            EXPECT_EQ(at(first).y(), at(second).y()) << what << " side by side";
+            EXPECT_EQ(at(first).x() < at(second).x(), direction == Qt::LeftToRight) << what << " in reading order";
+            EXPECT_GT(first->width(), 120) << what;
+        }
+        const int middle = at(dialog.startField()).y() + dialog.startField()->height() / 2;
+        EXPECT_LE(std::abs(at(to).y() + to->height() / 2 - middle), 1) << "level with the boxes";
+        // The long note wraps inside the form: nothing scrolls sideways.
+        const auto* note = dialog.findChild<QLabel*>(QStringLiteral("exportNote"));
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->wordWrap());
+        for (const auto* area : dialog.findChildren<QScrollArea*>())
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_LE(at(note).x() + note->width(), dialog.width());
+        test::grabToPng(&dialog, direction == Qt::LeftToRight ? QStringLiteral("hr_payroll_export_dialog_pairs")
+                                                              : QStringLiteral("hr_payroll_export_dialog_pairs_rtl"));
+    }
+}
+
+TEST_F(PayrollExports, AFailedCreateSaysCreatingAndKeepsTheInput)
+{
+    PayrollExportDialog dialog(context(), std::nullopt);
+    dialog.employeeField()->select(QStringLiteral("e1"));
+    QSignalSpy shown(&dialog, &HrFormDialog::messageShown);
+    db->connection().execute("CREATE TRIGGER refuse BEFORE INSERT ON payroll_exports BEGIN "
+                             "SELECT RAISE(ABORT, 'disk refused'); END");
+    dialog.submit();
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toString(), "Error creating export: disk refused");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.employeeField()->value(), QStringLiteral("e1")) << "the input stays";
+    EXPECT_EQ(count("payroll_exports"), 0);
 }
 
 TEST_F(PayrollExports, TheDialogsPeriod)

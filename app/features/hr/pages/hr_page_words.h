@@ -1,0 +1,39 @@
+// The language a pay or performance tab was built in, and its day texts:
+// English ones in their pattern, Arabic ones with Arabic month names and
+// Western digits, as the rest of the shell writes dates. A value taken once
+// when the page is built; used on the UI thread and on the page's loader.
+#pragma once
+
+#include "app/l10n/app_localizations.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+namespace orvo {
+
+struct HrPageWords {
+    bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+
+    [[nodiscard]] QString operator()(const char* en, const char* ar) const
+    {
+        return QString::fromUtf8(english ? en : ar);
+    }
+    // Between the parts of a card's line. Right-to-left marks hold each part in
+    // its place on an Arabic page, whatever script a stored text is in.
+    [[nodiscard]] QString separator() const
+    {
+        return english ? QStringLiteral("  ·  ") : QStringLiteral("\u200F  ·  \u200F");
+    }
+    // `pattern` is the English form ("MMM d, yyyy"); Arabic reads "5 مارس، 2026".
+    [[nodiscard]] QString day(const QDate& value, const QString& pattern) const
+    {
+        if (english) return QLocale(QLocale::English).toString(value, pattern);
+        return QStringLiteral("%1 %2، %3")
+            .arg(value.day())
+            .arg(QLocale(QLocale::Arabic).monthName(value.month(), QLocale::LongFormat))
+            .arg(value.year());
+    }
+};
+
+}  // namespace orvo
