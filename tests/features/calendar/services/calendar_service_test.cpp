@@ -152,6 +152,14 @@ TEST_F(CalendarServiceTest, StoredTextsKeepTheirKeysInTheStoredOrder)
              return row(id).details.value_or(QString());
          },
          QStringList{"description", "customer"} + snapshot + history + QStringList{"orderType"}},
+        {"a move to another day: the follow-up's details",
+         [&] {
+             (void)calendar.postponeOrderEvent(id, order.dateTime.addDays(1));
+             return db->orderEvents().selectOne(QStringLiteral("WHERE original_order_id = ?"), {QString::number(id)})
+                 .value()
+                 .details.value_or(QString());
+         },
+         QStringList{"description", "customer"} + snapshot + history + QStringList{"orderType"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
