@@ -112,6 +112,10 @@ TEST_F(SalesOrderActionsTest, RefusesDocumentsThatCannotBePaidOrMoved)
     markDeleted(deleted);
     const qint64 quote = quotation();
     const qint64 sales = salesOrder();
+    // A delivery whose details row is not here (not pulled yet): its status
+    // would be written nowhere while the list said it changed.
+    const qint64 bare = deliveryOrder();
+    db->connection().execute("DELETE FROM delivery_orders WHERE invoice_id = ?", {bare});
     const qint64 stockBefore = stock();
     struct Case {
         const char* name;
@@ -124,6 +128,8 @@ TEST_F(SalesOrderActionsTest, RefusesDocumentsThatCannotBePaidOrMoved)
         {"pay a deleted delivery", [&] { actions().addPayment(deleted, QStringLiteral("Cash"), 1); }},
         {"pay a quotation", [&] { actions().markAsPaid(quote); }},
         {"pack a sales order", [&] { actions().markAsPacked(sales); }},
+        {"pack a delivery without its details", [&] { actions().markAsPacked(bare); }},
+        {"deliver a delivery without its details", [&] { actions().markAsDelivered(bare); }},
         {"pay more than is open", [&] { actions().addPayment(sales, QStringLiteral("Cash"), 50.02); }},
         {"pay nothing", [&] { actions().addPayment(sales, QStringLiteral("Cash"), 0); }},
         {"pay a missing document", [&] { actions().markAsPaid(9999); }},

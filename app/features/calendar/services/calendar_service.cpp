@@ -5,6 +5,7 @@
 #include "app/data/queries/planning_queries.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/calendar/services/order_event_items.h"
+#include "app/features/calendar/services/order_event_json.h"
 #include "app/features/pos/services/order_numbers.h"
 #include "app/models/business_rule_error.h"
 
@@ -89,7 +90,7 @@ QString CalendarService::detailsText(const OrderEvent& event)
     o.insert(kCustomer, customerSnapshot(event.customer));
     if (event.orderType) o.insert(kOrderType, orderTypeName(*event.orderType));
     if (event.warehouseId) o.insert(kWarehouseId, *event.warehouseId);
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return OrderEventJson::text(o);
 }
 
 CalendarService::Details CalendarService::readDetails(const std::optional<QString>& text)
@@ -222,8 +223,7 @@ void CalendarService::rewrite(qint64 id, const std::function<QString(const QStri
     details.object.insert(kDescription, description(details.description));
     if (!details.object.contains(kCustomer)) details.object.insert(kCustomer, QJsonValue());
     db::OrderEventsCompanion columns;
-    columns.details = std::optional<QString>(
-        QString::fromUtf8(QJsonDocument(details.object).toJson(QJsonDocument::Compact)));
+    columns.details = std::optional<QString>(OrderEventJson::text(details.object));
     columns.updatedAt = sql::DateTime::currentDateTime();
     columns.isPushed = false;
     if (change) change(columns);

@@ -6,6 +6,7 @@
 #include "app/models/business_rule_error.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/pos/models/json_fields.h"
+#include "app/features/calendar/services/order_event_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +38,7 @@ QString CalendarService::isoDateTime(const QDateTime& moment)
 
 QString CalendarService::detailsJson(const QJsonObject& details)
 {
-    return QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact));
+    return OrderEventJson::text(details);
 }
 
 void CalendarService::writeRow(qint64 id, db::OrderEventsCompanion columns)
@@ -157,7 +158,7 @@ void CalendarService::updateItemNotes(qint64 id, int index, const std::optional<
         items.replace(index, item);
     }
     db::OrderEventsCompanion columns;
-    columns.items = QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
+    columns.items = OrderEventJson::text(items);
     writeRow(id, columns);
     tx.commit();
 }

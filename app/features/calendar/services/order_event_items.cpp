@@ -1,5 +1,6 @@
 #include "app/features/calendar/services/order_event_items.h"
 
+#include "app/features/calendar/services/order_event_json.h"
 #include "app/features/pos/models/json_fields.h"
 #include "app/features/pos/services/cart_service.h"
 
@@ -105,7 +106,7 @@ QString OrderEventItems::write(const CartLines& lines, OrderType type, const Mon
         item.insert(kCartLine, line->toJson());
         items.append(item);
     }
-    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
+    return OrderEventJson::text(items);
 }
 
 CartLines OrderEventItems::read(const QString& text)

@@ -5,6 +5,7 @@
 #include "app/data/data_service.h"
 #include "base/sqlite/transaction.h"
 #include "app/features/documents/services/quotation_service.h"
+#include "app/features/pos/services/delivery_order_service.h"
 #include "app/models/business_rule_error.h"
 
 #include <functional>
@@ -81,7 +82,8 @@ void SalesOrderActions::markAsPacked(qint64 invoiceId)
 {
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
     checkLiveDelivery(invoiceId);
-    DataService(db_).deliveries().markAsPacked(invoiceId);
+    // Refuses a document whose delivery row is not here; rethrows its failure.
+    DeliveryOrderService(db_).markAsPacked(invoiceId).waitForFinished();
     tx.commit();
 }
 
@@ -89,7 +91,8 @@ void SalesOrderActions::markAsDelivered(qint64 invoiceId)
 {
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
     checkLiveDelivery(invoiceId);
-    DataService(db_).deliveries().markAsDelivered(invoiceId);
+    // Refuses a document whose delivery row is not here; rethrows its failure.
+    DeliveryOrderService(db_).markAsDelivered(invoiceId).waitForFinished();
     tx.commit();
 }
 

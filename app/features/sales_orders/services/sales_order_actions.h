@@ -37,7 +37,8 @@ public:
     void markAsPaid(qint64 invoiceId);
     // Adds a payment of at most the stored remaining balance (plus 0.01).
     void addPayment(qint64 invoiceId, const QString& paymentMethod, double amount);
-    // The delivery steps of a live, not cancelled delivery order.
+    // The delivery steps of a live, not cancelled delivery order whose
+    // delivery row is here.
     void markAsPacked(qint64 invoiceId);
     void markAsDelivered(qint64 invoiceId);
     // Answers the new sales order's id.

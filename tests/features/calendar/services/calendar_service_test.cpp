@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace orvo {
 namespace {
@@ -97,6 +100,72 @@ TEST_F(CalendarServiceTest, ANewOrderIsStoredUnderTheDaysNextNumberWithItsTexts)
     EXPECT_EQ(back.items[0]->product.id, QStringLiteral("p-tea"));
     EXPECT_EQ(back.orderNumber, own(QStringLiteral("001")));
     EXPECT_EQ(calendar.getAllPendingOrdersGrouped().future.size(), 1u);
+}
+
+// The keys of a stored text in the order they stand, up to the till's own
+// copy of a line (which keeps its own form).
+QStringList keysInOrder(const QString& text)
+{
+    static const QRegularExpression key(QStringLiteral(R"re("([A-Za-z]+)":)re"));
+    QStringList keys;
+    for (auto it = key.globalMatch(text); it.hasNext();) {
+        keys << it.next().captured(1);
+        if (keys.back() == QLatin1String("cartLine")) break;
+    }
+    return keys;
+}
+
+TEST_F(CalendarServiceTest, StoredTextsKeepTheirKeysInTheStoredOrder)
+{
+    CalendarService calendar(*db);
+    const OrderEvent order = newOrder(QStringLiteral("001"), customer());
+    const qint64 id = calendar.addOrderEvent(order).id;
+    const QStringList item = {"productName", "quantity",  "unitPrice",        "lineTotal", "discountPercent",
+                              "productBarcode", "notes", "productId", "overridePriceUsd", "cartLine"};
+    const QStringList snapshot = {"id", "name", "position", "phoneNumber", "address"};
+    const QStringList history = {"postponementHistory", "fromDateTime", "toDateTime", "postponedAt"};
+    struct Case {
+        const char* after;
+        std::function<QString()> text;
+        QStringList keys;
+    };
+    const std::vector<Case> cases = {
+        {"storing: items", [&] { return row(id).items; }, item},
+        {"storing: details", [&] { return row(id).details.value_or(QString()); },
+         QStringList{"description", "customer"} + snapshot + QStringList{"orderType"}},
+        {"a move within the day: details",
+         [&] {
+             const QDateTime later(order.dateTime.date(), order.dateTime.time().hour() < 12 ? QTime(13, 0) : QTime(9, 0));
+             (void)calendar.postponeOrderEvent(id, later);
+             return row(id).details.value_or(QString());
+         },
+         QStringList{"description", "customer"} + snapshot + history + QStringList{"orderType"}},
+        {"an item note: items",
+         [&] {
+             calendar.updateItemNotes(id, 0, QStringLiteral("no sugar"));
+             return row(id).items;
+         },
+         item},
+        {"paying: details",
+         [&] {
+             calendar.updatePaymentStatus(id, QStringLiteral("paid"));
+             return row(id).details.value_or(QString());
+         },
+         QStringList{"description", "customer"} + snapshot + history + QStringList{"orderType"}},
+        {"a move to another day: the follow-up's details",
+         [&] {
+             (void)calendar.postponeOrderEvent(id, order.dateTime.addDays(1));
+             return db->orderEvents().selectOne(QStringLiteral("WHERE original_order_id = ?"), {QString::number(id)})
+                 .value()
+                 .details.value_or(QString());
+         },
+         QStringList{"description", "customer"} + snapshot + history + QStringList{"orderType"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        const QString text = c.text();
+        EXPECT_EQ(keysInOrder(text).join(QStringLiteral(", ")), c.keys.join(QStringLiteral(", "))) << text.toStdString();
+    }
 }
 
 TEST_F(CalendarServiceTest, TheTitleNamesTheNumberTheOrderIsStoredUnder)
