@@ -50,6 +50,13 @@ QWidget* sampleHeader()
     count->setIcon(MaterialIcons::icon(0xe6b1, theme.scheme.onSurface, 20));
     count->setText(QStringLiteral("20000"));
     row->addWidget(count);
+    // The archived and price chips end in a cross the header's face lacks: the
+    // fallback face is found and opened when the header is first laid out,
+    // hidden chips included.
+    auto* archived = new QToolButton(header);
+    archived->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    archived->setText(productText("Archived", "مؤرشف") + QStringLiteral("  ✕"));
+    row->addWidget(archived);
     auto* tools = new QFrame(header);
     tools->setObjectName(QStringLiteral("inventoryTools"));
     tools->setStyleSheet(QStringLiteral("#inventoryTools { border: 1px solid %1; border-radius: 10px; }").arg(theme.colors.border.name()));
