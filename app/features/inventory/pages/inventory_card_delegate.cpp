@@ -58,6 +58,19 @@ LaidText& laidText(const QFont& font, const QString& text, double width, int max
     if (LaidText* found = cache.object(key)) return *found;
     auto* laid = new LaidText;
     QTextOption option(align & Qt::AlignHorizontal_Mask);
+    if (maxLines <= 1 && width < 10000 && !text.isEmpty() && !text.back().isSpace()) {
+        // A line that fits is its whole text, laid out once for every width
+        // it fits: eliding first shaped it a second time, and the price
+        // badge's measure a third and fourth.
+        const LaidText& whole = laidText(font, text, 10000, 1, align);
+        // In 64ths of a pixel, as the eliding measures; a line within one of
+        // the width is left to the eliding to decide.
+        if (whole.size.width() * 64 + 1 < width * 64) {
+            *laid = whole;
+            cache.insert(key, laid);
+            return *cache.object(key);
+        }
+    }
     if (maxLines <= 1) {
         laid->text.setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
         option.setWrapMode(QTextOption::NoWrap);
@@ -340,16 +353,16 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
             return;
         }
         const int pixels = static_cast<int>(std::ceil(card.width() * dpr));
-        auto* picture = new QPixmap(pixels, pixels);
+        // The frame is the picture's start: a copy of it is what blitting it
+        // over a cleared picture made, in one pass instead of two.
+        auto* picture = new QPixmap(cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
+                                               border, width}, dpr).copy());
         picture->setDevicePixelRatio(dpr);
-        picture->fill(Qt::transparent);
         {
             QPainter cp(picture);
             cp.setRenderHint(QPainter::Antialiasing);
             cp.setFont(p->font());
             const QRectF local(0, 0, card.width(), card.height());
-            drawFrame(&cp, QPointF(0, 0), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
-                                                     border, width}, dpr));
             paintCardFace(&cp, local, face, product, width);
             if (multi) paintMark(&cp, QPointF(18, 18), selected);
         }
