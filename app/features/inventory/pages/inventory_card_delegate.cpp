@@ -50,6 +50,9 @@ struct LaidText {
     QSizeF size;
 };
 
+// As wide as a measure of a line's whole text is laid out.
+constexpr double kMeasureWidth = 10000;
+
 LaidText& laidText(const QFont& font, const QString& text, double width, int maxLines, Qt::Alignment align)
 {
     static QCache<QString, LaidText> cache(6000);
@@ -58,39 +61,49 @@ LaidText& laidText(const QFont& font, const QString& text, double width, int max
     if (LaidText* found = cache.object(key)) return *found;
     auto* laid = new LaidText;
     QTextOption option(align & Qt::AlignHorizontal_Mask);
-    if (maxLines <= 1 && width < 10000 && !text.isEmpty() && !text.back().isSpace()) {
-        // A line that fits is its whole text, laid out once for every width
-        // it fits: eliding first shaped it a second time, and the price
-        // badge's measure a third and fourth.
-        const LaidText& whole = laidText(font, text, 10000, 1, align);
-        // In 64ths of a pixel, as the eliding measures; a line within one of
-        // the width is left to the eliding to decide.
-        if (whole.size.width() * 64 + 1 < width * 64) {
-            *laid = whole;
-            cache.insert(key, laid);
-            return *cache.object(key);
-        }
-    }
+    const auto layOut = [&](const QString& shown) {
+        laid->text.setText(shown);
+        laid->text.setTextFormat(Qt::PlainText);
+        laid->text.setTextOption(option);
+        laid->text.prepare(QTransform(), font);
+        laid->size = laid->text.size();
+    };
+    const auto keep = [&]() -> LaidText& {
+        cache.insert(key, laid);
+        return *cache.object(key);
+    };
     if (maxLines <= 1) {
-        laid->text.setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
         option.setWrapMode(QTextOption::NoWrap);
-    } else {
-        laid->text.setText(text);
-        laid->text.setTextWidth(width);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // A line that fits is its whole text, laid out once for every width it
+        // fits: the eliding shaped it once more to measure it, and the price
+        // badge's measure twice again. Compared in 64ths of a pixel, as the
+        // eliding compares; a line within one of the width, or ending in a
+        // space (not in the laid-out width), is left to the eliding.
+        if (!text.isEmpty() && !text.back().isSpace()) {
+            if (width < kMeasureWidth) {
+                const LaidText& whole = laidText(font, text, kMeasureWidth, 1, align);
+                if (whole.size.width() * 64 + 1 < width * 64) {
+                    *laid = whole;
+                    return keep();
+                }
+            } else {
+                layOut(text);
+                if (laid->size.width() * 64 + 1 < width * 64) return keep();
+            }
+        }
+        layOut(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        return keep();
     }
-    laid->text.setTextFormat(Qt::PlainText);
-    laid->text.setTextOption(option);
-    laid->text.prepare(QTransform(), font);
-    laid->size = laid->text.size();
-    cache.insert(key, laid);
-    return *cache.object(key);
+    laid->text.setTextWidth(width);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layOut(text);
+    return keep();
 }
 
 // The advance of a line of text, from the same cache.
 double textWidth(const QFont& font, const QString& text)
 {
-    return laidText(font, text, 10000, 1, Qt::AlignLeft).size.width();
+    return laidText(font, text, kMeasureWidth, 1, Qt::AlignLeft).size.width();
 }
 
 void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor& color, int size, int weight,
@@ -125,7 +138,7 @@ void drawIcon(QPainter* p, char16_t code, const QColor& color, const QRectF& box
     QFont font(QString::fromLatin1(MaterialIcons::kFamily));
     font.setPixelSize(static_cast<int>(std::min(box.width(), box.height())));
     // Never elided: the glyph is as wide as the box.
-    const LaidText& laid = laidText(font, QString(QChar(code)), 10000, 1, Qt::AlignLeft);
+    const LaidText& laid = laidText(font, QString(QChar(code)), kMeasureWidth, 1, Qt::AlignLeft);
     p->save();
     p->setFont(font);
     p->setPen(color);
