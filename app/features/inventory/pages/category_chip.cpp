@@ -1,5 +1,6 @@
 #include "app/features/inventory/pages/category_chip.h"
 
+#include "app/features/inventory/pages/cache_key.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -87,9 +88,10 @@ void CategoryChip::paintEvent(QPaintEvent*)
     const double dpr = devicePixelRatioF();
     layOutLabel();
     static QCache<QString, QPixmap> pictures(4 * 1024 * 1024);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|").arg(width()).arg(height()).arg(dpr)
-                            .arg(int(selected_) * 4 + int(hovered) * 2 + int(layoutDirection() == Qt::RightToLeft))
-                            .arg(int(icon_)).arg(primary.rgba()).arg(laidFont_.key()).arg(labelWidth_) + laidFor_;
+    const QString key = ((CacheKey(128 + laidFor_.size()) << width() << height()).add(dpr, 3)
+                         << (int(selected_) * 4 + int(hovered) * 2 + int(layoutDirection() == Qt::RightToLeft))
+                         << int(icon_) << primary.rgba() << laidFont_.key() << labelWidth_ << laidFor_)
+                            .take();
     QPainter screen(this);
     if (const QPixmap* found = pictures.object(key)) {
         screen.drawPixmap(QPointF(0, 0), *found);

@@ -1,5 +1,6 @@
 #include "app/features/inventory/pages/inventory_card_delegate.h"
 
+#include "app/features/inventory/pages/cache_key.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/services/money/currency_service.h"
@@ -56,8 +57,9 @@ constexpr double kMeasureWidth = 10000;
 LaidText& laidText(const QFont& font, const QString& text, double width, int maxLines, Qt::Alignment align)
 {
     static QCache<QString, LaidText> cache(6000);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|").arg(font.pixelSize()).arg(font.weight()).arg(width, 0, 'f', 1)
-                            .arg(maxLines).arg(int(align)) + text;
+    const QString key =
+        ((CacheKey(32 + text.size()) << font.pixelSize() << int(font.weight())).add(width, 1) << maxLines << int(align) << text)
+            .take();
     if (LaidText* found = cache.object(key)) return *found;
     auto* laid = new LaidText;
     QTextOption option(align & Qt::AlignHorizontal_Mask);
@@ -158,8 +160,8 @@ struct CardLook {
 QPixmap cardFrame(const CardLook& look, double dpr)
 {
     static QHash<QString, QPixmap> frames;
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6").arg(look.side, 0, 'f', 2).arg(dpr).arg(look.face.rgba())
-                            .arg(look.bar.rgba()).arg(look.border.rgba()).arg(look.borderWidth);
+    const QString key = (CacheKey().add(look.side, 2).add(dpr, 3) << look.face.rgba() << look.bar.rgba()
+                         << look.border.rgba()).add(look.borderWidth, 3).take();
     if (const auto found = frames.constFind(key); found != frames.cend()) return *found;
     // A window resized step by step makes a look per width: keep only the recent ones.
     if (frames.size() >= 64) frames.clear();
@@ -357,10 +359,11 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         const bool multi = isMultiSelect(index);
         const CardFace face = cardFaceOf(index, product, rtl);
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|").arg(card.width(), 0, 'f', 2).arg(dpr)
-                                .arg(border.rgba()).arg(width).arg(int(rtl) * 4 + int(multi) * 2 + int(selected))
-                                .arg(int(product.type)).arg(themeKey()).arg(p->font().key()) +
-                            product.name + QLatin1Char('|') + face.stock + QLatin1Char('|') + face.price;
+        const QString key = ((CacheKey(160 + product.name.size()).add(card.width(), 2).add(dpr, 3) << border.rgba())
+                                 .add(width, 3)
+                             << (int(rtl) * 4 + int(multi) * 2 + int(selected)) << int(product.type) << themeKey()
+                             << p->font().key() << product.name << face.stock << face.price)
+                                .take();
         if (const QPixmap* found = cardPictures().object(key)) {
             drawFrame(p, card.topLeft(), *found);
             return;
