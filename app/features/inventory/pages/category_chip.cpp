@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -61,15 +62,19 @@ void CategoryChip::layOutLabel() const
     }
     // The chip is as wide selected or not: as its label in the bolder of the
     // two weights (an Arabic label in the selected weight was cut).
-    QFont regular = f;
-    regular.setWeight(QFont::Medium);
-    QFont bold = f;
-    bold.setWeight(QFont::DemiBold);
-    labelWidth_ = std::max(QFontMetrics(regular).horizontalAdvance(laidFor_), QFontMetrics(bold).horizontalAdvance(laidFor_)) + 1;
     label_.setText(laidFor_);
     label_.setTextFormat(Qt::PlainText);
     label_.setTextOption(QTextOption(Qt::AlignLeft));
     label_.prepare(QTransform(), f);
+    QFont other = f;
+    other.setWeight(f.weight() == QFont::DemiBold ? QFont::Medium : QFont::DemiBold);
+    // The laid-out label is its advance in its own weight (rounded from 64ths
+    // of a pixel as the metrics round it), unless a trailing space, which the
+    // laid-out width leaves out: one shaping fewer per chip.
+    const int own = laidFor_.isEmpty() || laidFor_.back().isSpace()
+                        ? QFontMetrics(f).horizontalAdvance(laidFor_)
+                        : int((std::lround(label_.size().width() * 64) + 32) >> 6);
+    labelWidth_ = std::max(own, QFontMetrics(other).horizontalAdvance(laidFor_)) + 1;
     laid.insert(key, new Laid{labelWidth_, label_});
 }
 
