@@ -572,6 +572,39 @@ TEST_F(InventoryPageTest, TheHeaderFollowsTheWidthItHas)
     }
 }
 
+// The list's column menu ticks the columns shown, through changes made from
+// it and through a selection entered and left.
+TEST_F(InventoryPageTest, TheColumnMenuTicksTheColumnsShown)
+{
+    addProductRow("Tea", 1);
+    open();
+    content().setViewMode(InventoryViewMode::list);
+    auto* button = content().findChild<QToolButton*>(QStringLiteral("columnSettingsButton"));
+    ASSERT_TRUE(button && button->menu());
+    const auto ticked = [button] {
+        QStringList on;
+        for (QAction* action : button->menu()->actions())
+            if (action->isChecked()) on << action->text();
+        return on;
+    };
+    const auto choose = [button](const QString& label) {
+        for (QAction* action : button->menu()->actions())
+            if (action->text() == label) action->trigger();
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(ticked(), (QStringList{QStringLiteral("Category"), QStringLiteral("Price"), QStringLiteral("Stock")}));
+    choose(QStringLiteral("Barcode"));
+    choose(QStringLiteral("Price"));
+    const QStringList chosen{QStringLiteral("Category"), QStringLiteral("Barcode"), QStringLiteral("Stock")};
+    EXPECT_EQ(ticked(), chosen);
+    content().enterMultiSelectMode();
+    EXPECT_EQ(ticked(), chosen);
+    content().exitMultiSelectMode();
+    EXPECT_EQ(ticked(), chosen);
+    choose(QStringLiteral("Barcode"));
+    EXPECT_EQ(ticked(), (QStringList{QStringLiteral("Category"), QStringLiteral("Stock")}));
+}
+
 // The Warehouses tab sets a new default warehouse: the list, showing the
 // default's figures while none is chosen, reads them again by itself.
 TEST_F(InventoryPageTest, ANewDefaultWarehouseChangesTheListedFigures)
@@ -837,6 +870,58 @@ TEST(InventoryCardLookTest, ACardShowsWhatChangedSinceItWasLastPainted)
     }
     model.setProducts({tea});
     EXPECT_EQ(paint(), first) << "the card as it was first";
+}
+
+// A row's name is cut with an ellipsis where it does not fit its cell,
+// whichever widths the same name was painted at before (whole where it
+// fitted): the row looks as the row of a product named with the cut text.
+TEST(InventoryCardLookTest, ANameIsCutWhereItDoesNotFitWhateverWidthCameBefore)
+{
+    applyTheme();
+    InventoryCardDelegate delegate(nullptr);
+    delegate.setMode(InventoryViewMode::list);
+    const QSet<ListViewColumn> columns{ListViewColumn::price};
+    delegate.setColumns(columns);
+    const auto paintRow = [&](const QString& name, int width) {
+        Product product;
+        product.id = QStringLiteral("row");
+        product.name = name;
+        product.type = ProductType::service;
+        InventoryProductModel model;
+        model.setProducts({product});
+        QImage image(width, 52, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 52);
+        delegate.paint(&painter, option, model.index(0));
+        return image;
+    };
+    // The name's face and cell as the row lays them out.
+    QFont face;
+    {
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        face = QPainter(&probe).font();
+    }
+    face.setPixelSize(14);
+    face.setWeight(QFont::Medium);
+    const auto cut = [&](const QString& name, int width) {
+        for (const ListCell& cell : listCells(width - 16, 52, columns, false))
+            if (cell.kind == ListCell::name) return QFontMetricsF(face).elidedText(name, Qt::ElideRight, cell.box.width());
+        return name;
+    };
+    const QString names[] = {QStringLiteral("Extra large stainless steel insulated water bottle with a bamboo lid"),
+                             QStringLiteral("Stainless steel water bottle, large")};
+    for (const QString& name : names)
+        for (const int width : {1400, 900, 420, 320, 900, 1400, 320}) {
+            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(width));
+            const QString shown = cut(name, width);
+            if (shown != name) EXPECT_EQ(paintRow(name, width), paintRow(shown, width)) << "not cut as its cell cuts it";
+            else (void)paintRow(name, width);
+        }
+    // The second name fits the widest row and is cut in the narrowest.
+    EXPECT_EQ(cut(names[1], 1400), names[1]);
+    EXPECT_NE(cut(names[1], 320), names[1]);
 }
 
 // A category chip is as wide as its label in the chosen (bolder) weight:
