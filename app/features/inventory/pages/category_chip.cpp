@@ -107,10 +107,37 @@ void CategoryChip::paintEvent(QPaintEvent*)
     picture->fill(Qt::transparent);
     QPainter p(picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(selected_ ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd)));
-    p.setBrush(selected_ ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white)));
-    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    const QPen pen = selected_ ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd));
+    const QBrush brush = selected_ ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white));
+    const int cap = height() / 2 + 2;
+    if (dpr == 1.0 && width() >= 2 * cap + 1) {
+        // The pill from its two ends and one column of its straight middle,
+        // drawn once per look: the ends are the same at every width, and
+        // rasterising each chip's rounded outline was most of its picture.
+        static QHash<QString, QPixmap> strips;
+        const QString look = (CacheKey() << height() << pen.color().rgba() << brush.color().rgba()).take();
+        auto strip = strips.constFind(look);
+        if (strip == strips.cend()) {
+            QPixmap made(2 * cap + 1, height());
+            made.fill(Qt::transparent);
+            QPainter sp(&made);
+            sp.setRenderHint(QPainter::Antialiasing);
+            const QRectF pill = QRectF(made.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            sp.setPen(pen);
+            sp.setBrush(brush);
+            sp.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            sp.end();
+            strip = strips.insert(look, made);
+        }
+        p.drawPixmap(QRect(0, 0, cap, height()), *strip, QRect(0, 0, cap, height()));
+        p.drawPixmap(QRect(cap, 0, width() - 2 * cap, height()), *strip, QRect(cap, 0, 1, height()));
+        p.drawPixmap(QRect(width() - cap, 0, cap, height()), *strip, QRect(cap + 1, 0, cap, height()));
+    } else {
+        const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(pen);
+        p.setBrush(brush);
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    }
     const QColor ink = selected_ ? QColor(Qt::white) : QColor(0x61, 0x61, 0x61);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF iconBox(rtl ? width() - 14 - 18 : 14, (height() - 18) / 2.0, 18, 18);
