@@ -941,6 +941,42 @@ TEST(CategoryChipTest, ALabelFitsItsChipChosenOrNot)
         }
 }
 
+// A chip's pill has no seam where its ends meet its middle, at any width,
+// chosen or not: its edges are those of the rounded outline drawn whole.
+TEST(CategoryChipTest, ThePillIsTheRoundedOutlineAtEveryWidth)
+{
+    applyTheme();
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const QString& label : {QStringLiteral("Tea"), QStringLiteral("Hot Drinks"), QStringLiteral("A much longer category")})
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(label.toStdString() + (chosen ? " chosen" : ""));
+            CategoryChip chip(label, chosen, 0xe5c3);
+            chip.resize(chip.sizeHint());
+            QImage shown(chip.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            chip.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage outline(chip.size(), QImage::Format_ARGB32_Premultiplied);
+            outline.fill(Qt::transparent);
+            {
+                QPainter p(&outline);
+                p.setRenderHint(QPainter::Antialiasing);
+                const QRectF pill = QRectF(outline.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+                p.setPen(chosen ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd)));
+                p.setBrush(chosen ? primary : QColor(Qt::white));
+                p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            }
+            ASSERT_EQ(shown.size(), outline.size());
+            // The bands with neither icon nor label: the top and bottom lines,
+            // the ends beyond the icon and the label.
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const bool band = y < 5 || y >= shown.height() - 5 || x < 12 || x >= shown.width() - 12;
+                    if (band && shown.pixel(x, y) != outline.pixel(x, y))
+                        FAIL() << "differs at " << x << "," << y << " of " << shown.width();
+                }
+        }
+}
+
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
 {
     applyTheme();
