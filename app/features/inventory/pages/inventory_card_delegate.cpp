@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSet>
 #include <QStaticText>
 
 #include <algorithm>
@@ -368,11 +369,28 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
             drawFrame(p, card.topLeft(), *found);
             return;
         }
+        const CardLook look{card.width(), theme.colors.surfaceVariant, typeColor(product.type), border, width};
+        // A card seen for the first time is drawn where it shows; its picture
+        // is made when it is painted again (a repaint, a scroll step it stays
+        // in). A page's first paint made and copied out a picture per card.
+        static QSet<QString> seenOnce;
+        const QPointF at = card.topLeft();
+        if (dpr == 1.0 && p->transform().type() <= QTransform::TxTranslate && at == at.toPoint() && !seenOnce.contains(key)) {
+            if (seenOnce.size() >= 4096) seenOnce.clear();
+            seenOnce.insert(key);
+            p->save();
+            p->translate(at);
+            drawFrame(p, QPointF(0, 0), cardFrame(look, dpr));
+            paintCardFace(p, QRectF(0, 0, card.width(), card.height()), face, product, width);
+            if (multi) paintMark(p, QPointF(18, 18), selected);
+            p->restore();
+            return;
+        }
+        seenOnce.remove(key);
         const int pixels = static_cast<int>(std::ceil(card.width() * dpr));
         // The frame is the picture's start: a copy of it is what blitting it
         // over a cleared picture made, in one pass instead of two.
-        auto* picture = new QPixmap(cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
-                                               border, width}, dpr).copy());
+        auto* picture = new QPixmap(cardFrame(look, dpr).copy());
         picture->setDevicePixelRatio(dpr);
         {
             QPainter cp(picture);

@@ -872,6 +872,55 @@ TEST(InventoryCardLookTest, ACardShowsWhatChangedSinceItWasLastPainted)
     EXPECT_EQ(paint(), first) << "the card as it was first";
 }
 
+// A card is drawn where it shows the first time and from its kept picture
+// after that: the two look the same, for each kind of card and state.
+TEST(InventoryCardLookTest, ACardLooksTheSameDrawnFirstAndFromItsPicture)
+{
+    applyTheme();
+    Product tea;
+    tea.id = QStringLiteral("tea");
+    tea.name = QStringLiteral("Green tea from the high gardens, loose leaf");
+    tea.price = 2.5;
+    Product plan = tea;
+    plan.id = QStringLiteral("plan");
+    plan.name = QStringLiteral("Monthly box");
+    plan.type = ProductType::service;
+    struct Case {
+        const char* name;
+        Product product;
+        bool multiSelect;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {"product", tea, false, Qt::LeftToRight},
+        {"service", plan, false, Qt::LeftToRight},
+        {"in a selection", tea, true, Qt::LeftToRight},
+        {"right to left", tea, false, Qt::RightToLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InventoryProductModel model;
+        model.setProducts({c.product});
+        model.setStock({{c.product.id, 7}});
+        model.setSelection(c.multiSelect, {c.product.id});
+        InventoryCardDelegate delegate(nullptr);
+        delegate.setCellWidth(150);
+        const auto paint = [&] {
+            QImage image(190, 190, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xf4, 0xf6, 0xf8));
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(17, 23, 160, 160);
+            option.direction = c.direction;
+            delegate.paint(&painter, option, model.index(0));
+            return image;
+        };
+        const QImage first = paint();
+        EXPECT_EQ(paint(), first) << "the picture made at the second paint";
+        EXPECT_EQ(paint(), first) << "the picture kept";
+    }
+}
+
 // A row's name is cut with an ellipsis where it does not fit its cell,
 // whichever widths the same name was painted at before (whole where it
 // fitted): the row looks as the row of a product named with the cut text.
