@@ -8,7 +8,8 @@
 // the stock map with package figures. Baselines: a bare list view of the
 // names, a plain loop over the names, and the bare stock SQL. The first
 // paints in turn: each side's first showing in a process of its own, after
-// the program's idle warm-up, against the bare list view's the same way.
+// the program's idle warm-up, to the end of its viewport's first paint,
+// against the bare list view's the same way.
 #include "app/core/service_locator.h"
 #include "app/core/sync_triggers.h"
 #include "bench/quiet_sync_triggers.h"
@@ -299,10 +300,50 @@ void BM_BareStockSql(benchmark::State& state)
             "SELECT product_id, SUM(display_stock_quantity) FROM warehouse_stock WHERE deleted_at IS NULL GROUP BY product_id"));
 }
 
-// One process's first showing, timed from the view's build to its painted
-// viewport, as a page opened in a running program: the file read, a user
-// signed in and the idle warm-up done before the clock. "page" is the
-// products view, "bare" a list view of the names (uniform sizes).
+// The end of a first showing: the moment the watched viewport's first paint
+// event has been handled, the frame's last part drawn (the header and the
+// chips before it). A repaint forced after the showing painted each side a
+// second time, the bare list's dearer than the page's cached pictures, and
+// no user sees it.
+class FirstPaintApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    void watch(QWidget* viewport, const QElapsedTimer* clock)
+    {
+        viewport_ = viewport;
+        clock_ = clock;
+        paintedMs_ = -1;
+    }
+    [[nodiscard]] double paintedMs() const { return paintedMs_; }
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const bool first = viewport_ && receiver == viewport_ && event->type() == QEvent::Paint && paintedMs_ < 0;
+        const bool handled = QApplication::notify(receiver, event);
+        if (first) paintedMs_ = clock_->nsecsElapsed() / 1e6;
+        return handled;
+    }
+
+private:
+    QWidget* viewport_ = nullptr;
+    const QElapsedTimer* clock_ = nullptr;
+    double paintedMs_ = -1;
+};
+
+// Turns the loop until the watched viewport's first paint is done; its time.
+double untilFirstPaint()
+{
+    auto* app = static_cast<FirstPaintApplication*>(QCoreApplication::instance());
+    QElapsedTimer guard;
+    guard.start();
+    while (app->paintedMs() < 0 && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return app->paintedMs();
+}
+
+// One process's first showing, timed from the view's build to the end of its
+// viewport's first paint, as a page opened in a running program: the file
+// read, a user signed in and the idle warm-up done before the clock. "page"
+// is the products view, "bare" a list view of the names (uniform sizes).
 int firstPaintChild(const QString& side, const QString& path)
 {
     auto db = AppDatabase::open(path);
@@ -322,24 +363,22 @@ int firstPaintChild(const QString& side, const QString& path)
         InventoryContentInputs inputs;
         inputs.featureOn = [](const QString&) { return false; };
         InventoryContent content(*db, &images, std::move(inputs), InventoryPrompts{});
+        static_cast<FirstPaintApplication*>(QCoreApplication::instance())->watch(content.grid()->view()->viewport(), &timer);
         content.resize(1200, 800);
         content.setProducts(list);
         content.show();
-        QCoreApplication::processEvents();
-        content.grid()->view()->viewport()->repaint();
-        std::printf("first_paint_ms %.3f\n", timer.nsecsElapsed() / 1e6);
+        std::printf("first_paint_ms %.3f\n", untilFirstPaint());
     } else {
         QStringList names;
         for (const Product& p : *list) names << p.name;
         QStringListModel model(names);
         QListView view;
+        static_cast<FirstPaintApplication*>(QCoreApplication::instance())->watch(view.viewport(), &timer);
         view.setUniformItemSizes(true);
         view.resize(1200, 800);
         view.setModel(&model);
         view.show();
-        QCoreApplication::processEvents();
-        view.viewport()->repaint();
-        std::printf("first_paint_ms %.3f\n", timer.nsecsElapsed() / 1e6);
+        std::printf("first_paint_ms %.3f\n", untilFirstPaint());
     }
     std::fflush(stdout);
     // The page's loads on workers are not waited for.
@@ -402,7 +441,7 @@ BENCHMARK(BM_BareStockSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    FirstPaintApplication app(argc, argv);
     orvo::test::applyTheme();
     if (argc == 3 && QByteArray(argv[1]).startsWith("--first-paint-child="))
         return firstPaintChild(QString::fromLatin1(argv[1]).section(QLatin1Char('='), 1), QString::fromLocal8Bit(argv[2]));

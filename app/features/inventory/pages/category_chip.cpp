@@ -1,5 +1,6 @@
 #include "app/features/inventory/pages/category_chip.h"
 
+#include "app/features/inventory/pages/cache_key.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -60,15 +62,19 @@ void CategoryChip::layOutLabel() const
     }
     // The chip is as wide selected or not: as its label in the bolder of the
     // two weights (an Arabic label in the selected weight was cut).
-    QFont regular = f;
-    regular.setWeight(QFont::Medium);
-    QFont bold = f;
-    bold.setWeight(QFont::DemiBold);
-    labelWidth_ = std::max(QFontMetrics(regular).horizontalAdvance(laidFor_), QFontMetrics(bold).horizontalAdvance(laidFor_)) + 1;
     label_.setText(laidFor_);
     label_.setTextFormat(Qt::PlainText);
     label_.setTextOption(QTextOption(Qt::AlignLeft));
     label_.prepare(QTransform(), f);
+    QFont other = f;
+    other.setWeight(f.weight() == QFont::DemiBold ? QFont::Medium : QFont::DemiBold);
+    // The laid-out label is its advance in its own weight (rounded from 64ths
+    // of a pixel as the metrics round it), unless a trailing space, which the
+    // laid-out width leaves out: one shaping fewer per chip.
+    const int own = laidFor_.isEmpty() || laidFor_.back().isSpace()
+                        ? QFontMetrics(f).horizontalAdvance(laidFor_)
+                        : int((std::lround(label_.size().width() * 64) + 32) >> 6);
+    labelWidth_ = std::max(own, QFontMetrics(other).horizontalAdvance(laidFor_)) + 1;
     laid.insert(key, new Laid{labelWidth_, label_});
 }
 
@@ -87,9 +93,10 @@ void CategoryChip::paintEvent(QPaintEvent*)
     const double dpr = devicePixelRatioF();
     layOutLabel();
     static QCache<QString, QPixmap> pictures(4 * 1024 * 1024);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|").arg(width()).arg(height()).arg(dpr)
-                            .arg(int(selected_) * 4 + int(hovered) * 2 + int(layoutDirection() == Qt::RightToLeft))
-                            .arg(int(icon_)).arg(primary.rgba()).arg(laidFont_.key()).arg(labelWidth_) + laidFor_;
+    const QString key = ((CacheKey(128 + laidFor_.size()) << width() << height()).add(dpr, 3)
+                         << (int(selected_) * 4 + int(hovered) * 2 + int(layoutDirection() == Qt::RightToLeft))
+                         << int(icon_) << primary.rgba() << laidFont_.key() << labelWidth_ << laidFor_)
+                            .take();
     QPainter screen(this);
     if (const QPixmap* found = pictures.object(key)) {
         screen.drawPixmap(QPointF(0, 0), *found);
@@ -100,10 +107,37 @@ void CategoryChip::paintEvent(QPaintEvent*)
     picture->fill(Qt::transparent);
     QPainter p(picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(selected_ ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd)));
-    p.setBrush(selected_ ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white)));
-    p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    const QPen pen = selected_ ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd));
+    const QBrush brush = selected_ ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white));
+    const int cap = height() / 2 + 2;
+    if (dpr == 1.0 && width() >= 2 * cap + 1) {
+        // The pill from its two ends and one column of its straight middle,
+        // drawn once per look: the ends are the same at every width, and
+        // rasterising each chip's rounded outline was most of its picture.
+        static QHash<QString, QPixmap> strips;
+        const QString look = (CacheKey() << height() << pen.color().rgba() << brush.color().rgba()).take();
+        auto strip = strips.constFind(look);
+        if (strip == strips.cend()) {
+            QPixmap made(2 * cap + 1, height());
+            made.fill(Qt::transparent);
+            QPainter sp(&made);
+            sp.setRenderHint(QPainter::Antialiasing);
+            const QRectF pill = QRectF(made.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            sp.setPen(pen);
+            sp.setBrush(brush);
+            sp.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            sp.end();
+            strip = strips.insert(look, made);
+        }
+        p.drawPixmap(QRect(0, 0, cap, height()), *strip, QRect(0, 0, cap, height()));
+        p.drawPixmap(QRect(cap, 0, width() - 2 * cap, height()), *strip, QRect(cap, 0, 1, height()));
+        p.drawPixmap(QRect(width() - cap, 0, cap, height()), *strip, QRect(cap + 1, 0, cap, height()));
+    } else {
+        const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(pen);
+        p.setBrush(brush);
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    }
     const QColor ink = selected_ ? QColor(Qt::white) : QColor(0x61, 0x61, 0x61);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF iconBox(rtl ? width() - 14 - 18 : 14, (height() - 18) / 2.0, 18, 18);

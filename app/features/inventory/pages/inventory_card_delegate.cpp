@@ -1,5 +1,6 @@
 #include "app/features/inventory/pages/inventory_card_delegate.h"
 
+#include "app/features/inventory/pages/cache_key.h"
 #include "app/features/inventory/widgets/product_text.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/services/money/currency_service.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSet>
 #include <QStaticText>
 
 #include <algorithm>
@@ -50,34 +52,61 @@ struct LaidText {
     QSizeF size;
 };
 
+// As wide as a measure of a line's whole text is laid out.
+constexpr double kMeasureWidth = 10000;
+
 LaidText& laidText(const QFont& font, const QString& text, double width, int maxLines, Qt::Alignment align)
 {
     static QCache<QString, LaidText> cache(6000);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|").arg(font.pixelSize()).arg(font.weight()).arg(width, 0, 'f', 1)
-                            .arg(maxLines).arg(int(align)) + text;
+    const QString key =
+        ((CacheKey(32 + text.size()) << font.pixelSize() << int(font.weight())).add(width, 1) << maxLines << int(align) << text)
+            .take();
     if (LaidText* found = cache.object(key)) return *found;
     auto* laid = new LaidText;
     QTextOption option(align & Qt::AlignHorizontal_Mask);
+    const auto layOut = [&](const QString& shown) {
+        laid->text.setText(shown);
+        laid->text.setTextFormat(Qt::PlainText);
+        laid->text.setTextOption(option);
+        laid->text.prepare(QTransform(), font);
+        laid->size = laid->text.size();
+    };
+    const auto keep = [&]() -> LaidText& {
+        cache.insert(key, laid);
+        return *cache.object(key);
+    };
     if (maxLines <= 1) {
-        laid->text.setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
         option.setWrapMode(QTextOption::NoWrap);
-    } else {
-        laid->text.setText(text);
-        laid->text.setTextWidth(width);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // A line that fits is its whole text, laid out once for every width it
+        // fits: the eliding shaped it once more to measure it, and the price
+        // badge's measure twice again. Compared in 64ths of a pixel, as the
+        // eliding compares; a line within one of the width, or ending in a
+        // space (not in the laid-out width), is left to the eliding.
+        if (!text.isEmpty() && !text.back().isSpace()) {
+            if (width < kMeasureWidth) {
+                const LaidText& whole = laidText(font, text, kMeasureWidth, 1, align);
+                if (whole.size.width() * 64 + 1 < width * 64) {
+                    *laid = whole;
+                    return keep();
+                }
+            } else {
+                layOut(text);
+                if (laid->size.width() * 64 + 1 < width * 64) return keep();
+            }
+        }
+        layOut(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        return keep();
     }
-    laid->text.setTextFormat(Qt::PlainText);
-    laid->text.setTextOption(option);
-    laid->text.prepare(QTransform(), font);
-    laid->size = laid->text.size();
-    cache.insert(key, laid);
-    return *cache.object(key);
+    laid->text.setTextWidth(width);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layOut(text);
+    return keep();
 }
 
 // The advance of a line of text, from the same cache.
 double textWidth(const QFont& font, const QString& text)
 {
-    return laidText(font, text, 10000, 1, Qt::AlignLeft).size.width();
+    return laidText(font, text, kMeasureWidth, 1, Qt::AlignLeft).size.width();
 }
 
 void drawText(QPainter* p, const QRectF& box, const QString& text, const QColor& color, int size, int weight,
@@ -112,7 +141,7 @@ void drawIcon(QPainter* p, char16_t code, const QColor& color, const QRectF& box
     QFont font(QString::fromLatin1(MaterialIcons::kFamily));
     font.setPixelSize(static_cast<int>(std::min(box.width(), box.height())));
     // Never elided: the glyph is as wide as the box.
-    const LaidText& laid = laidText(font, QString(QChar(code)), 10000, 1, Qt::AlignLeft);
+    const LaidText& laid = laidText(font, QString(QChar(code)), kMeasureWidth, 1, Qt::AlignLeft);
     p->save();
     p->setFont(font);
     p->setPen(color);
@@ -132,8 +161,8 @@ struct CardLook {
 QPixmap cardFrame(const CardLook& look, double dpr)
 {
     static QHash<QString, QPixmap> frames;
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6").arg(look.side, 0, 'f', 2).arg(dpr).arg(look.face.rgba())
-                            .arg(look.bar.rgba()).arg(look.border.rgba()).arg(look.borderWidth);
+    const QString key = (CacheKey().add(look.side, 2).add(dpr, 3) << look.face.rgba() << look.bar.rgba()
+                         << look.border.rgba()).add(look.borderWidth, 3).take();
     if (const auto found = frames.constFind(key); found != frames.cend()) return *found;
     // A window resized step by step makes a look per width: keep only the recent ones.
     if (frames.size() >= 64) frames.clear();
@@ -331,25 +360,43 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         const double dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         const bool multi = isMultiSelect(index);
         const CardFace face = cardFaceOf(index, product, rtl);
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|").arg(card.width(), 0, 'f', 2).arg(dpr)
-                                .arg(border.rgba()).arg(width).arg(int(rtl) * 4 + int(multi) * 2 + int(selected))
-                                .arg(int(product.type)).arg(themeKey()).arg(p->font().key()) +
-                            product.name + QLatin1Char('|') + face.stock + QLatin1Char('|') + face.price;
+        const QString key = ((CacheKey(160 + product.name.size()).add(card.width(), 2).add(dpr, 3) << border.rgba())
+                                 .add(width, 3)
+                             << (int(rtl) * 4 + int(multi) * 2 + int(selected)) << int(product.type) << themeKey()
+                             << p->font().key() << product.name << face.stock << face.price)
+                                .take();
         if (const QPixmap* found = cardPictures().object(key)) {
             drawFrame(p, card.topLeft(), *found);
             return;
         }
+        const CardLook look{card.width(), theme.colors.surfaceVariant, typeColor(product.type), border, width};
+        // A card seen for the first time is drawn where it shows; its picture
+        // is made when it is painted again (a repaint, a scroll step it stays
+        // in). A page's first paint made and copied out a picture per card.
+        static QSet<QString> seenOnce;
+        const QPointF at = card.topLeft();
+        if (dpr == 1.0 && p->transform().type() <= QTransform::TxTranslate && at == at.toPoint() && !seenOnce.contains(key)) {
+            if (seenOnce.size() >= 4096) seenOnce.clear();
+            seenOnce.insert(key);
+            p->save();
+            p->translate(at);
+            drawFrame(p, QPointF(0, 0), cardFrame(look, dpr));
+            paintCardFace(p, QRectF(0, 0, card.width(), card.height()), face, product, width);
+            if (multi) paintMark(p, QPointF(18, 18), selected);
+            p->restore();
+            return;
+        }
+        seenOnce.remove(key);
         const int pixels = static_cast<int>(std::ceil(card.width() * dpr));
-        auto* picture = new QPixmap(pixels, pixels);
+        // The frame is the picture's start: a copy of it is what blitting it
+        // over a cleared picture made, in one pass instead of two.
+        auto* picture = new QPixmap(cardFrame(look, dpr).copy());
         picture->setDevicePixelRatio(dpr);
-        picture->fill(Qt::transparent);
         {
             QPainter cp(picture);
             cp.setRenderHint(QPainter::Antialiasing);
             cp.setFont(p->font());
             const QRectF local(0, 0, card.width(), card.height());
-            drawFrame(&cp, QPointF(0, 0), cardFrame({card.width(), theme.colors.surfaceVariant, typeColor(product.type),
-                                                     border, width}, dpr));
             paintCardFace(&cp, local, face, product, width);
             if (multi) paintMark(&cp, QPointF(18, 18), selected);
         }

@@ -476,6 +476,8 @@ void InventoryContent::rebuildChips()
                                       inventoryIconCode(filter_.iconForCategory(name)), chips_);
         chip->setProperty("entry", name);
         connect(chip, &CategoryChip::clicked, this, [this, name] { selectCategory(name); });
+        // Sized before it shows: the flow places it, so showing need not size it to its hint again.
+        chip->resize(chip->sizeHint());
         chip->show();
     }
     chips_->updateGeometry();

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QToolButton>
 
 #include <memory>
@@ -33,6 +34,20 @@ QFont pixelFont(int pixels, QFont::Weight weight)
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
+}
+
+// The text laid out and drawn at each quarter pixel across: glyphs are kept
+// per sub-pixel position, and the cards' texts land on all four.
+IdleWarmUp::Step drawAtEveryOffset(const QFont& font, const QString& text)
+{
+    return [layOut = IdleWarmUp::layOutText(font, text), font, text] {
+        layOut();
+        QImage image(640, 128, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setFont(font);
+        for (int quarter = 0; quarter < 4; ++quarter) painter.drawText(QPointF(quarter / 4.0, 24 + 28 * quarter), text);
+        return true;
+    };
 }
 
 // The header's kinds of widget, styled as the page styles them.
@@ -50,6 +65,13 @@ QWidget* sampleHeader()
     count->setIcon(MaterialIcons::icon(0xe6b1, theme.scheme.onSurface, 20));
     count->setText(QStringLiteral("20000"));
     row->addWidget(count);
+    // The archived and price chips end in a cross the header's face lacks: the
+    // fallback face is found and opened when the header is first laid out,
+    // hidden chips included.
+    auto* archived = new QToolButton(header);
+    archived->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    archived->setText(productText("Archived", "مؤرشف") + QStringLiteral("  ✕"));
+    row->addWidget(archived);
     auto* tools = new QFrame(header);
     tools->setObjectName(QStringLiteral("inventoryTools"));
     tools->setStyleSheet(QStringLiteral("#inventoryTools { border: 1px solid %1; border-radius: 10px; }").arg(theme.colors.border.name()));
@@ -105,7 +127,7 @@ void InventoryContent::warmUp()
         // The cards' and chips' faces and the title's.
         for (const auto& [pixels, weight] : {std::pair{14, QFont::DemiBold}, {12, QFont::DemiBold}, {13, QFont::Medium},
                                              {13, QFont::DemiBold}, {11, QFont::DemiBold}, {18, QFont::DemiBold}})
-            steps.push_back(IdleWarmUp::drawText(pixelFont(pixels, weight), sample));
+            steps.push_back(drawAtEveryOffset(pixelFont(pixels, weight), sample));
         // The header's and the grid's icons, in the colours the page draws them.
         steps.push_back([onSurface = theme.scheme.onSurface, secondary = theme.colors.textSecondary,
                          onPrimary = theme.scheme.onPrimary, primary = theme.scheme.primary, error = theme.colors.error,

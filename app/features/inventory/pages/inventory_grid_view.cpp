@@ -298,7 +298,11 @@ void InventoryGridView::setColumns(const QSet<ListViewColumn>& columns, bool mul
     multiSelect_ = multiSelect;
     delegate_->setColumns(columns);
     static_cast<InventoryListHeader*>(header_)->setColumns(columns, multiSelect, view_->viewport()->width());
-    buildColumnMenu();
+    // The menu's ticks follow the columns; the menu itself is made once.
+    const QList<QAction*> actions = columnButton_->menu()->actions();
+    const auto& all = listViewColumns();
+    for (qsizetype i = 0; i < actions.size() && i < qsizetype(all.size()); ++i)
+        actions[i]->setChecked(columns_.contains(all[i].first));
     view_->viewport()->update();
 }
 

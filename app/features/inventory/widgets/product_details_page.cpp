@@ -20,6 +20,7 @@
 #include "app/widgets/material_icons.h"
 #include "base/sqlite/connection.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -572,6 +572,39 @@ TEST_F(InventoryPageTest, TheHeaderFollowsTheWidthItHas)
     }
 }
 
+// The list's column menu ticks the columns shown, through changes made from
+// it and through a selection entered and left.
+TEST_F(InventoryPageTest, TheColumnMenuTicksTheColumnsShown)
+{
+    addProductRow("Tea", 1);
+    open();
+    content().setViewMode(InventoryViewMode::list);
+    auto* button = content().findChild<QToolButton*>(QStringLiteral("columnSettingsButton"));
+    ASSERT_TRUE(button && button->menu());
+    const auto ticked = [button] {
+        QStringList on;
+        for (QAction* action : button->menu()->actions())
+            if (action->isChecked()) on << action->text();
+        return on;
+    };
+    const auto choose = [button](const QString& label) {
+        for (QAction* action : button->menu()->actions())
+            if (action->text() == label) action->trigger();
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(ticked(), (QStringList{QStringLiteral("Category"), QStringLiteral("Price"), QStringLiteral("Stock")}));
+    choose(QStringLiteral("Barcode"));
+    choose(QStringLiteral("Price"));
+    const QStringList chosen{QStringLiteral("Category"), QStringLiteral("Barcode"), QStringLiteral("Stock")};
+    EXPECT_EQ(ticked(), chosen);
+    content().enterMultiSelectMode();
+    EXPECT_EQ(ticked(), chosen);
+    content().exitMultiSelectMode();
+    EXPECT_EQ(ticked(), chosen);
+    choose(QStringLiteral("Barcode"));
+    EXPECT_EQ(ticked(), (QStringList{QStringLiteral("Category"), QStringLiteral("Stock")}));
+}
+
 // The Warehouses tab sets a new default warehouse: the list, showing the
 // default's figures while none is chosen, reads them again by itself.
 TEST_F(InventoryPageTest, ANewDefaultWarehouseChangesTheListedFigures)
@@ -839,6 +872,107 @@ TEST(InventoryCardLookTest, ACardShowsWhatChangedSinceItWasLastPainted)
     EXPECT_EQ(paint(), first) << "the card as it was first";
 }
 
+// A card is drawn where it shows the first time and from its kept picture
+// after that: the two look the same, for each kind of card and state.
+TEST(InventoryCardLookTest, ACardLooksTheSameDrawnFirstAndFromItsPicture)
+{
+    applyTheme();
+    Product tea;
+    tea.id = QStringLiteral("tea");
+    tea.name = QStringLiteral("Green tea from the high gardens, loose leaf");
+    tea.price = 2.5;
+    Product plan = tea;
+    plan.id = QStringLiteral("plan");
+    plan.name = QStringLiteral("Monthly box");
+    plan.type = ProductType::service;
+    struct Case {
+        const char* name;
+        Product product;
+        bool multiSelect;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {"product", tea, false, Qt::LeftToRight},
+        {"service", plan, false, Qt::LeftToRight},
+        {"in a selection", tea, true, Qt::LeftToRight},
+        {"right to left", tea, false, Qt::RightToLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InventoryProductModel model;
+        model.setProducts({c.product});
+        model.setStock({{c.product.id, 7}});
+        model.setSelection(c.multiSelect, {c.product.id});
+        InventoryCardDelegate delegate(nullptr);
+        delegate.setCellWidth(150);
+        const auto paint = [&] {
+            QImage image(190, 190, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xf4, 0xf6, 0xf8));
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = QRect(17, 23, 160, 160);
+            option.direction = c.direction;
+            delegate.paint(&painter, option, model.index(0));
+            return image;
+        };
+        const QImage first = paint();
+        EXPECT_EQ(paint(), first) << "the picture made at the second paint";
+        EXPECT_EQ(paint(), first) << "the picture kept";
+    }
+}
+
+// A row's name is cut with an ellipsis where it does not fit its cell,
+// whichever widths the same name was painted at before (whole where it
+// fitted): the row looks as the row of a product named with the cut text.
+TEST(InventoryCardLookTest, ANameIsCutWhereItDoesNotFitWhateverWidthCameBefore)
+{
+    applyTheme();
+    InventoryCardDelegate delegate(nullptr);
+    delegate.setMode(InventoryViewMode::list);
+    const QSet<ListViewColumn> columns{ListViewColumn::price};
+    delegate.setColumns(columns);
+    const auto paintRow = [&](const QString& name, int width) {
+        Product product;
+        product.id = QStringLiteral("row");
+        product.name = name;
+        product.type = ProductType::service;
+        InventoryProductModel model;
+        model.setProducts({product});
+        QImage image(width, 52, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 52);
+        delegate.paint(&painter, option, model.index(0));
+        return image;
+    };
+    // The name's face and cell as the row lays them out.
+    QFont face;
+    {
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        face = QPainter(&probe).font();
+    }
+    face.setPixelSize(14);
+    face.setWeight(QFont::Medium);
+    const auto cut = [&](const QString& name, int width) {
+        for (const ListCell& cell : listCells(width - 16, 52, columns, false))
+            if (cell.kind == ListCell::name) return QFontMetricsF(face).elidedText(name, Qt::ElideRight, cell.box.width());
+        return name;
+    };
+    const QString names[] = {QStringLiteral("Extra large stainless steel insulated water bottle with a bamboo lid"),
+                             QStringLiteral("Stainless steel water bottle, large")};
+    for (const QString& name : names)
+        for (const int width : {1400, 900, 420, 320, 900, 1400, 320}) {
+            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(width));
+            const QString shown = cut(name, width);
+            if (shown != name) EXPECT_EQ(paintRow(name, width), paintRow(shown, width)) << "not cut as its cell cuts it";
+            else (void)paintRow(name, width);
+        }
+    // The second name fits the widest row and is cut in the narrowest.
+    EXPECT_EQ(cut(names[1], 1400), names[1]);
+    EXPECT_NE(cut(names[1], 320), names[1]);
+}
+
 // A category chip is as wide as its label in the chosen (bolder) weight:
 // the chosen Arabic "All Products" was cut at its end.
 TEST(CategoryChipTest, ALabelFitsItsChipChosenOrNot)
@@ -853,6 +987,42 @@ TEST(CategoryChipTest, ALabelFitsItsChipChosenOrNot)
             // Padding, icon and gap around the label, as the chip paints them.
             const int room = chip.sizeHint().width() - (14 + 18 + 6 + 14);
             EXPECT_GE(room, QFontMetrics(bold).horizontalAdvance(label));
+        }
+}
+
+// A chip's pill has no seam where its ends meet its middle, at any width,
+// chosen or not: its edges are those of the rounded outline drawn whole.
+TEST(CategoryChipTest, ThePillIsTheRoundedOutlineAtEveryWidth)
+{
+    applyTheme();
+    const QColor primary = AppTheme::current().scheme.primary;
+    for (const QString& label : {QStringLiteral("Tea"), QStringLiteral("Hot Drinks"), QStringLiteral("A much longer category")})
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(label.toStdString() + (chosen ? " chosen" : ""));
+            CategoryChip chip(label, chosen, 0xe5c3);
+            chip.resize(chip.sizeHint());
+            QImage shown(chip.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            chip.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage outline(chip.size(), QImage::Format_ARGB32_Premultiplied);
+            outline.fill(Qt::transparent);
+            {
+                QPainter p(&outline);
+                p.setRenderHint(QPainter::Antialiasing);
+                const QRectF pill = QRectF(outline.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+                p.setPen(chosen ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd)));
+                p.setBrush(chosen ? primary : QColor(Qt::white));
+                p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            }
+            ASSERT_EQ(shown.size(), outline.size());
+            // The bands with neither icon nor label: the top and bottom lines,
+            // the ends beyond the icon and the label.
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const bool band = y < 5 || y >= shown.height() - 5 || x < 12 || x >= shown.width() - 12;
+                    if (band && shown.pixel(x, y) != outline.pixel(x, y))
+                        FAIL() << "differs at " << x << "," << y << " of " << shown.width();
+                }
         }
 }
 
