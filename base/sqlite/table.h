@@ -29,9 +29,18 @@ public:
     using TableBase::TableBase;
 
     // The failing fields of a write, as "field: reason" lines; empty when fine.
+    // A checked table gives the reasons of its own write check.
     [[nodiscard]] QStringList validateIntegrity(const Companion& companion, bool isInserting) const
     {
-        return integrityProblems(companion.toColumns(), isInserting);
+        if constexpr (requires { Derived::integrityFailures(companion.toColumns(), isInserting); }) {
+            QStringList problems;
+            for (const auto& [field, reason] : Derived::integrityFailures(companion.toColumns(), isInserting)) {
+                problems << field + QStringLiteral(": ") + reason;
+            }
+            return problems;
+        } else {
+            return integrityProblems(companion.toColumns(), isInserting);
+        }
     }
 
     // Inserts the present slots; returns the new row's rowid. The insert check

@@ -3,6 +3,8 @@
 #include "app/data/app_database.h"
 #include "app/data/schema_repair.h"
 #include "base/sqlite/connection.h"
+#include "base/sqlite/sql_error.h"
+#include "tests/support/log_capture.h"
 
 #include <QTemporaryDir>
 
@@ -21,6 +23,16 @@ QStringList columnsOf(sql::Connection& c, const char* table)
     QStringList names;
     for (const auto& r : c.query(std::string("PRAGMA table_info(") + table + ")")) names << r.value("name").text();
     return names;
+}
+
+// The messages of the log lines written since `from` characters of the log.
+QStringList logLinesAfter(const test::LogCapture& log, qsizetype from)
+{
+    QStringList lines;
+    for (const QString& line : log.text().mid(from).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        lines << line.section(QLatin1String("] "), 1);  // drop "[time][LEVEL"
+    }
+    return lines;
 }
 
 QStringList snapshot(sql::Connection& c, const char* table)
@@ -104,6 +116,70 @@ TEST(SchemaRepair, ContactsAndSettingsGainTheirColumns)
     EXPECT_EQ(snapshot(c, "settings") + snapshot(c, "contacts"), after);
 }
 
+TEST(SchemaRepair, EachAdditionIsLoggedAndPresentColumnsAreNot)
+{
+    test::LogCapture log;
+    ASSERT_TRUE(log.isValid());
+    QTemporaryDir dir;
+    sql::Connection c(dir.filePath(QStringLiteral("r.db")));
+    QStringList present = kRepairable;
+    present.removeAll(QLatin1String("updated_at"));
+    present.removeAll(QLatin1String("qr_code"));
+    c.exec(("CREATE TABLE products (id TEXT NOT NULL PRIMARY KEY, " + present.join(", ") + ");"
+            "CREATE TABLE contacts (id TEXT NOT NULL PRIMARY KEY, updated_at INTEGER, deleted_at INTEGER);"
+            "CREATE TABLE settings (id INTEGER PRIMARY KEY AUTOINCREMENT, company_name TEXT);")
+               .toStdString());
+
+    qsizetype from = log.text().size();
+    SchemaRepair::ensureProductsTableSchema(c);
+    SchemaRepair::ensureContactsTableSchema(c);
+    SchemaRepair::ensureSettingsTableSchema(c);
+    EXPECT_EQ(logLinesAfter(log, from),
+              QStringList({"Added updated_at column to products table", "Added qr_code column to products table",
+                           "Added is_pushed column to contacts table", "Added remote_id column to contacts table",
+                           "Added label_ratio column to settings table"}));
+
+    // Nothing missing: products and contacts say nothing, settings says it has its column.
+    from = log.text().size();
+    SchemaRepair::ensureProductsTableSchema(c);
+    SchemaRepair::ensureContactsTableSchema(c);
+    SchemaRepair::ensureSettingsTableSchema(c);
+    EXPECT_EQ(logLinesAfter(log, from), QStringList({"label_ratio column already exists"}));
+}
+
+// A table the column cannot be added to (here a view): the routine stops with
+// SQLite's error and nothing is reported as added; the next call tries again.
+TEST(SchemaRepair, AFailedAdditionEndsTheRoutineWithItsError)
+{
+    test::LogCapture log;
+    ASSERT_TRUE(log.isValid());
+    QTemporaryDir dir;
+    sql::Connection c(dir.filePath(QStringLiteral("r.db")));
+    c.exec("CREATE TABLE items (id TEXT);"
+           "CREATE VIEW products AS SELECT id FROM items;"
+           "CREATE VIEW contacts AS SELECT id FROM items;"
+           "CREATE VIEW settings AS SELECT id FROM items;");
+    const struct {
+        const char* table;
+        void (*repair)(sql::Connection&);
+        QStringList logged;  // messages of the lines the routine writes
+    } cases[] = {
+        {"products", SchemaRepair::ensureProductsTableSchema, {}},
+        {"contacts", SchemaRepair::ensureContactsTableSchema, {}},
+        {"settings", SchemaRepair::ensureSettingsTableSchema, {"Error adding label_ratio column"}},
+    };
+    for (const auto& k : cases) {
+        for (int call = 0; call < 2; ++call) {
+            const qsizetype from = log.text().size();
+            EXPECT_THROW(k.repair(c), sql::SqlError) << k.table;
+            QStringList messages;
+            for (const QString& line : logLinesAfter(log, from)) messages << line.section(QLatin1String(" | "), 0, 0);
+            EXPECT_EQ(messages, k.logged) << k.table;
+        }
+    }
+    EXPECT_EQ(c.queryValue("SELECT count(*) FROM sqlite_master WHERE type = 'table'")->integer(), 1);
+}
+
 TEST(SchemaRepair, AFileCreatedAtTheCurrentVersionNeedsNothing)
 {
     if (!db::AppDatabaseBase::undeclaredTables().isEmpty()) GTEST_SKIP() << "tables not declared yet";
@@ -111,10 +187,14 @@ TEST(SchemaRepair, AFileCreatedAtTheCurrentVersionNeedsNothing)
     auto db = AppDatabase::open(dir.filePath(QStringLiteral("app.db")));
     db->connection().open();
     const QStringList before = snapshot(db->connection(), "settings");
+    test::LogCapture log;
+    ASSERT_TRUE(log.isValid());
+    const qsizetype from = log.text().size();
     db->ensureProductsTableSchema();
     db->ensureContactsTableSchema();
     db->ensureSettingsTableSchema();
     EXPECT_EQ(snapshot(db->connection(), "settings"), before);
+    EXPECT_EQ(logLinesAfter(log, from), QStringList({"label_ratio column already exists"}));
 }
 
 }  // namespace

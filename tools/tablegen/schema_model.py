@@ -75,11 +75,13 @@ class Column:
 
 class Table:
     def __init__(self, name, *, row, columns, table_class=None, companion=None, aliased=False,
-                 primary_key=None, unique_keys=(), indexes=(), source="", copy_with=False):
+                 primary_key=None, unique_keys=(), indexes=(), source="", copy_with=False, checked=False):
         if not re.fullmatch(r"[a-z_][a-z0-9_]*", name):
             raise SchemaError(f"table {name!r}: SQL names are snake_case")
         self.name, self.row, self.columns, self.aliased = name, row, list(columns), aliased
         self.source = source
+        # The field-by-field write check of integrity_messages for this table alone.
+        self.checked = checked
         self.table_class = table_class or upper_camel(name) + "Table"
         self.companion = None if companion is False else (companion or upper_camel(name) + "Companion")
         names = [c.name for c in self.columns]

@@ -120,6 +120,7 @@ std::vector<Contact> ContactDataService::loadDeletedContacts() const
 bool ContactDataService::isUsernameAvailable(const QString& username,
                                              const std::optional<QString>& excludeContactId) const
 {
+    ensureSchema(" during isUsernameAvailable");
     const auto taken = db_.connection().queryValue(
         "SELECT id FROM contacts WHERE lower(username) = lower(?) AND (? IS NULL OR id != ?) LIMIT 1",
         {username, excludeContactId, excludeContactId});
@@ -129,6 +130,7 @@ bool ContactDataService::isUsernameAvailable(const QString& username,
 bool ContactDataService::isPhoneNumberAvailable(const QString& phoneNumber,
                                                 const std::optional<QString>& excludeContactId) const
 {
+    ensureSchema(" during isPhoneNumberAvailable");
     const auto taken = db_.connection().queryValue(
         "SELECT id FROM contacts WHERE phone_number = ? AND (? IS NULL OR id != ?) LIMIT 1",
         {phoneNumber, excludeContactId, excludeContactId});

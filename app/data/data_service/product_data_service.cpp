@@ -126,6 +126,7 @@ std::vector<Product> ProductDataService::loadDeletedProducts() const
 bool ProductDataService::isBarcodeAvailable(const QString& barcode,
                                             const std::optional<QString>& excludeProductId) const
 {
+    ensureSchema(" during isBarcodeAvailable");
     return !db_.connection()
                 .queryValue("SELECT id FROM products WHERE deleted_at IS NULL AND barcode = ? "
                             "AND (? IS NULL OR id != ?) LIMIT 1",
@@ -136,6 +137,7 @@ bool ProductDataService::isBarcodeAvailable(const QString& barcode,
 bool ProductDataService::isProductNameAvailable(const QString& name,
                                                 const std::optional<QString>& excludeProductId) const
 {
+    ensureSchema(" during isProductNameAvailable");
     const QString lower = name.toLower();
     for (const auto& row : db_.products().select(
              QStringLiteral("WHERE deleted_at IS NULL AND barcode IS NULL AND (? IS NULL OR id != ?)"),

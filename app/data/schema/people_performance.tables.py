@@ -1,12 +1,15 @@
 # Performance tables of the people-management module. Only calibration
 # sessions are written through a companion; the other five are filled by the
 # people-data sync with its own SQL and only read through their table classes.
+# checked=True: a write through a table class is checked field by field first and
+# refused with a message naming every failing field.
 
 # review_cycle_id and parent_goal_id deliberately carry no reference: a goal
 # may name a cycle or parent goal that is not stored locally.
 table(
     "goals",
     row="Goal",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -39,6 +42,7 @@ table(
 table(
     "review_cycles",
     row="ReviewCycle",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -66,6 +70,7 @@ table(
 table(
     "reviews",
     row="Review",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -97,6 +102,7 @@ table(
 table(
     "review_ratings",
     row="ReviewRating",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -119,6 +125,7 @@ table(
 table(
     "feedback",
     row="FeedbackData",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -146,6 +153,7 @@ table(
 table(
     "calibration_sessions",
     row="CalibrationSession",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),

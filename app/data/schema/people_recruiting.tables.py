@@ -1,10 +1,13 @@
 # Recruiting and onboarding tables of the people-management module.
 # Rows arrive through the people-data sync (its own SQL upserts keyed by id)
 # and, for all but onboarding_documents, through companions from the services.
+# checked=True: a write through a table class is checked field by field first and
+# refused with a message naming every failing field.
 
 table(
     "job_requisitions",
     row="JobRequisition",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -34,6 +37,7 @@ table(
 table(
     "applications",
     row="Application",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -59,6 +63,7 @@ table(
 table(
     "interviews",
     row="Interview",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -85,6 +90,7 @@ table(
 table(
     "offers",
     row="Offer",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -112,6 +118,7 @@ table(
 table(
     "onboarding_checklists",
     row="OnboardingChecklist",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -132,6 +139,7 @@ table(
 table(
     "onboarding_tasks",
     row="OnboardingTask",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -163,6 +171,7 @@ table(
 table(
     "onboarding_documents",
     row="OnboardingDocument",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),

@@ -1,10 +1,13 @@
 # Talent tables of the people-management module. Skills, employee skills and
 # talent profiles come only from the people-data sync; succession plans,
 # career paths and talent pools are also written by the services.
+# checked=True: a write through a table class is checked field by field first and
+# refused with a message naming every failing field.
 
 table(
     "skills",
     row="Skill",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -28,6 +31,7 @@ table(
 table(
     "employee_skills",
     row="EmployeeSkill",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -53,6 +57,7 @@ table(
 table(
     "talent_profiles",
     row="TalentProfile",
+    checked=True,
     companion=False,
     columns=[
         col("id", TEXT),
@@ -79,6 +84,7 @@ table(
 table(
     "succession_plans",
     row="SuccessionPlan",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -105,6 +111,7 @@ table(
 table(
     "career_paths",
     row="CareerPath",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),
@@ -130,6 +137,7 @@ table(
 table(
     "talent_pools",
     row="TalentPool",
+    checked=True,
     aliased=True,
     columns=[
         col("id", TEXT),

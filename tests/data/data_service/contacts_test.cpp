@@ -5,6 +5,8 @@
 #include "app/models/business_rule_error.h"
 #include "app/data/tables/contacts_tables.h"
 
+#include <functional>
+
 using namespace orvo;
 using orvo::test::DataServiceFixture;
 
@@ -54,6 +56,26 @@ TEST_F(ContactsTest, UserNamesAreUniqueInAnyCaseAndPhonesExactly)
     b.address = QStringLiteral("Hamra");
     EXPECT_NO_THROW(ds().contacts().updateContact(b));
     EXPECT_EQ(ds().contacts().loadContact(*b.id)->address, QStringLiteral("Hamra"));
+}
+
+// The availability checks repair an older contacts table first, as the writes
+// do, and fail on a file that cannot be repaired instead of answering.
+TEST_F(ContactsTest, AvailabilityChecksRepairTheTableFirst)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> check;
+    } cases[] = {
+        {"user name", [this] { return ds().contacts().isUsernameAvailable(QStringLiteral("sami"), std::nullopt); }},
+        {"phone", [this] { return ds().contacts().isPhoneNumberAvailable(QStringLiteral("+961 1"), std::nullopt); }},
+    };
+    for (const auto& k : cases) {
+        db->connection().exec("DROP INDEX IF EXISTS idx_contacts_remote_id; ALTER TABLE contacts DROP COLUMN remote_id");
+        EXPECT_TRUE(k.check()) << k.what;
+        EXPECT_TRUE(db->connection().queryValue("SELECT count(*) FROM pragma_table_info('contacts') "
+                                                "WHERE name = 'remote_id'")->integer() == 1)
+            << k.what;
+    }
 }
 
 TEST_F(ContactsTest, UnchangedUpdateWritesNothingAndKeepsTheGroup)

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <functional>
+
 using namespace orvo;
 using orvo::test::DataServiceFixture;
 
@@ -41,6 +43,27 @@ QByteArray png(int width, int height, bool transparent)
 }
 
 }  // namespace
+
+// The availability checks repair an older products table first, as the writes do.
+TEST_F(ProductsTest, AvailabilityChecksRepairTheTableFirst)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> check;
+    } cases[] = {
+        {"barcode", [this] { return ds().products().isBarcodeAvailable(QStringLiteral("123"), std::nullopt); }},
+        {"name", [this] { return ds().products().isProductNameAvailable(QStringLiteral("Tea"), std::nullopt); }},
+    };
+    for (const auto& k : cases) {
+        db->connection().exec("ALTER TABLE products DROP COLUMN qr_code");
+        EXPECT_TRUE(k.check()) << k.what;
+        EXPECT_EQ(db->connection()
+                      .queryValue("SELECT count(*) FROM pragma_table_info('products') WHERE name = 'qr_code'")
+                      ->integer(),
+                  1)
+            << k.what;
+    }
+}
 
 TEST_F(ProductsTest, NamesWithoutBarcodeAreUniqueInAnyCase)
 {

@@ -13,8 +13,8 @@ QStringList missingIn(const QString& message)
 {
     QStringList fields;
     for (const QString& line : message.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1String(": required but not present")))
-            fields << line.section(QLatin1Char(':'), 0, 0);
+        if (line.startsWith(QStringLiteral("\u2022 ")) && line.endsWith(QLatin1String(": This value was required, but isn't present")))
+            fields << line.mid(2).section(QLatin1Char(':'), 0, 0);
     }
     return fields;
 }

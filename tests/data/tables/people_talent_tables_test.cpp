@@ -348,4 +348,61 @@ TEST_F(PeopleTalentTablesTest, ReferencedRowsCannotBeRemovedButCanBeSoftDeleted)
     EXPECT_EQ(db().jobRequisitions().deleteByKey("r1"), 1);
 }
 
+// A refused write names the value set and every failing field with its reason,
+// in column order; NULL in a NOT NULL column fails even where the column has a
+// default, on inserts and updates alike, and before any SQL runs.
+TEST_F(PeopleTalentTablesTest, RefusedWritesNameTheValueSetAndEachFailure)
+{
+    const QString required = QStringLiteral("This value was required, but isn't present");
+    const QString notNull = QStringLiteral(
+        "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
+
+    db::TalentPoolsCompanion pool;
+    pool.description = std::optional<QString>(QStringLiteral("Leaders"));
+    try {
+        db().talentPools().insert(pool);
+        FAIL() << "a talent pool without id and name was inserted";
+    } catch (const sql::InvalidDataError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Sorry, ") + pool.toString() + QStringLiteral(" cannot be used for that because: \n") +
+                      QStringLiteral("\u2022 id: ") + required + QLatin1Char('\n') + QStringLiteral("\u2022 name: ") +
+                      required + QLatin1Char('\n'));
+    }
+    EXPECT_EQ(count("talent_pools"), 0);
+    EXPECT_EQ(db().talentPools().validateIntegrity(pool, true),
+              QStringList({QStringLiteral("id: ") + required, QStringLiteral("name: ") + required}));
+
+    const sql::SqlValue null;
+    const struct {
+        const char* what;
+        sql::ColumnValues values;
+        bool inserting;
+        QStringList failures;  // "field: reason" in column order
+    } cases[] = {
+        {"update with NULL status", {{"status", null}}, false, {QStringLiteral("status: ") + notNull}},
+        {"insert with NULL status",
+         {{"id", QStringLiteral("sp1")}, {"position_id", QStringLiteral("p1")}, {"candidate_id", QStringLiteral("e1")},
+          {"status", null}},
+         true,
+         {QStringLiteral("status: ") + notNull}},
+        {"insert with NULL id and no candidate",
+         {{"id", null}, {"position_id", QStringLiteral("p1")}},
+         true,
+         {QStringLiteral("id: ") + notNull, QStringLiteral("candidateId: ") + required}},
+        {"update of the sync columns only", {{"updated_at", qint64(kEnd)}, {"is_pushed", qint64(0)}}, false, {}},
+        {"NULL in a nullable column", {{"notes", null}}, false, {}},
+    };
+    for (const auto& k : cases) {
+        QStringList got;
+        for (const auto& [field, reason] : db::SuccessionPlansTable::integrityFailures(k.values, k.inserting))
+            got << field + QStringLiteral(": ") + reason;
+        EXPECT_EQ(got, k.failures) << k.what;
+    }
+
+    // Tables without a companion check their writes as well.
+    const auto feedback = db::FeedbackTable::integrityFailures({{"is_pushed", null}}, false);
+    ASSERT_EQ(feedback.size(), 1u);
+    EXPECT_EQ(feedback[0].first, QStringLiteral("isPushed"));
+}
+
 }  // namespace
