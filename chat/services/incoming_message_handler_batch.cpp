@@ -6,6 +6,7 @@
 #include "chat/services/incoming_message_handler.h"
 
 #include "chat/database/chat_database.h"
+#include "chat/database/chat_queries.h"
 #include "chat/services/database_service.h"
 #include "chat/services/message_status_manager.h"
 #include "chat/services/status_continuation.h"
@@ -67,32 +68,22 @@ void IncomingMessageHandler::beginSyncBatch()
 
 void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<void(const QSet<QString>& stored)> done)
 {
+    // Which are stored, and the chats and senders the page's rows name, in one
+    // read asked before the rows are read and their bodies opened: each row
+    // would otherwise wait for two reads of its own on the database's worker.
     QStringList ids;
-    for (const QJsonValue& value : rows)
-        if (const QJsonValue id = value.toObject().value(QStringLiteral("id")); id.isString()) ids << id.toString();
-    QList<IncomingDecryption> requests;
-    // The chats and senders the page's rows name, looked up in the same read:
-    // each row would otherwise wait for two reads of its own on the database's worker.
     QSet<std::pair<QString, QString>> chatsOfSenders;
     for (const QJsonValue& value : rows) {
-        IncomingMessageRow row;
-        try {
-            row = IncomingMessageRow::read(value.toObject());
-        } catch (const std::exception&) {
-            continue;  // the row's own pass reports it
-        }
-        if (row.senderId == userId_) continue;
-        chatsOfSenders.insert({row.conversationId, row.senderId});
-        if (batch_.open) batch_.rows.insert(row.id, row);
-        if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
-        if (const std::optional<EncryptedData> preview = row.replyPreview())
-            requests.append({*preview, row.conversationId, row.senderId, row.epoch});
-        if (const std::optional<EncryptedData> name = row.sealedFilename())
-            requests.append({*name, row.conversationId, row.senderId, row.epoch});
+        const QJsonObject row = value.toObject();
+        const QJsonValue id = row.value(QStringLiteral("id"));
+        if (!id.isString()) continue;
+        ids << id.toString();
+        const QJsonValue conversation = row.value(QStringLiteral("conversation_id"));
+        const QJsonValue sender = row.value(QStringLiteral("sender_id"));
+        if (conversation.isString() && sender.isString() && sender.toString() != userId_)
+            chatsOfSenders.insert({conversation.toString(), sender.toString()});
     }
-    // Which are stored is read while the rows are read and their bodies
-    // opened: a stored row's body is rarely in a page, and opening it costs
-    // less than waiting.
+    // A stored row's body is rarely in a page, and opening it costs less than waiting.
     struct Pass {
         std::optional<QSet<QString>> stored;
         bool opened = false;
@@ -110,8 +101,9 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
     };
     const auto read = database_.run([ids, chatsOfSenders](ChatDatabaseBase& db) {
         Known known;
-        for (const QString& id : ids)
-            if (db.messages().findByKey(id)) known.stored.insert(id);
+        const auto stored = db.connection().query(
+            "SELECT \"id\" FROM \"messages\" WHERE \"id\" IN (SELECT value FROM json_each(?))", {ChatQueries::idListText(ids)});
+        for (const sql::ResultRow& row : stored) known.stored.insert(row.find(QStringLiteral("id"))->text());
         QHash<QString, std::optional<Chat>> chats;
         for (const auto& [conversation, sender] : chatsOfSenders) {
             auto chat = chats.find(conversation);
@@ -140,6 +132,22 @@ void IncomingMessageHandler::openAhead(const QJsonArray& rows, std::function<voi
         }
         finishIfBoth();
     });
+    QList<IncomingDecryption> requests;
+    for (const QJsonValue& value : rows) {
+        IncomingMessageRow row;
+        try {
+            row = IncomingMessageRow::read(value.toObject());
+        } catch (const std::exception&) {
+            continue;  // the row's own pass reports it
+        }
+        if (row.senderId == userId_) continue;
+        if (batch_.open) batch_.rows.insert(row.id, row);
+        if (row.hasCipher()) requests.append({row.body(), row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> preview = row.replyPreview())
+            requests.append({*preview, row.conversationId, row.senderId, row.epoch});
+        if (const std::optional<EncryptedData> name = row.sealedFilename())
+            requests.append({*name, row.conversationId, row.senderId, row.epoch});
+    }
     if (requests.isEmpty() || !ports_.decryptMany) {
         pass->opened = true;
         return finishIfBoth();

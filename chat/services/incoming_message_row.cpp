@@ -3,6 +3,7 @@
 #include "chat/crypto/crypto_primitives.h"
 #include "chat/database/chat_message.h"
 
+#include <QDate>
 #include <QJsonDocument>
 
 #include <cmath>
@@ -158,8 +159,57 @@ std::optional<EncryptedData> IncomingMessageRow::replyPreview() const
 
 std::optional<QDateTime> IncomingMessageRow::createdAtUtc() const { return lenientTime(createdAtText); }
 
+std::optional<qint64> IncomingMessageRow::zonedIsoMs(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype at = 0;
+    const auto number = [&](int width, int& value) {
+        if (at + width > text.size()) return false;
+        value = 0;
+        for (int i = 0; i < width; ++i, ++at) {
+            const char16_t c = text.at(at).unicode();
+            if (c < u'0' || c > u'9') return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const auto mark = [&](char16_t c) {
+        if (at >= text.size() || text.at(at).unicode() != c) return false;
+        ++at;
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!number(4, year) || !mark(u'-') || !number(2, month) || !mark(u'-') || !number(2, day) || !mark(u'T') ||
+        !number(2, hour) || !mark(u':') || !number(2, minute) || !mark(u':') || !number(2, second))
+        return std::nullopt;
+    int msec = 0;
+    if (mark(u'.')) {
+        int digits = 0;
+        for (; digits < 3 && at < text.size() && text.at(at).unicode() >= u'0' && text.at(at).unicode() <= u'9'; ++digits, ++at)
+            msec = msec * 10 + (text.at(at).unicode() - u'0');
+        if (digits == 0) return std::nullopt;
+        for (int i = digits; i < 3; ++i) msec *= 10;
+    }
+    int offsetMinutes = 0;
+    if (!mark(u'Z')) {
+        const bool east = mark(u'+');
+        if (!east && !mark(u'-')) return std::nullopt;
+        int offsetHours = 0, offsetRest = 0;
+        if (!number(2, offsetHours) || !mark(u':') || !number(2, offsetRest) || offsetHours > 14 || offsetRest > 59)
+            return std::nullopt;
+        offsetMinutes = (east ? 1 : -1) * (offsetHours * 60 + offsetRest);
+    }
+    // Anything after the zone (more fraction digits, a second zone) takes the parser's road.
+    if (at != text.size()) return std::nullopt;
+    if (year < 1 || !QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    // Days since 1970-01-01 of the proleptic Gregorian calendar, as QDate counts them.
+    const qint64 days = QDate(year, month, day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    return ((days * 24 + hour) * 60 + minute - offsetMinutes) * 60'000 + second * 1000 + msec;
+}
+
 std::optional<sql::DateTime> IncomingMessageRow::instantOf(const QString& text)
 {
+    if (const std::optional<qint64> ms = zonedIsoMs(text)) return sql::DateTime::fromMSecsSinceEpoch(*ms, true);
     bool ok = false;
     const sql::DateTime parsed = sql::DateTime::fromIsoString(text.trimmed(), &ok);
     if (ok) return parsed.toUtc();

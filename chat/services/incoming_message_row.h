@@ -66,6 +66,10 @@ struct IncomingMessageRow {
     [[nodiscard]] std::optional<QDateTime> createdAtUtc() const;
     // The server's time texts (with an offset, often microseconds) as instants.
     [[nodiscard]] static std::optional<sql::DateTime> instantOf(const QString& text);
+    // The instant of "YYYY-MM-DDTHH:MM:SS", up to three digits of fraction, then
+    // "Z" or "+HH:MM" (the server's form), in milliseconds since the epoch,
+    // read without a date-time parser; nothing for any other form.
+    [[nodiscard]] static std::optional<qint64> zonedIsoMs(QStringView text);
 
     // "voice", "audio", "image", "video", "document", "sticker" ("gif" is none).
     [[nodiscard]] static bool isMediaKind(const QString& kind);

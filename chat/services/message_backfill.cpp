@@ -60,7 +60,12 @@ std::shared_ptr<QPromise<void>> backfillPromise()
     return promise;
 }
 
-QDateTime backfillTime(const QString& text) { return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs); }
+QDateTime backfillTime(const QString& text)
+{
+    // The server's own form without the date-time parser: each row of a page has one.
+    if (const std::optional<qint64> ms = IncomingMessageRow::zonedIsoMs(text)) return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+    return QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+}
 
 }  // namespace
 
@@ -85,6 +90,10 @@ struct MessageBackfill::Run {
     bool pumping = false;  // nextRow's loop is running
     bool again = false;    // a row asked for the next one from inside it
     QFuture<void> membership;  // the chats from membership, started with the run
+    // The catch-ups' local reads, asked as the run starts and done while the page
+    // is read: own rows are never in a page, and the edit catch-up passes the page's rows.
+    QFuture<QStringList> recentTexts;
+    QFuture<std::vector<Message>> ownSent;
     QHash<QString, QString> locked;  // received texts locked here, with the ciphertext they hold
 };
 
@@ -213,10 +222,9 @@ void MessageBackfill::readPage(const RunPtr& run)
                            .order(QStringLiteral("id"), backend::Direction::ascending)
                            .limit(kPageSize);
     if (!parts_.ports.query) return failRun(run, QStringLiteral("no backend"));
-    // The chats from membership need nothing of the page: their round trips and
-    // local steps run while it is read (off the store's path on the database's
-    // worker), and the run awaits them at its end.
-    run->membership = _syncLocalChatsFromRemoteMembership();
+    DatabaseService store(parts_.database, [] { return std::optional<QString>(); });
+    run->recentTexts = store.getRecentReceivedTextMessageIds(me);
+    run->ownSent = store.getSentMessagesNeedingStatusUpdate(me);
     parts_.ports.query(QStringLiteral("sync_messages_page"), query, 2, 15000, this, [this, run](const backend::QueryResult& result) {
         if (!result.success) return failRun(run, result.error);
         run->page = result.data.toArray();
@@ -229,6 +237,11 @@ void MessageBackfill::readPage(const RunPtr& run)
             nextRow(run);
         });
     });
+    // The chats from membership need nothing of the page: their round trips and
+    // local steps run while it is read (off the store's path on the database's
+    // worker), and the run awaits them at its end. Asked after the page, which
+    // goes out first.
+    run->membership = _syncLocalChatsFromRemoteMembership();
 }
 
 void MessageBackfill::nextRow(const RunPtr& run)
@@ -440,7 +453,7 @@ void MessageBackfill::endPage(const RunPtr& run)
         }
         self->saveCursor(run);
     });
-    // Their reads queue behind the page's store on the database's worker.
+    // Their local reads were asked as the run started.
     startCatchups(run);
 }
 
@@ -494,8 +507,7 @@ void MessageBackfill::tailDone(const RunPtr& run)
 
 void MessageBackfill::editCatchup(const RunPtr& run)
 {
-    DatabaseService store(parts_.database, [] { return std::optional<QString>(); });
-    whenDone(store.getRecentReceivedTextMessageIds(parts_.userId), this, [this, run](QFuture<QStringList> read) {
+    whenDone(run->recentTexts, this, [this, run](QFuture<QStringList> read) {
         QStringList ids;
         try {
             ids = read.result();
@@ -574,8 +586,7 @@ void MessageBackfill::editRows(const RunPtr& run, const std::shared_ptr<QJsonArr
 void MessageBackfill::statusCatchup(const RunPtr& run)
 {
     Logger::info(QStringLiteral("📤 PART 2: Syncing status updates for sent messages (LOCAL-FIRST approach)"));
-    DatabaseService store(parts_.database, [] { return std::optional<QString>(); });
-    whenDone(store.getSentMessagesNeedingStatusUpdate(parts_.userId), this, [this, run](QFuture<std::vector<Message>> read) {
+    whenDone(run->ownSent, this, [this, run](QFuture<std::vector<Message>> read) {
         std::vector<Message> own;
         try {
             own = read.result();

@@ -185,6 +185,42 @@ TEST(ReceiveRow, ServerTimesStatusOrderAndStoragePaths)
         EXPECT_FALSE(H::isOwnMediaObject(other, backend)) << other.toStdString();
 }
 
+// A page's times are read without the date-time parser when they have the
+// server's form; each must be the instant the parser reads, and every other
+// form must be left to it (nothing read wrong, nothing refused).
+TEST(ReceiveRow, ServerTimesReadWithoutTheParserAreTheParsersInstants)
+{
+    const QString fast[] = {
+        "2026-12-31T04:34:47.119+00:00", "2026-12-31T04:34:47.119Z", "2026-12-31T04:34:47Z",
+        "2026-12-31T04:34:47.1Z",        "2026-12-31T04:34:47.12+05:30", "1969-12-31T23:59:59.999-08:00",
+        "2024-02-29T00:00:00+14:00",     " 2026-01-01T00:00:00.000-03:00 ", "0001-01-01T00:00:00Z",
+        "9999-12-31T23:59:59.999Z",
+    };
+    for (const QString& text : fast) {
+        const std::optional<qint64> ms = chat::IncomingMessageRow::zonedIsoMs(text);
+        const QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+        ASSERT_TRUE(parsed.isValid()) << text.toStdString();
+        ASSERT_TRUE(ms.has_value()) << text.toStdString();
+        EXPECT_EQ(*ms, parsed.toMSecsSinceEpoch()) << text.toStdString();
+        const std::optional<sql::DateTime> instant = chat::IncomingMessageRow::instantOf(text);
+        ASSERT_TRUE(instant.has_value()) << text.toStdString();
+        EXPECT_EQ(instant->toMSecsSinceEpoch(), parsed.toMSecsSinceEpoch()) << text.toStdString();
+        EXPECT_TRUE(instant->isUtc()) << text.toStdString();
+    }
+    // Other forms and impossible dates go to the parser, which keeps its own answer.
+    const QString other[] = {
+        "2026-12-31T04:34:47.119123+00:00", "2026-12-31 04:34:47+00:00", "2026-12-31T04:34:47",
+        "2026-12-31T04:34:47+02",           "2026-02-30T00:00:00Z",      "2026-12-31T24:00:00Z",
+        "2026-12-31T04:34:60Z",             "2026-12-31T04:34:47.Z",     "2026-12-31T04:34:47+15:00",
+        "0000-01-01T00:00:00Z",             "2026-12-31T04:34:47ZZ",     "٢٠٢٦-12-31T04:34:47Z",
+        "",
+    };
+    for (const QString& text : other) EXPECT_FALSE(chat::IncomingMessageRow::zonedIsoMs(text).has_value()) << text.toStdString();
+    // The microseconds of the server's own rows still come out as the parser reads them.
+    EXPECT_EQ(chat::IncomingMessageRow::instantOf("2026-12-31T04:34:47.119123+00:00")->toMSecsSinceEpoch(),
+              QDateTime::fromString("2026-12-31T04:34:47.119123+00:00", Qt::ISODateWithMs).toMSecsSinceEpoch());
+}
+
 // A received row keeps the object its server row names, so an own message
 // restored on another device is sealed again over the object its recipients have.
 TEST(ReceivedMediaRows, KeepTheObjectTheServerRowNames)
