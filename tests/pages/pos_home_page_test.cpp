@@ -8,6 +8,7 @@
 #include "app/pages/home_grid_menu.h"
 #include "app/pages/home_navigation_rail.h"
 #include "app/pages/home_page_pane.h"
+#include "app/pages/home_profile_button.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
 #include "app/pages/split_view_dialogs.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -408,6 +410,44 @@ TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
         orvo::test::grabToPng(setup, QStringLiteral("split_setup_") + language);
         setup->reject();
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The sign-out question: only Logout is the filled choice; Cancel is quiet
+// and answers no, in both languages and readable under the program style.
+TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        orvo::AppLocalizations::setActiveLocale(language);
+        open(SidebarStyle::drawer, {1280, 720});
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        ASSERT_TRUE(drawer);
+        home->openProfileMenu(drawer->profileButton(), false);
+        auto* menu = home->findChild<QMenu*>(QStringLiteral("profileMenu"));
+        ASSERT_TRUE(menu);
+        menu->findChild<QAction*>(QStringLiteral("profileLogout"))->trigger();
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window->findChild<QMessageBox*>(QStringLiteral("logoutConfirmation"))); }, 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        auto* cancel = box->findChild<QPushButton*>(QStringLiteral("logoutCancel"));
+        auto* logout = box->findChild<QPushButton*>(QStringLiteral("logoutConfirm"));
+        ASSERT_TRUE(cancel && logout);
+        const bool english = language == QLatin1String("en");
+        EXPECT_EQ(cancel->text(), english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"));
+        EXPECT_EQ(logout->text(), english ? QStringLiteral("Logout") : QStringLiteral("تسجيل الخروج"));
+        const QImage image = box->grab().toImage();
+        const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(box, QPoint(6, w->height() / 2))); };
+        const QRgb primary = orvo::AppTheme::current().scheme.primary.rgb();
+        EXPECT_EQ(fillOf(logout).rgb(), primary);
+        EXPECT_NE(fillOf(cancel).rgb(), primary);
+        const QStringList unreadable = orvo::test::unreadableTexts(box);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        orvo::test::grabToPng(box, QStringLiteral("logout_question_") + language);
+        cancel->click();
+        EXPECT_TRUE(home);
         delete std::exchange(window, nullptr);
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
