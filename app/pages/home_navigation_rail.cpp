@@ -10,6 +10,7 @@
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -118,9 +119,10 @@ void HomeNavigationRail::rebuild()
         button->setObjectName(QStringLiteral("railEntry_") + key);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(compact_ ? QSize(56, 36) : QSize(56, 32));
-        button->setIconSize(QSize(24, 24));
-        const QColor color = isMenu || selected ? theme.scheme.primary : kGlyphGrey;
+        button->setFixedSize(compact_ ? QSize(56, 36) : QSize(56, kTallEntryHeight));
+        button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+        // The Menu glyph is marked like any entry: primary only while marked.
+        const QColor color = selected ? theme.scheme.primary : kGlyphGrey;
         const QIcon glyph = MaterialIcons::icon(isMenu ? MaterialIcons::menu : HomeController::icon(key), color, 24);
         const bool dueDot = key == QLatin1String("recurring") && PageRegistry::hasDueSubscriptions();
         button->setIcon(dueDot ? withDueDot(glyph, theme.scheme) : glyph);
@@ -135,6 +137,7 @@ void HomeNavigationRail::rebuild()
             home_->tapRail(position, compact);
         });
         column->addWidget(button, 0, Qt::AlignHCenter);
+        if (isMenu) addMenuUnderline(column);
     }
     column->addStretch(1);
     swapScrollContent(scroll_, entries_);
@@ -142,6 +145,19 @@ void HomeNavigationRail::rebuild()
 
     // The status itself shows in the button above (its tooltip names it).
     bottom_->setText(QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_));
+}
+
+void HomeNavigationRail::addMenuUnderline(QVBoxLayout* column)
+{
+    // A thin light line under the Menu glyph, 8 px wider on each side and
+    // 12 px below its lower edge, parts the Menu from the pages it opens.
+    auto* line = new QFrame(entries_);
+    line->setObjectName(QStringLiteral("menuUnderline"));
+    line->setFixedSize(kGlyphSize + 2 * kMenuLineOverhang, 1);
+    line->setStyleSheet(QStringLiteral("background-color: #E0E0E0; border: none;"));
+    // The glyph ends 4 px above the entry's edge; the tall column's 8 px
+    // spacing makes up the rest of the 12.
+    column->addWidget(line, 0, Qt::AlignHCenter);
 }
 
 void HomeNavigationRail::pulse()

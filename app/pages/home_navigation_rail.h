@@ -24,6 +24,11 @@ class HomeNavigationRail : public QWidget {
 public:
     static constexpr int kWidth = 56;
     static constexpr int kTallMinHeight = 800;
+    static constexpr int kTallEntryHeight = 32;
+    static constexpr int kGlyphSize = 24;
+    // The Menu glyph's underline: this far below the glyph, this much wider on each side.
+    static constexpr int kMenuLineGap = 12;
+    static constexpr int kMenuLineOverhang = 8;
 
     // `update` may be null (no update check): then no status button shows.
     HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
@@ -47,6 +52,7 @@ protected:
 private:
     void rebuild();
     void pulse();
+    void addMenuUnderline(QVBoxLayout* column);
 
     HomeController* home_;
     QString version_;

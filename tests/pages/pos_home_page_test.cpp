@@ -240,6 +240,53 @@ TEST_F(PosHomePageTest, EveryStyleOpensEveryRegisteredPageAndKeepsItAcrossRedraw
 // entry must outlive its signal. Freed inside it, the listeners after the
 // navigation's are silently skipped (and in a release build the rest of the
 // click runs on freed memory).
+// The colour an entry's glyph is drawn in (its most opaque pixel).
+QRgb glyphColour(const QAbstractButton* button)
+{
+    const QImage image = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb best = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
+    return qRgb(qRed(best), qGreen(best), qBlue(best));
+}
+
+// The tall rail's Menu entry is marked like any other (primary only while
+// marked) and carries its light underline 12 px below the glyph.
+TEST_F(PosHomePageTest, TheRailMarksItsMenuLikeAnyEntryAndUnderlinesIt)
+{
+    open(SidebarStyle::rail, {1280, 900});
+    auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+    ASSERT_TRUE(rail && !rail->isCompact());
+    const QRgb primary = orvo::AppTheme::current().scheme.primary.rgb() | 0xFF000000;
+    const QRgb grey = 0xFF757575;
+    struct Step {
+        const char* what;
+        const char* tap;  // nullptr: as opened
+        const char* marked;
+    };
+    for (const Step& step : {Step{"menu closed", nullptr, "apps_menu"}, Step{"menu opened", "apps_menu", "pos"},
+                             Step{"a page chosen", "sales", "sales"}, Step{"menu closed again", "apps_menu", "apps_menu"}}) {
+        SCOPED_TRACE(step.what);
+        if (step.tap) rail->entry(QString::fromLatin1(step.tap))->click();
+        ASSERT_EQ(rail->selectedKey(), QString::fromLatin1(step.marked));
+        QToolButton* menu = rail->entry(QStringLiteral("apps_menu"));
+        ASSERT_TRUE(menu);
+        const bool menuMarked = rail->selectedKey() == QLatin1String("apps_menu");
+        EXPECT_EQ(glyphColour(menu), menuMarked ? primary : grey);
+        if (!menuMarked) EXPECT_EQ(glyphColour(rail->entry(QString::fromLatin1(step.marked))), primary);
+        QCoreApplication::sendPostedEvents();
+        auto* line = rail->findChild<QWidget*>(QStringLiteral("menuUnderline"));
+        ASSERT_TRUE(line && line->isVisible());
+        EXPECT_EQ(line->size(), QSize(24 + 2 * 8, 1));
+        const QPoint lineAt = line->mapTo(rail, QPoint(0, 0));
+        const QPoint menuAt = menu->mapTo(rail, QPoint(0, 0));
+        const int glyphBottom = menuAt.y() + (menu->height() + 24) / 2;
+        EXPECT_EQ(lineAt.y() - glyphBottom, 12);
+        EXPECT_EQ(lineAt.x() + line->width() / 2, menuAt.x() + menu->width() / 2);
+    }
+}
+
 TEST_F(PosHomePageTest, ClickingEntriesWithTheMouseRedrawsTheNavigationSafely)
 {
     // Through the QWindow, so the press and release pass the window's own
