@@ -11,10 +11,12 @@
 #include "app/widgets/text_look.h"
 
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -36,6 +38,87 @@ QIcon withDueDot(const QIcon& glyph, const ColorSchemeData& scheme)
     painter.drawEllipse(QRectF(15.5, 0.5, 8, 8));
     return QIcon(pixmap);
 }
+// The rail's hover label: the entry's name in a dark bubble beside it, over
+// the whole window. The tall form's icons show it after a 500 ms rest; the
+// compact form's squares at once. It never takes the pointer and goes when
+// the pointer leaves or presses. Lives on the entry it labels (UI thread).
+class RailHoverLabel : public QObject {
+public:
+    RailHoverLabel(QToolButton* entry, bool compact) : QObject(entry), entry_(entry), compact_(compact)
+    {
+        timer_.setSingleShot(true);
+        timer_.setInterval(HomeNavigationRail::kHoverDelayMs);
+        connect(&timer_, &QTimer::timeout, this, &RailHoverLabel::show);
+        entry->installEventFilter(this);
+    }
+    ~RailHoverLabel() override { delete bubble_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        // The bubble stands in for the system tooltip.
+        case QEvent::ToolTip: return true;
+        case QEvent::Enter:
+            hovered_ = true;
+            if (compact_) show();
+            else timer_.start();
+            break;
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+        case QEvent::Hide:
+            hovered_ = false;
+            hide();
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void show()
+    {
+        hide();
+        QWidget* window = entry_->window();
+        if (!hovered_ || !entry_->isVisible() || entry_->width() <= 0 || !window) return;
+        bubble_ = new QLabel(entry_->toolTip(), window);
+        bubble_->setObjectName(QStringLiteral("railHoverLabel"));
+        bubble_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bubble_->setStyleSheet(QStringLiteral("QLabel { background-color: #424242; color: white; border-radius: 4px;"
+                                              " padding: 0 8px; font-size: 12px; }"));
+        bubble_->setFixedHeight(HomeNavigationRail::kHoverLabelHeight);
+        auto* shadow = new QGraphicsDropShadowEffect(bubble_);
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, 2);
+        shadow->setColor(QColor(0, 0, 0, 60));
+        bubble_->setGraphicsEffect(shadow);
+        bubble_->adjustSize();
+        // Tall: 40 px from the icon's left edge; compact: 4 px past the square.
+        const int iconSide = HomeNavigationRail::kGlyphSize;
+        const QRect icon(entry_->mapTo(window, QPoint((entry_->width() - iconSide) / 2, (entry_->height() - iconSide) / 2)),
+                         QSize(iconSide, iconSide));
+        const QPoint square = entry_->mapTo(window, QPoint(0, 0));
+        const bool rtl = entry_->layoutDirection() == Qt::RightToLeft;
+        int x = compact_ ? square.x() + HomeNavigationRail::kWidth + 4 : icon.x() + 40;
+        if (rtl) x = compact_ ? square.x() - 4 - bubble_->width() : icon.right() + 1 - 40 - bubble_->width();
+        const int y = (compact_ ? square.y() + entry_->height() / 2 : icon.y() + iconSide / 2) - bubble_->height() / 2;
+        bubble_->move(x, y);
+        bubble_->show();
+        bubble_->raise();
+    }
+    void hide()
+    {
+        timer_.stop();
+        delete bubble_;
+    }
+
+    QToolButton* entry_;
+    bool compact_;
+    bool hovered_ = false;
+    QTimer timer_;
+    QPointer<QLabel> bubble_;
+};
+
 }  // namespace
 
 HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
@@ -131,6 +214,7 @@ void HomeNavigationRail::rebuild()
         button->setAccessibleName(button->toolTip());
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;
+        new RailHoverLabel(button, compact_);
         const bool compact = compact_;
         connect(button, &QToolButton::clicked, home_, [this, position, compact, button] {
             const SenderGuard guard(button, "rail entry");

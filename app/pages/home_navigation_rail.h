@@ -29,6 +29,9 @@ public:
     // The Menu glyph's underline: this far below the glyph, this much wider on each side.
     static constexpr int kMenuLineGap = 12;
     static constexpr int kMenuLineOverhang = 8;
+    // The hover label: after this rest on a tall entry's icon, this tall.
+    static constexpr int kHoverDelayMs = 500;
+    static constexpr int kHoverLabelHeight = 28;
 
     // `update` may be null (no update check): then no status button shows.
     HomeNavigationRail(HomeController* home, const QString& username, const QString& version,

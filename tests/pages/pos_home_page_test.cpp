@@ -287,6 +287,74 @@ TEST_F(PosHomePageTest, TheRailMarksItsMenuLikeAnyEntryAndUnderlinesIt)
     }
 }
 
+// A rail entry's name shows in a dark bubble beside it: after a rest on the
+// tall form's icon, at once on a compact square; a press or leaving takes it
+// away, in both directions.
+TEST_F(PosHomePageTest, RailEntriesNameThemselvesInAHoverBubble)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        Qt::LayoutDirection direction;
+    };
+    for (const Case& c : {Case{"tall", {1280, 900}, Qt::LeftToRight}, Case{"compact", {1280, 720}, Qt::LeftToRight},
+                          Case{"tall rtl", {1280, 900}, Qt::RightToLeft},
+                          Case{"compact rtl", {1280, 720}, Qt::RightToLeft}}) {
+        SCOPED_TRACE(c.name);
+        open(SidebarStyle::rail, c.size);
+        window->setLayoutDirection(c.direction);
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        ASSERT_TRUE(rail);
+        const bool compact = rail->isCompact();
+        ASSERT_EQ(compact, c.size.height() < 800);
+        if (!compact) rail->entry(QStringLiteral("apps_menu"))->click();
+        QCoreApplication::sendPostedEvents();
+        QToolButton* entry = rail->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(entry);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("railHoverLabel"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(entry, &enter);
+            if (compact) {
+                EXPECT_TRUE(bubble()) << "a compact square names itself at once";
+            } else {
+                EXPECT_FALSE(bubble()) << "not before the rest";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return bubble() != nullptr; }, 30000));
+            }
+            QLabel* label = bubble();
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), QStringLiteral("Contacts"));
+            EXPECT_EQ(label->height(), orvo::HomeNavigationRail::kHoverLabelHeight);
+            EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+            const QStringList unreadable = orvo::test::unreadableTexts(label);
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+            if (round == 0) orvo::test::grabToPng(window, QStringLiteral("rail_hover_") + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+            const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+            const QRect square(entry->mapTo(window, QPoint(0, 0)), entry->size());
+            EXPECT_EQ(at.center().y(), square.center().y());
+            if (c.direction == Qt::LeftToRight)
+                EXPECT_EQ(at.left(), compact ? square.left() + 60 : square.left() + (square.width() - 24) / 2 + 40);
+            else
+                EXPECT_EQ(at.right(), compact ? square.left() - 5 : square.left() + (square.width() + 24) / 2 - 41);
+            if (round == 0) {
+                QTest::mousePress(entry, Qt::LeftButton);
+                EXPECT_FALSE(bubble()) << "a press takes the name away";
+                QTest::mouseRelease(entry, Qt::LeftButton);
+            } else {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(entry, &leave);
+                EXPECT_FALSE(bubble()) << "leaving takes the name away";
+            }
+            entry = rail->entry(QStringLiteral("contacts"));  // the click redrew the rail
+            ASSERT_TRUE(entry);
+        }
+        delete std::exchange(window, nullptr);
+    }
+}
+
 TEST_F(PosHomePageTest, ClickingEntriesWithTheMouseRedrawsTheNavigationSafely)
 {
     // Through the QWindow, so the press and release pass the window's own
