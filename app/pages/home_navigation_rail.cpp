@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -119,6 +120,34 @@ private:
     QPointer<QLabel> bubble_;
 };
 
+// A soft edge over the compact form's scrolling list: the window's
+// background fading to transparent, so entries fade out at the edges. It
+// never takes the pointer.
+class RailEdgeFade : public QWidget {
+public:
+    RailEdgeFade(bool top, QWidget* parent) : QWidget(parent), top_(top)
+    {
+        setObjectName(top ? QStringLiteral("railFadeTop") : QStringLiteral("railFadeBottom"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor solid = AppTheme::current().pageBackground;
+        QColor clear = solid;
+        clear.setAlpha(0);
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, top_ ? solid : clear);
+        fade.setColorAt(1, top_ ? clear : solid);
+        painter.fillRect(rect(), fade);
+    }
+
+private:
+    bool top_;
+};
+
 }  // namespace
 
 HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
@@ -142,6 +171,8 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
     layout->addWidget(scroll_, 1);
+    // The fades follow the list wherever the column places it.
+    scroll_->installEventFilter(this);
     // Hidden by itself until a check has produced a state.
     if (update) layout->addWidget(new UpdateStatusButton(update, this), 0, Qt::AlignHCenter);
     bottom_ = new QLabel(this);
@@ -162,6 +193,29 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
 QToolButton* HomeNavigationRail::entry(const QString& key) const
 {
     return entries_ ? entries_->findChild<QToolButton*>(QStringLiteral("railEntry_") + key) : nullptr;
+}
+
+void HomeNavigationRail::placeFades()
+{
+    if (!fadeTop_) {
+        fadeTop_ = new RailEdgeFade(true, this);
+        fadeBottom_ = new RailEdgeFade(false, this);
+    }
+    // Only the compact form scrolls.
+    fadeTop_->setVisible(compact_);
+    fadeBottom_->setVisible(compact_);
+    if (!compact_) return;
+    const QRect list = scroll_->geometry();
+    fadeTop_->setGeometry(list.x(), list.y(), list.width(), kTopFade);
+    fadeBottom_->setGeometry(list.x(), list.bottom() + 1 - kBottomFade, list.width(), kBottomFade);
+    fadeTop_->raise();
+    fadeBottom_->raise();
+}
+
+bool HomeNavigationRail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeFades();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeNavigationRail::resizeEvent(QResizeEvent* event)
@@ -226,6 +280,7 @@ void HomeNavigationRail::rebuild()
     column->addStretch(1);
     swapScrollContent(scroll_, entries_);
     scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    placeFades();
 
     // The status itself shows in the button above (its tooltip names it).
     bottom_->setText(QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_));

@@ -355,6 +355,42 @@ TEST_F(PosHomePageTest, RailEntriesNameThemselvesInAHoverBubble)
     }
 }
 
+// The compact rail's list fades out under soft edges (20 px at the top, 30 px
+// at the bottom) that leave every click to the entries; the tall form has none.
+TEST_F(PosHomePageTest, TheCompactRailFadesItsListAtTheEdges)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.height());
+        open(SidebarStyle::rail, size);
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        ASSERT_TRUE(rail);
+        QCoreApplication::sendPostedEvents();
+        auto* top = rail->findChild<QWidget*>(QStringLiteral("railFadeTop"));
+        auto* bottom = rail->findChild<QWidget*>(QStringLiteral("railFadeBottom"));
+        ASSERT_TRUE(top && bottom);
+        if (!rail->isCompact()) {
+            EXPECT_FALSE(top->isVisible() || bottom->isVisible());
+            delete std::exchange(window, nullptr);
+            continue;
+        }
+        auto* list = rail->findChild<QScrollArea*>(QStringLiteral("railScroll"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(top->isVisible() && bottom->isVisible());
+        EXPECT_EQ(top->geometry(), QRect(list->x(), list->y(), list->width(), 20));
+        EXPECT_EQ(bottom->geometry(), QRect(list->x(), list->geometry().bottom() - 29, list->width(), 30));
+        EXPECT_TRUE(top->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(bottom->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // At the very edge nothing of an entry shows through.
+        const QImage image = rail->grab().toImage();
+        const QRgb ground = orvo::AppTheme::current().pageBackground.rgb();
+        for (int x = 0; x < list->width(); ++x) {
+            EXPECT_EQ(image.pixel(list->x() + x, list->y()), ground) << x;
+            EXPECT_EQ(image.pixel(list->x() + x, list->geometry().bottom()), ground) << x;
+        }
+        delete std::exchange(window, nullptr);
+    }
+}
+
 TEST_F(PosHomePageTest, ClickingEntriesWithTheMouseRedrawsTheNavigationSafely)
 {
     // Through the QWindow, so the press and release pass the window's own
