@@ -493,6 +493,44 @@ TEST_F(PosHomePageTest, LeavingSettingsWithUnsavedEditsAsksInEveryStyle)
     }
 }
 
+// The unsaved-changes question under the program's look, in both languages:
+// Cancel is plain, Save and Exit the green one, Leave Without Saving red
+// words; all of it reads.
+TEST_F(PosHomePageTest, TheUnsavedChangesQuestionReadsAndFillsOnlySaveAndExit)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        orvo::AppLocalizations::setActiveLocale(language);
+        // As the program does: the language's direction is the application's.
+        struct Restore {
+            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+        } restore;
+        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        open(SidebarStyle::drawer, {1280, 720});
+        choose(SidebarStyle::drawer, QStringLiteral("settings"));
+        ASSERT_TRUE(settings);
+        settings->dirty = true;
+        choose(SidebarStyle::drawer, QStringLiteral("contacts"));
+        UnsavedChangesDialog* question = openQuestion();
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        auto* cancel = question->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        auto* save = question->findChild<QPushButton*>(QStringLiteral("saveAndExitButton"));
+        ASSERT_TRUE(cancel && save);
+        const QImage image = question->grab().toImage();
+        const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(question, QPoint(6, w->height() / 2))); };
+        EXPECT_NE(fillOf(cancel).rgb(), orvo::AppTheme::current().scheme.primary.rgb()) << "Cancel is plain";
+        EXPECT_NEAR(fillOf(save).hslHue(), orvo::appColors().success.hslHue(), 8);
+        const QStringList unreadable = orvo::test::unreadableTexts(question);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        orvo::test::grabToPng(question, QStringLiteral("unsaved_changes_") + language);
+        cancel->click();
+        EXPECT_EQ(shownPage(), QStringLiteral("page_settings"));
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 TEST_F(PosHomePageTest, SettingsOpenedFromTheProfileMenuIsGuardedToo)
 {
     // The rail's selection stays on the page before: only the page on show tells.
