@@ -925,6 +925,40 @@ TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
     EXPECT_EQ(steps.count(QStringLiteral("drafts saved")), 1);
 }
 
+// The split shortcuts say what they do; outside split mode only the key is
+// named, and a Ctrl+Alt letter (a typed character on some keyboards) never is.
+TEST_F(PosHomePageTest, SplitShortcutsTellTheLogWhatTheyDid)
+{
+    open(SidebarStyle::drawer, {1280, 720});
+    choose(SidebarStyle::drawer, QStringLiteral("sales"));
+    home->setFocus();
+    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier;
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool splitOn;
+        QStringList said;
+        QStringList unsaid;
+    };
+    const Case cases[] = {
+        {"right, split", Qt::Key_Right, true, {"Processing split view shortcut for key: Right", "Swapping panes"}, {}},
+        {"up, split", Qt::Key_Up, true, {"Processing split view shortcut for key: Up", "Toggling split direction"}, {}},
+        {"down, split", Qt::Key_Down, true, {"Processing split view shortcut for key: Down", "Disabling split view"}, {}},
+        {"down, no split", Qt::Key_Down, false, {"Processing split view shortcut for key: Down"}, {"Disabling split view"}},
+        {"a letter", Qt::Key_Q, false, {}, {"Processing split view shortcut"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.splitOn) state()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));
+        home->setFocus();
+        orvo::test::LogCapture log;
+        QTest::keyClick(home, c.key, chord);
+        for (const QString& line : c.said) EXPECT_TRUE(log.text().contains(line)) << line.toStdString();
+        for (const QString& line : c.unsaid) EXPECT_FALSE(log.text().contains(line)) << line.toStdString();
+        if (SplitViewService::instance().isSplitEnabled()) state()->closeSplit();
+    }
+}
+
 TEST_F(PosHomePageTest, TypedKeysNeverReachTheLog)
 {
     orvo::test::LogCapture log;
