@@ -611,6 +611,11 @@ TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
         SCOPED_TRACE(language.toStdString());
         orvo::AppLocalizations::setActiveLocale(language);
+        // As the program does: the language's direction is the application's.
+        struct Restore {
+            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+        } restore;
+        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         open(SidebarStyle::drawer, {1280, 720});
         auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
         ASSERT_TRUE(drawer);
