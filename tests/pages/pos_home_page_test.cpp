@@ -23,6 +23,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
@@ -388,6 +389,24 @@ TEST_F(PosHomePageTest, TheCompactRailFadesItsListAtTheEdges)
             EXPECT_EQ(image.pixel(list->x() + x, list->geometry().bottom()), ground) << x;
         }
         delete std::exchange(window, nullptr);
+    }
+}
+
+// The rail's own texts (profile name, version) read in both forms under the
+// light and the dark theme.
+TEST_F(PosHomePageTest, TheRailReadsUnderEitherTheme)
+{
+    orvo::test::AppLookGuard look;
+    for (const auto& theme : {orvo::AppTheme::oceanBlueTheme(), orvo::AppTheme::darkTheme()}) {
+        orvo::test::applyTheme(theme);
+        for (const QSize size : {QSize(1280, 900), QSize(1280, 720)}) {
+            SCOPED_TRACE(std::string(theme.isDark() ? "dark " : "light ") + std::to_string(size.height()));
+            open(SidebarStyle::rail, size);
+            QCoreApplication::sendPostedEvents();
+            const QStringList unreadable = orvo::test::unreadableTexts(home->sidebar());
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+            delete std::exchange(window, nullptr);
+        }
     }
 }
 
