@@ -8,6 +8,7 @@
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -87,6 +88,12 @@ TEST(UpdateCard, InstallIsTheGreenChoiceAndEveryTextReads)
     for (const char* locale : {"en", "ar"}) {
         SCOPED_TRACE(locale);
         orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        // As the program does: the language's direction is the application's.
+        struct Restore {
+            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+        } restore;
+        const bool arabic = QLatin1String(locale) == QLatin1String("ar");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         Window w;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
         auto* card = new UpdateCard(&w.window, QStringLiteral("orvo-1.0.20.msi"));
@@ -110,6 +117,7 @@ TEST(UpdateCard, InstallIsTheGreenChoiceAndEveryTextReads)
         EXPECT_NE(at(dot, QPoint(0, 0)).rgb(), at(dot, QPoint(4, 4)).rgb());
         const QStringList unreadable = orvo::test::unreadableTexts(card);
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        if (arabic) orvo::test::grabToPng(&w.window, QStringLiteral("update_card_ar"));
         delete card;
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
