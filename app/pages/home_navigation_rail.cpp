@@ -10,10 +10,14 @@
 #include "app/widgets/sender_guard.h"
 #include "app/widgets/text_look.h"
 
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -35,6 +39,115 @@ QIcon withDueDot(const QIcon& glyph, const ColorSchemeData& scheme)
     painter.drawEllipse(QRectF(15.5, 0.5, 8, 8));
     return QIcon(pixmap);
 }
+// The rail's hover label: the entry's name in a dark bubble beside it, over
+// the whole window. The tall form's icons show it after a 500 ms rest; the
+// compact form's squares at once. It never takes the pointer and goes when
+// the pointer leaves or presses. Lives on the entry it labels (UI thread).
+class RailHoverLabel : public QObject {
+public:
+    RailHoverLabel(QToolButton* entry, bool compact) : QObject(entry), entry_(entry), compact_(compact)
+    {
+        timer_.setSingleShot(true);
+        timer_.setInterval(HomeNavigationRail::kHoverDelayMs);
+        connect(&timer_, &QTimer::timeout, this, &RailHoverLabel::show);
+        entry->installEventFilter(this);
+    }
+    ~RailHoverLabel() override { delete bubble_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        // The bubble stands in for the system tooltip.
+        case QEvent::ToolTip: return true;
+        case QEvent::Enter:
+            hovered_ = true;
+            if (compact_) show();
+            else timer_.start();
+            break;
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+        case QEvent::Hide:
+            hovered_ = false;
+            hide();
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void show()
+    {
+        hide();
+        QWidget* window = entry_->window();
+        if (!hovered_ || !entry_->isVisible() || entry_->width() <= 0 || !window) return;
+        bubble_ = new QLabel(entry_->toolTip(), window);
+        bubble_->setObjectName(QStringLiteral("railHoverLabel"));
+        bubble_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bubble_->setStyleSheet(QStringLiteral("QLabel { background-color: #424242; color: white; border-radius: 4px;"
+                                              " padding: 0 8px; font-size: 12px; }"));
+        bubble_->setFixedHeight(HomeNavigationRail::kHoverLabelHeight);
+        auto* shadow = new QGraphicsDropShadowEffect(bubble_);
+        shadow->setBlurRadius(8);
+        shadow->setOffset(0, 2);
+        shadow->setColor(QColor(0, 0, 0, 60));
+        bubble_->setGraphicsEffect(shadow);
+        bubble_->adjustSize();
+        // Tall: 40 px from the icon's left edge; compact: 4 px past the square.
+        const int iconSide = HomeNavigationRail::kGlyphSize;
+        const QRect icon(entry_->mapTo(window, QPoint((entry_->width() - iconSide) / 2, (entry_->height() - iconSide) / 2)),
+                         QSize(iconSide, iconSide));
+        const QPoint square = entry_->mapTo(window, QPoint(0, 0));
+        const bool rtl = entry_->layoutDirection() == Qt::RightToLeft;
+        int x = compact_ ? square.x() + HomeNavigationRail::kWidth + 4 : icon.x() + 40;
+        if (rtl) x = compact_ ? square.x() - 4 - bubble_->width() : icon.right() + 1 - 40 - bubble_->width();
+        const int y = (compact_ ? square.y() + entry_->height() / 2 : icon.y() + iconSide / 2) - bubble_->height() / 2;
+        bubble_->move(x, y);
+        bubble_->show();
+        bubble_->raise();
+    }
+    void hide()
+    {
+        timer_.stop();
+        delete bubble_;
+    }
+
+    QToolButton* entry_;
+    bool compact_;
+    bool hovered_ = false;
+    QTimer timer_;
+    QPointer<QLabel> bubble_;
+};
+
+// A soft edge over the compact form's scrolling list: the window's
+// background fading to transparent, so entries fade out at the edges. It
+// never takes the pointer.
+class RailEdgeFade : public QWidget {
+public:
+    RailEdgeFade(bool top, QWidget* parent) : QWidget(parent), top_(top)
+    {
+        setObjectName(top ? QStringLiteral("railFadeTop") : QStringLiteral("railFadeBottom"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor solid = AppTheme::current().pageBackground;
+        QColor clear = solid;
+        clear.setAlpha(0);
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, top_ ? solid : clear);
+        fade.setColorAt(1, top_ ? clear : solid);
+        painter.fillRect(rect(), fade);
+    }
+
+private:
+    bool top_;
+};
+
 }  // namespace
 
 HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
@@ -58,6 +171,8 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:4px;}"));
     layout->addWidget(scroll_, 1);
+    // The fades follow the list wherever the column places it.
+    scroll_->installEventFilter(this);
     // Hidden by itself until a check has produced a state.
     if (update) layout->addWidget(new UpdateStatusButton(update, this), 0, Qt::AlignHCenter);
     bottom_ = new QLabel(this);
@@ -78,6 +193,29 @@ HomeNavigationRail::HomeNavigationRail(HomeController* home, const QString& user
 QToolButton* HomeNavigationRail::entry(const QString& key) const
 {
     return entries_ ? entries_->findChild<QToolButton*>(QStringLiteral("railEntry_") + key) : nullptr;
+}
+
+void HomeNavigationRail::placeFades()
+{
+    if (!fadeTop_) {
+        fadeTop_ = new RailEdgeFade(true, this);
+        fadeBottom_ = new RailEdgeFade(false, this);
+    }
+    // Only the compact form scrolls.
+    fadeTop_->setVisible(compact_);
+    fadeBottom_->setVisible(compact_);
+    if (!compact_) return;
+    const QRect list = scroll_->geometry();
+    fadeTop_->setGeometry(list.x(), list.y(), list.width(), kTopFade);
+    fadeBottom_->setGeometry(list.x(), list.bottom() + 1 - kBottomFade, list.width(), kBottomFade);
+    fadeTop_->raise();
+    fadeBottom_->raise();
+}
+
+bool HomeNavigationRail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeFades();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeNavigationRail::resizeEvent(QResizeEvent* event)
@@ -118,9 +256,10 @@ void HomeNavigationRail::rebuild()
         button->setObjectName(QStringLiteral("railEntry_") + key);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFixedSize(compact_ ? QSize(56, 36) : QSize(56, 32));
-        button->setIconSize(QSize(24, 24));
-        const QColor color = isMenu || selected ? theme.scheme.primary : kGlyphGrey;
+        button->setFixedSize(compact_ ? QSize(56, 36) : QSize(56, kTallEntryHeight));
+        button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+        // The Menu glyph is marked like any entry: primary only while marked.
+        const QColor color = selected ? theme.scheme.primary : kGlyphGrey;
         const QIcon glyph = MaterialIcons::icon(isMenu ? MaterialIcons::menu : HomeController::icon(key), color, 24);
         const bool dueDot = key == QLatin1String("recurring") && PageRegistry::hasDueSubscriptions();
         button->setIcon(dueDot ? withDueDot(glyph, theme.scheme) : glyph);
@@ -129,19 +268,35 @@ void HomeNavigationRail::rebuild()
         button->setAccessibleName(button->toolTip());
         button->setProperty("selected", selected);
         if (isMenu) menuButton_ = button;
+        new RailHoverLabel(button, compact_);
         const bool compact = compact_;
         connect(button, &QToolButton::clicked, home_, [this, position, compact, button] {
             const SenderGuard guard(button, "rail entry");
             home_->tapRail(position, compact);
         });
         column->addWidget(button, 0, Qt::AlignHCenter);
+        if (isMenu) addMenuUnderline(column);
     }
     column->addStretch(1);
     swapScrollContent(scroll_, entries_);
     scroll_->setVerticalScrollBarPolicy(compact_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    placeFades();
 
     // The status itself shows in the button above (its tooltip names it).
     bottom_->setText(QStringLiteral("v") + (version_.isEmpty() ? QStringLiteral("1.0.0") : version_));
+}
+
+void HomeNavigationRail::addMenuUnderline(QVBoxLayout* column)
+{
+    // A thin light line under the Menu glyph, 8 px wider on each side and
+    // 12 px below its lower edge, parts the Menu from the pages it opens.
+    auto* line = new QFrame(entries_);
+    line->setObjectName(QStringLiteral("menuUnderline"));
+    line->setFixedSize(kGlyphSize + 2 * kMenuLineOverhang, 1);
+    line->setStyleSheet(QStringLiteral("background-color: #E0E0E0; border: none;"));
+    // The glyph ends 4 px above the entry's edge; the tall column's 8 px
+    // spacing makes up the rest of the 12.
+    column->addWidget(line, 0, Qt::AlignHCenter);
 }
 
 void HomeNavigationRail::pulse()

@@ -24,6 +24,17 @@ class HomeNavigationRail : public QWidget {
 public:
     static constexpr int kWidth = 56;
     static constexpr int kTallMinHeight = 800;
+    static constexpr int kTallEntryHeight = 32;
+    static constexpr int kGlyphSize = 24;
+    // The Menu glyph's underline: this far below the glyph, this much wider on each side.
+    static constexpr int kMenuLineGap = 12;
+    static constexpr int kMenuLineOverhang = 8;
+    // The hover label: after this rest on a tall entry's icon, this tall.
+    static constexpr int kHoverDelayMs = 500;
+    static constexpr int kHoverLabelHeight = 28;
+    // The compact list's fades at its top and bottom edges.
+    static constexpr int kTopFade = 20;
+    static constexpr int kBottomFade = 30;
 
     // `update` may be null (no update check): then no status button shows.
     HomeNavigationRail(HomeController* home, const QString& username, const QString& version,
@@ -43,10 +54,13 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void pulse();
+    void addMenuUnderline(QVBoxLayout* column);
+    void placeFades();
 
     HomeController* home_;
     QString version_;
@@ -58,6 +72,8 @@ private:
     QStringList listed_;
     QString selected_;
     QPointer<QToolButton> menuButton_;
+    QWidget* fadeTop_ = nullptr;
+    QWidget* fadeBottom_ = nullptr;
 };
 
 }  // namespace orvo

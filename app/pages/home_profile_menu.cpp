@@ -8,7 +8,9 @@
 #include "app/widgets/material_icons.h"
 #include "app/theme/app_theme.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -127,6 +129,22 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     return menu;
 }
 
+namespace {
+
+// The box sizes its line by the Latin font's height; the Arabic fallback's
+// dots and marks stand taller and were cut at the bottom.
+void keepGlyphsWhole(QMessageBox* box, const QString& text)
+{
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() != text) continue;
+        label->ensurePolished();
+        const QFontMetrics metrics(label->font());
+        label->setMinimumHeight(std::max(metrics.height(), metrics.tightBoundingRect(text).height()) + 2);
+    }
+}
+
+}  // namespace
+
 void HomeProfileMenu::confirmLogout(QWidget* parent, std::function<void()> confirmed)
 {
     const auto tr2 = HomePageCatalog::tr2;
@@ -134,9 +152,15 @@ void HomeProfileMenu::confirmLogout(QWidget* parent, std::function<void()> confi
     box->setObjectName(QStringLiteral("logoutConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(tr2("Logout", "تسجيل الخروج"));
-    box->setText(tr2("Are you sure you want to logout?", "هل أنت متأكد من تسجيل الخروج؟"));
-    QPushButton* cancel = box->addButton(tr2("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    const QString question = tr2("Are you sure you want to logout?", "هل أنت متأكد من تسجيل الخروج؟");
+    box->setText(question);
+    keepGlyphsWhole(box, question);
+    // Staying signed in is the quiet choice; only Logout is filled. The
+    // variant is set before the box polishes the button.
+    auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"));
     cancel->setObjectName(QStringLiteral("logoutCancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    box->addButton(cancel, QMessageBox::RejectRole);
     QPushButton* yes = box->addButton(tr2("Logout", "تسجيل الخروج"), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("logoutConfirm"));
     QObject::connect(box, &QMessageBox::buttonClicked, box, [yes, confirmed](QAbstractButton* clicked) {

@@ -106,9 +106,12 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
 
     version_ = new QLabel(this);
     version_->setObjectName(QStringLiteral("versionLabel"));
+    // Softened as the corner's quiet note, but never below what small text
+    // needs to be read on the page.
     QColor faint = AppTheme::current().text.bodyMedium.color;
     faint.setAlphaF(0.5);
-    TextLook::apply(version_, 11, QFont::Normal, faint);
+    const QColor page = AppTheme::current().pageBackground;
+    TextLook::apply(version_, 11, QFont::Normal, readableTone(toneOver(faint, page), page));
     version_->setText(versionText());
 
     retranslate();
@@ -150,11 +153,13 @@ QWidget* LoginPage::buildVisionSection()
     brand->addWidget(name);
     brand->addStretch(1);
     column->addLayout(brand);
-    auto* tagline = textLabel(QStringLiteral("Conversations come first.\nEverything you manage grows from them."),
-                              "bodyLarge", vision);
-    tagline->setWordWrap(true);
-    column->addWidget(tagline);
-    column->addWidget(textLabel(QStringLiteral("POS \u2022 Inventory \u2022 CRM \u2022 Attendance"), "bodyMedium", vision));
+    tagline_ = textLabel(QStringLiteral("Conversations come first.\nEverything you manage grows from them."),
+                         "bodyLarge", vision);
+    tagline_->setWordWrap(true);
+    column->addWidget(tagline_);
+    modules_ = textLabel(QStringLiteral("POS \u2022 Inventory \u2022 CRM \u2022 Attendance"), "bodyMedium", vision);
+    column->addWidget(modules_);
+    alignVisionTexts();
     column->addStretch(1);
     return vision;
 }
@@ -338,6 +343,15 @@ void LoginPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
+    if (event->type() == QEvent::LayoutDirectionChange) alignVisionTexts();
+}
+
+void LoginPage::alignVisionTexts()
+{
+    // English in both languages, but on the reading side: a plain label
+    // aligns by its own text's direction, which would keep it at the left.
+    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (QLabel* label : {tagline_, modules_}) label->setAlignment(side | Qt::AlignVCenter);
 }
 
 void LoginPage::resizeEvent(QResizeEvent* event)

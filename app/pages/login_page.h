@@ -65,6 +65,7 @@ private:
     void checkConnectivity();
     void showBanner();
     void placeVersionLabel();
+    void alignVisionTexts();
     void handleLogin();
     void finishLogin();
     void setLoading(bool loading);
@@ -89,6 +90,8 @@ private:
     QLineEdit* password_ = nullptr;
     QPushButton* signIn_ = nullptr;
     QLabel* version_ = nullptr;
+    QLabel* tagline_ = nullptr;
+    QLabel* modules_ = nullptr;
     QLabel* usernameError_ = nullptr;
     QLabel* passwordError_ = nullptr;
     LoginErrorBox* errorBox_ = nullptr;

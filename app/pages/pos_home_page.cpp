@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTimer>
 
@@ -287,16 +288,28 @@ void POSHomePage::handleKeyEvent(QKeyEvent* event)
     }
     if (!(ctrl && (alt || meta))) return;
     const bool split = SplitViewService::instance().isSplitEnabled();
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up ||
+                       event->key() == Qt::Key_Down;
+    // Only the arrows are named: on some keyboards Ctrl+Alt types characters.
+    if (arrow)
+        AppLogger::i(QStringLiteral("Processing split view shortcut for key: ") +
+                     QKeySequence(event->key()).toString(QKeySequence::PortableText));
     switch (event->key()) {
     case Qt::Key_Left: showSplitSetup(); break;
     case Qt::Key_Right:
-        if (split) home_->swapPanes();
+        if (!split) break;
+        AppLogger::i(QStringLiteral("Swapping panes"));
+        home_->swapPanes();
         break;
     case Qt::Key_Up:
-        if (split) home_->toggleSplitDirection();
+        if (!split) break;
+        AppLogger::i(QStringLiteral("Toggling split direction"));
+        home_->toggleSplitDirection();
         break;
     case Qt::Key_Down:
-        if (split) home_->closeSplit();
+        if (!split) break;
+        AppLogger::i(QStringLiteral("Disabling split view"));
+        home_->closeSplit();
         break;
     case Qt::Key_K:
         AppLogger::i(QStringLiteral("Opening the assistant home"));

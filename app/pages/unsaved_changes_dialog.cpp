@@ -3,6 +3,7 @@
 #include "app/pages/home_page_catalog.h"
 #include "app/pages/unsaved_changes_page.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -80,16 +81,19 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent, std::function<void(A
     buttons->addStretch(1);
     auto* cancel = new QPushButton(tr2("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    // Plain: staying is not filled like the program's other buttons.
+    cancel->setProperty("variant", QStringLiteral("text"));
     auto* save = new QPushButton(tr2("Save and Exit", "حفظ والخروج"), this);
     save->setObjectName(QStringLiteral("saveAndExitButton"));
+    // The success green, darkened until its white words read.
     save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:600;padding:8px 16px;"
                                        "border-radius:6px;border:none}")
-                            .arg(theme.colors.success.name()));
+                            .arg(readableTone(theme.colors.success, Qt::white).name()));
     auto* leave = new QPushButton(tr2("Leave Without Saving", "مغادرة بدون حفظ"), this);
     leave->setObjectName(QStringLiteral("leaveButton"));
     leave->setFlat(true);
     leave->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;padding:8px 12px;border:none}")
-                             .arg(theme.colors.error.name()));
+                             .arg(readableTone(theme.colors.error, theme.components.dialog.background).name()));
     for (QPushButton* button : {cancel, save, leave}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);

@@ -2,6 +2,7 @@
 
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/text_look.h"
 
@@ -20,7 +21,8 @@ namespace orvo {
 
 namespace {
 
-// The band on top: shaded from the success green to a lighter green.
+// The band on top: shaded from the success green to a lighter green, each
+// darkened until the white title and version read on it.
 class GreenBand : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override
@@ -28,8 +30,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient shade(rect().topLeft(), rect().bottomRight());
-        shade.setColorAt(0, appColors().success);
-        shade.setColorAt(1, appColors().successLight);
+        shade.setColorAt(0, readableTone(appColors().success, Qt::white));
+        shade.setColorAt(1, readableTone(appColors().successLight, Qt::white));
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 16), 16, 16);
         painter.setClipRect(rect());
@@ -99,9 +101,7 @@ QWidget* UpdateCard::buildBand(const QString& installerFileName, bool arabic)
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto* version = new QLabel(pick(arabic, "Version ", "الإصدار ") + installerFileName, band);
     version->setObjectName(QStringLiteral("updateCardVersion"));
-    QColor faint(Qt::white);
-    faint.setAlphaF(0.9);
-    TextLook::apply(version, 13, QFont::Normal, faint);
+    TextLook::apply(version, 13, QFont::Normal, Qt::white);
     version->setWordWrap(true);
     version->setAlignment(Qt::AlignHCenter);
     column->addWidget(version);
@@ -116,8 +116,10 @@ QWidget* UpdateCard::buildBody(bool arabic)
     column->setSpacing(16);
     auto* note = new QHBoxLayout;
     auto* dot = new QLabel(body);
+    dot->setObjectName(QStringLiteral("updateCardDot"));
     dot->setFixedSize(8, 8);
-    TextLook::fill(dot, appColors().success);
+    dot->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 4px; }")
+                           .arg(appColors().success.name()));
     note->addWidget(dot, 0, Qt::AlignVCenter);
     auto* text = new QLabel(pick(arabic, "A new version is available", "يتوفر إصدار جديد"), body);
     text->setProperty("textStyle", QStringLiteral("bodyMedium"));
@@ -128,12 +130,16 @@ QWidget* UpdateCard::buildBody(bool arabic)
     buttons->setSpacing(12);
     auto* later = new QPushButton(pick(arabic, "Later", "لاحقاً"), body);
     later->setObjectName(QStringLiteral("updateLaterButton"));
+    // Putting it off is the quiet choice; installing is the filled one.
+    later->setProperty("variant", QStringLiteral("outlined"));
     auto* install = new QPushButton(pick(arabic, "Install Now", "تثبيت الآن"), body);
     install->setObjectName(QStringLiteral("updateInstallButton"));
-    QPalette palette = install->palette();
-    palette.setColor(QPalette::Button, appColors().success);
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    install->setPalette(palette);
+    // The success green, darkened until its white words read (the program's
+    // button style would otherwise fill it with the primary colour).
+    const QColor green = readableTone(appColors().success, Qt::white);
+    install->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }"
+                                          "QPushButton:hover { background-color: %2; }")
+                               .arg(green.name(), green.darker(110).name()));
     buttons->addWidget(later, 1);
     buttons->addWidget(install, 2);
     column->addLayout(buttons);

@@ -223,6 +223,67 @@ TEST(LoginPage, EveryBannerStateReadsOnItsTint)
     connectivity.resetForTesting();
 }
 
+// Where a label's letters sit across it: first and last columns that differ
+// from its background.
+std::pair<int, int> inkColumns(QLabel* label)
+{
+    const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = image.pixel(0, 0);
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (orvo::test::contrastRatio(image.pixel(x, y), ground) > 1.5) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, image.width() - 1 - last};
+}
+
+// The vision texts and the version corner read under the program's look, and
+// in a right-to-left page the English taglines sit on the reading side.
+TEST(LoginPage, VisionTextsAndVersionCornerReadInBothDirections)
+{
+    orvo::test::AppLookGuard look;
+    for (const auto& theme : {orvo::AppTheme::oceanBlueTheme(), orvo::AppTheme::darkTheme()}) {
+        orvo::test::applyTheme(theme);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            const bool rtl = direction == Qt::RightToLeft;
+            SCOPED_TRACE(std::string(theme.isDark() ? "dark" : "light") + (rtl ? " rtl" : " ltr"));
+            // As the program does: the language's direction is the application's.
+            struct Restore {
+                ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+            } restore;
+            QApplication::setLayoutDirection(direction);
+            LoginWindow w(1280);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+            auto* version = w.page->findChild<QLabel*>(QStringLiteral("versionLabel"));
+            ASSERT_TRUE(version);
+            const QStringList findings = orvo::test::unreadableTexts(version->parentWidget());
+            QStringList mine;
+            for (const QString& finding : findings)
+                if (finding.contains(QLatin1String("versionLabel")) || finding.contains(QLatin1String("Conversations")) ||
+                    finding.contains(QLatin1String("Attendance")))
+                    mine << finding;
+            EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
+            auto* vision = w.page->findChild<QWidget*>(QStringLiteral("visionSection"));
+            ASSERT_TRUE(vision);
+            int checked = 0;
+            for (QLabel* label : vision->findChildren<QLabel*>()) {
+                if (!label->text().contains(QLatin1String("Conversations")) && !label->text().contains(QLatin1String("POS")))
+                    continue;
+                ++checked;
+                const auto [leftGap, rightGap] = inkColumns(label);
+                ASSERT_LT(leftGap, label->width()) << label->text().toStdString() << ": nothing drawn";
+                if (rtl)
+                    EXPECT_LT(rightGap, leftGap) << label->text().toStdString();
+                else
+                    EXPECT_LT(leftGap, rightGap) << label->text().toStdString();
+            }
+            EXPECT_EQ(checked, 2);
+        }
+    }
+}
+
 TEST(LoginPage, SignInHandsOverTheTrimmedNameAndTheExactPassword)
 {
     LoginWindow w(1280);

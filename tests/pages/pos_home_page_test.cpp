@@ -8,6 +8,7 @@
 #include "app/pages/home_grid_menu.h"
 #include "app/pages/home_navigation_rail.h"
 #include "app/pages/home_page_pane.h"
+#include "app/pages/home_profile_button.h"
 #include "app/pages/page_registry.h"
 #include "app/pages/pos_home_page.h"
 #include "app/pages/split_view_dialogs.h"
@@ -22,6 +23,7 @@
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/remote/remote_test_env.h"
 #include "tests/services/remote/unreachable_port.h"
+#include "tests/support/app_look_guard.h"
 #include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -238,6 +241,175 @@ TEST_F(PosHomePageTest, EveryStyleOpensEveryRegisteredPageAndKeepsItAcrossRedraw
 // entry must outlive its signal. Freed inside it, the listeners after the
 // navigation's are silently skipped (and in a release build the rest of the
 // click runs on freed memory).
+// The colour an entry's glyph is drawn in (its most opaque pixel).
+QRgb glyphColour(const QAbstractButton* button)
+{
+    const QImage image = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb best = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(best)) best = image.pixel(x, y);
+    return qRgb(qRed(best), qGreen(best), qBlue(best));
+}
+
+// The tall rail's Menu entry is marked like any other (primary only while
+// marked) and carries its light underline 12 px below the glyph.
+TEST_F(PosHomePageTest, TheRailMarksItsMenuLikeAnyEntryAndUnderlinesIt)
+{
+    open(SidebarStyle::rail, {1280, 900});
+    auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+    ASSERT_TRUE(rail && !rail->isCompact());
+    const QRgb primary = orvo::AppTheme::current().scheme.primary.rgb() | 0xFF000000;
+    const QRgb grey = 0xFF757575;
+    struct Step {
+        const char* what;
+        const char* tap;  // nullptr: as opened
+        const char* marked;
+    };
+    for (const Step& step : {Step{"menu closed", nullptr, "apps_menu"}, Step{"menu opened", "apps_menu", "pos"},
+                             Step{"a page chosen", "sales", "sales"}, Step{"menu closed again", "apps_menu", "apps_menu"}}) {
+        SCOPED_TRACE(step.what);
+        if (step.tap) rail->entry(QString::fromLatin1(step.tap))->click();
+        ASSERT_EQ(rail->selectedKey(), QString::fromLatin1(step.marked));
+        QToolButton* menu = rail->entry(QStringLiteral("apps_menu"));
+        ASSERT_TRUE(menu);
+        const bool menuMarked = rail->selectedKey() == QLatin1String("apps_menu");
+        EXPECT_EQ(glyphColour(menu), menuMarked ? primary : grey);
+        if (!menuMarked) EXPECT_EQ(glyphColour(rail->entry(QString::fromLatin1(step.marked))), primary);
+        QCoreApplication::sendPostedEvents();
+        auto* line = rail->findChild<QWidget*>(QStringLiteral("menuUnderline"));
+        ASSERT_TRUE(line && line->isVisible());
+        EXPECT_EQ(line->size(), QSize(24 + 2 * 8, 1));
+        const QPoint lineAt = line->mapTo(rail, QPoint(0, 0));
+        const QPoint menuAt = menu->mapTo(rail, QPoint(0, 0));
+        const int glyphBottom = menuAt.y() + (menu->height() + 24) / 2;
+        EXPECT_EQ(lineAt.y() - glyphBottom, 12);
+        EXPECT_EQ(lineAt.x() + line->width() / 2, menuAt.x() + menu->width() / 2);
+    }
+}
+
+// A rail entry's name shows in a dark bubble beside it: after a rest on the
+// tall form's icon, at once on a compact square; a press or leaving takes it
+// away, in both directions.
+TEST_F(PosHomePageTest, RailEntriesNameThemselvesInAHoverBubble)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        Qt::LayoutDirection direction;
+    };
+    for (const Case& c : {Case{"tall", {1280, 900}, Qt::LeftToRight}, Case{"compact", {1280, 720}, Qt::LeftToRight},
+                          Case{"tall rtl", {1280, 900}, Qt::RightToLeft},
+                          Case{"compact rtl", {1280, 720}, Qt::RightToLeft}}) {
+        SCOPED_TRACE(c.name);
+        open(SidebarStyle::rail, c.size);
+        window->setLayoutDirection(c.direction);
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        ASSERT_TRUE(rail);
+        const bool compact = rail->isCompact();
+        ASSERT_EQ(compact, c.size.height() < 800);
+        if (!compact) rail->entry(QStringLiteral("apps_menu"))->click();
+        QCoreApplication::sendPostedEvents();
+        QToolButton* entry = rail->entry(QStringLiteral("contacts"));
+        ASSERT_TRUE(entry);
+        const auto bubble = [&] {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("railHoverLabel"));
+            return label && label->isVisible() ? label : nullptr;
+        };
+        for (int round = 0; round < 2; ++round) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(entry, &enter);
+            if (compact) {
+                EXPECT_TRUE(bubble()) << "a compact square names itself at once";
+            } else {
+                EXPECT_FALSE(bubble()) << "not before the rest";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return bubble() != nullptr; }, 30000));
+            }
+            QLabel* label = bubble();
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), QStringLiteral("Contacts"));
+            EXPECT_EQ(label->height(), orvo::HomeNavigationRail::kHoverLabelHeight);
+            EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+            const QStringList unreadable = orvo::test::unreadableTexts(label);
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+            if (round == 0) orvo::test::grabToPng(window, QStringLiteral("rail_hover_") + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+            const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+            const QRect square(entry->mapTo(window, QPoint(0, 0)), entry->size());
+            EXPECT_EQ(at.center().y(), square.center().y());
+            if (c.direction == Qt::LeftToRight)
+                EXPECT_EQ(at.left(), compact ? square.left() + 60 : square.left() + (square.width() - 24) / 2 + 40);
+            else
+                EXPECT_EQ(at.right(), compact ? square.left() - 5 : square.left() + (square.width() + 24) / 2 - 41);
+            if (round == 0) {
+                QTest::mousePress(entry, Qt::LeftButton);
+                EXPECT_FALSE(bubble()) << "a press takes the name away";
+                QTest::mouseRelease(entry, Qt::LeftButton);
+            } else {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(entry, &leave);
+                EXPECT_FALSE(bubble()) << "leaving takes the name away";
+            }
+            entry = rail->entry(QStringLiteral("contacts"));  // the click redrew the rail
+            ASSERT_TRUE(entry);
+        }
+        delete std::exchange(window, nullptr);
+    }
+}
+
+// The compact rail's list fades out under soft edges (20 px at the top, 30 px
+// at the bottom) that leave every click to the entries; the tall form has none.
+TEST_F(PosHomePageTest, TheCompactRailFadesItsListAtTheEdges)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.height());
+        open(SidebarStyle::rail, size);
+        auto* rail = qobject_cast<orvo::HomeNavigationRail*>(home->sidebar());
+        ASSERT_TRUE(rail);
+        QCoreApplication::sendPostedEvents();
+        auto* top = rail->findChild<QWidget*>(QStringLiteral("railFadeTop"));
+        auto* bottom = rail->findChild<QWidget*>(QStringLiteral("railFadeBottom"));
+        ASSERT_TRUE(top && bottom);
+        if (!rail->isCompact()) {
+            EXPECT_FALSE(top->isVisible() || bottom->isVisible());
+            delete std::exchange(window, nullptr);
+            continue;
+        }
+        auto* list = rail->findChild<QScrollArea*>(QStringLiteral("railScroll"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(top->isVisible() && bottom->isVisible());
+        EXPECT_EQ(top->geometry(), QRect(list->x(), list->y(), list->width(), 20));
+        EXPECT_EQ(bottom->geometry(), QRect(list->x(), list->geometry().bottom() - 29, list->width(), 30));
+        EXPECT_TRUE(top->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(bottom->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // At the very edge nothing of an entry shows through.
+        const QImage image = rail->grab().toImage();
+        const QRgb ground = orvo::AppTheme::current().pageBackground.rgb();
+        for (int x = 0; x < list->width(); ++x) {
+            EXPECT_EQ(image.pixel(list->x() + x, list->y()), ground) << x;
+            EXPECT_EQ(image.pixel(list->x() + x, list->geometry().bottom()), ground) << x;
+        }
+        delete std::exchange(window, nullptr);
+    }
+}
+
+// The rail's own texts (profile name, version) read in both forms under the
+// light and the dark theme.
+TEST_F(PosHomePageTest, TheRailReadsUnderEitherTheme)
+{
+    orvo::test::AppLookGuard look;
+    for (const auto& theme : {orvo::AppTheme::oceanBlueTheme(), orvo::AppTheme::darkTheme()}) {
+        orvo::test::applyTheme(theme);
+        for (const QSize size : {QSize(1280, 900), QSize(1280, 720)}) {
+            SCOPED_TRACE(std::string(theme.isDark() ? "dark " : "light ") + std::to_string(size.height()));
+            open(SidebarStyle::rail, size);
+            QCoreApplication::sendPostedEvents();
+            const QStringList unreadable = orvo::test::unreadableTexts(home->sidebar());
+            EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+            delete std::exchange(window, nullptr);
+        }
+    }
+}
+
 TEST_F(PosHomePageTest, ClickingEntriesWithTheMouseRedrawsTheNavigationSafely)
 {
     // Through the QWindow, so the press and release pass the window's own
@@ -340,6 +512,44 @@ TEST_F(PosHomePageTest, LeavingSettingsWithUnsavedEditsAsksInEveryStyle)
     }
 }
 
+// The unsaved-changes question under the program's look, in both languages:
+// Cancel is plain, Save and Exit the green one, Leave Without Saving red
+// words; all of it reads.
+TEST_F(PosHomePageTest, TheUnsavedChangesQuestionReadsAndFillsOnlySaveAndExit)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        orvo::AppLocalizations::setActiveLocale(language);
+        // As the program does: the language's direction is the application's.
+        struct Restore {
+            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+        } restore;
+        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        open(SidebarStyle::drawer, {1280, 720});
+        choose(SidebarStyle::drawer, QStringLiteral("settings"));
+        ASSERT_TRUE(settings);
+        settings->dirty = true;
+        choose(SidebarStyle::drawer, QStringLiteral("contacts"));
+        UnsavedChangesDialog* question = openQuestion();
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        auto* cancel = question->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        auto* save = question->findChild<QPushButton*>(QStringLiteral("saveAndExitButton"));
+        ASSERT_TRUE(cancel && save);
+        const QImage image = question->grab().toImage();
+        const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(question, QPoint(6, w->height() / 2))); };
+        EXPECT_NE(fillOf(cancel).rgb(), orvo::AppTheme::current().scheme.primary.rgb()) << "Cancel is plain";
+        EXPECT_NEAR(fillOf(save).hslHue(), orvo::appColors().success.hslHue(), 8);
+        const QStringList unreadable = orvo::test::unreadableTexts(question);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        orvo::test::grabToPng(question, QStringLiteral("unsaved_changes_") + language);
+        cancel->click();
+        EXPECT_EQ(shownPage(), QStringLiteral("page_settings"));
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
 TEST_F(PosHomePageTest, SettingsOpenedFromTheProfileMenuIsGuardedToo)
 {
     // The rail's selection stays on the page before: only the page on show tells.
@@ -408,6 +618,49 @@ TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
         orvo::test::grabToPng(setup, QStringLiteral("split_setup_") + language);
         setup->reject();
+        delete std::exchange(window, nullptr);
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
+}
+
+// The sign-out question: only Logout is the filled choice; Cancel is quiet
+// and answers no, in both languages and readable under the program style.
+TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        orvo::AppLocalizations::setActiveLocale(language);
+        // As the program does: the language's direction is the application's.
+        struct Restore {
+            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+        } restore;
+        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        open(SidebarStyle::drawer, {1280, 720});
+        auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
+        ASSERT_TRUE(drawer);
+        home->openProfileMenu(drawer->profileButton(), false);
+        auto* menu = home->findChild<QMenu*>(QStringLiteral("profileMenu"));
+        ASSERT_TRUE(menu);
+        menu->findChild<QAction*>(QStringLiteral("profileLogout"))->trigger();
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window->findChild<QMessageBox*>(QStringLiteral("logoutConfirmation"))); }, 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        auto* cancel = box->findChild<QPushButton*>(QStringLiteral("logoutCancel"));
+        auto* logout = box->findChild<QPushButton*>(QStringLiteral("logoutConfirm"));
+        ASSERT_TRUE(cancel && logout);
+        const bool english = language == QLatin1String("en");
+        EXPECT_EQ(cancel->text(), english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"));
+        EXPECT_EQ(logout->text(), english ? QStringLiteral("Logout") : QStringLiteral("تسجيل الخروج"));
+        const QImage image = box->grab().toImage();
+        const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(box, QPoint(6, w->height() / 2))); };
+        const QRgb primary = orvo::AppTheme::current().scheme.primary.rgb();
+        EXPECT_EQ(fillOf(logout).rgb(), primary);
+        EXPECT_NE(fillOf(cancel).rgb(), primary);
+        const QStringList unreadable = orvo::test::unreadableTexts(box);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        orvo::test::grabToPng(box, QStringLiteral("logout_question_") + language);
+        cancel->click();
+        EXPECT_TRUE(home);
         delete std::exchange(window, nullptr);
     }
     orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
@@ -694,6 +947,40 @@ TEST_F(PosHomePageTest, ClosingTheWindowSavesDraftsBeforeTheFileCloses)
     delete window;
     window = nullptr;
     EXPECT_EQ(steps.count(QStringLiteral("drafts saved")), 1);
+}
+
+// The split shortcuts say what they do; outside split mode only the key is
+// named, and a Ctrl+Alt letter (a typed character on some keyboards) never is.
+TEST_F(PosHomePageTest, SplitShortcutsTellTheLogWhatTheyDid)
+{
+    open(SidebarStyle::drawer, {1280, 720});
+    choose(SidebarStyle::drawer, QStringLiteral("sales"));
+    home->setFocus();
+    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier;
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool splitOn;
+        QStringList said;
+        QStringList unsaid;
+    };
+    const Case cases[] = {
+        {"right, split", Qt::Key_Right, true, {"Processing split view shortcut for key: Right", "Swapping panes"}, {}},
+        {"up, split", Qt::Key_Up, true, {"Processing split view shortcut for key: Up", "Toggling split direction"}, {}},
+        {"down, split", Qt::Key_Down, true, {"Processing split view shortcut for key: Down", "Disabling split view"}, {}},
+        {"down, no split", Qt::Key_Down, false, {"Processing split view shortcut for key: Down"}, {"Disabling split view"}},
+        {"a letter", Qt::Key_Q, false, {}, {"Processing split view shortcut"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.splitOn) state()->startSplit(Qt::Horizontal, QStringLiteral("contacts"));
+        home->setFocus();
+        orvo::test::LogCapture log;
+        QTest::keyClick(home, c.key, chord);
+        for (const QString& line : c.said) EXPECT_TRUE(log.text().contains(line)) << line.toStdString();
+        for (const QString& line : c.unsaid) EXPECT_FALSE(log.text().contains(line)) << line.toStdString();
+        if (SplitViewService::instance().isSplitEnabled()) state()->closeSplit();
+    }
 }
 
 TEST_F(PosHomePageTest, TypedKeysNeverReachTheLog)

@@ -5,8 +5,10 @@
 #include "app/services/update/update_check_controller.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/services/update/loopback_http_server.h"
+#include "tests/support/readability.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -75,6 +77,50 @@ TEST(UpdateCard, CentredCardWhoseChoicesRemoveIt)
         EXPECT_EQ(install.count(), choice.install ? 1 : 0) << choice.what;
         EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, 5000)) << choice.what;
     }
+}
+
+// Under the program's look: Install Now is filled green (not the program's
+// primary blue), Later is the quiet choice, the note's dot is round, and every
+// text on the card reads, in both languages.
+TEST(UpdateCard, InstallIsTheGreenChoiceAndEveryTextReads)
+{
+    orvo::test::applyTheme();
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        orvo::AppLocalizations::setActiveLocale(QString::fromLatin1(locale));
+        // As the program does: the language's direction is the application's.
+        struct Restore {
+            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+        } restore;
+        const bool arabic = QLatin1String(locale) == QLatin1String("ar");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        Window w;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+        auto* card = new UpdateCard(&w.window, QStringLiteral("orvo-1.0.20.msi"));
+        card->show();
+        QCoreApplication::sendPostedEvents();
+        auto* install = card->findChild<QPushButton*>(QStringLiteral("updateInstallButton"));
+        auto* later = card->findChild<QPushButton*>(QStringLiteral("updateLaterButton"));
+        auto* dot = card->findChild<QLabel*>(QStringLiteral("updateCardDot"));
+        ASSERT_TRUE(install && later && dot);
+        const QImage image = w.window.grab().toImage();
+        const auto at = [&](QWidget* widget, QPoint p) { return image.pixelColor(widget->mapTo(&w.window, p)); };
+        const QColor installFill = at(install, QPoint(8, install->height() / 2));
+        const QColor laterFill = at(later, QPoint(8, later->height() / 2));
+        const QColor primary = orvo::AppTheme::current().scheme.primary;
+        const QColor green = orvo::appColors().success;
+        EXPECT_NEAR(installFill.hslHue(), green.hslHue(), 8) << installFill.name().toStdString();
+        EXPECT_NE(laterFill.rgb(), primary.rgb()) << "Later is not filled";
+        EXPECT_NE(laterFill.rgb(), installFill.rgb());
+        // Round: the dot's corner shows what is behind it, its centre the green.
+        EXPECT_NEAR(at(dot, QPoint(4, 4)).hslHue(), green.hslHue(), 8);
+        EXPECT_NE(at(dot, QPoint(0, 0)).rgb(), at(dot, QPoint(4, 4)).rgb());
+        const QStringList unreadable = orvo::test::unreadableTexts(card);
+        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        if (arabic) orvo::test::grabToPng(&w.window, QStringLiteral("update_card_ar"));
+        delete card;
+    }
+    orvo::AppLocalizations::setActiveLocale(QStringLiteral("en"));
 }
 
 TEST(UpdateCard, EachCardGoesByItselfAfterItsOwnTime)

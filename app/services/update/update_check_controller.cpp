@@ -44,7 +44,8 @@ UpdateCheckController::UpdateCheckController(UpdateSettings settings, QString ru
     : QObject(parent), lookup_(new InstallerLookup(settings, this)), downloads_(new DownloadService(settings, this)),
       verifier_(new InstallerVerifier(settings.signerCertPath, this)), reveal_(&platform::showInFileManager),
       linuxPackage_(settings.isLinuxPackage()),
-      runningVersion_(runningVersion.isEmpty() ? s(kFallbackVersion) : std::move(runningVersion))
+      runningVersion_(runningVersion.isEmpty() ? s(kFallbackVersion) : std::move(runningVersion)),
+      siteProblem_(settings.siteProblem())
 {
 }
 
@@ -189,6 +190,12 @@ void UpdateCheckController::downloadUpdateFile(std::function<void()> done)
 void UpdateCheckController::manualCheck()
 {
     if (state() == State::downloading || downloading_) return;
+    if (!siteProblem_.isEmpty()) {
+        // Not a network fault: the deployment names no usable site.
+        setStatus(s(kCheckFailed));
+        emit notice(Notice::error, s(kSiteNotUsable).arg(siteProblem_));
+        return;
+    }
     const std::optional<QString> before = status_;
     setStatus(s(kChecking));
     ++checksRunning_;

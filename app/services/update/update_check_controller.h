@@ -42,6 +42,8 @@ public:
     // Messages for the snackbar.
     static constexpr char kLatestVersion[] = "You are on the latest version";
     static constexpr char kNoInternet[] = "No internet — could not check for update";
+    // No usable update site: checking again would not help (%1 says why).
+    static constexpr char kSiteNotUsable[] = "Updates cannot be looked up: %1. Please ask your administrator.";
     static constexpr char kDownloadFailedEnglish[] = "Failed to download update";
     static constexpr char kDownloadFailedArabic[] = "فشل في تحميل التحديث";
     static constexpr char kInstallErrorEnglish[] = "Error installing update: ";
@@ -134,6 +136,7 @@ private:
     bool installing_ = false;
     int checksRunning_ = 0;
     bool noPackageFound_ = false;  // the last look-up found no release file
+    QString siteProblem_;          // why the configured site cannot be used; empty when it can
 };
 
 }  // namespace orvo

@@ -224,6 +224,35 @@ TEST_F(UpdateCheckTest, ManualCheckTellsItsOutcome)
     }
 }
 
+// A deployment with no usable site is told so, not that the network is down,
+// and nothing is asked of any server.
+TEST_F(UpdateCheckTest, ManualCheckWithoutAUsableSiteSaysTheSiteIsNotSetUp)
+{
+    const struct {
+        const char* what;
+        QString baseUrl;
+        QString why;
+    } cases[] = {
+        {"no site", QString(), QStringLiteral("no update site is configured (UPDATE_BASE_URL)")},
+        {"blank site", QStringLiteral("   "), QStringLiteral("no update site is configured (UPDATE_BASE_URL)")},
+        {"plain http", QStringLiteral("http://updates.example.com"),
+         QStringLiteral("the update site must be an https address (UPDATE_BASE_URL)")},
+    };
+    for (const auto& c : cases) {
+        auto settings = orvo::test::settingsFor(server, updateDir());
+        settings.baseUrl = c.baseUrl;
+        settings.allowLoopbackHttpForTesting = false;
+        UpdateCheckController controller(settings, QStringLiteral("1.0.19"));
+        QStringList messages;
+        QObject::connect(&controller, &UpdateCheckController::notice, &controller,
+                         [&](UpdateCheckController::Notice, const QString& text) { messages << text; });
+        controller.manualCheck();
+        settle(controller);
+        EXPECT_EQ(controller.status(), s(UpdateCheckController::kCheckFailed)) << c.what;
+        EXPECT_EQ(messages, QStringList{s(UpdateCheckController::kSiteNotUsable).arg(c.why)}) << c.what;
+    }
+}
+
 TEST_F(UpdateCheckTest, NoSecondCheckOrDownloadWhileOneDownloads)
 {
     server.serveListing({QStringLiteral("orvo-1.0.20.msi")});
