@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace orvo {
 namespace {
@@ -193,16 +195,16 @@ void paintSearchTile(QPainter* p, const QRect& tile, const SearchResult& r, cons
                      const QFont& base, Qt::LayoutDirection dir) {
     const int trailing = ZibboResultTile::showsChevron(r) ? 24 : 0;
     const QRect column = textColumn(tile, trailing);
-    QStringList lines{r.title};
-    if (r.subtitle) lines << *r.subtitle;
-    if (r.preview) lines << *r.preview;
+    // A preview stays the dimmest line even without a subtitle above it.
+    std::vector<std::pair<QString, QColor>> lines{{r.title, c.text}};
+    if (r.subtitle) lines.emplace_back(*r.subtitle, c.dim);
+    if (r.preview) lines.emplace_back(*r.preview, c.dimmer);
     const int lineHeight = 18;
     int y = tile.center().y() - lineHeight * static_cast<int>(lines.size()) / 2;
-    const QColor colors[] = {c.text, c.dim, c.dimmer};
-    for (int i = 0; i < lines.size(); ++i, y += lineHeight) {
+    for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
         const QRect line(column.left(), y, column.width(), lineHeight);
-        paintLine(p, mirrored(line, tile, dir), lines[i], i == 0 ? sized(base, 1.0, true) : sized(base, 0.9),
-                  colors[i]);
+        paintLine(p, mirrored(line, tile, dir), lines[i].first, i == 0 ? sized(base, 1.0, true) : sized(base, 0.9),
+                  lines[i].second);
     }
     if (trailing > 0) {
         QFont glyphs(QStringLiteral("Material Icons"));
