@@ -190,6 +190,9 @@ TEST_F(PerformanceScreens, FormsOpenAtTheSizeTheyAskForInEitherLanguage)
                 for (const auto* area : dialog->findChildren<QScrollArea*>())
                     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
             }
+            test::grabToPng(dialog.get(), QStringLiteral("hr_form_opening_%1_%2")
+                                              .arg(QString::fromLatin1(name).split(' ').front(),
+                                                   arabic ? QStringLiteral("ar") : QStringLiteral("en")));
         }
     }
     qApp->setStyleSheet(QString());
