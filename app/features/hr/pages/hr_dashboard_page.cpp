@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,6 +81,10 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     stack_->addWidget(loadingPane);
     stack_->addWidget(scroll);
     layout->addWidget(stack_);
+    // The desktop's pull to refresh: F5 anywhere on the page loads anew.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, &HrDashboardPage::loadDashboardData);
     QTimer::singleShot(0, this, [this] {
         if (loads_ == 0) loadDashboardData();
     });

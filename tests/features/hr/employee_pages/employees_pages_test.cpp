@@ -183,6 +183,18 @@ TEST_F(EmployeeListPages, DashboardFiguresAndRecentEmployees)
     EXPECT_EQ(page.loadCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
     EXPECT_EQ(page.cards()[0]->value(), "4");
+    // F5 on the page is its pull to refresh: it shows the progress, then fresh figures.
+    addPerson("e6", "Sami", "Nassar", std::nullopt, std::nullopt);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    page.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::keyClick(&page, Qt::Key_F5);
+    EXPECT_EQ(page.loadCount(), 3);
+    EXPECT_TRUE(page.isLoading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
+    EXPECT_EQ(page.cards()[0]->value(), "5");
 }
 
 // The dashboard's own words follow the program's language, empty and filled:
