@@ -53,6 +53,27 @@ TEST(ZibboResultTileTest, ListAnswerShowsAtMostFiveItemsAndChevronFollowsActions
     EXPECT_TRUE(ZibboResultTile::showsChevron(record));
 }
 
+// A list answer's value stands whole at the row's end, however long; its
+// title takes what is left (a fixed value column cut long amounts).
+TEST(ZibboResultTileTest, ListItemValueStandsWholeAndTitleTakesTheRest) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QRect row(60, 10, 400, 22);
+    for (const QString& value : {QStringLiteral("39 sold"), QStringLiteral("1,234,567.89 USD in 12 invoices"),
+                                QStringLiteral("")}) {
+        SCOPED_TRACE(value.toStdString());
+        const auto columns = ZibboResultTile::itemColumns(row, value, font);
+        EXPECT_EQ(QFontMetrics(font).elidedText(value, Qt::ElideRight, columns.value.width()), value);
+        EXPECT_EQ(columns.value.right(), row.right());
+        EXPECT_LT(columns.title.right(), columns.value.left());
+        EXPECT_EQ(columns.title.left(), row.left());
+        EXPECT_GT(columns.title.width(), 400 - QFontMetrics(font).horizontalAdvance(value) - 16);
+    }
+    const auto tooLong = ZibboResultTile::itemColumns(row, QString(200, QLatin1Char('9')), font);
+    EXPECT_EQ(tooLong.value, row) << "a value wider than the row keeps to it";
+    EXPECT_EQ(tooLong.title.width(), 0);
+}
+
 TEST(ZibboResultModelTest, GroupTitlesAreRowsAndAnswersKeepTheirFlatPositions) {
     ZibboResponse response;
     response.groups.push_back({"Calculator", {ZibboCalculationResult{CalculationResult::arithmetic(5)}}});

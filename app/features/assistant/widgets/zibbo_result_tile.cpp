@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace orvo {
 namespace {
@@ -145,6 +147,16 @@ int ZibboResultTile::shownItemCount(const QueryResult& result) {
     return std::min(kMaxItems, static_cast<int>(result.items.size()));
 }
 
+ZibboResultTile::ItemColumns ZibboResultTile::itemColumns(const QRect& row, const QString& value,
+                                                         const QFont& valueFont) {
+    constexpr int gap = 8;
+    // One pixel over the advance: an exact fit is cut by the ellipsis on rounding.
+    const int valueWidth = std::min(row.width(), QFontMetrics(valueFont).horizontalAdvance(value) + 1);
+    const QRect valueRect(row.right() - valueWidth + 1, row.top(), valueWidth, row.height());
+    const QRect titleRect(row.left(), row.top(), std::max(0, row.width() - valueWidth - gap), row.height());
+    return {titleRect, valueRect};
+}
+
 QRect ZibboResultTile::copyButtonRect(const QRect& tile, Qt::LayoutDirection direction) {
     const QRect leftToRight(tile.right() - kPad - 32, tile.center().y() - 16, 32, 32);
     return mirrored(leftToRight, tile, direction);
@@ -169,7 +181,7 @@ QSize ZibboResultTile::sizeHint(const QStyleOptionViewItem& option, const QModel
         return {width, calc->calculation.secondaryValue ? 88 : 72};
     }
     if (const auto* query = std::get_if<ZibboQueryResult>(result)) {
-        return {width, 64 + kItemHeight * shownItemCount(query->queryResult)};
+        return {width, 72 + kItemHeight * shownItemCount(query->queryResult)};
     }
     if (const auto* found = std::get_if<ZibboSearchResult>(result)) {
         return {width, found->searchResult.preview ? 68 : 56};
@@ -183,16 +195,16 @@ void paintSearchTile(QPainter* p, const QRect& tile, const SearchResult& r, cons
                      const QFont& base, Qt::LayoutDirection dir) {
     const int trailing = ZibboResultTile::showsChevron(r) ? 24 : 0;
     const QRect column = textColumn(tile, trailing);
-    QStringList lines{r.title};
-    if (r.subtitle) lines << *r.subtitle;
-    if (r.preview) lines << *r.preview;
+    // A preview stays the dimmest line even without a subtitle above it.
+    std::vector<std::pair<QString, QColor>> lines{{r.title, c.text}};
+    if (r.subtitle) lines.emplace_back(*r.subtitle, c.dim);
+    if (r.preview) lines.emplace_back(*r.preview, c.dimmer);
     const int lineHeight = 18;
     int y = tile.center().y() - lineHeight * static_cast<int>(lines.size()) / 2;
-    const QColor colors[] = {c.text, c.dim, c.dimmer};
-    for (int i = 0; i < lines.size(); ++i, y += lineHeight) {
+    for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
         const QRect line(column.left(), y, column.width(), lineHeight);
-        paintLine(p, mirrored(line, tile, dir), lines[i], i == 0 ? sized(base, 1.0, true) : sized(base, 0.9),
-                  colors[i]);
+        paintLine(p, mirrored(line, tile, dir), lines[i].first, i == 0 ? sized(base, 1.0, true) : sized(base, 0.9),
+                  lines[i].second);
     }
     if (trailing > 0) {
         QFont glyphs(QStringLiteral("Material Icons"));
@@ -239,9 +251,10 @@ void paintQueryTile(QPainter* p, const QRect& tile, const QueryResult& r, const 
                     Qt::LayoutDirection dir) {
     const QRect column = textColumn(tile, 0);
     int y = tile.top() + 8;
-    paintLine(p, mirrored(QRect(column.left(), y, column.width(), 26), tile, dir), r.title, sized(base, 1.4, true),
+    // The title shares the icon box's row, centred on it.
+    paintLine(p, mirrored(QRect(column.left(), y, column.width(), kBox), tile, dir), r.title, sized(base, 1.4, true),
               c.text);
-    y += 26;
+    y += kBox - 2;
     paintLine(p, mirrored(QRect(column.left(), y, column.width(), 20), tile, dir), r.description, sized(base, 0.9),
               c.dim);
     y += 22;
@@ -249,9 +262,11 @@ void paintQueryTile(QPainter* p, const QRect& tile, const QueryResult& r, const 
     for (int i = 0; i < shown; ++i, y += kItemHeight) {
         const QueryResultItem& item = r.items[static_cast<size_t>(i)];
         const QRect row(column.left(), y, column.width(), kItemHeight);
-        paintLine(p, mirrored(row.adjusted(0, 0, -110, 0), tile, dir), item.title, base, c.text);
-        paintLine(p, mirrored(QRect(row.right() - 105, y, 105, kItemHeight), tile, dir), item.value,
-                  sized(base, 1.0, true), c.primary, Qt::AlignTrailing | Qt::AlignVCenter);
+        const QFont valueFont = sized(base, 1.0, true);
+        const auto [titleRect, valueRect] = ZibboResultTile::itemColumns(row, item.value, valueFont);
+        paintLine(p, mirrored(titleRect, tile, dir), item.title, base, c.text);
+        paintLine(p, mirrored(valueRect, tile, dir), item.value, valueFont, c.primary,
+                  Qt::AlignTrailing | Qt::AlignVCenter);
     }
 }
 

@@ -24,6 +24,14 @@ public:
     [[nodiscard]] static bool showsChevron(const SearchResult& result) { return !result.actions.empty(); }
     // How many of a sales answer's items the tile lists (the first five).
     [[nodiscard]] static int shownItemCount(const QueryResult& result);
+    // A sales answer's item row split into its title and its value: the value
+    // whole at the trailing end (as wide as the row at most), the title in the
+    // rest. Left to right; the painter mirrors them.
+    struct ItemColumns {
+        QRect title;
+        QRect value;
+    };
+    [[nodiscard]] static ItemColumns itemColumns(const QRect& row, const QString& value, const QFont& valueFont);
     // Where the copy button sits in a calculation tile's rectangle.
     [[nodiscard]] static QRect copyButtonRect(const QRect& tile, Qt::LayoutDirection direction);
     // The icon box's glyph (a Material Icons name) of a calculation.

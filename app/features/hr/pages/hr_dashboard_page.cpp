@@ -2,6 +2,7 @@
 
 #include "app/features/hr/pages/employee_list_delegate.h"
 #include "app/features/hr/pages/employee_list_model.h"
+#include "app/features/hr/pages/hr_page_words.h"
 #include "app/features/hr/pages/hr_worker_read.h"
 #include "app/features/hr/services/employee_card_facts.h"
 #include "app/features/hr/services/employee_service.h"
@@ -13,11 +14,27 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvo {
+
+namespace {
+
+// The figure's sign stays before its digits on an Arabic card: the bidi
+// rules would carry a leading "+" or "-" to the far side of the number.
+QString monthlyChangeText(const HrDashboardStats& s, const HrPageWords& words)
+{
+    if (words.english) return s.monthlyChangeText();
+    if (s.monthlyChange == 0) return QStringLiteral("لا تغيير هذا الشهر");
+    const QString figure = s.monthlyChange > 0 ? QStringLiteral("+%1").arg(s.monthlyChange)
+                                               : QString::number(s.monthlyChange);
+    return QStringLiteral("\u2066") + figure + QStringLiteral("\u2069 هذا الشهر");
+}
+
+}  // namespace
 
 HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     : HrTabPage(parent), context_(std::move(context)), recent_(new EmployeeListModel(this))
@@ -43,10 +60,11 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     column->addWidget(cardRow_);
-    auto* heading = new QLabel(QStringLiteral("Recent Employees"), content);
+    const HrPageWords words;
+    auto* heading = new QLabel(words("Recent Employees", "أحدث الموظفين"), content);
     heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;"));
     column->addWidget(heading);
-    noEmployees_ = new QLabel(QStringLiteral("No employees yet"), content);
+    noEmployees_ = new QLabel(words("No employees yet", "لا يوجد موظفون بعد"), content);
     noEmployees_->setObjectName(QStringLiteral("noEmployees"));
     noEmployees_->setStyleSheet(QStringLiteral("color:palette(placeholder-text);"));
     column->addWidget(noEmployees_);
@@ -63,6 +81,10 @@ HrDashboardPage::HrDashboardPage(HrServiceContext context, QWidget* parent)
     stack_->addWidget(loadingPane);
     stack_->addWidget(scroll);
     layout->addWidget(stack_);
+    // The desktop's pull to refresh: F5 anywhere on the page loads anew.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, &HrDashboardPage::loadDashboardData);
     QTimer::singleShot(0, this, [this] {
         if (loads_ == 0) loadDashboardData();
     });
@@ -120,18 +142,20 @@ void HrDashboardPage::buildCards()
     cardRow_->setVisible(stats_.has_value());
     if (!stats_) return;
     const HrDashboardStats& s = *stats_;
+    const HrPageWords words;
     // No change is no bad news: a level grey badge, not a red arrow down.
     const auto trend = s.monthlyChange > 0   ? StatCardWidget::Trend::up
                        : s.monthlyChange < 0 ? StatCardWidget::Trend::down
                                              : StatCardWidget::Trend::level;
-    row->addWidget(new StatCardWidget(QStringLiteral("Total Employees"), QString::number(s.totalEmployees),
-                                      s.monthlyChangeText(), trend, cardRow_), 1);
-    row->addWidget(new StatCardWidget(QStringLiteral("Active Employees"), QString::number(s.activeEmployees),
+    row->addWidget(new StatCardWidget(words("Total Employees", "إجمالي الموظفين"), QString::number(s.totalEmployees),
+                                      monthlyChangeText(s, words), trend, cardRow_), 1);
+    row->addWidget(new StatCardWidget(words("Active Employees", "الموظفون النشطون"), QString::number(s.activeEmployees),
                                       std::nullopt, true, false, cardRow_), 1);
-    row->addWidget(new StatCardWidget(QStringLiteral("On Leave"), QString::number(s.onLeaveEmployees), std::nullopt,
+    row->addWidget(new StatCardWidget(words("On Leave", "في إجازة"), QString::number(s.onLeaveEmployees), std::nullopt,
                                       true, false, cardRow_), 1);
-    row->addWidget(new StatCardWidget(QStringLiteral("Pending Requests"), QString::number(s.pendingLeaveRequests),
-                                      std::nullopt, true, s.pendingLeaveRequests > 0, cardRow_), 1);
+    row->addWidget(new StatCardWidget(words("Pending Requests", "الطلبات المعلقة"),
+                                      QString::number(s.pendingLeaveRequests), std::nullopt, true,
+                                      s.pendingLeaveRequests > 0, cardRow_), 1);
 }
 
 QList<StatCardWidget*> HrDashboardPage::cards() const

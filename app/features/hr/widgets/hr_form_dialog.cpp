@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -103,6 +105,27 @@ void HrFormDialog::showEvent(QShowEvent* event)
                 label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | (a & Qt::AlignVertical_Mask));
         }
     QDialog::showEvent(event);
+}
+
+void HrFormDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Resized)) {
+        // Until shown, some fields measure as before the style sheet: the
+        // first picker in the application's font, a text area with the frame
+        // from before the padding. Shown is after the size is chosen, so the
+        // form came out a few pixels short and scrolled.
+        ensurePolished();
+        for (const Field& field : std::as_const(byName_)) {
+            QWidget* input = field.input;
+            input->style()->unpolish(input);
+            input->style()->polish(input);
+            QEvent changed(QEvent::StyleChange);
+            QCoreApplication::sendEvent(input, &changed);
+            input->updateGeometry();
+        }
+        for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
+    }
+    QDialog::setVisible(visible);
 }
 
 QSize HrFormDialog::sizeHint() const

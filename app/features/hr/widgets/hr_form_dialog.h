@@ -83,6 +83,9 @@ public:
     // Tall enough for the whole form up to the dialog's maximum height; a
     // taller form scrolls.
     [[nodiscard]] QSize sizeHint() const override;
+    // Before the first show picks the size: every field measured as the
+    // program's style sheet draws it.
+    void setVisible(bool visible) override;
 
 signals:
     // Every message the dialog shows in its snackbar.

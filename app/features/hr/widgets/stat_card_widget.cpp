@@ -1,5 +1,7 @@
 #include "app/features/hr/widgets/stat_card_widget.h"
 
+#include "app/l10n/app_localizations.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +22,8 @@ StatCardWidget::StatCardWidget(const QString& title, const QString& value, const
                             : QStringLiteral("color:#DC2626;background:#FEE2E2;");
     } else if (needsAction) {
         tone_ = QStringLiteral("warning");
-        text = QStringLiteral("! Action");
+        text = AppLocalizations::of().localeName() == QLatin1String("en") ? QStringLiteral("! Action")
+                                                                           : QStringLiteral("! إجراء");
         colors = QStringLiteral("color:#B45309;background:#FEF3C7;");
     }
     build(title, value, text, colors);

@@ -1,6 +1,7 @@
 #include "app/features/hr/widgets/status_badge_widget.h"
 
 #include "app/features/hr/widgets/role_badge_widget.h"
+#include "app/l10n/app_localizations.h"
 
 namespace orvo {
 
@@ -20,9 +21,10 @@ QString toneRole(const QString& status)
 QString StatusBadgeWidget::displayText(const QString& status)
 {
     const QString s = status.toLower();
-    if (s == QLatin1String("active")) return QStringLiteral("Active");
-    if (s == QLatin1String("on_leave")) return QStringLiteral("On Leave");
-    if (s == QLatin1String("terminated")) return QStringLiteral("Terminated");
+    const bool english = AppLocalizations::of().localeName() == QLatin1String("en");
+    if (s == QLatin1String("active")) return english ? QStringLiteral("Active") : QStringLiteral("نشط");
+    if (s == QLatin1String("on_leave")) return english ? QStringLiteral("On Leave") : QStringLiteral("في إجازة");
+    if (s == QLatin1String("terminated")) return english ? QStringLiteral("Terminated") : QStringLiteral("منتهي الخدمة");
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "app/features/hr/pages/employees_page.h"
 #include "app/features/hr/pages/hr_dashboard_page.h"
 #include "app/features/hr/widgets/stat_card_widget.h"
+#include "app/features/hr/widgets/status_badge_widget.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/features/hr/employees/employees_fixture.h"
 #include "tests/support/screenshot.h"
@@ -182,6 +183,78 @@ TEST_F(EmployeeListPages, DashboardFiguresAndRecentEmployees)
     EXPECT_EQ(page.loadCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
     EXPECT_EQ(page.cards()[0]->value(), "4");
+    // F5 on the page is its pull to refresh: it shows the progress, then fresh figures.
+    addPerson("e6", "Sami", "Nassar", std::nullopt, std::nullopt);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.activateWindow();
+    page.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::keyClick(&page, Qt::Key_F5);
+    EXPECT_EQ(page.loadCount(), 3);
+    EXPECT_TRUE(page.isLoading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }));
+    EXPECT_EQ(page.cards()[0]->value(), "5");
+}
+
+// The dashboard's own words follow the program's language, empty and filled:
+// the card titles, the month's change, the badge, the heading and the status
+// of a recent employee.
+TEST_F(EmployeeListPages, DashboardWordsFollowTheLanguage)
+{
+    const struct {
+        const char* locale;
+        QStringList titles;
+        const char* noChange;
+        const char* change;
+        const char* action;
+        const char* heading;
+        const char* empty;
+        const char* active;
+    } cases[] = {
+        {"en", {"Total Employees", "Active Employees", "On Leave", "Pending Requests"}, "No change this month",
+         "+3 this month", "Action", "Recent Employees", "No employees yet", "Active"},
+        {"ar", {"إجمالي الموظفين", "الموظفون النشطون", "في إجازة", "الطلبات المعلقة"}, "لا تغيير هذا الشهر",
+         "\u2066+3\u2069 هذا الشهر", "إجراء", "أحدث الموظفين", "لا يوجد موظفون بعد", "نشط"},
+    };
+    addLeaveType();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        for (const char* table : {"leave_requests", "employees", "students", "contacts", "organizational_units"})
+            db->connection().execute(std::string("DELETE FROM ") + table);
+        AppLocalizations::setActiveLocale(QString::fromLatin1(c.locale));
+        HrDashboardPage page(context());
+        page.setValues({QString(), std::nullopt, false, 0});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 1 && !page.isLoading(); }));
+        QStringList titles;
+        for (auto* card : page.cards()) titles << card->findChild<QLabel*>(QStringLiteral("statTitle"))->text();
+        EXPECT_EQ(titles, c.titles);
+        ASSERT_EQ(page.cards().size(), 4);
+        EXPECT_EQ(page.cards()[0]->badgeText(), QString::fromUtf8(c.noChange));
+        EXPECT_EQ(page.findChild<QLabel*>("noEmployees")->text(), QString::fromUtf8(c.empty));
+        QStringList labels;
+        for (auto* label : page.findChildren<QLabel*>()) labels << label->text();
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(c.heading)));
+
+        addStaffRows();
+        db->connection().execute("INSERT INTO leave_requests (id, employee_id, leave_type_id, start_date, end_date, "
+                                 "days_requested) VALUES ('r1', 'e1', 't', 0, 0, 1)");
+        page.setValues({QString(), std::nullopt, false, 1});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.loadCount() == 2 && !page.isLoading(); }));
+        ASSERT_EQ(page.cards().size(), 4);
+        EXPECT_EQ(page.cards()[0]->badgeText(), QString::fromUtf8(c.change));
+        EXPECT_EQ(page.cards()[3]->badgeText(), QString::fromUtf8(c.action));
+        ASSERT_EQ(page.recentModel()->rowCount(), 1);
+        EXPECT_EQ(StatusBadgeWidget::displayText(page.recentModel()->employeeAt(0).employmentStatus),
+                  QString::fromUtf8(c.active));
+        if (QString::fromLatin1(c.locale) == QLatin1String("ar")) {
+            page.setLayoutDirection(Qt::RightToLeft);
+            page.resize(1000, 560);
+            page.show();
+            QCoreApplication::processEvents();
+            test::grabToPng(&page, QStringLiteral("dashboard_words_ar"));
+        }
+    }
 }
 
 // A figure card's English title sits above its figure on either side.

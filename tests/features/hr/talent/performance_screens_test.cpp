@@ -9,16 +9,22 @@
 #include "app/features/hr/pages/hr_record_page.h"
 #include "app/features/hr/pages/reviews_page.h"
 #include "app/features/hr/services/calibration_service.h"
+#include "app/features/hr/pages/payroll_export_dialog.h"
 #include "app/l10n/app_localizations.h"
+#include "app/theme/app_fonts.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style_sheet.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/talent/talent_fixture.h"
 #include "tests/support/screenshot.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -150,6 +156,48 @@ TEST_F(PerformanceScreens, TheTabsAndTheSessionFormReadInArabic)
     EXPECT_EQ(status->currentText(), "مجدولة");
     dialog.resize(600, 460);
     test::grabToPng(&dialog, QStringLiteral("hr_calibration_dialog_arabic"));
+}
+
+// People forms under the program's font and style sheet, in both languages:
+// the size chosen at opening is the one the form asks for once shown (the
+// first picker and a text area measured short until then), so a form that
+// fits shows without a scroll bar.
+TEST_F(PerformanceScreens, FormsOpenAtTheSizeTheyAskForInEitherLanguage)
+{
+    const QFont savedFont = QApplication::font();
+    const QPalette savedPalette = QApplication::palette();
+    QApplication::setFont(AppFonts::uiFont());
+    QApplication::setPalette(AppTheme::current().palette());
+    qApp->setStyleSheet(ThemeStyleSheet::build(AppTheme::current()));
+    addCycle("c1", "Spring Round", daysFromNow(-10));
+    for (const bool arabic : {false, true}) {
+        std::optional<ArabicProgram> language;
+        if (arabic) language.emplace();
+        const std::pair<const char*, std::function<std::unique_ptr<HrFormDialog>()>> forms[] = {
+            {"payroll export", [&] { return std::make_unique<PayrollExportDialog>(context(), std::nullopt); }},
+            {"calibration session", [&] { return std::make_unique<CalibrationSessionDialog>(context(), std::nullopt); }},
+        };
+        for (const auto& [name, make] : forms) {
+            SCOPED_TRACE(std::string(name) + (arabic ? " in Arabic" : " in English"));
+            const auto dialog = make();
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            // A window is opened at two thirds of the screen at most.
+            const int cap = dialog->screen()->availableGeometry().height() * 2 / 3;
+            const int asked = dialog->sizeHint().height();
+            EXPECT_EQ(dialog->height(), std::min(asked, cap));
+            if (asked <= cap) {
+                for (const auto* area : dialog->findChildren<QScrollArea*>())
+                    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+            }
+            test::grabToPng(dialog.get(), QStringLiteral("hr_form_opening_%1_%2")
+                                              .arg(QString::fromLatin1(name).split(' ').front(),
+                                                   arabic ? QStringLiteral("ar") : QStringLiteral("en")));
+        }
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
 }
 
 }  // namespace
