@@ -174,8 +174,13 @@ void HrFormDialog::buildFooter(QVBoxLayout* root)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    // Cancel speaks the language of the form's own action: some forms are
+    // English on an Arabic program.
+    const bool arabic = actionLabel_.isRightToLeft();
+    cancel_ = new QPushButton(arabic ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"), this);
     cancel_->setObjectName(QStringLiteral("hrDialogCancel"));
+    // Only the form's action is filled.
+    cancel_->setProperty("variant", QStringLiteral("text"));
     action_ = new QPushButton(actionLabel_, this);
     action_->setObjectName(QStringLiteral("hrDialogAction"));
     action_->setDefault(true);

@@ -103,6 +103,13 @@ public:
                                        .arg(needed)
                                        .arg(lines);
                 }
+                // Cancel speaks its action's language and leaves the fill to the action.
+                const auto* action = dialog->findChild<QPushButton*>(QStringLiteral("hrDialogAction"));
+                const bool arabicAction = action && action->text().isRightToLeft();
+                if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("hrDialogCancel"));
+                    cancel && (cancel->text() != (arabicAction ? QStringLiteral("إلغاء") : QStringLiteral("Cancel")) ||
+                               cancel->property("variant").toString() != QLatin1String("text")))
+                    all << shot + QStringLiteral(": Cancel reads \"") + cancel->text() + QStringLiteral("\" as a filled button");
                 // An English date keeps its reading order on an Arabic form.
                 for (QDateEdit* date : dialog->findChildren<QDateEdit*>())
                     if (date->isVisible() && date->text().startsWith(QString::number(date->date().year())))
