@@ -1,5 +1,6 @@
 #include "app/data/upgrade/table_rebuild.h"
 
+#include "app/core/app_logger.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/table_info.h"
 #include "app/data/tables/app_database_base.h"
@@ -68,11 +69,38 @@ QString TableRebuild::uuidExpression()
 
 void TableRebuild::toCurrent(sql::Connection& c, const QString& table, const Overrides& overrides)
 {
+    (void)rebuild(c, table, overrides, {});
+}
+
+int TableRebuild::repair(sql::Connection& c, const QString& table, const Repair& rules)
+{
+    Overrides overrides;
+    if (LegacySchema::hasTable(c, table)) {
+        const QStringList old = LegacySchema::columns(c, table);
+        for (const sql::ColumnInfo& column : LegacySchema::current(table).columns) {
+            const QString name = QString::fromLatin1(column.name);
+            if (rules.nullAs.contains(name) && old.contains(name)) {
+                overrides.insert(name, QStringLiteral("COALESCE(%1, %2)").arg(copyExpression(column), rules.nullAs.value(name)));
+            }
+        }
+    }
+    const int left = rebuild(c, table, overrides, rules);
+    if (left > 0) {
+        AppLogger::w(QStringLiteral("Upgrade: %1 rows of %2 name nothing or repeat a key and were left out; the copy "
+                                    "kept beside the file holds them")
+                         .arg(left)
+                         .arg(table));
+    }
+    return left;
+}
+
+int TableRebuild::rebuild(sql::Connection& c, const QString& table, const Overrides& overrides, const Repair& rules)
+{
     const sql::TableInfo& info = LegacySchema::current(table);
     if (!LegacySchema::hasTable(c, table)) {
         c.exec(info.createSql);
         createIndexes(c, info);
-        return;
+        return 0;
     }
     const QStringList old = LegacySchema::columns(c, table);
     const QString work = table + QStringLiteral("__current");
@@ -100,12 +128,23 @@ void TableRebuild::toCurrent(sql::Connection& c, const QString& table, const Ove
         names << LegacySchema::quoted(name);
         values << value;
     }
-    c.exec(QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %3 FROM \"%4\" AS o")
-               .arg(work, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table)
-               .toStdString());
+    QStringList kept;
+    for (const QString& column : rules.required) {
+        if (old.contains(column)) kept << QStringLiteral("o.%1 IS NOT NULL").arg(LegacySchema::quoted(column));
+    }
+    const qint64 before =
+        c.queryValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toStdString())->integer();
+    // Row order decides which of two repeating rows stays: the one stored first.
+    const int copied = c.execute(
+        QStringLiteral("INSERT %1INTO \"%2\" (%3) SELECT %4 FROM \"%5\" AS o%6 ORDER BY o.rowid")
+            .arg(rules.dropRepeats ? QStringLiteral("OR IGNORE ") : QString(), work, names.join(QStringLiteral(", ")),
+                 values.join(QStringLiteral(", ")), table,
+                 kept.isEmpty() ? QString() : QStringLiteral(" WHERE ") + kept.join(QStringLiteral(" AND ")))
+            .toStdString());
     c.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table).toStdString());
     c.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(work, table).toStdString());
     createIndexes(c, info);
+    return int(before - copied);
 }
 
 bool TableRebuild::isCurrent(sql::Connection& c, const QString& table)

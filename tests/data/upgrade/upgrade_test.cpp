@@ -8,6 +8,7 @@
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/upgrade_runner.h"
 #include "tests/data/upgrade/legacy_files.h"
+#include "tests/data/upgrade/legacy_shape.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -262,6 +263,62 @@ TEST_F(UpgradeTest, WarehousesWithIntegerIdsAndKeylessTablesTakeTheirCurrentForm
     EXPECT_GT(valueOf(d, "SELECT updated_at FROM invoice_lines WHERE id = 4").integer(), 1600000000);
     EXPECT_EQ(valueOf(d, "SELECT stock_manually_adjusted FROM warehouse_stock").integer(), 0);
     EXPECT_EQ(valueOf(d, "SELECT r.price FROM subscriptions s JOIN recurring_prices r ON r.id = s.recurring_price_id").real(), 12.0);
+}
+
+// Tables an earlier release copied without their constraints may hold NULLs
+// where the current form wants a value, and rows that name nothing or repeat
+// a key: the file still upgrades, values take their neutral figure, and only
+// rows that cannot stand in the current form are left out (the copy beside
+// the file keeps them).
+TEST_F(UpgradeTest, KeylessTablesWithNullsAndRepeatedKeysStillUpgrade)
+{
+    const QString file = path(QStringLiteral("v166-nulls.db"));
+    test::LegacyFiles::create(file, 166);
+    {
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec(test::LegacyShape::createSql({"expenses", {}, {}, false, {}, true}).toStdString());
+        raw.exec(R"SQL(
+INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total) VALUES
+  (20, 3, 'p-b', 'Ink', NULL, NULL, NULL, NULL), (21, NULL, 'p-b', 'Stray', 1, 3, 0, 3);
+INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity) VALUES
+  ('ws-b', 'w-a', 'p-a', 99, 99), ('ws-c', 'w-a', NULL, 5, 5), ('ws-d', 'w-a', 'p-b', NULL, NULL);
+INSERT INTO product_custom_fields (id, product_id, field_name, field_value) VALUES (7, 'p-b', 'grade', NULL);
+INSERT INTO product_packages (id, package_product_id, base_product_id, quantity) VALUES
+  (2, 'p-a', 'p-b', NULL), (3, 'p-b', 'p-a', 20), (4, NULL, 'p-a', 1);
+INSERT INTO transfer_order_lines (id, transfer_order_id, product_id, quantity) VALUES
+  (8, 't-a', 'p-b', NULL), (9, 't-a', NULL, 1);
+INSERT INTO expenses (id, title, description, amount, category, expense_date_time, color, updated_at) VALUES
+  ('x-1', NULL, NULL, NULL, NULL, NULL, NULL, NULL), (NULL, 'Tea', '', 2, 'food', 1700000000, 1, 1);
+)SQL");
+    }
+    sql::Connection& c = openUpgraded(file);
+    EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+    EXPECT_EQ(schemaOf(c), newFileSchema());
+    const struct {
+        const char* query;
+        const char* expected;
+    } cases[] = {
+        {"SELECT quantity || ' ' || price || ' ' || taxes || ' ' || line_total FROM invoice_lines WHERE id = 20",
+         "1 0.0 0.0 0.0"},
+        {"SELECT COUNT(*) FROM invoice_lines WHERE product_name = 'Stray'", "0"},
+        {"SELECT group_concat(id || ':' || stock_quantity) FROM (SELECT * FROM warehouse_stock ORDER BY id)",
+         "ws-a:10,ws-d:0"},
+        {"SELECT COUNT(*) FROM product_custom_fields WHERE field_name = 'grade'", "0"},
+        {"SELECT group_concat(id || ':' || quantity) FROM (SELECT * FROM product_packages ORDER BY id)", "1:10,2:0"},
+        {"SELECT group_concat(quantity) FROM (SELECT * FROM transfer_order_lines ORDER BY id)", "2,0"},
+        {"SELECT title || '|' || description || '|' || amount || '|' || category || '|' || color || '|' || "
+         "(expense_date_time > 1600000000) || (updated_at > 1600000000) FROM expenses WHERE id = 'x-1'",
+         "||0.0||0|11"},
+        {"SELECT COUNT(*) FROM expenses WHERE title = 'Tea' AND length(id) = 36", "1"},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.query);
+        const auto value = c.queryValue(QStringLiteral("SELECT ifnull(CAST((%1) AS TEXT), 'NULL')")
+                                            .arg(QLatin1String(check.query))
+                                            .toStdString());
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->text(), QString::fromLatin1(check.expected));
+    }
 }
 
 TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpenGoesOn)
