@@ -321,6 +321,51 @@ INSERT INTO expenses (id, title, description, amount, category, expense_date_tim
     }
 }
 
+// An earlier release moved task links to text contact ids through a second
+// column and could stop half-way, after the contacts already had their text
+// ids: what it wrote into that column is the link; the rest keep their value.
+TEST_F(UpgradeTest, TaskLinksLeftHalfWayThroughTheirContactColumnKeepTheirContacts)
+{
+    const struct {
+        const char* name;
+        const char* columns;
+        const char* rows;
+        const char* expected;
+    } cases[] = {
+        {"renamed column missing", "contact_id_new TEXT",
+         "INSERT INTO task_contacts (id, task_id, contact_id_new) VALUES (1, 1, 'c1-0000')", "1:c1-0000"},
+        {"both columns, half filled", "contact_id INTEGER NOT NULL, contact_id_new TEXT",
+         "INSERT INTO task_contacts (id, task_id, contact_id, contact_id_new) VALUES (1, 1, 7, 'c1-0000'), (2, 2, 8, NULL)",
+         "1:c1-0000,2:8"},
+        {"both columns, already text", "contact_id TEXT NOT NULL, contact_id_new TEXT",
+         "INSERT INTO task_contacts (id, task_id, contact_id, contact_id_new) VALUES (1, 1, 'c1-0000', NULL)",
+         "1:c1-0000"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const QString file = path(QStringLiteral("v126-%1.db").arg(QString::fromLatin1(tc.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        test::LegacyFiles::create(file, 128);
+        {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            raw.exec(QStringLiteral("CREATE TABLE task_contacts (id INTEGER PRIMARY KEY AUTOINCREMENT, remote_id INTEGER, "
+                                    "task_id INTEGER NOT NULL, %1, created_at INTEGER, updated_at INTEGER, "
+                                    "deleted_at INTEGER, is_pushed INTEGER NOT NULL DEFAULT 0)")
+                         .arg(QLatin1String(tc.columns))
+                         .toStdString());
+            raw.exec(test::LegacyShape::createSql({"tasks"}).toStdString());
+            raw.exec("INSERT INTO tasks (id, title, description, task_date_time, color) VALUES "
+                     "(1, 'Call', '', 1700000000, 0), (2, 'Visit', '', 1700000000, 0)");
+            raw.exec(tc.rows);
+            raw.setUserVersion(126);
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+        EXPECT_EQ(valueOf(c, "SELECT group_concat(id || ':' || contact_id) FROM (SELECT * FROM task_contacts ORDER BY id)").text(),
+                  QString::fromLatin1(tc.expected));
+        db_.reset();
+    }
+}
+
 TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpenGoesOn)
 {
     const QString file = path(QStringLiteral("v111.db"));
