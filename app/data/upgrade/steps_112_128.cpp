@@ -126,26 +126,10 @@ void step126(UpgradeContext& ctx)
                              {"career_paths", "to_job_id"}});
 }
 
-// An earlier release moved task links to text contact ids through
-// contact_id_new and could stop half-way, the contacts already converted:
-// what it wrote there is the link, and a lone contact_id_new is the column.
-void settleTaskContactColumn(sql::Connection& c)
-{
-    const QString table = QStringLiteral("task_contacts");
-    if (!LegacySchema::hasColumn(c, table, QStringLiteral("contact_id_new"))) return;
-    if (!LegacySchema::hasColumn(c, table, QStringLiteral("contact_id"))) {
-        c.exec("ALTER TABLE task_contacts RENAME COLUMN contact_id_new TO contact_id");
-        return;
-    }
-    // The left-over column goes when the table takes its current form.
-    c.exec("UPDATE task_contacts SET contact_id = contact_id_new WHERE contact_id_new IS NOT NULL");
-}
-
 // Contacts get text ids; every table naming a contact follows, notes and
 // scheduled orders included.
 void step127(UpgradeContext& ctx)
 {
-    settleTaskContactColumn(ctx.c);
     (void)IdConversion::run(ctx.c, QStringLiteral("contacts"), QStringLiteral("contact_remote_id_"),
                             {{"product_vendors", "contact_id"},
                              {"task_contacts", "contact_id"},

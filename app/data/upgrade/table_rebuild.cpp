@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 #include <stdexcept>
 
 namespace orvo {
@@ -29,9 +31,20 @@ QString storedCurrentSql(const sql::TableInfo& info)
     return text;
 }
 
-QString copyExpression(const sql::ColumnInfo& column)
+// Where the old row holds the column's value. An earlier release rewrote a
+// reference through "<column>_new" (added, filled, old column dropped, then
+// renamed) and could stop in between: what it wrote there is the reference.
+std::optional<QString> sourceOf(const QStringList& old, const QString& name)
 {
-    const QString old = QStringLiteral("o.\"%1\"").arg(QLatin1String(column.name));
+    const QString rewritten = name + QStringLiteral("_new");
+    const QString own = QStringLiteral("o.\"%1\"").arg(name);
+    if (!old.contains(rewritten)) return old.contains(name) ? std::optional<QString>(own) : std::nullopt;
+    const QString partial = QStringLiteral("o.\"%1\"").arg(rewritten);
+    return old.contains(name) ? QStringLiteral("COALESCE(%1, %2)").arg(partial, own) : partial;
+}
+
+QString copyExpression(const sql::ColumnInfo& column, const QString& old)
+{
     QString value = old;
     if (column.kind == sql::ColumnKind::boolean) {
         value = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END").arg(old);
@@ -79,8 +92,10 @@ int TableRebuild::repair(sql::Connection& c, const QString& table, const Repair&
         const QStringList old = LegacySchema::columns(c, table);
         for (const sql::ColumnInfo& column : LegacySchema::current(table).columns) {
             const QString name = QString::fromLatin1(column.name);
-            if (rules.nullAs.contains(name) && old.contains(name)) {
-                overrides.insert(name, QStringLiteral("COALESCE(%1, %2)").arg(copyExpression(column), rules.nullAs.value(name)));
+            const auto source = sourceOf(old, name);
+            if (rules.nullAs.contains(name) && source) {
+                overrides.insert(name, QStringLiteral("COALESCE(%1, %2)")
+                                           .arg(copyExpression(column, *source), rules.nullAs.value(name)));
             }
         }
     }
@@ -114,10 +129,11 @@ int TableRebuild::rebuild(sql::Connection& c, const QString& table, const Overri
     for (const sql::ColumnInfo& column : info.columns) {
         const QString name = QString::fromLatin1(column.name);
         QString value;
+        const auto source = sourceOf(old, name);
         if (overrides.contains(name)) {
             value = overrides.value(name);
-        } else if (old.contains(name)) {
-            value = copyExpression(column);
+        } else if (source) {
+            value = copyExpression(column, *source);
         } else if (isRequired(column)) {
             throw std::runtime_error(QStringLiteral("The table %1 has no column %2 to fill its current form from")
                                          .arg(table, name)

@@ -366,6 +366,50 @@ TEST_F(UpgradeTest, TaskLinksLeftHalfWayThroughTheirContactColumnKeepTheirContac
     }
 }
 
+// An earlier release rewrote a reference through "<column>_new" (add it, fill
+// it, drop the old column, rename) and could stop between two of those: the
+// table's current form takes the reference from what that release wrote.
+TEST_F(UpgradeTest, AReferenceLeftInItsRewriteColumnIsKept)
+{
+    const struct {
+        const char* name;
+        const char* change;
+        const char* query;
+        const char* expected;
+    } cases[] = {
+        {"old column already dropped",
+         "ALTER TABLE subscriptions DROP COLUMN recurring_price_id; "
+         "ALTER TABLE subscriptions ADD COLUMN recurring_price_id_new TEXT; "
+         "UPDATE subscriptions SET recurring_price_id_new = 'rp-a'",
+         "SELECT r.price FROM subscriptions s JOIN recurring_prices r ON r.id = s.recurring_price_id", "12.0"},
+        {"both columns, the new one filled",
+         "ALTER TABLE settings ADD COLUMN default_warehouse_id_new TEXT; "
+         "UPDATE settings SET default_warehouse_id = 5, default_warehouse_id_new = 'w-a'",
+         "SELECT default_warehouse_id FROM settings", "w-a"},
+        {"both columns, the new one not yet filled",
+         "ALTER TABLE settings ADD COLUMN default_warehouse_id_new TEXT",
+         "SELECT default_warehouse_id FROM settings", "w-a"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const QString file = path(QStringLiteral("v166-%1.db").arg(QString::fromLatin1(tc.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        test::LegacyFiles::create(file, 166);
+        {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            raw.exec(tc.change);
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+        EXPECT_EQ(schemaOf(c), newFileSchema());
+        const auto value = c.queryValue(QStringLiteral("SELECT ifnull(CAST((%1) AS TEXT), 'NULL')")
+                                            .arg(QLatin1String(tc.query))
+                                            .toStdString());
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->text(), QString::fromLatin1(tc.expected));
+        db_.reset();
+    }
+}
+
 TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpenGoesOn)
 {
     const QString file = path(QStringLiteral("v111.db"));
