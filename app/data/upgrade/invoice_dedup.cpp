@@ -38,6 +38,30 @@ QString copyOf(const char* table, const char* column)
         .arg(QLatin1String(table), QLatin1String(column));
 }
 
+// A kept invoice whose own delivery record was deleted takes a copy's live
+// one: the deleted record goes to that copy, so the sale keeps its delivery
+// and each invoice still has at most one record.
+void retireDeadDeliveries(sql::Connection& c, qint64 now)
+{
+    c.exec("DROP TABLE IF EXISTS temp._upgrade_delivery_swap");
+    c.exec("CREATE TEMP TABLE _upgrade_delivery_swap AS SELECT dead, live, (SELECT invoice_id FROM delivery_orders "
+           "WHERE id = live) AS live_invoice FROM (SELECT k.id AS dead, (SELECT MIN(o.id) FROM delivery_orders AS o "
+           "JOIN temp._upgrade_invoice_copies AS d ON o.invoice_id = d.sib_id WHERE d.canon_id = k.invoice_id "
+           "AND o.deleted_at IS NULL) AS live FROM delivery_orders AS k WHERE k.deleted_at IS NOT NULL AND "
+           "k.invoice_id IN (SELECT canon_id FROM temp._upgrade_invoice_copies)) WHERE live IS NOT NULL");
+    // Through a value naming no invoice, as invoice_id is unique.
+    c.exec("UPDATE delivery_orders SET invoice_id = -id WHERE id IN (SELECT dead FROM temp._upgrade_delivery_swap)");
+    (void)c.execute("UPDATE delivery_orders SET invoice_id = (SELECT d.canon_id FROM temp._upgrade_invoice_copies AS d "
+                    "WHERE d.sib_id = delivery_orders.invoice_id), updated_at = ?, is_pushed = 0 "
+                    "WHERE id IN (SELECT live FROM temp._upgrade_delivery_swap)",
+                    {now});
+    (void)c.execute("UPDATE delivery_orders SET invoice_id = (SELECT s.live_invoice FROM temp._upgrade_delivery_swap "
+                    "AS s WHERE s.dead = delivery_orders.id), updated_at = ?, is_pushed = 0 "
+                    "WHERE id IN (SELECT dead FROM temp._upgrade_delivery_swap)",
+                    {now});
+    c.exec("DROP TABLE temp._upgrade_delivery_swap");
+}
+
 }  // namespace
 
 int InvoiceDedup::run(sql::Connection& c, qint64 now)
@@ -59,6 +83,7 @@ int InvoiceDedup::run(sql::Connection& c, qint64 now)
         c.exec(QStringLiteral("UPDATE payments SET invoice_id = %1 WHERE invoice_id %2")
                    .arg(copyOf("payments", "invoice_id"), inCopies)
                    .toStdString());
+        retireDeadDeliveries(c, now);
         // One delivery record per invoice: a copy's goes only where the kept invoice has none.
         (void)c.execute(QStringLiteral("UPDATE delivery_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
                                        "WHERE invoice_id %1 AND deleted_at IS NULL AND EXISTS (SELECT 1 FROM "

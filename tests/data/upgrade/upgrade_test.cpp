@@ -198,6 +198,18 @@ TEST_F(UpgradeTest, DuplicatedInvoicesAreMergedAndTheCopiesSoftDeletedForTheSync
     EXPECT_EQ(valueOf(d, "SELECT group_concat(id) FROM invoices WHERE deleted_at IS NULL").text(), "1,3");
     EXPECT_EQ(valueOf(d, "SELECT invoice_id FROM payments").integer(), 1);
     EXPECT_EQ(valueOf(d, "SELECT group_concat(id || ':' || invoice_id || ':' || (deleted_at IS NOT NULL)) FROM delivery_orders").text(), "1:1:0,2:2:1");
+    db_.reset();
+
+    // Where the kept invoice's own delivery record was deleted, the copy's live one becomes its delivery.
+    const QString dead = path(QStringLiteral("v166-dead-delivery.db"));
+    test::LegacyFiles::create(dead, 166);
+    {
+        sql::Connection raw(dead, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec("UPDATE delivery_orders SET deleted_at = 1690000000 WHERE id = 1");
+    }
+    sql::Connection& e = openUpgraded(dead);
+    EXPECT_EQ(valueOf(e, "SELECT group_concat(id || ':' || invoice_id || ':' || (deleted_at IS NOT NULL) || ':' || "
+                         "is_pushed) FROM (SELECT * FROM delivery_orders ORDER BY id)").text(), "1:2:1:0,2:1:0:0");
 }
 
 TEST_F(UpgradeTest, PeopleRecordsKeepTheirRowsAndReferencesThroughTheirNewIds)
