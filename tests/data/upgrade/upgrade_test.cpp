@@ -11,12 +11,15 @@
 #include "tests/data/upgrade/legacy_shape.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/stat.h>
 
 using namespace orvo;
 
@@ -93,6 +96,8 @@ protected:
 TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
 {
     const QStringList expected = newFileSchema();
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     // Rows the upgrade adds: the default warehouse, its stock and the warehouse switch.
     const Counts added111 = {{"warehouses", 1}, {"warehouse_stock", 1}, {"schema_features", 1}};
     const struct {
@@ -103,6 +108,11 @@ TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
         SCOPED_TRACE(test.version);
         const QString file = path(QStringLiteral("v%1.db").arg(test.version));
         test::LegacyFiles::create(file, test.version);
+        // What a copy cut short by an earlier attempt left is made again.
+        QFile stale(UpgradeRunner::backupPathFor(file, test.version) + QStringLiteral(".part"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("cut short");
+        stale.close();
         Counts before;
         {
             sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
@@ -122,6 +132,11 @@ TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
         // The copy made first is the file as it was.
         const QString backup = UpgradeRunner::backupPathFor(file, test.version);
         ASSERT_TRUE(QFile::exists(backup));
+        // It holds the business's records: its owner's only, whatever the umask.
+        constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                QFileDevice::WriteOther;
+        EXPECT_EQ(QFile::permissions(backup) & others, QFileDevice::Permissions());
+        EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".part")));
         sql::Connection copy(backup, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
         EXPECT_EQ(copy.userVersion(), test.version);
         EXPECT_EQ(rowCounts(copy), before);
