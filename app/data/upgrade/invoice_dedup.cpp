@@ -11,7 +11,8 @@ namespace {
 
 // One row per copy: sib_id the copy, canon_id the invoice kept in its place.
 // The kept one of a group: lines adding up to the total first, then more
-// lines, then the larger line sum, then the older id.
+// lines, then the larger line sum, then the older id. A line without a
+// product is the same line only under the same name.
 constexpr const char* kFindCopies =
     "CREATE TEMP TABLE _upgrade_invoice_copies AS "
     "WITH grouped AS (SELECT date, customer_id, total, order_type FROM invoices WHERE deleted_at IS NULL "
@@ -28,7 +29,8 @@ constexpr const char* kFindCopies =
     "SELECT r.id AS sib_id, r.canon AS canon_id FROM ranked AS r WHERE r.rn > 1 AND NOT EXISTS ("
     "  SELECT 1 FROM invoice_lines AS l WHERE l.invoice_id = r.id AND NOT EXISTS ("
     "    SELECT 1 FROM invoice_lines AS k WHERE k.invoice_id = r.canon "
-    "    AND COALESCE(k.product_id, '') = COALESCE(l.product_id, '') AND k.quantity = l.quantity "
+    "    AND COALESCE(k.product_id, '') = COALESCE(l.product_id, '') "
+    "    AND (l.product_id IS NOT NULL OR k.product_name IS l.product_name) AND k.quantity = l.quantity "
     "    AND k.price = l.price AND k.line_total = l.line_total))";
 
 // The kept invoice in place of the copy that `table`.`column` names.

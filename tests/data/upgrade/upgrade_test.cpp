@@ -225,6 +225,23 @@ TEST_F(UpgradeTest, DuplicatedInvoicesAreMergedAndTheCopiesSoftDeletedForTheSync
     sql::Connection& e = openUpgraded(dead);
     EXPECT_EQ(valueOf(e, "SELECT group_concat(id || ':' || invoice_id || ':' || (deleted_at IS NOT NULL) || ':' || "
                          "is_pushed) FROM (SELECT * FROM delivery_orders ORDER BY id)").text(), "1:2:1:0,2:1:0:0");
+    db_.reset();
+
+    // Lines without a product are told apart by their name: a pie is no copy of a cake.
+    const QString named = path(QStringLiteral("v166-named-lines.db"));
+    test::LegacyFiles::create(named, 166);
+    {
+        sql::Connection raw(named, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec(R"SQL(
+INSERT INTO invoices (id, date, customer_id, subtotal, tax, total) VALUES
+  (4, 1700009000, 'c-a', 5, 0, 5), (5, 1700009000, 'c-a', 5, 0, 5), (6, 1700009000, 'c-a', 5, 0, 5);
+INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total, updated_at, is_pushed) VALUES
+  (40, 4, NULL, 'Cake', 1, 5, 0, 5, 1, 1), (50, 5, NULL, 'Pie', 1, 5, 0, 5, 1, 1), (60, 6, NULL, 'Cake', 1, 5, 0, 5, 1, 1);
+)SQL");
+    }
+    sql::Connection& f = openUpgraded(named);
+    EXPECT_EQ(valueOf(f, "SELECT group_concat(id) FROM (SELECT id FROM invoices WHERE deleted_at IS NULL ORDER BY id)").text(),
+              "1,3,4,5");
 }
 
 TEST_F(UpgradeTest, PeopleRecordsKeepTheirRowsAndReferencesThroughTheirNewIds)
