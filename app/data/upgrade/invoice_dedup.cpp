@@ -11,8 +11,9 @@ namespace {
 
 // One row per copy: sib_id the copy, canon_id the invoice kept in its place.
 // The kept one of a group: lines adding up to the total first, then more
-// lines, then the larger line sum, then the older id. A line without a
-// product is the same line only under the same name.
+// lines, then the larger line sum, then the older id. A copy agrees with it
+// on what was paid, and a line without a product is the same line only
+// under the same name.
 constexpr const char* kFindCopies =
     "CREATE TEMP TABLE _upgrade_invoice_copies AS "
     "WITH grouped AS (SELECT date, customer_id, total, order_type FROM invoices WHERE deleted_at IS NULL "
@@ -26,7 +27,9 @@ constexpr const char* kFindCopies =
     "ranked AS (SELECT s.id, FIRST_VALUE(s.id) OVER w AS canon, ROW_NUMBER() OVER w AS rn FROM summed AS s "
     "  WINDOW w AS (PARTITION BY s.date, s.customer_id, s.total, s.order_type "
     "  ORDER BY (s.line_sum = s.total) DESC, s.n DESC, s.line_sum DESC, s.id)) "
-    "SELECT r.id AS sib_id, r.canon AS canon_id FROM ranked AS r WHERE r.rn > 1 AND NOT EXISTS ("
+    "SELECT r.id AS sib_id, r.canon AS canon_id FROM ranked AS r WHERE r.rn > 1 AND EXISTS ("
+    "  SELECT 1 FROM invoices AS a JOIN invoices AS b ON b.id = r.canon WHERE a.id = r.id "
+    "  AND a.payment_status IS b.payment_status AND a.amount_paid IS b.amount_paid) AND NOT EXISTS ("
     "  SELECT 1 FROM invoice_lines AS l WHERE l.invoice_id = r.id AND NOT EXISTS ("
     "    SELECT 1 FROM invoice_lines AS k WHERE k.invoice_id = r.canon "
     "    AND COALESCE(k.product_id, '') = COALESCE(l.product_id, '') "

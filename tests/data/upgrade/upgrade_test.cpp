@@ -227,7 +227,8 @@ TEST_F(UpgradeTest, DuplicatedInvoicesAreMergedAndTheCopiesSoftDeletedForTheSync
                          "is_pushed) FROM (SELECT * FROM delivery_orders ORDER BY id)").text(), "1:2:1:0,2:1:0:0");
     db_.reset();
 
-    // Lines without a product are told apart by their name: a pie is no copy of a cake.
+    // Lines without a product are told apart by their name (a pie is no copy
+    // of a cake), and a copy must agree on what was paid.
     const QString named = path(QStringLiteral("v166-named-lines.db"));
     test::LegacyFiles::create(named, 166);
     {
@@ -235,13 +236,19 @@ TEST_F(UpgradeTest, DuplicatedInvoicesAreMergedAndTheCopiesSoftDeletedForTheSync
         raw.exec(R"SQL(
 INSERT INTO invoices (id, date, customer_id, subtotal, tax, total) VALUES
   (4, 1700009000, 'c-a', 5, 0, 5), (5, 1700009000, 'c-a', 5, 0, 5), (6, 1700009000, 'c-a', 5, 0, 5);
+INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, payment_status, amount_paid) VALUES
+  (7, 1700009900, 'c-a', 6, 0, 6, 'unpaid', 0), (8, 1700009900, 'c-a', 6, 0, 6, 'paid', 6);
 INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total, updated_at, is_pushed) VALUES
-  (40, 4, NULL, 'Cake', 1, 5, 0, 5, 1, 1), (50, 5, NULL, 'Pie', 1, 5, 0, 5, 1, 1), (60, 6, NULL, 'Cake', 1, 5, 0, 5, 1, 1);
+  (40, 4, NULL, 'Cake', 1, 5, 0, 5, 1, 1), (50, 5, NULL, 'Pie', 1, 5, 0, 5, 1, 1), (60, 6, NULL, 'Cake', 1, 5, 0, 5, 1, 1),
+  (70, 7, 'p-a', 'Pen', 6, 1, 0, 6, 1, 1), (80, 8, 'p-a', 'Pen', 6, 1, 0, 6, 1, 1);
+INSERT INTO payments (id, invoice_id, amount, date, payment_method) VALUES (8, 8, 6, 1700009950, 'cash');
 )SQL");
     }
     sql::Connection& f = openUpgraded(named);
     EXPECT_EQ(valueOf(f, "SELECT group_concat(id) FROM (SELECT id FROM invoices WHERE deleted_at IS NULL ORDER BY id)").text(),
-              "1,3,4,5");
+              "1,3,4,5,7,8");
+    // One of them paid, the other not: two different states of a sale, both kept with their payment.
+    EXPECT_EQ(valueOf(f, "SELECT invoice_id FROM payments WHERE id = 8").integer(), 8);
 }
 
 TEST_F(UpgradeTest, PeopleRecordsKeepTheirRowsAndReferencesThroughTheirNewIds)
