@@ -93,7 +93,8 @@ void step169(UpgradeContext& ctx)
 // Tables an earlier release copied without their key (or without the default
 // of updated_at) take their current form. Their copies may hold NULLs where a
 // value is wanted (a neutral figure is put in), rows naming no document or
-// product (left out) and, where the rows are plain facts, repeats of a row.
+// product (left out), repeats of a stock or package row (left out) and rows
+// repeating an integer id (given a new one: the program showed each of them).
 TableRebuild::Repair repairOf(const char* table, qint64 now)
 {
     const QString at = QString::number(now);
@@ -103,10 +104,12 @@ TableRebuild::Repair repairOf(const char* table, qint64 now)
            {QStringLiteral("price"), QStringLiteral("0")},
            {QStringLiteral("taxes"), QStringLiteral("0")},
            {QStringLiteral("line_total"), QStringLiteral("0")}},
-          {QStringLiteral("invoice_id")}}},
+          {QStringLiteral("invoice_id")},
+          false,
+          true}},
         {"warehouse_stock", {{}, {QStringLiteral("warehouse_id"), QStringLiteral("product_id")}, true}},
         {"product_custom_fields",
-         {{}, {QStringLiteral("product_id"), QStringLiteral("field_name"), QStringLiteral("field_value")}}},
+         {{}, {QStringLiteral("product_id"), QStringLiteral("field_name"), QStringLiteral("field_value")}, false, true}},
         {"product_packages",
          {{{QStringLiteral("quantity"), QStringLiteral("0")}},
           {QStringLiteral("package_product_id"), QStringLiteral("base_product_id")},
@@ -114,7 +117,10 @@ TableRebuild::Repair repairOf(const char* table, qint64 now)
         {"product_attribute_assignments", {{}, {QStringLiteral("attribute_group_id")}, true}},
         {"transfer_order_lines",
          {{{QStringLiteral("quantity"), QStringLiteral("0")}},
-          {QStringLiteral("transfer_order_id"), QStringLiteral("product_id")}}},
+          {QStringLiteral("transfer_order_id"), QStringLiteral("product_id")},
+          false,
+          true}},
+        {"subscriptions", {{}, {}, false, true}},
         {"expenses",
          {{{QStringLiteral("title"), QStringLiteral("''")},
            {QStringLiteral("description"), QStringLiteral("''")},

@@ -150,13 +150,30 @@ int TableRebuild::rebuild(sql::Connection& c, const QString& table, const Overri
     }
     const qint64 before =
         c.queryValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toStdString())->integer();
-    // Row order decides which of two repeating rows stays: the one stored first.
-    const int copied = c.execute(
-        QStringLiteral("INSERT %1INTO \"%2\" (%3) SELECT %4 FROM \"%5\" AS o%6 ORDER BY o.rowid")
-            .arg(rules.dropRepeats ? QStringLiteral("OR IGNORE ") : QString(), work, names.join(QStringLiteral(", ")),
-                 values.join(QStringLiteral(", ")), table,
-                 kept.isEmpty() ? QString() : QStringLiteral(" WHERE ") + kept.join(QStringLiteral(" AND ")))
-            .toStdString());
+    const auto copy = [&](const QStringList& from, const QStringList& where) {
+        // Row order decides which of two repeating rows stays: the one stored first.
+        return c.execute(
+            QStringLiteral("INSERT %1INTO \"%2\" (%3) SELECT %4 FROM \"%5\" AS o%6 ORDER BY o.rowid")
+                .arg(rules.dropRepeats ? QStringLiteral("OR IGNORE ") : QString(), work,
+                     names.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), table,
+                     where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
+                .toStdString());
+    };
+    const qsizetype idAt = names.indexOf(LegacySchema::quoted(QStringLiteral("id")));
+    int copied = 0;
+    if (rules.renumberRepeats && idAt >= 0 && old.contains(QStringLiteral("id"))) {
+        // The first row of an id keeps it; a later one takes a new id from the key.
+        c.exec(QStringLiteral("CREATE INDEX \"_upgrade_%1_id\" ON \"%1\" (id)").arg(table).toStdString());
+        const QString first = QStringLiteral("(o.id IS NULL OR o.rowid = (SELECT MIN(x.rowid) FROM \"%1\" AS x "
+                                             "WHERE x.id = o.id))")
+                                  .arg(table);
+        copied = copy(values, kept + QStringList{first});
+        QStringList renumbered = values;
+        renumbered[idAt] = QStringLiteral("NULL");
+        copied += copy(renumbered, kept + QStringList{QStringLiteral("NOT ") + first});
+    } else {
+        copied = copy(values, kept);
+    }
     c.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table).toStdString());
     c.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(work, table).toStdString());
     createIndexes(c, info);

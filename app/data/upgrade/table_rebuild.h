@@ -29,6 +29,8 @@ public:
         QStringList required;
         // A row repeating a key or unique pair of a row already copied is left out.
         bool dropRepeats = false;
+        // A row repeating an integer key of a row already copied takes a new one.
+        bool renumberRepeats = false;
     };
 
     // Creates the table when missing. Throws when a NOT NULL column without a

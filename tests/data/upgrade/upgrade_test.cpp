@@ -330,14 +330,15 @@ TEST_F(UpgradeTest, KeylessTablesWithNullsAndRepeatedKeysStillUpgrade)
         raw.exec(test::LegacyShape::createSql({"expenses", {}, {}, false, {}, true}).toStdString());
         raw.exec(R"SQL(
 INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total) VALUES
-  (20, 3, 'p-b', 'Ink', NULL, NULL, NULL, NULL), (21, NULL, 'p-b', 'Stray', 1, 3, 0, 3);
+  (20, 3, 'p-b', 'Ink', NULL, NULL, NULL, NULL), (21, NULL, 'p-b', 'Stray', 1, 3, 0, 3), (1, 3, 'p-b', 'Ink', 2, 3, 0, 6);
 INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity) VALUES
   ('ws-b', 'w-a', 'p-a', 99, 99), ('ws-c', 'w-a', NULL, 5, 5), ('ws-d', 'w-a', 'p-b', NULL, NULL);
-INSERT INTO product_custom_fields (id, product_id, field_name, field_value) VALUES (7, 'p-b', 'grade', NULL);
+INSERT INTO product_custom_fields (id, product_id, field_name, field_value) VALUES
+  (7, 'p-b', 'grade', NULL), (3, 'p-a', 'weight', '1kg');
 INSERT INTO product_packages (id, package_product_id, base_product_id, quantity) VALUES
   (2, 'p-a', 'p-b', NULL), (3, 'p-b', 'p-a', 20), (4, NULL, 'p-a', 1);
 INSERT INTO transfer_order_lines (id, transfer_order_id, product_id, quantity) VALUES
-  (8, 't-a', 'p-b', NULL), (9, 't-a', NULL, 1);
+  (8, 't-a', 'p-b', NULL), (9, 't-a', NULL, 1), (8, 't-a', 'p-a', 4);
 INSERT INTO expenses (id, title, description, amount, category, expense_date_time, color, updated_at) VALUES
   ('x-1', NULL, NULL, NULL, NULL, NULL, NULL, NULL), (NULL, 'Tea', '', 2, 'food', 1700000000, 1, 1);
 )SQL");
@@ -356,7 +357,11 @@ INSERT INTO expenses (id, title, description, amount, category, expense_date_tim
          "ws-a:10,ws-d:0"},
         {"SELECT COUNT(*) FROM product_custom_fields WHERE field_name = 'grade'", "0"},
         {"SELECT group_concat(id || ':' || quantity) FROM (SELECT * FROM product_packages ORDER BY id)", "1:10,2:0"},
-        {"SELECT group_concat(quantity) FROM (SELECT * FROM transfer_order_lines ORDER BY id)", "2,0"},
+        {"SELECT group_concat(quantity) FROM (SELECT * FROM transfer_order_lines ORDER BY id)", "2,0,4"},
+        // A row repeating an id takes a new one; the first keeps it.
+        {"SELECT product_name FROM invoice_lines WHERE id = 1", "Pen"},
+        {"SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = 3 AND quantity = 2 AND id <> 1", "1"},
+        {"SELECT group_concat(field_name) FROM (SELECT * FROM product_custom_fields ORDER BY id)", "colour,size,weight"},
         {"SELECT title || '|' || description || '|' || amount || '|' || category || '|' || color || '|' || "
          "(expense_date_time > 1600000000) || (updated_at > 1600000000) FROM expenses WHERE id = 'x-1'",
          "||0.0||0|11"},
