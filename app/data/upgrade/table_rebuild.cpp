@@ -146,7 +146,7 @@ int TableRebuild::rebuild(sql::Connection& c, const QString& table, const Overri
     }
     QStringList kept;
     for (const QString& column : rules.required) {
-        if (old.contains(column)) kept << QStringLiteral("o.%1 IS NOT NULL").arg(LegacySchema::quoted(column));
+        if (const auto source = sourceOf(old, column)) kept << QStringLiteral("%1 IS NOT NULL").arg(*source);
     }
     const qint64 before =
         c.queryValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toStdString())->integer();
