@@ -11,7 +11,9 @@ namespace {
 
 // One row per copy: sib_id the copy, canon_id the invoice kept in its place.
 // The kept one of a group: lines adding up to the total first, then more
-// lines, then the larger line sum, then the older id.
+// lines, then the larger line sum, then the older id. A copy agrees with it
+// on what was paid, and a line without a product is the same line only
+// under the same name.
 constexpr const char* kFindCopies =
     "CREATE TEMP TABLE _upgrade_invoice_copies AS "
     "WITH grouped AS (SELECT date, customer_id, total, order_type FROM invoices WHERE deleted_at IS NULL "
@@ -25,10 +27,13 @@ constexpr const char* kFindCopies =
     "ranked AS (SELECT s.id, FIRST_VALUE(s.id) OVER w AS canon, ROW_NUMBER() OVER w AS rn FROM summed AS s "
     "  WINDOW w AS (PARTITION BY s.date, s.customer_id, s.total, s.order_type "
     "  ORDER BY (s.line_sum = s.total) DESC, s.n DESC, s.line_sum DESC, s.id)) "
-    "SELECT r.id AS sib_id, r.canon AS canon_id FROM ranked AS r WHERE r.rn > 1 AND NOT EXISTS ("
+    "SELECT r.id AS sib_id, r.canon AS canon_id FROM ranked AS r WHERE r.rn > 1 AND EXISTS ("
+    "  SELECT 1 FROM invoices AS a JOIN invoices AS b ON b.id = r.canon WHERE a.id = r.id "
+    "  AND a.payment_status IS b.payment_status AND a.amount_paid IS b.amount_paid) AND NOT EXISTS ("
     "  SELECT 1 FROM invoice_lines AS l WHERE l.invoice_id = r.id AND NOT EXISTS ("
     "    SELECT 1 FROM invoice_lines AS k WHERE k.invoice_id = r.canon "
-    "    AND COALESCE(k.product_id, '') = COALESCE(l.product_id, '') AND k.quantity = l.quantity "
+    "    AND COALESCE(k.product_id, '') = COALESCE(l.product_id, '') "
+    "    AND (l.product_id IS NOT NULL OR k.product_name IS l.product_name) AND k.quantity = l.quantity "
     "    AND k.price = l.price AND k.line_total = l.line_total))";
 
 // The kept invoice in place of the copy that `table`.`column` names.
@@ -36,6 +41,30 @@ QString copyOf(const char* table, const char* column)
 {
     return QStringLiteral("(SELECT canon_id FROM temp._upgrade_invoice_copies WHERE sib_id = %1.%2)")
         .arg(QLatin1String(table), QLatin1String(column));
+}
+
+// A kept invoice whose own delivery record was deleted takes a copy's live
+// one: the deleted record goes to that copy, so the sale keeps its delivery
+// and each invoice still has at most one record.
+void retireDeadDeliveries(sql::Connection& c, qint64 now)
+{
+    c.exec("DROP TABLE IF EXISTS temp._upgrade_delivery_swap");
+    c.exec("CREATE TEMP TABLE _upgrade_delivery_swap AS SELECT dead, live, (SELECT invoice_id FROM delivery_orders "
+           "WHERE id = live) AS live_invoice FROM (SELECT k.id AS dead, (SELECT MIN(o.id) FROM delivery_orders AS o "
+           "JOIN temp._upgrade_invoice_copies AS d ON o.invoice_id = d.sib_id WHERE d.canon_id = k.invoice_id "
+           "AND o.deleted_at IS NULL) AS live FROM delivery_orders AS k WHERE k.deleted_at IS NOT NULL AND "
+           "k.invoice_id IN (SELECT canon_id FROM temp._upgrade_invoice_copies)) WHERE live IS NOT NULL");
+    // Through a value naming no invoice, as invoice_id is unique.
+    c.exec("UPDATE delivery_orders SET invoice_id = -id WHERE id IN (SELECT dead FROM temp._upgrade_delivery_swap)");
+    (void)c.execute("UPDATE delivery_orders SET invoice_id = (SELECT d.canon_id FROM temp._upgrade_invoice_copies AS d "
+                    "WHERE d.sib_id = delivery_orders.invoice_id), updated_at = ?, is_pushed = 0 "
+                    "WHERE id IN (SELECT live FROM temp._upgrade_delivery_swap)",
+                    {now});
+    (void)c.execute("UPDATE delivery_orders SET invoice_id = (SELECT s.live_invoice FROM temp._upgrade_delivery_swap "
+                    "AS s WHERE s.dead = delivery_orders.id), updated_at = ?, is_pushed = 0 "
+                    "WHERE id IN (SELECT dead FROM temp._upgrade_delivery_swap)",
+                    {now});
+    c.exec("DROP TABLE temp._upgrade_delivery_swap");
 }
 
 }  // namespace
@@ -59,6 +88,7 @@ int InvoiceDedup::run(sql::Connection& c, qint64 now)
         c.exec(QStringLiteral("UPDATE payments SET invoice_id = %1 WHERE invoice_id %2")
                    .arg(copyOf("payments", "invoice_id"), inCopies)
                    .toStdString());
+        retireDeadDeliveries(c, now);
         // One delivery record per invoice: a copy's goes only where the kept invoice has none.
         (void)c.execute(QStringLiteral("UPDATE delivery_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
                                        "WHERE invoice_id %1 AND deleted_at IS NULL AND EXISTS (SELECT 1 FROM "

@@ -91,13 +91,58 @@ void step169(UpgradeContext& ctx)
 }
 
 // Tables an earlier release copied without their key (or without the default
-// of updated_at) take their current form.
+// of updated_at) take their current form. Their copies may hold NULLs where a
+// value is wanted (a neutral figure is put in), rows naming no document or
+// product (left out), repeats of a stock or package row (left out) and rows
+// repeating an integer id (given a new one: the program showed each of them).
+TableRebuild::Repair repairOf(const char* table, qint64 now)
+{
+    const QString at = QString::number(now);
+    const std::vector<std::pair<const char*, TableRebuild::Repair>> rules = {
+        {"invoice_lines",
+         {{{QStringLiteral("quantity"), QStringLiteral("1")},
+           {QStringLiteral("price"), QStringLiteral("0")},
+           {QStringLiteral("taxes"), QStringLiteral("0")},
+           {QStringLiteral("line_total"), QStringLiteral("0")}},
+          {QStringLiteral("invoice_id")},
+          false,
+          true}},
+        {"warehouse_stock", {{}, {QStringLiteral("warehouse_id"), QStringLiteral("product_id")}, true}},
+        {"product_custom_fields",
+         {{}, {QStringLiteral("product_id"), QStringLiteral("field_name"), QStringLiteral("field_value")}, false, true}},
+        {"product_packages",
+         {{{QStringLiteral("quantity"), QStringLiteral("0")}},
+          {QStringLiteral("package_product_id"), QStringLiteral("base_product_id")},
+          true}},
+        {"product_attribute_assignments", {{}, {QStringLiteral("attribute_group_id")}, true}},
+        {"transfer_order_lines",
+         {{{QStringLiteral("quantity"), QStringLiteral("0")}},
+          {QStringLiteral("transfer_order_id"), QStringLiteral("product_id")},
+          false,
+          true}},
+        {"subscriptions", {{}, {}, false, true}},
+        {"expenses",
+         {{{QStringLiteral("title"), QStringLiteral("''")},
+           {QStringLiteral("description"), QStringLiteral("''")},
+           {QStringLiteral("amount"), QStringLiteral("0")},
+           {QStringLiteral("category"), QStringLiteral("''")},
+           {QStringLiteral("expense_date_time"), at},
+           {QStringLiteral("color"), QStringLiteral("0")}},
+          {},
+          true}},
+    };
+    for (const auto& [name, repair] : rules) {
+        if (qstrcmp(name, table) == 0) return repair;
+    }
+    return {};
+}
+
 void rebuildWithoutKey(UpgradeContext& ctx, const char* table)
 {
     const QString name = QString::fromLatin1(table);
     if (LegacySchema::idIsPrimaryKey(ctx.c, name)) return;
     const ReferenceCheck check(ctx.c, {name});
-    TableRebuild::toCurrent(ctx.c, name);
+    (void)TableRebuild::repair(ctx.c, name, repairOf(table, ctx.now));
     check.verify();
 }
 
@@ -110,7 +155,7 @@ void step172(UpgradeContext& ctx)
     const auto sql = ctx.c.queryValue("SELECT lower(sql) FROM sqlite_master WHERE type = 'table' AND name = 'expenses'");
     if (sql && sql->type() == sql::SqlValue::Type::text && sql->text().contains(QLatin1String("updated_at")) &&
         !sql->text().contains(QRegularExpression(QStringLiteral("updated_at[^,]*default")))) {
-        TableRebuild::toCurrent(ctx.c, QStringLiteral("expenses"));
+        (void)TableRebuild::repair(ctx.c, QStringLiteral("expenses"), repairOf("expenses", ctx.now));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/data/upgrade/table_rebuild.h"
 
+#include "app/core/app_logger.h"
 #include "base/sqlite/connection.h"
 #include "base/sqlite/table_info.h"
 #include "app/data/tables/app_database_base.h"
@@ -7,6 +8,8 @@
 
 #include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -28,9 +31,20 @@ QString storedCurrentSql(const sql::TableInfo& info)
     return text;
 }
 
-QString copyExpression(const sql::ColumnInfo& column)
+// Where the old row holds the column's value. An earlier release rewrote a
+// reference through "<column>_new" (added, filled, old column dropped, then
+// renamed) and could stop in between: what it wrote there is the reference.
+std::optional<QString> sourceOf(const QStringList& old, const QString& name)
 {
-    const QString old = QStringLiteral("o.\"%1\"").arg(QLatin1String(column.name));
+    const QString rewritten = name + QStringLiteral("_new");
+    const QString own = QStringLiteral("o.\"%1\"").arg(name);
+    if (!old.contains(rewritten)) return old.contains(name) ? std::optional<QString>(own) : std::nullopt;
+    const QString partial = QStringLiteral("o.\"%1\"").arg(rewritten);
+    return old.contains(name) ? QStringLiteral("COALESCE(%1, %2)").arg(partial, own) : partial;
+}
+
+QString copyExpression(const sql::ColumnInfo& column, const QString& old)
+{
     QString value = old;
     if (column.kind == sql::ColumnKind::boolean) {
         value = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL WHEN %1 <> 0 THEN 1 ELSE 0 END").arg(old);
@@ -68,11 +82,40 @@ QString TableRebuild::uuidExpression()
 
 void TableRebuild::toCurrent(sql::Connection& c, const QString& table, const Overrides& overrides)
 {
+    (void)rebuild(c, table, overrides, {});
+}
+
+int TableRebuild::repair(sql::Connection& c, const QString& table, const Repair& rules)
+{
+    Overrides overrides;
+    if (LegacySchema::hasTable(c, table)) {
+        const QStringList old = LegacySchema::columns(c, table);
+        for (const sql::ColumnInfo& column : LegacySchema::current(table).columns) {
+            const QString name = QString::fromLatin1(column.name);
+            const auto source = sourceOf(old, name);
+            if (rules.nullAs.contains(name) && source) {
+                overrides.insert(name, QStringLiteral("COALESCE(%1, %2)")
+                                           .arg(copyExpression(column, *source), rules.nullAs.value(name)));
+            }
+        }
+    }
+    const int left = rebuild(c, table, overrides, rules);
+    if (left > 0) {
+        AppLogger::w(QStringLiteral("Upgrade: %1 rows of %2 name nothing or repeat a key and were left out; the copy "
+                                    "kept beside the file holds them")
+                         .arg(left)
+                         .arg(table));
+    }
+    return left;
+}
+
+int TableRebuild::rebuild(sql::Connection& c, const QString& table, const Overrides& overrides, const Repair& rules)
+{
     const sql::TableInfo& info = LegacySchema::current(table);
     if (!LegacySchema::hasTable(c, table)) {
         c.exec(info.createSql);
         createIndexes(c, info);
-        return;
+        return 0;
     }
     const QStringList old = LegacySchema::columns(c, table);
     const QString work = table + QStringLiteral("__current");
@@ -86,10 +129,11 @@ void TableRebuild::toCurrent(sql::Connection& c, const QString& table, const Ove
     for (const sql::ColumnInfo& column : info.columns) {
         const QString name = QString::fromLatin1(column.name);
         QString value;
+        const auto source = sourceOf(old, name);
         if (overrides.contains(name)) {
             value = overrides.value(name);
-        } else if (old.contains(name)) {
-            value = copyExpression(column);
+        } else if (source) {
+            value = copyExpression(column, *source);
         } else if (isRequired(column)) {
             throw std::runtime_error(QStringLiteral("The table %1 has no column %2 to fill its current form from")
                                          .arg(table, name)
@@ -100,12 +144,40 @@ void TableRebuild::toCurrent(sql::Connection& c, const QString& table, const Ove
         names << LegacySchema::quoted(name);
         values << value;
     }
-    c.exec(QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %3 FROM \"%4\" AS o")
-               .arg(work, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table)
-               .toStdString());
+    QStringList kept;
+    for (const QString& column : rules.required) {
+        if (const auto source = sourceOf(old, column)) kept << QStringLiteral("%1 IS NOT NULL").arg(*source);
+    }
+    const qint64 before =
+        c.queryValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table).toStdString())->integer();
+    const auto copy = [&](const QStringList& from, const QStringList& where) {
+        // Row order decides which of two repeating rows stays: the one stored first.
+        return c.execute(
+            QStringLiteral("INSERT %1INTO \"%2\" (%3) SELECT %4 FROM \"%5\" AS o%6 ORDER BY o.rowid")
+                .arg(rules.dropRepeats ? QStringLiteral("OR IGNORE ") : QString(), work,
+                     names.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), table,
+                     where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")))
+                .toStdString());
+    };
+    const qsizetype idAt = names.indexOf(LegacySchema::quoted(QStringLiteral("id")));
+    int copied = 0;
+    if (rules.renumberRepeats && idAt >= 0 && old.contains(QStringLiteral("id"))) {
+        // The first row of an id keeps it; a later one takes a new id from the key.
+        c.exec(QStringLiteral("CREATE INDEX \"_upgrade_%1_id\" ON \"%1\" (id)").arg(table).toStdString());
+        const QString first = QStringLiteral("(o.id IS NULL OR o.rowid = (SELECT MIN(x.rowid) FROM \"%1\" AS x "
+                                             "WHERE x.id = o.id))")
+                                  .arg(table);
+        copied = copy(values, kept + QStringList{first});
+        QStringList renumbered = values;
+        renumbered[idAt] = QStringLiteral("NULL");
+        copied += copy(renumbered, kept + QStringList{QStringLiteral("NOT ") + first});
+    } else {
+        copied = copy(values, kept);
+    }
     c.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table).toStdString());
     c.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(work, table).toStdString());
     createIndexes(c, info);
+    return int(before - copied);
 }
 
 bool TableRebuild::isCurrent(sql::Connection& c, const QString& table)

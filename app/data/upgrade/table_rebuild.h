@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace orvo::sql {
 class Connection;
@@ -20,9 +21,23 @@ public:
     // Column name -> SQL expression over the old row, aliased "o".
     using Overrides = QHash<QString, QString>;
 
+    // How a table an earlier release left without its constraints is copied.
+    struct Repair {
+        // Column -> SQL value a NULL of the old row takes (where the column has no default).
+        QHash<QString, QString> nullAs;
+        // A row with NULL in one of these names nothing and cannot stand in the current form.
+        QStringList required;
+        // A row repeating a key or unique pair of a row already copied is left out.
+        bool dropRepeats = false;
+        // A row repeating an integer key of a row already copied takes a new one.
+        bool renumberRepeats = false;
+    };
+
     // Creates the table when missing. Throws when a NOT NULL column without a
     // default has nothing to copy from, or when a copied row breaks a key.
     static void toCurrent(sql::Connection& c, const QString& table, const Overrides& overrides = {});
+    // As toCurrent, with the repair's rules; returns the rows left out (logged).
+    static int repair(sql::Connection& c, const QString& table, const Repair& rules);
     // True when the stored CREATE TABLE text is exactly the current one.
     [[nodiscard]] static bool isCurrent(sql::Connection& c, const QString& table);
     // Every table of the current schema in its current form, then exactly the
@@ -32,6 +47,9 @@ public:
 
     // A random RFC 4122 version-4 UUID made by SQLite, for set-based copies.
     [[nodiscard]] static QString uuidExpression();
+
+private:
+    static int rebuild(sql::Connection& c, const QString& table, const Overrides& overrides, const Repair& rules);
 };
 
 }  // namespace orvo

@@ -25,10 +25,19 @@ void UpgradeRunner::backUp(sql::Connection& c, int version)
     const QString target = backupPathFor(c.path(), version);
     // An earlier attempt from this same version already kept the file as it was.
     if (QFile::exists(target)) return;
+    // Written under a work name and renamed when whole: a copy cut short is never taken for one.
+    const QString part = target + QStringLiteral(".part");
     try {
-        (void)c.execute("VACUUM INTO ?", {target});
+        QFile::remove(part);
+        // Made empty at the owner's mode first: SQLite would make it readable by others.
+        QFile made(part);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw std::runtime_error(made.errorString().toStdString());
+        made.close();
+        (void)c.execute("VACUUM INTO ?", {part});
+        if (!QFile::rename(part, target)) throw std::runtime_error("the finished copy could not be renamed");
     } catch (const std::exception& error) {
-        QFile::remove(target);
+        QFile::remove(part);
         throw DatabaseFileError(QStringLiteral("The database file %1 was not upgraded from version %2: no copy of it "
                                                "could be made first (%3). It was left untouched.")
                                     .arg(QFileInfo(c.path()).fileName())

@@ -8,14 +8,18 @@
 #include "app/data/upgrade/id_conversion.h"
 #include "app/data/upgrade/upgrade_runner.h"
 #include "tests/data/upgrade/legacy_files.h"
+#include "tests/data/upgrade/legacy_shape.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/stat.h>
 
 using namespace orvo;
 
@@ -92,6 +96,8 @@ protected:
 TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
 {
     const QStringList expected = newFileSchema();
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     // Rows the upgrade adds: the default warehouse, its stock and the warehouse switch.
     const Counts added111 = {{"warehouses", 1}, {"warehouse_stock", 1}, {"schema_features", 1}};
     const struct {
@@ -102,6 +108,11 @@ TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
         SCOPED_TRACE(test.version);
         const QString file = path(QStringLiteral("v%1.db").arg(test.version));
         test::LegacyFiles::create(file, test.version);
+        // What a copy cut short by an earlier attempt left is made again.
+        QFile stale(UpgradeRunner::backupPathFor(file, test.version) + QStringLiteral(".part"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("cut short");
+        stale.close();
         Counts before;
         {
             sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
@@ -121,6 +132,11 @@ TEST_F(UpgradeTest, EachEarlierFileEndsWithTheSchemaOfANewFileAndKeepsItsRows)
         // The copy made first is the file as it was.
         const QString backup = UpgradeRunner::backupPathFor(file, test.version);
         ASSERT_TRUE(QFile::exists(backup));
+        // It holds the business's records: its owner's only, whatever the umask.
+        constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                QFileDevice::WriteOther;
+        EXPECT_EQ(QFile::permissions(backup) & others, QFileDevice::Permissions());
+        EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".part")));
         sql::Connection copy(backup, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
         EXPECT_EQ(copy.userVersion(), test.version);
         EXPECT_EQ(rowCounts(copy), before);
@@ -197,6 +213,42 @@ TEST_F(UpgradeTest, DuplicatedInvoicesAreMergedAndTheCopiesSoftDeletedForTheSync
     EXPECT_EQ(valueOf(d, "SELECT group_concat(id) FROM invoices WHERE deleted_at IS NULL").text(), "1,3");
     EXPECT_EQ(valueOf(d, "SELECT invoice_id FROM payments").integer(), 1);
     EXPECT_EQ(valueOf(d, "SELECT group_concat(id || ':' || invoice_id || ':' || (deleted_at IS NOT NULL)) FROM delivery_orders").text(), "1:1:0,2:2:1");
+    db_.reset();
+
+    // Where the kept invoice's own delivery record was deleted, the copy's live one becomes its delivery.
+    const QString dead = path(QStringLiteral("v166-dead-delivery.db"));
+    test::LegacyFiles::create(dead, 166);
+    {
+        sql::Connection raw(dead, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec("UPDATE delivery_orders SET deleted_at = 1690000000 WHERE id = 1");
+    }
+    sql::Connection& e = openUpgraded(dead);
+    EXPECT_EQ(valueOf(e, "SELECT group_concat(id || ':' || invoice_id || ':' || (deleted_at IS NOT NULL) || ':' || "
+                         "is_pushed) FROM (SELECT * FROM delivery_orders ORDER BY id)").text(), "1:2:1:0,2:1:0:0");
+    db_.reset();
+
+    // Lines without a product are told apart by their name (a pie is no copy
+    // of a cake), and a copy must agree on what was paid.
+    const QString named = path(QStringLiteral("v166-named-lines.db"));
+    test::LegacyFiles::create(named, 166);
+    {
+        sql::Connection raw(named, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec(R"SQL(
+INSERT INTO invoices (id, date, customer_id, subtotal, tax, total) VALUES
+  (4, 1700009000, 'c-a', 5, 0, 5), (5, 1700009000, 'c-a', 5, 0, 5), (6, 1700009000, 'c-a', 5, 0, 5);
+INSERT INTO invoices (id, date, customer_id, subtotal, tax, total, payment_status, amount_paid) VALUES
+  (7, 1700009900, 'c-a', 6, 0, 6, 'unpaid', 0), (8, 1700009900, 'c-a', 6, 0, 6, 'paid', 6);
+INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total, updated_at, is_pushed) VALUES
+  (40, 4, NULL, 'Cake', 1, 5, 0, 5, 1, 1), (50, 5, NULL, 'Pie', 1, 5, 0, 5, 1, 1), (60, 6, NULL, 'Cake', 1, 5, 0, 5, 1, 1),
+  (70, 7, 'p-a', 'Pen', 6, 1, 0, 6, 1, 1), (80, 8, 'p-a', 'Pen', 6, 1, 0, 6, 1, 1);
+INSERT INTO payments (id, invoice_id, amount, date, payment_method) VALUES (8, 8, 6, 1700009950, 'cash');
+)SQL");
+    }
+    sql::Connection& f = openUpgraded(named);
+    EXPECT_EQ(valueOf(f, "SELECT group_concat(id) FROM (SELECT id FROM invoices WHERE deleted_at IS NULL ORDER BY id)").text(),
+              "1,3,4,5,7,8");
+    // One of them paid, the other not: two different states of a sale, both kept with their payment.
+    EXPECT_EQ(valueOf(f, "SELECT invoice_id FROM payments WHERE id = 8").integer(), 8);
 }
 
 TEST_F(UpgradeTest, PeopleRecordsKeepTheirRowsAndReferencesThroughTheirNewIds)
@@ -262,6 +314,156 @@ TEST_F(UpgradeTest, WarehousesWithIntegerIdsAndKeylessTablesTakeTheirCurrentForm
     EXPECT_GT(valueOf(d, "SELECT updated_at FROM invoice_lines WHERE id = 4").integer(), 1600000000);
     EXPECT_EQ(valueOf(d, "SELECT stock_manually_adjusted FROM warehouse_stock").integer(), 0);
     EXPECT_EQ(valueOf(d, "SELECT r.price FROM subscriptions s JOIN recurring_prices r ON r.id = s.recurring_price_id").real(), 12.0);
+}
+
+// Tables an earlier release copied without their constraints may hold NULLs
+// where the current form wants a value, and rows that name nothing or repeat
+// a key: the file still upgrades, values take their neutral figure, and only
+// rows that cannot stand in the current form are left out (the copy beside
+// the file keeps them).
+TEST_F(UpgradeTest, KeylessTablesWithNullsAndRepeatedKeysStillUpgrade)
+{
+    const QString file = path(QStringLiteral("v166-nulls.db"));
+    test::LegacyFiles::create(file, 166);
+    {
+        sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+        raw.exec(test::LegacyShape::createSql({"expenses", {}, {}, false, {}, true}).toStdString());
+        raw.exec(R"SQL(
+INSERT INTO invoice_lines (id, invoice_id, product_id, product_name, quantity, price, taxes, line_total) VALUES
+  (20, 3, 'p-b', 'Ink', NULL, NULL, NULL, NULL), (21, NULL, 'p-b', 'Stray', 1, 3, 0, 3), (1, 3, 'p-b', 'Ink', 2, 3, 0, 6);
+INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity) VALUES
+  ('ws-b', 'w-a', 'p-a', 99, 99), ('ws-c', 'w-a', NULL, 5, 5), ('ws-d', 'w-a', 'p-b', NULL, NULL);
+INSERT INTO product_custom_fields (id, product_id, field_name, field_value) VALUES
+  (7, 'p-b', 'grade', NULL), (3, 'p-a', 'weight', '1kg');
+INSERT INTO product_packages (id, package_product_id, base_product_id, quantity) VALUES
+  (2, 'p-a', 'p-b', NULL), (3, 'p-b', 'p-a', 20), (4, NULL, 'p-a', 1);
+INSERT INTO transfer_order_lines (id, transfer_order_id, product_id, quantity) VALUES
+  (8, 't-a', 'p-b', NULL), (9, 't-a', NULL, 1), (8, 't-a', 'p-a', 4);
+INSERT INTO expenses (id, title, description, amount, category, expense_date_time, color, updated_at) VALUES
+  ('x-1', NULL, NULL, NULL, NULL, NULL, NULL, NULL), (NULL, 'Tea', '', 2, 'food', 1700000000, 1, 1);
+)SQL");
+    }
+    sql::Connection& c = openUpgraded(file);
+    EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+    EXPECT_EQ(schemaOf(c), newFileSchema());
+    const struct {
+        const char* query;
+        const char* expected;
+    } cases[] = {
+        {"SELECT quantity || ' ' || price || ' ' || taxes || ' ' || line_total FROM invoice_lines WHERE id = 20",
+         "1 0.0 0.0 0.0"},
+        {"SELECT COUNT(*) FROM invoice_lines WHERE product_name = 'Stray'", "0"},
+        {"SELECT group_concat(id || ':' || stock_quantity) FROM (SELECT * FROM warehouse_stock ORDER BY id)",
+         "ws-a:10,ws-d:0"},
+        {"SELECT COUNT(*) FROM product_custom_fields WHERE field_name = 'grade'", "0"},
+        {"SELECT group_concat(id || ':' || quantity) FROM (SELECT * FROM product_packages ORDER BY id)", "1:10,2:0"},
+        {"SELECT group_concat(quantity) FROM (SELECT * FROM transfer_order_lines ORDER BY id)", "2,0,4"},
+        // A row repeating an id takes a new one; the first keeps it.
+        {"SELECT product_name FROM invoice_lines WHERE id = 1", "Pen"},
+        {"SELECT COUNT(*) FROM invoice_lines WHERE invoice_id = 3 AND quantity = 2 AND id <> 1", "1"},
+        {"SELECT group_concat(field_name) FROM (SELECT * FROM product_custom_fields ORDER BY id)", "colour,size,weight"},
+        {"SELECT title || '|' || description || '|' || amount || '|' || category || '|' || color || '|' || "
+         "(expense_date_time > 1600000000) || (updated_at > 1600000000) FROM expenses WHERE id = 'x-1'",
+         "||0.0||0|11"},
+        {"SELECT COUNT(*) FROM expenses WHERE title = 'Tea' AND length(id) = 36", "1"},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.query);
+        const auto value = c.queryValue(QStringLiteral("SELECT ifnull(CAST((%1) AS TEXT), 'NULL')")
+                                            .arg(QLatin1String(check.query))
+                                            .toStdString());
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->text(), QString::fromLatin1(check.expected));
+    }
+}
+
+// An earlier release moved task links to text contact ids through a second
+// column and could stop half-way, after the contacts already had their text
+// ids: what it wrote into that column is the link; the rest keep their value.
+TEST_F(UpgradeTest, TaskLinksLeftHalfWayThroughTheirContactColumnKeepTheirContacts)
+{
+    const struct {
+        const char* name;
+        const char* columns;
+        const char* rows;
+        const char* expected;
+    } cases[] = {
+        {"renamed column missing", "contact_id_new TEXT",
+         "INSERT INTO task_contacts (id, task_id, contact_id_new) VALUES (1, 1, 'c1-0000')", "1:c1-0000"},
+        {"both columns, half filled", "contact_id INTEGER NOT NULL, contact_id_new TEXT",
+         "INSERT INTO task_contacts (id, task_id, contact_id, contact_id_new) VALUES (1, 1, 7, 'c1-0000'), (2, 2, 8, NULL)",
+         "1:c1-0000,2:8"},
+        {"both columns, already text", "contact_id TEXT NOT NULL, contact_id_new TEXT",
+         "INSERT INTO task_contacts (id, task_id, contact_id, contact_id_new) VALUES (1, 1, 'c1-0000', NULL)",
+         "1:c1-0000"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const QString file = path(QStringLiteral("v126-%1.db").arg(QString::fromLatin1(tc.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        test::LegacyFiles::create(file, 128);
+        {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            raw.exec(QStringLiteral("CREATE TABLE task_contacts (id INTEGER PRIMARY KEY AUTOINCREMENT, remote_id INTEGER, "
+                                    "task_id INTEGER NOT NULL, %1, created_at INTEGER, updated_at INTEGER, "
+                                    "deleted_at INTEGER, is_pushed INTEGER NOT NULL DEFAULT 0)")
+                         .arg(QLatin1String(tc.columns))
+                         .toStdString());
+            raw.exec(test::LegacyShape::createSql({"tasks"}).toStdString());
+            raw.exec("INSERT INTO tasks (id, title, description, task_date_time, color) VALUES "
+                     "(1, 'Call', '', 1700000000, 0), (2, 'Visit', '', 1700000000, 0)");
+            raw.exec(tc.rows);
+            raw.setUserVersion(126);
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+        EXPECT_EQ(valueOf(c, "SELECT group_concat(id || ':' || contact_id) FROM (SELECT * FROM task_contacts ORDER BY id)").text(),
+                  QString::fromLatin1(tc.expected));
+        db_.reset();
+    }
+}
+
+// An earlier release rewrote a reference through "<column>_new" (add it, fill
+// it, drop the old column, rename) and could stop between two of those: the
+// table's current form takes the reference from what that release wrote.
+TEST_F(UpgradeTest, AReferenceLeftInItsRewriteColumnIsKept)
+{
+    const struct {
+        const char* name;
+        const char* change;
+        const char* query;
+        const char* expected;
+    } cases[] = {
+        {"old column already dropped",
+         "ALTER TABLE subscriptions DROP COLUMN recurring_price_id; "
+         "ALTER TABLE subscriptions ADD COLUMN recurring_price_id_new TEXT; "
+         "UPDATE subscriptions SET recurring_price_id_new = 'rp-a'",
+         "SELECT r.price FROM subscriptions s JOIN recurring_prices r ON r.id = s.recurring_price_id", "12.0"},
+        {"both columns, the new one filled",
+         "ALTER TABLE settings ADD COLUMN default_warehouse_id_new TEXT; "
+         "UPDATE settings SET default_warehouse_id = 5, default_warehouse_id_new = 'w-a'",
+         "SELECT default_warehouse_id FROM settings", "w-a"},
+        {"both columns, the new one not yet filled",
+         "ALTER TABLE settings ADD COLUMN default_warehouse_id_new TEXT",
+         "SELECT default_warehouse_id FROM settings", "w-a"},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const QString file = path(QStringLiteral("v166-%1.db").arg(QString::fromLatin1(tc.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        test::LegacyFiles::create(file, 166);
+        {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            raw.exec(tc.change);
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+        EXPECT_EQ(schemaOf(c), newFileSchema());
+        const auto value = c.queryValue(QStringLiteral("SELECT ifnull(CAST((%1) AS TEXT), 'NULL')")
+                                            .arg(QLatin1String(tc.query))
+                                            .toStdString());
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->text(), QString::fromLatin1(tc.expected));
+        db_.reset();
+    }
 }
 
 TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpenGoesOn)
