@@ -1,6 +1,5 @@
 #include "app/features/inventory/pages/inventory_content.h"
 
-#include "app/widgets/deferred_delete.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -35,37 +34,6 @@
 namespace orvo {
 
 namespace {
-
-// Chips that wrap onto further lines, 8 pixels apart.
-class InventoryChipFlow : public QWidget {
-public:
-    using QWidget::QWidget;
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
-    [[nodiscard]] QSize sizeHint() const override { return {400, heightForWidth(std::max(width(), 400))}; }
-    int place(int width, bool move) const
-    {
-        int x = 0, y = 0, line = 0;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (QObject* child : children()) {
-            auto* chip = qobject_cast<QWidget*>(child);
-            if (!chip || chip->isHidden()) continue;
-            const QSize size = chip->sizeHint();
-            if (x > 0 && x + size.width() > width) {
-                x = 0;
-                y += line + 8;
-                line = 0;
-            }
-            if (move) chip->setGeometry(rtl ? width - x - size.width() : x, y, size.width(), size.height());
-            x += size.width() + 8;
-            line = std::max(line, size.height());
-        }
-        return y + line;
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { place(width(), true); }
-};
 
 QToolButton* toolButton(QWidget* parent, const char* name, char16_t icon, const QString& tip)
 {
@@ -222,8 +190,9 @@ void InventoryContent::buildChipsRow()
     auto* rowWidget = new QWidget(this);
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
-    chips_ = new InventoryChipFlow(rowWidget);
+    chips_ = new CategoryChipBar(rowWidget);
     chips_->setObjectName(QStringLiteral("inventoryChips"));
+    connect(chips_, &CategoryChipBar::chosen, this, &InventoryContent::selectCategory);
     row->addWidget(chips_, 1);
     bulkArchive_ = toolButton(rowWidget, "bulkArchiveButton", 0xe149, productText("Archive", "أرشفة"));
     bulkArchive_->setIcon(MaterialIcons::icon(0xe149, AppTheme::current().colors.error, 20));
@@ -382,13 +351,15 @@ void InventoryContent::refresh()
     grid_->setColumns(columns_, multiSelect_);
     // Nothing listed says why and what to do, once the products are read.
     const bool none = productsSet_ && model_->productCount() == 0;
-    emptyState_->setText(filter_.showArchived && start.empty()
-                             ? productText("No archived products.", "لا توجد منتجات مؤرشفة.")
-                         : start.empty()
-                             ? productText("No products yet. Add your first product with Add Product.",
-                                           "لا توجد منتجات بعد. أضف منتجك الأول من خلال إضافة منتج.")
-                             : productText("No products match the search or filters. Clear them to see every product.",
-                                           "لا توجد منتجات تطابق البحث أو عوامل التصفية. امسحها لرؤية كل المنتجات."));
+    // Worded when shown: a wrapped label's text is laid out as it is set.
+    if (none)
+        emptyState_->setText(filter_.showArchived && start.empty()
+                                 ? productText("No archived products.", "لا توجد منتجات مؤرشفة.")
+                             : start.empty()
+                                 ? productText("No products yet. Add your first product with Add Product.",
+                                               "لا توجد منتجات بعد. أضف منتجك الأول من خلال إضافة منتج.")
+                                 : productText("No products match the search or filters. Clear them to see every product.",
+                                               "لا توجد منتجات تطابق البحث أو عوامل التصفية. امسحها لرؤية كل المنتجات."));
     // Styled when first needed: a sheet on a hidden label is still polished at the first showing.
     if (none && emptyState_->styleSheet().isEmpty())
         emptyState_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 48px;").arg(appColors().textSecondary.name()));
@@ -468,20 +439,12 @@ void InventoryContent::rebuildChips()
     key << filter_.selectedCategory;
     if (key == shownChips_) return;
     shownChips_ = key;
-    // Rebuilt from a chip's own click: the old chips go once it has returned.
-    for (CategoryChip* old : chips_->findChildren<CategoryChip*>(Qt::FindDirectChildrenOnly)) deleteAfterSignal(old);
-    for (const QString& name : names) {
-        const QString label = name == QLatin1String(InventoryFilter::kAll) ? productText("All Products", "جميع المنتجات") : name;
-        auto* chip = new CategoryChip(label, name == filter_.selectedCategory,
-                                      inventoryIconCode(filter_.iconForCategory(name)), chips_);
-        chip->setProperty("entry", name);
-        connect(chip, &CategoryChip::clicked, this, [this, name] { selectCategory(name); });
-        // Sized before it shows: the flow places it, so showing need not size it to its hint again.
-        chip->resize(chip->sizeHint());
-        chip->show();
-    }
-    chips_->updateGeometry();
-    static_cast<InventoryChipFlow*>(chips_)->place(chips_->width(), true);
+    std::vector<CategoryChipBar::Chip> chips;
+    chips.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        chips.push_back({name, name == QLatin1String(InventoryFilter::kAll) ? productText("All Products", "جميع المنتجات") : name,
+                         name == filter_.selectedCategory, inventoryIconCode(filter_.iconForCategory(name))});
+    chips_->setChips(std::move(chips));
 }
 
 void InventoryContent::setViewMode(InventoryViewMode mode)

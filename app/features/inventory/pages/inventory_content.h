@@ -25,6 +25,7 @@ class QToolButton;
 namespace orvo {
 
 class AppDatabase;
+class CategoryChipBar;
 class InventoryGridView;
 class InventoryProductModel;
 class ProductImageCache;
@@ -163,7 +164,7 @@ private:
     QToolButton* gridButton_ = nullptr;
     QToolButton* listButton_ = nullptr;
     QToolButton* addButton_ = nullptr;
-    QWidget* chips_ = nullptr;
+    CategoryChipBar* chips_ = nullptr;
     QToolButton* bulkArchive_ = nullptr;
     QToolButton* bulkCategory_ = nullptr;
     QStringList shownChips_;
