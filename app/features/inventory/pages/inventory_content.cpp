@@ -112,12 +112,10 @@ void InventoryContent::buildHeader()
         else enterMultiSelectMode();
     });
     row->addWidget(selectionChip_);
-    selectAll_ = toolButton(header_, "selectAllButton", 0xe162, QStringLiteral("Select All"));
-    connect(selectAll_, &QToolButton::clicked, this, [this] {
-        if (selected_.size() == static_cast<qsizetype>(filteredProducts().size())) deselectAll();
-        else selectAllVisible();
-    });
-    row->addWidget(selectAll_);
+    // The select-all button, the archived and price chips and the bulk
+    // buttons are made when first shown: every widget made is styled under
+    // the application's sheet at the first showing, shown or not.
+    headerRow_ = row;
     row->addStretch(1);
     tools_ = new QFrame(header_);
     tools_->setObjectName(QStringLiteral("inventoryTools"));
@@ -125,22 +123,7 @@ void InventoryContent::buildHeader()
                               .arg(AppTheme::current().colors.border.name()));
     auto* tools = new QHBoxLayout(tools_);
     tools->setContentsMargins(6, 2, 6, 2);
-    archivedChip_ = toolButton(tools_, "archivedChip", 0xe149, productText("Archived", "مؤرشف"));
-    archivedChip_->setText(productText("Archived", "مؤرشف") + QStringLiteral("  ✕"));
-    archivedChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(archivedChip_, &QToolButton::clicked, this, [this] {
-        filter_.showArchived = false;
-        refresh();
-    });
-    tools->addWidget(archivedChip_);
-    priceChip_ = toolButton(tools_, "priceChip", 0xe227, QString());
-    priceChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(priceChip_, &QToolButton::clicked, this, [this] {
-        filter_.rangeStart = filter_.minPrice;
-        filter_.rangeEnd = filter_.maxPrice;
-        refresh();
-    });
-    tools->addWidget(priceChip_);
+    toolsRow_ = tools;
     search_ = new QLineEdit(tools_);
     search_->setObjectName(QStringLiteral("inventorySearch"));
     // Our own clear button from the icon font: the style's stock one is read
@@ -185,6 +168,61 @@ void InventoryContent::buildHeader()
     row->addWidget(addButton_);
 }
 
+QToolButton* InventoryContent::madeSelectAll()
+{
+    if (selectAll_) return selectAll_;
+    selectAll_ = toolButton(header_, "selectAllButton", 0xe162, QStringLiteral("Select All"));
+    connect(selectAll_, &QToolButton::clicked, this, [this] {
+        if (selected_.size() == static_cast<qsizetype>(filteredProducts().size())) deselectAll();
+        else selectAllVisible();
+    });
+    headerRow_->insertWidget(headerRow_->indexOf(selectionChip_) + 1, selectAll_);
+    return selectAll_;
+}
+
+QToolButton* InventoryContent::madeArchivedChip()
+{
+    if (archivedChip_) return archivedChip_;
+    archivedChip_ = toolButton(tools_, "archivedChip", 0xe149, productText("Archived", "مؤرشف"));
+    archivedChip_->setText(productText("Archived", "مؤرشف") + QStringLiteral("  ✕"));
+    archivedChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(archivedChip_, &QToolButton::clicked, this, [this] {
+        filter_.showArchived = false;
+        refresh();
+    });
+    // First in the tools, before the price chip.
+    toolsRow_->insertWidget(0, archivedChip_);
+    return archivedChip_;
+}
+
+QToolButton* InventoryContent::madePriceChip()
+{
+    if (priceChip_) return priceChip_;
+    priceChip_ = toolButton(tools_, "priceChip", 0xe227, QString());
+    priceChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(priceChip_, &QToolButton::clicked, this, [this] {
+        filter_.rangeStart = filter_.minPrice;
+        filter_.rangeEnd = filter_.maxPrice;
+        refresh();
+    });
+    toolsRow_->insertWidget(toolsRow_->indexOf(search_), priceChip_);
+    return priceChip_;
+}
+
+void InventoryContent::makeBulkButtons()
+{
+    if (bulkArchive_) return;
+    QWidget* rowWidget = chips_->parentWidget();
+    bulkArchive_ = toolButton(rowWidget, "bulkArchiveButton", 0xe149, productText("Archive", "أرشفة"));
+    bulkArchive_->setIcon(MaterialIcons::icon(0xe149, AppTheme::current().colors.error, 20));
+    bulkCategory_ = toolButton(rowWidget, "bulkCategoryButton", 0xe574, QStringLiteral("Change category"));
+    bulkCategory_->setIcon(MaterialIcons::icon(0xe574, AppTheme::current().colors.info, 20));
+    connect(bulkArchive_, &QToolButton::clicked, this, &InventoryContent::bulkArchiveProducts);
+    connect(bulkCategory_, &QToolButton::clicked, this, &InventoryContent::bulkChangeCategory);
+    chipRow_->addWidget(bulkArchive_, 0, Qt::AlignTop);
+    chipRow_->addWidget(bulkCategory_, 0, Qt::AlignTop);
+}
+
 void InventoryContent::buildChipsRow()
 {
     auto* rowWidget = new QWidget(this);
@@ -194,14 +232,7 @@ void InventoryContent::buildChipsRow()
     chips_->setObjectName(QStringLiteral("inventoryChips"));
     connect(chips_, &CategoryChipBar::chosen, this, &InventoryContent::selectCategory);
     row->addWidget(chips_, 1);
-    bulkArchive_ = toolButton(rowWidget, "bulkArchiveButton", 0xe149, productText("Archive", "أرشفة"));
-    bulkArchive_->setIcon(MaterialIcons::icon(0xe149, AppTheme::current().colors.error, 20));
-    bulkCategory_ = toolButton(rowWidget, "bulkCategoryButton", 0xe574, QStringLiteral("Change category"));
-    bulkCategory_->setIcon(MaterialIcons::icon(0xe574, AppTheme::current().colors.info, 20));
-    connect(bulkArchive_, &QToolButton::clicked, this, &InventoryContent::bulkArchiveProducts);
-    connect(bulkCategory_, &QToolButton::clicked, this, &InventoryContent::bulkChangeCategory);
-    row->addWidget(bulkArchive_, 0, Qt::AlignTop);
-    row->addWidget(bulkCategory_, 0, Qt::AlignTop);
+    chipRow_ = row;
     static_cast<QVBoxLayout*>(layout())->addWidget(rowWidget);
 }
 
@@ -392,19 +423,23 @@ void InventoryContent::refreshHeader()
                                          : QString::number(listed));
     selectionChip_->setToolTip(multiSelect_ ? QStringLiteral("Exit Selection") : QStringLiteral("Select Multiple"));
     selectionChip_->setIcon(MaterialIcons::icon(0xe6b1, multiSelect_ ? theme.scheme.primary : theme.scheme.onSurface, 20));
-    selectAll_->setVisible(multiSelect_);
-    const bool all = selected_.size() == listed;
-    selectAll_->setToolTip(all ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
-    selectAll_->setIcon(MaterialIcons::icon(all ? 0xebb6 : 0xe162, theme.scheme.onSurface, 20));
+    if (multiSelect_ || selectAll_) {
+        madeSelectAll()->setVisible(multiSelect_);
+        const bool all = selected_.size() == listed;
+        selectAll_->setToolTip(all ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
+        selectAll_->setIcon(MaterialIcons::icon(all ? 0xebb6 : 0xe162, theme.scheme.onSurface, 20));
+    }
     for (QWidget* w : {static_cast<QWidget*>(tools_), static_cast<QWidget*>(gridButton_),
                        static_cast<QWidget*>(listButton_), static_cast<QWidget*>(addButton_)})
         w->setVisible(!multiSelect_);
-    archivedChip_->setVisible(filter_.showArchived);
-    priceChip_->setVisible(filter_.hasPriceFilter());
-    priceChip_->setText(CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeStart)) +
-                        QStringLiteral(" - ") +
-                        CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeEnd)) +
-                        QStringLiteral("  ✕"));
+    if (filter_.showArchived || archivedChip_) madeArchivedChip()->setVisible(filter_.showArchived);
+    if (filter_.hasPriceFilter() || priceChip_) {
+        madePriceChip()->setVisible(filter_.hasPriceFilter());
+        priceChip_->setText(CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeStart)) +
+                            QStringLiteral(" - ") +
+                            CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeEnd)) +
+                            QStringLiteral("  ✕"));
+    }
     const int chipsShown = int(filter_.showArchived) + int(filter_.hasPriceFilter());
     static constexpr int kNarrow[] = {160, 100, 60};
     static constexpr int kWide[] = {240, 160, 100};
@@ -422,8 +457,11 @@ void InventoryContent::refreshHeader()
     gridButton_->setChecked(viewMode_ == InventoryViewMode::grid);
     listButton_->setChecked(viewMode_ == InventoryViewMode::list);
     const bool bulk = multiSelect_ && !selected_.isEmpty();
-    bulkArchive_->setVisible(bulk);
-    bulkCategory_->setVisible(bulk);
+    if (bulk) makeBulkButtons();
+    if (bulkArchive_) {
+        bulkArchive_->setVisible(bulk);
+        bulkCategory_->setVisible(bulk);
+    }
 }
 
 void InventoryContent::rebuildChips()

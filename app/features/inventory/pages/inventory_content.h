@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -112,6 +113,10 @@ protected:
 private:
     void buildHeader();
     void buildChipsRow();
+    QToolButton* madeSelectAll();
+    QToolButton* madeArchivedChip();
+    QToolButton* madePriceChip();
+    void makeBulkButtons();
     void installWedge();
     [[nodiscard]] bool wedgeActive() const;
     void refresh();
@@ -154,6 +159,9 @@ private:
     bool productsSet_ = false;
     bool listed_ = false;  // refresh() ran once
     bool headerWide_ = false;  // the header's layout as last set: 700 wide and more
+    QHBoxLayout* headerRow_ = nullptr;
+    QHBoxLayout* toolsRow_ = nullptr;
+    QHBoxLayout* chipRow_ = nullptr;
     QToolButton* selectionChip_ = nullptr;
     QToolButton* selectAll_ = nullptr;
     QWidget* tools_ = nullptr;

@@ -1075,6 +1075,56 @@ TEST_F(InventoryPageTest, AChipClickedInTheBarChoosesItsCategory)
     EXPECT_EQ(content().model()->productCount(), 3);
 }
 
+// The select-all button, the archived and price chips and the bulk buttons
+// are made when first needed: each comes in its place and does its work.
+TEST_F(InventoryPageTest, HeaderChipsAndBulkButtonsComeWhenNeeded)
+{
+    addProductRow("Soup", 4);
+    addProductRow("Bread", 2);
+    addProductRow("Tea", 30);
+    prompts.priceSheet = [](QWidget*, const InventoryFilter&) { return std::optional(std::pair{3.0, 10.0}); };
+    open();
+    const auto shown = [this](const char* name) {
+        auto* button = content().findChild<QToolButton*>(QString::fromLatin1(name));
+        return button && button->isVisible() ? button : nullptr;
+    };
+    for (const char* name : {"archivedChip", "priceChip", "selectAllButton", "bulkArchiveButton", "bulkCategoryButton"})
+        EXPECT_FALSE(shown(name)) << name;
+
+    content().chooseFilterOption(QStringLiteral("price_filter"));
+    content().filter().showArchived = true;
+    content().selectCategory(QStringLiteral("All"));
+    QToolButton* archived = shown("archivedChip");
+    QToolButton* price = shown("priceChip");
+    ASSERT_TRUE(archived && price);
+    QCoreApplication::processEvents();
+    // In the tools' frame, before the search box, the archived chip first.
+    auto* search = content().findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+    EXPECT_EQ(price->parentWidget(), search->parentWidget());
+    EXPECT_LT(archived->geometry().right(), price->geometry().left());
+    EXPECT_LT(price->geometry().right(), search->geometry().left());
+    EXPECT_TRUE(price->text().startsWith(QStringLiteral("$3.00 - $10.00"))) << price->text().toStdString();
+    price->click();
+    EXPECT_FALSE(content().filter().hasPriceFilter());
+    EXPECT_FALSE(shown("priceChip"));
+    archived->click();
+    EXPECT_FALSE(content().filter().showArchived);
+    EXPECT_FALSE(shown("archivedChip"));
+
+    content().enterMultiSelectMode();
+    QToolButton* selectAll = shown("selectAllButton");
+    ASSERT_TRUE(selectAll);
+    EXPECT_FALSE(shown("bulkArchiveButton"));
+    selectAll->click();
+    EXPECT_EQ(content().selectedIds().size(), 3);
+    EXPECT_TRUE(shown("bulkArchiveButton") && shown("bulkCategoryButton"));
+    shown("bulkArchiveButton")->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Archive 3?")});
+    content().exitMultiSelectMode();
+    EXPECT_FALSE(shown("selectAllButton"));
+    EXPECT_FALSE(shown("bulkArchiveButton"));
+}
+
 // The bar places its chips as lines that wrap, mirrored right to left, and
 // draws each as a chip of its own draws it, hovered included.
 TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
