@@ -29,9 +29,49 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 namespace orvo {
+
+// A listing's chip names, worked out on a worker beside the view's own work
+// (reading every row's category text is mostly waiting on memory), or by
+// the view itself when it needs them before the worker has begun.
+class ChipNamesJob {
+public:
+    ChipNamesJob(InventoryContent::ProductList products, const InventoryFilter& filter)
+        : products_(std::move(products)), filter_(filter), names_(promise_.get_future())
+    {
+    }
+    static std::shared_ptr<ChipNamesJob> start(InventoryContent::ProductList products, const InventoryFilter& filter)
+    {
+        auto job = std::make_shared<ChipNamesJob>(std::move(products), filter);
+        QThreadPool::globalInstance()->start([job] { job->work(); });
+        return job;
+    }
+    [[nodiscard]] std::optional<QString> drilledInto() const { return filter_.selectedParentCategory; }
+    QStringList take()
+    {
+        work();
+        return names_.get();
+    }
+
+private:
+    void work()
+    {
+        if (claimed_.exchange(true)) return;
+        promise_.set_value(filter_.categories(*products_));
+    }
+
+    InventoryContent::ProductList products_;
+    InventoryFilter filter_;
+    std::atomic<bool> claimed_{false};
+    std::promise<QStringList> promise_;
+    std::future<QStringList> names_;
+};
 
 namespace {
 
@@ -265,6 +305,7 @@ void InventoryContent::setProducts(ProductList products)
     products_ = products ? std::move(products) : std::make_shared<const std::vector<Product>>();
     productsSet_ = true;
     chipNames_.reset();
+    chipNamesJob_ = ChipNamesJob::start(products_, filter_);
     PriceRange::update(filter_, *products_, !filter_.priceRangeInitialized);
     refresh();
     reloadServicePlans();
@@ -469,7 +510,8 @@ void InventoryContent::rebuildChips()
     // The names change with the list or the drill-down, not with a keystroke.
     const std::optional<QString> drilled = filter_.selectedParentCategory;
     if (!chipNames_ || chipNamesFor_ != drilled) {
-        chipNames_ = filter_.categories(*products_);
+        const std::shared_ptr<ChipNamesJob> job = std::exchange(chipNamesJob_, nullptr);
+        chipNames_ = job && job->drilledInto() == drilled ? job->take() : filter_.categories(*products_);
         chipNamesFor_ = drilled;
     }
     const QStringList& names = *chipNames_;

@@ -27,6 +27,7 @@ namespace orvo {
 
 class AppDatabase;
 class CategoryChipBar;
+class ChipNamesJob;
 class InventoryGridView;
 class InventoryProductModel;
 class ProductImageCache;
@@ -179,6 +180,8 @@ private:
     // The chip names of products_ for the drilled-in category they were made for.
     std::optional<QStringList> chipNames_;
     std::optional<QString> chipNamesFor_;
+    // The names of the products last handed in, on their way from a worker.
+    std::shared_ptr<ChipNamesJob> chipNamesJob_;
 };
 
 }  // namespace orvo
