@@ -1,7 +1,7 @@
 // The rounded filter chip of the category bars: a pill with a small icon and
 // the label; filled in the primary colour with white text when selected,
 // else white with a light grey border and grey texts (the same in every
-// theme). UI thread; owned by its bar.
+// theme), alone or drawn by the category bar with the others. UI thread.
 #pragma once
 
 #include <QAbstractButton>
