@@ -6,10 +6,13 @@
 
 #include <QCache>
 #include <QHash>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvo {
 
@@ -33,92 +36,77 @@ CategoryChip::CategoryChip(const QString& label, bool isSelected, char16_t icon,
     setObjectName(QStringLiteral("categoryChip"));
 }
 
-QFont CategoryChip::labelFont() const
+ChipLabel layOutChipLabel(const QFont& base, const QString& text, bool selected)
 {
-    QFont f = font();
-    f.setPixelSize(13);
-    f.setWeight(selected_ ? QFont::DemiBold : QFont::Medium);
-    return f;
-}
-
-void CategoryChip::layOutLabel() const
-{
-    const QFont f = labelFont();
-    if (labelWidth_ >= 0 && laidFor_ == text() && laidFont_ == f) return;
-    laidFor_ = text();
-    laidFont_ = f;
-    // The bar makes its chips afresh on each drill-down: a label is shaped
-    // once per text and font, not once per chip.
+    ChipLabel laid;
+    laid.text = text;
+    laid.font = base;
+    laid.font.setPixelSize(13);
+    laid.font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+    // The bar is made afresh on each drill-down: a label is shaped once per
+    // text and font, not once per chip.
     struct Laid {
         int width;
         QStaticText label;
     };
-    static QCache<QString, Laid> laid(512);
-    const QString key = f.key() + QLatin1Char('|') + laidFor_;
-    if (const Laid* found = laid.object(key)) {
-        labelWidth_ = found->width;
-        label_ = found->label;
-        return;
+    static QCache<QString, Laid> cache(512);
+    const QString key = laid.font.key() + QLatin1Char('|') + text;
+    if (const Laid* found = cache.object(key)) {
+        laid.width = found->width;
+        laid.shaped = found->label;
+        return laid;
     }
     // The chip is as wide selected or not: as its label in the bolder of the
     // two weights (an Arabic label in the selected weight was cut).
-    label_.setText(laidFor_);
-    label_.setTextFormat(Qt::PlainText);
-    label_.setTextOption(QTextOption(Qt::AlignLeft));
-    label_.prepare(QTransform(), f);
-    QFont other = f;
-    other.setWeight(f.weight() == QFont::DemiBold ? QFont::Medium : QFont::DemiBold);
+    laid.shaped.setText(text);
+    laid.shaped.setTextFormat(Qt::PlainText);
+    laid.shaped.setTextOption(QTextOption(Qt::AlignLeft));
+    laid.shaped.prepare(QTransform(), laid.font);
+    QFont other = laid.font;
+    other.setWeight(laid.font.weight() == QFont::DemiBold ? QFont::Medium : QFont::DemiBold);
     // The laid-out label is its advance in its own weight (rounded from 64ths
     // of a pixel as the metrics round it), unless a trailing space, which the
     // laid-out width leaves out: one shaping fewer per chip.
-    const int own = laidFor_.isEmpty() || laidFor_.back().isSpace()
-                        ? QFontMetrics(f).horizontalAdvance(laidFor_)
-                        : int((std::lround(label_.size().width() * 64) + 32) >> 6);
-    labelWidth_ = std::max(own, QFontMetrics(other).horizontalAdvance(laidFor_)) + 1;
-    laid.insert(key, new Laid{labelWidth_, label_});
+    const int own = text.isEmpty() || text.back().isSpace() ? QFontMetrics(laid.font).horizontalAdvance(text)
+                                                            : int((std::lround(laid.shaped.size().width() * 64) + 32) >> 6);
+    laid.width = std::max(own, QFontMetrics(other).horizontalAdvance(text)) + 1;
+    cache.insert(key, new Laid{laid.width, laid.shaped});
+    return laid;
 }
 
-QSize CategoryChip::sizeHint() const
+void paintChip(QPainter& screen, const QRect& box, const ChipLabel& label, bool selected, bool hovered, char16_t icon,
+               bool rtl, double dpr)
 {
-    layOutLabel();
-    return QSize(labelWidth_ + 14 + 18 + 6 + 14, 34);
-}
-
-void CategoryChip::paintEvent(QPaintEvent*)
-{
-    // The bar is made afresh with each list and drill-down: a chip's picture
-    // is drawn once per label, size and look, and blitted after that.
+    // A chip's picture is drawn once per label, size and look, and blitted after that.
     const QColor primary = AppTheme::current().scheme.primary;
-    const bool hovered = underMouse();
-    const double dpr = devicePixelRatioF();
-    layOutLabel();
+    const int width = box.width();
+    const int height = box.height();
     static QCache<QString, QPixmap> pictures(4 * 1024 * 1024);
-    const QString key = ((CacheKey(128 + laidFor_.size()) << width() << height()).add(dpr, 3)
-                         << (int(selected_) * 4 + int(hovered) * 2 + int(layoutDirection() == Qt::RightToLeft))
-                         << int(icon_) << primary.rgba() << laidFont_.key() << labelWidth_ << laidFor_)
+    const QString key = ((CacheKey(128 + label.text.size()) << width << height).add(dpr, 3)
+                         << (int(selected) * 4 + int(hovered) * 2 + int(rtl)) << int(icon) << primary.rgba()
+                         << label.font.key() << label.width << label.text)
                             .take();
-    QPainter screen(this);
     if (const QPixmap* found = pictures.object(key)) {
-        screen.drawPixmap(QPointF(0, 0), *found);
+        screen.drawPixmap(QPointF(box.topLeft()), *found);
         return;
     }
-    auto* picture = new QPixmap(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    auto* picture = new QPixmap(static_cast<int>(std::ceil(width * dpr)), static_cast<int>(std::ceil(height * dpr)));
     picture->setDevicePixelRatio(dpr);
     picture->fill(Qt::transparent);
     QPainter p(picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPen pen = selected_ ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd));
-    const QBrush brush = selected_ ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white));
-    const int cap = height() / 2 + 2;
-    if (dpr == 1.0 && width() >= 2 * cap + 1) {
+    const QPen pen = selected ? QPen(primary) : QPen(QColor(0xdd, 0xdd, 0xdd));
+    const QBrush brush = selected ? primary : (hovered ? QColor(0xf5, 0xf5, 0xf5) : QColor(Qt::white));
+    const int cap = height / 2 + 2;
+    if (dpr == 1.0 && width >= 2 * cap + 1) {
         // The pill from its two ends and one column of its straight middle,
         // drawn once per look: the ends are the same at every width, and
         // rasterising each chip's rounded outline was most of its picture.
         static QHash<QString, QPixmap> strips;
-        const QString look = (CacheKey() << height() << pen.color().rgba() << brush.color().rgba()).take();
+        const QString look = (CacheKey() << height << pen.color().rgba() << brush.color().rgba()).take();
         auto strip = strips.constFind(look);
         if (strip == strips.cend()) {
-            QPixmap made(2 * cap + 1, height());
+            QPixmap made(2 * cap + 1, height);
             made.fill(Qt::transparent);
             QPainter sp(&made);
             sp.setRenderHint(QPainter::Antialiasing);
@@ -129,33 +117,162 @@ void CategoryChip::paintEvent(QPaintEvent*)
             sp.end();
             strip = strips.insert(look, made);
         }
-        p.drawPixmap(QRect(0, 0, cap, height()), *strip, QRect(0, 0, cap, height()));
-        p.drawPixmap(QRect(cap, 0, width() - 2 * cap, height()), *strip, QRect(cap, 0, 1, height()));
-        p.drawPixmap(QRect(width() - cap, 0, cap, height()), *strip, QRect(cap + 1, 0, cap, height()));
+        p.drawPixmap(QRect(0, 0, cap, height), *strip, QRect(0, 0, cap, height));
+        p.drawPixmap(QRect(cap, 0, width - 2 * cap, height), *strip, QRect(cap, 0, 1, height));
+        p.drawPixmap(QRect(width - cap, 0, cap, height), *strip, QRect(cap + 1, 0, cap, height));
     } else {
-        const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF pill = QRectF(0, 0, width, height).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(pen);
         p.setBrush(brush);
         p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     }
-    const QColor ink = selected_ ? QColor(Qt::white) : QColor(0x61, 0x61, 0x61);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF iconBox(rtl ? width() - 14 - 18 : 14, (height() - 18) / 2.0, 18, 18);
-    p.drawPixmap(iconBox.toRect(), MaterialIcons::pixmap(icon_, selected_ ? ink : QColor(0x75, 0x75, 0x75), 18,
-                                                         devicePixelRatioF()));
-    layOutLabel();
-    p.setFont(laidFont_);
+    const QColor ink = selected ? QColor(Qt::white) : QColor(0x61, 0x61, 0x61);
+    const QRectF iconBox(rtl ? width - 14 - 18 : 14, (height - 18) / 2.0, 18, 18);
+    p.drawPixmap(iconBox.toRect(), MaterialIcons::pixmap(icon, selected ? ink : QColor(0x75, 0x75, 0x75), 18, dpr));
+    p.setFont(label.font);
     p.setPen(ink);
-    const QRectF textBox = rtl ? QRectF(14, 0, width() - 14 - 38, height()) : QRectF(38, 0, width() - 38 - 14, height());
-    const QSizeF size = label_.size();
+    const QRectF textBox = rtl ? QRectF(14, 0, width - 14 - 38, height) : QRectF(38, 0, width - 38 - 14, height);
+    const QSizeF size = label.shaped.size();
     const double x = rtl ? textBox.right() - size.width() : textBox.left();
     p.save();
     p.setClipRect(textBox, Qt::IntersectClip);
-    p.drawStaticText(QPointF(x, textBox.center().y() - size.height() / 2), label_);
+    p.drawStaticText(QPointF(x, textBox.center().y() - size.height() / 2), label.shaped);
     p.restore();
     p.end();
-    screen.drawPixmap(QPointF(0, 0), *picture);
+    screen.drawPixmap(QPointF(box.topLeft()), *picture);
     pictures.insert(key, picture, picture->width() * picture->height() * 4);
+}
+
+const ChipLabel& CategoryChip::laidLabel() const
+{
+    if (laid_.width >= 0 && laid_.text == text()) {
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(selected_ ? QFont::DemiBold : QFont::Medium);
+        if (laid_.font == f) return laid_;
+    }
+    laid_ = layOutChipLabel(font(), text(), selected_);
+    return laid_;
+}
+
+QSize CategoryChip::sizeHint() const { return chipSize(laidLabel()); }
+
+void CategoryChip::paintEvent(QPaintEvent*)
+{
+    QPainter screen(this);
+    paintChip(screen, rect(), laidLabel(), selected_, underMouse(), icon_, layoutDirection() == Qt::RightToLeft,
+              devicePixelRatioF());
+}
+
+CategoryChipBar::CategoryChipBar(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CategoryChipBar::setChips(std::vector<Chip> chips)
+{
+    chips_.clear();
+    chips_.reserve(chips.size());
+    for (Chip& chip : chips) chips_.push_back({std::move(chip), {}, {}});
+    hovered_ = -1;
+    pressed_ = -1;
+    layOut();
+}
+
+void CategoryChipBar::layOut()
+{
+    for (Placed& placed : chips_) placed.label = layOutChipLabel(font(), placed.chip.label, placed.chip.selected);
+    updateGeometry();
+    place(width(), true);
+    // Under a pointer that has not moved the hovered chip is found at its next move.
+    update();
+}
+
+int CategoryChipBar::place(int width, bool move) const
+{
+    int x = 0, y = 0, line = 0;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (Placed& placed : chips_) {
+        const QSize size = chipSize(placed.label);
+        if (x > 0 && x + size.width() > width) {
+            x = 0;
+            y += line + 8;
+            line = 0;
+        }
+        if (move) placed.box = QRect(rtl ? width - x - size.width() : x, y, size.width(), size.height());
+        x += size.width() + 8;
+        line = std::max(line, size.height());
+    }
+    return y + line;
+}
+
+int CategoryChipBar::chipAt(const QPoint& point) const
+{
+    for (std::size_t i = 0; i < chips_.size(); ++i)
+        if (chips_[i].box.contains(point)) return int(i);
+    return -1;
+}
+
+bool CategoryChipBar::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+        layOut();
+        break;
+    case QEvent::LayoutDirectionChange:
+        place(width(), true);
+        update();
+        break;
+    case QEvent::Leave:
+        setHovered(-1);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void CategoryChipBar::paintEvent(QPaintEvent* event)
+{
+    QPainter screen(this);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double dpr = devicePixelRatioF();
+    for (std::size_t i = 0; i < chips_.size(); ++i) {
+        const Placed& placed = chips_[i];
+        if (!event->region().intersects(placed.box)) continue;
+        paintChip(screen, placed.box, placed.label, placed.chip.selected, int(i) == hovered_, placed.chip.icon, rtl, dpr);
+    }
+}
+
+void CategoryChipBar::resizeEvent(QResizeEvent*) { place(width(), true); }
+
+void CategoryChipBar::setHovered(int index)
+{
+    if (index == hovered_) return;
+    if (hovered_ >= 0) update(chips_[std::size_t(hovered_)].box);
+    hovered_ = index;
+    if (hovered_ >= 0) update(chips_[std::size_t(hovered_)].box);
+    if (index >= 0) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
+}
+
+void CategoryChipBar::mouseMoveEvent(QMouseEvent* event) { setHovered(chipAt(event->position().toPoint())); }
+
+void CategoryChipBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = chipAt(event->position().toPoint());
+}
+
+void CategoryChipBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    const int pressed = std::exchange(pressed_, -1);
+    // A click is a press and a release on the same chip.
+    if (pressed < 0 || chipAt(event->position().toPoint()) != pressed) return;
+    const QString entry = chips_[std::size_t(pressed)].chip.entry;
+    emit chosen(entry);
 }
 
 }  // namespace orvo

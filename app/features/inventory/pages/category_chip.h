@@ -1,14 +1,32 @@
 // The rounded filter chip of the category bars: a pill with a small icon and
 // the label; filled in the primary colour with white text when selected,
 // else white with a light grey border and grey texts (the same in every
-// theme). UI thread; owned by its bar.
+// theme), alone or drawn by the category bar with the others. UI thread.
 #pragma once
 
 #include <QAbstractButton>
 #include <QFont>
 #include <QStaticText>
 
+#include <algorithm>
+#include <vector>
+
 namespace orvo {
+
+// A chip's label laid out in its face: as wide as in the bolder of the two
+// weights, and shaped once.
+struct ChipLabel {
+    QString text;
+    QFont font;
+    int width = -1;
+    QStaticText shaped;
+};
+
+[[nodiscard]] ChipLabel layOutChipLabel(const QFont& base, const QString& text, bool selected);
+[[nodiscard]] inline QSize chipSize(const ChipLabel& label) { return {label.width + 14 + 18 + 6 + 14, 34}; }
+// Draws the chip into box of screen, from a picture made once per label, size and look.
+void paintChip(QPainter& screen, const QRect& box, const ChipLabel& label, bool selected, bool hovered, char16_t icon,
+               bool rtl, double dpr);
 
 class CategoryChip : public QAbstractButton {
     Q_OBJECT
@@ -23,17 +41,64 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    [[nodiscard]] QFont labelFont() const;
-    // The label laid out once for its text and font: the chip bar asks each
-    // chip's size several times per layout pass and paints them all at once.
-    void layOutLabel() const;
+    // The label laid out once for its text and font: a layout asks a chip's
+    // size several times per pass.
+    const ChipLabel& laidLabel() const;
 
     bool selected_;
     char16_t icon_;
-    mutable QString laidFor_;
-    mutable QFont laidFont_;
-    mutable QStaticText label_;
-    mutable int labelWidth_ = -1;
+    mutable ChipLabel laid_;
+};
+
+// The category bar: its chips drawn and hit in one widget (a widget per chip
+// was most of the products view's first showing), wrapping onto further
+// lines 8 pixels apart, mirrored right to left.
+class CategoryChipBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Chip {
+        QString entry;
+        QString label;
+        bool selected = false;
+        char16_t icon = 0;
+    };
+    explicit CategoryChipBar(QWidget* parent = nullptr);
+
+    void setChips(std::vector<Chip> chips);
+    [[nodiscard]] int count() const { return int(chips_.size()); }
+    [[nodiscard]] const Chip& chip(int index) const { return chips_[std::size_t(index)].chip; }
+    [[nodiscard]] QRect chipGeometry(int index) const { return chips_[std::size_t(index)].box; }
+    // The chip under point, or -1.
+    [[nodiscard]] int chipAt(const QPoint& point) const;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
+    [[nodiscard]] QSize sizeHint() const override { return {400, heightForWidth(std::max(width(), 400))}; }
+
+signals:
+    // A chip clicked; the bar may be given new chips from here.
+    void chosen(const QString& entry);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    struct Placed {
+        Chip chip;
+        ChipLabel label;
+        QRect box;
+    };
+    int place(int width, bool move) const;
+    void layOut();
+    void setHovered(int index);
+
+    mutable std::vector<Placed> chips_;
+    int hovered_ = -1;
+    int pressed_ = -1;
 };
 
 // The Material code point of an icon name used by the inventory ("apps", "restaurant" ...).

@@ -1,6 +1,5 @@
 #include "app/features/inventory/pages/inventory_content.h"
 
-#include "app/widgets/deferred_delete.h"
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
@@ -30,42 +29,51 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 namespace orvo {
 
-namespace {
-
-// Chips that wrap onto further lines, 8 pixels apart.
-class InventoryChipFlow : public QWidget {
+// A listing's chip names, worked out on a worker beside the view's own work
+// (reading every row's category text is mostly waiting on memory), or by
+// the view itself when it needs them before the worker has begun.
+class ChipNamesJob {
 public:
-    using QWidget::QWidget;
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
-    [[nodiscard]] QSize sizeHint() const override { return {400, heightForWidth(std::max(width(), 400))}; }
-    int place(int width, bool move) const
+    ChipNamesJob(InventoryContent::ProductList products, const InventoryFilter& filter)
+        : products_(std::move(products)), filter_(filter), names_(promise_.get_future())
     {
-        int x = 0, y = 0, line = 0;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (QObject* child : children()) {
-            auto* chip = qobject_cast<QWidget*>(child);
-            if (!chip || chip->isHidden()) continue;
-            const QSize size = chip->sizeHint();
-            if (x > 0 && x + size.width() > width) {
-                x = 0;
-                y += line + 8;
-                line = 0;
-            }
-            if (move) chip->setGeometry(rtl ? width - x - size.width() : x, y, size.width(), size.height());
-            x += size.width() + 8;
-            line = std::max(line, size.height());
-        }
-        return y + line;
+    }
+    static std::shared_ptr<ChipNamesJob> start(InventoryContent::ProductList products, const InventoryFilter& filter)
+    {
+        auto job = std::make_shared<ChipNamesJob>(std::move(products), filter);
+        QThreadPool::globalInstance()->start([job] { job->work(); });
+        return job;
+    }
+    [[nodiscard]] std::optional<QString> drilledInto() const { return filter_.selectedParentCategory; }
+    QStringList take()
+    {
+        work();
+        return names_.get();
     }
 
-protected:
-    void resizeEvent(QResizeEvent*) override { place(width(), true); }
+private:
+    void work()
+    {
+        if (claimed_.exchange(true)) return;
+        promise_.set_value(filter_.categories(*products_));
+    }
+
+    InventoryContent::ProductList products_;
+    InventoryFilter filter_;
+    std::atomic<bool> claimed_{false};
+    std::promise<QStringList> promise_;
+    std::future<QStringList> names_;
 };
+
+namespace {
 
 QToolButton* toolButton(QWidget* parent, const char* name, char16_t icon, const QString& tip)
 {
@@ -144,12 +152,10 @@ void InventoryContent::buildHeader()
         else enterMultiSelectMode();
     });
     row->addWidget(selectionChip_);
-    selectAll_ = toolButton(header_, "selectAllButton", 0xe162, QStringLiteral("Select All"));
-    connect(selectAll_, &QToolButton::clicked, this, [this] {
-        if (selected_.size() == static_cast<qsizetype>(filteredProducts().size())) deselectAll();
-        else selectAllVisible();
-    });
-    row->addWidget(selectAll_);
+    // The select-all button, the archived and price chips and the bulk
+    // buttons are made when first shown: every widget made is styled under
+    // the application's sheet at the first showing, shown or not.
+    headerRow_ = row;
     row->addStretch(1);
     tools_ = new QFrame(header_);
     tools_->setObjectName(QStringLiteral("inventoryTools"));
@@ -157,22 +163,7 @@ void InventoryContent::buildHeader()
                               .arg(AppTheme::current().colors.border.name()));
     auto* tools = new QHBoxLayout(tools_);
     tools->setContentsMargins(6, 2, 6, 2);
-    archivedChip_ = toolButton(tools_, "archivedChip", 0xe149, productText("Archived", "مؤرشف"));
-    archivedChip_->setText(productText("Archived", "مؤرشف") + QStringLiteral("  ✕"));
-    archivedChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(archivedChip_, &QToolButton::clicked, this, [this] {
-        filter_.showArchived = false;
-        refresh();
-    });
-    tools->addWidget(archivedChip_);
-    priceChip_ = toolButton(tools_, "priceChip", 0xe227, QString());
-    priceChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(priceChip_, &QToolButton::clicked, this, [this] {
-        filter_.rangeStart = filter_.minPrice;
-        filter_.rangeEnd = filter_.maxPrice;
-        refresh();
-    });
-    tools->addWidget(priceChip_);
+    toolsRow_ = tools;
     search_ = new QLineEdit(tools_);
     search_->setObjectName(QStringLiteral("inventorySearch"));
     // Our own clear button from the icon font: the style's stock one is read
@@ -217,22 +208,71 @@ void InventoryContent::buildHeader()
     row->addWidget(addButton_);
 }
 
-void InventoryContent::buildChipsRow()
+QToolButton* InventoryContent::madeSelectAll()
 {
-    auto* rowWidget = new QWidget(this);
-    auto* row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 0, 0, 0);
-    chips_ = new InventoryChipFlow(rowWidget);
-    chips_->setObjectName(QStringLiteral("inventoryChips"));
-    row->addWidget(chips_, 1);
+    if (selectAll_) return selectAll_;
+    selectAll_ = toolButton(header_, "selectAllButton", 0xe162, QStringLiteral("Select All"));
+    connect(selectAll_, &QToolButton::clicked, this, [this] {
+        if (selected_.size() == static_cast<qsizetype>(filteredProducts().size())) deselectAll();
+        else selectAllVisible();
+    });
+    headerRow_->insertWidget(headerRow_->indexOf(selectionChip_) + 1, selectAll_);
+    return selectAll_;
+}
+
+QToolButton* InventoryContent::madeArchivedChip()
+{
+    if (archivedChip_) return archivedChip_;
+    archivedChip_ = toolButton(tools_, "archivedChip", 0xe149, productText("Archived", "مؤرشف"));
+    archivedChip_->setText(productText("Archived", "مؤرشف") + QStringLiteral("  ✕"));
+    archivedChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(archivedChip_, &QToolButton::clicked, this, [this] {
+        filter_.showArchived = false;
+        refresh();
+    });
+    // First in the tools, before the price chip.
+    toolsRow_->insertWidget(0, archivedChip_);
+    return archivedChip_;
+}
+
+QToolButton* InventoryContent::madePriceChip()
+{
+    if (priceChip_) return priceChip_;
+    priceChip_ = toolButton(tools_, "priceChip", 0xe227, QString());
+    priceChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(priceChip_, &QToolButton::clicked, this, [this] {
+        filter_.rangeStart = filter_.minPrice;
+        filter_.rangeEnd = filter_.maxPrice;
+        refresh();
+    });
+    toolsRow_->insertWidget(toolsRow_->indexOf(search_), priceChip_);
+    return priceChip_;
+}
+
+void InventoryContent::makeBulkButtons()
+{
+    if (bulkArchive_) return;
+    QWidget* rowWidget = chips_->parentWidget();
     bulkArchive_ = toolButton(rowWidget, "bulkArchiveButton", 0xe149, productText("Archive", "أرشفة"));
     bulkArchive_->setIcon(MaterialIcons::icon(0xe149, AppTheme::current().colors.error, 20));
     bulkCategory_ = toolButton(rowWidget, "bulkCategoryButton", 0xe574, QStringLiteral("Change category"));
     bulkCategory_->setIcon(MaterialIcons::icon(0xe574, AppTheme::current().colors.info, 20));
     connect(bulkArchive_, &QToolButton::clicked, this, &InventoryContent::bulkArchiveProducts);
     connect(bulkCategory_, &QToolButton::clicked, this, &InventoryContent::bulkChangeCategory);
-    row->addWidget(bulkArchive_, 0, Qt::AlignTop);
-    row->addWidget(bulkCategory_, 0, Qt::AlignTop);
+    chipRow_->addWidget(bulkArchive_, 0, Qt::AlignTop);
+    chipRow_->addWidget(bulkCategory_, 0, Qt::AlignTop);
+}
+
+void InventoryContent::buildChipsRow()
+{
+    auto* rowWidget = new QWidget(this);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    chips_ = new CategoryChipBar(rowWidget);
+    chips_->setObjectName(QStringLiteral("inventoryChips"));
+    connect(chips_, &CategoryChipBar::chosen, this, &InventoryContent::selectCategory);
+    row->addWidget(chips_, 1);
+    chipRow_ = row;
     static_cast<QVBoxLayout*>(layout())->addWidget(rowWidget);
 }
 
@@ -265,6 +305,7 @@ void InventoryContent::setProducts(ProductList products)
     products_ = products ? std::move(products) : std::make_shared<const std::vector<Product>>();
     productsSet_ = true;
     chipNames_.reset();
+    chipNamesJob_ = ChipNamesJob::start(products_, filter_);
     PriceRange::update(filter_, *products_, !filter_.priceRangeInitialized);
     refresh();
     reloadServicePlans();
@@ -382,13 +423,15 @@ void InventoryContent::refresh()
     grid_->setColumns(columns_, multiSelect_);
     // Nothing listed says why and what to do, once the products are read.
     const bool none = productsSet_ && model_->productCount() == 0;
-    emptyState_->setText(filter_.showArchived && start.empty()
-                             ? productText("No archived products.", "لا توجد منتجات مؤرشفة.")
-                         : start.empty()
-                             ? productText("No products yet. Add your first product with Add Product.",
-                                           "لا توجد منتجات بعد. أضف منتجك الأول من خلال إضافة منتج.")
-                             : productText("No products match the search or filters. Clear them to see every product.",
-                                           "لا توجد منتجات تطابق البحث أو عوامل التصفية. امسحها لرؤية كل المنتجات."));
+    // Worded when shown: a wrapped label's text is laid out as it is set.
+    if (none)
+        emptyState_->setText(filter_.showArchived && start.empty()
+                                 ? productText("No archived products.", "لا توجد منتجات مؤرشفة.")
+                             : start.empty()
+                                 ? productText("No products yet. Add your first product with Add Product.",
+                                               "لا توجد منتجات بعد. أضف منتجك الأول من خلال إضافة منتج.")
+                                 : productText("No products match the search or filters. Clear them to see every product.",
+                                               "لا توجد منتجات تطابق البحث أو عوامل التصفية. امسحها لرؤية كل المنتجات."));
     // Styled when first needed: a sheet on a hidden label is still polished at the first showing.
     if (none && emptyState_->styleSheet().isEmpty())
         emptyState_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding: 48px;").arg(appColors().textSecondary.name()));
@@ -421,19 +464,23 @@ void InventoryContent::refreshHeader()
                                          : QString::number(listed));
     selectionChip_->setToolTip(multiSelect_ ? QStringLiteral("Exit Selection") : QStringLiteral("Select Multiple"));
     selectionChip_->setIcon(MaterialIcons::icon(0xe6b1, multiSelect_ ? theme.scheme.primary : theme.scheme.onSurface, 20));
-    selectAll_->setVisible(multiSelect_);
-    const bool all = selected_.size() == listed;
-    selectAll_->setToolTip(all ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
-    selectAll_->setIcon(MaterialIcons::icon(all ? 0xebb6 : 0xe162, theme.scheme.onSurface, 20));
+    if (multiSelect_ || selectAll_) {
+        madeSelectAll()->setVisible(multiSelect_);
+        const bool all = selected_.size() == listed;
+        selectAll_->setToolTip(all ? QStringLiteral("Deselect All") : QStringLiteral("Select All"));
+        selectAll_->setIcon(MaterialIcons::icon(all ? 0xebb6 : 0xe162, theme.scheme.onSurface, 20));
+    }
     for (QWidget* w : {static_cast<QWidget*>(tools_), static_cast<QWidget*>(gridButton_),
                        static_cast<QWidget*>(listButton_), static_cast<QWidget*>(addButton_)})
         w->setVisible(!multiSelect_);
-    archivedChip_->setVisible(filter_.showArchived);
-    priceChip_->setVisible(filter_.hasPriceFilter());
-    priceChip_->setText(CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeStart)) +
-                        QStringLiteral(" - ") +
-                        CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeEnd)) +
-                        QStringLiteral("  ✕"));
+    if (filter_.showArchived || archivedChip_) madeArchivedChip()->setVisible(filter_.showArchived);
+    if (filter_.hasPriceFilter() || priceChip_) {
+        madePriceChip()->setVisible(filter_.hasPriceFilter());
+        priceChip_->setText(CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeStart)) +
+                            QStringLiteral(" - ") +
+                            CurrencyService::formatMainCurrency(CurrencyService::convertFromUSD(filter_.rangeEnd)) +
+                            QStringLiteral("  ✕"));
+    }
     const int chipsShown = int(filter_.showArchived) + int(filter_.hasPriceFilter());
     static constexpr int kNarrow[] = {160, 100, 60};
     static constexpr int kWide[] = {240, 160, 100};
@@ -451,8 +498,11 @@ void InventoryContent::refreshHeader()
     gridButton_->setChecked(viewMode_ == InventoryViewMode::grid);
     listButton_->setChecked(viewMode_ == InventoryViewMode::list);
     const bool bulk = multiSelect_ && !selected_.isEmpty();
-    bulkArchive_->setVisible(bulk);
-    bulkCategory_->setVisible(bulk);
+    if (bulk) makeBulkButtons();
+    if (bulkArchive_) {
+        bulkArchive_->setVisible(bulk);
+        bulkCategory_->setVisible(bulk);
+    }
 }
 
 void InventoryContent::rebuildChips()
@@ -460,7 +510,8 @@ void InventoryContent::rebuildChips()
     // The names change with the list or the drill-down, not with a keystroke.
     const std::optional<QString> drilled = filter_.selectedParentCategory;
     if (!chipNames_ || chipNamesFor_ != drilled) {
-        chipNames_ = filter_.categories(*products_);
+        const std::shared_ptr<ChipNamesJob> job = std::exchange(chipNamesJob_, nullptr);
+        chipNames_ = job && job->drilledInto() == drilled ? job->take() : filter_.categories(*products_);
         chipNamesFor_ = drilled;
     }
     const QStringList& names = *chipNames_;
@@ -468,20 +519,12 @@ void InventoryContent::rebuildChips()
     key << filter_.selectedCategory;
     if (key == shownChips_) return;
     shownChips_ = key;
-    // Rebuilt from a chip's own click: the old chips go once it has returned.
-    for (CategoryChip* old : chips_->findChildren<CategoryChip*>(Qt::FindDirectChildrenOnly)) deleteAfterSignal(old);
-    for (const QString& name : names) {
-        const QString label = name == QLatin1String(InventoryFilter::kAll) ? productText("All Products", "جميع المنتجات") : name;
-        auto* chip = new CategoryChip(label, name == filter_.selectedCategory,
-                                      inventoryIconCode(filter_.iconForCategory(name)), chips_);
-        chip->setProperty("entry", name);
-        connect(chip, &CategoryChip::clicked, this, [this, name] { selectCategory(name); });
-        // Sized before it shows: the flow places it, so showing need not size it to its hint again.
-        chip->resize(chip->sizeHint());
-        chip->show();
-    }
-    chips_->updateGeometry();
-    static_cast<InventoryChipFlow*>(chips_)->place(chips_->width(), true);
+    std::vector<CategoryChipBar::Chip> chips;
+    chips.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        chips.push_back({name, name == QLatin1String(InventoryFilter::kAll) ? productText("All Products", "جميع المنتجات") : name,
+                         name == filter_.selectedCategory, inventoryIconCode(filter_.iconForCategory(name))});
+    chips_->setChips(std::move(chips));
 }
 
 void InventoryContent::setViewMode(InventoryViewMode mode)

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -25,6 +26,8 @@ class QToolButton;
 namespace orvo {
 
 class AppDatabase;
+class CategoryChipBar;
+class ChipNamesJob;
 class InventoryGridView;
 class InventoryProductModel;
 class ProductImageCache;
@@ -111,6 +114,10 @@ protected:
 private:
     void buildHeader();
     void buildChipsRow();
+    QToolButton* madeSelectAll();
+    QToolButton* madeArchivedChip();
+    QToolButton* madePriceChip();
+    void makeBulkButtons();
     void installWedge();
     [[nodiscard]] bool wedgeActive() const;
     void refresh();
@@ -153,6 +160,9 @@ private:
     bool productsSet_ = false;
     bool listed_ = false;  // refresh() ran once
     bool headerWide_ = false;  // the header's layout as last set: 700 wide and more
+    QHBoxLayout* headerRow_ = nullptr;
+    QHBoxLayout* toolsRow_ = nullptr;
+    QHBoxLayout* chipRow_ = nullptr;
     QToolButton* selectionChip_ = nullptr;
     QToolButton* selectAll_ = nullptr;
     QWidget* tools_ = nullptr;
@@ -163,13 +173,15 @@ private:
     QToolButton* gridButton_ = nullptr;
     QToolButton* listButton_ = nullptr;
     QToolButton* addButton_ = nullptr;
-    QWidget* chips_ = nullptr;
+    CategoryChipBar* chips_ = nullptr;
     QToolButton* bulkArchive_ = nullptr;
     QToolButton* bulkCategory_ = nullptr;
     QStringList shownChips_;
     // The chip names of products_ for the drilled-in category they were made for.
     std::optional<QStringList> chipNames_;
     std::optional<QString> chipNamesFor_;
+    // The names of the products last handed in, on their way from a worker.
+    std::shared_ptr<ChipNamesJob> chipNamesJob_;
 };
 
 }  // namespace orvo

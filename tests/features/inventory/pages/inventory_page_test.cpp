@@ -1026,6 +1026,167 @@ TEST(CategoryChipTest, ThePillIsTheRoundedOutlineAtEveryWidth)
         }
 }
 
+// The chips are one painted bar: a click on a chip chooses its category
+// (the bar made again from inside its own click), a press released on
+// another chip or between chips chooses nothing.
+TEST_F(InventoryPageTest, AChipClickedInTheBarChoosesItsCategory)
+{
+    addProductRow("Soup", 4);
+    addProductRow("Bread", 2);
+    addProductRow("Tea", 1);
+    db->connection().execute("UPDATE products SET category_name = 'Meals', subcategory_name = 'Soups' WHERE name = 'Soup'");
+    db->connection().execute("UPDATE products SET category_name = 'Meals' WHERE name = 'Bread'");
+    db->connection().execute("UPDATE products SET category_name = 'Drinks' WHERE name = 'Tea'");
+    open();
+    auto* bar = content().findChild<CategoryChipBar*>(QStringLiteral("inventoryChips"));
+    ASSERT_TRUE(bar);
+    const auto shown = [bar] {
+        QStringList chips;
+        for (int i = 0; i < bar->count(); ++i)
+            chips << bar->chip(i).entry + (bar->chip(i).selected ? QStringLiteral("*") : QString());
+        return chips.join(QLatin1Char(','));
+    };
+    const auto centre = [bar](const QString& entry) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->chip(i).entry == entry) return bar->chipGeometry(i).center();
+        ADD_FAILURE() << "no chip " << entry.toStdString();
+        return QPoint();
+    };
+    EXPECT_EQ(shown(), QStringLiteral("All*,Drinks,Meals"));
+    EXPECT_EQ(content().model()->productCount(), 3);
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, centre("Drinks"));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, centre("Meals"));
+    const QPoint between = bar->chipGeometry(1).topLeft() - QPoint(4, -10);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, between);
+    QTest::mouseClick(bar, Qt::RightButton, {}, centre("Meals"));
+    EXPECT_EQ(bar->chipAt(between), -1);
+    EXPECT_EQ(shown(), QStringLiteral("All*,Drinks,Meals"));
+    EXPECT_EQ(content().model()->productCount(), 3);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, centre("Meals"));
+    EXPECT_EQ(shown(), QStringLiteral("All,Meals*,Soups"));
+    EXPECT_EQ(content().model()->productCount(), 2);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, centre("Soups"));
+    EXPECT_EQ(shown(), QStringLiteral("All,Meals,Soups*"));
+    EXPECT_EQ(content().model()->productCount(), 1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, centre("All"));
+    EXPECT_EQ(shown(), QStringLiteral("All*,Drinks,Meals"));
+    EXPECT_EQ(content().model()->productCount(), 3);
+}
+
+// The select-all button, the archived and price chips and the bulk buttons
+// are made when first needed: each comes in its place and does its work.
+TEST_F(InventoryPageTest, HeaderChipsAndBulkButtonsComeWhenNeeded)
+{
+    addProductRow("Soup", 4);
+    addProductRow("Bread", 2);
+    addProductRow("Tea", 30);
+    prompts.priceSheet = [](QWidget*, const InventoryFilter&) { return std::optional(std::pair{3.0, 10.0}); };
+    open();
+    const auto shown = [this](const char* name) {
+        auto* button = content().findChild<QToolButton*>(QString::fromLatin1(name));
+        return button && button->isVisible() ? button : nullptr;
+    };
+    for (const char* name : {"archivedChip", "priceChip", "selectAllButton", "bulkArchiveButton", "bulkCategoryButton"})
+        EXPECT_FALSE(shown(name)) << name;
+
+    content().chooseFilterOption(QStringLiteral("price_filter"));
+    content().filter().showArchived = true;
+    content().selectCategory(QStringLiteral("All"));
+    QToolButton* archived = shown("archivedChip");
+    QToolButton* price = shown("priceChip");
+    ASSERT_TRUE(archived && price);
+    QCoreApplication::processEvents();
+    // In the tools' frame, before the search box, the archived chip first.
+    auto* search = content().findChild<QLineEdit*>(QStringLiteral("inventorySearch"));
+    EXPECT_EQ(price->parentWidget(), search->parentWidget());
+    EXPECT_LT(archived->geometry().right(), price->geometry().left());
+    EXPECT_LT(price->geometry().right(), search->geometry().left());
+    EXPECT_TRUE(price->text().startsWith(QStringLiteral("$3.00 - $10.00"))) << price->text().toStdString();
+    price->click();
+    EXPECT_FALSE(content().filter().hasPriceFilter());
+    EXPECT_FALSE(shown("priceChip"));
+    archived->click();
+    EXPECT_FALSE(content().filter().showArchived);
+    EXPECT_FALSE(shown("archivedChip"));
+
+    content().enterMultiSelectMode();
+    QToolButton* selectAll = shown("selectAllButton");
+    ASSERT_TRUE(selectAll);
+    EXPECT_FALSE(shown("bulkArchiveButton"));
+    selectAll->click();
+    EXPECT_EQ(content().selectedIds().size(), 3);
+    EXPECT_TRUE(shown("bulkArchiveButton") && shown("bulkCategoryButton"));
+    shown("bulkArchiveButton")->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Archive 3?")});
+    content().exitMultiSelectMode();
+    EXPECT_FALSE(shown("selectAllButton"));
+    EXPECT_FALSE(shown("bulkArchiveButton"));
+}
+
+// The bar places its chips as lines that wrap, mirrored right to left, and
+// draws each as a chip of its own draws it, hovered included.
+TEST(CategoryChipTest, TheBarWrapsMirrorsAndDrawsEachChipAsALoneChip)
+{
+    applyTheme();
+    std::vector<CategoryChipBar::Chip> chips;
+    for (const QString& label : {QStringLiteral("All Products"), QStringLiteral("Hot Drinks"), QStringLiteral("جميع المنتجات"),
+                                 QStringLiteral("Tea"), QStringLiteral("A much longer category")})
+        chips.push_back({label, label, chips.empty(), chips.empty() ? char16_t(0xe5c3) : char16_t(0xe574)});
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QWidget holder;
+        holder.setLayoutDirection(direction);
+        auto* bar = new CategoryChipBar(&holder);
+        bar->setChips(chips);
+        bar->resize(330, bar->heightForWidth(330));
+        holder.resize(bar->size());
+        holder.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+        QTest::mouseMove(bar, bar->chipGeometry(3).center());
+        ASSERT_EQ(bar->count(), 5);
+        int lines = 1;
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(i);
+            const QRect box = bar->chipGeometry(i);
+            EXPECT_TRUE(bar->rect().contains(box));
+            if (i > 0 && box.top() > bar->chipGeometry(i - 1).top()) ++lines;
+            else if (i > 0) {
+                // Beside the one before, 8 pixels on in the reading direction.
+                const QRect before = bar->chipGeometry(i - 1);
+                EXPECT_EQ(direction == Qt::RightToLeft ? before.left() - box.right() - 1 : box.left() - before.right() - 1, 8);
+            }
+            if (i == 0 || box.top() > bar->chipGeometry(i - 1).top())
+                EXPECT_EQ(direction == Qt::RightToLeft ? box.right() : box.left(),
+                          direction == Qt::RightToLeft ? bar->width() - 1 : 0);
+            EXPECT_EQ(bar->chipAt(box.center()), i);
+        }
+        EXPECT_GE(lines, 2);
+        EXPECT_EQ(bar->heightForWidth(330), bar->chipGeometry(4).bottom() + 1);
+        QImage drawn(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        bar->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(chips[std::size_t(i)].label.toStdString());
+            QWidget alone;
+            alone.setLayoutDirection(direction);
+            auto* chip = new CategoryChip(chips[std::size_t(i)].label, chips[std::size_t(i)].selected, chips[std::size_t(i)].icon, &alone);
+            chip->resize(chip->sizeHint());
+            alone.resize(chip->size());
+            alone.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
+            // Hovered as the bar's chip under the pointer is, whatever the pointer does here.
+            chip->setAttribute(Qt::WA_UnderMouse, i == 3);
+            ASSERT_EQ(chip->size(), bar->chipGeometry(i).size());
+            QImage own(chip->size(), QImage::Format_ARGB32_Premultiplied);
+            own.fill(Qt::transparent);
+            chip->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+            EXPECT_EQ(drawn.copy(bar->chipGeometry(i)), own);
+        }
+    }
+}
+
 TEST(PriceFilterSheetTest, TypedAmountsAndAnUpsideDownRange)
 {
     applyTheme();
