@@ -159,14 +159,15 @@ void step172(UpgradeContext& ctx)
     }
 }
 
-// Every table and index as a new file has them; then the duplicated invoices.
-// The references checked before and after: nothing dangles that did not before.
-void step174(UpgradeContext& ctx)
+// Every table and index as a new file has them, then `more`. The references
+// checked before and after: nothing dangles that did not before.
+template <class More>
+void conformTables(UpgradeContext& ctx, More more)
 {
     const ReferenceCheck before(ctx.c);
     const QHash<QString, qint64> allowed = before.danglingByTable();
     TableRebuild::conformAll(ctx.c);
-    (void)InvoiceDedup::run(ctx.c, ctx.now);
+    more();
     const QHash<QString, qint64> violations = ReferenceCheck::foreignKeyViolations(ctx.c);
     for (auto it = violations.begin(); it != violations.end(); ++it) {
         if (it.value() > allowed.value(it.key())) {
@@ -177,6 +178,12 @@ void step174(UpgradeContext& ctx)
                                          .toStdString());
         }
     }
+}
+
+// The duplicated invoices go once the tables are in their current form.
+void step174(UpgradeContext& ctx)
+{
+    conformTables(ctx, [&] { (void)InvoiceDedup::run(ctx.c, ctx.now); });
 }
 
 }  // namespace
@@ -191,8 +198,14 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
     steps.push_back({171, [](UpgradeContext& ctx) { rebuildWithoutKey(ctx, "invoice_lines"); }});
     steps.push_back({172, &step172});
     steps.push_back({174, &step174});
-    // The sync engine's parked rows.
-    steps.push_back({175, [](UpgradeContext& ctx) { TableRebuild::toCurrent(ctx.c, QStringLiteral("sync_parked_rows")); }});
+    // The sync engine's parked rows. The earlier release's own last version is
+    // 174: its files come with that number but without this program's step
+    // 174, which made the tables that release never had and brought the rest
+    // to their current form; the steps from here on read those tables.
+    steps.push_back({175, [](UpgradeContext& ctx) {
+                         conformTables(ctx, [] {});
+                         TableRebuild::toCurrent(ctx.c, QStringLiteral("sync_parked_rows"));
+                     }});
     // People codes become unique among live rows only (a soft-deleted row no
     // longer holds its code), and job history gains the sync's deleted_at.
     steps.push_back({176, [](UpgradeContext& ctx) {
@@ -207,6 +220,10 @@ void UpgradeSteps::addSteps162To174(std::vector<UpgradeStep>& steps)
                      }});
     // Scheduled orders stored before tax take the total their pages show.
     steps.push_back({178, [](UpgradeContext& ctx) { (void)OrderEventTotals::run(ctx.c, ctx.now); }});
+    // Files of the earlier release's version 174 that an earlier build took
+    // past step 175 without the tables above; a file made here is already
+    // current, and nothing changes in it.
+    steps.push_back({180, [](UpgradeContext& ctx) { conformTables(ctx, [] {}); }});
 }
 
 }  // namespace orvo

@@ -1,4 +1,4 @@
-// Brings a business file of an earlier release (schema version 1 to 173) to
+// Brings a business file of an earlier release or build (an earlier schema version) to
 // the current version. A copy of the file is made beside it first
 // ("<file>.v<version>.bak"). Each numbered step runs in its own transaction
 // with foreign keys off and records its number as the file's version when it
@@ -29,8 +29,10 @@ class UpgradeRunner {
 public:
     static constexpr int firstStep = kFirstUpgradeStep;
     static constexpr int lastStep = kLastUpgradeStep;
-    // The last step that changes tables; the steps after it change rows only,
-    // so a file of that version or later already holds the current tables.
+    // The last step that changes the tables of a file this program wrote; the
+    // steps after it change rows only, or the tables of the earlier release's
+    // files, so a file of that version or later made here already holds the
+    // current tables.
     static constexpr int lastSchemaStep = 179;
 
     // Runs every step above the file's version. Throws DatabaseFileError,

@@ -499,6 +499,34 @@ TEST_F(UpgradeTest, AFailedStepLeavesTheFileAtTheLastCompletedStepAndTheNextOpen
     EXPECT_EQ(valueOf(c, "SELECT COUNT(*) FROM invoice_lines l JOIN products p ON p.id = l.product_id").integer(), 6);
 }
 
+// The earlier release's last version is 174: its files carry that number
+// without having gone through this program's step 174, which brings every
+// table to its current form. They still end in the schema of a new file, also
+// when an earlier build already took them to 179 without those tables.
+TEST_F(UpgradeTest, AFileOfTheEarlierReleasesLastVersionEndsInTheCurrentSchema)
+{
+    for (const auto& [version, stamped] : {std::pair{111, 174}, std::pair{166, 174}, std::pair{166, 179}}) {
+        SCOPED_TRACE(QStringLiteral("%1 as %2").arg(version).arg(stamped).toStdString());
+        const QString file = path(QStringLiteral("v%1-at-%2.db").arg(version).arg(stamped));
+        test::LegacyFiles::create(file, version);
+        Counts before;
+        {
+            sql::Connection raw(file, sql::ConnectionOptions{.walJournal = false, .foreignKeys = false});
+            EXPECT_THROW(UpgradeRunner::run(raw, {.failAtStep = 174}), DatabaseFileError);
+            ASSERT_EQ(raw.userVersion(), 173);
+            raw.setUserVersion(stamped);
+            before = rowCounts(raw);
+        }
+        sql::Connection& c = openUpgraded(file);
+        EXPECT_EQ(c.userVersion(), UpgradeRunner::lastStep);
+        EXPECT_EQ(schemaOf(c), newFileSchema());
+        EXPECT_EQ(foreignKeyViolations(c), QStringList());
+        const Counts after = rowCounts(c);
+        for (const auto& [table, count] : before) EXPECT_EQ(after.at(table), count) << qPrintable(table);
+        db_.reset();
+    }
+}
+
 TEST_F(UpgradeTest, ReferencesToMissingRowsStayVisibleAndNotesFollowTheirContact)
 {
     const QString file = path(QStringLiteral("v111.db"));
