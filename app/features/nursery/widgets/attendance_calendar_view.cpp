@@ -356,8 +356,10 @@ void AttendanceCalendarView::mouseMoveEvent(QMouseEvent* event)
 {
     hover_ = toGrid(event->position().toPoint());
     followTip(event->position().y() >= WeekCalendarLayout::kDaysHeader ? blockAt(*hover_) : nullptr);
-    viewport()->setCursor(event->position().y() >= WeekCalendarLayout::kDaysHeader ? Qt::PointingHandCursor
-                                                                                  : Qt::ArrowCursor);
+    // The hours column takes no taps.
+    const bool tappable = event->position().y() >= WeekCalendarLayout::kDaysHeader &&
+                          hover_->x() >= WeekCalendarLayout::kTimeColumn && hover_->x() < gridWidth();
+    viewport()->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     viewport()->update();
 }
 
@@ -474,7 +476,8 @@ void AttendanceCalendarView::paintRows(QPainter& p) const
     const double left = WeekCalendarLayout::kTimeColumn;
     const int today = isCurrentWeek() ? todayIndex() : -1;
     if (today >= 0) p.fillRect(shown(QRectF(left + today * dayWidth_, 0, dayWidth_, starts.size() * slotHeight)), tint(scheme.primary, 0.03));
-    if (hover_ && hover_->x() >= left && hover_->y() >= 0 && hover_->y() < starts.size() * slotHeight) {
+    // A block over the slot takes the hover itself.
+    if (hover_ && hover_->x() >= left && hover_->y() >= 0 && hover_->y() < starts.size() * slotHeight && !blockAt(*hover_)) {
         const int d = int((hover_->x() - left) / dayWidth_);
         const int r = int(hover_->y() / slotHeight);
         if (d < 7) p.fillRect(shown(QRectF(left + d * dayWidth_, r * slotHeight, dayWidth_, slotHeight)), tint(scheme.primary, 0.08));
