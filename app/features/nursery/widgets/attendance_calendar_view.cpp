@@ -447,12 +447,12 @@ void AttendanceCalendarView::paintDaysHeader(QPainter& p) const
         const QDate date = weekStart_.addDays(d);
         if (d == today) p.fillRect(cell, tint(scheme.primary, 0.1));
         QFont f = p.font();
-        f.setPointSize(9);
+        f.setPixelSize(12);
         f.setWeight(QFont::Normal);
         p.setFont(f);
         p.setPen(d == today ? scheme.primary : appColors().textSecondary);
         p.drawText(cell.adjusted(0, 4, 0, -header / 2), Qt::AlignCenter, locale.toString(date, QStringLiteral("ddd")));
-        f.setPointSize(10);
+        f.setPixelSize(14);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         const QRectF number(cell.center().x() - 14, header / 2, 28, 20);
@@ -483,7 +483,7 @@ void AttendanceCalendarView::paintRows(QPainter& p) const
         if (d < 7) p.fillRect(shown(QRectF(left + d * dayWidth_, r * slotHeight, dayWidth_, slotHeight)), tint(scheme.primary, 0.08));
     }
     QFont f = p.font();
-    f.setPointSize(8);
+    f.setPixelSize(11);
     p.setFont(f);
     const QColor divider = appColors().divider;
     for (std::size_t r = 0; r < starts.size(); ++r) {
