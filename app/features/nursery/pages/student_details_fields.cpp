@@ -12,6 +12,7 @@
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -117,6 +118,8 @@ void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
                               .arg(tint.name(), (empty ? colors.textSecondary : colors.textStrong).name()));
     button->setCursor(Qt::PointingHandCursor);
 }
+
+constexpr int kStatCardWidth = 180;
 
 // Runs an action when the watched card is clicked.
 class CardClick : public QObject {
@@ -253,13 +256,29 @@ QWidget* StudentDetailsPage::buildProfileCard()
     auto* v = new QVBoxLayout(card);
     v->setAlignment(Qt::AlignHCenter);
     const QString initials = current_.firstName.left(1).toUpper() + current_.lastName.left(1).toUpper();
-    auto* photo = new QToolButton(card);
+    auto* circle = new QWidget(card);
+    circle->setFixedSize(100, 100);
+    auto* photo = new QToolButton(circle);
     photo->setObjectName(QStringLiteral("profilePhoto"));
     photo->setAutoRaise(true);
+    photo->setGeometry(0, 0, 100, 100);
+    photo->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; background: transparent; }"));
     photo->setIconSize(QSize(100, 100));
     photo->setIcon(QIcon(ContactWidgets::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 100, initials)));
     connect(photo, &QToolButton::clicked, this, &StudentDetailsPage::pickImage);
-    v->addWidget(photo, 0, Qt::AlignHCenter);
+    if (editing_) {
+        photo->setCursor(Qt::PointingHandCursor);
+        // The camera badge on the circle's lower trailing edge says a tap picks a photo.
+        QLabel* camera = ContactWidgets::icon(0xe3b0, theme.scheme.onPrimary, 16, circle);
+        camera->setObjectName(QStringLiteral("photoBadge"));
+        camera->setFixedSize(28, 28);
+        camera->setAlignment(Qt::AlignCenter);
+        camera->setAttribute(Qt::WA_TransparentForMouseEvents);
+        camera->setStyleSheet(QStringLiteral("background:%1;border:2px solid %2;border-radius:14px")
+                                  .arg(theme.scheme.primary.name(), theme.cardColor.name()));
+        camera->move(layoutDirection() == Qt::RightToLeft ? 0 : 72, 72);
+    }
+    v->addWidget(circle, 0, Qt::AlignHCenter);
     if (editing_) {
         v->addWidget(textField(QStringLiteral("firstName"), contactText("First Name", "الاسم الأول"), &values_.firstName));
         v->addWidget(textField(QStringLiteral("lastName"), contactText("Last Name", "اسم العائلة"), &values_.lastName));
@@ -283,22 +302,44 @@ QWidget* StudentDetailsPage::buildProfileCard()
     auto* statusButton = new QPushButton(status.toUpper() + QStringLiteral(" ▾"), card);
     statusButton->setObjectName(QStringLiteral("statusBadge"));
     statusButton->setCursor(Qt::PointingHandCursor);
-    statusButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
+    QColor outline = tone;
+    outline.setAlphaF(0.3f);
+    statusButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                                                "border-radius: 12px; padding: 3px 12px; }")
                                     .arg(readableTone(tone, toneOver(QColor(tintOfTone(tone)), theme.scheme.surface)).name(),
-                                         tintOfTone(tone)));
+                                         tintOfTone(tone), outline.name(QColor::HexArgb)));
     connect(statusButton, &QPushButton::clicked, this, &StudentDetailsPage::showStatusPicker);
     v->addWidget(statusButton, 0, Qt::AlignHCenter);
     auto* roles = new QHBoxLayout;
     roles->addStretch();
-    roles->addWidget(ContactWidgets::chip(contactText("Student", "طالب"), theme.colors.info, card));
-    if (linkedContact_) roles->addWidget(ContactWidgets::chip(contactText("Contact", "جهة الاتصال"), theme.colors.success, card));
+    // Role badges read upper-cased (Arabic has no case and stays as written).
+    QLabel* student = ContactWidgets::chip(contactText("Student", "طالب").toUpper(), theme.colors.info, card);
+    student->setObjectName(QStringLiteral("studentRoleBadge"));
+    roles->addWidget(student);
+    if (linkedContact_) {
+        QLabel* contact = ContactWidgets::chip(contactText("Contact", "جهة الاتصال").toUpper(), theme.colors.success, card);
+        contact->setObjectName(QStringLiteral("contactRoleBadge"));
+        roles->addWidget(contact);
+    }
     roles->addStretch();
     v->addLayout(roles);
+    const bool facts = values_.dateOfBirth || !current_.parentPhone.isEmpty();
+    if (facts) {
+        auto* line = new QFrame(card);
+        line->setObjectName(QStringLiteral("factsDivider"));
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme.colors.divider.name()));
+        v->addWidget(line);
+    }
     const auto fact = [&](char16_t icon, const QString& text) {
         auto* line = new QHBoxLayout;
         line->addWidget(ContactWidgets::icon(icon, theme.colors.textSecondary, 16, card));
-        line->addWidget(new QLabel(text, card), 1);
+        auto* label = new QLabel(card);
+        label->setObjectName(QStringLiteral("profileFact"));
+        // One line: a long value is cut with an ellipsis, its whole text in the tooltip.
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 280 - 24 - 16 - 48));
+        if (label->text() != text) label->setToolTip(text);
+        line->addWidget(label, 1);
         v->addLayout(line);
     };
     if (values_.dateOfBirth) fact(0xe7e9, dayMonthYear(*values_.dateOfBirth));
@@ -307,6 +348,10 @@ QWidget* StudentDetailsPage::buildProfileCard()
         auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.scheme.primary, 16),
                                      contactText("View Contact", "عرض جهة الاتصال"), card);
         view->setObjectName(QStringLiteral("viewLinkedContact"));
+        // Outlined: a border with no background of its own would take the application's filled look.
+        view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: transparent; border: 1px solid %2;"
+                                           " border-radius: 8px; padding: 6px; }")
+                                .arg(readableTone(theme.scheme.primary, theme.cardColor).name(), theme.colors.border.name()));
         connect(view, &QPushButton::clicked, this, &StudentDetailsPage::viewLinkedContact);
         v->addWidget(view);
     }
@@ -683,9 +728,7 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
 {
     const auto& theme = AppTheme::current();
     auto* box = new QWidget;
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(12);
+    auto* grid = new FlowLayout(box, 12);
     const QDateTime now = QDateTime::currentDateTime();
     const QString month = QLocale(QLocale::English).monthName(now.date().month(), QLocale::ShortFormat);
     QString attendance = QStringLiteral("—");
@@ -697,47 +740,70 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
         if (linkedEvents_ > 0)
             monthText += QStringLiteral(" • %1 event%2").arg(linkedEvents_).arg(linkedEvents_ >= 2 ? QStringLiteral("s") : QString());
     }
-    const auto card = [&](const QString& name, const QString& title, const QString& value, const QString& subtitle,
-                          const QColor& accent) {
-        QFrame* f = ContactWidgets::card(box, name, accent);
+    const auto card = [&](const QString& name, char16_t icon, const QString& title, const QString& value,
+                          const QString& subtitle, const QColor& accent) {
+        auto* f = new QFrame(box);
+        f->setObjectName(name);
+        f->setFixedWidth(kStatCardWidth);
+        const auto wash = [&accent](double alpha) {
+            QColor c = accent;
+            c.setAlphaF(float(alpha));
+            return c.name(QColor::HexArgb);
+        };
+        f->setStyleSheet(QStringLiteral("QFrame#%1 { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1, stop: 0 %2,"
+                                        " stop: 1 %3); border: 1.5px solid %4; border-radius: 12px; }"
+                                        " QLabel { background: transparent; border: none; }")
+                             .arg(name, wash(0.05), wash(0.15), wash(0.3)));
         auto* v = new QVBoxLayout(f);
+        v->setContentsMargins(14, 12, 14, 12);
+        v->setSpacing(4);
+        auto* tile = new QLabel(f);
+        tile->setObjectName(name + QStringLiteral("Icon"));
+        tile->setFixedSize(36, 36);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setPixmap(MaterialIcons::pixmap(icon, Qt::white, 20));
+        tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(accent.name()));
+        v->addWidget(tile, 0, Qt::AlignLeading);
+        const QString grey = theme.colors.textSecondary.name();
         auto* t = new QLabel(title, f);
-        // The card's accent, dark enough to read (amber and yellow were lost on white).
-        t->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;")
-                             .arg(readableTone(accent, theme.scheme.surface).name()));
+        t->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(grey));
         auto* val = new QLabel(value, f);
         val->setObjectName(name + QStringLiteral("Value"));
-        val->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; border: none;"));
-        auto* s = new QLabel(subtitle, f);
-        s->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; border: none;").arg(theme.colors.textSecondary.name()));
-        v->addWidget(t);
-        v->addWidget(val);
-        v->addWidget(s);
+        // The accent as text, deepened where it would not read on the card (amber on white).
+        val->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 22px; font-weight: bold; }")
+                               .arg(readableTone(accent, theme.scheme.surface).name()));
+        auto* sub = new QLabel(subtitle, f);
+        sub->setWordWrap(true);
+        sub->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(grey));
+        // Figures such as "6 y 7 m" would follow their own direction; they keep the page's side.
+        const Qt::Alignment side = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        for (QLabel* label : {t, val, sub}) {
+            label->setAlignment(side | Qt::AlignVCenter);
+            v->addWidget(label);
+        }
         return f;
     };
     const QDateTime born = current_.dateOfBirth.toQDateTime();
-    grid->addWidget(card(QStringLiteral("ageCard"), contactText("Age", "العمر"),
+    grid->addWidget(card(QStringLiteral("ageCard"), 0xe7e9, contactText("Age", "العمر"),
                          student_details::ageText(born.date(), now.date()),
-                         contactText("Born ", "تاريخ الميلاد ") + dayMonthYear(born), theme.colors.info),
-                    0, 0);
+                         contactText("Born ", "تاريخ الميلاد ") + dayMonthYear(born), theme.colors.info));
     const QDateTime enrolled = current_.enrollmentDate.toQDateTime();
-    grid->addWidget(card(QStringLiteral("enrolledCard"), contactText("Enrolled", "مسجل"),
+    grid->addWidget(card(QStringLiteral("enrolledCard"), 0xe80c, contactText("Enrolled", "مسجل"),
                          student_details::enrolmentText(enrolled, now),
-                         contactText("Since ", "منذ ") + dayMonthYear(enrolled), theme.colors.success),
-                    0, 1);
-    auto* attendanceCard = card(QStringLiteral("attendanceCard"), contactText("Attendance", "الحضور"), attendance,
+                         contactText("Since ", "منذ ") + dayMonthYear(enrolled), theme.colors.success));
+    auto* attendanceCard = card(QStringLiteral("attendanceCard"), 0xe86c, contactText("Attendance", "الحضور"), attendance,
                                 monthText, theme.colors.warningDark);
     new CardClick(attendanceCard, [this, self = QPointer<StudentDetailsPage>(this)] {
         if (self) StudentAttendanceDialog::show(this, db_, current_.id, current_.firstName + QLatin1Char(' ') + current_.lastName);
     });
-    grid->addWidget(attendanceCard, 1, 0);
-    auto* notes = card(QStringLiteral("notesCard"), contactText("Notes", "ملاحظات"),
+    grid->addWidget(attendanceCard);
+    auto* notes = card(QStringLiteral("notesCard"), 0xe06f, contactText("Notes", "ملاحظات"),
                        notesTab_->isLoading() ? QStringLiteral("...") : QString::number(notesTab_->noteCount()),
                        contactText("View notes", "عرض الملاحظات"), theme.colors.amber);
     new CardClick(notes, [this, self = QPointer<StudentDetailsPage>(this)] {
         if (self) showNotesDialog();
     });
-    grid->addWidget(notes, 1, 1);
+    grid->addWidget(notes);
     return box;
 }
 

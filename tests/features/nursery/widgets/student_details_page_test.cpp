@@ -527,6 +527,50 @@ TEST_F(StudentDetailsPageTest, ViewContactShowsTheLinkedContactsFilledDetails)
     EXPECT_EQ(field<QPushButton>(QStringLiteral("viewLinkedContact")), nullptr);
 }
 
+// The profile card's role badges read upper-cased, the camera badge shows
+// only while editing, and the four figures are 180 px cards in reading order
+// that wrap onto a new row rather than being squeezed or cut.
+TEST_F(StudentDetailsPageTest, ProfileBadgesAndFigureCardsReadAsLaidOut)
+{
+    Contact mary;
+    mary.name = QStringLiteral("Mary Smith");
+    NewStudent linked = ann();
+    linked.parentContactId = ContactDataService(*db).addContact(mary);
+    auto& p = open(reread(StudentProfileService(*db).createStudent(linked)));
+    EXPECT_EQ(field<QLabel>(QStringLiteral("studentRoleBadge"))->text(), QStringLiteral("STUDENT"));
+    EXPECT_EQ(field<QLabel>(QStringLiteral("contactRoleBadge"))->text(), QStringLiteral("CONTACT"));
+    EXPECT_EQ(field<QLabel>(QStringLiteral("photoBadge")), nullptr);
+    p.enableEditing();
+    QCoreApplication::processEvents();
+    QLabel* camera = field<QLabel>(QStringLiteral("photoBadge"));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->isVisible());
+    p.cancelEditing();
+
+    const QStringList order = {QStringLiteral("ageCard"), QStringLiteral("enrolledCard"), QStringLiteral("attendanceCard"),
+                               QStringLiteral("notesCard")};
+    for (const int width : {1200, 640}) {
+        SCOPED_TRACE(width);
+        open(enrol(QStringLiteral("Ben")), std::nullopt, std::nullopt, StudentDetailsPage::overviewTab, width);
+        QCoreApplication::processEvents();
+        std::vector<QRect> cards;
+        for (const QString& name : order) {
+            auto* card = field<QFrame>(name);
+            ASSERT_NE(card, nullptr) << name.toStdString();
+            ASSERT_TRUE(card->isVisible()) << name.toStdString();
+            cards.push_back(QRect(card->mapTo(card->parentWidget(), QPoint(0, 0)), card->size()));
+            EXPECT_EQ(card->width(), 180) << name.toStdString();
+            EXPECT_LE(cards.back().right(), card->parentWidget()->width()) << name.toStdString() << " is cut";
+        }
+        const int room = field<QFrame>(order[0])->parentWidget()->width();
+        const bool oneRow = room >= 4 * 180 + 3 * 12;
+        EXPECT_EQ(oneRow, width == 1200) << "room " << room;
+        EXPECT_EQ(cards[3].top() == cards[0].top(), oneRow) << "room " << room;
+        for (std::size_t i = 1; i < cards.size(); ++i)
+            if (cards[i].top() == cards[i - 1].top()) EXPECT_EQ(cards[i].left(), cards[i - 1].right() + 1 + 12);
+    }
+}
+
 // A picked photo is taken only in edit mode, stored 400 px wide as JPEG on
 // Save; a file that is no image is refused with a message.
 TEST_F(StudentDetailsPageTest, PhotoPickTakesImagesOnlyInEditMode)
