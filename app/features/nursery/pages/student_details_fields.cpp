@@ -190,6 +190,8 @@ void StudentDetailsPage::rebuildBody()
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setFixedWidth(280);
+        // Its content always fits the width; a sideways bar stayed behind after edit mode grew it.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(buildSidebar());
         row->addWidget(scroll);
     } else {
@@ -251,8 +253,10 @@ QWidget* StudentDetailsPage::buildSidebar()
 QWidget* StudentDetailsPage::buildProfileCard()
 {
     const auto& theme = AppTheme::current();
+    QColor editOutline = theme.scheme.primary;
+    editOutline.setAlphaF(0.3f);
     QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("studentProfileCard"),
-                                        editing_ ? theme.scheme.primary : QColor(), editing_ ? 2 : 1);
+                                        editing_ ? editOutline : QColor(), editing_ ? 2 : 1);
     auto* v = new QVBoxLayout(card);
     v->setAlignment(Qt::AlignHCenter);
     const QString initials = current_.firstName.left(1).toUpper() + current_.lastName.left(1).toUpper();

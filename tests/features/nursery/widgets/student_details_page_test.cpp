@@ -540,6 +540,7 @@ TEST_F(StudentDetailsPageTest, ProfileBadgesAndFigureCardsReadAsLaidOut)
     EXPECT_EQ(field<QLabel>(QStringLiteral("studentRoleBadge"))->text(), QStringLiteral("STUDENT"));
     EXPECT_EQ(field<QLabel>(QStringLiteral("contactRoleBadge"))->text(), QStringLiteral("CONTACT"));
     EXPECT_EQ(field<QLabel>(QStringLiteral("photoBadge")), nullptr);
+    grab(&p, QStringLiteral("student_details_linked"));
     p.enableEditing();
     QCoreApplication::processEvents();
     QLabel* camera = field<QLabel>(QStringLiteral("photoBadge"));
