@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -53,15 +54,44 @@ std::optional<QString> noneIfEmpty(const QString& text)
 
 QWidget* formSection(const QString& title, QWidget* parent)
 {
-    auto* band = new QLabel(title, parent);
+    auto* band = new QFrame(parent);
+    band->setObjectName(QStringLiteral("formSection"));
     const QColor primary = AppTheme::current().scheme.primary;
-    band->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; font-weight: bold; border-radius: 8px; "
-                                       "padding: 8px 12px;")
+    band->setStyleSheet(QStringLiteral("QFrame#formSection { background: rgba(%1,%2,%3,26); border-radius: 8px; }"
+                                       " QLabel { background: transparent; color: %4; font-weight: bold; }")
                             .arg(primary.red())
                             .arg(primary.green())
                             .arg(primary.blue())
                             .arg(primary.name()));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    auto* icon = new QLabel(band);
+    icon->setPixmap(MaterialIcons::pixmap(0xe892, primary, 18, band->devicePixelRatioF()));  // label
+    row->addWidget(icon);
+    auto* text = new QLabel(title, band);
+    text->setObjectName(QStringLiteral("formSectionTitle"));
+    row->addWidget(text, 1);
     return band;
+}
+
+// The photo circle with the camera badge on its lower trailing edge: a click on the card picks a photo.
+QIcon photoWithBadge(const std::optional<QByteArray>& photo, bool rightToLeft)
+{
+    constexpr int side = 120;
+    constexpr int badge = 34;
+    QPixmap canvas = ContactWidgets::avatarPixmap(photo, 0xe80c, side);
+    const qreal ratio = canvas.devicePixelRatio();
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& theme = AppTheme::current();
+    const QRectF circle(rightToLeft ? 2 : side - badge - 2, side - badge - 2, badge, badge);
+    p.setPen(QPen(theme.cardColor, 3));
+    p.setBrush(theme.scheme.primary);
+    p.drawEllipse(circle);
+    const QPixmap camera = MaterialIcons::pixmap(0xe3b0, theme.scheme.onPrimary, 18, ratio);
+    p.drawPixmap(QPointF(circle.center().x() - 9, circle.center().y() - 9), camera);
+    return QIcon(canvas);
 }
 
 }  // namespace
@@ -323,7 +353,7 @@ QWidget* StudentContactForm::buildPhotoCard()
     photo_->setMinimumWidth(200);
     photo_->setIconSize(QSize(120, 120));
     photo_->setText(QStringLiteral("Student Photo"));
-    photo_->setIcon(QIcon(ContactWidgets::avatarPixmap(student_ ? student_->photo : std::nullopt, 0xe80c, 120)));
+    photo_->setIcon(photoWithBadge(student_ ? student_->photo : std::nullopt, layoutDirection() == Qt::RightToLeft));
     photo_->setStyleSheet(QStringLiteral("padding: 16px;"));
     connect(photo_, &QToolButton::clicked, this, &StudentContactForm::pickImage);
     return photo_;
@@ -496,7 +526,7 @@ void StudentContactForm::pickImage()
             return;
         }
         self->pickedPhoto_ = std::move(photo);
-        self->photo_->setIcon(QIcon(ContactWidgets::avatarPixmap(self->pickedPhoto_, 0xe80c, 120)));
+        self->photo_->setIcon(photoWithBadge(self->pickedPhoto_, self->layoutDirection() == Qt::RightToLeft));
         self->markChanged();
     });
 }
