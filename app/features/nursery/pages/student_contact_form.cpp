@@ -28,9 +28,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
@@ -548,12 +551,47 @@ bool StudentContactForm::checkRequired()
     return ok && status_->currentIndex() >= 0;
 }
 
+void StudentContactForm::showFailedFields()
+{
+    for (const QString& key : {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("parentName"),
+                               QStringLiteral("parentPhone")}) {
+        QLabel* error = errors_.value(key);
+        if (!error || error->isHidden()) continue;
+        QWidget* field = findChild<QWidget*>(key);
+        if (!field) return;
+        // A field on another tab: that tab first.
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (tabs_->widget(i)->isAncestorOf(field)) tabs_->setCurrentIndex(i);
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = field->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+        if (!scroll || !scroll->widget()) return;
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const int top = field->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        const int view = scroll->viewport()->height();
+        // Already in sight: nothing moves. Else the field and its label come up with room above.
+        if (top >= bar->value() && top + field->height() <= bar->value() + view) return;
+        auto* slide = new QPropertyAnimation(bar, "value", scroll);
+        slide->setDuration(500);
+        slide->setEasingCurve(QEasingCurve::InOutCubic);
+        slide->setEndValue(std::clamp(top - 48, bar->minimum(), bar->maximum()));
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+}
+
 void StudentContactForm::saveStudentContact()
 {
     if (saving_ || saved_) return;
     if (!checkRequired()) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please fill in all required fields to save the student."),
-                                    std::chrono::milliseconds(3000));
+        QPointer<StudentContactForm> self(this);
+        EnhancedSnackBar::showCustom(this, AppTheme::current().colors.error,
+                                     MaterialIcons::icon(MaterialIcons::error, Qt::white, 20),
+                                     QStringLiteral("Please fill in all required fields to save the student."),
+                                     QStringLiteral("Show Fields"),
+                                     [self] {
+                                         if (self) self->showFailedFields();
+                                     },
+                                     std::chrono::milliseconds(3000));
         return;
     }
     if (!dateOfBirth_) {
