@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QMouseEvent>
@@ -120,6 +121,57 @@ void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
 }
 
 constexpr int kStatCardWidth = 180;
+
+// Keeps a widget centred under another of the same parent's subtree, inside
+// the parent's bounds, as the other moves or resizes.
+class FollowUnder : public QObject {
+public:
+    FollowUnder(QWidget* follower, QWidget* anchor) : QObject(follower), follower_(follower), anchor_(anchor)
+    {
+        anchor->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        QWidget* host = follower_->parentWidget();
+        if (!host || !anchor_) return;
+        const QPoint top = anchor_->mapTo(host, QPoint(anchor_->width() / 2, anchor_->height()));
+        const int x = std::clamp(top.x() - follower_->width() / 2, 0, std::max(0, host->width() - follower_->width()));
+        follower_->move(x, top.y() + 2);
+        follower_->raise();
+    }
+
+    QWidget* follower_;
+    QPointer<QWidget> anchor_;
+};
+
+// The hint's arrow, pointing up at the button it explains.
+class HintArrow : public QWidget {
+public:
+    HintArrow(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) { setFixedSize(16, 8); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawPolygon(QPolygonF({QPointF(width() / 2.0, 0), QPointF(width(), height()), QPointF(0, height())}));
+    }
+
+private:
+    QColor colour_;
+};
 
 // Runs an action when the watched card is clicked.
 class CardClick : public QObject {
@@ -367,9 +419,13 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     const auto& theme = AppTheme::current();
     QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("customerProfileSection"));
     auto* v = new QVBoxLayout(card);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(ContactWidgets::icon(0xea67, theme.scheme.primary, 18, card));  // badge
     auto* caption = new QLabel(contactText("Customer Profile", "ملف العميل"), card);
     caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    v->addWidget(caption);
+    head->addWidget(caption, 1);
+    v->addLayout(head);
     if (!profileContact_) {
         auto* text = new QLabel(contactText("When enabled, this student can appear in customer selection lists, have orders "
                                             "and subscriptions in their name, and be invoiced directly.",
@@ -391,9 +447,14 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
         v->addWidget(create);
         return card;
     }
+    auto* linkedRow = new QHBoxLayout;
+    linkedRow->setSpacing(4);
+    linkedRow->addWidget(ContactWidgets::icon(0xe86c, theme.colors.success, 14, card));  // check circle
     auto* linked = ContactWidgets::chip(contactText("LINKED", "مربوط"), theme.colors.success, card);
     linked->setObjectName(QStringLiteral("linkedChip"));
-    v->addWidget(linked, 0, Qt::AlignLeading);
+    linkedRow->addWidget(linked);
+    linkedRow->addStretch(1);
+    v->addLayout(linkedRow);
     auto* who = new QHBoxLayout;
     const QString name = profileContact_->name;
     who->addWidget(ContactWidgets::avatar(profileContact_->avatar, 0xe7fd, 36, card,
@@ -409,6 +470,10 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     auto* buttons = new QHBoxLayout;
     auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), QStringLiteral("Profile"), card);
     view->setObjectName(QStringLiteral("viewProfile"));
+    // Outlined in the information colour; without a background of its own it would take the filled look.
+    view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
+                                       "border-radius: 6px; padding: 6px; }")
+                            .arg(readableTone(theme.colors.info, theme.cardColor).name()));
     connect(view, &QPushButton::clicked, this, [this] {
         dismissCompleteProfileHint();
         viewCustomerProfile();
@@ -423,29 +488,64 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     buttons->addWidget(unlink, 1);
     v->addLayout(buttons);
     if (showHint_) {
-        auto* hint = new QPushButton(MaterialIcons::icon(0xe745, Qt::white, 16), QStringLiteral("Complete info  ✕"), card);
-        hint->setObjectName(QStringLiteral("completeProfileHint"));
-        hint->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 6px 10px; "
-                                           "font-size: 12px; font-weight: 600;")
-                                .arg(theme.colors.info.name()));
-        connect(hint, &QPushButton::clicked, this, [this] {
-            dismissCompleteProfileHint();
-            viewCustomerProfile();
-        });
-        // Fades to 40 % and back every 1.6 s while shown.
-        auto* effect = new QGraphicsOpacityEffect(hint);
-        hint->setGraphicsEffect(effect);
-        auto* blink = new QPropertyAnimation(effect, "opacity", hint);
-        blink->setDuration(1600);
-        blink->setKeyValueAt(0, 1.0);
-        blink->setKeyValueAt(0.5, 0.4);
-        blink->setKeyValueAt(1, 1.0);
-        blink->setEasingCurve(QEasingCurve::InOutQuad);
-        blink->setLoopCount(-1);
-        blink->start();
-        v->addWidget(hint, 0, Qt::AlignHCenter);
+        // The hint hangs under the Profile button, centred on it, in room kept for it.
+        QWidget* hint = buildCompleteProfileHint(card);
+        hint->adjustSize();
+        v->addSpacing(hint->sizeHint().height());
+        new FollowUnder(hint, view);
     }
     return card;
+}
+
+QWidget* StudentDetailsPage::buildCompleteProfileHint(QWidget* parent)
+{
+    const auto& theme = AppTheme::current();
+    const QColor info = theme.colors.info;
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("completeProfileHintBox"));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(new HintArrow(info, box), 0, Qt::AlignHCenter);
+    auto* bubble = new QFrame(box);
+    bubble->setObjectName(QStringLiteral("completeProfileBubble"));
+    bubble->setStyleSheet(QStringLiteral("QFrame#completeProfileBubble { background: %1; border-radius: 8px; }").arg(info.name()));
+    auto* row = new QHBoxLayout(bubble);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(2);
+    auto* hint = new QPushButton(MaterialIcons::icon(0xe745, Qt::white, 16), QStringLiteral("Complete info"), bubble);
+    hint->setObjectName(QStringLiteral("completeProfileHint"));
+    hint->setCursor(Qt::PointingHandCursor);
+    hint->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: none; padding: 4px; "
+                                       "font-size: 12px; font-weight: 600; }"));
+    connect(hint, &QPushButton::clicked, this, [this] {
+        dismissCompleteProfileHint();
+        viewCustomerProfile();
+    });
+    row->addWidget(hint);
+    // Its own small button: dismissing opens nothing.
+    auto* close = new QToolButton(bubble);
+    close->setObjectName(QStringLiteral("completeProfileHintClose"));
+    close->setToolTip(contactText("Close", "إغلاق"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, Qt::white, 12));
+    close->setFixedSize(20, 20);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,51); border: none; border-radius: 10px; "
+                                        "padding: 0px; }"));
+    connect(close, &QToolButton::clicked, this, &StudentDetailsPage::dismissCompleteProfileHint);
+    row->addWidget(close);
+    v->addWidget(bubble);
+    // Fades to 40 % and back every 1.6 s while shown.
+    auto* effect = new QGraphicsOpacityEffect(box);
+    box->setGraphicsEffect(effect);
+    auto* blink = new QPropertyAnimation(effect, "opacity", box);
+    blink->setDuration(1600);
+    blink->setKeyValueAt(0, 1.0);
+    blink->setKeyValueAt(0.5, 0.4);
+    blink->setKeyValueAt(1, 1.0);
+    blink->setEasingCurve(QEasingCurve::InOutQuad);
+    blink->setLoopCount(-1);
+    blink->start();
+    return box;
 }
 
 QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value)

@@ -301,6 +301,13 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     EXPECT_NE(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
     grab(&p, QStringLiteral("student_details_profile_hint"));
     const QString contactId = p.customerProfile()->id;
+    // The hint's own close button hides it and opens nothing.
+    auto* close = field<QToolButton>(QStringLiteral("completeProfileHintClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_FALSE(p.completeProfileHintShown());
+    EXPECT_EQ(p.contactOverlay(), nullptr);
+    EXPECT_EQ(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
 
     prompts->confirmAnswers = {true};
     field<QPushButton>(QStringLiteral("unlinkProfile"))->click();
@@ -308,6 +315,13 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     EXPECT_EQ(reread(s.id).contactId, std::nullopt);
     EXPECT_TRUE(db->contacts().selectOne(QStringLiteral("WHERE id = ?"), {contactId}).has_value());
     EXPECT_NE(field<QPushButton>(QStringLiteral("createProfile")), nullptr);
+
+    // A tap on the hint itself hides it and opens the profile.
+    field<QPushButton>(QStringLiteral("createProfile"))->click();
+    ASSERT_TRUE(p.completeProfileHintShown());
+    field<QPushButton>(QStringLiteral("completeProfileHint"))->click();
+    EXPECT_FALSE(p.completeProfileHintShown());
+    EXPECT_NE(p.contactOverlay(), nullptr);
 }
 
 // Under the application's own style sheet (white text on buttons) the value
