@@ -173,6 +173,17 @@ private:
     QColor colour_;
 };
 
+// A read-only value's small icon at its trailing end: the button's own
+// direction is turned so the icon goes last while the text keeps its side.
+void trailingIcon(QPushButton* button, char16_t icon, Qt::LayoutDirection page)
+{
+    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().colors.iconMuted, 14));
+    button->setLayoutDirection(page == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    // The text still starts where the page reads from: on the right in Arabic.
+    if (page == Qt::RightToLeft)
+        button->setStyleSheet(button->styleSheet().replace(QStringLiteral("text-align: left"), QStringLiteral("text-align: right")));
+}
+
 // Runs an action when the watched card is clicked.
 class CardClick : public QObject {
 public:
@@ -592,9 +603,8 @@ QWidget* StudentDetailsPage::textField(const QString& key, const QString& label,
     const bool empty = value->trimmed().isEmpty();
     auto* button = new QPushButton(empty ? QStringLiteral("-") : *value);
     button->setObjectName(key + QStringLiteral("View"));
-    button->setIcon(MaterialIcons::icon(0xe3c9, theme.colors.iconMuted, 14));
-    button->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
     styleValue(button, empty, key == QLatin1String("medicalInfo") ? theme.colors.warningBackground : QColor());
+    trailingIcon(button, 0xe3c9, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this, key] { enableEditing(key); });
     return fieldBox(label, button);
 }
@@ -622,6 +632,7 @@ QWidget* StudentDetailsPage::choiceField(const QString& key, const QString& labe
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(key + QStringLiteral("View"));
     styleValue(button, text.isEmpty());
+    trailingIcon(button, 0xe5c5, layoutDirection());  // drop-down arrow: a list opens in edit mode
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -654,6 +665,7 @@ QWidget* StudentDetailsPage::groupField()
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(QStringLiteral("classGroupView"));
     styleValue(button, text.isEmpty());
+    trailingIcon(button, 0xe5c5, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -664,7 +676,7 @@ QWidget* StudentDetailsPage::dateField()
     auto* button = new QPushButton(values_.dateOfBirth ? dayMonthYear(*values_.dateOfBirth) : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("dateOfBirth"));
     styleValue(button, !values_.dateOfBirth);
-    button->setIcon(MaterialIcons::icon(editing_ ? 0xe935 : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
+    trailingIcon(button, editing_ ? 0xe935 : 0xe3c9, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this] {
         if (!editing_) {
             enableEditing();
