@@ -606,7 +606,7 @@ TEST_F(StudentsPageScreenTest, AdminFieldForSomeoneWhoIsNotTheMainUser)
     page->selectGroup(plain);
     EXPECT_FALSE(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin")));
     page->selectGroup(led);
-    QTRY_VERIFY(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin: User ID: 7")));
+    QTRY_VERIFY(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin User ID: 7")));
 }
 
 TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)
