@@ -474,6 +474,22 @@ TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingA
     EXPECT_TRUE(rows.contains(QStringLiteral("0/\u221E students")));
     test::grabToPng(page.get(), QStringLiteral("students_page_groups"));
 
+    // A click on a row's name, over its drawn card, selects that class.
+    QListWidget* list = page->groupList();
+    ASSERT_TRUE(list);
+    QLabel* owls = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toLongLong() != full && !owls) {
+            QWidget* card = list->itemWidget(list->item(i));
+            ASSERT_TRUE(card);
+            owls = card->findChild<QLabel*>(QStringLiteral("groupRowName"));
+        }
+    ASSERT_TRUE(owls);
+    const QString clicked = owls->text();
+    QTest::mouseClick(owls, Qt::LeftButton, {}, owls->rect().center());
+    ASSERT_TRUE(page->selectedGroup());
+    EXPECT_EQ(page->selectedGroup()->name, clicked);
+
     page->deleteGroup(single);
     EXPECT_EQ(snack(), QStringLiteral("Cannot delete group with 1 students. Please reassign them first."));
     EXPECT_TRUE(StudentGroupService(*db).getGroup(single));
