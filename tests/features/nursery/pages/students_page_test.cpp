@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -44,6 +45,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace orvo::test {
 namespace {
@@ -545,6 +547,21 @@ TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPict
     EXPECT_EQ(sheet.pictureError()->text(), QStringLiteral("Error saving group"));
     sheet.show();
     test::grabToPng(&sheet, QStringLiteral("students_page_group_sheet"));
+    // A real picture shows in the circle with its edit badge; the close button leaves without a result.
+    auto* badge = sheet.findChild<QLabel*>(QStringLiteral("groupPictureBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->isVisibleTo(&sheet)) << "no picture yet";
+    const QString png = files.filePath(QStringLiteral("bees.png"));
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(png));
+    sheet.choosePicture(png);
+    EXPECT_TRUE(badge->isVisibleTo(&sheet));
+    auto* close = sheet.findChild<QToolButton*>(QStringLiteral("groupSheetClose"));
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(sheet.result());
 
     // A name a deleted class still holds cannot be used again.
     const qint64 old = addClass(QStringLiteral("Tigers"));
