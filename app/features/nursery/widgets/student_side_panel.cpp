@@ -283,12 +283,26 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
     auto* c = panelCard(body);
     auto* col = new QVBoxLayout(c);
     auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    const auto& theme = AppTheme::current();
+    auto* notesIcon = new QLabel(c);
+    notesIcon->setPixmap(MaterialIcons::pixmap(0xe06f, theme.scheme.primary, 18, devicePixelRatioF()));  // note
+    header->addWidget(notesIcon);
     notesTitle_ = panelLabel(QString(), c, 11, true);
     header->addWidget(notesTitle_);
     notesCount_ = panelLabel(QString(), c, 8, true);
+    notesCount_->setObjectName(QStringLiteral("notesCountBadge"));
+    notesCount_->setAlignment(Qt::AlignCenter);
+    notesCount_->setMinimumWidth(18);
+    notesCount_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0px 5px;")
+                                   .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     header->addWidget(notesCount_);
     header->addStretch();
-    addNote_ = new QPushButton(c);
+    addNote_ = new QPushButton(MaterialIcons::icon(0xe145, theme.scheme.primary, 16), QString(), c);  // add
+    // Outlined: without a background of its own it would take the filled look.
+    addNote_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+                                           " border-radius: 6px; padding: 3px 10px; }")
+                                .arg(theme.scheme.primary.name()));
     connect(addNote_, &QPushButton::clicked, this, &StudentSidePanel::addNoteRequested);
     header->addWidget(addNote_);
     col->addLayout(header);
@@ -324,7 +338,8 @@ void StudentSidePanel::updateDetails()
     // Texts are set each time, not only at build: the language may have
     // changed since. An unchanged text costs nothing.
     const db::Student& s = data_.student;
-    fullView_->setText(QStringLiteral("\u2197 ") + contactText("Full View", "عرض كامل"));
+    fullView_->setIcon(MaterialIcons::icon(0xe89e, palette().color(QPalette::ButtonText), 16));  // open in new
+    fullView_->setText(contactText("Full View", "عرض كامل"));
     fullView_->setToolTip(contactText("Full View", "عرض كامل"));
     close_->setToolTip(contactText("Close", "إغلاق"));
 
@@ -344,6 +359,12 @@ void StudentSidePanel::updateDetails()
     c.photo = avatarPixmap_;
     c.name = studentFullName(s);
     c.status = s.status.toUpper();
+    // The hue of the student cards' status chips.
+    const AppColors& colors = appColors();
+    c.statusColour = s.status == QLatin1String("active")      ? colors.success
+                     : s.status == QLatin1String("inactive")  ? colors.warning
+                     : s.status == QLatin1String("graduated") ? colors.info
+                                                              : colors.textSecondary;
     c.group = data_.groupName;
     if (data_.linkedContact) c.primary = primaryParent(*data_.linkedContact);
     // The typed parent made into the linked contact is that contact: not shown twice.
