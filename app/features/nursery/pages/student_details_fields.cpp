@@ -880,14 +880,21 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
         tile->setPixmap(MaterialIcons::pixmap(icon, Qt::white, 20));
         tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(accent.name()));
         v->addWidget(tile, 0, Qt::AlignLeading);
-        const QString grey = theme.colors.textSecondary.name();
+        // Grey and accent texts deepened to read on the strongest part of the wash (over the page's background).
+        QColor strongest = accent;
+        strongest.setAlphaF(0.15f);
+        QColor page = palette().color(QPalette::Window);
+        for (const QColor& c : {theme.scheme.background, theme.scheme.surface})
+            if (toneLuminance(c) < toneLuminance(page)) page = c;
+        const QColor behind = toneOver(strongest, page);
+        const QString grey = readableTone(theme.colors.textSecondary, behind).name();
         auto* t = new QLabel(title, f);
         t->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(grey));
         auto* val = new QLabel(value, f);
         val->setObjectName(name + QStringLiteral("Value"));
         // The accent as text, deepened where it would not read on the card (amber on white).
         val->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 22px; font-weight: bold; }")
-                               .arg(readableTone(accent, theme.scheme.surface).name()));
+                               .arg(readableTone(accent, behind).name()));
         auto* sub = new QLabel(subtitle, f);
         sub->setWordWrap(true);
         sub->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(grey));
