@@ -358,7 +358,7 @@ void StudentSidePanel::updateDetails()
     }
     c.photo = avatarPixmap_;
     c.name = studentFullName(s);
-    c.status = s.status.toUpper();
+    c.status = data_.statusText ? data_.statusText(s.status) : s.status.toUpper();
     // The hue of the student cards' status chips.
     const AppColors& colors = appColors();
     c.statusColour = s.status == QLatin1String("active")      ? colors.success

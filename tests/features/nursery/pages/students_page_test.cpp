@@ -665,6 +665,9 @@ TEST_F(StudentsPageScreenTest, ArabicPageIsRightToLeft)
     enrol(QStringLiteral("Ali"));
     open();
     EXPECT_TRUE(page->sidePanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("الحضور")));
+    // The panel words the status as the card beside it does.
+    EXPECT_TRUE(page->sidePanel()->shownTexts().contains(QStringLiteral("نشط")))
+        << page->sidePanel()->shownTexts().join(QLatin1Char('|')).toStdString();
     test::grabToPng(page.get(), QStringLiteral("students_page_arabic"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
