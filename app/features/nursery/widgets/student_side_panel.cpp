@@ -4,7 +4,9 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/services/money/currency_service.h"
+#include "app/models/order_type.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/material_icons.h"
 
@@ -439,17 +441,29 @@ void StudentSidePanel::rebuildStatement()
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 12);
     auto* header = new QHBoxLayout;
+    const auto& theme = AppTheme::current();
     auto* back = new QToolButton(body);
-    back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    back->setObjectName(QStringLiteral("statementBack"));
+    back->setAutoRaise(true);
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,  // arrow forward / back
+                                      palette().color(QPalette::ButtonText), 20));
     back->setToolTip(contactText("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &StudentSidePanel::statementClosed);
     header->addWidget(back);
     auto* name = panelLabel(studentFullName(data_.student), body, 12, true);
     name->setWordWrap(false);
     header->addWidget(name, 1);
-    header->addWidget(panelLabel(contactText("Balance", "الرصيد") + QStringLiteral(": ") +
-                                (data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd)),
-                            body, 9, true));
+    QLabel* balance = panelLabel(contactText("Balance", "الرصيد") + QStringLiteral(": ") +
+                                     (data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd)),
+                                 body, 9, true);
+    balance->setObjectName(QStringLiteral("statementBalance"));
+    balance->setWordWrap(false);
+    QColor chipWash = theme.scheme.primary;
+    chipWash.setAlphaF(0.12f);
+    balance->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
+                               .arg(chipWash.name(QColor::HexArgb),
+                                    readableTone(theme.scheme.primary, toneOver(chipWash, theme.scheme.surface)).name()));
+    header->addWidget(balance);
     col->addLayout(header);
 
     const auto& direct = data_.statement.direct;
@@ -463,15 +477,38 @@ void StudentSidePanel::rebuildStatement()
         col->addStretch();
     } else {
         int position = 0;
-        auto section = [&](const QString& title, const std::vector<Invoice>& docs) {
-            col->addWidget(panelLabel(title + QStringLiteral("  (%1)").arg(docs.size()), body, 10, true));
+        // A tinted bar with the section's icon, its title and the count at its end.
+        auto section = [&](const QString& title, char16_t icon, const QColor& colour, const std::vector<Invoice>& docs) {
+            auto* bar = new QFrame(body);
+            bar->setObjectName(QStringLiteral("statementSection"));
+            QColor wash = colour;
+            wash.setAlphaF(0.1f);
+            bar->setStyleSheet(QStringLiteral("QFrame#statementSection { background: %1; border-radius: 8px; }"
+                                              " QLabel { background: transparent; }")
+                                   .arg(wash.name(QColor::HexArgb)));
+            auto* line = new QHBoxLayout(bar);
+            line->setContentsMargins(10, 6, 10, 6);
+            auto* mark = new QLabel(bar);
+            mark->setPixmap(MaterialIcons::pixmap(icon, colour, 18, devicePixelRatioF()));
+            line->addWidget(mark);
+            QLabel* caption = panelLabel(title, bar, 10, true);
+            caption->setStyleSheet(QStringLiteral("color: %1;").arg(readableTone(colour, toneOver(wash, theme.scheme.surface)).name()));
+            line->addWidget(caption, 1);
+            auto* count = new QLabel(QString::number(docs.size()), bar);
+            count->setObjectName(QStringLiteral("statementSectionCount"));
+            count->setAlignment(Qt::AlignCenter);
+            count->setMinimumWidth(20);
+            count->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 1px 6px; font-weight: 600;")
+                                     .arg(readableTone(colour, Qt::white).name()));
+            line->addWidget(count);
+            col->addWidget(bar);
             for (const Invoice& d : docs) col->addWidget(documentCard(d, position++));
         };
-        if (!direct.empty()) section(contactText("Direct Orders", "الطلبات المباشرة"), direct);
+        if (!direct.empty()) section(contactText("Direct Orders", "الطلبات المباشرة"), 0xe7fd, theme.colors.info, direct);
         if (!direct.empty() && !subs.empty()) col->addSpacing(12);
         if (!subs.empty())
-            section(contactText("Subscription Orders (via Parent)", "طلبات الاشتراك (عبر ولي الأمر)"),
-                    subs);
+            section(contactText("Subscription Orders (via Parent)", "طلبات الاشتراك (عبر ولي الأمر)"), 0xeb41,  // family
+                    theme.colors.success, subs);
         col->addStretch();
     }
     delete statementScroll_->takeWidget();
@@ -487,7 +524,9 @@ QWidget* StudentSidePanel::documentCard(const Invoice& d, int position)
     b->setObjectName(QStringLiteral("statementDocument"));
     auto* row = new QHBoxLayout(b);
     auto* text = new QVBoxLayout;
-    text->addWidget(panelLabel(QStringLiteral("#%1  %2").arg(d.id.value_or(0)).arg(d.rawOrderType), b, 10, true));
+    // The kind by its name, not the stored key ("POS Order", not "posOrder").
+    text->addWidget(panelLabel(QStringLiteral("#%1  %2").arg(d.id.value_or(0)).arg(orderTypeLabel(parseStoredOrderType(d.rawOrderType))),
+                               b, 10, true));
     text->addWidget(panelLabel(d.date.toLocalTime().toString(QStringLiteral("d/M/yyyy")) + QStringLiteral(" \u2022 ") +
                               paymentStatusName(d.paymentStatus).toUpper(),
                           b, 8));

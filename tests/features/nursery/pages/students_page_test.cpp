@@ -283,6 +283,13 @@ TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndO
     const QStringList shown = page->sidePanel()->shownTexts().join(QLatin1Char('|')).split(QLatin1Char('|'));
     EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("Direct Orders")));
     EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("Subscription Orders (via Parent)")));
+    // Each section counts its documents; the cards name the kind, not its stored key.
+    QStringList counts;
+    for (auto* count : page->sidePanel()->findChildren<QLabel*>(QStringLiteral("statementSectionCount")))
+        if (count->isVisibleTo(page.get())) counts << count->text();
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_TRUE(shown.contains(QStringLiteral("#1  POS Order"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("posOrder")));
     test::grabToPng(page.get(), QStringLiteral("students_page_statement"));
     page->openStatementDocument(3);
     auto* document = qobject_cast<InvoiceDetailsPage*>(page->documentPage());
