@@ -604,6 +604,12 @@ QWidget* StudentDetailsPage::textField(const QString& key, const QString& label,
     auto* button = new QPushButton(empty ? QStringLiteral("-") : *value);
     button->setObjectName(key + QStringLiteral("View"));
     styleValue(button, empty, key == QLatin1String("medicalInfo") ? theme.colors.warningBackground : QColor());
+    if (key == QLatin1String("medicalInfo")) {
+        // Filled notes stand out in the warning tint and border; empty ones sit on the neutral surface.
+        button->setStyleSheet(button->styleSheet().replace(
+            QStringLiteral("border: none;"),
+            QStringLiteral("border: 1px solid %1;").arg((empty ? theme.colors.border : theme.colors.warningBorder).name(QColor::HexArgb))));
+    }
     trailingIcon(button, 0xe3c9, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this, key] { enableEditing(key); });
     return fieldBox(label, button);
