@@ -26,10 +26,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
@@ -53,15 +57,44 @@ std::optional<QString> noneIfEmpty(const QString& text)
 
 QWidget* formSection(const QString& title, QWidget* parent)
 {
-    auto* band = new QLabel(title, parent);
+    auto* band = new QFrame(parent);
+    band->setObjectName(QStringLiteral("formSection"));
     const QColor primary = AppTheme::current().scheme.primary;
-    band->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; font-weight: bold; border-radius: 8px; "
-                                       "padding: 8px 12px;")
+    band->setStyleSheet(QStringLiteral("QFrame#formSection { background: rgba(%1,%2,%3,26); border-radius: 8px; }"
+                                       " QLabel { background: transparent; color: %4; font-weight: bold; }")
                             .arg(primary.red())
                             .arg(primary.green())
                             .arg(primary.blue())
                             .arg(primary.name()));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    auto* icon = new QLabel(band);
+    icon->setPixmap(MaterialIcons::pixmap(0xe892, primary, 18, band->devicePixelRatioF()));  // label
+    row->addWidget(icon);
+    auto* text = new QLabel(title, band);
+    text->setObjectName(QStringLiteral("formSectionTitle"));
+    row->addWidget(text, 1);
     return band;
+}
+
+// The photo circle with the camera badge on its lower trailing edge: a click on the card picks a photo.
+QIcon photoWithBadge(const std::optional<QByteArray>& photo, bool rightToLeft)
+{
+    constexpr int side = 120;
+    constexpr int badge = 34;
+    QPixmap canvas = ContactWidgets::avatarPixmap(photo, 0xe80c, side);
+    const qreal ratio = canvas.devicePixelRatio();
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& theme = AppTheme::current();
+    const QRectF circle(rightToLeft ? 2 : side - badge - 2, side - badge - 2, badge, badge);
+    p.setPen(QPen(theme.cardColor, 3));
+    p.setBrush(theme.scheme.primary);
+    p.drawEllipse(circle);
+    const QPixmap camera = MaterialIcons::pixmap(0xe3b0, theme.scheme.onPrimary, 18, ratio);
+    p.drawPixmap(QPointF(circle.center().x() - 9, circle.center().y() - 9), camera);
+    return QIcon(canvas);
 }
 
 }  // namespace
@@ -323,7 +356,7 @@ QWidget* StudentContactForm::buildPhotoCard()
     photo_->setMinimumWidth(200);
     photo_->setIconSize(QSize(120, 120));
     photo_->setText(QStringLiteral("Student Photo"));
-    photo_->setIcon(QIcon(ContactWidgets::avatarPixmap(student_ ? student_->photo : std::nullopt, 0xe80c, 120)));
+    photo_->setIcon(photoWithBadge(student_ ? student_->photo : std::nullopt, layoutDirection() == Qt::RightToLeft));
     photo_->setStyleSheet(QStringLiteral("padding: 16px;"));
     connect(photo_, &QToolButton::clicked, this, &StudentContactForm::pickImage);
     return photo_;
@@ -496,7 +529,7 @@ void StudentContactForm::pickImage()
             return;
         }
         self->pickedPhoto_ = std::move(photo);
-        self->photo_->setIcon(QIcon(ContactWidgets::avatarPixmap(self->pickedPhoto_, 0xe80c, 120)));
+        self->photo_->setIcon(photoWithBadge(self->pickedPhoto_, self->layoutDirection() == Qt::RightToLeft));
         self->markChanged();
     });
 }
@@ -518,12 +551,47 @@ bool StudentContactForm::checkRequired()
     return ok && status_->currentIndex() >= 0;
 }
 
+void StudentContactForm::showFailedFields()
+{
+    for (const QString& key : {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("parentName"),
+                               QStringLiteral("parentPhone")}) {
+        QLabel* error = errors_.value(key);
+        if (!error || error->isHidden()) continue;
+        QWidget* field = findChild<QWidget*>(key);
+        if (!field) return;
+        // A field on another tab: that tab first.
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (tabs_->widget(i)->isAncestorOf(field)) tabs_->setCurrentIndex(i);
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = field->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+        if (!scroll || !scroll->widget()) return;
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const int top = field->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        const int view = scroll->viewport()->height();
+        // Already in sight: nothing moves. Else the field and its label come up with room above.
+        if (top >= bar->value() && top + field->height() <= bar->value() + view) return;
+        auto* slide = new QPropertyAnimation(bar, "value", scroll);
+        slide->setDuration(500);
+        slide->setEasingCurve(QEasingCurve::InOutCubic);
+        slide->setEndValue(std::clamp(top - 48, bar->minimum(), bar->maximum()));
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+}
+
 void StudentContactForm::saveStudentContact()
 {
     if (saving_ || saved_) return;
     if (!checkRequired()) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please fill in all required fields to save the student."),
-                                    std::chrono::milliseconds(3000));
+        QPointer<StudentContactForm> self(this);
+        EnhancedSnackBar::showCustom(this, AppTheme::current().colors.error,
+                                     MaterialIcons::icon(MaterialIcons::error, Qt::white, 20),
+                                     QStringLiteral("Please fill in all required fields to save the student."),
+                                     QStringLiteral("Show Fields"),
+                                     [self] {
+                                         if (self) self->showFailedFields();
+                                     },
+                                     std::chrono::milliseconds(3000));
         return;
     }
     if (!dateOfBirth_) {

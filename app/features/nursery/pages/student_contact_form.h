@@ -79,6 +79,8 @@ private:
     void markChanged();
     [[nodiscard]] QString text(const QString& key) const;
     [[nodiscard]] bool checkRequired();
+    // Brings the first field whose check failed into view, on its tab.
+    void showFailedFields();
     void close(bool saved);
     // The contact of the parent typed on the form: a live contact with that phone, else a new one.
     [[nodiscard]] std::optional<QString> parentContactFor(const QString& name, const QString& phone,

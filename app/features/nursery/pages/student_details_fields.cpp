@@ -12,6 +12,7 @@
 #include "app/features/pos/widgets/customer_selection_dialog.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QMouseEvent>
@@ -118,6 +120,70 @@ void styleValue(QPushButton* button, bool empty, const QColor& filled = {})
     button->setCursor(Qt::PointingHandCursor);
 }
 
+constexpr int kStatCardWidth = 180;
+
+// Keeps a widget centred under another of the same parent's subtree, inside
+// the parent's bounds, as the other moves or resizes.
+class FollowUnder : public QObject {
+public:
+    FollowUnder(QWidget* follower, QWidget* anchor) : QObject(follower), follower_(follower), anchor_(anchor)
+    {
+        anchor->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        QWidget* host = follower_->parentWidget();
+        if (!host || !anchor_) return;
+        const QPoint top = anchor_->mapTo(host, QPoint(anchor_->width() / 2, anchor_->height()));
+        const int x = std::clamp(top.x() - follower_->width() / 2, 0, std::max(0, host->width() - follower_->width()));
+        follower_->move(x, top.y() + 2);
+        follower_->raise();
+    }
+
+    QWidget* follower_;
+    QPointer<QWidget> anchor_;
+};
+
+// The hint's arrow, pointing up at the button it explains.
+class HintArrow : public QWidget {
+public:
+    HintArrow(const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour) { setFixedSize(16, 8); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawPolygon(QPolygonF({QPointF(width() / 2.0, 0), QPointF(width(), height()), QPointF(0, height())}));
+    }
+
+private:
+    QColor colour_;
+};
+
+// A read-only value's small icon at its trailing end: the button's own
+// direction is turned so the icon goes last while the text keeps its side.
+void trailingIcon(QPushButton* button, char16_t icon, Qt::LayoutDirection page)
+{
+    button->setIcon(MaterialIcons::icon(icon, AppTheme::current().colors.iconMuted, 14));
+    button->setLayoutDirection(page == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+    // The text still starts where the page reads from: on the right in Arabic.
+    if (page == Qt::RightToLeft)
+        button->setStyleSheet(button->styleSheet().replace(QStringLiteral("text-align: left"), QStringLiteral("text-align: right")));
+}
+
 // Runs an action when the watched card is clicked.
 class CardClick : public QObject {
 public:
@@ -187,6 +253,8 @@ void StudentDetailsPage::rebuildBody()
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setFixedWidth(280);
+        // Its content always fits the width; a sideways bar stayed behind after edit mode grew it.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(buildSidebar());
         row->addWidget(scroll);
     } else {
@@ -248,18 +316,36 @@ QWidget* StudentDetailsPage::buildSidebar()
 QWidget* StudentDetailsPage::buildProfileCard()
 {
     const auto& theme = AppTheme::current();
+    QColor editOutline = theme.scheme.primary;
+    editOutline.setAlphaF(0.3f);
     QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("studentProfileCard"),
-                                        editing_ ? theme.scheme.primary : QColor(), editing_ ? 2 : 1);
+                                        editing_ ? editOutline : QColor(), editing_ ? 2 : 1);
     auto* v = new QVBoxLayout(card);
     v->setAlignment(Qt::AlignHCenter);
     const QString initials = current_.firstName.left(1).toUpper() + current_.lastName.left(1).toUpper();
-    auto* photo = new QToolButton(card);
+    auto* circle = new QWidget(card);
+    circle->setFixedSize(100, 100);
+    auto* photo = new QToolButton(circle);
     photo->setObjectName(QStringLiteral("profilePhoto"));
     photo->setAutoRaise(true);
+    photo->setGeometry(0, 0, 100, 100);
+    photo->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; background: transparent; }"));
     photo->setIconSize(QSize(100, 100));
     photo->setIcon(QIcon(ContactWidgets::avatarPixmap(pickedImage_ ? pickedImage_ : current_.photo, 0xe7fd, 100, initials)));
     connect(photo, &QToolButton::clicked, this, &StudentDetailsPage::pickImage);
-    v->addWidget(photo, 0, Qt::AlignHCenter);
+    if (editing_) {
+        photo->setCursor(Qt::PointingHandCursor);
+        // The camera badge on the circle's lower trailing edge says a tap picks a photo.
+        QLabel* camera = ContactWidgets::icon(0xe3b0, theme.scheme.onPrimary, 16, circle);
+        camera->setObjectName(QStringLiteral("photoBadge"));
+        camera->setFixedSize(28, 28);
+        camera->setAlignment(Qt::AlignCenter);
+        camera->setAttribute(Qt::WA_TransparentForMouseEvents);
+        camera->setStyleSheet(QStringLiteral("background:%1;border:2px solid %2;border-radius:14px")
+                                  .arg(theme.scheme.primary.name(), theme.cardColor.name()));
+        camera->move(layoutDirection() == Qt::RightToLeft ? 0 : 72, 72);
+    }
+    v->addWidget(circle, 0, Qt::AlignHCenter);
     if (editing_) {
         v->addWidget(textField(QStringLiteral("firstName"), contactText("First Name", "الاسم الأول"), &values_.firstName));
         v->addWidget(textField(QStringLiteral("lastName"), contactText("Last Name", "اسم العائلة"), &values_.lastName));
@@ -283,22 +369,44 @@ QWidget* StudentDetailsPage::buildProfileCard()
     auto* statusButton = new QPushButton(status.toUpper() + QStringLiteral(" ▾"), card);
     statusButton->setObjectName(QStringLiteral("statusBadge"));
     statusButton->setCursor(Qt::PointingHandCursor);
-    statusButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
+    QColor outline = tone;
+    outline.setAlphaF(0.3f);
+    statusButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
                                                "border-radius: 12px; padding: 3px 12px; }")
                                     .arg(readableTone(tone, toneOver(QColor(tintOfTone(tone)), theme.scheme.surface)).name(),
-                                         tintOfTone(tone)));
+                                         tintOfTone(tone), outline.name(QColor::HexArgb)));
     connect(statusButton, &QPushButton::clicked, this, &StudentDetailsPage::showStatusPicker);
     v->addWidget(statusButton, 0, Qt::AlignHCenter);
     auto* roles = new QHBoxLayout;
     roles->addStretch();
-    roles->addWidget(ContactWidgets::chip(contactText("Student", "طالب"), theme.colors.info, card));
-    if (linkedContact_) roles->addWidget(ContactWidgets::chip(contactText("Contact", "جهة الاتصال"), theme.colors.success, card));
+    // Role badges read upper-cased (Arabic has no case and stays as written).
+    QLabel* student = ContactWidgets::chip(contactText("Student", "طالب").toUpper(), theme.colors.info, card);
+    student->setObjectName(QStringLiteral("studentRoleBadge"));
+    roles->addWidget(student);
+    if (linkedContact_) {
+        QLabel* contact = ContactWidgets::chip(contactText("Contact", "جهة الاتصال").toUpper(), theme.colors.success, card);
+        contact->setObjectName(QStringLiteral("contactRoleBadge"));
+        roles->addWidget(contact);
+    }
     roles->addStretch();
     v->addLayout(roles);
+    const bool facts = values_.dateOfBirth || !current_.parentPhone.isEmpty();
+    if (facts) {
+        auto* line = new QFrame(card);
+        line->setObjectName(QStringLiteral("factsDivider"));
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme.colors.divider.name()));
+        v->addWidget(line);
+    }
     const auto fact = [&](char16_t icon, const QString& text) {
         auto* line = new QHBoxLayout;
         line->addWidget(ContactWidgets::icon(icon, theme.colors.textSecondary, 16, card));
-        line->addWidget(new QLabel(text, card), 1);
+        auto* label = new QLabel(card);
+        label->setObjectName(QStringLiteral("profileFact"));
+        // One line: a long value is cut with an ellipsis, its whole text in the tooltip.
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 280 - 24 - 16 - 48));
+        if (label->text() != text) label->setToolTip(text);
+        line->addWidget(label, 1);
         v->addLayout(line);
     };
     if (values_.dateOfBirth) fact(0xe7e9, dayMonthYear(*values_.dateOfBirth));
@@ -307,6 +415,10 @@ QWidget* StudentDetailsPage::buildProfileCard()
         auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.scheme.primary, 16),
                                      contactText("View Contact", "عرض جهة الاتصال"), card);
         view->setObjectName(QStringLiteral("viewLinkedContact"));
+        // Outlined: a border with no background of its own would take the application's filled look.
+        view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: transparent; border: 1px solid %2;"
+                                           " border-radius: 8px; padding: 6px; }")
+                                .arg(readableTone(theme.scheme.primary, theme.cardColor).name(), theme.colors.border.name()));
         connect(view, &QPushButton::clicked, this, &StudentDetailsPage::viewLinkedContact);
         v->addWidget(view);
     }
@@ -318,9 +430,13 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     const auto& theme = AppTheme::current();
     QFrame* card = ContactWidgets::card(nullptr, QStringLiteral("customerProfileSection"));
     auto* v = new QVBoxLayout(card);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(ContactWidgets::icon(0xea67, theme.scheme.primary, 18, card));  // badge
     auto* caption = new QLabel(contactText("Customer Profile", "ملف العميل"), card);
     caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    v->addWidget(caption);
+    head->addWidget(caption, 1);
+    v->addLayout(head);
     if (!profileContact_) {
         auto* text = new QLabel(contactText("When enabled, this student can appear in customer selection lists, have orders "
                                             "and subscriptions in their name, and be invoiced directly.",
@@ -342,9 +458,14 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
         v->addWidget(create);
         return card;
     }
+    auto* linkedRow = new QHBoxLayout;
+    linkedRow->setSpacing(4);
+    linkedRow->addWidget(ContactWidgets::icon(0xe86c, theme.colors.success, 14, card));  // check circle
     auto* linked = ContactWidgets::chip(contactText("LINKED", "مربوط"), theme.colors.success, card);
     linked->setObjectName(QStringLiteral("linkedChip"));
-    v->addWidget(linked, 0, Qt::AlignLeading);
+    linkedRow->addWidget(linked);
+    linkedRow->addStretch(1);
+    v->addLayout(linkedRow);
     auto* who = new QHBoxLayout;
     const QString name = profileContact_->name;
     who->addWidget(ContactWidgets::avatar(profileContact_->avatar, 0xe7fd, 36, card,
@@ -360,6 +481,10 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     auto* buttons = new QHBoxLayout;
     auto* view = new QPushButton(MaterialIcons::icon(0xe7fd, theme.colors.info, 16), QStringLiteral("Profile"), card);
     view->setObjectName(QStringLiteral("viewProfile"));
+    // Outlined in the information colour; without a background of its own it would take the filled look.
+    view->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
+                                       "border-radius: 6px; padding: 6px; }")
+                            .arg(readableTone(theme.colors.info, theme.cardColor).name()));
     connect(view, &QPushButton::clicked, this, [this] {
         dismissCompleteProfileHint();
         viewCustomerProfile();
@@ -374,29 +499,64 @@ QWidget* StudentDetailsPage::buildCustomerProfileSection()
     buttons->addWidget(unlink, 1);
     v->addLayout(buttons);
     if (showHint_) {
-        auto* hint = new QPushButton(MaterialIcons::icon(0xe745, Qt::white, 16), QStringLiteral("Complete info  ✕"), card);
-        hint->setObjectName(QStringLiteral("completeProfileHint"));
-        hint->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 6px 10px; "
-                                           "font-size: 12px; font-weight: 600;")
-                                .arg(theme.colors.info.name()));
-        connect(hint, &QPushButton::clicked, this, [this] {
-            dismissCompleteProfileHint();
-            viewCustomerProfile();
-        });
-        // Fades to 40 % and back every 1.6 s while shown.
-        auto* effect = new QGraphicsOpacityEffect(hint);
-        hint->setGraphicsEffect(effect);
-        auto* blink = new QPropertyAnimation(effect, "opacity", hint);
-        blink->setDuration(1600);
-        blink->setKeyValueAt(0, 1.0);
-        blink->setKeyValueAt(0.5, 0.4);
-        blink->setKeyValueAt(1, 1.0);
-        blink->setEasingCurve(QEasingCurve::InOutQuad);
-        blink->setLoopCount(-1);
-        blink->start();
-        v->addWidget(hint, 0, Qt::AlignHCenter);
+        // The hint hangs under the Profile button, centred on it, in room kept for it.
+        QWidget* hint = buildCompleteProfileHint(card);
+        hint->adjustSize();
+        v->addSpacing(hint->sizeHint().height());
+        new FollowUnder(hint, view);
     }
     return card;
+}
+
+QWidget* StudentDetailsPage::buildCompleteProfileHint(QWidget* parent)
+{
+    const auto& theme = AppTheme::current();
+    const QColor info = theme.colors.info;
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("completeProfileHintBox"));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(new HintArrow(info, box), 0, Qt::AlignHCenter);
+    auto* bubble = new QFrame(box);
+    bubble->setObjectName(QStringLiteral("completeProfileBubble"));
+    bubble->setStyleSheet(QStringLiteral("QFrame#completeProfileBubble { background: %1; border-radius: 8px; }").arg(info.name()));
+    auto* row = new QHBoxLayout(bubble);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(2);
+    auto* hint = new QPushButton(MaterialIcons::icon(0xe745, Qt::white, 16), QStringLiteral("Complete info"), bubble);
+    hint->setObjectName(QStringLiteral("completeProfileHint"));
+    hint->setCursor(Qt::PointingHandCursor);
+    hint->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: none; padding: 4px; "
+                                       "font-size: 12px; font-weight: 600; }"));
+    connect(hint, &QPushButton::clicked, this, [this] {
+        dismissCompleteProfileHint();
+        viewCustomerProfile();
+    });
+    row->addWidget(hint);
+    // Its own small button: dismissing opens nothing.
+    auto* close = new QToolButton(bubble);
+    close->setObjectName(QStringLiteral("completeProfileHintClose"));
+    close->setToolTip(contactText("Close", "إغلاق"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, Qt::white, 12));
+    close->setFixedSize(20, 20);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,51); border: none; border-radius: 10px; "
+                                        "padding: 0px; }"));
+    connect(close, &QToolButton::clicked, this, &StudentDetailsPage::dismissCompleteProfileHint);
+    row->addWidget(close);
+    v->addWidget(bubble);
+    // Fades to 40 % and back every 1.6 s while shown.
+    auto* effect = new QGraphicsOpacityEffect(box);
+    box->setGraphicsEffect(effect);
+    auto* blink = new QPropertyAnimation(effect, "opacity", box);
+    blink->setDuration(1600);
+    blink->setKeyValueAt(0, 1.0);
+    blink->setKeyValueAt(0.5, 0.4);
+    blink->setKeyValueAt(1, 1.0);
+    blink->setEasingCurve(QEasingCurve::InOutQuad);
+    blink->setLoopCount(-1);
+    blink->start();
+    return box;
 }
 
 QWidget* StudentDetailsPage::fieldBox(const QString& label, QWidget* value)
@@ -443,9 +603,14 @@ QWidget* StudentDetailsPage::textField(const QString& key, const QString& label,
     const bool empty = value->trimmed().isEmpty();
     auto* button = new QPushButton(empty ? QStringLiteral("-") : *value);
     button->setObjectName(key + QStringLiteral("View"));
-    button->setIcon(MaterialIcons::icon(0xe3c9, theme.colors.iconMuted, 14));
-    button->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
     styleValue(button, empty, key == QLatin1String("medicalInfo") ? theme.colors.warningBackground : QColor());
+    if (key == QLatin1String("medicalInfo")) {
+        // Filled notes stand out in the warning tint and border; empty ones sit on the neutral surface.
+        button->setStyleSheet(button->styleSheet().replace(
+            QStringLiteral("border: none;"),
+            QStringLiteral("border: 1px solid %1;").arg((empty ? theme.colors.border : theme.colors.warningBorder).name(QColor::HexArgb))));
+    }
+    trailingIcon(button, 0xe3c9, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this, key] { enableEditing(key); });
     return fieldBox(label, button);
 }
@@ -473,6 +638,7 @@ QWidget* StudentDetailsPage::choiceField(const QString& key, const QString& labe
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(key + QStringLiteral("View"));
     styleValue(button, text.isEmpty());
+    trailingIcon(button, 0xe5c5, layoutDirection());  // drop-down arrow: a list opens in edit mode
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -505,6 +671,7 @@ QWidget* StudentDetailsPage::groupField()
     auto* button = new QPushButton(text.isEmpty() ? QStringLiteral("-") : text);
     button->setObjectName(QStringLiteral("classGroupView"));
     styleValue(button, text.isEmpty());
+    trailingIcon(button, 0xe5c5, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this] { enableEditing(); });
     return fieldBox(label, button);
 }
@@ -515,7 +682,7 @@ QWidget* StudentDetailsPage::dateField()
     auto* button = new QPushButton(values_.dateOfBirth ? dayMonthYear(*values_.dateOfBirth) : QStringLiteral("-"));
     button->setObjectName(QStringLiteral("dateOfBirth"));
     styleValue(button, !values_.dateOfBirth);
-    button->setIcon(MaterialIcons::icon(editing_ ? 0xe935 : 0xe3c9, AppTheme::current().colors.iconMuted, 14));
+    trailingIcon(button, editing_ ? 0xe935 : 0xe3c9, layoutDirection());
     connect(button, &QPushButton::clicked, this, [this] {
         if (!editing_) {
             enableEditing();
@@ -683,9 +850,7 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
 {
     const auto& theme = AppTheme::current();
     auto* box = new QWidget;
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(12);
+    auto* grid = new FlowLayout(box, 12);
     const QDateTime now = QDateTime::currentDateTime();
     const QString month = QLocale(QLocale::English).monthName(now.date().month(), QLocale::ShortFormat);
     QString attendance = QStringLiteral("—");
@@ -697,47 +862,77 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
         if (linkedEvents_ > 0)
             monthText += QStringLiteral(" • %1 event%2").arg(linkedEvents_).arg(linkedEvents_ >= 2 ? QStringLiteral("s") : QString());
     }
-    const auto card = [&](const QString& name, const QString& title, const QString& value, const QString& subtitle,
-                          const QColor& accent) {
-        QFrame* f = ContactWidgets::card(box, name, accent);
+    const auto card = [&](const QString& name, char16_t icon, const QString& title, const QString& value,
+                          const QString& subtitle, const QColor& accent) {
+        auto* f = new QFrame(box);
+        f->setObjectName(name);
+        f->setFixedWidth(kStatCardWidth);
+        const auto wash = [&accent](double alpha) {
+            QColor c = accent;
+            c.setAlphaF(float(alpha));
+            return c.name(QColor::HexArgb);
+        };
+        f->setStyleSheet(QStringLiteral("QFrame#%1 { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1, stop: 0 %2,"
+                                        " stop: 1 %3); border: 1.5px solid %4; border-radius: 12px; }"
+                                        " QLabel { background: transparent; border: none; }")
+                             .arg(name, wash(0.05), wash(0.15), wash(0.3)));
         auto* v = new QVBoxLayout(f);
+        v->setContentsMargins(14, 12, 14, 12);
+        v->setSpacing(4);
+        auto* tile = new QLabel(f);
+        tile->setObjectName(name + QStringLiteral("Icon"));
+        tile->setFixedSize(36, 36);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setPixmap(MaterialIcons::pixmap(icon, Qt::white, 20));
+        tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(accent.name()));
+        v->addWidget(tile, 0, Qt::AlignLeading);
+        // Grey and accent texts deepened to read on the strongest part of the wash (over the page's background).
+        QColor strongest = accent;
+        strongest.setAlphaF(0.15f);
+        QColor page = palette().color(QPalette::Window);
+        for (const QColor& c : {theme.scheme.background, theme.scheme.surface})
+            if (toneLuminance(c) < toneLuminance(page)) page = c;
+        const QColor behind = toneOver(strongest, page);
+        const QString grey = readableTone(theme.colors.textSecondary, behind).name();
         auto* t = new QLabel(title, f);
-        // The card's accent, dark enough to read (amber and yellow were lost on white).
-        t->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none;")
-                             .arg(readableTone(accent, theme.scheme.surface).name()));
+        t->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(grey));
         auto* val = new QLabel(value, f);
         val->setObjectName(name + QStringLiteral("Value"));
-        val->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; border: none;"));
-        auto* s = new QLabel(subtitle, f);
-        s->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; border: none;").arg(theme.colors.textSecondary.name()));
-        v->addWidget(t);
-        v->addWidget(val);
-        v->addWidget(s);
+        // The accent as text, deepened where it would not read on the card (amber on white).
+        val->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 22px; font-weight: bold; }")
+                               .arg(readableTone(accent, behind).name()));
+        auto* sub = new QLabel(subtitle, f);
+        sub->setWordWrap(true);
+        sub->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(grey));
+        // Figures such as "6 y 7 m" would follow their own direction; they keep the page's side.
+        const Qt::Alignment side = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        for (QLabel* label : {t, val, sub}) {
+            label->setAlignment(side | Qt::AlignVCenter);
+            v->addWidget(label);
+        }
         return f;
     };
     const QDateTime born = current_.dateOfBirth.toQDateTime();
-    grid->addWidget(card(QStringLiteral("ageCard"), contactText("Age", "العمر"),
+    grid->addWidget(card(QStringLiteral("ageCard"), 0xe7e9, contactText("Age", "العمر"),
                          student_details::ageText(born.date(), now.date()),
-                         contactText("Born ", "تاريخ الميلاد ") + dayMonthYear(born), theme.colors.info),
-                    0, 0);
+                         contactText("Born ", "تاريخ الميلاد ") + dayMonthYear(born), theme.colors.info));
     const QDateTime enrolled = current_.enrollmentDate.toQDateTime();
-    grid->addWidget(card(QStringLiteral("enrolledCard"), contactText("Enrolled", "مسجل"),
+    grid->addWidget(card(QStringLiteral("enrolledCard"), 0xe80c, contactText("Enrolled", "مسجل"),
                          student_details::enrolmentText(enrolled, now),
-                         contactText("Since ", "منذ ") + dayMonthYear(enrolled), theme.colors.success),
-                    0, 1);
-    auto* attendanceCard = card(QStringLiteral("attendanceCard"), contactText("Attendance", "الحضور"), attendance,
+                         contactText("Since ", "منذ ") + dayMonthYear(enrolled), theme.colors.success));
+    auto* attendanceCard = card(QStringLiteral("attendanceCard"), 0xe86c, contactText("Attendance", "الحضور"), attendance,
                                 monthText, theme.colors.warningDark);
     new CardClick(attendanceCard, [this, self = QPointer<StudentDetailsPage>(this)] {
         if (self) StudentAttendanceDialog::show(this, db_, current_.id, current_.firstName + QLatin1Char(' ') + current_.lastName);
     });
-    grid->addWidget(attendanceCard, 1, 0);
-    auto* notes = card(QStringLiteral("notesCard"), contactText("Notes", "ملاحظات"),
+    grid->addWidget(attendanceCard);
+    auto* notes = card(QStringLiteral("notesCard"), 0xe06f, contactText("Notes", "ملاحظات"),
                        notesTab_->isLoading() ? QStringLiteral("...") : QString::number(notesTab_->noteCount()),
                        contactText("View notes", "عرض الملاحظات"), theme.colors.amber);
     new CardClick(notes, [this, self = QPointer<StudentDetailsPage>(this)] {
         if (self) showNotesDialog();
     });
-    grid->addWidget(notes, 1, 1);
+    grid->addWidget(notes);
     return box;
 }
 

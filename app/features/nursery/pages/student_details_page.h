@@ -71,6 +71,8 @@ public:
     [[nodiscard]] StudentNotesTab* notes() const { return notesTab_; }
     [[nodiscard]] const std::optional<db::Contact>& customerProfile() const { return profileContact_; }
     [[nodiscard]] bool completeProfileHintShown() const { return showHint_; }
+    // The customer's contact page laid over this one, while it is open.
+    [[nodiscard]] QWidget* contactOverlay() const { return overlay_; }
     [[nodiscard]] QString groupName() const { return groupName_.value_or(QString()); }
     [[nodiscard]] const QMap<QString, int>& attendanceStats() const { return stats_; }
     [[nodiscard]] int linkedEventCount() const { return linkedEvents_; }
@@ -111,6 +113,7 @@ private:
     QWidget* buildHeaderCard();
     QWidget* buildSidebar();
     QWidget* buildProfileCard();
+    QWidget* buildCompleteProfileHint(QWidget* parent);
     QWidget* buildCustomerProfileSection();
     QWidget* buildOverviewTab();
     QWidget* buildParentTab();

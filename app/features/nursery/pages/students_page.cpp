@@ -648,6 +648,7 @@ void StudentsPage::refreshPanel()
     d.statement = statement_;
     d.balanceLoading = balanceLoading_;
     d.notes = notes_.value(selected_->id);
+    d.statusText = &StudentCardDelegate::statusChip;
     panel_->setData(std::move(d));
     panel_->showStatement(statementOpen_);
 }

@@ -5,6 +5,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/pages/student_card_delegate.h"
 #include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page_jobs.h"
@@ -21,11 +22,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 
 namespace orvo {
+
+namespace {
+
+// A class row's texts, as the row widget shows them.
+constexpr int kGroupRowTextRole = Qt::UserRole + 1;
+
+}  // namespace
 
 void StudentsPage::ensureGroupsTab()
 {
@@ -178,32 +187,92 @@ void StudentsPage::refreshGroupList()
     }
     const auto shown = filteredGroups();
     groupList_->clear();
+    const auto& theme = AppTheme::current();
     for (const auto& g : shown) {
         QStringList second{StudentsPageReads::capacityText(groupCounts_.value(g.id), g.capacity, contactScreensAreArabic())};
         if (g.teacherName && !g.teacherName->isEmpty()) second << *g.teacherName;
         if (g.description && !g.description->isEmpty()) second << *g.description;
-        QString first = g.name + QStringLiteral("   ") +
-                        (g.isActive ? contactText("ACTIVE", "نشط") : contactText("INACTIVE", "غير نشط"));
-        if (g.coachUserId) first += QStringLiteral("  \u2605 ") + contactText("Admin", "مسؤول");
-        if (!g.isPushed) first += QStringLiteral("  \u21BB ") + contactText("SYNC", "مزامنة");
-        auto* item = new QListWidgetItem(first + QLatin1Char('\n') + second.join(QStringLiteral(" \u2022 ")), groupList_);
+        const QString status = g.isActive ? contactText("ACTIVE", "نشط") : contactText("INACTIVE", "غير نشط");
+        QString first = g.name + QStringLiteral("   ") + status;
+        if (g.coachUserId) first += QStringLiteral("  ") + contactText("Admin", "مسؤول");
+        if (!g.isPushed) first += QStringLiteral("  ") + contactText("SYNC", "مزامنة");
+        const QString secondLine = second.join(QStringLiteral(" \u2022 "));
+        auto* item = new QListWidgetItem(groupList_);
+        // The row's words for its readers; the row widget draws them.
+        item->setData(kGroupRowTextRole, first + QLatin1Char('\n') + secondLine);
         item->setData(Qt::UserRole, g.id);
-        item->setSizeHint({100, 64});
-        if (selectedGroup_ && selectedGroup_->id == g.id) item->setBackground(QColor(33, 150, 243, 30));
+        item->setSizeHint({100, 72});
+        const bool selected = selectedGroup_ && selectedGroup_->id == g.id;
+
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("groupRow"));
+        QColor highlight = theme.scheme.primary;
+        highlight.setAlphaF(0.08f);
+        card->setStyleSheet(QStringLiteral("QFrame#groupRow { background: %1; border: %2px solid %3; border-radius: 10px; }"
+                                           " QLabel { background: transparent; border: none; }")
+                                .arg(selected ? highlight.name(QColor::HexArgb) : theme.scheme.surface.name())
+                                .arg(selected ? 2 : 1)
+                                .arg(selected ? theme.scheme.primary.name() : theme.colors.border.name()));
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(10, 6, 6, 6);
+        row->setSpacing(10);
+        auto* avatar = new QLabel(card);
+        QColor ink = g.isActive ? theme.scheme.primary : theme.colors.textSecondary;
+        avatar->setPixmap(ContactWidgets::avatarPixmap(g.image, 0xe7ef, 44));
+        if (!g.image) {
+            // The class icon, in the primary colour for an active class and grey otherwise.
+            QPixmap round(QSize(44, 44) * devicePixelRatioF());
+            round.setDevicePixelRatio(devicePixelRatioF());
+            round.fill(Qt::transparent);
+            QPainter p(&round);
+            p.setRenderHint(QPainter::Antialiasing);
+            QColor tint = ink;
+            tint.setAlphaF(0.12f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            p.drawEllipse(QRectF(0, 0, 44, 44));
+            p.drawPixmap(QPointF(10, 10), MaterialIcons::pixmap(0xe7ef, ink, 24, devicePixelRatioF()));
+            p.end();
+            avatar->setPixmap(round);
+        }
+        row->addWidget(avatar);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        auto* name = new QLabel(card);
+        name->setObjectName(QStringLiteral("groupRowName"));
+        name->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
+        name->setText(name->fontMetrics().elidedText(g.name, Qt::ElideRight, 260));
+        line->addWidget(name);
+        line->addWidget(ContactWidgets::chip(status, g.isActive ? theme.colors.success : theme.colors.warning, card));
+        if (g.coachUserId) {
+            QLabel* admin = ContactWidgets::chip(contactText("Admin", "مسؤول"), theme.colors.info, card);
+            admin->setObjectName(QStringLiteral("groupAdminBadge"));
+            line->addWidget(admin);
+        }
+        if (!g.isPushed) {
+            QLabel* sync = ContactWidgets::chip(QStringLiteral("\u21BB ") + contactText("SYNC", "مزامنة"), theme.colors.warning, card);
+            sync->setObjectName(QStringLiteral("groupSyncBadge"));
+            line->addWidget(sync);
+        }
+        line->addStretch(1);
+        texts->addLayout(line);
+        auto* detail = new QLabel(card);
+        detail->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(theme.colors.textSecondary.name()));
+        detail->setText(detail->fontMetrics().elidedText(secondLine, Qt::ElideRight, 420));
+        texts->addWidget(detail);
+        row->addLayout(texts, 1);
         // The row's actions: an attendance event for the class, edit, delete.
-        auto* actions = new QWidget;
-        auto* row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 8, 0);
-        row->addStretch();
         auto button = [&](char16_t glyph, const QColor& colour, const QString& tip, auto slot) {
-            auto* b = new QToolButton(actions);
+            auto* b = new QToolButton(card);
             b->setIcon(MaterialIcons::icon(glyph, colour, 18));
             b->setToolTip(tip);
             b->setAutoRaise(true);
             connect(b, &QToolButton::clicked, this, slot);
             row->addWidget(b);
         };
-        const QColor info(0x1E, 0x88, 0xE5);
+        const QColor info = theme.colors.info;
         const qint64 id = g.id;
         button(char16_t(0xe878), info, contactText("Create Attendance Event", "إنشاء فعالية حضور"),
                [this, id] { createEventForGroup(id); });
@@ -211,9 +280,8 @@ void StudentsPage::refreshGroupList()
             selectGroup(id);
             editSelectedGroup();
         });
-        button(char16_t(0xe872), AppTheme::current().scheme.error, contactText("Delete", "حذف"),
-               [this, id] { deleteGroup(id); });
-        groupList_->setItemWidget(item, actions);
+        button(char16_t(0xe872), theme.scheme.error, contactText("Delete", "حذف"), [this, id] { deleteGroup(id); });
+        groupList_->setItemWidget(item, card);
     }
     groupArea_->setCurrentWidget(shown.empty() ? groupEmpty_->parentWidget() : groupList_);
 }
@@ -222,7 +290,7 @@ QStringList StudentsPage::groupRowTexts() const
 {
     QStringList out;
     if (!groupList_) return out;
-    for (int i = 0; i < groupList_->count(); ++i) out << groupList_->item(i)->text();
+    for (int i = 0; i < groupList_->count(); ++i) out << groupList_->item(i)->data(kGroupRowTextRole).toString();
     return out;
 }
 

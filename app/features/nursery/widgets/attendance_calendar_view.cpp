@@ -10,7 +10,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QHelpEvent>
+#include <QLabel>
+#include <QTextLayout>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +22,6 @@
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +83,22 @@ AttendanceCalendarView::AttendanceCalendarView(Options options, QWidget* parent)
     viewport()->setMouseTracking(true);
     buildNavigation();
     setViewportMargins(0, navigationHeight(), 0, 0);
+    // A compact block's time, above the block rather than under the pointer,
+    // and sooner than the platform's tooltip.
+    tip_ = new QLabel(this, Qt::ToolTip);
+    tip_->setObjectName(QStringLiteral("blockTip"));
+    const auto& look = AppTheme::current().components.tooltip;
+    tip_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: %3px; padding: %4px %5px;"
+                                       " font-size: %6px; }")
+                            .arg(look.background.name(QColor::HexArgb), look.text.name(QColor::HexArgb))
+                            .arg(look.radius)
+                            .arg(look.paddingV)
+                            .arg(look.paddingH)
+                            .arg(look.textSize));
+    tipDelay_ = new QTimer(this);
+    tipDelay_->setSingleShot(true);
+    tipDelay_->setInterval(300);
+    connect(tipDelay_, &QTimer::timeout, this, &AttendanceCalendarView::showTip);
     relayout();
 }
 
@@ -224,6 +240,8 @@ void AttendanceCalendarView::relayout()
 {
     dayWidth_ = WeekCalendarLayout::dayWidth(viewport()->width());
     layout_ = WeekCalendarLayout::layoutWeek(events_, weekStart_, settings_, dayWidth_, offsets_);
+    // The blocks were laid out anew: a shown tip may name one that moved.
+    if (tip_) followTip(nullptr);
     updateScrollRanges();
     refreshNavigation();
     viewport()->update();
@@ -268,7 +286,11 @@ void AttendanceCalendarView::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, &AttendanceCalendarView::scrollToCurrentTime);
 }
 
-void AttendanceCalendarView::scrollContentsBy(int, int) { viewport()->update(); }
+void AttendanceCalendarView::scrollContentsBy(int, int)
+{
+    followTip(nullptr);
+    viewport()->update();
+}
 
 double AttendanceCalendarView::scrollX() const
 {
@@ -333,31 +355,58 @@ void AttendanceCalendarView::mouseReleaseEvent(QMouseEvent* event)
 void AttendanceCalendarView::mouseMoveEvent(QMouseEvent* event)
 {
     hover_ = toGrid(event->position().toPoint());
-    viewport()->setCursor(event->position().y() >= WeekCalendarLayout::kDaysHeader ? Qt::PointingHandCursor
-                                                                                  : Qt::ArrowCursor);
+    followTip(event->position().y() >= WeekCalendarLayout::kDaysHeader ? blockAt(*hover_) : nullptr);
+    // The hours column takes no taps.
+    const bool tappable = event->position().y() >= WeekCalendarLayout::kDaysHeader &&
+                          hover_->x() >= WeekCalendarLayout::kTimeColumn && hover_->x() < gridWidth();
+    viewport()->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     viewport()->update();
 }
 
 void AttendanceCalendarView::leaveEvent(QEvent* event)
 {
     hover_.reset();
+    followTip(nullptr);
     viewport()->update();
     QAbstractScrollArea::leaveEvent(event);
 }
 
+void AttendanceCalendarView::followTip(const CalendarBlock* block)
+{
+    const AttendanceEvent* e = block ? &events_[std::size_t(block->event)] : nullptr;
+    // Only compact blocks hide their time.
+    const bool wanted = e && block->rect.height() < 24 && e->timeConstraint && !e->timeConstraint->isOpenTime &&
+                        !WeekCalendarLayout::eventTime(*e).isEmpty();
+    if (wanted && tipBlock_ && tipBlock_->first == block->event && tipBlock_->second == block->rect) return;
+    tipDelay_->stop();
+    tip_->hide();
+    tipBlock_.reset();
+    if (!wanted) return;
+    tipBlock_ = std::pair{block->event, block->rect};
+    tipDelay_->start();
+}
+
+bool AttendanceCalendarView::blockTipPending() const { return tipDelay_->isActive(); }
+
+void AttendanceCalendarView::showTip()
+{
+    if (!tipBlock_ || !viewport()->isVisible()) return;
+    tip_->setText(WeekCalendarLayout::eventTime(events_[std::size_t(tipBlock_->first)]));
+    tip_->ensurePolished();
+    tip_->adjustSize();
+    // Centred 4 px above the block, in viewport coordinates.
+    const QRectF r = shown(tipBlock_->second);
+    const double top = r.top() + WeekCalendarLayout::kDaysHeader - verticalScrollBar()->value();
+    const double centre = r.center().x() - scrollX();
+    const QPoint at = viewport()->mapToGlobal(QPoint(int(centre - tip_->width() / 2.0), int(top) - 4 - tip_->height()));
+    tip_->setGeometry(QRect(at, tip_->size()));
+    tip_->show();
+}
+
 bool AttendanceCalendarView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const CalendarBlock* block = help->pos().y() >= WeekCalendarLayout::kDaysHeader ? blockAt(toGrid(help->pos())) : nullptr;
-        const AttendanceEvent* e = block ? &events_[std::size_t(block->event)] : nullptr;
-        // Only compact blocks hide their time.
-        if (e && block->rect.height() < 24 && e->timeConstraint && !e->timeConstraint->isOpenTime)
-            QToolTip::showText(help->globalPos(), WeekCalendarLayout::eventTime(*e), viewport());
-        else
-            QToolTip::hideText();
-        return true;
-    }
+    // The blocks' own tip stands in for the platform's.
+    if (event->type() == QEvent::ToolTip) return true;
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -398,12 +447,12 @@ void AttendanceCalendarView::paintDaysHeader(QPainter& p) const
         const QDate date = weekStart_.addDays(d);
         if (d == today) p.fillRect(cell, tint(scheme.primary, 0.1));
         QFont f = p.font();
-        f.setPointSize(9);
+        f.setPixelSize(12);
         f.setWeight(QFont::Normal);
         p.setFont(f);
         p.setPen(d == today ? scheme.primary : appColors().textSecondary);
         p.drawText(cell.adjusted(0, 4, 0, -header / 2), Qt::AlignCenter, locale.toString(date, QStringLiteral("ddd")));
-        f.setPointSize(10);
+        f.setPixelSize(14);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         const QRectF number(cell.center().x() - 14, header / 2, 28, 20);
@@ -427,13 +476,14 @@ void AttendanceCalendarView::paintRows(QPainter& p) const
     const double left = WeekCalendarLayout::kTimeColumn;
     const int today = isCurrentWeek() ? todayIndex() : -1;
     if (today >= 0) p.fillRect(shown(QRectF(left + today * dayWidth_, 0, dayWidth_, starts.size() * slotHeight)), tint(scheme.primary, 0.03));
-    if (hover_ && hover_->x() >= left && hover_->y() >= 0 && hover_->y() < starts.size() * slotHeight) {
+    // A block over the slot takes the hover itself.
+    if (hover_ && hover_->x() >= left && hover_->y() >= 0 && hover_->y() < starts.size() * slotHeight && !blockAt(*hover_)) {
         const int d = int((hover_->x() - left) / dayWidth_);
         const int r = int(hover_->y() / slotHeight);
         if (d < 7) p.fillRect(shown(QRectF(left + d * dayWidth_, r * slotHeight, dayWidth_, slotHeight)), tint(scheme.primary, 0.08));
     }
     QFont f = p.font();
-    f.setPointSize(8);
+    f.setPixelSize(11);
     p.setFont(f);
     const QColor divider = appColors().divider;
     for (std::size_t r = 0; r < starts.size(); ++r) {
@@ -470,6 +520,28 @@ const QStaticText& AttendanceCalendarView::label(const QString& text, const QFon
     if (wrap) t.setTextWidth(width);
     t.prepare(QTransform(), font);
     return *labels_.insert(key, t);
+}
+
+QStringList AttendanceCalendarView::nameLines(const QString& name, const QFont& font, double width, int maxLines)
+{
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            // The last line takes the rest, cut with an ellipsis.
+            lines << metrics.elidedText(name.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+            break;
+        }
+        lines << name.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 const QPixmap& AttendanceCalendarView::blockFill(const QSizeF& size, const QColor& colour) const
@@ -520,11 +592,12 @@ void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block)
     f.setPixelSize(11);
     p.setFont(f);
     const QFontMetrics metrics(f);
-    const bool wrap = r.height() > 50 && metrics.horizontalAdvance(e.name) > inner.width();
-    const QStaticText* name = &label(e.name, f, inner.width(), wrap);
-    if (wrap && name->size().height() > 2 * metrics.height() + 1) name = &label(e.name, f, inner.width(), false);
-    place(*name, inner.top());
-    const double nameBottom = inner.top() + std::max(double(metrics.height()), name->size().height());
+    double nameBottom = inner.top();
+    for (const QString& line : nameLines(e.name, f, inner.width(), r.height() > 50 ? 2 : 1)) {
+        place(label(line, f, inner.width(), false), nameBottom);
+        nameBottom += metrics.height();
+    }
+    nameBottom = std::max(nameBottom, inner.top() + metrics.height());
     if (r.height() >= 40 && !time.isEmpty()) {
         f.setPixelSize(10);
         f.setWeight(QFont::Normal);
@@ -545,9 +618,20 @@ void AttendanceCalendarView::paintBlock(QPainter& p, const CalendarBlock& block)
         f.setWeight(QFont::Bold);
         p.setFont(f);
         p.setPen(Qt::white);
-        const QString text = time.isEmpty() ? e.name : e.name + QStringLiteral("  ") + time;
-        p.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(f).elidedText(text, Qt::ElideRight, int(bar.width() - 8)));
+        // The time keeps its room; the name gives way.
+        QFont small = f;
+        small.setPixelSize(9);
+        small.setWeight(QFont::Normal);
+        const double timeWidth = time.isEmpty() ? 0 : QFontMetricsF(small).horizontalAdvance(time) + 4;
+        const QRectF text = bar.adjusted(4, 0, -4, 0);
+        const QString name = QFontMetrics(f).elidedText(e.name, Qt::ElideRight, int(std::max(0.0, text.width() - timeWidth)));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (!time.isEmpty()) {
+            p.setFont(small);
+            p.setPen(tint(Qt::white, 0.9));
+            const double x = text.left() + QFontMetricsF(f).horizontalAdvance(name) + 4;
+            p.drawText(QRectF(x, text.top(), text.right() - x, text.height()), Qt::AlignLeft | Qt::AlignVCenter, time);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace orvo {
@@ -70,6 +71,11 @@ public:
     void tapGrid(const QPointF& point);
     // Moves the rotation of an overflow bar one step (+1 right, -1 left).
     void rotate(const QString& key, int step);
+    // The time of a compact block, shown above it after a short hover.
+    [[nodiscard]] QLabel* blockTip() const { return tip_; }
+    [[nodiscard]] bool blockTipPending() const;
+    // A block's name in at most `maxLines` lines of `width`, the last elided.
+    [[nodiscard]] static QStringList nameLines(const QString& name, const QFont& font, double width, int maxLines);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,6 +110,8 @@ private:
     [[nodiscard]] QRectF shown(const QRectF& logical) const;
     [[nodiscard]] int todayIndex() const;
     [[nodiscard]] const CalendarBlock* blockAt(const QPointF& gridPoint) const;
+    void followTip(const CalendarBlock* block);
+    void showTip();
     [[nodiscard]] const QPixmap& blockFill(const QSizeF& size, const QColor& colour) const;
     [[nodiscard]] const QStaticText& label(const QString& text, const QFont& font, double width, bool wrap) const;
 
@@ -124,6 +132,10 @@ private:
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
     QToolButton* gear_ = nullptr;
+    QLabel* tip_ = nullptr;
+    QTimer* tipDelay_ = nullptr;
+    // The compact block the pointer rests on: its event and its rectangle.
+    std::optional<std::pair<int, QRectF>> tipBlock_;
 };
 
 }  // namespace orvo

@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,7 +22,89 @@ namespace orvo {
 namespace {
 
 constexpr char16_t kSearchIcon = 0xe8b6;
+constexpr char16_t kSearchOffIcon = 0xea76;
 constexpr char16_t kCheckIcon = 0xe5ca;
+constexpr char16_t kRowPhoneIcon = 0xe0cd;
+constexpr char16_t kRowMailIcon = 0xe0be;
+
+constexpr int kRowPhoneRole = Qt::UserRole + 1;
+constexpr int kRowEmailRole = Qt::UserRole + 2;
+constexpr int kRowBadge = 40;
+constexpr int kRowPad = 14;
+constexpr int kRowLine = 18;
+
+// One contact row: the initial in a round badge (primary for the current
+// contact), the name, the phone and e-mail lines with their icons, a tick
+// at the end of the current one, and a thin line under every row but the last.
+class ContactRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int lines = 1 + int(!index.data(kRowPhoneRole).toString().isEmpty()) + int(!index.data(kRowEmailRole).toString().isEmpty());
+        return {option.rect.width(), std::max(kRowBadge + 2 * 10, 2 * 10 + 22 + (lines - 1) * kRowLine)};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto& theme = AppTheme::current();
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        panel.text.clear();
+        panel.icon = QIcon();
+        option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, p, option.widget);
+        const bool current = index.data(Qt::UserRole).toBool();
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const QRect r = option.rect;
+        const auto visual = [&](const QRect& logical) { return QStyle::visualRect(option.direction, r, logical); };
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect badge = visual(QRect(r.left() + kRowPad, r.center().y() - kRowBadge / 2, kRowBadge, kRowBadge));
+        p->setPen(Qt::NoPen);
+        p->setBrush(current ? theme.scheme.primary : theme.colors.surfaceVariant);
+        p->drawEllipse(badge);
+        QFont f = option.font;
+        f.setBold(true);
+        f.setPixelSize(16);
+        p->setFont(f);
+        p->setPen(current ? theme.scheme.onPrimary : theme.colors.textStrong);
+        p->drawText(badge, Qt::AlignCenter, name.left(1).toUpper());
+
+        const int check = current ? 22 + kRowPad : 0;
+        const int left = r.left() + kRowPad + kRowBadge + 12;
+        const int width = r.right() - kRowPad - check - left;
+        int y = r.top() + 10;
+        f = option.font;
+        f.setPixelSize(14);
+        f.setBold(current);
+        p->setFont(f);
+        p->setPen(theme.colors.textStrong);
+        p->drawText(visual(QRect(left, y, width, 22)), Qt::AlignVCenter | Qt::AlignLeading,
+                    QFontMetrics(f).elidedText(name, Qt::ElideRight, width));
+        y += 22;
+        f.setBold(false);
+        f.setPixelSize(12);
+        p->setFont(f);
+        p->setPen(theme.colors.textSecondary);
+        for (const auto& [icon, role] : {std::pair{kRowPhoneIcon, kRowPhoneRole}, std::pair{kRowMailIcon, kRowEmailRole}}) {
+            const QString text = index.data(role).toString();
+            if (text.isEmpty()) continue;
+            p->drawPixmap(visual(QRect(left, y + 2, 14, 14)), MaterialIcons::cachedPixmap(icon, theme.colors.textSecondary, 14));
+            p->drawText(visual(QRect(left + 20, y, width - 20, kRowLine)), Qt::AlignVCenter | Qt::AlignLeading,
+                        QFontMetrics(f).elidedText(text, Qt::ElideRight, width - 20));
+            y += kRowLine;
+        }
+        if (current)
+            p->drawPixmap(visual(QRect(r.right() - kRowPad - 22, r.center().y() - 11, 22, 22)),
+                          MaterialIcons::cachedPixmap(kCheckIcon, theme.scheme.primary, 22));
+        if (index.row() + 1 < index.model()->rowCount()) {
+            p->setPen(QPen(theme.colors.divider, 1));
+            p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        }
+        p->restore();
+    }
+};
 
 QWidget* headerBar(QDialog* dialog)
 {
@@ -66,22 +150,40 @@ ContactSearchDialog::ContactSearchDialog(std::vector<Contact> contacts, std::opt
     search_->setClearButtonEnabled(true);
     search_->addAction(MaterialIcons::icon(kSearchIcon, AppTheme::current().colors.textSecondary, 18),
                        QLineEdit::LeadingPosition);
-    v->addWidget(search_);
+    auto* top = new QVBoxLayout;
+    top->setContentsMargins(12, 12, 12, 8);
+    top->addWidget(search_);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("contactSearchCount"));
-    v->addWidget(count_);
+    top->addWidget(count_);
+    v->addLayout(top);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     v->addWidget(divider);
     body_ = new QStackedWidget(this);
     list_ = new QListWidget(body_);
     list_->setObjectName(QStringLiteral("contactSearchList"));
-    empty_ = new QLabel(body_);
+    list_->setItemDelegate(new ContactRowDelegate(list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    auto* emptyBox = new QWidget(body_);
+    auto* emptyColumn = new QVBoxLayout(emptyBox);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(emptyBox);
+    emptyIcon->setPixmap(MaterialIcons::pixmap(kSearchOffIcon, AppTheme::current().colors.textSecondary, 48, devicePixelRatioF()));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    empty_ = new QLabel(emptyBox);
+    empty_->setObjectName(QStringLiteral("contactSearchEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
+    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
+    emptyColumn->addWidget(empty_);
+    emptyColumn->addStretch(1);
     body_->addWidget(list_);
-    body_->addWidget(empty_);
+    body_->addWidget(emptyBox);
     v->addWidget(body_, 1);
     auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 8, 12, 12);
     footer->addStretch(1);
     auto* cancel = new QPushButton(contactText("Cancel", "إلغاء"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,24 +227,16 @@ void ContactSearchDialog::refresh()
     count_->setText(contactScreensAreArabic() ? QStringLiteral("جهات الاتصال المطابقة: %1").arg(n)
                                            : QStringLiteral("%1 contact%2 found").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")));
     list_->clear();
-    const auto& theme = AppTheme::current();
     for (const Contact& c : shown_) {
         const bool current = selectedId_ && c.id == selectedId_;
-        QString text = c.name;
-        if (c.phoneNumber && !c.phoneNumber->isEmpty()) text += QStringLiteral("\n\u260E ") + *c.phoneNumber;
-        if (c.email && !c.email->isEmpty()) text += QStringLiteral("\n\u2709 ") + *c.email;
-        auto* item = new QListWidgetItem(text, list_);
-        if (current) {
-            QFont f = item->font();
-            f.setBold(true);
-            item->setFont(f);
-            item->setIcon(MaterialIcons::icon(kCheckIcon, theme.scheme.primary, 20));
-            item->setData(Qt::UserRole, true);
-        }
+        auto* item = new QListWidgetItem(c.name, list_);
+        item->setData(kRowPhoneRole, c.phoneNumber.value_or(QString()));
+        item->setData(kRowEmailRole, c.email.value_or(QString()));
+        item->setData(Qt::UserRole, current);
     }
     empty_->setText(query.isEmpty() ? contactText("No contacts available", "لا توجد جهات اتصال متاحة")
                                      : contactText("No contacts match your search", "لا توجد جهات اتصال مطابقة للبحث"));
-    body_->setCurrentWidget(shown_.empty() ? static_cast<QWidget*>(empty_) : list_);
+    body_->setCurrentIndex(shown_.empty() ? 1 : 0);
 }
 
 void ContactSearchDialog::chooseRow(int row)

@@ -3,6 +3,7 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/services/students_page_reads.h"
 #include "app/features/nursery/widgets/group_picture.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvo {
@@ -36,20 +38,52 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     setModal(true);
     setWindowTitle(group_ ? contactText("Edit Group", "تعديل المجموعة") : contactText("Add Group", "إضافة مجموعة"));
     setMinimumWidth(420);
+    const auto& theme = AppTheme::current();
     auto* col = new QVBoxLayout(this);
+    // The sheet's handle, as on the other sheets of the page.
+    auto* handle = new QFrame(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(theme.colors.border.name()));
+    col->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* head = new QHBoxLayout;
     auto* title = new QLabel(windowTitle(), this);
     QFont f = title->font();
     f.setPointSize(14);
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
-    col->addWidget(title);
+    head->addWidget(title, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("groupSheetClose"));
+    close->setIcon(MaterialIcons::icon(0xe5cd, theme.colors.textSecondary, 20));
+    close->setToolTip(contactText("Close", "إغلاق"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    head->addWidget(close);
+    col->addLayout(head);
 
     picture_ = new QPushButton(this);
+    picture_->setObjectName(QStringLiteral("groupPicture"));
     picture_->setFixedSize(96, 96);
-    picture_->setIconSize({92, 92});
-    picture_->setIcon(MaterialIcons::icon(0xe439, QColor(0x1E, 0x88, 0xE5), 40));
+    picture_->setCursor(Qt::PointingHandCursor);
+    QColor wash = theme.scheme.primary;
+    wash.setAlphaF(0.1f);
+    // A round picture; its own background, or the program-wide button fill would show.
+    picture_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 48px; padding: 0px; }")
+                                .arg(wash.name(QColor::HexArgb)));
+    picture_->setIcon(MaterialIcons::icon(0xe439, theme.scheme.primary, 40));
     picture_->setIconSize({40, 40});
     connect(picture_, &QPushButton::clicked, this, &GroupFormSheet::pickPicture);
+    // The edit badge on the picture's lower right, once it shows a picture.
+    editBadge_ = new QLabel(picture_);
+    editBadge_->setObjectName(QStringLiteral("groupPictureBadge"));
+    editBadge_->setFixedSize(28, 28);
+    editBadge_->setAlignment(Qt::AlignCenter);
+    editBadge_->setPixmap(MaterialIcons::pixmap(0xe3c9, theme.scheme.onPrimary, 14, devicePixelRatioF()));
+    editBadge_->setStyleSheet(QStringLiteral("background: %1; border: 2px solid %2; border-radius: 14px;")
+                                  .arg(theme.scheme.primary.name(), theme.scheme.surface.name()));
+    editBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    editBadge_->move(96 - 28, 96 - 28);
+    editBadge_->hide();
     col->addWidget(picture_, 0, Qt::AlignHCenter);
     auto* caption = new QLabel(contactText("Tap to add group image", "انقر لإضافة صورة المجموعة"), this);
     caption->setAlignment(Qt::AlignCenter);
@@ -141,6 +175,7 @@ void GroupFormSheet::showPicture(const QByteArray& bytes)
     p.end();
     picture_->setIcon(round);
     picture_->setIconSize({92, 92});
+    editBadge_->show();
 }
 
 void GroupFormSheet::save()

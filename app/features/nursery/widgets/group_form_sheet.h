@@ -57,6 +57,7 @@ private:
     QLineEdit* schedule_ = nullptr;
     QCheckBox* active_ = nullptr;
     QPushButton* picture_ = nullptr;
+    QLabel* editBadge_ = nullptr;
     QLabel* nameError_ = nullptr;
     QLabel* pictureError_ = nullptr;
 };

@@ -125,7 +125,15 @@ void PerDayTimeEditor::rebuild()
     box->setFrameShape(QFrame::StyledPanel);
     auto* list = new QVBoxLayout(box);
     list->setContentsMargins(8, 4, 8, 4);
-    for (const auto& [weekday, day] : overrides_) list->addWidget(buildRow(weekday, day));
+    for (const auto& [weekday, day] : overrides_) {
+        if (list->count() > 0) {
+            auto* divider = new QFrame(box);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(appColors().divider.name()));
+            list->addWidget(divider);
+        }
+        list->addWidget(buildRow(weekday, day));
+    }
     rows_->addWidget(box);
 }
 

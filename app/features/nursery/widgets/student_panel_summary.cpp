@@ -1,5 +1,6 @@
 #include "app/features/nursery/widgets/student_panel_summary.h"
 
+#include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
 
 #include <QEvent>
@@ -105,7 +106,7 @@ void StudentPanelSummary::setContent(Content content)
         return a->initial == b->initial && a->name == b->name && a->phone == b->phone && a->button == b->button;
     };
     if (c.initials != old.initials || c.photo.cacheKey() != old.photo.cacheKey() || c.name != old.name ||
-        c.status != old.status || c.group != old.group)
+        c.status != old.status || c.statusColour != old.statusColour || c.group != old.group)
         update(placed(g.profile));
     if (!sameParent(c.primary, old.primary)) update(placed(g.primary));
     if (!sameParent(c.secondary, old.secondary)) update(placed(g.secondary));
@@ -274,7 +275,17 @@ void StudentPanelSummary::paintProfile(QPainter& p, const QRect& card) const
     // Cards span the width, so mirroring within the widget mirrors within the card.
     const QRect statusRect = placed(QRect(x, chipsTop, std::min(statusWidth, width), 16));
     const QRect groupRect = placed(QRect(x + statusWidth + 6, chipsTop, std::max(0, width - statusWidth - 6), 16));
+    if (content_.statusColour.isValid()) {
+        // A chip in the status's hue, the text deepened to read on its wash.
+        QColor wash = content_.statusColour;
+        wash.setAlphaF(0.15f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wash);
+        p.drawRoundedRect(QRectF(statusRect).adjusted(-6, -2, 6, 2), 8, 8);
+        p.setPen(readableTone(content_.statusColour, toneOver(wash, palette().color(QPalette::Base))));
+    }
     drawLine(p, statusRect, &chip_, content_.status, Qt::AlignHCenter);
+    p.setPen(text);
     if (content_.group) drawLine(p, groupRect, &caption_, *content_.group, Qt::AlignHCenter);
 }
 
@@ -325,7 +336,13 @@ void StudentPanelSummary::paintTile(QPainter& p, const QRect& card, Region regio
     p.drawPixmap(iconX, top.center().y() - iconSize / 2 + 1, MaterialIcons::cachedPixmap(icon, text, iconSize));
     p.setPen(text);
     drawLine(p, top.adjusted(rtl ? 0 : iconSize + 4, 0, rtl ? -(iconSize + 4) : 0, 0), &tileCaption_, caption);
-    drawLine(p, QRect(top.left(), top.bottom() + 8, top.width(), 26), &tileValue_, value);
+    // The chevron at the trailing end says the tile opens more.
+    const int chevron = 18;
+    const QRect valueLine(top.left(), top.bottom() + 8, top.width(), 26);
+    const int chevronX = rtl ? valueLine.left() : valueLine.right() - chevron + 1;
+    p.drawPixmap(chevronX, valueLine.center().y() - chevron / 2 + 1,
+                 MaterialIcons::cachedPixmap(rtl ? 0xe5cb : 0xe5cc, palette().color(QPalette::PlaceholderText), chevron));
+    drawLine(p, valueLine.adjusted(rtl ? chevron + 2 : 0, 0, rtl ? 0 : -(chevron + 2), 0), &tileValue_, value);
 }
 
 void StudentPanelSummary::mouseMoveEvent(QMouseEvent* event)

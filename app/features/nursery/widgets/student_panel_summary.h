@@ -33,6 +33,7 @@ public:
         QPixmap photo;  // 48 px; null shows the initials
         QString name;
         QString status;
+        QColor statusColour;  // the chip's hue; none draws the status plain
         std::optional<QString> group;
         std::optional<Parent> primary;
         std::optional<Parent> secondary;

@@ -4,7 +4,9 @@
 #include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/nursery/widgets/student_panel_summary.h"
 #include "app/services/money/currency_service.h"
+#include "app/models/order_type.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/readable_tone.h"
 #include "app/utils/phone_number_utils.h"
 #include "app/widgets/material_icons.h"
 
@@ -283,12 +285,26 @@ void StudentSidePanel::buildNotesSection(QVBoxLayout* outer, QWidget* body)
     auto* c = panelCard(body);
     auto* col = new QVBoxLayout(c);
     auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    const auto& theme = AppTheme::current();
+    auto* notesIcon = new QLabel(c);
+    notesIcon->setPixmap(MaterialIcons::pixmap(0xe06f, theme.scheme.primary, 18, devicePixelRatioF()));  // note
+    header->addWidget(notesIcon);
     notesTitle_ = panelLabel(QString(), c, 11, true);
     header->addWidget(notesTitle_);
     notesCount_ = panelLabel(QString(), c, 8, true);
+    notesCount_->setObjectName(QStringLiteral("notesCountBadge"));
+    notesCount_->setAlignment(Qt::AlignCenter);
+    notesCount_->setMinimumWidth(18);
+    notesCount_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 0px 5px;")
+                                   .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     header->addWidget(notesCount_);
     header->addStretch();
-    addNote_ = new QPushButton(c);
+    addNote_ = new QPushButton(MaterialIcons::icon(0xe145, theme.scheme.primary, 16), QString(), c);  // add
+    // Outlined: without a background of its own it would take the filled look.
+    addNote_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
+                                           " border-radius: 6px; padding: 3px 10px; }")
+                                .arg(theme.scheme.primary.name()));
     connect(addNote_, &QPushButton::clicked, this, &StudentSidePanel::addNoteRequested);
     header->addWidget(addNote_);
     col->addLayout(header);
@@ -324,7 +340,8 @@ void StudentSidePanel::updateDetails()
     // Texts are set each time, not only at build: the language may have
     // changed since. An unchanged text costs nothing.
     const db::Student& s = data_.student;
-    fullView_->setText(QStringLiteral("\u2197 ") + contactText("Full View", "عرض كامل"));
+    fullView_->setIcon(MaterialIcons::icon(0xe89e, palette().color(QPalette::ButtonText), 16));  // open in new
+    fullView_->setText(contactText("Full View", "عرض كامل"));
     fullView_->setToolTip(contactText("Full View", "عرض كامل"));
     close_->setToolTip(contactText("Close", "إغلاق"));
 
@@ -343,7 +360,13 @@ void StudentSidePanel::updateDetails()
     }
     c.photo = avatarPixmap_;
     c.name = studentFullName(s);
-    c.status = s.status.toUpper();
+    c.status = data_.statusText ? data_.statusText(s.status) : s.status.toUpper();
+    // The hue of the student cards' status chips.
+    const AppColors& colors = appColors();
+    c.statusColour = s.status == QLatin1String("active")      ? colors.success
+                     : s.status == QLatin1String("inactive")  ? colors.warning
+                     : s.status == QLatin1String("graduated") ? colors.info
+                                                              : colors.textSecondary;
     c.group = data_.groupName;
     if (data_.linkedContact) c.primary = primaryParent(*data_.linkedContact);
     // The typed parent made into the linked contact is that contact: not shown twice.
@@ -418,17 +441,29 @@ void StudentSidePanel::rebuildStatement()
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 12);
     auto* header = new QHBoxLayout;
+    const auto& theme = AppTheme::current();
     auto* back = new QToolButton(body);
-    back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    back->setObjectName(QStringLiteral("statementBack"));
+    back->setAutoRaise(true);
+    back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,  // arrow forward / back
+                                      palette().color(QPalette::ButtonText), 20));
     back->setToolTip(contactText("Back", "رجوع"));
     connect(back, &QToolButton::clicked, this, &StudentSidePanel::statementClosed);
     header->addWidget(back);
     auto* name = panelLabel(studentFullName(data_.student), body, 12, true);
     name->setWordWrap(false);
     header->addWidget(name, 1);
-    header->addWidget(panelLabel(contactText("Balance", "الرصيد") + QStringLiteral(": ") +
-                                (data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd)),
-                            body, 9, true));
+    QLabel* balance = panelLabel(contactText("Balance", "الرصيد") + QStringLiteral(": ") +
+                                     (data_.balanceLoading ? QStringLiteral("...") : balanceText(data_.statement.balanceUsd)),
+                                 body, 9, true);
+    balance->setObjectName(QStringLiteral("statementBalance"));
+    balance->setWordWrap(false);
+    QColor chipWash = theme.scheme.primary;
+    chipWash.setAlphaF(0.12f);
+    balance->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
+                               .arg(chipWash.name(QColor::HexArgb),
+                                    readableTone(theme.scheme.primary, toneOver(chipWash, theme.scheme.surface)).name()));
+    header->addWidget(balance);
     col->addLayout(header);
 
     const auto& direct = data_.statement.direct;
@@ -442,15 +477,38 @@ void StudentSidePanel::rebuildStatement()
         col->addStretch();
     } else {
         int position = 0;
-        auto section = [&](const QString& title, const std::vector<Invoice>& docs) {
-            col->addWidget(panelLabel(title + QStringLiteral("  (%1)").arg(docs.size()), body, 10, true));
+        // A tinted bar with the section's icon, its title and the count at its end.
+        auto section = [&](const QString& title, char16_t icon, const QColor& colour, const std::vector<Invoice>& docs) {
+            auto* bar = new QFrame(body);
+            bar->setObjectName(QStringLiteral("statementSection"));
+            QColor wash = colour;
+            wash.setAlphaF(0.1f);
+            bar->setStyleSheet(QStringLiteral("QFrame#statementSection { background: %1; border-radius: 8px; }"
+                                              " QLabel { background: transparent; }")
+                                   .arg(wash.name(QColor::HexArgb)));
+            auto* line = new QHBoxLayout(bar);
+            line->setContentsMargins(10, 6, 10, 6);
+            auto* mark = new QLabel(bar);
+            mark->setPixmap(MaterialIcons::pixmap(icon, colour, 18, devicePixelRatioF()));
+            line->addWidget(mark);
+            QLabel* caption = panelLabel(title, bar, 10, true);
+            caption->setStyleSheet(QStringLiteral("color: %1;").arg(readableTone(colour, toneOver(wash, theme.scheme.surface)).name()));
+            line->addWidget(caption, 1);
+            auto* count = new QLabel(QString::number(docs.size()), bar);
+            count->setObjectName(QStringLiteral("statementSectionCount"));
+            count->setAlignment(Qt::AlignCenter);
+            count->setMinimumWidth(20);
+            count->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 1px 6px; font-weight: 600;")
+                                     .arg(readableTone(colour, Qt::white).name()));
+            line->addWidget(count);
+            col->addWidget(bar);
             for (const Invoice& d : docs) col->addWidget(documentCard(d, position++));
         };
-        if (!direct.empty()) section(contactText("Direct Orders", "الطلبات المباشرة"), direct);
+        if (!direct.empty()) section(contactText("Direct Orders", "الطلبات المباشرة"), 0xe7fd, theme.colors.info, direct);
         if (!direct.empty() && !subs.empty()) col->addSpacing(12);
         if (!subs.empty())
-            section(contactText("Subscription Orders (via Parent)", "طلبات الاشتراك (عبر ولي الأمر)"),
-                    subs);
+            section(contactText("Subscription Orders (via Parent)", "طلبات الاشتراك (عبر ولي الأمر)"), 0xeb41,  // family
+                    theme.colors.success, subs);
         col->addStretch();
     }
     delete statementScroll_->takeWidget();
@@ -466,7 +524,9 @@ QWidget* StudentSidePanel::documentCard(const Invoice& d, int position)
     b->setObjectName(QStringLiteral("statementDocument"));
     auto* row = new QHBoxLayout(b);
     auto* text = new QVBoxLayout;
-    text->addWidget(panelLabel(QStringLiteral("#%1  %2").arg(d.id.value_or(0)).arg(d.rawOrderType), b, 10, true));
+    // The kind by its name, not the stored key ("POS Order", not "posOrder").
+    text->addWidget(panelLabel(QStringLiteral("#%1  %2").arg(d.id.value_or(0)).arg(orderTypeLabel(parseStoredOrderType(d.rawOrderType))),
+                               b, 10, true));
     text->addWidget(panelLabel(d.date.toLocalTime().toString(QStringLiteral("d/M/yyyy")) + QStringLiteral(" \u2022 ") +
                               paymentStatusName(d.paymentStatus).toUpper(),
                           b, 8));

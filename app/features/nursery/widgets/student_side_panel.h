@@ -16,6 +16,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct StudentPanelData {
     StudentStatement statement;
     bool balanceLoading = false;
     std::vector<db::StudentNote> notes;
+    // The status as the student cards word it; the stored word in capitals unless set.
+    std::function<QString(const QString& status)> statusText;
 };
 
 // One attachment chip of a note.

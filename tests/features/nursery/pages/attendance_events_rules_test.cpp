@@ -12,6 +12,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -228,6 +229,68 @@ TEST(WeekCalendarLayoutTest, TapsReachSlotsAndBlocksInBothDirections)
         EXPECT_EQ(picked[0].first, kCalendarMonday.addDays(2));
         EXPECT_EQ(picked[0].second, QTime(10, 0));
         EXPECT_EQ(tapped, std::vector<QString>{"Swim@2025-01-01"});
+    }
+}
+
+// A compact block hides its time: the time shows above the block after a
+// short hover and goes when the pointer moves on; a taller block shows its
+// time itself and gets no tip.
+TEST(WeekCalendarLayoutTest, ACompactBlockShowsItsTimeAboveItAfterAShortHover)
+{
+    AttendanceCalendarView::Options o;
+    o.clock = [] { return QDateTime(kCalendarMonday, QTime(6, 0)); };
+    AttendanceCalendarView view(std::move(o));
+    view.resize(60 + 7 * 120 + 40, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setEvents({calendarDaily("Swim", QTime(9, 0), QTime(9, 15)), calendarDaily("Art", QTime(11, 0), QTime(12, 0))});
+    const auto monday = [&view](int event) {
+        for (const CalendarBlock& b : view.layout().blocks)
+            if (b.day == 0 && b.event == event) return b.rect;
+        return QRectF();
+    };
+    const QRectF swim = monday(0);
+    const QRectF art = monday(1);
+    ASSERT_LT(swim.height(), 24);
+    const auto over = [](const QRectF& r) { return QPoint(int(r.left() + 10), int(50 + r.center().y())); };
+
+    QTest::mouseMove(view.viewport(), over(art));
+    EXPECT_FALSE(view.blockTipPending()) << "a tall block shows its time itself";
+    QTest::mouseMove(view.viewport(), over(swim));
+    EXPECT_TRUE(view.blockTipPending());
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.blockTip()->isVisible(); }, 5000));
+    EXPECT_EQ(view.blockTip()->text(), QStringLiteral("09:00 - 09:15"));
+    const int blockTop = view.viewport()->mapToGlobal(QPoint(0, int(50 + swim.top()))).y();
+    EXPECT_EQ(view.blockTip()->geometry().bottom() + 1, blockTop - 4) << "above the block";
+    EXPECT_NEAR(view.blockTip()->geometry().center().x(), view.viewport()->mapToGlobal(QPoint(int(swim.center().x()), 0)).x(),
+                1.5);
+    QTest::mouseMove(view.viewport(), over(art));
+    EXPECT_FALSE(view.blockTip()->isVisible());
+    EXPECT_FALSE(view.blockTipPending());
+}
+
+// A tall block's name wraps onto two lines at most, the second cut with an
+// ellipsis; a low one keeps one line.
+TEST(WeekCalendarLayoutTest, ABlockNameTakesAtMostItsLines)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    const QString longName = QStringLiteral("Swimming lessons for the youngest group of the morning class");
+    struct Case {
+        QString name;
+        int maxLines;
+        int lines;
+        bool elided;
+    };
+    for (const Case& c : {Case{longName, 2, 2, true}, Case{longName, 1, 1, true},
+                          Case{QStringLiteral("Swim"), 2, 1, false}}) {
+        SCOPED_TRACE(c.name.toStdString() + " / " + std::to_string(c.maxLines));
+        const QStringList lines = AttendanceCalendarView::nameLines(c.name, f, 114, c.maxLines);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), c.elided);
+        for (const QString& line : lines) EXPECT_LE(QFontMetricsF(f).horizontalAdvance(line), 114.0);
+        if (c.lines == 2) EXPECT_TRUE(c.name.startsWith(lines[0])) << "the first line is the name's start";
     }
 }
 

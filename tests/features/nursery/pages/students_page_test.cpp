@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -44,6 +45,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace orvo::test {
 namespace {
@@ -281,6 +283,13 @@ TEST_F(StudentsPageScreenTest, StatementListsDirectThenSubscriptionDocumentsAndO
     const QStringList shown = page->sidePanel()->shownTexts().join(QLatin1Char('|')).split(QLatin1Char('|'));
     EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("Direct Orders")));
     EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("Subscription Orders (via Parent)")));
+    // Each section counts its documents; the cards name the kind, not its stored key.
+    QStringList counts;
+    for (auto* count : page->sidePanel()->findChildren<QLabel*>(QStringLiteral("statementSectionCount")))
+        if (count->isVisibleTo(page.get())) counts << count->text();
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_TRUE(shown.contains(QStringLiteral("#1  POS Order"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("posOrder")));
     test::grabToPng(page.get(), QStringLiteral("students_page_statement"));
     page->openStatementDocument(3);
     auto* document = qobject_cast<InvoiceDetailsPage*>(page->documentPage());
@@ -474,6 +483,22 @@ TEST_F(StudentsPageScreenTest, GroupsShowCountsAgainstCapacityAndRefuseDeletingA
     EXPECT_TRUE(rows.contains(QStringLiteral("0/\u221E students")));
     test::grabToPng(page.get(), QStringLiteral("students_page_groups"));
 
+    // A click on a row's name, over its drawn card, selects that class.
+    QListWidget* list = page->groupList();
+    ASSERT_TRUE(list);
+    QLabel* owls = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toLongLong() != full && !owls) {
+            QWidget* card = list->itemWidget(list->item(i));
+            ASSERT_TRUE(card);
+            owls = card->findChild<QLabel*>(QStringLiteral("groupRowName"));
+        }
+    ASSERT_TRUE(owls);
+    const QString clicked = owls->text();
+    QTest::mouseClick(owls, Qt::LeftButton, {}, owls->rect().center());
+    ASSERT_TRUE(page->selectedGroup());
+    EXPECT_EQ(page->selectedGroup()->name, clicked);
+
     page->deleteGroup(single);
     EXPECT_EQ(snack(), QStringLiteral("Cannot delete group with 1 students. Please reassign them first."));
     EXPECT_TRUE(StudentGroupService(*db).getGroup(single));
@@ -529,6 +554,21 @@ TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPict
     EXPECT_EQ(sheet.pictureError()->text(), QStringLiteral("Error saving group"));
     sheet.show();
     test::grabToPng(&sheet, QStringLiteral("students_page_group_sheet"));
+    // A real picture shows in the circle with its edit badge; the close button leaves without a result.
+    auto* badge = sheet.findChild<QLabel*>(QStringLiteral("groupPictureBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->isVisibleTo(&sheet)) << "no picture yet";
+    const QString png = files.filePath(QStringLiteral("bees.png"));
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(png));
+    sheet.choosePicture(png);
+    EXPECT_TRUE(badge->isVisibleTo(&sheet));
+    auto* close = sheet.findChild<QToolButton*>(QStringLiteral("groupSheetClose"));
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(sheet.result());
 
     // A name a deleted class still holds cannot be used again.
     const qint64 old = addClass(QStringLiteral("Tigers"));
@@ -606,7 +646,7 @@ TEST_F(StudentsPageScreenTest, AdminFieldForSomeoneWhoIsNotTheMainUser)
     page->selectGroup(plain);
     EXPECT_FALSE(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin")));
     page->selectGroup(led);
-    QTRY_VERIFY(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin: User ID: 7")));
+    QTRY_VERIFY(page->groupPanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("Group Admin User ID: 7")));
 }
 
 TEST_F(StudentsPageScreenTest, AnEventSavedForAClassLinksItsStudents)
@@ -632,6 +672,9 @@ TEST_F(StudentsPageScreenTest, ArabicPageIsRightToLeft)
     enrol(QStringLiteral("Ali"));
     open();
     EXPECT_TRUE(page->sidePanel()->shownTexts().join(QLatin1Char(' ')).contains(QStringLiteral("الحضور")));
+    // The panel words the status as the card beside it does.
+    EXPECT_TRUE(page->sidePanel()->shownTexts().contains(QStringLiteral("نشط")))
+        << page->sidePanel()->shownTexts().join(QLatin1Char('|')).toStdString();
     test::grabToPng(page.get(), QStringLiteral("students_page_arabic"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }

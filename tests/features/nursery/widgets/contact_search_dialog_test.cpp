@@ -3,11 +3,14 @@
 // answers (a contact, Clear Selection, nothing); its texts on an Arabic page.
 #include "app/features/nursery/widgets/contact_search_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/theme/app_theme.h"
+#include "tests/support/screenshot.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,40 @@ TEST(ContactSearchDialog, AnswersAContactAClearOrNothing)
         dialog.reject();
         EXPECT_EQ(dialog.outcome(), ContactSearchDialog::Outcome::dismissed);
     }
+}
+
+// Each row leads with the name's initial in a round badge, primary for the
+// current contact and grey for the others; a row grows with its phone and
+// e-mail lines. An empty result says so under its own icon.
+TEST(ContactSearchDialog, RowsLeadWithTheirBadgeAndGrowWithTheirLines)
+{
+    ContactSearchDialog dialog(searchedContacts(), QStringLiteral("c"));
+    dialog.resize(560, 620);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("contactSearchList"));
+    ASSERT_TRUE(list);
+    orvo::test::grabToPng(&dialog, QStringLiteral("contact_search_dialog"));
+    const QImage shot = list->viewport()->grab().toImage();
+    const auto& theme = AppTheme::current();
+    struct Case {
+        int row;
+        QColor badge;
+    };
+    for (const Case& c : {Case{2, theme.scheme.primary}, Case{0, theme.colors.surfaceVariant}}) {
+        SCOPED_TRACE(c.row);
+        const QRect r = list->visualItemRect(list->item(c.row));
+        const QPoint inBadge = (QPointF(r.left() + 14 + 6, r.center().y()) * shot.devicePixelRatio()).toPoint();
+        EXPECT_EQ(shot.pixelColor(inBadge).rgb(), c.badge.rgb());
+    }
+    EXPECT_GT(list->visualItemRect(list->item(0)).height(), list->visualItemRect(list->item(1)).height())
+        << "phone and e-mail lines under the name";
+    dialog.setSearchText(QStringLiteral("zzz"));
+    auto* empty = dialog.findChild<QLabel*>(QStringLiteral("contactSearchEmpty"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), QStringLiteral("No contacts match your search"));
+    orvo::test::grabToPng(&dialog, QStringLiteral("contact_search_dialog_empty"));
 }
 
 TEST(ContactSearchDialog, SpeaksArabicOnAnArabicPage)

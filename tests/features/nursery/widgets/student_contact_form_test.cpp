@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -111,6 +113,40 @@ TEST_F(StudentContactFormTest, RequiredFieldsAndTheDateOfBirthStopTheSave)
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("Please select date of birth")));
     EXPECT_EQ(studentCount(), 0);
     EXPECT_TRUE(closes.empty());
+}
+
+// "Show Fields" on the failed save brings the first failed field into view,
+// on its own tab, also from another tab and in a window too low to show it.
+TEST_F(StudentContactFormTest, ShowFieldsBringsTheFirstFailedFieldIntoView)
+{
+    auto& f = open();
+    f.resize(1200, 230);
+    type(QStringLiteral("firstName"), QStringLiteral("Maya"));
+    type(QStringLiteral("lastName"), QStringLiteral("Haddad"));
+    type(QStringLiteral("parentName"), QStringLiteral("Rita Haddad"));
+    f.tabs()->setCurrentIndex(2);
+    f.saveStudentContact();
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    auto* action = card->findChild<QPushButton*>(QStringLiteral("notificationAction"));
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), QStringLiteral("Show Fields"));
+    QLineEdit* phone = edit(QStringLiteral("parentPhone"));
+    const auto inSight = [&] {
+        QWidget* viewport = phone->parentWidget();
+        while (viewport && !qobject_cast<QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
+        if (!viewport || !phone->isVisible()) return false;
+        const QRect shown(phone->mapTo(viewport, QPoint(0, 0)), phone->size());
+        return viewport->rect().contains(shown);
+    };
+    ASSERT_FALSE(inSight()) << "the phone sits on the Parent/Guardian tab, not shown";
+    action->click();
+    EXPECT_EQ(f.tabs()->currentIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(inSight, 5000));
+    QWidget* area = phone->parentWidget();
+    while (area && !qobject_cast<QScrollArea*>(area)) area = area->parentWidget();
+    ASSERT_TRUE(area);
+    EXPECT_GT(static_cast<QScrollArea*>(area)->verticalScrollBar()->value(), 0) << "the window was too low to show it";
 }
 
 TEST_F(StudentContactFormTest, TypedPhonesAreCleanedAndInternationalNumbersMoveCountry)

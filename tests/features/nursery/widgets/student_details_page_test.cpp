@@ -301,6 +301,13 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     EXPECT_NE(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
     grab(&p, QStringLiteral("student_details_profile_hint"));
     const QString contactId = p.customerProfile()->id;
+    // The hint's own close button hides it and opens nothing.
+    auto* close = field<QToolButton>(QStringLiteral("completeProfileHintClose"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_FALSE(p.completeProfileHintShown());
+    EXPECT_EQ(p.contactOverlay(), nullptr);
+    EXPECT_EQ(field<QPushButton>(QStringLiteral("completeProfileHint")), nullptr);
 
     prompts->confirmAnswers = {true};
     field<QPushButton>(QStringLiteral("unlinkProfile"))->click();
@@ -308,6 +315,13 @@ TEST_F(StudentDetailsPageTest, CreateProfileLinksAndUnlinkKeepsTheContact)
     EXPECT_EQ(reread(s.id).contactId, std::nullopt);
     EXPECT_TRUE(db->contacts().selectOne(QStringLiteral("WHERE id = ?"), {contactId}).has_value());
     EXPECT_NE(field<QPushButton>(QStringLiteral("createProfile")), nullptr);
+
+    // A tap on the hint itself hides it and opens the profile.
+    field<QPushButton>(QStringLiteral("createProfile"))->click();
+    ASSERT_TRUE(p.completeProfileHintShown());
+    field<QPushButton>(QStringLiteral("completeProfileHint"))->click();
+    EXPECT_FALSE(p.completeProfileHintShown());
+    EXPECT_NE(p.contactOverlay(), nullptr);
 }
 
 // Under the application's own style sheet (white text on buttons) the value
@@ -525,6 +539,51 @@ TEST_F(StudentDetailsPageTest, ViewContactShowsTheLinkedContactsFilledDetails)
 
     open(enrol(QStringLiteral("Ben")));
     EXPECT_EQ(field<QPushButton>(QStringLiteral("viewLinkedContact")), nullptr);
+}
+
+// The profile card's role badges read upper-cased, the camera badge shows
+// only while editing, and the four figures are 180 px cards in reading order
+// that wrap onto a new row rather than being squeezed or cut.
+TEST_F(StudentDetailsPageTest, ProfileBadgesAndFigureCardsReadAsLaidOut)
+{
+    Contact mary;
+    mary.name = QStringLiteral("Mary Smith");
+    NewStudent linked = ann();
+    linked.parentContactId = ContactDataService(*db).addContact(mary);
+    auto& p = open(reread(StudentProfileService(*db).createStudent(linked)));
+    EXPECT_EQ(field<QLabel>(QStringLiteral("studentRoleBadge"))->text(), QStringLiteral("STUDENT"));
+    EXPECT_EQ(field<QLabel>(QStringLiteral("contactRoleBadge"))->text(), QStringLiteral("CONTACT"));
+    EXPECT_EQ(field<QLabel>(QStringLiteral("photoBadge")), nullptr);
+    grab(&p, QStringLiteral("student_details_linked"));
+    p.enableEditing();
+    QCoreApplication::processEvents();
+    QLabel* camera = field<QLabel>(QStringLiteral("photoBadge"));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->isVisible());
+    p.cancelEditing();
+
+    const QStringList order = {QStringLiteral("ageCard"), QStringLiteral("enrolledCard"), QStringLiteral("attendanceCard"),
+                               QStringLiteral("notesCard")};
+    for (const int width : {1200, 640}) {
+        SCOPED_TRACE(width);
+        open(enrol(QStringLiteral("Ben")), std::nullopt, std::nullopt, StudentDetailsPage::overviewTab, width);
+        QCoreApplication::processEvents();
+        std::vector<QRect> cards;
+        for (const QString& name : order) {
+            auto* card = field<QFrame>(name);
+            ASSERT_NE(card, nullptr) << name.toStdString();
+            ASSERT_TRUE(card->isVisible()) << name.toStdString();
+            cards.push_back(QRect(card->mapTo(card->parentWidget(), QPoint(0, 0)), card->size()));
+            EXPECT_EQ(card->width(), 180) << name.toStdString();
+            EXPECT_LE(cards.back().right(), card->parentWidget()->width()) << name.toStdString() << " is cut";
+        }
+        const int room = field<QFrame>(order[0])->parentWidget()->width();
+        const bool oneRow = room >= 4 * 180 + 3 * 12;
+        EXPECT_EQ(oneRow, width == 1200) << "room " << room;
+        EXPECT_EQ(cards[3].top() == cards[0].top(), oneRow) << "room " << room;
+        for (std::size_t i = 1; i < cards.size(); ++i)
+            if (cards[i].top() == cards[i - 1].top()) EXPECT_EQ(cards[i].left(), cards[i - 1].right() + 1 + 12);
+    }
 }
 
 // A picked photo is taken only in edit mode, stored 400 px wide as JPEG on

@@ -36,9 +36,10 @@ db::Student member(const char* first)
     return s;
 }
 
-qsizetype indexOfStart(const QStringList& shown, const QString& start)
+// The first text at or after `from` that starts with `start`.
+qsizetype indexOfStart(const QStringList& shown, const QString& start, qsizetype from)
 {
-    for (qsizetype i = 0; i < shown.size(); ++i)
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < shown.size(); ++i)
         if (shown[i].startsWith(start)) return i;
     return -1;
 }
@@ -49,12 +50,12 @@ TEST(StudentGroupPanelTest, PartsComeInOrderWithTheDescriptionLast)
     StudentGroupPanel panel;
     panel.setData(GroupPanelData{fullGroup(), 3, QStringLiteral("rima"), true, {member("Ali")}, false});
     const QStringList shown = panel.shownTexts();
-    const QStringList order{"Bees", "ACTIVE", "Group Admin: rima", "Teacher: Rima", "Enrolled\n3", "Capacity\n12",
-                            "Age Range: 3-4", "Schedule: Mornings", "Students in Group", "1", "Add", "Ali Haddad",
-                            "Description: Quiet room"};
+    const QStringList order{"Bees", "ACTIVE", "Group Admin", "rima", "Teacher", "Rima", "Enrolled", "3", "Capacity", "12",
+                            "Age Range", "3-4", "Schedule", "Mornings", "Students in Group", "1", "Add", "Ali Haddad",
+                            "Description", "Quiet room"};
     qsizetype last = -1;
     for (const QString& text : order) {
-        const qsizetype at = indexOfStart(shown, text);
+        const qsizetype at = indexOfStart(shown, text, last + 1);
         EXPECT_GT(at, last) << text.toStdString() << " in " << shown.join(QLatin1Char('|')).toStdString();
         last = std::max(last, at);
     }
@@ -87,7 +88,7 @@ TEST(StudentGroupPanelTest, ArabicTexts)
     StudentGroupPanel panel;
     panel.setData(GroupPanelData{fullGroup(), 3, QStringLiteral("rima"), true, {}, false});
     const QStringList shown = panel.shownTexts();
-    for (const char* text : {"مسجل\n3", "السعة\n12", "الطلاب في المجموعة", "إضافة", "لا يوجد طلاب في هذه المجموعة"})
+    for (const char* text : {"مسجل", "3", "السعة", "12", "الطلاب في المجموعة", "إضافة", "لا يوجد طلاب في هذه المجموعة"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
     db::Student gone = member("Ali");
     gone.deletedAt = sql::DateTime::fromLocal(2024, 3, 5);
