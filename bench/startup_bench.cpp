@@ -381,7 +381,9 @@ QString placeOrvo(const QTemporaryDir& dir)
     QDir(dir.path()).mkpath(QStringLiteral("data"));
     const QString program = dir.filePath(QStringLiteral("orvo"));
     QFile::copy(QStringLiteral(ORVO_BINARY), program);
-    QFile::link(QStringLiteral(ORVO_MODULE), dir.filePath(QStringLiteral("data/app.so")));
+    // Copied, as an installation writes it: how the file came into the page
+    // cache (the linker's writes or a copy's) moved its resident pages by 2 MB.
+    QFile::copy(QStringLiteral(ORVO_MODULE), dir.filePath(QStringLiteral("data/app.so")));
     QFile env(dir.filePath(QStringLiteral("data/.env")));
     if (!env.open(QIODevice::WriteOnly) || env.write(envText.toUtf8()) != envText.toUtf8().size()) return {};
     env.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
