@@ -1,7 +1,8 @@
 // Makes a connection's write-ahead log durable on a thread of its own, so the
 // thread that commits (the UI thread, committing with synchronous = NORMAL)
 // never waits for the disk. Each commit takes a ticket; the ticket's future
-// finishes once the log holding that commit was flushed to the disk.
+// finishes once the log holding that commit was flushed to the disk. The
+// copying of the log back into the file (the checkpoint) runs on that thread too.
 #pragma once
 
 #include <QFuture>
@@ -14,6 +15,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+struct sqlite3;
 
 namespace orvo::sql {
 
@@ -53,10 +56,21 @@ public:
     // Tests: runs on the flushing thread just before each flush.
     void setBeforeFlushForTesting(std::function<void()> hook);
 
+    // Copies the log back into the file soon, after the flushes asked so far,
+    // over a connection of its own (passive: never waits for a lock).
+    void requestCheckpoint();
+    // How many checkpoints ran (failed ones included).
+    [[nodiscard]] std::uint64_t checkpointCount() const;
+    // Tests: runs on the flushing thread just before each checkpoint.
+    void setBeforeCheckpointForTesting(std::function<void()> hook);
+
 private:
     void run();
+    void checkpoint();
 
+    const QString databasePath_;
     WalLogFile log_;
+    sqlite3* checkpointDb_ = nullptr;  // used on the flushing thread only
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::uint64_t requested_ = 0;
@@ -64,8 +78,11 @@ private:
     std::uint64_t done_ = 0;
     std::uint64_t flushes_ = 0;
     bool stopping_ = false;
+    bool checkpointAsked_ = false;
+    std::uint64_t checkpoints_ = 0;
     std::multimap<std::uint64_t, QPromise<void>> waiting_;
     std::function<void()> beforeFlush_;
+    std::function<void()> beforeCheckpoint_;
     std::thread thread_;
 };
 
