@@ -282,6 +282,7 @@ void Connection::close()
     endBusyWait();
     countAsBackground(false);
     turns_.reset();
+    if (flusher_) flusher_->closeCheckpointHandle();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;

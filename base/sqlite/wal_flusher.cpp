@@ -112,8 +112,22 @@ void WalFlusher::setBeforeCheckpointForTesting(std::function<void()> hook)
     beforeCheckpoint_ = std::move(hook);
 }
 
-void WalFlusher::checkpoint()
+void WalFlusher::closeCheckpointHandle()
 {
+    {
+        std::lock_guard lock(mutex_);
+        checkpointAsked_ = false;
+    }
+    std::lock_guard lock(checkpointMutex_);
+    if (checkpointDb_) sqlite3_close_v2(checkpointDb_);
+    checkpointDb_ = nullptr;
+    ++closeEpoch_;
+}
+
+void WalFlusher::checkpoint(std::uint64_t askedInEpoch)
+{
+    std::lock_guard lock(checkpointMutex_);
+    if (closeEpoch_ != askedInEpoch) return;  // asked before its connection closed: not opened again for it
     if (!checkpointDb_) {
         const QByteArray file = QFile::encodeName(databasePath_);
         const int rc = sqlite3_open_v2(file.constData(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -144,10 +158,11 @@ void WalFlusher::run()
         if (requested_ <= attempted_ && checkpointAsked_) {
             checkpointAsked_ = false;
             const auto hook = beforeCheckpoint_;
+            const std::uint64_t epoch = closeEpoch_;
             lock.unlock();
             try {
                 if (hook) hook();
-                checkpoint();
+                checkpoint(epoch);
             } catch (const std::exception& error) {
                 qWarning("Checkpoint of %s failed: %s", qUtf8Printable(databasePath_), error.what());
             }
@@ -157,9 +172,7 @@ void WalFlusher::run()
         }
         if (requested_ <= attempted_) {  // stopping with nothing left to flush
             lock.unlock();
-            // The last connection to close copies the log back and removes it.
-            if (checkpointDb_) sqlite3_close_v2(checkpointDb_);
-            checkpointDb_ = nullptr;
+            closeCheckpointHandle();
             return;
         }
         // One flush covers every commit asked for so far.

@@ -9,6 +9,8 @@
 #include <QPromise>
 #include <QString>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -63,14 +65,19 @@ public:
     [[nodiscard]] std::uint64_t checkpointCount() const;
     // Tests: runs on the flushing thread just before each checkpoint.
     void setBeforeCheckpointForTesting(std::function<void()> hook);
+    // Lets go of the file before its connection closes, so that closing it
+    // (the last connection) still copies the log back and removes it.
+    void closeCheckpointHandle();
 
 private:
     void run();
-    void checkpoint();
+    void checkpoint(std::uint64_t askedInEpoch);
 
     const QString databasePath_;
     WalLogFile log_;
-    sqlite3* checkpointDb_ = nullptr;  // used on the flushing thread only
+    std::mutex checkpointMutex_;        // guards checkpointDb_
+    sqlite3* checkpointDb_ = nullptr;
+    std::atomic<std::uint64_t> closeEpoch_{0};  // one more at each closeCheckpointHandle
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::uint64_t requested_ = 0;

@@ -143,6 +143,9 @@ TEST(SqliteConnection, ALongLogIsCopiedBackOnTheFlushersThreadNotByTheCommit)
     ASSERT_GT(db.walFlusher()->checkpointCount(), checkpointsBefore);
     EXPECT_GT(fileSize(), 1500 * 3000);
     EXPECT_EQ(db.queryValue("SELECT count(*) FROM blob")->integer(), 1500);
+    // Its own handle does not keep the log: closing the connection still removes it.
+    db.close();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
 }
 
 TEST(SqliteConnection, ACommitReportedDurableOutlivesTheKilledProcess)
