@@ -44,7 +44,6 @@ using namespace orvo;
 namespace {
 
 constexpr int kRows = 10'000;
-const char* const kColumns = "id, title, description, amount, category, date_time, color, notes, updated_at, deleted_at";
 
 std::unique_ptr<test::SyncAccount>& accountSlot()
 {

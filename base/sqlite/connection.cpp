@@ -282,6 +282,7 @@ void Connection::close()
     endBusyWait();
     countAsBackground(false);
     turns_.reset();
+    if (flusher_) flusher_->closeCheckpointHandle();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -487,7 +488,11 @@ int Connection::onWalCommit(void* self, sqlite3*, const char*, int pages)
         }
     }
     if (!c->yieldsToWaitingWriters() && c->backgroundWriters() > 0) return SQLITE_OK;
-    if (pages >= (c->yieldsToWaitingWriters() ? kBackgroundCheckpointPages : kCheckpointPages)) c->checkpointPassive();
+    if (pages < (c->yieldsToWaitingWriters() ? kBackgroundCheckpointPages : kCheckpointPages)) return SQLITE_OK;
+    // A checkpoint waits for the disk twice: never on the committing thread
+    // when its commits are flushed apart (the UI thread's).
+    if (c->flusher_) c->flusher_->requestCheckpoint();
+    else c->checkpointPassive();
     return SQLITE_OK;
 }
 

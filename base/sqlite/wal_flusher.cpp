@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +33,10 @@ WalLogFile::~WalLogFile()
     if (fd_ >= 0) ::close(fd_);
 }
 
-WalFlusher::WalFlusher(QString databasePath) : log_(std::move(databasePath)), thread_([this] { run(); }) {}
+WalFlusher::WalFlusher(QString databasePath)
+    : databasePath_(std::move(databasePath)), log_(databasePath_), thread_([this] { run(); })
+{
+}
 
 WalFlusher::~WalFlusher()
 {
@@ -86,12 +91,90 @@ void WalFlusher::setBeforeFlushForTesting(std::function<void()> hook)
     beforeFlush_ = std::move(hook);
 }
 
+void WalFlusher::requestCheckpoint()
+{
+    {
+        std::lock_guard lock(mutex_);
+        checkpointAsked_ = true;
+    }
+    wake_.notify_one();
+}
+
+std::uint64_t WalFlusher::checkpointCount() const
+{
+    std::lock_guard lock(mutex_);
+    return checkpoints_;
+}
+
+void WalFlusher::setBeforeCheckpointForTesting(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    beforeCheckpoint_ = std::move(hook);
+}
+
+void WalFlusher::closeCheckpointHandle()
+{
+    {
+        std::lock_guard lock(mutex_);
+        checkpointAsked_ = false;
+    }
+    std::lock_guard lock(checkpointMutex_);
+    if (checkpointDb_) sqlite3_close_v2(checkpointDb_);
+    checkpointDb_ = nullptr;
+    ++closeEpoch_;
+}
+
+void WalFlusher::checkpoint(std::uint64_t askedInEpoch)
+{
+    std::lock_guard lock(checkpointMutex_);
+    if (closeEpoch_ != askedInEpoch) return;  // asked before its connection closed: not opened again for it
+    if (!checkpointDb_) {
+        const QByteArray file = QFile::encodeName(databasePath_);
+        const int rc = sqlite3_open_v2(file.constData(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = checkpointDb_ ? sqlite3_errmsg(checkpointDb_) : sqlite3_errstr(rc);
+            sqlite3_close_v2(checkpointDb_);
+            checkpointDb_ = nullptr;
+            throw std::runtime_error("Cannot open " + file.toStdString() + ": " + message);
+        }
+        // A new handle knows the file is in WAL mode only once it read it.
+        if (sqlite3_exec(checkpointDb_, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(checkpointDb_);
+            sqlite3_close_v2(checkpointDb_);
+            checkpointDb_ = nullptr;
+            throw std::runtime_error("Cannot read " + file.toStdString() + ": " + message);
+        }
+    }
+    // Busy: a reader still needs part of the log, or another checkpoint runs; the next commit asks again.
+    const int rc = sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) throw std::runtime_error(sqlite3_errmsg(checkpointDb_));
+}
+
 void WalFlusher::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || requested_ > attempted_; });
-        if (requested_ <= attempted_) return;  // stopping with nothing left to flush
+        wake_.wait(lock, [this] { return stopping_ || requested_ > attempted_ || checkpointAsked_; });
+        if (requested_ <= attempted_ && checkpointAsked_) {
+            checkpointAsked_ = false;
+            const auto hook = beforeCheckpoint_;
+            const std::uint64_t epoch = closeEpoch_;
+            lock.unlock();
+            try {
+                if (hook) hook();
+                checkpoint(epoch);
+            } catch (const std::exception& error) {
+                qWarning("Checkpoint of %s failed: %s", qUtf8Printable(databasePath_), error.what());
+            }
+            lock.lock();
+            ++checkpoints_;
+            continue;
+        }
+        if (requested_ <= attempted_) {  // stopping with nothing left to flush
+            lock.unlock();
+            closeCheckpointHandle();
+            return;
+        }
         // One flush covers every commit asked for so far.
         const std::uint64_t target = requested_;
         const auto hook = beforeFlush_;

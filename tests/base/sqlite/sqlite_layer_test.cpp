@@ -99,6 +99,55 @@ TEST(SqliteConnection, ACommitIsReportedDurableOnlyAfterItsLogWasFlushedApart)
     EXPECT_TRUE(plain.whenDurable().isFinished());
 }
 
+TEST(SqliteConnection, ALongLogIsCopiedBackOnTheFlushersThreadNotByTheCommit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copied.db"));
+    ConnectionOptions options;
+    options.flushOffThread = true;
+    Connection db(path, options);
+    db.exec("CREATE TABLE blob (id INTEGER PRIMARY KEY, data BLOB)");
+    db.whenDurable().waitForFinished();
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> reached;
+    bool reachedOnce = false;
+    db.walFlusher()->setBeforeCheckpointForTesting([&] {
+        if (!reachedOnce) {
+            reachedOnce = true;
+            reached.set_value(std::this_thread::get_id());
+        }
+        released.wait();
+    });
+    const auto checkpointsBefore = db.walFlusher()->checkpointCount();
+    const auto fileSize = [&] { return QFileInfo(path).size(); };
+    const qint64 sizeBefore = fileSize();
+    {
+        Transaction transaction(db);
+        // Well over the log's threshold of 1,000 pages.
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                "INSERT INTO blob (data) SELECT randomblob(3000) FROM n");
+        transaction.commit();
+    }
+    // The commit returned with its checkpoint held: it copied nothing back itself.
+    auto checkpointThread = reached.get_future();
+    ASSERT_EQ(checkpointThread.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_NE(checkpointThread.get(), std::this_thread::get_id());
+    EXPECT_EQ(fileSize(), sizeBefore);
+
+    release.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (db.walFlusher()->checkpointCount() == checkpointsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_GT(db.walFlusher()->checkpointCount(), checkpointsBefore);
+    EXPECT_GT(fileSize(), 1500 * 3000);
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM blob")->integer(), 1500);
+    // Its own handle does not keep the log: closing the connection still removes it.
+    db.close();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+}
+
 TEST(SqliteConnection, ACommitReportedDurableOutlivesTheKilledProcess)
 {
     QTemporaryDir dir;
