@@ -46,24 +46,26 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     menu->setObjectName(QStringLiteral("profileMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(kPanelWidth);
-    auto* header = menu->addAction(actions.username + QStringLiteral("\nProfile"));
+    const auto tr2 = HomePageCatalog::tr2;
+    auto* header = menu->addAction(actions.username + QLatin1Char('\n') + tr2("Profile", "الملف الشخصي"));
     header->setObjectName(QStringLiteral("profileHeader"));
     header->setEnabled(false);
     menu->addSeparator();
 
     if (actions.theme) {
         const AppThemeOption current = actions.theme->currentTheme();
-        const std::array themes{std::pair{AppThemeOption::light, "Light"},
-                                std::pair{AppThemeOption::lightOceanBlue, "Light Ocean Blue"},
-                                std::pair{AppThemeOption::dark, "Dark"}};
+        // The names the settings page gives them, in the program's language.
+        const std::array themes{std::tuple{AppThemeOption::light, "Light", "فاتح"},
+                                std::tuple{AppThemeOption::lightOceanBlue, "Light Ocean Blue", "أزرق محيطي فاتح"},
+                                std::tuple{AppThemeOption::dark, "Dark", "داكن"}};
         QString currentName;
-        for (const auto& [option, name] : themes)
-            if (option == current) currentName = QString::fromLatin1(name);
-        QMenu* themeMenu = menu->addMenu(glyph(kPalette), QStringLiteral("Theme  ·  ") + currentName);
+        for (const auto& [option, name, arabic] : themes)
+            if (option == current) currentName = tr2(name, arabic);
+        QMenu* themeMenu = menu->addMenu(glyph(kPalette), tr2("Theme", "المظهر") + QStringLiteral("  ·  ") + currentName);
         themeMenu->setObjectName(QStringLiteral("profileThemeMenu"));
         ThemeManager* manager = actions.theme;
-        for (const auto& [option, name] : themes) {
-            QAction* item = themeMenu->addAction(QString::fromLatin1(name));
+        for (const auto& [option, name, arabic] : themes) {
+            QAction* item = themeMenu->addAction(tr2(name, arabic));
             item->setObjectName(QStringLiteral("theme_") + QString::fromLatin1(name));
             item->setCheckable(true);
             item->setChecked(option == current);
@@ -74,16 +76,16 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
     if (actions.locale) {
         LocaleService* locale = actions.locale;
         const QString value = languageValue(*locale);
-        const QString shown = value == QLatin1String("ar_ltr") ? QStringLiteral("AR (LTR)")
-                              : value == QLatin1String("ar")   ? QStringLiteral("Arabic")
-                                                               : QStringLiteral("English");
-        QMenu* languageMenu = menu->addMenu(glyph(kLanguage), QStringLiteral("Language  ·  ") + shown);
+        const QString shown = value == QLatin1String("ar_ltr") ? tr2("AR (LTR)", "العربية (من اليسار لليمين)")
+                              : value == QLatin1String("ar")   ? tr2("Arabic", "العربية")
+                                                               : tr2("English", "الإنجليزية");
+        QMenu* languageMenu = menu->addMenu(glyph(kLanguage), tr2("Language", "اللغة") + QStringLiteral("  ·  ") + shown);
         languageMenu->setObjectName(QStringLiteral("profileLanguageMenu"));
-        const std::array languages{std::tuple{"English", "en", "en", false},
-                                   std::tuple{"Arabic (LTR)", "ar_ltr", "ar", true},
-                                   std::tuple{"Arabic (RTL)", "ar", "ar", false}};
-        for (const auto& [name, id, code, forceLtr] : languages) {
-            QAction* item = languageMenu->addAction(QString::fromLatin1(name));
+        const std::array languages{std::tuple{"English", "الإنجليزية", "en", "en", false},
+                                   std::tuple{"Arabic (LTR)", "العربية (من اليسار لليمين)", "ar_ltr", "ar", true},
+                                   std::tuple{"Arabic (RTL)", "العربية", "ar", "ar", false}};
+        for (const auto& [name, arabic, id, code, forceLtr] : languages) {
+            QAction* item = languageMenu->addAction(tr2(name, arabic));
             item->setObjectName(QStringLiteral("language_") + QString::fromLatin1(id));
             item->setCheckable(true);
             item->setChecked(value == QLatin1String(id));

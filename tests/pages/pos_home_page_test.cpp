@@ -2,6 +2,9 @@
 // every registered page, leaving Settings with unsaved edits asks in every
 // style, the split view and its shortcuts, the close order, and key events
 // kept out of the log.
+#include "app/l10n/locale_service.h"
+#include "app/theme/theme_manager.h"
+#include "app/pages/home_profile_menu.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/home_content_area.h"
 #include "app/pages/home_drawer_navigation.h"
@@ -641,6 +644,24 @@ TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
         home->openProfileMenu(drawer->profileButton(), false);
         auto* menu = home->findChild<QMenu*>(QStringLiteral("profileMenu"));
         ASSERT_TRUE(menu);
+        // The menu's rows speak the page's language too, the theme and language rows included.
+        const bool inEnglish = language == QLatin1String("en");
+        {
+            orvo::ThemeManager themes;
+            QWidget anchor;
+            QMenu* full = orvo::HomeProfileMenu::open(&anchor, false, {QStringLiteral("demo"), &themes, &orvo::LocaleService::instance(), {}, {}, {}});
+            QStringList rows;
+            for (QAction* action : full->actions())
+                if (!action->isSeparator()) rows << action->text().section(QLatin1Char('\n'), -1);
+            for (const QString& expected : {inEnglish ? QStringLiteral("Profile") : QStringLiteral("الملف الشخصي"),
+                                            inEnglish ? QStringLiteral("Theme  ·  Light Ocean Blue")
+                                                      : QStringLiteral("المظهر  ·  أزرق محيطي فاتح"),
+                                            inEnglish ? QStringLiteral("Language") : QStringLiteral("اللغة")}) {
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return r.startsWith(expected); }))
+                    << expected.toStdString() << " in " << rows.join(QLatin1String(" / ")).toStdString();
+            }
+            full->close();
+        }
         menu->findChild<QAction*>(QStringLiteral("profileLogout"))->trigger();
         QMessageBox* box = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window->findChild<QMessageBox*>(QStringLiteral("logoutConfirmation"))); }, 30000));
