@@ -43,6 +43,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,6 +102,14 @@ const QString kUnregistered = QStringLiteral("calendar");
 
 class PosHomePageTest : public ::testing::Test {
 protected:
+    // The language on, and as the program does, its direction the application's;
+    // left to right again when the guard goes.
+    [[nodiscard]] static auto speak(const QString& language)
+    {
+        orvo::AppLocalizations::setActiveLocale(language);
+        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        return qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    }
     void SetUp() override
     {
         orvo::test::applyTheme();
@@ -522,12 +531,7 @@ TEST_F(PosHomePageTest, TheUnsavedChangesQuestionReadsAndFillsOnlySaveAndExit)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
         SCOPED_TRACE(language.toStdString());
-        orvo::AppLocalizations::setActiveLocale(language);
-        // As the program does: the language's direction is the application's.
-        struct Restore {
-            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
-        } restore;
-        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto restore = speak(language);
         open(SidebarStyle::drawer, {1280, 720});
         choose(SidebarStyle::drawer, QStringLiteral("settings"));
         ASSERT_TRUE(settings);
@@ -632,12 +636,7 @@ TEST_F(PosHomePageTest, TheLogoutQuestionFillsOnlyItsLogoutButton)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
         SCOPED_TRACE(language.toStdString());
-        orvo::AppLocalizations::setActiveLocale(language);
-        // As the program does: the language's direction is the application's.
-        struct Restore {
-            ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
-        } restore;
-        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto restore = speak(language);
         open(SidebarStyle::drawer, {1280, 720});
         auto* drawer = qobject_cast<orvo::HomeDrawerNavigation*>(home->sidebar());
         ASSERT_TRUE(drawer);
