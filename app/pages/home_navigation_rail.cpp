@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QSettings>
 #include <QTcpServer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>

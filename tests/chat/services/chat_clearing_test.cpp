@@ -8,6 +8,7 @@
 
 #include "chat/database/chat_database.h"
 #include "chat/database/chat_queries.h"
+#include "chat/database/tables/messages_tables.h"
 #include "chat/services/clear_chat_tombstone.h"
 #include "chat/services/media_path_resolver.h"
 

@@ -7,6 +7,7 @@
 // fetched when it was opened.
 #include "tests/chat/services/media_sending_fixture.h"
 #include "tests/chat/services/receive_standin_fixture.h"
+#include "chat/media/background_download_manager.h"
 
 #include <QDateTime>
 

@@ -3,6 +3,8 @@
 // fetched, so the next text is sealed for it) and the recent status pull's
 // local read (own, unfinished, the last hour, the newest 20).
 #include "chat/database/chat_database.h"
+#include "chat/database/tables/chats_tables.h"
+#include "chat/database/tables/messages_tables.h"
 #include "chat/services/public_key_check.h"
 #include "chat/services/recent_status_sync.h"
 #include "chat/utils/log_store.h"

@@ -7,6 +7,7 @@
 #include "app/features/chat/next_voice_provider.h"
 #include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/media_bubble_thumbnails.h"
+#include "app/features/chat/widgets/voice_waveform.h"
 #include "app/features/chat/widgets/message_bubble_metrics.h"
 #include "app/features/chat/widgets/voice_bubble.h"
 #include "app/features/chat/widgets/voice_bubble_controller.h"

@@ -31,6 +31,7 @@
 #include <memory>
 
 using namespace orvo;
+using orvo::test::grabToPng;
 
 namespace {
 

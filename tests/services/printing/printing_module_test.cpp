@@ -3,6 +3,7 @@
 // printing and the print dialog say why instead of crashing. What is refused
 // in its place, and why, is the shared loader's (tests/base/module_loader).
 #include "app/services/printing/pdf_print_dialog.h"
+#include "app/services/printing/printing_bridge.h"
 #include "app/services/printing/printing_module.h"
 
 #include <QTest>

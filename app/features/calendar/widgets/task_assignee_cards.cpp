@@ -26,7 +26,6 @@ const QColor kCardRed(0xFFD32F2F);
 constexpr char16_t kCardPerson = 0xe7fd;
 constexpr char16_t kCardSchool = 0xe80c;
 constexpr char16_t kCardPlus = 0xe145;
-constexpr char16_t kCardCheck = 0xe5ca;
 
 // A picker's header: icon, title and a close mark.
 QWidget* pickerHeader(QDialog* picker, char16_t icon, const QString& title)

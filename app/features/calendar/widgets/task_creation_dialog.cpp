@@ -64,7 +64,6 @@ struct Choice {
     const char* ar;
 };
 
-constexpr int kDurations[] = {15, 30, 45, 60, 90, 120, 180, 240};
 constexpr Choice kDurationTexts[] = {{"15", "15 min", "15 دقيقة"},     {"30", "30 min", "30 دقيقة"},
                                      {"45", "45 min", "45 دقيقة"},     {"60", "1 hour", "ساعة"},
                                      {"90", "1.5 hours", "ساعة ونصف"}, {"120", "2 hours", "ساعتان"},

@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/tables/people_core_tables.h"
 #include "app/features/hr/services/signed_in_employee.h"
 #include "base/sqlite/connection.h"
 

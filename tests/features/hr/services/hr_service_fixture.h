@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data/app_database.h"
+#include "app/data/tables/people_core_tables.h"
 #include "base/sqlite/connection.h"
 #include "app/features/hr/services/hr_service_context.h"
 
