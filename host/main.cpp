@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     // Before anything is written: the user's files are theirs alone.
@@ -23,9 +25,18 @@ int main(int argc, char** argv)
     // QApplication starts its threads (the X connection's reader, D-Bus):
     // each change of the address space the loading makes would then have to
     // interrupt them, and the loading took half as long again.
+    // GnuTLS arrives only with the PostgreSQL client's LDAP support, which
+    // sets it up itself when it is used; its set-up at load (0.9 MB resident,
+    // before the first frame) is skipped. Set before any thread starts and
+    // removed once the module is loaded, so no program started later
+    // inherits it; as the last entry, its removal moves no other.
+    const bool skipTlsSetUp = std::getenv("GNUTLS_NO_IMPLICIT_INIT") == nullptr;
+    if (skipTlsSetUp) ::setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0);
     orvo::host::HostRuntime runtime;
     runtime.startFontWarmUp();
-    if (!runtime.load(orvo::host::HostRuntime::defaultModulePath())) return 1;
+    const bool loaded = runtime.load(orvo::host::HostRuntime::defaultModulePath());
+    if (skipTlsSetUp) ::unsetenv("GNUTLS_NO_IMPLICIT_INIT");
+    if (!loaded) return 1;
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
