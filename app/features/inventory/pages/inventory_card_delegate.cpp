@@ -2,6 +2,7 @@
 
 #include "app/features/inventory/pages/cache_key.h"
 #include "app/features/inventory/widgets/product_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -433,7 +434,8 @@ void InventoryCardDelegate::paintCard(QPainter* p, const QRectF& card, const QMo
         drawText(p, QRectF(card.left() + 8, card.bottom() - 28, card.width() - 16, 18), priceLine, Qt::white, 12,
                  QFont::Normal, start);
         if (!archived && product.type != ProductType::service) {
-            const QString stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
+            const QString stock = productText("Stock: ", "المخزون: ") +
+                                  figureInLine(index.data(InventoryProductModel::StockTextRole).toString(), rtl);
             const QRectF pill(card.right() - 80, card.top() + 8, 72, 20);
             p->setPen(Qt::NoPen);
             p->setBrush(QColor(0, 0, 0, 170));
@@ -481,7 +483,8 @@ InventoryCardDelegate::CardFace InventoryCardDelegate::cardFaceOf(const QModelIn
     face.rtl = rtl;
     face.archived = index.data(InventoryProductModel::ArchivedRole).toBool();
     if (!face.archived && product.type != ProductType::service)
-        face.stock = productText("Stock: ", "المخزون: ") + index.data(InventoryProductModel::StockTextRole).toString();
+        face.stock = productText("Stock: ", "المخزون: ") +
+                     figureInLine(index.data(InventoryProductModel::StockTextRole).toString(), rtl);
     const auto* model = static_cast<const InventoryProductModel*>(index.model());
     const ServicePlanSummary* plan = product.type == ProductType::service ? model->planOf(product.id) : nullptr;
     face.plan = plan != nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/features/pos/widgets/product_grid_model.h"
 #include "app/features/pos/widgets/till_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/models/product.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/theme/app_theme.h"
@@ -86,7 +87,7 @@ void drawStockStrip(QPainter* painter, const QRectF& strip, const QString& text,
     painter->fillRect(strip, QColor(0, 0, 0, 150));
     painter->setPen(Qt::white);
     painter->setFont(font);
-    painter->drawText(strip, Qt::AlignCenter, tillText("Stock: ", "المخزون: ") + text);
+    painter->drawText(strip, Qt::AlignCenter, tillText("Stock: ", "المخزون: ") + figureInLine(text, tillIsArabic()));
 }
 
 void drawCover(QPainter* painter, const QRectF& target, const QPixmap& image)
@@ -185,7 +186,7 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                               QFontMetricsF(priceFont).elidedText(price, Qt::ElideRight, nameBox.width()));
         }
         if (showStock) {
-            const QString chip = tillText("Stock: ", "المخزون: ") + stock;
+            const QString chip = tillText("Stock: ", "المخزون: ") + figureInLine(stock, tillIsArabic());
             const double w = QFontMetricsF(stockFont).horizontalAdvance(chip) + 12;
             const QRectF chipRect(tile.right() - w - 6, tile.top() + 6, w, 20);
             QPainterPath chipPath;

@@ -1,0 +1,53 @@
+// Figures after Arabic words, as Qt lays the line out: the sign stays at the
+// figure's left and the digits keep their order.
+#include "app/l10n/bidi_text.h"
+
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Laid {
+    QTextLayout layout;
+    QTextLine line;
+    explicit Laid(const QString& text) : layout(text)
+    {
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        line = layout.createLine();
+        layout.endLayout();
+    }
+    // Where the first character of `part` is drawn (its glyph's left edge).
+    qreal x(const QString& text, const QString& part) const
+    {
+        const QList<QGlyphRun> runs = layout.glyphRuns(int(text.indexOf(part)), 1);
+        return runs.isEmpty() ? -1 : runs.first().boundingRect().left();
+    }
+};
+
+TEST(FigureInLine, AFiguresSignAndDigitsReadAsTypedAfterArabicWords)
+{
+    struct Case {
+        const char* figure;
+        const char* left;   // drawn further left than `right`
+        const char* right;
+    };
+    const Case cases[] = {{"-2", "-", "2"}, {"-12.5", "-", "12"}, {"70-123456", "70", "123456"}, {"$4.50", "$", "4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure);
+        const QString figure = QString::fromUtf8(c.figure);
+        const QString line = QStringLiteral("المخزون: ") + orvo::figureInLine(figure, true);
+        const Laid laid(line);
+        EXPECT_LT(laid.x(line, QString::fromUtf8(c.left)), laid.x(line, QString::fromUtf8(c.right)));
+        EXPECT_LT(laid.x(line, QString::fromUtf8(c.left)), laid.x(line, QStringLiteral("المخزون")))
+            << "the figure follows the words, at their left";
+    }
+    EXPECT_EQ(orvo::figureInLine(QStringLiteral("-2"), false), QStringLiteral("-2")) << "English lines are unchanged";
+}
+
+}  // namespace
