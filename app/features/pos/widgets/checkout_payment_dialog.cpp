@@ -56,9 +56,12 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(double total, QStringList methods, 
     auto* partial = new QPushButton(tillText("Partial Payment", "دفعة جزئية"), this);
     partial->setObjectName(QStringLiteral("partialPayment"));
     partial->setAutoDefault(false);
+    // Only the step that takes the money is filled.
+    partial->setProperty("variant", QStringLiteral("outlined"));
     auto* cancel = new QPushButton(tillText("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("cancelPayment"));
     cancel->setAutoDefault(false);
+    cancel->setProperty("variant", QStringLiteral("text"));
     confirm_ = new QPushButton(tillText("Confirm", "تأكيد"), this);
     confirm_->setObjectName(QStringLiteral("confirmPayment"));
     confirm_->setDefault(true);

@@ -174,6 +174,12 @@ TEST_F(TillCheckoutTest, TheMethodChosenIsStoredAndCashGivesChange)
     storeMethods(R"(["Cash","Card"])");
     CheckoutPaymentDialog* payment = completeToPayment(2);  // 2 x 4.50
     ASSERT_NE(payment, nullptr);
+    // Confirm is the one filled button: a part payment is outlined, Cancel plain text.
+    EXPECT_FALSE(payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"))->property("variant").isValid());
+    EXPECT_EQ(payment->findChild<QPushButton*>(QStringLiteral("partialPayment"))->property("variant"),
+              QStringLiteral("outlined"));
+    EXPECT_EQ(payment->findChild<QPushButton*>(QStringLiteral("cancelPayment"))->property("variant"),
+              QStringLiteral("text"));
     payment->selectMethod(QStringLiteral("Cash"));
     payment->setTendered(QStringLiteral("5"));
     EXPECT_FALSE(payment->findChild<QPushButton*>(QStringLiteral("confirmPayment"))->isEnabled())
