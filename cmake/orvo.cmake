@@ -87,6 +87,12 @@ function(orvo_common_flags target)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
+  # Release builds: a section per function and per datum, so the module's link
+  # (app/CMakeLists.txt) drops what nothing reaches and lays out the code the
+  # start runs side by side.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  endif()
   if(ORVO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
