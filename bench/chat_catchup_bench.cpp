@@ -182,13 +182,17 @@ void BM_BackfillPageOf200(benchmark::State& state)
         QFuture<bool> run;
         std::atomic<bool> asked = false;
         QEventLoop answered;
+        std::optional<double> took;
         facade.session()->onServiceThread([&](orvo::chat::MessageService& service) {
             run = service.findChild<orvo::chat::MessageCatchup*>()->requestSync();
             asked.store(true, std::memory_order_release);
-            // The clock stops when the answer comes, not at a polling check after it.
+            // The clock stops when the answer comes, not at a polling check after it,
+            // nor after the events this thread was given meanwhile (the run's later
+            // calls), which the loop still delivers once it was told to quit.
             QMetaObject::invokeMethod(&context, [&] {
                 auto* watcher = new QFutureWatcher<bool>(&context);
-                QObject::connect(watcher, &QFutureWatcherBase::finished, &answered, [&answered, watcher] {
+                QObject::connect(watcher, &QFutureWatcherBase::finished, &answered, [&answered, &took, &timer, watcher] {
+                    took = double(timer.nsecsElapsed()) / 1e6;
                     watcher->deleteLater();
                     answered.quit();
                 });
@@ -199,11 +203,10 @@ void BM_BackfillPageOf200(benchmark::State& state)
         QTimer::singleShot(60000, &answered, &QEventLoop::quit);
         // Always run: the watcher is made in this loop, never after it.
         answered.exec();
-        const bool finished = ran();
-        const double took = double(timer.nsecsElapsed()) / 1e6;
+        const bool finished = ran() && took;
         // The check of the stored rows is not timed.
         if (!finished || !run.result() || count() != 200) return state.SkipWithError("backfill run failed");
-        backfill.push_back(took);
+        backfill.push_back(*took);
         // The acknowledgements go out as the run ends; the bare read waits for them.
         if (!waitFor([&] { return delivered() == 200; }, 30000)) return state.SkipWithError("acknowledgements missing");
         acknowledged.push_back(double(timer.nsecsElapsed()) / 1e6);

@@ -259,21 +259,23 @@ QFuture<void> ConversationMembership::repairOne(const Chat& chat, const QString&
 QFuture<void> ConversationMembership::refreshGroupChatsMetadataFromServer()
 {
     return service_.getAllChats()
-        .then(context_, [this](const std::vector<Chat>& chats) {
-            QList<QList<Chat>> chunks;
-            for (const Chat& chat : chats) {
-                if (chat.type != QLatin1String("group")) continue;
-                if (chunks.isEmpty() || chunks.last().size() == kRefreshChunk) chunks.append(QList<Chat>());
-                chunks.last().append(chat);
-            }
-            return FutureSteps::inTurn<QList<Chat>>(context_, chunks, [this](const QList<Chat>& chunk) {
-                return refreshChunk(chunk).onFailed(context_, [](const std::exception& error) {
-                    Logger::warning(QStringLiteral("refreshGroupChatsMetadataFromServer: chunk failed: ") +
-                                    QString::fromUtf8(error.what()));
-                });
-            });
-        })
+        .then(context_, [this](const std::vector<Chat>& chats) { return refreshGroupChatsMetadataFromServer(chats); })
         .unwrap();
+}
+
+QFuture<void> ConversationMembership::refreshGroupChatsMetadataFromServer(const std::vector<Chat>& chats)
+{
+    QList<QList<Chat>> chunks;
+    for (const Chat& chat : chats) {
+        if (chat.type != QLatin1String("group")) continue;
+        if (chunks.isEmpty() || chunks.last().size() == kRefreshChunk) chunks.append(QList<Chat>());
+        chunks.last().append(chat);
+    }
+    return FutureSteps::inTurn<QList<Chat>>(context_, chunks, [this](const QList<Chat>& chunk) {
+        return refreshChunk(chunk).onFailed(context_, [](const std::exception& error) {
+            Logger::warning(QStringLiteral("refreshGroupChatsMetadataFromServer: chunk failed: ") + QString::fromUtf8(error.what()));
+        });
+    });
 }
 
 QFuture<void> ConversationMembership::refreshChunk(const QList<Chat>& chunk)

@@ -49,6 +49,7 @@ public:
     [[nodiscard]] QFuture<int> pruneEmptyPlaceholderDirectChats();
     [[nodiscard]] QFuture<void> repairChatsWithPlaceholderDirectPeer(const QString& me);
     [[nodiscard]] QFuture<void> refreshGroupChatsMetadataFromServer();
+    [[nodiscard]] QFuture<void> refreshGroupChatsMetadataFromServer(const std::vector<Chat>& chats);
     // Members and admins of a group chat again; the member count, none on failure.
     [[nodiscard]] QFuture<std::optional<int>> syncGroupParticipantIdsFromSupabase(const QString& conversationId);
 

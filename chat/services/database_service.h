@@ -96,8 +96,12 @@ public:
         QString displayName;
     };
     [[nodiscard]] static ProfileNames profileNamesOf(const QJsonObject& row, const QString& userId);
-    // The peers of the non-archived direct chats, one after the other.
+    // The server profiles of those of `userIds` not yet known by name: one
+    // local read and one request per hundred ids; never fails.
+    [[nodiscard]] QFuture<void> hydrateUserProfilesFromServer(const QStringList& userIds);
+    // The peers of the direct chats, as above.
     [[nodiscard]] QFuture<void> hydrateDirectChatPeerProfiles();
+    [[nodiscard]] QFuture<void> hydrateDirectChatPeerProfiles(const std::vector<Chat>& chats);
     [[nodiscard]] QFuture<void> setUserBlocked(const QString& userId, bool blocked);
 
     // Chats.

@@ -135,21 +135,75 @@ QFuture<void> DatabaseService::hydrateUserProfileFromServer(const QString& userI
         });
 }
 
-QFuture<void> DatabaseService::hydrateDirectChatPeerProfiles()
+QFuture<void> DatabaseService::hydrateUserProfilesFromServer(const QStringList& userIds)
 {
     QObject* context = context_.get();
-    return getAllChats()
-        .then(context, [this, context](const std::vector<Chat>& chats) {
-            QStringList peers;
-            for (const Chat& chat : chats) {
-                const QString peer = chat.participantId.value_or(QString());
-                if (chat.type == QLatin1String("direct") && !peer.isEmpty() && peer != QLatin1String("unknown"))
-                    peers.append(peer);
+    if (userIds.isEmpty()) return QtFuture::makeReadyFuture();
+    return ChatQueries(database_)
+        .getUsersByIds(userIds)
+        .then(context, [this, context, userIds](const std::vector<User>& local) -> QFuture<void> {
+            QSet<QString> known;
+            for (const User& user : local)
+                if (namesKnown(user)) known.insert(user.id);
+            QStringList wanted;
+            for (const QString& id : userIds)
+                if (!known.contains(id) && !wanted.contains(id)) wanted << id;
+            if (wanted.isEmpty() || !backend_) return QtFuture::makeReadyFuture();
+            QList<QFuture<void>> reads;
+            const auto query = backend::RestQuery::from(QStringLiteral("profiles")).select(QStringLiteral("id, username, display_name"));
+            for (const backend::RestQuery& chunk : query.inChunks(QStringLiteral("id"), wanted)) {
+                reads << backend_->call(QStringLiteral("profiles"), chunk)
+                             .then(context, [this, wanted](const QJsonValue& rows) {
+                                 QHash<QString, QJsonObject> found;
+                                 for (const QJsonValue& value : rows.toArray()) {
+                                     const QJsonObject row = value.toObject();
+                                     found.insert(row.value(QStringLiteral("id")).toString(), row);
+                                 }
+                                 QList<QFuture<void>> writes;
+                                 for (const QString& userId : wanted) {
+                                     const auto row = found.constFind(userId);
+                                     if (row == found.constEnd()) continue;
+                                     const auto [username, display] = profileNamesOf(*row, userId);
+                                     writes << upsertUser(display, userId, username).then(context_.get(), [this, userId, display, username] {
+                                         Logger::info(QStringLiteral("[PROFILE_HYDRATE] %1 -> %2 (@%3)").arg(userId, display, username));
+                                         if (onUserProfileHydrated) onUserProfileHydrated(userId);
+                                     });
+                                 }
+                                 return QtFuture::whenAll(writes.begin(), writes.end()).then([wanted, found](const QList<QFuture<void>>& done) {
+                                     for (const QString& userId : wanted)
+                                         if (!found.contains(userId)) Logger::info(QStringLiteral("[PROFILE_HYDRATE] no server row for ") + userId);
+                                     for (QFuture<void> write : done) write.waitForFinished();
+                                 });
+                             })
+                             .unwrap()
+                             .onFailed(context, [wanted](const std::exception& error) {
+                                 Logger::warning(QStringLiteral("[PROFILE_HYDRATE] %1 failed: %2")
+                                                     .arg(wanted.join(QLatin1Char(',')), QString::fromUtf8(error.what())));
+                             });
             }
-            return FutureSteps::inTurn<QString>(context, peers,
-                                                [this](const QString& peer) { return hydrateUserProfileFromServer(peer); });
+            return QtFuture::whenAll(reads.begin(), reads.end()).then([](const QList<QFuture<void>>&) {});
         })
+        .unwrap()
+        .onFailed(context, [](const std::exception& error) {
+            Logger::warning(QStringLiteral("[PROFILE_HYDRATE] failed: ") + QString::fromUtf8(error.what()));
+        });
+}
+
+QFuture<void> DatabaseService::hydrateDirectChatPeerProfiles()
+{
+    return getAllChats()
+        .then(context_.get(), [this](const std::vector<Chat>& chats) { return hydrateDirectChatPeerProfiles(chats); })
         .unwrap();
+}
+
+QFuture<void> DatabaseService::hydrateDirectChatPeerProfiles(const std::vector<Chat>& chats)
+{
+    QStringList peers;
+    for (const Chat& chat : chats) {
+        const QString peer = chat.participantId.value_or(QString());
+        if (chat.type == QLatin1String("direct") && !peer.isEmpty() && peer != QLatin1String("unknown")) peers.append(peer);
+    }
+    return hydrateUserProfilesFromServer(peers);
 }
 
 QFuture<void> DatabaseService::setUserBlocked(const QString& userId, bool blocked)

@@ -37,6 +37,7 @@ struct MembershipChatSync::Tally {
     QStringList toCreate;
     QSet<QString> localIds;
     std::vector<Chat> localChats;
+    bool placeholders = false;  // placeholder direct chats were here as the run began
     int distinct = 0;
     int local = 0;
     int created = 0;
@@ -58,12 +59,18 @@ QFuture<void> MembershipChatSync::run(const QString& userId)
         tally->promise->finish();
         return future;
     }
-    auto repaired = store_.membership().repairChatsWithPlaceholderDirectPeer(userId);
-    whenDone(repaired, this, [this, tally](QFuture<void> done) {
-        if (const QString error = errorOf(done); !error.isEmpty()) return end(tally, error);
-        whenDone(store_.membership().pruneEmptyPlaceholderDirectChats(), this, [this, tally](QFuture<int> pruned) {
-            if (const QString error = errorOf(pruned); !error.isEmpty()) return end(tally, error);
-            readMemberships(tally);
+    // Without placeholder chats there is nothing to repair nor prune: the
+    // server is asked at once, and no step reads them again.
+    whenDone(ChatQueries(store_.database()).getDirectChatsWithPlaceholderPeer(), this, [this, tally](QFuture<std::vector<Chat>> read) {
+        if (const QString error = errorOf(read); !error.isEmpty()) return end(tally, error);
+        tally->placeholders = !read.result().empty();
+        if (!tally->placeholders) return readMemberships(tally);
+        whenDone(store_.membership().repairChatsWithPlaceholderDirectPeer(tally->userId), this, [this, tally](QFuture<void> done) {
+            if (const QString error = errorOf(done); !error.isEmpty()) return end(tally, error);
+            whenDone(store_.membership().pruneEmptyPlaceholderDirectChats(), this, [this, tally](QFuture<int> pruned) {
+                if (const QString error = errorOf(pruned); !error.isEmpty()) return end(tally, error);
+                readMemberships(tally);
+            });
         });
     });
     return future;
@@ -122,22 +129,41 @@ void MembershipChatSync::createNext(const std::shared_ptr<Tally>& tally)
 
 void MembershipChatSync::refreshChats(const std::shared_ptr<Tally>& tally)
 {
-    whenDone(store_.membership().pruneEmptyPlaceholderDirectChats(), this, [this, tally](QFuture<int> pruned) {
-        if (const QString error = errorOf(pruned); !error.isEmpty()) return end(tally, error);
-        whenDone(store_.hydrateDirectChatPeerProfiles(), this, [this, tally](QFuture<void> hydrated) {
+    // The chats read with the memberships are still the local ones unless groups were made.
+    if (tally->created == 0) return refreshKnownChats(tally);
+    whenDone(store_.getAllChats(), this, [this, tally](QFuture<std::vector<Chat>> read) {
+        try {
+            tally->localChats = read.result();
+        } catch (const std::exception& error) {
+            return end(tally, QString::fromUtf8(error.what()));
+        }
+        refreshKnownChats(tally);
+    });
+}
+
+void MembershipChatSync::refreshKnownChats(const std::shared_ptr<Tally>& tally)
+{
+    const auto refresh = [this, tally] {
+        whenDone(store_.hydrateDirectChatPeerProfiles(tally->localChats), this, [this, tally](QFuture<void> hydrated) {
             if (const QString error = errorOf(hydrated); !error.isEmpty()) return end(tally, error);
-            whenDone(store_.membership().refreshGroupChatsMetadataFromServer(), this, [this, tally](QFuture<void> refreshed) {
+            whenDone(store_.membership().refreshGroupChatsMetadataFromServer(tally->localChats), this, [this, tally](QFuture<void> refreshed) {
                 if (const QString error = errorOf(refreshed); !error.isEmpty()) return end(tally, error);
-                // Read again, so that the groups made above get their members and admins in this run.
-                whenDone(store_.getAllChats(), this, [this, tally](QFuture<std::vector<Chat>> read) {
-                    try {
-                        tally->localChats = read.result();
-                    } catch (const std::exception& error) {
-                        Logger::warning(QStringLiteral("group participantIds refresh skipped: ") + QString::fromUtf8(error.what()));
-                    }
-                    refreshMembers(tally);
-                });
+                refreshMembers(tally);
             });
+        });
+    };
+    // Made groups are never placeholders: only those there at the start are pruned again.
+    if (!tally->placeholders) return refresh();
+    whenDone(store_.membership().pruneEmptyPlaceholderDirectChats(), this, [this, tally, refresh](QFuture<int> pruned) {
+        if (const QString error = errorOf(pruned); !error.isEmpty()) return end(tally, error);
+        // Read again: the chats pruned are gone.
+        whenDone(store_.getAllChats(), this, [this, tally, refresh](QFuture<std::vector<Chat>> read) {
+            try {
+                tally->localChats = read.result();
+            } catch (const std::exception& error) {
+                return end(tally, QString::fromUtf8(error.what()));
+            }
+            refresh();
         });
     });
 }

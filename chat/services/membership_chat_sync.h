@@ -28,6 +28,7 @@ private:
     void readMemberships(const std::shared_ptr<Tally>& tally);
     void createNext(const std::shared_ptr<Tally>& tally);
     void refreshChats(const std::shared_ptr<Tally>& tally);
+    void refreshKnownChats(const std::shared_ptr<Tally>& tally);
     void refreshMembers(const std::shared_ptr<Tally>& tally);
     void end(const std::shared_ptr<Tally>& tally, const QString& warning = {});
 

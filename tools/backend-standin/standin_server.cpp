@@ -172,6 +172,9 @@ void StandinServer::onReadable(QTcpSocket* socket, QObject* connectionState)
         const HttpRequest& request = connection->parser.request();
         const bool keepAlive = request.header("connection").toLower() != "close";
         socket->write(route(request).serialize(keepAlive));
+        // Sent now: left in the buffer, a finished answer waited until the
+        // requests already read from other sockets had been served too.
+        socket->flush();
         if (!keepAlive) {
             socket->disconnectFromHost();
             return;

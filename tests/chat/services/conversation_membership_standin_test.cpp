@@ -12,6 +12,7 @@
 #include "chat/services/database_service.h"
 #include "chat/services/group_key_service.h"
 #include "chat/services/membership_backend.h"
+#include "chat/services/membership_chat_sync.h"
 #include "chat/services/new_chat_row.h"
 #include "chat/services/placeholder_chat_rejected.h"
 #include "chat/utils/diagnostic_log_buffer.h"
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <chrono>
 
 namespace orvo::test {
 namespace membership_standin {
@@ -363,7 +366,7 @@ TEST_F(ConversationMembershipStandinTest, UnknownPeersAreHealedAndPlaceholdersRe
     EXPECT_EQ(settled(a->service->getUserById(b->id()))->displayName, QStringLiteral("Ben B"));
     EXPECT_TRUE(settled(a->service->getUserById(b->id()))->isBlocked);
 
-    // Peers of direct chats are hydrated one by one; placeholders are skipped.
+    // Peers of direct chats are hydrated when unknown; placeholders are skipped.
     (void)settled(a->service->createChatRow(chat::NewChatRow::direct(QUuid::createUuid().toString(QUuid::WithoutBraces), c->id())));
     a->network.requests.clear();
     settled(a->service->hydrateDirectChatPeerProfiles());
@@ -378,6 +381,55 @@ TEST_F(ConversationMembershipStandinTest, UnknownPeersAreHealedAndPlaceholdersRe
     EXPECT_EQ(a->chat(trio).type, QStringLiteral("group"));
     EXPECT_EQ(a->chat(trio).participantIds, idList({c->id(), a->id(), b->id()}));
     EXPECT_EQ(a->chat(pair).participantId, c->id());
+}
+
+// The pass that makes local chats follow the memberships: the peers not known
+// by name read in one request, and the placeholders there at its start
+// repaired or pruned (without any, nothing reads them again).
+TEST_F(ConversationMembershipStandinTest, TheMembershipPassReadsUnknownPeersTogetherAndMendsThePlaceholdersItFinds)
+{
+    for (Member* peer : {b.get(), c.get()}) {
+        const QString id = makeConversation(false, QJsonValue::Null, a->id(), {a->id(), peer->id()});
+        (void)settled(a->service->createChatRow(chat::NewChatRow::direct(id, peer->id())));
+    }
+    QStringList hydrated;
+    a->service->onUserProfileHydrated = [&](const QString& id) { hydrated << id; };
+    chat::MembershipChatSync sync(*a->service, [&](const QString& label, const backend::RestQuery& query, int attempts,
+                                                   int timeoutMs, QObject* context, auto done) {
+        a->queries->query(label, *a->rest, query, attempts, std::chrono::milliseconds(timeoutMs), context, done);
+    });
+    const auto pass = [&] {
+        a->network.requests.clear();
+        settled(sync.run(a->id()));
+        return a->network.requests;
+    };
+
+    const QStringList first = pass();
+    const QStringList profiles = first.filter(QRegularExpression(QStringLiteral("^GET profiles")));
+    ASSERT_EQ(profiles.size(), 1) << first.join(u'\n').toStdString();
+    EXPECT_TRUE(profiles.first().contains(b->id()) && profiles.first().contains(c->id())) << profiles.first().toStdString();
+    hydrated.sort();
+    QStringList peers{b->id(), c->id()};
+    peers.sort();
+    EXPECT_EQ(hydrated, peers);
+    for (Member* peer : {b.get(), c.get()}) {
+        const auto user = settled(a->service->getUserById(peer->id()));
+        ASSERT_TRUE(user.has_value());
+        EXPECT_FALSE(user->displayName.isEmpty());
+    }
+    // Known by name now: the next pass reads the memberships only.
+    const QStringList second = pass();
+    ASSERT_EQ(second.size(), 1) << second.join(u'\n').toStdString();
+    EXPECT_TRUE(second.first().startsWith(QStringLiteral("GET participants")));
+
+    // A placeholder of a pair becomes its direct chat; one of no conversation, empty, goes.
+    const QString pair = makeConversation(false, QJsonValue::Null, c->id(), {c->id(), a->id()});
+    const QString stray = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (const QString& id : {pair, stray}) (void)settled(a->service->createChatRow(chat::NewChatRow::placeholder(id)));
+    (void)pass();
+    EXPECT_EQ(a->chat(pair).participantId, c->id());
+    EXPECT_FALSE(settled(a->service->getChatById(stray)).has_value());
+    EXPECT_EQ(hydrated.size(), 2) << "c was known by name already";
 }
 
 TEST_F(ConversationMembershipStandinTest, GroupNamesAndAvatarsRefreshInChunksOfForty)
