@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvo {
@@ -58,7 +59,9 @@ void addAdjustButton(QDialog* dialog, QListWidget* list, QListWidgetItem* item, 
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCursor(Qt::PointingHandCursor);
     layout->addWidget(button);
-    item->setSizeHint(QSize(item->sizeHint().width(), 36));
+    // An item's own size hint is invalid (-1 wide), so a height given with it was dropped and the row
+    // clipped its button; the row's layout gives the height the button needs.
+    item->setSizeHint(QSize(0, std::max(36, row->sizeHint().height())));
     list->setItemWidget(item, row);
     QObject::connect(button, &QToolButton::clicked, dialog, [dialog, warehouseId, adjust] {
         dialog->close();
