@@ -141,9 +141,9 @@ void CustomFieldsManager::changed()
 void CustomFieldsManager::rebuild()
 {
     empty_->setText(editing_ ? productText("\u24D8  No custom fields added yet. Click \"Add Field\" to create one.",
-                                         "\u24D8  لم تتم إضافة حقول مخصصة بعد. انقر \"إضافة حقل\" لإنشاء حقل.")
+                                           "\u200F\u24D8  لم تتم إضافة حقول مخصصة بعد. انقر \"إضافة حقل\" لإنشاء حقل.")
                              : productText("\u24D8  No custom fields defined for this product.",
-                                         "\u24D8  لا توجد حقول مخصصة لهذا المنتج."));
+                                           "\u200F\u24D8  لا توجد حقول مخصصة لهذا المنتج."));
     empty_->setVisible(fields_.empty());
     scroll_->setVisible(!fields_.empty());
     cards_ = new QWidget;
