@@ -912,12 +912,17 @@ QStringList shownTexts(QWidget* root)
     return texts;
 }
 
-QStringList englishTexts(QWidget* root)
+bool hasLatinWord(const QString& text)
 {
     static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{3,}"));
+    return text.contains(latinWord);
+}
+
+QStringList englishTexts(QWidget* root)
+{
     QStringList english;
     for (const QString& text : shownTexts(root))
-        if (text.contains(latinWord)) english << text;
+        if (hasLatinWord(text)) english << text;
     english.removeDuplicates();
     return english;
 }
@@ -1015,6 +1020,15 @@ TEST_F(ProductPageTest, EveryTextOfThePageReadsInArabic)
                   QStringLiteral("اكتب للبحث أو اختر الفئة"));
         const QStringList editing = englishOnEveryTab(*page);
         EXPECT_TRUE(editing.isEmpty()) << "editing: " << editing.join(QStringLiteral(" | ")).toStdString();
+        if (c.productId == tea) {
+            // What archiving takes with it, asked before anything changes.
+            prompts->confirmAnswer = false;
+            page->handleArchiveProduct();
+            EXPECT_TRUE(prompts->lastConfirmText.startsWith(
+                QStringLiteral("هل أنت متأكد أنك تريد أرشفة \"\u2068شاي\u2069\"؟")))
+                << prompts->lastConfirmText.toStdString();
+            EXPECT_FALSE(hasLatinWord(prompts->lastConfirmText)) << prompts->lastConfirmText.toStdString();
+        }
         if (c.recurring) {
             RecurringSettingsDialog* settings = page->showRecurringSettings(false);
             ASSERT_TRUE(settings);
