@@ -31,6 +31,10 @@ TEST(ProductStockDialogTest, EachRowAdjustsItsOwnWarehouse)
     EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Adjust Stock"));
     EXPECT_EQ(buttons[1]->text(), QStringLiteral("Adjust Stock")) << "labelled, not an icon found by hovering";
     EXPECT_TRUE(buttons[1]->isVisibleTo(dialog));
+    // The row is as tall as its button: a clipped row left the label unreadable.
+    for (QToolButton* button : buttons)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button->height() >= button->sizeHint().height(); }, 5000))
+            << button->height() << " of " << button->sizeHint().height();
     buttons[1]->click();
     EXPECT_EQ(adjusted, QStringList{QStringLiteral("shop")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 5000)) << "the stock dialog closes first";

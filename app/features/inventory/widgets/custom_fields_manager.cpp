@@ -1,4 +1,5 @@
 #include "app/features/inventory/widgets/custom_fields_manager.h"
+#include "app/features/inventory/widgets/product_text.h"
 
 #include "app/theme/app_theme.h"
 
@@ -52,6 +53,19 @@ QString fieldTypeGlyph(CustomFieldType type)
     return QStringLiteral("T");
 }
 
+// The type's name as the chip shows it; the stored name stays English.
+QString fieldTypeLabel(CustomFieldType type)
+{
+    if (!productPageIsArabic()) return customFieldTypeName(type).toUpper();
+    switch (type) {
+    case CustomFieldType::number: return productText("NUMBER", "رقم");
+    case CustomFieldType::boolean: return productText("BOOLEAN", "نعم/لا");
+    case CustomFieldType::date: return productText("DATE", "تاريخ");
+    case CustomFieldType::text: break;
+    }
+    return productText("TEXT", "نص");
+}
+
 QToolButton* cardButton(const QString& glyph, const QString& tip, const QString& objectName, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -84,7 +98,7 @@ CustomFieldsManager::CustomFieldsManager(std::function<void(const std::vector<Cu
     setObjectName(QStringLiteral("custom_fields_manager"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* add = new QPushButton(QStringLiteral("+ Add Field"), this);
+    auto* add = new QPushButton(productText("+ Add Field", "+ إضافة حقل"), this);
     add->setObjectName(QStringLiteral("product_add_custom_field"));
     connect(add, &QPushButton::clicked, this, &CustomFieldsManager::addCustomField);
     column->addWidget(add, 0, Qt::AlignRight);
@@ -126,8 +140,10 @@ void CustomFieldsManager::changed()
 
 void CustomFieldsManager::rebuild()
 {
-    empty_->setText(editing_ ? QStringLiteral("\u24D8  No custom fields added yet. Click \"Add Field\" to create one.")
-                             : QStringLiteral("\u24D8  No custom fields defined for this product."));
+    empty_->setText(editing_ ? productText("\u24D8  No custom fields added yet. Click \"Add Field\" to create one.",
+                                           "\u200F\u24D8  لم تتم إضافة حقول مخصصة بعد. انقر \"إضافة حقل\" لإنشاء حقل.")
+                             : productText("\u24D8  No custom fields defined for this product.",
+                                           "\u200F\u24D8  لا توجد حقول مخصصة لهذا المنتج."));
     empty_->setVisible(fields_.empty());
     scroll_->setVisible(!fields_.empty());
     cards_ = new QWidget;
@@ -157,18 +173,18 @@ QWidget* CustomFieldsManager::buildCard(int index)
     if (editing_) {
         auto* name = new QLineEdit(field.name, card);
         name->setObjectName(QStringLiteral("custom_field_name_%1").arg(index));
-        name->setPlaceholderText(QStringLiteral("Field Name"));
+        name->setPlaceholderText(productText("Field Name", "اسم الحقل"));
         name->setFrame(false);
         connect(name, &QLineEdit::textEdited, this, [this, index](const QString& text) {
             fields_[index].name = text;
             changed();
         });
         top->addWidget(name, 1);
-        auto* up = cardButton(QStringLiteral("\u2191"), QStringLiteral("Move Up"),
+        auto* up = cardButton(QStringLiteral("\u2191"), productText("Move Up", "تحريك لأعلى"),
                               QStringLiteral("custom_field_up_%1").arg(index), card);
-        auto* down = cardButton(QStringLiteral("\u2193"), QStringLiteral("Move Down"),
+        auto* down = cardButton(QStringLiteral("\u2193"), productText("Move Down", "تحريك لأسفل"),
                                 QStringLiteral("custom_field_down_%1").arg(index), card);
-        auto* remove = cardButton(QStringLiteral("\u2715"), QStringLiteral("Remove Field"),
+        auto* remove = cardButton(QStringLiteral("\u2715"), productText("Remove Field", "إزالة الحقل"),
                                   QStringLiteral("custom_field_remove_%1").arg(index), card);
         // Queued: the buttons live on the cards these rebuild.
         connect(up, &QToolButton::clicked, this, [this, index] { moveFieldUp(index); }, Qt::QueuedConnection);
@@ -179,7 +195,7 @@ QWidget* CustomFieldsManager::buildCard(int index)
         top->addWidget(down);
         top->addWidget(remove);
     } else {
-        auto* name = new QLabel(field.name.isEmpty() ? QStringLiteral("Unnamed Field") : field.name, card);
+        auto* name = new QLabel(field.name.isEmpty() ? productText("Unnamed Field", "حقل بدون اسم") : field.name, card);
         QFont f = name->font();
         f.setWeight(QFont::DemiBold);
         name->setFont(f);
@@ -190,8 +206,9 @@ QWidget* CustomFieldsManager::buildCard(int index)
         column->addWidget(buildValueEditor(index, card));
         column->addWidget(buildTypeChip(index, card), 0, Qt::AlignLeft);
     } else {
-        column->addWidget(new QLabel(QStringLiteral("Value:"), card));
-        auto* value = new QLabel(field.value.isEmpty() ? QStringLiteral("No value set") : field.value, card);
+        column->addWidget(new QLabel(productText("Value:", "القيمة:"), card));
+        auto* value =
+            new QLabel(field.value.isEmpty() ? productText("No value set", "لا توجد قيمة") : field.value, card);
         value->setObjectName(QStringLiteral("custom_field_value_%1").arg(index));
         if (field.value.isEmpty())
             value->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.textHint.name()));
@@ -205,12 +222,13 @@ QWidget* CustomFieldsManager::buildValueEditor(int index, QWidget* card)
     const CustomField& field = fields_[index];
     const QString objectName = QStringLiteral("custom_field_value_%1").arg(index);
     if (field.type == CustomFieldType::boolean) {
-        auto* box = new QCheckBox(readsTrue(field.value) ? QStringLiteral("True") : QStringLiteral("False"), card);
+        auto* box =
+            new QCheckBox(readsTrue(field.value) ? productText("True", "صح") : productText("False", "خطأ"), card);
         box->setObjectName(objectName);
         box->setChecked(readsTrue(field.value));
         connect(box, &QCheckBox::toggled, this, [this, index, box](bool on) {
             fields_[index].value = on ? QStringLiteral("true") : QStringLiteral("false");
-            box->setText(on ? QStringLiteral("True") : QStringLiteral("False"));
+            box->setText(on ? productText("True", "صح") : productText("False", "خطأ"));
             changed();
         });
         return box;
@@ -218,15 +236,16 @@ QWidget* CustomFieldsManager::buildValueEditor(int index, QWidget* card)
     if (field.type == CustomFieldType::date) {
         auto* pick = new QToolButton(card);
         pick->setObjectName(objectName);
-        pick->setText(QStringLiteral("\u25A6  ") + (field.value.isEmpty() ? QStringLiteral("Select Date") : field.value));
+        pick->setText(QStringLiteral("\u25A6  ") +
+                      (field.value.isEmpty() ? productText("Select Date", "اختر تاريخاً") : field.value));
         pick->setToolButtonStyle(Qt::ToolButtonTextOnly);
         connect(pick, &QToolButton::clicked, this, [this, index] { openDatePicker(index); });
         return pick;
     }
     auto* edit = new QLineEdit(field.value, card);
     edit->setObjectName(objectName);
-    edit->setPlaceholderText(field.type == CustomFieldType::number ? QStringLiteral("Enter number")
-                                                                   : QStringLiteral("Enter text value"));
+    edit->setPlaceholderText(field.type == CustomFieldType::number ? productText("Enter number", "أدخل رقماً")
+                                                                   : productText("Enter text value", "أدخل قيمة نصية"));
     if (field.type == CustomFieldType::number) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(edit, &QLineEdit::textEdited, this, [this, index](const QString& text) {
         fields_[index].value = text;
@@ -240,14 +259,14 @@ QWidget* CustomFieldsManager::buildTypeChip(int index, QWidget* card)
     const CustomFieldType current = fields_[index].type;
     auto* chip = new QToolButton(card);
     chip->setObjectName(QStringLiteral("custom_field_type_%1").arg(index));
-    chip->setText(fieldTypeGlyph(current) + QLatin1Char(' ') + customFieldTypeName(current).toUpper());
+    chip->setText(fieldTypeGlyph(current) + QLatin1Char(' ') + fieldTypeLabel(current));
     chip->setPopupMode(QToolButton::InstantPopup);
     chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: 1px solid %1; border-radius: 10px; "
                                        "padding: 1px 8px; }")
                             .arg(fieldTypeColor(current).name()));
     auto* menu = new QMenu(chip);
     for (CustomFieldType type : kFieldTypes) {
-        QAction* a = menu->addAction(fieldTypeGlyph(type) + QLatin1Char(' ') + customFieldTypeName(type).toUpper());
+        QAction* a = menu->addAction(fieldTypeGlyph(type) + QLatin1Char(' ') + fieldTypeLabel(type));
         a->setCheckable(true);
         a->setChecked(type == current);
         connect(a, &QAction::triggered, this, [this, index, type] { setFieldType(index, type); },

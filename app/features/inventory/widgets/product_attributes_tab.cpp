@@ -125,7 +125,8 @@ QWidget* ProductAttributesTab::groupCard(const ProductAttributeGroupSummary& gro
     // The open group counts the options it shows, so an option just added counts.
     const qsizetype count = expandedAttributeGroupId_ == group.id ? qsizetype(expandedGroupOptions_.size())
                                                                   : qsizetype(group.optionCount);
-    QString details = type + (count == 1 ? QStringLiteral(" · 1 option") : QStringLiteral(" · %1 options").arg(count));
+    QString details = type + (count == 1 ? productText(" · 1 option", " · خيار واحد")
+                                         : productText(" · %1 options", " · \u2066%1\u2069 خيارات").arg(count));
     if (group.required) details += QStringLiteral(" · ") + productText("Required", "مطلوب");
     header->addWidget(new QLabel(details, card));
     auto* edit = new QPushButton(productText("Edit", "تعديل"), card);
@@ -158,7 +159,7 @@ QWidget* ProductAttributesTab::optionRow(const ProductAttributeOption& option, c
     line->setContentsMargins(12, 0, 0, 0);
     line->addWidget(new QLabel(QString::number(option.displayOrder), row));
     QString text = option.name;
-    if (option.defaultSelected) text += QStringLiteral("  [Default]");
+    if (option.defaultSelected) text += productText("  [Default]", "  [افتراضي]");
     line->addWidget(new QLabel(text, row), 1);
     if (option.priceAdjustment != 0.0) {
         auto* chip = new QLabel(option.priceAdjustment > 0 ? QStringLiteral("+$%1").arg(option.priceAdjustment, 0, 'f', 2)

@@ -198,24 +198,29 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
     // Every path: a recurring product that is not a service cannot be billed as one.
     if (product.isRecurring && product.type != ProductType::service) {
         prompts_->showMessage(this, validation,
-                              QStringLiteral("Only service type products can be recurring. Please change the product "
-                                             "type to \"Service\" or disable recurring."));
+                              productText("Only service type products can be recurring. Please change the product "
+                                          "type to \"Service\" or disable recurring.",
+                                          "يمكن أن تكون المنتجات من نوع الخدمة فقط متكررة. يرجى تغيير نوع المنتج "
+                                          "إلى \"خدمة\" أو تعطيل التكرار."));
         return false;
     }
     const auto exclude = product.id.isEmpty() ? std::nullopt : std::optional<QString>(product.id);
     try {
         auto products = DataService(db_).products();
         if (product.barcode && !product.barcode->isEmpty() && !products.isBarcodeAvailable(*product.barcode, exclude)) {
-            prompts_->showMessage(this, QStringLiteral("Barcode Conflict"),
-                                  QStringLiteral("Barcode \"%1\" is already used by product: \"%2\"")
+            prompts_->showMessage(this, productText("Barcode Conflict", "تعارض الباركود"),
+                                  productText("Barcode \"%1\" is already used by product: \"%2\"",
+                                              "الباركود \"\u2068%1\u2069\" مستخدم بالفعل للمنتج: \"\u2068%2\u2069\"")
                                       .arg(*product.barcode, products.getProductNameByBarcode(*product.barcode, exclude)));
             return false;
         }
         if (kind != SaveKind::saveOrEdit && (!product.barcode || product.barcode->isEmpty()) &&
             !products.isProductNameAvailable(product.name, exclude)) {
             prompts_->showMessage(this, validation,
-                                  QStringLiteral("Product name \"%1\" is already used by another product without "
-                                                 "barcode. Products without barcodes must have unique names.")
+                                  productText("Product name \"%1\" is already used by another product without "
+                                              "barcode. Products without barcodes must have unique names.",
+                                              "اسم المنتج \"\u2068%1\u2069\" مستخدم بالفعل لمنتج آخر بدون "
+                                              "باركود. يجب أن تكون أسماء المنتجات بدون باركود فريدة.")
                                       .arg(product.name));
             return false;
         }
@@ -253,7 +258,7 @@ std::optional<Product> ProductDetailsPage::store(const Product& product, const s
         AppLogger::e(QStringLiteral("Error saving product"), error);
         const QString message = QString::fromUtf8(error.what());
         if (message.contains(QLatin1String("Barcode")) && message.contains(QLatin1String("already used")))
-            prompts_->showMessage(this, QStringLiteral("Barcode Conflict"), message);
+            prompts_->showMessage(this, productText("Barcode Conflict", "تعارض الباركود"), message);
         else
             prompts_->showMessage(this, productText("Error", "خطأ"), message);
         return std::nullopt;
@@ -353,22 +358,30 @@ void ProductDetailsPage::printLabel()
 QString ProductDetailsPage::archiveQuestion() const
 {
     const QVariantMap info = DataService(db_).products().getProductRelatedDataInfo(state_.currentProduct_.id);
-    QString text = QStringLiteral("Are you sure you want to archive \"%1\"?").arg(state_.currentProduct_.name);
+    QString text = productText("Are you sure you want to archive \"%1\"?",
+                               "هل أنت متأكد أنك تريد أرشفة \"\u2068%1\u2069\"؟").arg(state_.currentProduct_.name);
     const int subscriptions = info.value(QStringLiteral("activeSubscriptions")).toInt();
     const int asBase = info.value(QStringLiteral("packagesAsBase")).toInt();
     const int asPackage = info.value(QStringLiteral("packagesAsPackage")).toInt();
     const int prices = info.value(QStringLiteral("recurringPrices")).toInt();
     if (subscriptions + asBase + asPackage + prices > 0) {
-        text += QStringLiteral("\n\nThis will also:");
-        if (subscriptions > 0) text += QStringLiteral("\n• Cancel %1 active subscription(s)").arg(subscriptions);
+        text += productText("\n\nThis will also:", "\n\nسيؤدي هذا أيضاً إلى:");
+        if (subscriptions > 0) text += productText("\n• Cancel %1 active subscription(s)",
+                                                   "\n• إلغاء \u2066%1\u2069 من الاشتراكات النشطة").arg(subscriptions);
         if (asBase > 0)
-            text += QStringLiteral("\n• Archive %1 package relationship(s) where this is the base product").arg(asBase);
+            text += productText("\n• Archive %1 package relationship(s) where this is the base product",
+                                "\n• أرشفة \u2066%1\u2069 من علاقات العبوات التي يكون فيها هذا المنتج هو "
+                                "المنتج الأساسي")
+                        .arg(asBase);
         if (asPackage > 0)
-            text += QStringLiteral("\n• Archive %1 package relationship(s) where this is the package product")
+            text += productText("\n• Archive %1 package relationship(s) where this is the package product",
+                                "\n• أرشفة \u2066%1\u2069 من علاقات العبوات التي يكون فيها هذا المنتج هو منتج العبوة")
                         .arg(asPackage);
-        if (prices > 0) text += QStringLiteral("\n• Archive %1 recurring price entry(ies)").arg(prices);
+        if (prices > 0) text += productText("\n• Archive %1 recurring price entry(ies)",
+                                            "\n• أرشفة \u2066%1\u2069 من إدخالات أسعار التكرار").arg(prices);
     }
-    return text + QStringLiteral("\n\nThis action can be undone by unarchiving the product.");
+    return text + productText("\n\nThis action can be undone by unarchiving the product.",
+                              "\n\nيمكن التراجع عن هذا الإجراء بإلغاء أرشفة المنتج.");
 }
 
 void ProductDetailsPage::handleArchiveProduct()

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvo {
@@ -53,12 +54,14 @@ void addAdjustButton(QDialog* dialog, QListWidget* list, QListWidgetItem* item, 
     auto* button = new QToolButton(row);
     button->setObjectName(QStringLiteral("adjustStock"));
     button->setIcon(MaterialIcons::icon(0xe3c9, AppTheme::current().scheme.primary, 18));
-    button->setText(QStringLiteral("Adjust Stock"));
-    button->setToolTip(QStringLiteral("Adjust Stock"));
+    button->setText(productText("Adjust Stock", "تعديل المخزون"));
+    button->setToolTip(productText("Adjust Stock", "تعديل المخزون"));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCursor(Qt::PointingHandCursor);
     layout->addWidget(button);
-    item->setSizeHint(QSize(item->sizeHint().width(), 36));
+    // An item's own size hint is invalid (-1 wide), so a height given with it was dropped and the row
+    // clipped its button; the row's layout gives the height the button needs.
+    item->setSizeHint(QSize(0, std::max(36, row->sizeHint().height())));
     list->setItemWidget(item, row);
     QObject::connect(button, &QToolButton::clicked, dialog, [dialog, warehouseId, adjust] {
         dialog->close();
@@ -263,7 +266,8 @@ void ProductDetailsDialogs::pickImage(QWidget* page, std::function<void(QString)
 {
     auto* dialog = new QFileDialog(page ? page->window() : nullptr, productText("Pick a picture", "اختر صورة"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    dialog->setNameFilter(productText("Images (*.png *.jpg *.jpeg *.webp *.bmp)",
+                                      "الصور (*.png *.jpg *.jpeg *.webp *.bmp)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [picked](const QString& path) { picked(path); });
     dialog->open();
@@ -272,17 +276,17 @@ void ProductDetailsDialogs::pickImage(QWidget* page, std::function<void(QString)
 void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName,
                                        std::function<bool(const NewContactForm&)> store)
 {
-    QDialog* dialog = productDialog(page, QStringLiteral("Add Contact"));
+    QDialog* dialog = productDialog(page, productText("Add Contact", "إضافة جهة اتصال"));
     auto* form = new QFormLayout(dialog);
     auto* name = new QLineEdit(initialName, dialog);
     auto* position = new QLineEdit(dialog);
     auto* phone = new QLineEdit(dialog);
     auto* address = new QLineEdit(dialog);
-    form->addRow(QStringLiteral("Name"), name);
-    form->addRow(QStringLiteral("Position (optional)"), position);
-    form->addRow(QStringLiteral("Phone (optional)"), phone);
-    form->addRow(QStringLiteral("Address (optional)"), address);
-    auto* buttons = productButtons(dialog, QStringLiteral("Add"));
+    form->addRow(productText("Name", "الاسم"), name);
+    form->addRow(productText("Position (optional)", "المنصب (اختياري)"), position);
+    form->addRow(productText("Phone (optional)", "الهاتف (اختياري)"), phone);
+    form->addRow(productText("Address (optional)", "العنوان (اختياري)"), address);
+    auto* buttons = productButtons(dialog, productText("Add", "إضافة"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
         // A blank name or a refused contact keeps the dialog open.
         if (store(NewContactForm{name->text(), position->text(), phone->text(), address->text()})) dialog->accept();
@@ -294,26 +298,26 @@ void ProductDetailsDialogs::addContact(QWidget* page, const QString& initialName
 void ProductDetailsDialogs::createPackage(QWidget* page, const QString& defaultName,
                                           std::function<void(NewPackageForm)> created)
 {
-    QDialog* dialog = productDialog(page, QStringLiteral("Create Package"));
+    QDialog* dialog = productDialog(page, productText("Create Package", "إنشاء عبوة"));
     auto* form = new QFormLayout(dialog);
     auto* name = new QLineEdit(defaultName, dialog);
-    name->setPlaceholderText(QStringLiteral("e.g., 6-Pack Water Bottles"));
+    name->setPlaceholderText(productText("e.g., 6-Pack Water Bottles", "مثال: عبوة 6 زجاجات مياه"));
     auto* quantity = new QLineEdit(dialog);
-    quantity->setPlaceholderText(QStringLiteral("e.g., 6"));
+    quantity->setPlaceholderText(productText("e.g., 6", "مثال: 6"));
     auto* barcode = new QLineEdit(dialog);
-    barcode->setPlaceholderText(QStringLiteral("Barcode for the package"));
-    form->addRow(QStringLiteral("Package Name"), name);
-    form->addRow(QStringLiteral("Quantity per Package"), quantity);
-    form->addRow(QStringLiteral("Package Barcode (optional)"), barcode);
+    barcode->setPlaceholderText(productText("Barcode for the package", "باركود العبوة"));
+    form->addRow(productText("Package Name", "اسم العبوة"), name);
+    form->addRow(productText("Quantity per Package", "الكمية في العبوة"), quantity);
+    form->addRow(productText("Package Barcode (optional)", "باركود العبوة (اختياري)"), barcode);
     auto* error = new QLabel(dialog);
     error->setStyleSheet(QStringLiteral("color: #c62828;"));
     form->addRow(error);
-    auto* buttons = productButtons(dialog, QStringLiteral("Create"));
+    auto* buttons = productButtons(dialog, productText("Create", "إنشاء"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
         bool ok = false;
         const qint64 n = quantity->text().trimmed().toLongLong(&ok);
         if (!ok || n < 1) {
-            error->setText(QStringLiteral("Please enter a valid quantity"));
+            error->setText(productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
             return;
         }
         const QString code = barcode->text().trimmed();
@@ -328,16 +332,17 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
                                               const std::optional<BaseProductChoice>& current,
                                               std::function<void(BaseProductChoice)> chosen)
 {
-    QDialog* dialog = productDialog(page, QStringLiteral("Select Base Product"));
+    QDialog* dialog = productDialog(page, productText("Select Base Product", "اختر المنتج الأساسي"));
     if (page) dialog->resize(page->window()->width() * 9 / 10, page->window()->height() * 7 / 10);
     auto* column = new QVBoxLayout(dialog);
     auto* search = new QLineEdit(dialog);
-    search->setPlaceholderText(QStringLiteral("Search products by name or barcode..."));
+    search->setPlaceholderText(productText("Search products by name or barcode...",
+                                           "ابحث عن المنتجات بالاسم أو الباركود..."));
     search->setClearButtonEnabled(true);
     auto* list = new QListWidget(dialog);
     for (const Product& p : offered) {
         auto* item = new QListWidgetItem(
-            p.barcode ? p.name + QStringLiteral("\nBarcode: ") + *p.barcode : p.name, list);
+            p.barcode ? p.name + productText("\nBarcode: ", "\nالباركود: ") + *p.barcode : p.name, list);
         item->setData(Qt::UserRole, p.id);
         item->setData(Qt::UserRole + 1, QString(p.name + QLatin1Char('\n') + p.barcode.value_or(QString())).toLower());
         if (current ? p.id == current->baseProductId : list->count() == 1) list->setCurrentItem(item);
@@ -353,8 +358,9 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
             list->item(i)->setHidden(!match);
             shown += match ? 1 : 0;
         }
-        empty->setText(text.isEmpty() ? QStringLiteral("No products available")
-                                      : QStringLiteral("No products found matching \"%1\"").arg(text));
+        empty->setText(text.isEmpty() ? productText("No products available", "لا توجد منتجات متاحة")
+                                      : productText("No products found matching \"%1\"",
+                                                    "لا توجد منتجات مطابقة لـ \"\u2068%1\u2069\"").arg(text));
         empty->setVisible(shown == 0);
         list->setVisible(shown > 0);
     };
@@ -362,7 +368,7 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
     QObject::connect(search, &QLineEdit::textChanged, list, showMatches);
     auto* quantity = new QLineEdit(current && current->quantity > 0 ? QString::number(current->quantity) : QString(),
                                    dialog);
-    quantity->setPlaceholderText(QStringLiteral("e.g., 6"));
+    quantity->setPlaceholderText(productText("e.g., 6", "مثال: 6"));
     auto* calculated = new QLabel(dialog);
     auto recalc = [=] {
         const int row = list->currentRow();
@@ -376,8 +382,11 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
         const Product& p = offered[std::size_t(row)];
         const double cost = CurrencyService::convertFromUSD(p.cost);
         const double price = CurrencyService::convertFromUSD(p.price);
-        calculated->setText(QStringLiteral("Calculated Values:\nBase Cost: %1   Package Cost: %2\nBase Price: %3   "
-                                           "Package Price: %4")
+        calculated->setText(productText("Calculated Values:\nBase Cost: %1   Package Cost: %2\nBase Price: %3   "
+                                        "Package Price: %4",
+                                        "القيم المحسوبة:\nتكلفة المنتج الأساسي: \u2066%1\u2069   "
+                                        "تكلفة العبوة: \u2066%2\u2069\n"
+                                        "سعر المنتج الأساسي: \u2066%3\u2069   سعر العبوة: \u2066%4\u2069")
                                 .arg(cost, 0, 'f', 2)
                                 .arg(cost * double(n), 0, 'f', 2)
                                 .arg(price, 0, 'f', 2)
@@ -393,7 +402,7 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
         bool ok = false;
         const qint64 n = quantity->text().trimmed().toLongLong(&ok);
         if (!ok || n < 1 || !list->currentItem()) {
-            error->setText(QStringLiteral("Please enter a valid quantity"));
+            error->setText(productText("Please enter a valid quantity", "الرجاء إدخال كمية صحيحة"));
             return;
         }
         const QString id = list->currentItem()->data(Qt::UserRole).toString();
@@ -403,7 +412,7 @@ void ProductDetailsDialogs::selectBaseProduct(QWidget* page, const std::vector<P
     column->addWidget(search);
     column->addWidget(list, 1);
     column->addWidget(empty, 1);
-    column->addWidget(new QLabel(QStringLiteral("Quantity per Package"), dialog));
+    column->addWidget(new QLabel(productText("Quantity per Package", "الكمية في العبوة"), dialog));
     column->addWidget(quantity);
     column->addWidget(calculated);
     column->addWidget(error);
@@ -420,7 +429,8 @@ void ProductDetailsDialogs::chooseAttributeGroup(QWidget* page, const std::vecto
     auto* column = new QVBoxLayout(dialog);
     auto* list = new QListWidget(dialog);
     for (const auto& g : groups) {
-        auto* item = new QListWidgetItem(g.name + QStringLiteral("\n%1 options").arg(g.optionCount), list);
+        auto* item = new QListWidgetItem(g.name + productText("\n%1 options",
+                                                              "\n\u2066%1\u2069 خيارات").arg(g.optionCount), list);
         item->setData(Qt::UserRole, g.id);
     }
     QObject::connect(list, &QListWidget::itemClicked, dialog, [dialog, chosen](QListWidgetItem* item) {
@@ -470,11 +480,12 @@ void ProductDetailsDialogs::showWarehouseStock(QWidget* page, const std::vector<
     auto* column = new QVBoxLayout(dialog);
     qint64 total = 0;
     for (const auto& w : breakdown) total += w.displayStockQuantity;
-    column->addWidget(new QLabel(QStringLiteral("Total Stock: %1").arg(total), dialog));
+    column->addWidget(new QLabel(productText("Total Stock: %1", "إجمالي المخزون: \u2066%1\u2069").arg(total), dialog));
     if (loading) {
         column->addWidget(new QLabel(productText("Loading...", "جار التحميل..."), dialog));
     } else if (breakdown.empty()) {
-        column->addWidget(new QLabel(QStringLiteral("No warehouse stock data available"), dialog));
+        column->addWidget(new QLabel(productText("No warehouse stock data available",
+                                                 "لا توجد بيانات مخزون للمستودعات"), dialog));
     } else {
         auto* list = new QListWidget(dialog);
         for (const auto& w : breakdown) {

@@ -500,7 +500,7 @@ void ProductDetailsPage::refreshTopBar()
         const int index = *state_.currentIndex_;
         previous_->setEnabled(index > 0);
         next_->setEnabled(index < int(products_.size()) - 1);
-        counter_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(products_.size()));
+        counter_->setText(productText("%1 / %2", "\u2066%1 / %2\u2069").arg(index + 1).arg(products_.size()));
     }
     saveOrEdit_->setText(state_.isEditing_ ? productText("Save", "حفظ") : productText("Edit", "تعديل"));
     saveOrEdit_->setToolTip(saveOrEdit_->text());
@@ -513,7 +513,7 @@ void ProductDetailsPage::refreshHeader()
     statusChip_->setToolTip(state_.statusActive_ ? productText("Active - Click to change", "نشط - انقر للتغيير")
                                                  : productText("Inactive - Click to change", "غير نشط - انقر للتغيير"));
     typeChip_->setText(productText("Type", "النوع") + QStringLiteral(": ") + productTypeLabel(state_.productType_));
-    typeChip_->setToolTip(QStringLiteral("Type: ") + productTypeLabel(state_.productType_));
+    typeChip_->setToolTip(productText("Type: ", "النوع: ") + productTypeLabel(state_.productType_));
     const bool service = state_.productType_ == ProductType::service;
     stockChip_->setVisible(!service);
     recurringChip_->setVisible(service);
@@ -535,12 +535,14 @@ void ProductDetailsPage::refreshHeader()
                   .arg(QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb), accent.name())
             : QString());
     const int stock = displayStockQuantity();
-    stockChip_->setText(QStringLiteral("Stock Qty: %1").arg(stock));
+    stockChip_->setText(productText("Stock Qty: %1", "كمية المخزون: \u2066%1\u2069").arg(stock));
     stockChip_->setToolTip(state_.packageRelation_
-                               ? QStringLiteral("Package product quantity is calculated automatically from base "
-                                                "product (%1 packages)")
+                               ? productText("Package product quantity is calculated automatically from base "
+                                             "product (%1 packages)",
+                                             "يتم حساب كمية منتج العبوة تلقائياً من المنتج الأساسي "
+                                             "(\u2066%1\u2069 عبوات)")
                                      .arg(stock)
-                               : QStringLiteral("Warehouse Stock: %1").arg(stock));
+                               : productText("Warehouse Stock: %1", "مخزون المستودع: \u2066%1\u2069").arg(stock));
     actions_->setEnabled(!state_.currentProduct_.id.isEmpty());
 }
 
@@ -549,8 +551,8 @@ void ProductDetailsPage::refreshNameAndImage()
     nameStack_->setCurrentIndex(state_.isEditing_ ? 1 : 0);
     if (nameField_->text() != state_.texts_.name) nameField_->setText(state_.texts_.name);
     const QString name = state_.texts_.name;
-    nameStrip_->setText(QStringLiteral("Product Name\n") + (name.isEmpty() ? productText("No name set", "لا يوجد اسم")
-                                                                           : name));
+    nameStrip_->setText(productText("Product Name", "اسم المنتج") + QLatin1Char('\n') +
+                        (name.isEmpty() ? productText("No name set", "لا يوجد اسم") : name));
     QPixmap picture;
     if (state_.selectedImage_)
         picture.load(*state_.selectedImage_);

@@ -89,7 +89,7 @@ void ProductInformationTab::buildRecurringBadge()
     row->setContentsMargins(0, 0, 0, 0);
     recurringBadge_ = new QToolButton(recurringRow_);
     recurringBadge_->setObjectName(QStringLiteral("recurring_prices_badge"));
-    recurringBadge_->setText(QStringLiteral("\u21BB Recurring prices \u2197"));
+    recurringBadge_->setText(productText("\u21BB Recurring prices \u2197", "\u21BB أسعار التكرار \u2197"));
     recurringBadge_->setCursor(Qt::PointingHandCursor);
     const QColor accent = AppTheme::current().colors.accentPurple;
     recurringBadge_->setStyleSheet(
@@ -97,7 +97,8 @@ void ProductInformationTab::buildRecurringBadge()
                        "padding: 2px 8px; } QToolButton:hover { background: %2; color: white; }")
             .arg(QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb), accent.name()));
     connect(recurringBadge_, &QToolButton::clicked, this, [this] { page_.showRecurringSettings(false); });
-    auto* note = new QLabel(QStringLiteral("Recurring product - price managed in Recurring Prices"), recurringRow_);
+    auto* note = new QLabel(productText("Recurring product - price managed in Recurring Prices",
+                                        "منتج متكرر - يُدار السعر في أسعار التكرار"), recurringRow_);
     note->setObjectName(QStringLiteral("recurring_price_note"));
     row->addWidget(recurringBadge_);
     note->setWordWrap(true);
@@ -125,12 +126,12 @@ std::optional<QString> ProductInformationTab::taxHintText(const QString& priceTe
 {
     const double percentage = TaxService::taxPercentage();
     if (!(percentage > 0)) return std::nullopt;
-    if (TaxService::taxIncluded()) return QStringLiteral("Tax included in price");
+    if (TaxService::taxIncluded()) return productText("Tax included in price", "الضريبة مشمولة في السعر");
     bool ok = false;
     double price = priceText.trimmed().toDouble(&ok);
     if (!ok) price = 0;
     // The typed price is in the main currency already.
-    return QStringLiteral("With %1% tax: %2")
+    return productText("With %1% tax: %2", "مع ضريبة \u2066%1%\u2069: \u2066%2\u2069")
         .arg(std::lround(percentage))
         .arg(CurrencyService::formatMainCurrency(TaxService::calculateTotalWithTax(price)));
 }
@@ -278,9 +279,10 @@ void ProductInformationTab::fill(QComboBox* box, const QStringList& choices, con
     box->lineEdit()->setClearButtonEnabled(editing);
     const bool isCategory = box == category_;
     box->lineEdit()->setPlaceholderText(
-        editing ? (isCategory ? QStringLiteral("Type to search or select category")
-                              : QStringLiteral("Type to search or select subcategory"))
-                : (isCategory ? QStringLiteral("No category") : QStringLiteral("No subcategory")));
+        editing ? (isCategory ? productText("Type to search or select category", "اكتب للبحث أو اختر الفئة")
+                              : productText("Type to search or select subcategory", "اكتب للبحث أو اختر الفئة الفرعية"))
+                : (isCategory ? productText("No category",
+                                            "بدون فئة") : productText("No subcategory", "بدون فئة فرعية")));
     filling_ = false;
 }
 

@@ -100,7 +100,7 @@ QWidget* ProductOrganisationTab::buildVendors()
 
     search_ = new QLineEdit(box);
     search_->setObjectName(QStringLiteral("product_vendor_search"));
-    search_->setPlaceholderText(QStringLiteral("Type to search or create vendor"));
+    search_->setPlaceholderText(productText("Type to search or create vendor", "اكتب للبحث أو أنشئ مورداً"));
     search_->addAction(MaterialIcons::icon(kSearchIcon, palette().color(QPalette::PlaceholderText), 18),
                        QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
@@ -192,7 +192,7 @@ QWidget* ProductOrganisationTab::buildVendorChip(const QString& contactId, bool 
             contact = &c;
             break;
         }
-    const QString name = contact ? contact->name : QStringLiteral("Contact #") + contactId;
+    const QString name = contact ? contact->name : productText("Contact #", "جهة اتصال #") + contactId;
     const QColor primary = AppTheme::current().scheme.primary;
     auto* chip = new QFrame(chips_);
     chip->setObjectName(QStringLiteral("vendor_chip"));
@@ -273,7 +273,8 @@ void ProductOrganisationTab::refreshVendors()
     if (s.isLoadingVendors_) {
         vendorState_->setText(productText("Loading...", "جار التحميل..."));
     } else {
-        vendorState_->setText(s.vendorIds_.isEmpty() && !s.isEditing_ ? QStringLiteral("No vendors assigned")
+        vendorState_->setText(s.vendorIds_.isEmpty() && !s.isEditing_ ? productText("No vendors assigned",
+                                                                                    "لا يوجد موردون معينون")
                                                                        : QString());
         for (const QString& id : s.vendorIds_) chipLayout->addWidget(buildVendorChip(id, s.isEditing_));
     }
@@ -311,8 +312,9 @@ void ProductOrganisationTab::refreshSuggestions()
         }
     }
     if (!query.isEmpty() && !exact) {
-        auto* create = new QListWidgetItem(MaterialIcons::icon(kAddIcon, primary, 18),
-                                           QStringLiteral("Create: \"%1\"").arg(search_->text()), suggestions_);
+        auto* create = new QListWidgetItem(
+            MaterialIcons::icon(kAddIcon, primary, 18),
+            productText("Create: \"%1\"", "إنشاء: \"\u2068%1\u2069\"").arg(search_->text()), suggestions_);
         create->setData(kVendorContactRole, QString());
     }
     // As tall as its rows, up to 200; it scrolls beyond.

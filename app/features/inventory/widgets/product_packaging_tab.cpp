@@ -45,13 +45,13 @@ ProductPackagingTab::ProductPackagingTab(ProductDetailsPage& page) : page_(page)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("PACKAGE RELATIONSHIPS"), this);
+    auto* title = new QLabel(productText("PACKAGE RELATIONSHIPS", "علاقات العبوات"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     header->addWidget(title);
     header->addStretch(1);
-    createPackage_ = new QPushButton(QStringLiteral("Create Package"), this);
+    createPackage_ = new QPushButton(productText("Create Package", "إنشاء عبوة"), this);
     createPackage_->setObjectName(QStringLiteral("product_create_package"));
     connect(createPackage_, &QPushButton::clicked, this, [this] {
         page_.enableEditing();
@@ -65,14 +65,14 @@ ProductPackagingTab::ProductPackagingTab(ProductDetailsPage& page) : page_(page)
     makePackage_ = new QWidget(this);
     auto* make = new QVBoxLayout(makePackage_);
     make->setContentsMargins(0, 12, 0, 0);
-    auto* makeTitle = new QLabel(QStringLiteral("MAKE THIS A PACKAGE PRODUCT"), makePackage_);
+    auto* makeTitle = new QLabel(productText("MAKE THIS A PACKAGE PRODUCT", "اجعل هذا منتج عبوة"), makePackage_);
     makeTitle->setFont(bold);
     make->addWidget(makeTitle);
     auto* baseRow = new QHBoxLayout;
     baseLine_ = new QLabel(makePackage_);
     baseLine_->setObjectName(QStringLiteral("product_pending_base"));
     removeBase_ = new QPushButton(QStringLiteral("✕"), makePackage_);
-    removeBase_->setToolTip(QStringLiteral("Remove base product"));
+    removeBase_->setToolTip(productText("Remove base product", "إزالة المنتج الأساسي"));
     connect(removeBase_, &QPushButton::clicked, this, [this] {
         page_.state().pendingBaseProductId_.reset();
         page_.state().pendingPackageQuantity_.reset();
@@ -113,7 +113,8 @@ void ProductPackagingTab::refresh()
     } else if (s.packages_.empty()) {
         auto* card = packagingCardFrame(this);
         auto* row = new QVBoxLayout(card);
-        row->addWidget(new QLabel(QStringLiteral("No packages found for this product"), card));
+        row->addWidget(new QLabel(productText("No packages found for this product",
+                                              "لا توجد عبوات لهذا المنتج"), card));
         cards_->addWidget(card);
     } else {
         for (const ProductPackage& p : s.packages_) cards_->addWidget(packageCard(p));
@@ -124,12 +125,15 @@ void ProductPackagingTab::refresh()
     removeBase_->setVisible(chosen);
     if (chosen) {
         const auto base = packagingLookup(page_.database(), *s.pendingBaseProductId_);
-        baseLine_->setText(QStringLiteral("Base Product: ") + (base ? base->name : QStringLiteral("Loading...")));
+        baseLine_->setText(productText("Base Product: ", "المنتج الأساسي: ") +
+                           (base ? base->name : productText("Loading...", "جار التحميل...")));
     }
     quantityLine_->setVisible(s.pendingPackageQuantity_.has_value());
     if (s.pendingPackageQuantity_)
-        quantityLine_->setText(QStringLiteral("Quantity per Package: %1").arg(*s.pendingPackageQuantity_));
-    selectBase_->setText(chosen ? QStringLiteral("Change Base Product") : QStringLiteral("Select Base Product"));
+        quantityLine_->setText(productText("Quantity per Package: %1",
+                                           "الكمية في العبوة: \u2066%1\u2069").arg(*s.pendingPackageQuantity_));
+    selectBase_->setText(chosen ? productText("Change Base Product", "تغيير المنتج الأساسي")
+                                : productText("Select Base Product", "اختر المنتج الأساسي"));
     selectBase_->setEnabled(s.isEditing_);
 }
 
@@ -141,7 +145,8 @@ QWidget* ProductPackagingTab::packageCard(const ProductPackage& package)
     card->setObjectName(QStringLiteral("package_card"));
     auto* column = new QVBoxLayout(card);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(product ? product->name : QStringLiteral("Package #") + package.packageProductId, card));
+    titleRow->addWidget(
+        new QLabel(product ? product->name : productText("Package #", "عبوة #") + package.packageProductId, card));
     titleRow->addStretch(1);
     if (s.isEditing_) {
         auto* remove = new QPushButton(productText("Delete", "حذف"), card);
@@ -156,11 +161,14 @@ QWidget* ProductPackagingTab::packageCard(const ProductPackage& package)
         for (const auto& w : page_.warehouseStock()) baseStock += w.displayStockQuantity;
     }
     const qint64 n = product ? PackagingService::packagesFromStock(baseStock, package.quantity) : 0;
-    column->addWidget(new QLabel(QStringLiteral("Quantity: %1 packages").arg(n), card));
+    column->addWidget(new QLabel(productText("Quantity: %1 packages", "الكمية: \u2066%1\u2069 عبوات").arg(n), card));
     column->addWidget(
-        new QLabel(QStringLiteral("%1 %2 per package").arg(package.quantity).arg(s.currentProduct_.name), card));
+        new QLabel(productText("%1 %2 per package", "\u2066%1\u2069 %2 في العبوة")
+                       .arg(package.quantity)
+                       .arg(s.currentProduct_.name),
+                   card));
     if (package.packageBarcode)
-        column->addWidget(new QLabel(QStringLiteral("Barcode: ") + *package.packageBarcode, card));
+        column->addWidget(new QLabel(productText("Barcode: ", "الباركود: ") + *package.packageBarcode, card));
     return card;
 }
 
@@ -170,19 +178,23 @@ QWidget* ProductPackagingTab::baseProductCard(const ProductPackage& relation)
     auto* card = packagingCardFrame(this);
     card->setObjectName(QStringLiteral("base_product_card"));
     auto* column = new QVBoxLayout(card);
-    auto* title = new QLabel(QStringLiteral("Base Product"), card);
+    auto* title = new QLabel(productText("Base Product", "المنتج الأساسي"), card);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     column->addWidget(title);
-    column->addWidget(new QLabel(base ? base->name : QStringLiteral("Base Product #") + relation.baseProductId, card));
     column->addWidget(new QLabel(
-        QStringLiteral("%1 %2 per package").arg(relation.quantity).arg(base ? base->name : QStringLiteral("items")),
+        base ? base->name : productText("Base Product #", "المنتج الأساسي #") + relation.baseProductId, card));
+    column->addWidget(new QLabel(
+        productText("%1 %2 per package", "\u2066%1\u2069 %2 في العبوة")
+            .arg(relation.quantity)
+            .arg(base ? base->name : productText("items", "قطع")),
         card));
     const qint64 n = base ? PackagingService::packagesFromStock(base->stockQuantity, relation.quantity) : 0;
-    column->addWidget(new QLabel(QStringLiteral("Available: %1 packages").arg(n), card));
+    column->addWidget(new QLabel(productText("Available: %1 packages", "المتاح: \u2066%1\u2069 عبوات").arg(n), card));
     if (relation.packageBarcode)
-        column->addWidget(new QLabel(QStringLiteral("Package Barcode: ") + *relation.packageBarcode, card));
+        column->addWidget(new QLabel(productText("Package Barcode: ",
+                                                 "باركود العبوة: ") + *relation.packageBarcode, card));
     return card;
 }
 
@@ -204,11 +216,14 @@ void ProductPackagingTab::showCreatePackageDialog()
             else
                 page.loadPackages();
             self->refresh();
-            EnhancedSnackBar::showSuccessOnceDurable(&page, page.database().connection().whenDurable(), QStringLiteral("Package created successfully"));
+            EnhancedSnackBar::showSuccessOnceDurable(
+                &page, page.database().connection().whenDurable(),
+                productText("Package created successfully", "تم إنشاء العبوة بنجاح"));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error creating package"), error);
             EnhancedSnackBar::showError(&page,
-                                        QStringLiteral("Failed to create package: ") + QString::fromUtf8(error.what()));
+                                        productText("Failed to create package: ",
+                                                    "فشل في إنشاء العبوة: ") + QString::fromUtf8(error.what()));
         }
     });
 }
@@ -218,7 +233,8 @@ void ProductPackagingTab::showSelectBaseProductDialog()
     ProductDetailsState& s = page_.state();
     const auto offered = PackagingService(page_.database()).baseProductChoices(s.currentProduct_.id);
     if (offered.empty()) {
-        EnhancedSnackBar::showWarning(&page_, QStringLiteral("No products available to use as base product"));
+        EnhancedSnackBar::showWarning(&page_, productText("No products available to use as base product",
+                                                          "لا توجد منتجات متاحة لاستخدامها كمنتج أساسي"));
         return;
     }
     std::optional<BaseProductChoice> current;
@@ -243,18 +259,22 @@ void ProductPackagingTab::showSelectBaseProductDialog()
 void ProductPackagingTab::deletePackage(qint64 relationId)
 {
     const QPointer<ProductPackagingTab> self(this);
-    page_.prompts().confirm(&page_, QStringLiteral("Delete Package"),
-                            QStringLiteral("Are you sure you want to delete this package?"),
-                            QStringLiteral("Delete"), appColors().error, [self, relationId](bool yes) {
+    page_.prompts().confirm(&page_, productText("Delete Package", "حذف العبوة"),
+                            productText("Are you sure you want to delete this package?",
+                                        "هل أنت متأكد أنك تريد حذف هذه العبوة؟"),
+                            productText("Delete", "حذف"), appColors().error, [self, relationId](bool yes) {
                                 if (!self || !yes) return;
                                 ProductDetailsPage& page = self->page_;
                                 try {
                                     PackagingService(page.database()).deletePackage(relationId);
                                     page.loadPackages();
-                                    EnhancedSnackBar::showSuccessOnceDurable(&page, page.database().connection().whenDurable(), QStringLiteral("Package deleted successfully"));
+                                    EnhancedSnackBar::showSuccessOnceDurable(
+                                        &page, page.database().connection().whenDurable(),
+                                        productText("Package deleted successfully", "تم حذف العبوة بنجاح"));
                                 } catch (const std::exception& error) {
                                     AppLogger::e(QStringLiteral("Error deleting package"), error);
-                                    EnhancedSnackBar::showError(&page, QStringLiteral("Failed to delete package: ") +
+                                    EnhancedSnackBar::showError(&page, productText("Failed to delete package: ",
+                                                                                   "فشل في حذف العبوة: ") +
                                                                            QString::fromUtf8(error.what()));
                                 }
                             });

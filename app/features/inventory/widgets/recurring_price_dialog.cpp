@@ -1,6 +1,7 @@
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/product_text.h"
 #include "app/features/recurring/services/recurring_price_service.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace orvo {
 
@@ -75,7 +77,8 @@ RecurringPriceDialog::RecurringPriceDialog(AppDatabase& db, QString productId, Q
     setObjectName(QStringLiteral("recurring_price_dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    setWindowTitle(plan_ ? QStringLiteral("Edit Price Entry") : QStringLiteral("Add Price Entry"));
+    setWindowTitle(plan_ ? productText("Edit Price Entry", "تعديل إدخال السعر")
+                         : productText("Add Price Entry", "إضافة إدخال سعر"));
     buildFields();
 }
 
@@ -90,61 +93,63 @@ void RecurringPriceDialog::buildFields()
     column->addWidget(title);
 
     auto* form = new QFormLayout;
-    periodValue_ = digitsField(QStringLiteral("period_value"), QStringLiteral("e.g., 1, 2, 3"), this);
+    periodValue_ = digitsField(QStringLiteral("period_value"), productText("e.g., 1, 2, 3", "مثال: 1، 2، 3"), this);
     periodUnit_ = new QComboBox(this);
     periodUnit_->setObjectName(QStringLiteral("period_unit"));
-    for (const char* unit : {"days", "weeks", "months", "years"}) {
-        QString label = QString::fromLatin1(unit);
-        label[0] = label[0].toUpper();
-        periodUnit_->addItem(label, QString::fromLatin1(unit));
-    }
+    const std::pair<const char*, QString> units[] = {{"days", productText("Days", "أيام")},
+                                                     {"weeks", productText("Weeks", "أسابيع")},
+                                                     {"months", productText("Months", "أشهر")},
+                                                     {"years", productText("Years", "سنوات")}};
+    for (const auto& [unit, label] : units) periodUnit_->addItem(label, QString::fromLatin1(unit));
     auto* periodRow = new QHBoxLayout;
     periodRow->addWidget(periodValue_, 2);
     periodRow->addWidget(periodUnit_, 3);
-    form->addRow(QStringLiteral("Period Value / Period Unit"), periodRow);
+    form->addRow(productText("Period Value / Period Unit", "قيمة الفترة / وحدة الفترة"), periodRow);
 
-    sessions_ = digitsField(QStringLiteral("session_limit"), QStringLiteral("Leave empty for unlimited"), this);
-    sessions_->setToolTip(QStringLiteral("Leave empty or set to 0 for unlimited sessions"));
-    form->addRow(QStringLiteral("Number of Sessions"), sessions_);
+    sessions_ = digitsField(QStringLiteral("session_limit"), productText("Leave empty for unlimited",
+                                                                         "اتركه فارغاً لعدد غير محدود"), this);
+    sessions_->setToolTip(productText("Leave empty or set to 0 for unlimited sessions",
+                                      "اتركه فارغاً أو اضبطه على 0 لجلسات غير محدودة"));
+    form->addRow(productText("Number of Sessions", "عدد الجلسات"), sessions_);
 
     priceList_ = new QComboBox(this);
     priceList_->setObjectName(QStringLiteral("price_list"));
-    priceList_->setPlaceholderText(QStringLiteral("Select or add a price list"));
+    priceList_->setPlaceholderText(productText("Select or add a price list", "اختر قائمة أسعار أو أضف واحدة"));
     for (const QString& name : priceLists_) priceList_->addItem(name, name);
-    priceList_->addItem(QStringLiteral("+ Add new price list..."), kAddNewList);
+    priceList_->addItem(productText("+ Add new price list...", "+ إضافة قائمة أسعار جديدة..."), kAddNewList);
     cancelNewList_ = new QToolButton(this);
     cancelNewList_->setObjectName(QStringLiteral("cancel_new_price_list"));
     cancelNewList_->setText(QStringLiteral("\u2715"));
-    cancelNewList_->setToolTip(QStringLiteral("Cancel adding new price list"));
+    cancelNewList_->setToolTip(productText("Cancel adding new price list", "إلغاء إضافة قائمة أسعار جديدة"));
     auto* listRow = new QHBoxLayout;
     listRow->addWidget(priceList_, 1);
     listRow->addWidget(cancelNewList_);
-    form->addRow(QStringLiteral("Price List"), listRow);
+    form->addRow(productText("Price List", "قائمة الأسعار"), listRow);
     newListName_ = new QLineEdit(this);
     newListName_->setObjectName(QStringLiteral("new_price_list"));
-    newListName_->setPlaceholderText(QStringLiteral("e.g., Standard, Premium, Basic"));
-    form->addRow(QStringLiteral("New Price List Name"), newListName_);
+    newListName_->setPlaceholderText(productText("e.g., Standard, Premium, Basic", "مثال: قياسي، مميز، أساسي"));
+    form->addRow(productText("New Price List Name", "اسم قائمة الأسعار الجديدة"), newListName_);
 
     price_ = new QLineEdit(this);
     price_->setObjectName(QStringLiteral("plan_price"));
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(new QLabel(CurrencyService::mainCurrencySymbol(), this));
     priceRow->addWidget(price_, 1);
-    form->addRow(QStringLiteral("Price"), priceRow);
+    form->addRow(productText("Price", "السعر"), priceRow);
     taxNote_ = new QLabel(this);
     taxNote_->setObjectName(QStringLiteral("plan_tax_note"));
     form->addRow(QString(), taxNote_);
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName(QStringLiteral("plan_notes"));
     TextLook::fitLines(notes_, 2);
-    form->addRow(QStringLiteral("Notes (Optional)"), notes_);
+    form->addRow(productText("Notes (Optional)", "ملاحظات (اختياري)"), notes_);
     column->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), this);
     cancel->setObjectName(QStringLiteral("plan_cancel"));
-    auto* store = new QPushButton(plan_ ? QStringLiteral("Update") : QStringLiteral("Add"), this);
+    auto* store = new QPushButton(plan_ ? productText("Update", "تحديث") : productText("Add", "إضافة"), this);
     store->setObjectName(QStringLiteral("plan_save"));
     store->setDefault(true);
     buttons->addWidget(cancel);
@@ -198,8 +203,9 @@ void RecurringPriceDialog::refreshTaxNote()
     taxNote_->setVisible(percentage > 0 && price > 0);
     if (!taxNote_->isVisibleTo(this)) return;
     taxNote_->setText(TaxService::taxIncluded()
-                          ? QStringLiteral("Price includes %1% tax").arg(percentText(percentage))
-                          : QStringLiteral("With %1% tax: %2")
+                          ? productText("Price includes %1% tax",
+                                        "السعر يشمل ضريبة \u2066%1%\u2069").arg(percentText(percentage))
+                          : productText("With %1% tax: %2", "مع ضريبة \u2066%1%\u2069: \u2066%2\u2069")
                                 .arg(percentText(percentage),
                                      CurrencyService::formatMainCurrency(TaxService::calculateTotalWithTax(price))));
 }
@@ -207,11 +213,14 @@ void RecurringPriceDialog::refreshTaxNote()
 QString RecurringPriceDialog::check() const
 {
     const auto value = readWholeNumber(periodValue_->text());
-    if (!value || *value < 1 || *value > 999) return QStringLiteral("Please enter a valid period value (1-999)");
-    if (periodUnit_->currentData().toString().isEmpty()) return QStringLiteral("Please select a valid period unit");
+    if (!value || *value < 1 || *value > 999) return productText("Please enter a valid period value (1-999)",
+                                                                 "الرجاء إدخال قيمة فترة صحيحة (\u20661-999\u2069)");
+    if (periodUnit_->currentData().toString().isEmpty()) return productText("Please select a valid period unit",
+                                                                            "الرجاء اختيار وحدة فترة صحيحة");
     const QString list = addingList_ ? newListName_->text() : priceList_->currentData().toString();
-    if (list.trimmed().isEmpty()) return QStringLiteral("Please enter a price list name");
-    if (!(readPrice(price_->text()) > 0)) return QStringLiteral("Please enter a valid price");
+    if (list.trimmed().isEmpty()) return productText("Please enter a price list name",
+                                                     "الرجاء إدخال اسم قائمة الأسعار");
+    if (!(readPrice(price_->text()) > 0)) return productText("Please enter a valid price", "الرجاء إدخال سعر صحيح");
     return {};
 }
 
@@ -235,8 +244,10 @@ void RecurringPriceDialog::save()
             // A refused update leaves the plan as it was: say so and stay open.
             if (!service.updateRecurringPrice(plan_->id, value, unit, list, price, notes, limit)) {
                 EnhancedSnackBar::showError(
-                    this, QStringLiteral("Error saving price: the entry was not updated. Another price may "
-                                         "already have this period, price list and session limit."));
+                    this, productText("Error saving price: the entry was not updated. Another price may "
+                                      "already have this period, price list and session limit.",
+                                      "خطأ في حفظ السعر: لم يتم تحديث الإدخال. قد يكون لسعر آخر "
+                                      "نفس الفترة وقائمة الأسعار وحد الجلسات."));
                 return;
             }
         } else {
@@ -246,7 +257,8 @@ void RecurringPriceDialog::save()
         EnhancedSnackBar::showError(this, error.message());
         return;
     } catch (const std::exception& error) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Error saving price: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, productText("Error saving price: ",
+                                                      "خطأ في حفظ السعر: ") + QString::fromUtf8(error.what()));
         return;
     }
     done(saved);

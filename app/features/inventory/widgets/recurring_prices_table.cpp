@@ -2,6 +2,7 @@
 
 #include "app/data/app_database.h"
 #include "app/core/app_logger.h"
+#include "app/features/inventory/widgets/product_text.h"
 #include "app/features/inventory/widgets/recurring_price_dialog.h"
 #include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/recurring/services/recurring_price_service.h"
@@ -50,8 +51,9 @@ QWidget* emptyPlansBox(QWidget* parent)
     big = AppFonts::scaled(big, 2.4);
     icon->setFont(big);
     column->addWidget(icon);
-    column->addWidget(centredNote(QStringLiteral("No recurring prices configured"), box));
-    auto* hint = centredNote(QStringLiteral("Add price entries for different periods and price lists"), box);
+    column->addWidget(centredNote(productText("No recurring prices configured", "لا توجد أسعار تكرار مهيأة"), box));
+    auto* hint = centredNote(productText("Add price entries for different periods and price lists",
+                                         "أضف إدخالات أسعار لفترات وقوائم أسعار مختلفة"), box);
     QFont small = hint->font();
     small = AppFonts::scaled(small, 0.9);
     hint->setFont(small);
@@ -65,8 +67,9 @@ QString RecurringPricesTable::taxLine(double price)
 {
     const double percentage = TaxService::taxPercentage();
     if (!(percentage > 0)) return {};
-    if (TaxService::taxIncluded()) return QStringLiteral("(incl. %1% tax)").arg(QString::number(percentage, 'f', 0));
-    return QStringLiteral("(%1 w/tax)").arg(
+    if (TaxService::taxIncluded())
+        return productText("(incl. %1% tax)", "(شامل ضريبة \u2066%1%\u2069)").arg(QString::number(percentage, 'f', 0));
+    return productText("(%1 w/tax)", "(\u2066%1\u2069 مع الضريبة)").arg(
         CurrencyService::formatMainCurrency(TaxService::calculateTotalWithTax(price)));
 }
 
@@ -77,11 +80,11 @@ RecurringPricesTable::RecurringPricesTable(AppDatabase& db, RecurringPricesTable
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Recurring Prices"), this);
+    auto* title = new QLabel(productText("Recurring Prices", "أسعار التكرار"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto* add = new QPushButton(QStringLiteral("+ Add Price"), this);
+    auto* add = new QPushButton(productText("+ Add Price", "+ إضافة سعر"), this);
     add->setObjectName(QStringLiteral("add_recurring_price"));
     add->setFlat(true);
     connect(add, &QPushButton::clicked, this, &RecurringPricesTable::addPrice);
@@ -91,13 +94,14 @@ RecurringPricesTable::RecurringPricesTable(AppDatabase& db, RecurringPricesTable
     column->addLayout(header);
 
     stack_ = new QStackedWidget(this);
-    stack_->addWidget(centredNote(QStringLiteral("Loading..."), stack_));
+    stack_->addWidget(centredNote(productText("Loading...", "جار التحميل..."), stack_));
     stack_->addWidget(emptyPlansBox(stack_));
     table_ = new QTableWidget(0, 6, stack_);
     table_->setObjectName(QStringLiteral("recurring_prices_rows"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Period"), QStringLiteral("Price List"), QStringLiteral("Price"),
-                                       QStringLiteral("Sessions"), QStringLiteral("Notes"),
-                                       QStringLiteral("Actions")});
+    table_->setHorizontalHeaderLabels({productText("Period", "الفترة"), productText("Price List", "قائمة الأسعار"),
+                                       productText("Price", "السعر"),
+                                       productText("Sessions", "الجلسات"), productText("Notes", "ملاحظات"),
+                                       productText("Actions", "الإجراءات")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -128,7 +132,8 @@ void RecurringPricesTable::loadPrices()
     } catch (const std::exception& error) {
         isLoading_ = false;
         showPlans();
-        EnhancedSnackBar::showError(this, QStringLiteral("Error loading prices: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, productText("Error loading prices: ",
+                                                      "خطأ في تحميل الأسعار: ") + QString::fromUtf8(error.what()));
         return;
     }
     isLoading_ = false;
@@ -157,7 +162,7 @@ void RecurringPricesTable::fillRow(int row, const RecurringPrice& plan)
     if (const QString tax = taxLine(plan.price); !tax.isEmpty()) price += QLatin1Char('\n') + tax;
     table_->setItem(row, 2, new QTableWidgetItem(price));
     const bool unlimited = !plan.sessionLimit || *plan.sessionLimit < 1;
-    auto* sessions = new QTableWidgetItem(unlimited ? QStringLiteral("Unlimited")
+    auto* sessions = new QTableWidgetItem(unlimited ? productText("Unlimited", "غير محدود")
                                                     : QString::number(*plan.sessionLimit));
     if (unlimited) sessions->setBackground(AppTheme::current().colors.infoBackground);
     table_->setItem(row, 3, sessions);
@@ -169,11 +174,11 @@ void RecurringPricesTable::fillRow(int row, const RecurringPrice& plan)
     auto* edit = new QToolButton(actions);
     edit->setObjectName(QStringLiteral("edit_price_%1").arg(row));
     edit->setText(QStringLiteral("\u270E"));
-    edit->setToolTip(QStringLiteral("Edit"));
+    edit->setToolTip(productText("Edit", "تعديل"));
     auto* remove = new QToolButton(actions);
     remove->setObjectName(QStringLiteral("delete_price_%1").arg(row));
     remove->setText(QStringLiteral("\u2715"));
-    remove->setToolTip(QStringLiteral("Delete"));
+    remove->setToolTip(productText("Delete", "حذف"));
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
     connect(edit, &QToolButton::clicked, this, [this, plan] { editPrice(plan); });
     connect(remove, &QToolButton::clicked, this, [this, plan] { deletePrice(plan); });
@@ -221,16 +226,17 @@ void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
     auto* confirm = new QDialog(window());
     confirm->setObjectName(QStringLiteral("delete_price_dialog"));
     confirm->setAttribute(Qt::WA_DeleteOnClose);
-    confirm->setWindowTitle(QStringLiteral("Delete Price Entry"));
+    confirm->setWindowTitle(productText("Delete Price Entry", "حذف إدخال السعر"));
     auto* column = new QVBoxLayout(confirm);
-    column->addWidget(new QLabel(QStringLiteral("Are you sure you want to delete the price for %1 - %2?")
+    column->addWidget(new QLabel(productText("Are you sure you want to delete the price for %1 - %2?",
+                                             "هل أنت متأكد أنك تريد حذف السعر لـ \u2068%1\u2069 - \u2068%2\u2069؟")
                                      .arg(RecurrencePeriod::formatPeriod(plan.periodValue, plan.periodUnit),
                                           plan.priceList),
                                  confirm));
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), confirm);
-    auto* remove = new QPushButton(QStringLiteral("Delete"), confirm);
+    auto* cancel = new QPushButton(productText("Cancel", "إلغاء"), confirm);
+    auto* remove = new QPushButton(productText("Delete", "حذف"), confirm);
     remove->setObjectName(QStringLiteral("confirm_delete_price"));
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
     row->addWidget(cancel);
@@ -243,7 +249,8 @@ void RecurringPricesTable::deletePrice(const RecurringPrice& plan)
     connect(confirm, &QDialog::accepted, this, [self, id] {
         if (!self || !RecurringPriceService(self->db_).deleteRecurringPrice(id)) return;
         self->loadPrices();
-        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(), QStringLiteral("Price entry deleted"));
+        EnhancedSnackBar::showSuccessOnceDurable(self, self->db_.connection().whenDurable(),
+                                                 productText("Price entry deleted", "تم حذف إدخال السعر"));
     });
     confirm->open();
 }

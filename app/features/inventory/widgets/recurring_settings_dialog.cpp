@@ -83,7 +83,7 @@ QWidget* RecurringSettingsDialog::buildEnableCard()
     enableCard_->setObjectName(QStringLiteral("recurring_enable_card"));
     auto* row = new QHBoxLayout(enableCard_);
     auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Enable Recurring"), enableCard_);
+    auto* title = new QLabel(productText("Enable Recurring", "تفعيل التكرار"), enableCard_);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -138,8 +138,8 @@ void RecurringSettingsDialog::redraw()
 {
     const ProductDetailsState& s = page_.state();
     const bool on = s.isRecurring_;
-    switchHint_->setText(on ? QStringLiteral("This service can be sold as a subscription")
-                            : QStringLiteral("Enable to configure subscription pricing"));
+    switchHint_->setText(on ? productText("This service can be sold as a subscription", "يمكن بيع هذه الخدمة كاشتراك")
+                            : productText("Enable to configure subscription pricing", "فعّل لتكوين تسعير الاشتراك"));
     const QColor accent = AppTheme::current().colors.accentPurple;
     enableCard_->setStyleSheet(
         on ? QStringLiteral("#recurring_enable_card { background: %1; border: 1px solid %2; border-radius: 10px; }")

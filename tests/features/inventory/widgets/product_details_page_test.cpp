@@ -11,6 +11,8 @@
 #include "app/features/inventory/widgets/product_details_page.h"
 #include "app/features/inventory/widgets/product_information_tab.h"
 #include "app/features/inventory/widgets/product_packaging_tab.h"
+#include "app/features/inventory/widgets/recurring_price_dialog.h"
+#include "app/features/inventory/widgets/recurring_settings_dialog.h"
 #include "app/services/money/currency_service.h"
 #include "app/services/money/tax_service.h"
 #include "app/features/packaging/services/packaging_service.h"
@@ -24,6 +26,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -43,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 using namespace orvo;
@@ -844,10 +848,13 @@ TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
         QString header;
         QString barcodeTip;
         QString categoryLabel;
+        QString noCategory;
     };
     const Case cases[] = {
-        {"en", QStringLiteral("Basic Details"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category")},
-        {"ar", QStringLiteral("التفاصيل الأساسية"), QStringLiteral("انقر لتعديل الباركود"), QStringLiteral("الفئة")},
+        {"en", QStringLiteral("Basic Details"), QStringLiteral("Click to edit barcode"), QStringLiteral("Category"),
+         QStringLiteral("No category")},
+        {"ar", QStringLiteral("التفاصيل الأساسية"), QStringLiteral("انقر لتعديل الباركود"), QStringLiteral("الفئة"),
+         QStringLiteral("بدون فئة")},
     };
     const QString id = addProductRow(QStringLiteral("Kettle"), 12.0, QStringLiteral("4006381333931"));
     for (const Case& c : cases) {
@@ -870,9 +877,236 @@ TEST_F(ProductPageTest, InformationTabTextsFollowTheLanguage)
         EXPECT_EQ(label->text(), c.categoryLabel);
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "the label is whole";
         EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("product_category"))->lineEdit()->placeholderText(),
-                  QStringLiteral("No category"));
+                  c.noCategory);
         orvo::test::grabToPng(page.get(), QStringLiteral("product_information_%1").arg(QString::fromLatin1(c.locale)));
     }
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// What a user reads on the page in Arabic: every label, button, placeholder,
+// tooltip, tab and column title of the page, its tabs and the dialogs it opens,
+// in each state that shows its own texts. Product, warehouse and list names are
+// Arabic here, so any Latin word left is an untranslated text.
+QStringList shownTexts(QWidget* root)
+{
+    QStringList texts{root->windowTitle()};
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        // Another window (a dialog over the page) is read on its own.
+        if (w->window() != root || (w != root && !w->isVisibleTo(root))) continue;
+        texts << w->toolTip();
+        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        if (auto* field = qobject_cast<QLineEdit*>(w)) texts << field->placeholderText();
+        if (auto* box = qobject_cast<QComboBox*>(w)) {
+            texts << box->placeholderText();
+            for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+        }
+        if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i) << tabs->tabToolTip(i);
+        if (auto* table = qobject_cast<QTableWidget*>(w))
+            for (int i = 0; i < table->columnCount(); ++i)
+                if (table->horizontalHeaderItem(i)) texts << table->horizontalHeaderItem(i)->text();
+    }
+    return texts;
+}
+
+bool hasLatinWord(const QString& text)
+{
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{3,}"));
+    return text.contains(latinWord);
+}
+
+QStringList englishTexts(QWidget* root)
+{
+    QStringList english;
+    for (const QString& text : shownTexts(root))
+        if (hasLatinWord(text)) english << text;
+    english.removeDuplicates();
+    return english;
+}
+
+// Every tab of the page, in the mode it is in.
+QStringList englishOnEveryTab(ProductDetailsPage& page)
+{
+    QStringList english;
+    for (int i = 0; i < page.tabs()->count(); ++i) {
+        page.tabs()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        english << englishTexts(&page);
+    }
+    page.tabs()->setCurrentIndex(0);
+    english.removeDuplicates();
+    return english;
+}
+
+QString shownText(ProductDetailsPage& page, const char* objectName)
+{
+    QWidget* w = page.findChild<QWidget*>(QString::fromLatin1(objectName));
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    return QStringLiteral("<no %1>").arg(QString::fromLatin1(objectName));
+}
+
+TEST_F(ProductPageTest, EveryTextOfThePageReadsInArabic)
+{
+    const QString tea = addProductRow(QStringLiteral("شاي"), 10.0, QStringLiteral("4006381333931"), 7);
+    const QString pack = addProductRow(QStringLiteral("شاي ستة"), 60.0);
+    PackagingService(*db).createPackage(pack, tea, 6);
+    const QString plan = addProductRow(QStringLiteral("اشتراك"), 30.0);
+    struct Case {
+        const char* state;
+        QString productId;  // empty: a new product
+        bool recurring;
+        double tax;
+        bool taxIncluded;
+        // Exact texts by object name; an empty text: hidden.
+        std::vector<std::pair<const char*, QString>> shown;
+        QString stockTip;
+    };
+    const QString lri = QStringLiteral("\u2066"), pdi = QStringLiteral("\u2069");
+    const Case cases[] = {
+        {"new product, tax on",
+         {},
+         false,
+         10,
+         false,
+         {{"product_stock_chip", QStringLiteral("كمية المخزون: ") + lri + QStringLiteral("0") + pdi},
+          {"product_tax_hint_text", QStringLiteral("مع ضريبة ") + lri + QStringLiteral("10%") + pdi +
+                                        QStringLiteral(": ") + lri + QStringLiteral("$0.00") + pdi}},
+         QStringLiteral("مخزون المستودع: ") + lri + QStringLiteral("0") + pdi},
+        {"stored product with stock, tax included",
+         tea,
+         false,
+         11,
+         true,
+         {{"product_stock_chip", QStringLiteral("كمية المخزون: ") + lri + QStringLiteral("7") + pdi},
+          {"product_tax_hint_text", QStringLiteral("الضريبة مشمولة في السعر")}},
+         QStringLiteral("مخزون المستودع: ") + lri + QStringLiteral("7") + pdi},
+        {"package product", pack, false, 0, false, {}, QStringLiteral("يتم حساب كمية منتج العبوة تلقائياً")},
+        {"recurring service",
+         plan,
+         true,
+         0,
+         false,
+         {{"recurring_price_note", QStringLiteral("منتج متكرر - يُدار السعر في أسعار التكرار")},
+          {"product_recurring_caption", QStringLiteral("منتج متكرر")}},
+         {}},
+    };
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        TaxService::updateTaxPercentage(c.tax);
+        TaxService::updateTaxIncluded(c.taxIncluded);
+        ProductDetailsOptions options;
+        options.startInEditMode = c.productId.isEmpty();
+        if (!c.productId.isEmpty()) {
+            options.product = *ProductEditorService(*db).loadProduct(c.productId);
+            if (c.recurring) {
+                options.product.type = ProductType::service;
+                options.product.isRecurring = true;
+            }
+        }
+        auto page = open(options);
+        for (const auto& [name, text] : c.shown) EXPECT_EQ(shownText(*page, name), text) << name;
+        auto* stock = page->findChild<QToolButton*>(QStringLiteral("product_stock_chip"));
+        ASSERT_TRUE(stock);
+        if (!c.stockTip.isEmpty()) EXPECT_TRUE(stock->toolTip().startsWith(c.stockTip)) << stock->toolTip().toStdString();
+        const QStringList viewing = englishOnEveryTab(*page);
+        EXPECT_TRUE(viewing.isEmpty()) << "viewing: " << viewing.join(QStringLiteral(" | ")).toStdString();
+        if (!page->state().isEditing_) page->enableEditing();
+        EXPECT_EQ(page->findChild<QComboBox*>(QStringLiteral("product_category"))->lineEdit()->placeholderText(),
+                  QStringLiteral("اكتب للبحث أو اختر الفئة"));
+        const QStringList editing = englishOnEveryTab(*page);
+        EXPECT_TRUE(editing.isEmpty()) << "editing: " << editing.join(QStringLiteral(" | ")).toStdString();
+        if (c.productId == tea) {
+            // What archiving takes with it, asked before anything changes.
+            prompts->confirmAnswer = false;
+            page->handleArchiveProduct();
+            EXPECT_TRUE(prompts->lastConfirmText.startsWith(
+                QStringLiteral("هل أنت متأكد أنك تريد أرشفة \"\u2068شاي\u2069\"؟")))
+                << prompts->lastConfirmText.toStdString();
+            EXPECT_FALSE(hasLatinWord(prompts->lastConfirmText)) << prompts->lastConfirmText.toStdString();
+        }
+        if (c.recurring) {
+            RecurringSettingsDialog* settings = page->showRecurringSettings(false);
+            ASSERT_TRUE(settings);
+            QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), 10000);
+            const QStringList english = englishTexts(settings);
+            EXPECT_TRUE(english.isEmpty()) << "recurring settings: " << english.join(QStringLiteral(" | ")).toStdString();
+            settings->reject();
+        }
+        orvo::test::grabToPng(page.get(), QStringLiteral("product_arabic_%1").arg(&c - cases));
+    }
+    TaxService::updateTaxPercentage(0);
+    TaxService::updateTaxIncluded(false);
+    LocaleService::instance().setLocale(QStringLiteral("en"), false);
+}
+
+// The page's own dialogs in Arabic: titles, fields, hints, buttons and the
+// figures inside an Arabic line kept in their reading order.
+TEST_F(ProductPageTest, ThePagesDialogsReadInArabic)
+{
+    Product tea;
+    tea.id = QStringLiteral("p-tea");
+    tea.name = QStringLiteral("شاي");
+    tea.barcode = QStringLiteral("4006381333931");
+    const QString lri = QStringLiteral("\u2066"), pdi = QStringLiteral("\u2069");
+    const QString planProduct = addProductRow(QStringLiteral("اشتراك"), 30.0);
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    TaxService::updateTaxPercentage(10);
+    TaxService::updateTaxIncluded(false);
+    ProductDetailsDialogs dialogs;
+    struct Case {
+        const char* dialog;
+        std::function<void(QWidget*)> show;
+        QString expected;  // one label the dialog must show, figures isolated
+    };
+    const Case cases[] = {
+        {"warehouse stock",
+         [&](QWidget* w) {
+             dialogs.showWarehouseStock(
+                 w, {WarehouseStockInfo{QStringLiteral("w1"), QStringLiteral("المستودع الرئيسي"), 7, 7}}, false,
+                 [](const QString&) {});
+         },
+         QStringLiteral("إجمالي المخزون: ") + lri + QStringLiteral("7") + pdi},
+        {"warehouse stock, none", [&](QWidget* w) { dialogs.showWarehouseStock(w, {}, false, {}); },
+         QStringLiteral("لا توجد بيانات مخزون للمستودعات")},
+        {"add contact",
+         [&](QWidget* w) { dialogs.addContact(w, QString(), [](const NewContactForm&) { return false; }); },
+         QStringLiteral("الهاتف (اختياري)")},
+        {"create package",
+         [&](QWidget* w) { dialogs.createPackage(w, QStringLiteral("شاي ستة"), [](NewPackageForm) {}); },
+         QStringLiteral("الكمية في العبوة")},
+        {"base product",
+         [&](QWidget* w) { dialogs.selectBaseProduct(w, {tea}, std::nullopt, [](BaseProductChoice) {}); },
+         QStringLiteral("الكمية في العبوة")},
+        {"recurring price",
+         [&](QWidget* w) {
+             auto* dialog = new RecurringPriceDialog(*db, planProduct, {QStringLiteral("قياسي")}, std::nullopt, w);
+             dialog->findChild<QLineEdit*>(QStringLiteral("plan_price"))->setText(QStringLiteral("10"));
+             dialog->open();
+         },
+         QStringLiteral("مع ضريبة ") + lri + QStringLiteral("10%") + pdi + QStringLiteral(": ") + lri +
+             QStringLiteral("$11.00") + pdi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        c.show(&window);
+        auto* dialog = window.findChild<QDialog*>();
+        ASSERT_TRUE(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        const QStringList english = englishTexts(dialog);
+        EXPECT_TRUE(english.isEmpty()) << english.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(shownTexts(dialog).contains(c.expected))
+            << shownTexts(dialog).join(QStringLiteral(" | ")).toStdString();
+        dialog->reject();
+    }
+    TaxService::updateTaxPercentage(0);
     LocaleService::instance().setLocale(QStringLiteral("en"), false);
 }
 
