@@ -7,6 +7,7 @@
 #include "app/features/chat/pages/chat_screen.h"
 #include "app/features/chat/pages/reply_banner.h"
 #include "app/features/chat/widgets/composer.h"
+#include "app/features/chat/widgets/conversation_list_view.h"
 #include "app/features/chat/widgets/emoji_panel.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/theme_style_sheet.h"

@@ -9,6 +9,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>

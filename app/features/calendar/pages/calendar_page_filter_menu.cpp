@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -14,7 +14,6 @@ class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
-class QToolButton;
 
 namespace orvo {
 
@@ -52,7 +51,6 @@ private:
     QLineEdit* frequency_ = nullptr;
     QDateEdit* effective_ = nullptr;
     QDateEdit* end_ = nullptr;
-    QToolButton* clearEnd_ = nullptr;
     QPlainTextEdit* conditions_ = nullptr;
     QCheckBox* active_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/features/hr/services/payroll_export_service.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 
 namespace orvo {
 

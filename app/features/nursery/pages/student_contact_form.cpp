@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/contact_data_service.h"
 #include "app/data/data_service/model_conversions.h"
+#include "app/features/contacts/widgets/contact_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/contacts/widgets/country_picker.h"
 #include "app/features/nursery/services/student_group_service.h"

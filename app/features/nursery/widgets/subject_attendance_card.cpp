@@ -23,7 +23,6 @@ constexpr char16_t kLogout = 0xe9ba;
 constexpr char16_t kCancel = 0xe5c9;
 constexpr char16_t kCalendar = 0xe916;
 constexpr char16_t kPersonRemove = 0xef66;
-constexpr char16_t kGroup = 0xe7ef;
 
 QString statusLetter(const std::optional<AttendanceRecord>& record)
 {

@@ -2,6 +2,7 @@
 // in English and Arabic: the list with its headers and the details panel of
 // an order read whole (contrast, nothing cut).
 #include "app/features/calendar/pages/scheduled_orders_page.h"
+#include "app/features/calendar/pages/scheduled_orders_proxy.h"
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/l10n/app_localizations.h"
 #include "tests/support/app_look_guard.h"

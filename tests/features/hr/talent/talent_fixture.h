@@ -3,6 +3,7 @@
 // tables, each added with only the fields a case looks at.
 #pragma once
 
+#include "app/data/tables/people_talent_tables.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 
 #include <optional>

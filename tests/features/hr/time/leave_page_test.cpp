@@ -2,6 +2,7 @@
 // the calendar (ranges over month ends, leap days, the last day's
 // afternoon), the pending cards and their texts, a card left out for a
 // missing employee, the edges of Previous and Next, and a decision.
+#include "app/data/tables/people_time_tables.h"
 #include "app/features/hr/pages/leave_management_page.h"
 #include "app/features/hr/pages/pending_leave_list.h"
 #include "app/features/hr/widgets/leave_calendar.h"

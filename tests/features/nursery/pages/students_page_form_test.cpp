@@ -6,6 +6,7 @@
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/nursery/pages/student_details_page.h"
 #include "app/features/nursery/pages/student_contact_form.h"
+#include "app/features/nursery/pages/student_list_model.h"
 #include "app/features/nursery/pages/students_page.h"
 #include "app/features/nursery/widgets/student_side_panel.h"
 #include "app/features/nursery/services/student_profile_service.h"

@@ -43,6 +43,8 @@
 namespace {
 
 using orvo::CashSessionController;
+using orvo::CashSessionOverlay;
+using orvo::PdfPrintDialog;
 
 class TillSessionsTest : public orvo::test::DataServiceFixture {
 protected:
