@@ -37,7 +37,8 @@ TEST(FigureInLine, AFiguresSignAndDigitsReadAsTypedAfterArabicWords)
         const char* left;   // drawn further left than `right`
         const char* right;
     };
-    const Case cases[] = {{"-2", "-", "2"}, {"-12.5", "-", "12"}, {"70-123456", "70", "123456"}, {"$4.50", "$", "4"}};
+    const Case cases[] = {{"-2", "-", "2"}, {"-12.5", "-", "12"}, {"70-123456", "70", "123456"}, {"$4.50", "$", "4"},
+                         {"#E372-001", "#", "E372"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.figure);
         const QString figure = QString::fromUtf8(c.figure);

@@ -6,6 +6,7 @@
 #include "app/features/documents/services/return_service.h"
 #include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
+#include "app/l10n/bidi_text.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -154,7 +155,7 @@ QWidget* InvoiceDetailsPage::buildOrderHeader()
     texts->addWidget(sectionText(orderTypeLabel(current_.orderType), box,
                                  QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;")
                                      .arg(readableOnTint(color, color, strong ? 0.15 : 0.10).name())));
-    texts->addWidget(sectionText(QStringLiteral("#") + current_.number(), box,
+    texts->addWidget(sectionText(figureInLine(QStringLiteral("#") + current_.number(), box->isRightToLeft()), box,
                                  QStringLiteral("color: %1;").arg(appColors().textSecondary.name())));
     row->addLayout(texts, 1);
     const QString raw = current_.rawOrderType;

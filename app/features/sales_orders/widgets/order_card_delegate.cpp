@@ -2,6 +2,7 @@
 
 #include "app/features/sales_orders/models/orders_proxy_model.h"
 #include "app/l10n/app_localizations.h"
+#include "app/l10n/bidi_text.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -292,7 +293,8 @@ void OrderCardDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem&
 
     // Line 1: the number, then the badges.
     const QFont idFont = sized(option.font, 15, QFont::Bold);
-    const QString idText = QStringLiteral("#") + invoice.number();
+    // Isolated: after Arabic the "#" would be drawn at the number's end.
+    const QString idText = figureInLine(QStringLiteral("#") + invoice.number(), option.direction == Qt::RightToLeft);
     painter->setFont(idFont);
     painter->setPen(pal.color(QPalette::Text));
     // Absolute: in a right-to-left program the painter would mirror a plain right alignment back to the left.
