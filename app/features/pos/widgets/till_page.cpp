@@ -19,6 +19,7 @@
 #include "app/features/pos/widgets/table_selector.h"
 #include "app/features/pos/widgets/till_checkout.h"
 #include "app/features/pos/widgets/till_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/l10n/app_localizations.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
@@ -316,7 +317,10 @@ void TillPage::rebuildTabChips()
         if (name.startsWith(QLatin1String("Order ")))
             name = tillText("Order ", "طلب ") + name.mid(6);
         // An edit is named by the document's own number, as its receipt is.
-        const QString label = tab->isEditTab() ? QLatin1Char('#') + OrderNumbers(db_).numberOf(*tab->editingInvoiceId) : name;
+        const QString label =
+            tab->isEditTab()
+                ? figureInLine(QLatin1Char('#') + OrderNumbers(db_).numberOf(*tab->editingInvoiceId), tillIsArabic())
+                : name;
         const QColor ink = active ? theme.scheme.primary : theme.scheme.onSurface;
         auto* chip = new QPushButton(narrowChips_ ? QString() : label, tabBar_);
         chip->setObjectName(QStringLiteral("tabChip"));
