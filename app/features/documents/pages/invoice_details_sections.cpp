@@ -493,7 +493,7 @@ QWidget* InvoiceDetailsPage::buildLineTable()
             if (c == 3) style = discount > 0 ? QStringLiteral("font-weight: 600; color: %1;")
                                                    .arg(readableTone(colors.successLight, cardSurface()).name())
                                              : QStringLiteral("color: %1;").arg(colors.textSecondary.name());
-            QLabel* cell = sectionText(texts[c], table, style);
+            QLabel* cell = sectionText(figureInLine(texts[c], rtl), table, style);
             cell->setAlignment(c == 1 ? Qt::Alignment(Qt::AlignCenter) : detailsEnd(rtl));
             grid->addWidget(cell, r, c);
         }
@@ -512,7 +512,8 @@ void InvoiceDetailsPage::addTotalRow(QVBoxLayout* layout, const QString& label, 
     QLabel* name = sectionText(label, nullptr, style);
     name->setAlignment(detailsStart(isRightToLeft()));
     row->addWidget(name);
-    QLabel* value = sectionText(amount, nullptr, style);
+    // Isolated: on a right-to-left row "-$4.50" would be drawn "$4.50-".
+    QLabel* value = sectionText(figureInLine(amount, isRightToLeft()), nullptr, style);
     value->setAlignment(detailsEnd(isRightToLeft()));
     row->addWidget(value, 1);
     layout->addLayout(row);

@@ -411,7 +411,7 @@ TEST_F(InvoiceDetailsPageTest, ArabicPageHasNoEnglishTextAndReadsFromTheRight)
         {"a discounted quotation with a scheduled date",
          quotation,
          {QStringLiteral("عرض سعر ") + isolated("#41"), "عرض سعر", "خصم المنتج", "خصم الطلب", "مجدول", "07 ديسمبر",
-          "ملاحظة الطلب"}},
+          "ملاحظة الطلب", isolated("-$10.00"), isolated("-$4.50")}},
         {"a purchase order", purchase, {QStringLiteral("فاتورة ") + isolated("#41"), "أمر شراء", "الخصم"}},
         {"a return",
          salesReturn,
@@ -435,6 +435,7 @@ TEST_F(InvoiceDetailsPageTest, ArabicPageHasNoEnglishTextAndReadsFromTheRight)
         // The header's type and number and the customer's name and label
         // sit at the right half of their box.
         const QImage shot = page.grab().toImage();
+        test::grabToPng(&page, QStringLiteral("invoice_details_arabic_%1").arg(&c - cases));
         const auto rightHalf = [&](const char* box, const QString& text) {
             const auto* frame = page.findChild<QWidget*>(QString::fromLatin1(box));
             ASSERT_NE(frame, nullptr) << box;
