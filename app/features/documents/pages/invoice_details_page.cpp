@@ -1,6 +1,8 @@
 #include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/pages/invoice_details_text.h"
 
 #include "app/data/app_database.h"
+#include "app/l10n/bidi_text.h"
 #include "app/models/document_figures.h"
 
 #include "app/features/documents/services/quotation_service.h"
@@ -126,9 +128,10 @@ void InvoiceDetailsPage::rebuild()
     }
     main->addWidget(buildCustomerSection());
     if (current_.notes && !current_.notes->isEmpty()) {
-        main->addWidget(sectionHeader(QStringLiteral("Order Note"), 0xe06f));
+        main->addWidget(sectionHeader(detailsText("Order Note", "ملاحظة الطلب"), 0xe06f));
         auto* note = detailsLabel(*current_.notes, card);
         note->setWordWrap(true);
+        note->setAlignment(detailsStart(isRightToLeft()));
         note->setStyleSheet(QStringLiteral("font-style: italic; padding: 8px; background: %1; border-radius: 6px;")
                                 .arg(ReturnDialogLook::rgba(QColor(0xFF2196F3), 0.08)));
         main->addWidget(note);
@@ -173,7 +176,7 @@ QWidget* InvoiceDetailsPage::buildAppBar()
         badge->setContentsMargins(6, 2, 8, 2);
         badge->setSpacing(4);
         badge->addWidget(ReturnDialogLook::iconLabel(0xe8f6 /* card_giftcard */, Qt::white, 14, free));
-        badge->addWidget(detailsLabel(QStringLiteral("FREE"), free, true, Qt::white));
+        badge->addWidget(detailsLabel(detailsText("FREE", "مجاني"), free, true, Qt::white));
         row->addWidget(free);
     }
     row->addStretch();
@@ -212,8 +215,8 @@ QWidget* InvoiceDetailsPage::buildAppBar()
             connect(button, &QToolButton::clicked, this, step);
             row->addWidget(button);
         };
-        navButton(0xe5cb, QStringLiteral("Previous Invoice"), hasPrevious(), &InvoiceDetailsPage::goToPrevious);
-        navButton(0xe5cc, QStringLiteral("Next Invoice"), hasNext(), &InvoiceDetailsPage::goToNext);
+        navButton(0xe5cb, detailsText("Previous Invoice", "الفاتورة السابقة"), hasPrevious(), &InvoiceDetailsPage::goToPrevious);
+        navButton(0xe5cc, detailsText("Next Invoice", "الفاتورة التالية"), hasNext(), &InvoiceDetailsPage::goToNext);
     }
     const QString raw = current_.rawOrderType;
     if (current_.orderType == OrderType::quotation && !raw.contains(QLatin1String(kCancelledSuffix)) &&
@@ -228,15 +231,15 @@ QWidget* InvoiceDetailsPage::buildAppBar()
             return button;
         };
         if (options_.onEditQuotation)
-            editButton_ = action(0xe3c9 /* edit */, QColor(0xFFFF9800), QStringLiteral("Edit Quotation"),
+            editButton_ = action(0xe3c9 /* edit */, QColor(0xFFFF9800), detailsText("Edit Quotation", "تعديل عرض السعر"),
                                  &InvoiceDetailsPage::editQuotation);
-        confirmButton_ = action(MaterialIcons::checkCircle, QColor(0xFF9C27B0), QStringLiteral("Confirm Quotation"),
+        confirmButton_ = action(MaterialIcons::checkCircle, QColor(0xFF9C27B0), detailsText("Confirm Quotation", "تأكيد عرض الأسعار"),
                                 &InvoiceDetailsPage::confirmQuotation);
     }
     if (ReturnService::isReturnEligible(current_)) {
         returnButton_ = new QToolButton(bar);
         returnButton_->setIcon(MaterialIcons::icon(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 22));
-        returnButton_->setToolTip(QStringLiteral("Return / Refund"));
+        returnButton_->setToolTip(detailsText("Return / Refund", "إرجاع / استرداد"));
         returnButton_->setAutoRaise(true);
         connect(returnButton_, &QToolButton::clicked, this, &InvoiceDetailsPage::openReturnDialog);
         row->addWidget(returnButton_);
@@ -248,9 +251,11 @@ QWidget* InvoiceDetailsPage::buildAppBar()
 
 QString InvoiceDetailsPage::titleText() const
 {
-    const QString prefix = current_.orderType == OrderType::quotation ? QStringLiteral("Quotation #")
-                                                                      : QStringLiteral("Invoice #");
-    return prefix + current_.number();
+    const bool quotation = current_.orderType == OrderType::quotation;
+    if (detailsIsArabic())
+        return QString::fromUtf8(quotation ? "عرض سعر " : "فاتورة ") +
+               figureInLine(QStringLiteral("#") + current_.number(), isRightToLeft());
+    return (quotation ? QStringLiteral("Quotation #") : QStringLiteral("Invoice #")) + current_.number();
 }
 
 QString InvoiceDetailsPage::positionText() const
@@ -302,7 +307,7 @@ void InvoiceDetailsPage::openReturnDialog()
     const bool created = dialog.exec() == QDialog::Accepted;
     if (!self || !created) return;
     EnhancedSnackBar::showSuccessOnceDurable(window(), db_.connection().whenDurable(),
-                                             QStringLiteral("Return/refund created successfully."));
+                                             detailsText("Return/refund created successfully.", "تم إنشاء المرتجع/الاسترداد بنجاح."));
     close(true);
 }
 
@@ -316,12 +321,14 @@ void InvoiceDetailsPage::editQuotation()
 void InvoiceDetailsPage::confirmQuotation()
 {
     QMessageBox box(this);
-    box.setWindowTitle(QStringLiteral("Confirm Quotation"));
-    box.setText(QStringLiteral("Are you sure you want to confirm this quotation #%1?\n\n"
-                               "This will create a new sales order and update inventory.")
-                    .arg(current_.id.value_or(0)));
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = box.addButton(QStringLiteral("Confirm"), QMessageBox::AcceptRole);
+    box.setWindowTitle(detailsText("Confirm Quotation", "تأكيد عرض الأسعار"));
+    box.setText(detailsText("Are you sure you want to confirm this quotation #%1?\n\n"
+                            "This will create a new sales order and update inventory.",
+                            "هل أنت متأكد من تأكيد عرض السعر #%1؟\n\n"
+                            "سيؤدي ذلك إلى إنشاء طلب مبيعات جديد وتحديث المخزون.")
+                    .arg(figureInLine(QString::number(current_.id.value_or(0)), isRightToLeft())));
+    box.addButton(detailsText("Cancel", "إلغاء"), QMessageBox::RejectRole);
+    QPushButton* confirm = box.addButton(detailsText("Confirm", "تأكيد"), QMessageBox::AcceptRole);
     confirm->setStyleSheet(QStringLiteral("background: #9C27B0; color: white; padding: 6px 14px; border-radius: 6px;"));
     QPointer<InvoiceDetailsPage> self(this);
     box.exec();
@@ -334,13 +341,14 @@ bool InvoiceDetailsPage::confirmQuotationNow()
     try {
         const qint64 orderId = QuotationService::confirmQuotation(db_, current_);
         EnhancedSnackBar::showCustom(window(), QColor(0xFF4CAF50), QIcon(),
-                                     QStringLiteral("Quotation #%1 confirmed! Sales Order #%2 created.")
-                                         .arg(current_.id.value_or(0))
-                                         .arg(orderId));
+                                     detailsText("Quotation #%1 confirmed! Sales Order #%2 created.",
+                                                 "تم تأكيد عرض السعر #%1! تم إنشاء طلب المبيعات #%2.")
+                                         .arg(figureInLine(QString::number(current_.id.value_or(0)), isRightToLeft()),
+                                              figureInLine(QString::number(orderId), isRightToLeft())));
         close(true);
         return true;
     } catch (const std::exception& e) {
-        EnhancedSnackBar::showError(window(), QStringLiteral("Error confirming quotation: ") + QString::fromUtf8(e.what()),
+        EnhancedSnackBar::showError(window(), detailsText("Error confirming quotation: ", "خطأ في تأكيد عرض السعر: ") + QString::fromUtf8(e.what()),
                                     EnhancedSnackBar::Duration(3000));
         return false;
     }

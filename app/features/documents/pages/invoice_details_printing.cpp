@@ -4,8 +4,10 @@
 // run in the application's context, never the page's: a page closed while
 // its print runs must not take the continuation with it.
 #include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/pages/invoice_details_text.h"
 
 #include "app/core/app_logger.h"
+#include "app/l10n/bidi_text.h"
 #include "app/data/data_service.h"
 #include "app/features/pos/services/receipt_service.h"
 #include "app/features/pos/services/stored_receipt.h"
@@ -21,6 +23,16 @@
 #include <QToolButton>
 
 namespace orvo {
+namespace {
+
+// "<words> #<number>", the number isolated in Arabic so its hash stays in front.
+QString detailsPrintedText(const char* english, const char* arabic, const QString& number)
+{
+    if (!detailsIsArabic()) return QString::fromUtf8(english) + number;
+    return QString::fromUtf8(arabic) + figureInLine(QStringLiteral("#") + number, true);
+}
+
+}  // namespace
 namespace {
 
 constexpr QRgb kPrintedBlue = 0xFF2196F3;
@@ -100,16 +112,16 @@ QToolButton* InvoiceDetailsPage::buildPrintButton(QWidget* bar)
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("printButton"));
     button->setIcon(MaterialIcons::icon(0xe8ad /* print */, palette().color(QPalette::WindowText), 22));
-    button->setToolTip(QStringLiteral("Print"));
+    button->setToolTip(detailsText("Print", "طباعة"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(button);
     QAction* receipt = menu->addAction(MaterialIcons::icon(0xe8b0 /* receipt */, palette().color(QPalette::WindowText), 18),
-                                       QStringLiteral("Print Receipt"));
+                                       detailsText("Print Receipt", "طباعة الإيصال"));
     receipt->setData(QStringLiteral("receipt"));
     QAction* a4 = menu->addAction(MaterialIcons::icon(0xe873 /* description */, palette().color(QPalette::WindowText), 18),
-                                  QStringLiteral("Print A4 Sales Order"));
+                                  detailsText("Print A4 Sales Order", "طباعة طلب المبيعات A4"));
     a4->setData(QStringLiteral("a4"));
     connect(receipt, &QAction::triggered, this, &InvoiceDetailsPage::printReceipt);
     connect(a4, &QAction::triggered, this, &InvoiceDetailsPage::printA4SalesOrder);
@@ -121,7 +133,7 @@ void InvoiceDetailsPage::printReceipt()
 {
     const QString id = current_.number();  // the number the receipt carries
     const auto fail = [](QPointer<InvoiceDetailsPage> page, const QString& error) {
-        if (page) EnhancedSnackBar::showError(page->window(), QStringLiteral("Error printing receipt: ") + error);
+        if (page) EnhancedSnackBar::showError(page->window(), detailsText("Error printing receipt: ", "خطأ في طباعة الإيصال: ") + error);
     };
     const QPointer<InvoiceDetailsPage> self(this);
     try {
@@ -131,7 +143,7 @@ void InvoiceDetailsPage::printReceipt()
                 if (!self) return;
                 if (!printed) return emit self->printFinished(QStringLiteral("receipt"), false);  // dialog cancelled
                 EnhancedSnackBar::showCustom(self->window(), QColor(kPrintedBlue), QIcon(),
-                                             QStringLiteral("Receipt printed for Invoice #%1").arg(id));
+                                             detailsPrintedText("Receipt printed for Invoice #", "تمت طباعة الإيصال للفاتورة ", id));
                 emit self->printFinished(QStringLiteral("receipt"), true);
             })
             .onFailed(qApp, [self, fail](const std::exception& error) {
@@ -159,7 +171,7 @@ void InvoiceDetailsPage::printA4With(const Invoice& invoice, const SalesOrderPri
 {
     const QString id = invoice.number();  // the number the form carries
     const auto fail = [](QPointer<InvoiceDetailsPage> page, const QString& error) {
-        if (page) EnhancedSnackBar::showError(page->window(), QStringLiteral("Error printing A4 sales order: ") + error);
+        if (page) EnhancedSnackBar::showError(page->window(), detailsText("Error printing A4 sales order: ", "خطأ في طباعة طلب المبيعات A4: ") + error);
     };
     const QPointer<InvoiceDetailsPage> self(this);
     try {
@@ -170,7 +182,8 @@ void InvoiceDetailsPage::printA4With(const Invoice& invoice, const SalesOrderPri
                 if (!self) return;
                 if (handedOver) {
                     EnhancedSnackBar::showCustom(self->window(), QColor(kPrintedGreen), QIcon(),
-                                                 QStringLiteral("A4 Sales Order printed for Invoice #%1").arg(id));
+                                                 detailsPrintedText("A4 Sales Order printed for Invoice #",
+                                                             "تمت طباعة طلب المبيعات A4 للفاتورة ", id));
                 }
                 emit self->printFinished(QStringLiteral("a4"), handedOver);
             })

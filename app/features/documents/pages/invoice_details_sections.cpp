@@ -1,6 +1,7 @@
 // The sections of the document details page: header, date column, banner,
 // linked returns, customer and delivery, lines and the amount summary.
 #include "app/features/documents/pages/invoice_details_page.h"
+#include "app/features/documents/pages/invoice_details_text.h"
 
 #include "app/features/documents/services/document_subscription_reader.h"
 #include "app/features/documents/services/return_service.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr const char* kDetailsMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr const char* kDetailsArabicMonths[] = {"يناير", "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
+                                                "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
 
 QLabel* sectionText(const QString& text, QWidget* parent, const QString& style = {})
 {
@@ -108,7 +111,8 @@ private:
 
 QString monthOf(const QDate& date)
 {
-    return QString::fromLatin1(kDetailsMonths[std::clamp(date.month(), 1, 12) - 1]);
+    const int month = std::clamp(date.month(), 1, 12) - 1;
+    return detailsIsArabic() ? QString::fromUtf8(kDetailsArabicMonths[month]) : QString::fromLatin1(kDetailsMonths[month]);
 }
 
 // A plan whose stored unit is none of the four still shows what is stored.
@@ -121,6 +125,25 @@ QString planText(const DocumentSubscription& s)
         period = QStringLiteral("%1 %2").arg(*s.periodValue).arg(s.periodUnit);
     }
     return period + QStringLiteral(" - ") + s.priceList;
+}
+
+// The kind of document as the till names it.
+QString shownOrderType(OrderType type)
+{
+    if (!detailsIsArabic()) return orderTypeLabel(type);
+    switch (type) {
+    case OrderType::posOrder: return QString::fromUtf8("طلب نقطة البيع");
+    case OrderType::salesOrder: return QString::fromUtf8("طلب مبيعات");
+    case OrderType::purchaseOrder: return QString::fromUtf8("أمر شراء");
+    case OrderType::quotation: return QString::fromUtf8("عرض سعر");
+    case OrderType::subscriptionOrder: return QString::fromUtf8("طلب اشتراك");
+    case OrderType::deliveryOrder: return QString::fromUtf8("طلب توصيل");
+    case OrderType::salesReturn: return QString::fromUtf8("مرتجع مبيعات");
+    case OrderType::purchaseReturn: return QString::fromUtf8("مرتجع مشتريات");
+    case OrderType::creditNote: return QString::fromUtf8("إشعار دائن");
+    case OrderType::stockAdjustment: return QString::fromUtf8("تعديل المخزون");
+    }
+    return orderTypeLabel(type);
 }
 
 }  // namespace
@@ -152,18 +175,23 @@ QWidget* InvoiceDetailsPage::buildOrderHeader()
     squareLayout->addWidget(ReturnDialogLook::iconLabel(ReturnDialogLook::typeIcon(current_.orderType), color, 22, square));
     row->addWidget(square);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(sectionText(orderTypeLabel(current_.orderType), box,
-                                 QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;")
-                                     .arg(readableOnTint(color, color, strong ? 0.15 : 0.10).name())));
-    texts->addWidget(sectionText(figureInLine(QStringLiteral("#") + current_.number(), box->isRightToLeft()), box,
-                                 QStringLiteral("color: %1;").arg(appColors().textSecondary.name())));
+    const bool rtl = isRightToLeft();
+    QLabel* type = sectionText(shownOrderType(current_.orderType), box,
+                               QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;")
+                                   .arg(readableOnTint(color, color, strong ? 0.15 : 0.10).name()));
+    QLabel* number = sectionText(figureInLine(QStringLiteral("#") + current_.number(), rtl), box,
+                                 QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
+    for (QLabel* label : {type, number}) {
+        label->setAlignment(detailsStart(rtl));
+        texts->addWidget(label);
+    }
     row->addLayout(texts, 1);
     const QString raw = current_.rawOrderType;
     if (current_.orderType == OrderType::quotation &&
         (raw.contains(QLatin1String(kCancelledSuffix)) || raw.contains(QLatin1String(kConfirmedSuffix)))) {
         const bool cancelled = raw.contains(QLatin1String(kCancelledSuffix));
         const QColor c = cancelled ? appColors().error : appColors().success;
-        row->addWidget(sectionText(cancelled ? QStringLiteral("CANCELLED") : QStringLiteral("CONFIRMED"), box,
+        row->addWidget(sectionText(cancelled ? detailsText("CANCELLED", "ملغي") : detailsText("CONFIRMED", "مؤكد"), box,
                                    QStringLiteral("font-weight: bold; color: %1; border: 1px solid %1;"
                                                   " border-radius: 6px; padding: 2px 8px;")
                                        .arg(c.name())));
@@ -205,11 +233,12 @@ QWidget* InvoiceDetailsPage::buildScheduledIndicator(QWidget* parent)
     const QDateTime at = *current_.scheduledDate;
     const QString day = QStringLiteral("%1").arg(at.date().day(), 2, 10, QLatin1Char('0'));
     const QString time = at.time().toString(QStringLiteral("HH:mm"));
-    scheduled_ = QStringLiteral("Scheduled %1/%2 %3").arg(day, monthOf(at.date()), time);
-    scheduledTip_ = QStringLiteral("Originally scheduled for\n%1 %2 %3 at %4")
-                        .arg(day, monthOf(at.date()))
-                        .arg(at.date().year())
-                        .arg(time);
+    const bool rtl = isRightToLeft();
+    scheduled_ = detailsText("Scheduled %1/%2 %3", "مجدول %1 %2 %3")
+                     .arg(figureInLine(day, rtl), monthOf(at.date()), figureInLine(time, rtl));
+    scheduledTip_ = detailsText("Originally scheduled for\n%1 %2 %3 at %4", "كان مجدولاً في\n%1 %2 %3 الساعة %4")
+                        .arg(figureInLine(day, rtl), monthOf(at.date()),
+                             figureInLine(QString::number(at.date().year()), rtl), figureInLine(time, rtl));
     const AppColors& colors = appColors();
     QFrame* box = tintedFrame(QStringLiteral("scheduledIndicator"), colors.warning, 0.12, 0.5, parent);
     box->setToolTip(scheduledTip_);
@@ -221,7 +250,9 @@ QWidget* InvoiceDetailsPage::buildScheduledIndicator(QWidget* parent)
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     const QString style = QStringLiteral("color: %1; font-size: 8pt;").arg(tone.name());
-    for (const QString& text : {QStringLiteral("Scheduled"), day + QLatin1Char('/') + monthOf(at.date()), time}) {
+    for (const QString& text : {detailsText("Scheduled", "مجدول"),
+                               detailsIsArabic() ? day + QLatin1Char(' ') + monthOf(at.date()) : day + QLatin1Char('/') + monthOf(at.date()),
+                               time}) {
         QLabel* label = sectionText(text, box, style);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
@@ -244,19 +275,23 @@ QWidget* InvoiceDetailsPage::buildSubscriptionStrip()
         auto* row = new QHBoxLayout(box);
         row->addWidget(ReturnDialogLook::iconLabel(icon, color, 20, box));
         auto* texts = new QVBoxLayout;
-        texts->addWidget(sectionText(title, box, QStringLiteral("font-weight: 600; color: %1;")
-                                                     .arg(readableOnTint(color, color, 0.1).name())));
-        texts->addWidget(sectionText(text, box));
+        QLabel* heading = sectionText(title, box, QStringLiteral("font-weight: 600; color: %1;")
+                                                      .arg(readableOnTint(color, color, 0.1).name()));
+        QLabel* value = sectionText(text, box);
+        for (QLabel* label : {heading, value}) {
+            label->setAlignment(detailsStart(isRightToLeft()));
+            texts->addWidget(label);
+        }
         row->addLayout(texts, 1);
         column->addWidget(box);
         subscriptionTexts_ << title << text;
     };
     if (found->hasStudent()) {
-        addBox(QStringLiteral("relatedStudent"), QColor(0xFF2196F3), 0xe80c /* school */, QStringLiteral("Related Student"),
+        addBox(QStringLiteral("relatedStudent"), QColor(0xFF2196F3), 0xe80c /* school */, detailsText("Related Student", "الطالب المرتبط"),
                *found->studentFirstName + QLatin1Char(' ') + found->studentLastName.value_or(QString()));
     }
     if (found->hasPlan()) {
-        addBox(QStringLiteral("subscriptionPlan"), colors.success, 0xe040 /* repeat */, QStringLiteral("Subscription Plan"),
+        addBox(QStringLiteral("subscriptionPlan"), colors.success, 0xe040 /* repeat */, detailsText("Subscription Plan", "خطة الاشتراك"),
                planText(*found));
     }
     return strip;
@@ -264,14 +299,17 @@ QWidget* InvoiceDetailsPage::buildSubscriptionStrip()
 
 QWidget* InvoiceDetailsPage::buildOriginalBanner()
 {
-    banner_ = QStringLiteral("Return for Invoice #%1").arg(*current_.originalInvoiceId);
+    banner_ = detailsIsArabic() ? QString::fromUtf8("مرتجع للفاتورة ") +
+                                      figureInLine(QStringLiteral("#%1").arg(*current_.originalInvoiceId), isRightToLeft())
+                                : QStringLiteral("Return for Invoice #%1").arg(*current_.originalInvoiceId);
     const QColor info(0xFF2196F3);
     QFrame* box = tintedFrame(QStringLiteral("originalBanner"), info, 0.1, 0.3);
     auto* row = new QHBoxLayout(box);
     row->addWidget(ReturnDialogLook::iconLabel(0xe157 /* link */, info, 18, box));
-    row->addWidget(sectionText(banner_, box,
-                               QStringLiteral("font-weight: 600; color: %1;").arg(readableOnTint(info, info, 0.1).name())),
-                   1);
+    QLabel* text = sectionText(banner_, box,
+                               QStringLiteral("font-weight: 600; color: %1;").arg(readableOnTint(info, info, 0.1).name()));
+    text->setAlignment(detailsStart(isRightToLeft()));
+    row->addWidget(text, 1);
     return box;
 }
 
@@ -285,19 +323,23 @@ QWidget* InvoiceDetailsPage::buildLinkedReturns()
     auto* column = new QVBoxLayout(box);
     auto* top = new QHBoxLayout;
     top->addWidget(ReturnDialogLook::iconLabel(0xe31b, colors.warningDark, 18, box));
-    top->addWidget(sectionText(QStringLiteral("Linked Returns (%1)").arg(returns.size()), box,
+    top->addWidget(sectionText(detailsText("Linked Returns (%1)", "المرتجعات المرتبطة (%1)")
+                                   .arg(figureInLine(QString::number(returns.size()), isRightToLeft())),
+                               box,
                                QStringLiteral("font-weight: 600; color: %1;")
                                    .arg(readableOnTint(colors.warningDark, colors.warning, 0.1).name())),
                    1);
     column->addLayout(top);
     for (const Invoice& r : returns) {
-        const QString text = QStringLiteral("%1 #%2 \u2014 %3")
-                                 .arg(orderTypeLabel(r.orderType))
-                                 .arg(r.id.value_or(0))
-                                 .arg(QString::number(r.total, 'f', 2));
+        const bool rtl = isRightToLeft();
+        const QString text = QStringLiteral("%1 %2 \u2014 %3")
+                                 .arg(shownOrderType(r.orderType),
+                                      figureInLine(QStringLiteral("#%1").arg(r.id.value_or(0)), rtl),
+                                      figureInLine(QString::number(r.total, 'f', 2), rtl));
         linkedReturns_ << text;
         QLabel* line = sectionText(text, box, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
-        line->setContentsMargins(26, 0, 0, 0);
+        line->setContentsMargins(isRightToLeft() ? 0 : 26, 0, isRightToLeft() ? 26 : 0, 0);
+        line->setAlignment(detailsStart(isRightToLeft()));
         column->addWidget(line);
     }
     return box;
@@ -306,6 +348,7 @@ QWidget* InvoiceDetailsPage::buildLinkedReturns()
 QWidget* InvoiceDetailsPage::buildCustomerSection()
 {
     auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("customerSection"));
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
@@ -314,18 +357,21 @@ QWidget* InvoiceDetailsPage::buildCustomerSection()
         const int r = grid->rowCount();
         QLabel* name = sectionText(label, section, QStringLiteral("color: %1;").arg(appColors().textSecondary.name()));
         name->setFixedWidth(110);
+        name->setAlignment(detailsStart(section->isRightToLeft()));
         grid->addWidget(name, r, 0);
-        grid->addWidget(sectionText(*value, section, bold ? QStringLiteral("font-weight: 600;") : QString()), r, 1);
+        QLabel* shown = sectionText(*value, section, bold ? QStringLiteral("font-weight: 600;") : QString());
+        shown->setAlignment(detailsStart(section->isRightToLeft()));
+        grid->addWidget(shown, r, 1);
     };
-    column->addWidget(sectionHeader(QStringLiteral("Customer"), 0xe7fd));
+    column->addWidget(sectionHeader(detailsText("Customer", "العميل"), 0xe7fd));
     const Contact& c = current_.customer;
-    addRow(QStringLiteral("Name"), c.name, true);
-    addRow(QStringLiteral("Phone"), c.phoneNumber);
-    addRow(QStringLiteral("Email"), c.email);
+    addRow(detailsText("Name", "الاسم"), c.name, true);
+    addRow(detailsText("Phone", "الهاتف"), c.phoneNumber);
+    addRow(detailsText("Email", "البريد الإلكتروني"), c.email);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     if (current_.orderType == OrderType::deliveryOrder && current_.deliveryOrder) {
-        column->addWidget(sectionHeader(QStringLiteral("Delivery"), 0xe558));
+        column->addWidget(sectionHeader(detailsText("Delivery", "التوصيل"), 0xe558));
         column->addLayout(buildDeliveryRows(section));
     }
     return section;
@@ -341,6 +387,7 @@ QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
         const int r = grid->rowCount();
         QLabel* name = sectionText(label, section, QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
         name->setFixedWidth(110);
+        name->setAlignment(detailsStart(section->isRightToLeft()));
         grid->addWidget(name, r, 0);
         grid->addWidget(value, r, 1, Qt::AlignLeft);
     };
@@ -349,16 +396,16 @@ QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
         deliveryRows_.emplace_back(label, *value);
         addRow(label, sectionText(*value, section, bold ? QStringLiteral("font-weight: 600;") : QString()));
     };
-    addText(QStringLiteral("Address 1"), current_.customer.address);
-    addText(QStringLiteral("Address 2"), d.address2);
-    addText(QStringLiteral("Phone 2"), d.phoneNumber2);
-    addText(QStringLiteral("Time to Receive"), d.timeToReceive);
+    addText(detailsText("Address 1", "العنوان 1"), current_.customer.address);
+    addText(detailsText("Address 2", "العنوان 2"), d.address2);
+    addText(detailsText("Phone 2", "الهاتف 2"), d.phoneNumber2);
+    addText(detailsText("Time to Receive", "وقت الاستلام"), d.timeToReceive);
     if (d.deliveryType) {
         const bool withRequest = *d.deliveryType == DeliveryType::custom && d.customRequest && !d.customRequest->isEmpty();
-        const QString text = withRequest ? QStringLiteral("Custom: ") + *d.customRequest : deliveryTypeText(*d.deliveryType);
+        const QString text = withRequest ? detailsText("Custom: ", "مخصص: ") + *d.customRequest : deliveryTypeText(*d.deliveryType);
         const QColor color = *d.deliveryType == DeliveryType::free ? colors.success : QColor(0xFF9C27B0);
-        deliveryRows_.emplace_back(QStringLiteral("Delivery Type"), text);
-        addRow(QStringLiteral("Delivery Type"),
+        deliveryRows_.emplace_back(detailsText("Delivery Type", "نوع التوصيل"), text);
+        addRow(detailsText("Delivery Type", "نوع التوصيل"),
                sectionText(text, section, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
                                               .arg(readableOnTint(color, color, 0.15).name(),
                                                    ReturnDialogLook::rgba(color, 0.15))));
@@ -377,11 +424,11 @@ QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
                                                     .name(),
                                                 colors.warningBackground.name(QColor::HexArgb))));
         }
-        deliveryRows_.emplace_back(QStringLiteral("Attentions"), texts.join(QStringLiteral(", ")));
-        addRow(QStringLiteral("Attentions"), chips);
+        deliveryRows_.emplace_back(detailsText("Attentions", "تنبيهات"), texts.join(QStringLiteral(", ")));
+        addRow(detailsText("Attentions", "تنبيهات"), chips);
     }
-    addText(QStringLiteral("Notes"), d.notes);
-    if (d.numberOfBags && *d.numberOfBags > 0) addText(QStringLiteral("No. of Bags"), QString::number(*d.numberOfBags), true);
+    addText(detailsText("Notes", "ملاحظات"), d.notes);
+    if (d.numberOfBags && *d.numberOfBags > 0) addText(detailsText("No. of Bags", "عدد الأكياس"), QString::number(*d.numberOfBags), true);
     return grid;
 }
 
@@ -393,21 +440,23 @@ QWidget* InvoiceDetailsPage::buildLineTable()
 {
     const AppColors& colors = appColors();
     const InvoiceFigures figures = InvoiceFigures::of(current_);
-    discountHeader_ = figures.orderDiscount > 0 ? QStringLiteral("Item Discount") : QStringLiteral("Discount");
+    discountHeader_ = figures.orderDiscount > 0 ? detailsText("Item Discount", "خصم المنتج") : detailsText("Discount", "الخصم");
+    const bool rtl = isRightToLeft();
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, 8, 0, 0);
     grid->setColumnStretch(0, 3);
     for (int c = 1; c < 6; ++c) grid->setColumnStretch(c, 1);
-    const QStringList headers{QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Price"), discountHeader_,
-                              QStringLiteral("Taxes"), QStringLiteral("Amount")};
+    const QStringList headers{detailsText("Product", "المنتج"), detailsText("Qty", "الكمية"),
+                              detailsText("Price", "السعر"),    discountHeader_,
+                              detailsText("Taxes", "الضرائب"),  detailsText("Amount", "المبلغ")};
     auto* band = new QFrame(table);
     band->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(colors.surfaceContainer.name()));
     grid->addWidget(band, 0, 0, 1, 6);
     for (int c = 0; c < headers.size(); ++c) {
         QLabel* h = sectionText(headers[c], table,
                                 QStringLiteral("font-weight: 600; color: %1; padding: 6px;").arg(colors.textSecondary.name()));
-        h->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : c == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+        h->setAlignment(c == 0 ? detailsStart(rtl) : c == 1 ? Qt::Alignment(Qt::AlignCenter) : detailsEnd(rtl));
         grid->addWidget(h, 0, c);
     }
     int r = 1;
@@ -427,12 +476,15 @@ QWidget* InvoiceDetailsPage::buildLineTable()
         grid->addWidget(rule, r++, 0, 1, 6);
         auto* name = new QWidget(table);
         auto* nameColumn = new QVBoxLayout(name);
-        nameColumn->setContentsMargins(6, 0, 0, 0);
-        nameColumn->addWidget(sectionText(texts[0], name));
+        nameColumn->setContentsMargins(rtl ? 0 : 6, 0, rtl ? 6 : 0, 0);
+        QLabel* product = sectionText(texts[0], name);
+        product->setAlignment(detailsStart(rtl));
+        nameColumn->addWidget(product);
         if (line.notes && !line.notes->isEmpty()) {
             auto* notes = new LineNoteLabel(*line.notes, name);
             notes->setStyleSheet(QStringLiteral("font-style: italic; font-size: 8pt; color: %1;")
                                      .arg(colors.textSecondary.name()));
+            notes->setAlignment(detailsStart(rtl));
             nameColumn->addWidget(notes);
         }
         grid->addWidget(name, r, 0);
@@ -441,8 +493,8 @@ QWidget* InvoiceDetailsPage::buildLineTable()
             if (c == 3) style = discount > 0 ? QStringLiteral("font-weight: 600; color: %1;")
                                                    .arg(readableTone(colors.successLight, cardSurface()).name())
                                              : QStringLiteral("color: %1;").arg(colors.textSecondary.name());
-            QLabel* cell = sectionText(texts[c], table, style);
-            cell->setAlignment(c == 1 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+            QLabel* cell = sectionText(figureInLine(texts[c], rtl), table, style);
+            cell->setAlignment(c == 1 ? Qt::Alignment(Qt::AlignCenter) : detailsEnd(rtl));
             grid->addWidget(cell, r, c);
         }
         ++r;
@@ -457,9 +509,12 @@ void InvoiceDetailsPage::addTotalRow(QVBoxLayout* layout, const QString& label, 
     auto* row = new QHBoxLayout;
     QString style = color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString();
     if (bold) style += QStringLiteral("font-weight: bold; font-size: 12pt;");
-    row->addWidget(sectionText(label, nullptr, style));
-    QLabel* value = sectionText(amount, nullptr, style);
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* name = sectionText(label, nullptr, style);
+    name->setAlignment(detailsStart(isRightToLeft()));
+    row->addWidget(name);
+    // Isolated: on a right-to-left row "-$4.50" would be drawn "$4.50-".
+    QLabel* value = sectionText(figureInLine(amount, isRightToLeft()), nullptr, style);
+    value->setAlignment(detailsEnd(isRightToLeft()));
     row->addWidget(value, 1);
     layout->addLayout(row);
 }
@@ -472,38 +527,46 @@ QWidget* InvoiceDetailsPage::buildTotals()
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     if (f.orderDiscount > 0) {
-        orderDiscountNote_ = QStringLiteral("Note: Order-level discount (%1%) is applied to the total after item "
-                                            "discounts and affects the final tax calculation.")
-                                 .arg(QString::number(current_.orderDiscountPercent.value_or(0.0), 'f', 1));
+        orderDiscountNote_ = detailsText("Note: Order-level discount (%1) is applied to the total after item "
+                                         "discounts and affects the final tax calculation.",
+                                         "ملاحظة: يُطبَّق خصم الطلب (%1) على الإجمالي بعد خصومات المنتجات "
+                                         "ويؤثر على حساب الضريبة النهائي.")
+                                 .arg(figureInLine(
+                                     QString::number(current_.orderDiscountPercent.value_or(0.0), 'f', 1) + QLatin1Char('%'),
+                                     isRightToLeft()));
         QFrame* note = tintedFrame(QStringLiteral("orderDiscountNote"), QColor(0xFF2196F3), 0.08, 0.3, section);
         auto* row = new QHBoxLayout(note);
         row->addWidget(ReturnDialogLook::iconLabel(MaterialIcons::info, QColor(0xFF2196F3), 18, note));
         QLabel* text = sectionText(orderDiscountNote_, note);
         text->setWordWrap(true);
+        text->setAlignment(detailsStart(isRightToLeft()));
         row->addWidget(text, 1);
         column->addWidget(note);
     }
-    column->addWidget(sectionHeader(QStringLiteral("Order Summary"), 0xe8b0));
+    column->addWidget(sectionHeader(detailsText("Order Summary", "ملخص الطلب"), 0xe8b0));
     // The document's own stored flag and rate, not today's settings: a
     // document stored tax-exclusive keeps its plain subtotal.
     if (current_.historicalTaxIncluded) {
-        addTotalRow(column, QStringLiteral("Subtotal (Tax Excluded)"),
+        addTotalRow(column, detailsText("Subtotal (Tax Excluded)", "المجموع الفرعي (بدون ضريبة)"),
                     money(f.subtotalBeforeDiscount / (1.0 + current_.historicalTaxPercentage / 100.0)), {}, false);
     } else {
-        addTotalRow(column, QStringLiteral("Subtotal"), money(f.subtotalBeforeDiscount), {}, false);
+        addTotalRow(column, detailsText("Subtotal", "المجموع الفرعي"), money(f.subtotalBeforeDiscount), {}, false);
     }
     // What is taken off reads as the receipt and the A4 form write it: "-$1.25".
     const auto takenOff = [this](double amount) { return QStringLiteral("-") + money(amount); };
     const QColor red = readableTone(colors.error, cardSurface());
-    if (f.itemDiscount > 0) addTotalRow(column, QStringLiteral("Item Discount"), takenOff(f.itemDiscount), red, false);
-    if (f.orderDiscount > 0) addTotalRow(column, QStringLiteral("Order Discount"), takenOff(f.orderDiscount), red, false);
-    addTotalRow(column, QStringLiteral("Subtotal (after discount)"), money(f.subtotalAfterDiscount), {}, false);
-    addTotalRow(column, QStringLiteral("Tax (%1%)").arg(QString::number(current_.historicalTaxPercentage, 'f', 1)),
+    if (f.itemDiscount > 0) addTotalRow(column, detailsText("Item Discount", "خصم المنتج"), takenOff(f.itemDiscount), red, false);
+    if (f.orderDiscount > 0) addTotalRow(column, detailsText("Order Discount", "خصم الطلب"), takenOff(f.orderDiscount), red, false);
+    addTotalRow(column, detailsText("Subtotal (after discount)", "المجموع الفرعي (بعد الخصم)"), money(f.subtotalAfterDiscount), {}, false);
+    addTotalRow(column, detailsText("Tax (%1)", "الضريبة (%1)")
+                                 .arg(figureInLine(QString::number(current_.historicalTaxPercentage, 'f', 1) + QLatin1Char('%'),
+                                                   isRightToLeft())),
                 money(f.tax), {}, false);
     auto* rule = new QFrame(section);
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    addTotalRow(column, current_.historicalTaxIncluded ? QStringLiteral("Total (Tax Included)") : QStringLiteral("Total"),
+    addTotalRow(column, current_.historicalTaxIncluded ? detailsText("Total (Tax Included)", "الإجمالي (شامل الضريبة)")
+                                                : detailsText("Total", "الإجمالي"),
                 money(f.finalTotal), {}, true);
     if (current_.orderType == OrderType::salesOrder || current_.orderType == OrderType::subscriptionOrder ||
         current_.orderType == OrderType::deliveryOrder)
@@ -523,20 +586,20 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
     const double paid = current_.amountPaid;
     const double remaining = InvoiceFigures::of(current_).finalTotal - paid;
     const QColor surface = cardSurface();
-    addTotalRow(column, QStringLiteral("Amount Paid"), money(paid),
+    addTotalRow(column, detailsText("Amount Paid", "المبلغ المدفوع"), money(paid),
                 readableTone(paid > 0 ? colors.success : colors.textSecondary, surface), true);
-    addTotalRow(column, QStringLiteral("Remaining Balance"), money(remaining),
+    addTotalRow(column, detailsText("Remaining Balance", "الرصيد المتبقي"), money(remaining),
                 readableTone(remaining > 0 ? colors.warning : colors.success, surface), true);
-    QString status = QStringLiteral("UNPAID");
+    QString status = detailsText("UNPAID", "غير مدفوع");
     QColor statusColor = colors.warning;
     if (current_.paymentStatus == PaymentStatus::paid) {
-        status = QStringLiteral("FULLY PAID");
+        status = detailsText("FULLY PAID", "مدفوع بالكامل");
         statusColor = colors.success;
     } else if (current_.paymentStatus == PaymentStatus::partiallyPaid) {
-        status = QStringLiteral("PARTIALLY PAID");
+        status = detailsText("PARTIALLY PAID", "مدفوع جزئياً");
         statusColor = QColor(0xFF2196F3);
     }
-    summaryRows_.emplace_back(QStringLiteral("Status"), status);
+    summaryRows_.emplace_back(detailsText("Status", "الحالة"), status);
     QLabel* chip = sectionText(status, box,
                                QStringLiteral("font-weight: bold; color: %1; background: %2; border-radius: 6px;"
                                               " padding: 2px 8px;")
@@ -548,7 +611,7 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
         QColor faded = statusColor;
         faded.setAlphaF(0.8);
         const QColor shown = readableTone(toneOver(faded, surface), surface);
-        column->addWidget(sectionText(QStringLiteral("Payment Method: ") + *current_.paymentMethod, box,
+        column->addWidget(sectionText(detailsText("Payment Method: ", "طريقة الدفع: ") + *current_.paymentMethod, box,
                                       QStringLiteral("font-size: 8pt; color: %1;").arg(shown.name())),
                           0, Qt::AlignRight);
     }

@@ -7,6 +7,7 @@
 #include "app/data/tables/school_tables.h"
 #include "app/features/documents/pages/invoice_details_page.h"
 #include "app/features/documents/services/return_service.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/app_theme.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -15,6 +16,8 @@
 #include "app/widgets/notification_card.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -328,6 +331,127 @@ TEST_F(InvoiceDetailsPageTest, SubscriptionOrderShowsItsStudentAndPlan)
     InvoiceDetailsPage shown(*db, {.invoice = order(planned, lessons, true)});
     shown.resize(980, 900);
     test::grabToPng(&shown, QStringLiteral("invoice_details_subscription"));
+}
+
+// Where a label's text is drawn: the middle of its inked columns, in page
+// coordinates (the grab of the whole page, so what Qt actually painted).
+int inkCentre(const QImage& shot, const QWidget* page, const QLabel* label)
+{
+    const QRect area(label->mapTo(page, QPoint(0, 0)), label->size());
+    const QRgb background = shot.pixel(area.topLeft());
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb p = shot.pixel(x, y);
+            if (std::abs(qGray(p) - qGray(background)) > 60) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+TEST_F(InvoiceDetailsPageTest, ArabicPageHasNoEnglishTextAndReadsFromTheRight)
+{
+    LocaleService::instance().setLocale(QStringLiteral("ar"), false);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    struct Restore {
+        ~Restore()
+        {
+            LocaleService::instance().setLocale(QStringLiteral("en"), false);
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        }
+    } restore;
+    const auto isolated = [](const QString& figure) { return QChar(0x2066) + figure + QChar(0x2069); };
+
+    Invoice pos = discounted(false);
+    pos.orderType = OrderType::posOrder;
+    pos.rawOrderType = QStringLiteral("posOrder");
+    pos.orderNumber = QStringLiteral("E372-001");
+    pos.orderDiscountPercent.reset();
+    pos.lines[0].discountPercent = 0.0;
+    pos.date = QDateTime(QDate(2026, 12, 31), QTime(8, 30));
+    pos.total = 110.0;
+    Invoice quotation = discounted(false);
+    quotation.orderType = OrderType::quotation;
+    quotation.rawOrderType = QStringLiteral("quotation");
+    quotation.scheduledDate = QDateTime(QDate(2025, 12, 7), QTime(8, 5));
+    quotation.notes = QStringLiteral("Wrap it");
+    Invoice purchase = discounted(false);
+    purchase.orderType = OrderType::purchaseOrder;
+    purchase.rawOrderType = QStringLiteral("purchaseOrder");
+    purchase.orderDiscountPercent.reset();
+    Invoice salesReturn = discounted(false);
+    salesReturn.id = 42;
+    salesReturn.orderType = OrderType::salesReturn;
+    salesReturn.rawOrderType = QStringLiteral("salesReturn");
+    salesReturn.originalInvoiceId = 41;
+
+    // The page's fixed English texts; none may be left on the Arabic page.
+    const QStringList english{
+        "POS Order", "Quotation", "Purchase Order", "Sales Return", "Invoice #E372-001", "Invoice #41",
+        "Quotation #41", "Invoice #42", "Return for Invoice #41", "Customer", "Name", "Phone", "Product", "Qty",
+        "Price", "Discount", "Item Discount", "Taxes", "Amount", "Order Summary", "Subtotal",
+        "Subtotal (after discount)", "Order Discount", "Tax (10.0%)", "Total", "Order Note", "Scheduled", "DEC",
+        "MAR", "07/DEC", "UNPAID", "PARTIALLY PAID", "FULLY PAID", "Amount Paid", "Remaining Balance", "Print",
+        "Return / Refund", "Edit Quotation", "Confirm Quotation"};
+    const struct {
+        const char* name;
+        Invoice invoice;
+        QStringList arabic;  // shown exactly as written; the second is the header's type
+    } cases[] = {
+        {"a till sale",
+         pos,
+         {QStringLiteral("فاتورة ") + isolated("#E372-001"), "طلب نقطة البيع", isolated("#E372-001"), "العميل", "الاسم",
+          "المنتج", "الكمية", "السعر", "الخصم", "الضرائب", "المبلغ", "ملخص الطلب", "المجموع الفرعي",
+          "المجموع الفرعي (بعد الخصم)", QStringLiteral("الضريبة (") + isolated("10.0%") + ")", "الإجمالي",
+          "ديسمبر"}},
+        {"a discounted quotation with a scheduled date",
+         quotation,
+         {QStringLiteral("عرض سعر ") + isolated("#41"), "عرض سعر", "خصم المنتج", "خصم الطلب", "مجدول", "07 ديسمبر",
+          "ملاحظة الطلب", isolated("-$10.00"), isolated("-$4.50")}},
+        {"a purchase order", purchase, {QStringLiteral("فاتورة ") + isolated("#41"), "أمر شراء", "الخصم"}},
+        {"a return",
+         salesReturn,
+         {QStringLiteral("فاتورة ") + isolated("#42"), "مرتجع مبيعات", QStringLiteral("مرتجع للفاتورة ") + isolated("#41")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceDetailsPage page(*db, {.invoice = c.invoice});
+        page.resize(1000, 900);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        QStringList shown;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->isVisibleTo(&page) && !label->text().isEmpty()) shown << label->text();
+        for (const QWidget* w : page.findChildren<QWidget*>())
+            if (w->isVisibleTo(&page) && !w->toolTip().isEmpty()) shown << w->toolTip();
+        for (const QString& text : english) EXPECT_FALSE(shown.contains(text)) << text.toStdString();
+        for (const QString& text : c.arabic)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " in " << shown.join('|').toStdString();
+
+        // The header's type and number and the customer's name and label
+        // sit at the right half of their box.
+        const QImage shot = page.grab().toImage();
+        test::grabToPng(&page, QStringLiteral("invoice_details_arabic_%1").arg(&c - cases));
+        const auto rightHalf = [&](const char* box, const QString& text) {
+            const auto* frame = page.findChild<QWidget*>(QString::fromLatin1(box));
+            ASSERT_NE(frame, nullptr) << box;
+            const int middle = frame->mapTo(&page, frame->rect().center()).x();
+            for (const QLabel* label : frame->findChildren<QLabel*>()) {
+                if (label->text() != text) continue;
+                EXPECT_GT(inkCentre(shot, &page, label), middle) << text.toStdString();
+                return;
+            }
+            ADD_FAILURE() << "not shown: " << text.toStdString();
+        };
+        rightHalf("orderHeader", c.arabic[1]);
+        rightHalf("orderHeader", isolated(QStringLiteral("#") + c.invoice.number()));
+        rightHalf("customerSection", QStringLiteral("Rana"));
+        rightHalf("customerSection", QStringLiteral("الاسم"));
+    }
 }
 
 }  // namespace
