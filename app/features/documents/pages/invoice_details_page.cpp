@@ -1,5 +1,7 @@
 #include "app/features/documents/pages/invoice_details_page.h"
 
+#include "app/features/documents/pages/document_text.h"
+
 #include "app/data/app_database.h"
 #include "app/models/document_figures.h"
 
@@ -126,7 +128,7 @@ void InvoiceDetailsPage::rebuild()
     }
     main->addWidget(buildCustomerSection());
     if (current_.notes && !current_.notes->isEmpty()) {
-        main->addWidget(sectionHeader(QStringLiteral("Order Note"), 0xe06f));
+        main->addWidget(sectionHeader(documentText("Order Note", "ملاحظة الطلب"), 0xe06f));
         auto* note = detailsLabel(*current_.notes, card);
         note->setWordWrap(true);
         note->setStyleSheet(QStringLiteral("font-style: italic; padding: 8px; background: %1; border-radius: 6px;")
@@ -173,7 +175,7 @@ QWidget* InvoiceDetailsPage::buildAppBar()
         badge->setContentsMargins(6, 2, 8, 2);
         badge->setSpacing(4);
         badge->addWidget(ReturnDialogLook::iconLabel(0xe8f6 /* card_giftcard */, Qt::white, 14, free));
-        badge->addWidget(detailsLabel(QStringLiteral("FREE"), free, true, Qt::white));
+        badge->addWidget(detailsLabel(documentText("FREE", "مجاني"), free, true, Qt::white));
         row->addWidget(free);
     }
     row->addStretch();
@@ -212,8 +214,8 @@ QWidget* InvoiceDetailsPage::buildAppBar()
             connect(button, &QToolButton::clicked, this, step);
             row->addWidget(button);
         };
-        navButton(0xe5cb, QStringLiteral("Previous Invoice"), hasPrevious(), &InvoiceDetailsPage::goToPrevious);
-        navButton(0xe5cc, QStringLiteral("Next Invoice"), hasNext(), &InvoiceDetailsPage::goToNext);
+        navButton(0xe5cb, documentText("Previous Invoice", "الفاتورة السابقة"), hasPrevious(), &InvoiceDetailsPage::goToPrevious);
+        navButton(0xe5cc, documentText("Next Invoice", "الفاتورة التالية"), hasNext(), &InvoiceDetailsPage::goToNext);
     }
     const QString raw = current_.rawOrderType;
     if (current_.orderType == OrderType::quotation && !raw.contains(QLatin1String(kCancelledSuffix)) &&
@@ -228,15 +230,15 @@ QWidget* InvoiceDetailsPage::buildAppBar()
             return button;
         };
         if (options_.onEditQuotation)
-            editButton_ = action(0xe3c9 /* edit */, QColor(0xFFFF9800), QStringLiteral("Edit Quotation"),
+            editButton_ = action(0xe3c9 /* edit */, QColor(0xFFFF9800), documentText("Edit Quotation", "تعديل عرض السعر"),
                                  &InvoiceDetailsPage::editQuotation);
-        confirmButton_ = action(MaterialIcons::checkCircle, QColor(0xFF9C27B0), QStringLiteral("Confirm Quotation"),
+        confirmButton_ = action(MaterialIcons::checkCircle, QColor(0xFF9C27B0), documentText("Confirm Quotation", "تأكيد عرض السعر"),
                                 &InvoiceDetailsPage::confirmQuotation);
     }
     if (ReturnService::isReturnEligible(current_)) {
         returnButton_ = new QToolButton(bar);
         returnButton_->setIcon(MaterialIcons::icon(0xe31b, QColor::fromRgba(ReturnDialogLook::kReturnRed), 22));
-        returnButton_->setToolTip(QStringLiteral("Return / Refund"));
+        returnButton_->setToolTip(documentText("Return / Refund", "إرجاع / استرداد"));
         returnButton_->setAutoRaise(true);
         connect(returnButton_, &QToolButton::clicked, this, &InvoiceDetailsPage::openReturnDialog);
         row->addWidget(returnButton_);
@@ -248,8 +250,8 @@ QWidget* InvoiceDetailsPage::buildAppBar()
 
 QString InvoiceDetailsPage::titleText() const
 {
-    const QString prefix = current_.orderType == OrderType::quotation ? QStringLiteral("Quotation #")
-                                                                      : QStringLiteral("Invoice #");
+    const QString prefix = current_.orderType == OrderType::quotation ? documentText("Quotation #", "عرض سعر #")
+                                                                      : documentText("Invoice #", "فاتورة #");
     return prefix + current_.number();
 }
 
@@ -316,7 +318,7 @@ void InvoiceDetailsPage::editQuotation()
 void InvoiceDetailsPage::confirmQuotation()
 {
     QMessageBox box(this);
-    box.setWindowTitle(QStringLiteral("Confirm Quotation"));
+    box.setWindowTitle(documentText("Confirm Quotation", "تأكيد عرض السعر"));
     box.setText(QStringLiteral("Are you sure you want to confirm this quotation #%1?\n\n"
                                "This will create a new sales order and update inventory.")
                     .arg(current_.id.value_or(0)));

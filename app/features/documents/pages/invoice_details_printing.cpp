@@ -5,6 +5,8 @@
 // its print runs must not take the continuation with it.
 #include "app/features/documents/pages/invoice_details_page.h"
 
+#include "app/features/documents/pages/document_text.h"
+
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
 #include "app/features/pos/services/receipt_service.h"
@@ -100,16 +102,16 @@ QToolButton* InvoiceDetailsPage::buildPrintButton(QWidget* bar)
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("printButton"));
     button->setIcon(MaterialIcons::icon(0xe8ad /* print */, palette().color(QPalette::WindowText), 22));
-    button->setToolTip(QStringLiteral("Print"));
+    button->setToolTip(documentText("Print", "طباعة"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(button);
     QAction* receipt = menu->addAction(MaterialIcons::icon(0xe8b0 /* receipt */, palette().color(QPalette::WindowText), 18),
-                                       QStringLiteral("Print Receipt"));
+                                       documentText("Print Receipt", "طباعة الإيصال"));
     receipt->setData(QStringLiteral("receipt"));
     QAction* a4 = menu->addAction(MaterialIcons::icon(0xe873 /* description */, palette().color(QPalette::WindowText), 18),
-                                  QStringLiteral("Print A4 Sales Order"));
+                                  documentText("Print A4 Sales Order", "طباعة أمر البيع بحجم A4"));
     a4->setData(QStringLiteral("a4"));
     connect(receipt, &QAction::triggered, this, &InvoiceDetailsPage::printReceipt);
     connect(a4, &QAction::triggered, this, &InvoiceDetailsPage::printA4SalesOrder);

@@ -2,6 +2,9 @@
 // linked returns, customer and delivery, lines and the amount summary.
 #include "app/features/documents/pages/invoice_details_page.h"
 
+#include "app/features/documents/pages/document_text.h"
+#include "app/l10n/bidi_text.h"
+
 #include "app/features/documents/services/document_subscription_reader.h"
 #include "app/features/documents/services/return_service.h"
 #include "app/features/recurring/services/recurrence_period.h"
@@ -24,6 +27,8 @@ namespace {
 
 constexpr const char* kDetailsMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr const char* kDetailsMonthsArabic[] = {"يناير", "فبراير", "مارس",  "أبريل",  "مايو",   "يونيو",
+                                                "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
 
 QLabel* sectionText(const QString& text, QWidget* parent, const QString& style = {})
 {
@@ -105,9 +110,20 @@ private:
     QString note_;
 };
 
+// The document's kind as the page shows it, in the active language.
+QString shownTypeLabel(OrderType type)
+{
+    static constexpr const char* arabic[] = {"طلب نقطة البيع", "أمر بيع",  "أمر شراء",  "عرض سعر",    "طلب اشتراك",
+                                             "طلب توصيل",     "مرتجع مبيعات", "مرتجع مشتريات", "إشعار دائن", "تسوية مخزون"};
+    const auto index = static_cast<std::size_t>(type);
+    if (!documentIsArabic() || index >= std::size(arabic)) return orderTypeLabel(type);
+    return QString::fromUtf8(arabic[index]);
+}
+
 QString monthOf(const QDate& date)
 {
-    return QString::fromLatin1(kDetailsMonths[std::clamp(date.month(), 1, 12) - 1]);
+    const int month = std::clamp(date.month(), 1, 12) - 1;
+    return documentIsArabic() ? QString::fromUtf8(kDetailsMonthsArabic[month]) : QString::fromLatin1(kDetailsMonths[month]);
 }
 
 // A plan whose stored unit is none of the four still shows what is stored.
@@ -151,7 +167,7 @@ QWidget* InvoiceDetailsPage::buildOrderHeader()
     squareLayout->addWidget(ReturnDialogLook::iconLabel(ReturnDialogLook::typeIcon(current_.orderType), color, 22, square));
     row->addWidget(square);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(sectionText(orderTypeLabel(current_.orderType), box,
+    texts->addWidget(sectionText(shownTypeLabel(current_.orderType), box,
                                  QStringLiteral("font-weight: bold; font-size: 13pt; color: %1;")
                                      .arg(readableOnTint(color, color, strong ? 0.15 : 0.10).name())));
     texts->addWidget(sectionText(QStringLiteral("#") + current_.number(), box,
@@ -162,7 +178,7 @@ QWidget* InvoiceDetailsPage::buildOrderHeader()
         (raw.contains(QLatin1String(kCancelledSuffix)) || raw.contains(QLatin1String(kConfirmedSuffix)))) {
         const bool cancelled = raw.contains(QLatin1String(kCancelledSuffix));
         const QColor c = cancelled ? appColors().error : appColors().success;
-        row->addWidget(sectionText(cancelled ? QStringLiteral("CANCELLED") : QStringLiteral("CONFIRMED"), box,
+        row->addWidget(sectionText(cancelled ? documentText("CANCELLED", "ملغى") : documentText("CONFIRMED", "مؤكد"), box,
                                    QStringLiteral("font-weight: bold; color: %1; border: 1px solid %1;"
                                                   " border-radius: 6px; padding: 2px 8px;")
                                        .arg(c.name())));
@@ -220,7 +236,7 @@ QWidget* InvoiceDetailsPage::buildScheduledIndicator(QWidget* parent)
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     const QString style = QStringLiteral("color: %1; font-size: 8pt;").arg(tone.name());
-    for (const QString& text : {QStringLiteral("Scheduled"), day + QLatin1Char('/') + monthOf(at.date()), time}) {
+    for (const QString& text : {documentText("Scheduled", "مجدول"), day + QLatin1Char('/') + monthOf(at.date()), time}) {
         QLabel* label = sectionText(text, box, style);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
@@ -251,11 +267,11 @@ QWidget* InvoiceDetailsPage::buildSubscriptionStrip()
         subscriptionTexts_ << title << text;
     };
     if (found->hasStudent()) {
-        addBox(QStringLiteral("relatedStudent"), QColor(0xFF2196F3), 0xe80c /* school */, QStringLiteral("Related Student"),
+        addBox(QStringLiteral("relatedStudent"), QColor(0xFF2196F3), 0xe80c /* school */, documentText("Related Student", "الطالب المرتبط"),
                *found->studentFirstName + QLatin1Char(' ') + found->studentLastName.value_or(QString()));
     }
     if (found->hasPlan()) {
-        addBox(QStringLiteral("subscriptionPlan"), colors.success, 0xe040 /* repeat */, QStringLiteral("Subscription Plan"),
+        addBox(QStringLiteral("subscriptionPlan"), colors.success, 0xe040 /* repeat */, documentText("Subscription Plan", "خطة الاشتراك"),
                planText(*found));
     }
     return strip;
@@ -263,7 +279,7 @@ QWidget* InvoiceDetailsPage::buildSubscriptionStrip()
 
 QWidget* InvoiceDetailsPage::buildOriginalBanner()
 {
-    banner_ = QStringLiteral("Return for Invoice #%1").arg(*current_.originalInvoiceId);
+    banner_ = documentText("Return for Invoice #%1", "مرتجع للفاتورة #%1").arg(*current_.originalInvoiceId);
     const QColor info(0xFF2196F3);
     QFrame* box = tintedFrame(QStringLiteral("originalBanner"), info, 0.1, 0.3);
     auto* row = new QHBoxLayout(box);
@@ -284,14 +300,14 @@ QWidget* InvoiceDetailsPage::buildLinkedReturns()
     auto* column = new QVBoxLayout(box);
     auto* top = new QHBoxLayout;
     top->addWidget(ReturnDialogLook::iconLabel(0xe31b, colors.warningDark, 18, box));
-    top->addWidget(sectionText(QStringLiteral("Linked Returns (%1)").arg(returns.size()), box,
+    top->addWidget(sectionText(documentText("Linked Returns (%1)", "المرتجعات المرتبطة (%1)").arg(returns.size()), box,
                                QStringLiteral("font-weight: 600; color: %1;")
                                    .arg(readableOnTint(colors.warningDark, colors.warning, 0.1).name())),
                    1);
     column->addLayout(top);
     for (const Invoice& r : returns) {
         const QString text = QStringLiteral("%1 #%2 \u2014 %3")
-                                 .arg(orderTypeLabel(r.orderType))
+                                 .arg(shownTypeLabel(r.orderType))
                                  .arg(r.id.value_or(0))
                                  .arg(QString::number(r.total, 'f', 2));
         linkedReturns_ << text;
@@ -316,15 +332,15 @@ QWidget* InvoiceDetailsPage::buildCustomerSection()
         grid->addWidget(name, r, 0);
         grid->addWidget(sectionText(*value, section, bold ? QStringLiteral("font-weight: 600;") : QString()), r, 1);
     };
-    column->addWidget(sectionHeader(QStringLiteral("Customer"), 0xe7fd));
+    column->addWidget(sectionHeader(documentText("Customer", "العميل"), 0xe7fd));
     const Contact& c = current_.customer;
-    addRow(QStringLiteral("Name"), c.name, true);
-    addRow(QStringLiteral("Phone"), c.phoneNumber);
-    addRow(QStringLiteral("Email"), c.email);
+    addRow(documentText("Name", "الاسم"), c.name, true);
+    addRow(documentText("Phone", "الهاتف"), c.phoneNumber);
+    addRow(documentText("Email", "البريد الإلكتروني"), c.email);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     if (current_.orderType == OrderType::deliveryOrder && current_.deliveryOrder) {
-        column->addWidget(sectionHeader(QStringLiteral("Delivery"), 0xe558));
+        column->addWidget(sectionHeader(documentText("Delivery", "التوصيل"), 0xe558));
         column->addLayout(buildDeliveryRows(section));
     }
     return section;
@@ -348,16 +364,16 @@ QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
         deliveryRows_.emplace_back(label, *value);
         addRow(label, sectionText(*value, section, bold ? QStringLiteral("font-weight: 600;") : QString()));
     };
-    addText(QStringLiteral("Address 1"), current_.customer.address);
-    addText(QStringLiteral("Address 2"), d.address2);
-    addText(QStringLiteral("Phone 2"), d.phoneNumber2);
-    addText(QStringLiteral("Time to Receive"), d.timeToReceive);
+    addText(documentText("Address 1", "العنوان 1"), current_.customer.address);
+    addText(documentText("Address 2", "العنوان 2"), d.address2);
+    addText(documentText("Phone 2", "الهاتف 2"), d.phoneNumber2);
+    addText(documentText("Time to Receive", "وقت الاستلام"), d.timeToReceive);
     if (d.deliveryType) {
         const bool withRequest = *d.deliveryType == DeliveryType::custom && d.customRequest && !d.customRequest->isEmpty();
-        const QString text = withRequest ? QStringLiteral("Custom: ") + *d.customRequest : deliveryTypeText(*d.deliveryType);
+        const QString text = withRequest ? documentText("Custom: ", "مخصص: ") + *d.customRequest : deliveryTypeText(*d.deliveryType);
         const QColor color = *d.deliveryType == DeliveryType::free ? colors.success : QColor(0xFF9C27B0);
-        deliveryRows_.emplace_back(QStringLiteral("Delivery Type"), text);
-        addRow(QStringLiteral("Delivery Type"),
+        deliveryRows_.emplace_back(documentText("Delivery Type", "نوع التوصيل"), text);
+        addRow(documentText("Delivery Type", "نوع التوصيل"),
                sectionText(text, section, QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
                                               .arg(readableOnTint(color, color, 0.15).name(),
                                                    ReturnDialogLook::rgba(color, 0.15))));
@@ -376,11 +392,11 @@ QGridLayout* InvoiceDetailsPage::buildDeliveryRows(QWidget* section)
                                                     .name(),
                                                 colors.warningBackground.name(QColor::HexArgb))));
         }
-        deliveryRows_.emplace_back(QStringLiteral("Attentions"), texts.join(QStringLiteral(", ")));
-        addRow(QStringLiteral("Attentions"), chips);
+        deliveryRows_.emplace_back(documentText("Attentions", "تنبيهات"), texts.join(QStringLiteral(", ")));
+        addRow(documentText("Attentions", "تنبيهات"), chips);
     }
-    addText(QStringLiteral("Notes"), d.notes);
-    if (d.numberOfBags && *d.numberOfBags > 0) addText(QStringLiteral("No. of Bags"), QString::number(*d.numberOfBags), true);
+    addText(documentText("Notes", "ملاحظات"), d.notes);
+    if (d.numberOfBags && *d.numberOfBags > 0) addText(documentText("No. of Bags", "عدد الأكياس"), QString::number(*d.numberOfBags), true);
     return grid;
 }
 
@@ -392,14 +408,14 @@ QWidget* InvoiceDetailsPage::buildLineTable()
 {
     const AppColors& colors = appColors();
     const InvoiceFigures figures = InvoiceFigures::of(current_);
-    discountHeader_ = figures.orderDiscount > 0 ? QStringLiteral("Item Discount") : QStringLiteral("Discount");
+    discountHeader_ = figures.orderDiscount > 0 ? documentText("Item Discount", "خصم الأصناف") : documentText("Discount", "الخصم");
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, 8, 0, 0);
     grid->setColumnStretch(0, 3);
     for (int c = 1; c < 6; ++c) grid->setColumnStretch(c, 1);
-    const QStringList headers{QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Price"), discountHeader_,
-                              QStringLiteral("Taxes"), QStringLiteral("Amount")};
+    const QStringList headers{documentText("Product", "المنتج"), documentText("Qty", "الكمية"), documentText("Price", "السعر"), discountHeader_,
+                              documentText("Taxes", "الضرائب"), documentText("Amount", "المبلغ")};
     auto* band = new QFrame(table);
     band->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(colors.surfaceContainer.name()));
     grid->addWidget(band, 0, 0, 1, 6);
@@ -482,27 +498,27 @@ QWidget* InvoiceDetailsPage::buildTotals()
         row->addWidget(text, 1);
         column->addWidget(note);
     }
-    column->addWidget(sectionHeader(QStringLiteral("Order Summary"), 0xe8b0));
+    column->addWidget(sectionHeader(documentText("Order Summary", "ملخص الطلب"), 0xe8b0));
     // The document's own stored flag and rate, not today's settings: a
     // document stored tax-exclusive keeps its plain subtotal.
     if (current_.historicalTaxIncluded) {
-        addTotalRow(column, QStringLiteral("Subtotal (Tax Excluded)"),
+        addTotalRow(column, documentText("Subtotal (Tax Excluded)", "المجموع الفرعي (غير شامل الضريبة)"),
                     money(f.subtotalBeforeDiscount / (1.0 + current_.historicalTaxPercentage / 100.0)), {}, false);
     } else {
-        addTotalRow(column, QStringLiteral("Subtotal"), money(f.subtotalBeforeDiscount), {}, false);
+        addTotalRow(column, documentText("Subtotal", "المجموع الفرعي"), money(f.subtotalBeforeDiscount), {}, false);
     }
     // What is taken off reads as the receipt and the A4 form write it: "-$1.25".
     const auto takenOff = [this](double amount) { return QStringLiteral("-") + money(amount); };
     const QColor red = readableTone(colors.error, cardSurface());
-    if (f.itemDiscount > 0) addTotalRow(column, QStringLiteral("Item Discount"), takenOff(f.itemDiscount), red, false);
-    if (f.orderDiscount > 0) addTotalRow(column, QStringLiteral("Order Discount"), takenOff(f.orderDiscount), red, false);
-    addTotalRow(column, QStringLiteral("Subtotal (after discount)"), money(f.subtotalAfterDiscount), {}, false);
-    addTotalRow(column, QStringLiteral("Tax (%1%)").arg(QString::number(current_.historicalTaxPercentage, 'f', 1)),
+    if (f.itemDiscount > 0) addTotalRow(column, documentText("Item Discount", "خصم الأصناف"), takenOff(f.itemDiscount), red, false);
+    if (f.orderDiscount > 0) addTotalRow(column, documentText("Order Discount", "خصم الطلب"), takenOff(f.orderDiscount), red, false);
+    addTotalRow(column, documentText("Subtotal (after discount)", "المجموع الفرعي (بعد الخصم)"), money(f.subtotalAfterDiscount), {}, false);
+    addTotalRow(column, documentText("Tax (%1)", "الضريبة (%1)").arg(figureInLine(QString::number(current_.historicalTaxPercentage, 'f', 1) + QLatin1Char('%'), documentIsArabic())),
                 money(f.tax), {}, false);
     auto* rule = new QFrame(section);
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    addTotalRow(column, current_.historicalTaxIncluded ? QStringLiteral("Total (Tax Included)") : QStringLiteral("Total"),
+    addTotalRow(column, current_.historicalTaxIncluded ? documentText("Total (Tax Included)", "الإجمالي (شامل الضريبة)") : documentText("Total", "الإجمالي"),
                 money(f.finalTotal), {}, true);
     if (current_.orderType == OrderType::salesOrder || current_.orderType == OrderType::subscriptionOrder ||
         current_.orderType == OrderType::deliveryOrder)
@@ -522,20 +538,20 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
     const double paid = current_.amountPaid;
     const double remaining = InvoiceFigures::of(current_).finalTotal - paid;
     const QColor surface = cardSurface();
-    addTotalRow(column, QStringLiteral("Amount Paid"), money(paid),
+    addTotalRow(column, documentText("Amount Paid", "المبلغ المدفوع"), money(paid),
                 readableTone(paid > 0 ? colors.success : colors.textSecondary, surface), true);
-    addTotalRow(column, QStringLiteral("Remaining Balance"), money(remaining),
+    addTotalRow(column, documentText("Remaining Balance", "الرصيد المتبقي"), money(remaining),
                 readableTone(remaining > 0 ? colors.warning : colors.success, surface), true);
-    QString status = QStringLiteral("UNPAID");
+    QString status = documentText("UNPAID", "غير مدفوع");
     QColor statusColor = colors.warning;
     if (current_.paymentStatus == PaymentStatus::paid) {
-        status = QStringLiteral("FULLY PAID");
+        status = documentText("FULLY PAID", "مدفوع بالكامل");
         statusColor = colors.success;
     } else if (current_.paymentStatus == PaymentStatus::partiallyPaid) {
-        status = QStringLiteral("PARTIALLY PAID");
+        status = documentText("PARTIALLY PAID", "مدفوع جزئياً");
         statusColor = QColor(0xFF2196F3);
     }
-    summaryRows_.emplace_back(QStringLiteral("Status"), status);
+    summaryRows_.emplace_back(documentText("Status", "الحالة"), status);
     QLabel* chip = sectionText(status, box,
                                QStringLiteral("font-weight: bold; color: %1; background: %2; border-radius: 6px;"
                                               " padding: 2px 8px;")
@@ -547,7 +563,7 @@ QWidget* InvoiceDetailsPage::buildPaymentInfo(QWidget* parent)
         QColor faded = statusColor;
         faded.setAlphaF(0.8);
         const QColor shown = readableTone(toneOver(faded, surface), surface);
-        column->addWidget(sectionText(QStringLiteral("Payment Method: ") + *current_.paymentMethod, box,
+        column->addWidget(sectionText(documentText("Payment Method: ", "طريقة الدفع: ") + *current_.paymentMethod, box,
                                       QStringLiteral("font-size: 8pt; color: %1;").arg(shown.name())),
                           0, Qt::AlignRight);
     }
