@@ -417,8 +417,9 @@ void StudentContactForm::refreshContactLink()
         row->addWidget(clear);
         v->addLayout(row);
     }
-    auto* note = new QLabel(QStringLiteral("Link this student to an existing contact. This allows you to track the "
-                                           "relationship and sync parent information."),
+    auto* note = new QLabel(contactText("Link this student to an existing contact. This allows you to track the "
+                                        "relationship and sync parent information.",
+                                        "اربط هذا الطالب بجهة اتصال موجودة لتتبع العلاقة ومزامنة معلومات ولي الأمر."),
                             link_);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
