@@ -246,7 +246,11 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     heading->addWidget(iconSquare(owner, EventPanelIcons::event, 36, 20, "panelEventIcon"));
     heading->addWidget(name, 1);
     column->addLayout(heading);
-    auto* type = new QLabel(eventTypeName(event.eventType).toUpper(), owner);
+    const QString typeName = isEnglish                                 ? eventTypeName(event.eventType).toUpper()
+                             : event.eventType == EventType::oneTime     ? QStringLiteral("مرة واحدة")
+                             : event.eventType == EventType::recurring   ? QStringLiteral("متكرر")
+                                                                         : QStringLiteral("فاصل زمني");
+    auto* type = new QLabel(typeName, owner);
     type->setObjectName(QStringLiteral("panelEventType"));
     const QColor primary = AppTheme::current().scheme.primary;
     type->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
