@@ -193,6 +193,8 @@ void StudentAttendanceDialog::buildFigures(QVBoxLayout* layout)
                                        .arg(readableTone(colours[i], palette().color(QPalette::Window)).name()));
         auto* caption = new QLabel(contactText(labels[i], arabicLabels[i]), this);
         caption->setAlignment(Qt::AlignCenter);
+        // Arabic glyphs reach below the Latin line: the caption keeps room for them.
+        caption->setMinimumHeight(caption->fontMetrics().height() + 4);
         column->addWidget(figures_[i]);
         column->addWidget(caption);
         row->addLayout(column, 1);
