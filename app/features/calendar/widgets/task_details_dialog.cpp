@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QLocale>
 #include <QToolButton>
 
 namespace orvo {
@@ -39,6 +40,21 @@ QString shownStatus(TaskDetailsFormat::Status s)
     case TaskDetailsFormat::Status::pending: break;
     }
     return taskText("Pending", "قيد الانتظار");
+}
+
+// The task's moment and length in the active language.
+QString shownDateTime(const QDateTime& when)
+{
+    if (LocaleService::instance().resolvedLocale() != QLatin1String("ar")) return TaskDetailsFormat::dateTime(when);
+    return QLocale(QLocale::Arabic, QLocale::Lebanon).toString(when, QStringLiteral("d MMMM yyyy - h:mm AP"));
+}
+
+QString shownDuration(int minutes)
+{
+    if (LocaleService::instance().resolvedLocale() != QLatin1String("ar")) return TaskDetailsFormat::duration(minutes);
+    const QString hours = minutes >= 60 ? QStringLiteral("%1 ساعة").arg(minutes / 60) : QString();
+    const QString rest = minutes % 60 || minutes < 60 ? QStringLiteral("%1 دقيقة").arg(minutes % 60) : QString();
+    return hours.isEmpty() ? rest : rest.isEmpty() ? hours : hours + QStringLiteral(" و") + rest;
 }
 
 const QColor kGrey(0xFF757575);
@@ -226,8 +242,8 @@ QWidget* TaskDetailsDialog::buildBody()
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(16, 12, 16, 12);
-    v->addWidget(infoRow(0xe878, taskText("Date & Time", "التاريخ والوقت"), TaskDetailsFormat::dateTime(task_.dateTime)));
-    v->addWidget(infoRow(0xe425, taskText("Duration", "المدة"), TaskDetailsFormat::duration(task_.durationMinutes)));
+    v->addWidget(infoRow(0xe878, taskText("Date & Time", "التاريخ والوقت"), shownDateTime(task_.dateTime)));
+    v->addWidget(infoRow(0xe425, taskText("Duration", "المدة"), shownDuration(task_.durationMinutes)));
     if (task_.priority)
         v->addWidget(infoRow(0xe153, taskText("Priority", "الأولوية"), task_.priority->toUpper(), priorityColour(*task_.priority)));
     if (task_.category)
