@@ -1,5 +1,4 @@
 #include "app/features/nursery/widgets/attendance_history_views.h"
-#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/features/nursery/widgets/attendance_history_format.h"
 #include "app/theme/readable_tone.h"
@@ -289,10 +288,9 @@ QWidget* AttendanceHistoryViews::monthView(AttendanceHistoryController& c, const
     auto* grid = new QGridLayout(view);
     grid->setSpacing(2);
     const QDate first(c.selectedDate().year(), c.selectedDate().month(), 1);
-    const char* names[][2] = {{"Mon", "إثنين"}, {"Tue", "ثلاثاء"}, {"Wed", "أربعاء"}, {"Thu", "خميس"},
-                              {"Fri", "جمعة"}, {"Sat", "سبت"}, {"Sun", "أحد"}};
+    const char* names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int d = 0; d < 7; ++d) {
-        auto* header = new QLabel(contactText(names[d][0], names[d][1]), view);
+        auto* header = new QLabel(QString::fromLatin1(names[d]), view);
         header->setAlignment(Qt::AlignCenter);
         grid->addWidget(header, 0, d);
     }

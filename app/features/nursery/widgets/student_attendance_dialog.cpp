@@ -1,5 +1,4 @@
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
-#include "app/features/contacts/widgets/contact_text.h"
 #include "app/theme/readable_tone.h"
 
 #include "app/widgets/deferred_delete.h"
@@ -58,7 +57,7 @@ QDialog* sheet(QWidget* parent, const QString& title, QFormLayout** rows)
 void addClose(QDialog* d)
 {
     auto* buttons = new QDialogButtonBox(d);
-    buttons->addButton(contactText("Close", "إغلاق"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
     static_cast<QVBoxLayout*>(d->layout())->addWidget(buttons);
 }
@@ -80,7 +79,7 @@ StudentAttendanceDialog::StudentAttendanceDialog(AppDatabase& db, qint64 student
       today_(today)
 {
     setObjectName(QStringLiteral("studentAttendanceDialog"));
-    setWindowTitle(contactText("Attendance History", "سجل الحضور"));
+    setWindowTitle(QStringLiteral("Attendance History"));
     setLayoutDirection(Qt::LeftToRight);  // English only
     AttendanceHistoryPerson person{studentId_, options_.isContact, options_.contactId};
     controller_ = std::make_unique<AttendanceHistoryController>(db_, person, today_, std::move(workerDatabase));
@@ -114,7 +113,7 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
                             .arg(bandColour.name()));
     auto* row = new QHBoxLayout(band);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(new QLabel(contactText("<b>Attendance History</b>", "<b>سجل الحضور</b>"), band));
+    titles->addWidget(new QLabel(QStringLiteral("<b>Attendance History</b>"), band));
     auto* name = new QLabel(band);
     name->setObjectName(QStringLiteral("personName"));
     name->setText(name->fontMetrics().elidedText(studentName_, Qt::ElideRight, 220));
@@ -129,14 +128,14 @@ void StudentAttendanceDialog::buildHeader(QVBoxLayout* layout)
         row->addWidget(b);
         return b;
     };
-    connect(arrow(QStringLiteral("\u2039"), contactText("Previous", "السابق")), &QToolButton::clicked, this,
+    connect(arrow(QStringLiteral("\u2039"), QStringLiteral("Previous")), &QToolButton::clicked, this,
             [this] { controller_->navigatePrevious(); });
     periodLabel_ = new QLabel(band);
     periodLabel_->setObjectName(QStringLiteral("periodLabel"));
     row->addWidget(periodLabel_);
-    connect(arrow(QStringLiteral("\u203A"), contactText("Next", "التالي")), &QToolButton::clicked, this,
+    connect(arrow(QStringLiteral("\u203A"), QStringLiteral("Next")), &QToolButton::clicked, this,
             [this] { controller_->navigateNext(); });
-    connect(arrow(QStringLiteral("\u2715"), contactText("Close", "إغلاق")), &QToolButton::clicked, this, &QDialog::reject);
+    connect(arrow(QStringLiteral("\u2715"), QStringLiteral("Close")), &QToolButton::clicked, this, &QDialog::reject);
     layout->addWidget(band);
 }
 
@@ -147,10 +146,10 @@ void StudentAttendanceDialog::buildSwitcher(QHBoxLayout* row)
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("linkedStudents"));
         // The school symbol, the count, and the menu's own drop-down arrow.
-        button->setText(contactText("Linked Students  %1 ", "الطلاب المرتبطون  %1 ").arg(options_.linkedStudents->size()));
+        button->setText(QStringLiteral("Linked Students  %1 ").arg(options_.linkedStudents->size()));
         button->setIcon(MaterialIcons::icon(0xe80c, Qt::white, 18));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setToolTip(contactText("View linked student attendance", "عرض حضور الطلاب المرتبطين"));
+        button->setToolTip(QStringLiteral("View linked student attendance"));
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
         const QIcon school = MaterialIcons::icon(0xe80c, palette().color(QPalette::Text), 18);
@@ -180,7 +179,6 @@ void StudentAttendanceDialog::buildFigures(QVBoxLayout* layout)
 {
     auto* row = new QHBoxLayout;
     const char* labels[] = {"Present", "Absent", "Late", "Rate"};
-    const char* arabicLabels[] = {"حاضر", "غائب", "متأخر", "النسبة"};
     const QColor colours[] = {HistoryFmt::statusColor(QStringLiteral("present")), HistoryFmt::statusColor(QStringLiteral("absent")),
                               HistoryFmt::statusColor(QStringLiteral("late")), palette().color(QPalette::Highlight)};
     for (int i = 0; i < 4; ++i) {
@@ -191,10 +189,8 @@ void StudentAttendanceDialog::buildFigures(QVBoxLayout* layout)
         // Each status keeps its hue, in a shade that reads on the dialog.
         figures_[i]->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;color:%1;")
                                        .arg(readableTone(colours[i], palette().color(QPalette::Window)).name()));
-        auto* caption = new QLabel(contactText(labels[i], arabicLabels[i]), this);
+        auto* caption = new QLabel(QString::fromLatin1(labels[i]), this);
         caption->setAlignment(Qt::AlignCenter);
-        // Arabic glyphs reach below the Latin line: the caption keeps room for them.
-        caption->setMinimumHeight(caption->fontMetrics().height() + 4);
         column->addWidget(figures_[i]);
         column->addWidget(caption);
         row->addLayout(column, 1);
@@ -210,7 +206,7 @@ void StudentAttendanceDialog::buildFilters(QVBoxLayout* layout)
     row->addLayout(chips_, 1);
     viewMenu_ = new QComboBox(this);
     viewMenu_->setObjectName(QStringLiteral("viewMenu"));
-    viewMenu_->addItems({contactText("Day", "يوم"), contactText("Week", "أسبوع"), contactText("Month", "شهر"), contactText("Year", "سنة")});
+    viewMenu_->addItems({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month"), QStringLiteral("Year")});
     viewMenu_->setCurrentIndex(int(CalendarView::month));
     connect(viewMenu_, &QComboBox::activated, this, [this](int index) { controller_->setView(CalendarView(index)); });
     row->addWidget(viewMenu_);
@@ -243,7 +239,7 @@ void StudentAttendanceDialog::refreshChips()
     const QString primary = palette().color(QPalette::Highlight).name();
     for (const int position : HistoryFmt::chipsOnPage(int(events.size()), filterPage_)) {
         const std::optional<qint64> id = position == 0 ? std::nullopt : events[position - 1].id;
-        const auto label = position == 0 ? HistoryFmt::ChipLabel{contactText("All", "الكل"), {}}
+        const auto label = position == 0 ? HistoryFmt::ChipLabel{QStringLiteral("All"), {}}
                                          : HistoryFmt::chipLabel(events[position - 1].name);
         auto* chip = new QPushButton(label.text, this);
         chip->setObjectName(QStringLiteral("eventChip"));
@@ -272,7 +268,7 @@ void StudentAttendanceDialog::refresh()
     refreshChips();
     delete shown_.data();
     if (controller_->loading()) {
-        auto* busy = new QLabel(contactText("Loading...", "جارٍ التحميل..."), this);
+        auto* busy = new QLabel(QStringLiteral("Loading..."), this);
         busy->setObjectName(QStringLiteral("historyLoading"));
         busy->setAlignment(Qt::AlignCenter);
         shown_ = busy;
@@ -312,7 +308,7 @@ QDialog* StudentAttendanceDialog::showDayDetails(QDate day)
     for (const AttendanceRecord& r : controller_->records()) {
         if (r.attendanceDate.date() != day) continue;
         QString text = HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') +
-                       AttendanceHistoryViews::eventName(*controller_, r.eventId, contactText("Unknown Event", "فعالية غير معروفة")) +
+                       AttendanceHistoryViews::eventName(*controller_, r.eventId, QStringLiteral("Unknown Event")) +
                        QLatin1Char('\n') + r.status.toUpper();
         if (r.checkInTime) text += QStringLiteral("\nCheck-in: ") + clock(*r.checkInTime, "HH:mm");
         if (r.checkOutTime) text += QStringLiteral("\nCheck-out: ") + clock(*r.checkOutTime, "HH:mm");
@@ -330,16 +326,16 @@ QDialog* StudentAttendanceDialog::showDayDetails(QDate day)
 QDialog* StudentAttendanceDialog::showRecordDetails(const AttendanceRecord& r)
 {
     QFormLayout* rows = nullptr;
-    const QString event = AttendanceHistoryViews::eventName(*controller_, r.eventId, contactText("Attendance Record", "سجل حضور"));
+    const QString event = AttendanceHistoryViews::eventName(*controller_, r.eventId, QStringLiteral("Attendance Record"));
     QDialog* d = sheet(this, HistoryFmt::statusSymbol(r.status) + QLatin1Char(' ') + event, &rows);
-    rows->addRow(contactText("Status", "الحالة"), coloured(r.status.toUpper(), HistoryFmt::statusColor(r.status), d));
-    rows->addRow(contactText("Date", "التاريخ"), new QLabel(longDay(r.attendanceDate.date()), d));
-    if (r.checkInTime) rows->addRow(contactText("Check-in", "تسجيل الدخول"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
-    if (r.checkOutTime) rows->addRow(contactText("Check-out", "تسجيل الخروج"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));
+    rows->addRow(QStringLiteral("Status"), coloured(r.status.toUpper(), HistoryFmt::statusColor(r.status), d));
+    rows->addRow(QStringLiteral("Date"), new QLabel(longDay(r.attendanceDate.date()), d));
+    if (r.checkInTime) rows->addRow(QStringLiteral("Check-in"), new QLabel(clock(*r.checkInTime, "h:mm AP"), d));
+    if (r.checkOutTime) rows->addRow(QStringLiteral("Check-out"), new QLabel(clock(*r.checkOutTime, "h:mm AP"), d));
     if (r.checkInTime && r.checkOutTime)
-        rows->addRow(contactText("Duration", "المدة"),
+        rows->addRow(QStringLiteral("Duration"),
                      new QLabel(HistoryFmt::durationText(r.checkInTime->secsTo(*r.checkOutTime) / 60), d));
-    if (r.notes && !r.notes->isEmpty()) rows->addRow(contactText("Notes", "ملاحظات"), new QLabel(*r.notes, d));
+    if (r.notes && !r.notes->isEmpty()) rows->addRow(QStringLiteral("Notes"), new QLabel(*r.notes, d));
     addClose(d);
     d->open();
     return d;
@@ -349,16 +345,16 @@ QDialog* StudentAttendanceDialog::showPendingSessionDetails(const PendingSession
 {
     QFormLayout* rows = nullptr;
     QDialog* d = sheet(this, QStringLiteral("\u23F1 ") + session.event.name, &rows);
-    rows->addRow(contactText("Status", "الحالة"), coloured(contactText("NOT MARKED", "غير مسجل"), HistoryFmt::pendingColor(), d));
-    rows->addRow(contactText("Date", "التاريخ"), new QLabel(longDay(session.date), d));
+    rows->addRow(QStringLiteral("Status"), coloured(QStringLiteral("NOT MARKED"), HistoryFmt::pendingColor(), d));
+    rows->addRow(QStringLiteral("Date"), new QLabel(longDay(session.date), d));
     if (const auto& hours = session.event.timeConstraint; hours && !hours->isOpenTime) {
         if (hours->startTime)
-            rows->addRow(contactText("Start Time", "وقت البدء"), new QLabel(clock(*hours->startTime, "h:mm AP"), d));
+            rows->addRow(QStringLiteral("Start Time"), new QLabel(clock(*hours->startTime, "h:mm AP"), d));
         if (hours->endTime)
-            rows->addRow(contactText("End Time", "وقت الانتهاء"), new QLabel(clock(*hours->endTime, "h:mm AP"), d));
+            rows->addRow(QStringLiteral("End Time"), new QLabel(clock(*hours->endTime, "h:mm AP"), d));
     }
     if (session.event.description && !session.event.description->isEmpty())
-        rows->addRow(contactText("Description", "الوصف"), new QLabel(*session.event.description, d));
+        rows->addRow(QStringLiteral("Description"), new QLabel(*session.event.description, d));
     auto* buttons = new QHBoxLayout;
     const auto action = [this, d, session, buttons](const QString& text, const QString& status) {
         auto* b = new QPushButton(text, d);
@@ -385,7 +381,7 @@ void StudentAttendanceDialog::mark(QDialog* sheetDialog, const PendingSession& s
     sheetDialog->close();
     const bool present = status == QLatin1String("present");
     EnhancedSnackBar::showCustom(this, HistoryFmt::statusColor(status), QIcon(),
-                                 contactText("Marked as ", "تم التسجيل كـ ") + (present ? contactText("Present", "حاضر") : contactText("Absent", "غائب")),
+                                 QStringLiteral("Marked as ") + (present ? QStringLiteral("Present") : QStringLiteral("Absent")),
                                  {}, {}, EnhancedSnackBar::Duration(2000));
 }
 
