@@ -44,7 +44,7 @@ struct KindCase {
 
 const KindCase kKindCases[] = {
     {"purchaseEnglish", true, "en", "Search purchases...", "Purchase", "Deselect All", true, "bulkMarkAsPaid+,bulkReceive"},
-    {"purchaseArabic", true, "ar", "Search purchases...", "Purchase", "إلغاء تحديد الكل", true, "bulkMarkAsPaid+,bulkReceive"},
+    {"purchaseArabic", true, "ar", "البحث في المشتريات...", "المشتريات", "إلغاء تحديد الكل", true, "bulkMarkAsPaid+,bulkReceive"},
     {"salesEnglish", false, "en", "Search orders...", "All", "", false, "bulkMarkAsPaid+"},
     {"salesArabic", false, "ar", "البحث في الطلبات...", "الكل", "", false, "bulkMarkAsPaid+"},
 };

@@ -1,4 +1,5 @@
 #include "app/features/assistant/pages/zibbo_home_page.h"
+#include "app/l10n/locale_service.h"
 #include "app/widgets/material_icons.h"
 
 #include "app/features/assistant/services/zibbo_service.h"
@@ -108,6 +109,29 @@ const std::vector<ZibboHomePage::QuickAction>& ZibboHomePage::quickActions() {
     return actions;
 }
 
+namespace {
+
+// A quick action's label in the page's language, by its page key.
+QString shownActionLabel(const ZibboHomePage::QuickAction& action, bool english)
+{
+    if (english) return action.label;
+    static const std::pair<const char*, const char*> arabic[] = {{"pos", "نقطة البيع"},
+                                                                 {"inventory", "المخزون"},
+                                                                 {"sales", "مبيعات"},
+                                                                 {"contacts", "جهات الاتصال"},
+                                                                 {"calendar", "التقويم"}};
+    for (const auto& [key, label] : arabic)
+        if (action.key == QLatin1String(key)) return QString::fromUtf8(label);
+    return action.label;
+}
+
+bool assistantIsEnglish()
+{
+    return LocaleService::instance().resolvedLocale() != QLatin1String("ar");
+}
+
+}  // namespace
+
 int ZibboHomePage::topSpace(int pageHeight) { return std::clamp(pageHeight / 2 - 186, 24, 300); }
 
 ZibboHomePage::ZibboHomePage(ZibboService& service, NavigateToApp onNavigateToApp, Hooks hooks, QWidget* parent)
@@ -139,8 +163,8 @@ void ZibboHomePage::buildPage() {
     menuButton_ = new QToolButton(this);
     menuButton_->setIcon(MaterialIcons::icon(0xe5d2, palette().color(QPalette::Text), 24));
     menuButton_->setIconSize(QSize(24, 24));
-    menuButton_->setToolTip(QStringLiteral("Menu"));
-    menuButton_->setAccessibleName(QStringLiteral("Menu"));
+    menuButton_->setToolTip(assistantIsEnglish() ? QStringLiteral("Menu") : QStringLiteral("القائمة"));
+    menuButton_->setAccessibleName(menuButton_->toolTip());
     menuButton_->setAutoRaise(true);
     menuButton_->setFocusPolicy(Qt::NoFocus);
     menuButton_->setFixedSize(40, 40);
@@ -158,7 +182,10 @@ void ZibboHomePage::buildPage() {
     centred->addWidget(column_, 1);
 
     topSpacer_ = new QWidget(column_);
-    bar_ = new ZibboSearchBar({QStringLiteral("search, calculate, or ask..."), true, true, false, false}, column_);
+    bar_ = new ZibboSearchBar({assistantIsEnglish() ? QStringLiteral("search, calculate, or ask...")
+                                         : QStringLiteral("ابحث أو احسب أو اسأل..."),
+                               true, true, false, false},
+                              column_);
     bar_->field()->installEventFilter(this);
     connect(bar_, &ZibboSearchBar::changed, this, &ZibboHomePage::onQueryChanged);
     connect(bar_, &ZibboSearchBar::escapePressed, this, &ZibboHomePage::clearSearch);
@@ -265,7 +292,7 @@ QWidget* ZibboHomePage::buildQuickActions(QWidget* parent) {
     row->setSpacing(8);
     row->addStretch(1);
     for (const auto& action : quickActions()) {
-        auto* tile = new QuickActionTile(action.icon, action.label, quick_);
+        auto* tile = new QuickActionTile(action.icon, shownActionLabel(action, assistantIsEnglish()), quick_);
         tile->setObjectName(action.key);
         connect(tile, &QAbstractButton::clicked, this, [this, key = action.key] { navigateTo(key); });
         row->addWidget(tile);

@@ -116,7 +116,7 @@ QWidget* CalendarPage::buildLoading()
     spinner->setFixedWidth(160);
     spinner->setTextVisible(false);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addWidget(new QLabel(QStringLiteral("Loading schedule..."), page), 0, Qt::AlignHCenter);
+    column->addWidget(new QLabel(t("Loading schedule...", "جارٍ تحميل الجدول..."), page), 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
 }
@@ -132,7 +132,7 @@ QWidget* CalendarPage::buildTopBar()
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(0);
-    title_ = new QLabel(QStringLiteral("Calendar"), topBar_);
+    title_ = new QLabel(t("Calendar", "التقويم"), topBar_);
     title_->setObjectName(QStringLiteral("calendarTitle"));
     row->addWidget(title_);
     row->addStretch(1);
@@ -143,7 +143,7 @@ QWidget* CalendarPage::buildTopBar()
     connect(search_, &QLineEdit::textChanged, controller_, &CalendarPageController::setSearchText);
     row->addWidget(search_);
     row->addSpacing(8);
-    searchButton_ = barButton(0xe8b6, QStringLiteral("Search Tasks"), "searchButton", topBar_);
+    searchButton_ = barButton(0xe8b6, t("Search Tasks", "البحث في المهام"), "searchButton", topBar_);
     connect(searchButton_, &QToolButton::clicked, this, &CalendarPage::toggleSearch);
     row->addWidget(searchButton_);
     selector_ = new QToolButton(topBar_);
@@ -159,7 +159,7 @@ QWidget* CalendarPage::buildTopBar()
     filter_ = barButton(0xe429, t("Filter", "تصفية"), "filterButton", topBar_);
     connect(filter_, &QToolButton::clicked, this, [this] { showFilterMenu(); });
     row->addWidget(filter_);
-    bell_ = barButton(0xe7f5, QStringLiteral("Overdue Items"), "overdueBell", topBar_);
+    bell_ = barButton(0xe7f5, t("Overdue Items", "العناصر المتأخرة"), "overdueBell", topBar_);
     connect(bell_, &QToolButton::clicked, this, [this] { showOverdueItems(); });
     bellBadge_ = new QLabel(bell_);
     bellBadge_->setObjectName(QStringLiteral("overdueBadge"));
@@ -327,7 +327,13 @@ void CalendarPage::refresh()
 
 void CalendarPage::refreshTopBar()
 {
-    selector_->setText(controller_->selectionLabel());
+    // A calendar's own name is shown as it is; the choices that name no calendar follow the language.
+    const CalendarSelection& chosen = controller_->selection();
+    const bool ownCalendar = chosen.calendarId && controller_->selectionLabel() != QLatin1String("All Calendars");
+    if (chosen.ordersOnly) selector_->setText(t("Orders Only", "الطلبات فقط"));
+    else if (chosen.attendanceOnly) selector_->setText(t("Attendance Events", "فعاليات الحضور"));
+    else if (ownCalendar) selector_->setText(controller_->selectionLabel());
+    else selector_->setText(t("All Calendars", "كل التقاويم"));
     selector_->setDown(!dropdown_.isNull());
     const std::size_t late = controller_->overdueCount(now());
     bell_->setEnabled(late > 0);
@@ -396,7 +402,7 @@ void CalendarPage::applyCompact(bool compact)
     compact_ = compact;
     title_->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: 600;").arg(compact ? 16 : 18));
     search_->setFixedWidth(compact ? 150 : 250);
-    search_->setPlaceholderText(compact ? QStringLiteral("Search...") : QStringLiteral("Search tasks..."));
+    search_->setPlaceholderText(compact ? t("Search...", "بحث...") : t("Search tasks...", "البحث في المهام..."));
     addTask_->setText(compact ? QString() : t("Add Task", "إضافة مهمة"));
     if (auto* row = qobject_cast<QHBoxLayout*>(topBar_->layout())) {
         const int gap = row->indexOf(addTask_) - 1;
@@ -422,7 +428,7 @@ void CalendarPage::toggleSearch()
         search_->hide();
     }
     searchButton_->setIcon(MaterialIcons::icon(opening ? 0xe5cd : 0xe8b6, theme.scheme.onSurface, 22));
-    searchButton_->setToolTip(opening ? QStringLiteral("Close Search") : QStringLiteral("Search Tasks"));
+    searchButton_->setToolTip(opening ? t("Close Search", "إغلاق البحث") : t("Search Tasks", "البحث في المهام"));
 }
 
 std::vector<OrderEvent> CalendarPage::overdue() const

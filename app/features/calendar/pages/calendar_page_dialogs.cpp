@@ -130,12 +130,12 @@ QWidget* CalendarPage::showCalendarDropdown()
         connect(entry, &QPushButton::clicked, popup, std::move(action));
     };
     const QColor text = QApplication::palette().color(QPalette::WindowText);
-    add(selectorEntry(text, QStringLiteral("All Calendars"), nothing, false, list, text, 0xe916),
+    add(selectorEntry(text, t("All Calendars", "كل التقاويم"), nothing, false, list, text, 0xe916),
         [choose] { choose({}); });
-    add(selectorEntry(QColor(0xE6, 0x51, 0x00), QStringLiteral("Orders Only"), now.ordersOnly, false, list),
+    add(selectorEntry(QColor(0xE6, 0x51, 0x00), t("Orders Only", "الطلبات فقط"), now.ordersOnly, false, list),
         [choose] { choose({.ordersOnly = true}); });
     column->addWidget(divider(list));
-    add(selectorEntry(QColor::fromRgba(0xFF2196F3), QStringLiteral("Attendance Events"), now.attendanceOnly, false, list),
+    add(selectorEntry(QColor::fromRgba(0xFF2196F3), t("Attendance Events", "فعاليات الحضور"), now.attendanceOnly, false, list),
         [choose] { choose({.attendanceOnly = true}); });
     column->addWidget(divider(list));
     for (const db::Calendar& calendar : controller_->calendars()) {
@@ -170,11 +170,11 @@ QWidget* CalendarPage::showOverdueItems()
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("overdueDialog"));
-    dialog->setWindowTitle(QStringLiteral("Overdue Items"));
+    dialog->setWindowTitle(t("Overdue Items", "العناصر المتأخرة"));
     dialog->setLayoutDirection(layoutDirection());
     dialog->resize(460, 420);
     auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(QStringLiteral("Overdue Items"), dialog);
+    auto* heading = new QLabel(t("Overdue Items", "العناصر المتأخرة"), dialog);
     heading->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 700;"));
     // English in Arabic too, yet beside its icon at the start edge.
     heading->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));

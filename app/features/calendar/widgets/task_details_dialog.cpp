@@ -1,4 +1,5 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
+#include "app/l10n/locale_service.h"
 #include "app/theme/readable_tone.h"
 
 #include "app/features/calendar/services/task_actions.h"
@@ -17,11 +18,44 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QLocale>
 #include <QToolButton>
 
 namespace orvo {
 
 namespace {
+
+QString taskText(const char* english, const char* arabic)
+{
+    return QString::fromUtf8(LocaleService::instance().resolvedLocale() == QLatin1String("ar") ? arabic : english);
+}
+
+// The status as the dialog shows it, in the active language.
+QString shownStatus(TaskDetailsFormat::Status s)
+{
+    switch (s) {
+    case TaskDetailsFormat::Status::cancelled: return taskText("Cancelled", "ملغاة");
+    case TaskDetailsFormat::Status::completed: return taskText("Completed", "مكتملة");
+    case TaskDetailsFormat::Status::overdue: return taskText("Overdue", "متأخرة");
+    case TaskDetailsFormat::Status::pending: break;
+    }
+    return taskText("Pending", "قيد الانتظار");
+}
+
+// The task's moment and length in the active language.
+QString shownDateTime(const QDateTime& when)
+{
+    if (LocaleService::instance().resolvedLocale() != QLatin1String("ar")) return TaskDetailsFormat::dateTime(when);
+    return QLocale(QLocale::Arabic, QLocale::Lebanon).toString(when, QStringLiteral("d MMMM yyyy - h:mm AP"));
+}
+
+QString shownDuration(int minutes)
+{
+    if (LocaleService::instance().resolvedLocale() != QLatin1String("ar")) return TaskDetailsFormat::duration(minutes);
+    const QString hours = minutes >= 60 ? QStringLiteral("%1 ساعة").arg(minutes / 60) : QString();
+    const QString rest = minutes % 60 || minutes < 60 ? QStringLiteral("%1 دقيقة").arg(minutes % 60) : QString();
+    return hours.isEmpty() ? rest : rest.isEmpty() ? hours : hours + QStringLiteral(" و") + rest;
+}
 
 const QColor kGrey(0xFF757575);
 const QColor kSuccess(0xFF4CAF50);
@@ -110,23 +144,22 @@ TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<v
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
     root_->setSpacing(0);
-    // English texts whatever the language; the direction follows it.
     setLayoutDirection(AppLocalizations::of(parent).localeName() == QLatin1String("en") ? Qt::LeftToRight
                                                                                        : Qt::RightToLeft);
     prompts_.confirm = [this](const QString& title, const QString& text, const QString& confirm) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.addButton(taskText("Cancel", "إلغاء"), QMessageBox::RejectRole);
         QPushButton* yes = box.addButton(confirm, QMessageBox::AcceptRole);
         box.exec();
         return box.clickedButton() == yes;
     };
     prompts_.deleteScope = [this] {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete Recurring Task"),
-                        QStringLiteral("This is part of a recurring task series.\nWhat would you like to delete?"),
+        QMessageBox box(QMessageBox::Warning, taskText("Delete Recurring Task", "حذف مهمة متكررة"),
+                        taskText("This is part of a recurring task series.\nWhat would you like to delete?", "هذه المهمة جزء من سلسلة مهام متكررة.\nما الذي تريد حذفه؟"),
                         QMessageBox::NoButton, this);
-        QPushButton* single = box.addButton(QStringLiteral("This Task Only"), QMessageBox::AcceptRole);
-        QPushButton* series = box.addButton(QStringLiteral("Entire Series"), QMessageBox::DestructiveRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* single = box.addButton(taskText("This Task Only", "هذه المهمة فقط"), QMessageBox::AcceptRole);
+        QPushButton* series = box.addButton(taskText("Entire Series", "السلسلة كاملة"), QMessageBox::DestructiveRole);
+        box.addButton(taskText("Cancel", "إلغاء"), QMessageBox::RejectRole);
         box.exec();
         return box.clickedButton() == single   ? QStringLiteral("single")
                : box.clickedButton() == series ? QStringLiteral("series")
@@ -134,7 +167,7 @@ TaskDetailsDialog::TaskDetailsDialog(AppDatabase& db, Task task, std::function<v
     };
     prompts_.newStart = [this](const QDateTime& initial) {
         QDialog picker(this);
-        picker.setWindowTitle(QStringLiteral("Postpone Task"));
+        picker.setWindowTitle(taskText("Postpone Task", "تأجيل المهمة"));
         auto* v = new QVBoxLayout(&picker);
         auto* edit = new QDateTimeEdit(initial, &picker);
         edit->setCalendarPopup(true);
@@ -187,7 +220,7 @@ QWidget* TaskDetailsDialog::buildHeader()
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;%1")
                              .arg(task_.isCompleted ? QStringLiteral("text-decoration:line-through;") : QString()));
     const auto status = TaskDetailsFormat::status(task_);
-    auto* statusLabel = new QLabel(TaskDetailsFormat::statusText(status));
+    auto* statusLabel = new QLabel(shownStatus(status));
     statusLabel->setObjectName(QStringLiteral("status"));
     statusLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:500;")
                                    .arg(readableTone(statusColour(status), palette().color(QPalette::Window), 5.0).name()));
@@ -197,7 +230,7 @@ QWidget* TaskDetailsDialog::buildHeader()
     auto* close = new QToolButton;
     close->setIcon(MaterialIcons::icon(MaterialIcons::close, kGrey));
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAccessibleName(taskText("Close", "إغلاق"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     h->addWidget(close, 0, Qt::AlignTop);
@@ -209,18 +242,18 @@ QWidget* TaskDetailsDialog::buildBody()
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(16, 12, 16, 12);
-    v->addWidget(infoRow(0xe878, QStringLiteral("Date & Time"), TaskDetailsFormat::dateTime(task_.dateTime)));
-    v->addWidget(infoRow(0xe425, QStringLiteral("Duration"), TaskDetailsFormat::duration(task_.durationMinutes)));
+    v->addWidget(infoRow(0xe878, taskText("Date & Time", "التاريخ والوقت"), shownDateTime(task_.dateTime)));
+    v->addWidget(infoRow(0xe425, taskText("Duration", "المدة"), shownDuration(task_.durationMinutes)));
     if (task_.priority)
-        v->addWidget(infoRow(0xe153, QStringLiteral("Priority"), task_.priority->toUpper(), priorityColour(*task_.priority)));
+        v->addWidget(infoRow(0xe153, taskText("Priority", "الأولوية"), task_.priority->toUpper(), priorityColour(*task_.priority)));
     if (task_.category)
-        v->addWidget(infoRow(0xe574, QStringLiteral("Category"), TaskDetailsFormat::category(*task_.category)));
+        v->addWidget(infoRow(0xe574, taskText("Category", "الفئة"), TaskDetailsFormat::category(*task_.category)));
     if (!task_.assignedContacts.empty() || task_.assignedStudentId) v->addWidget(buildAssignedSection());
     if (task_.isRecurring)
-        v->addWidget(infoRow(0xe040, QStringLiteral("Recurring Task"), TaskDetailsFormat::recurringInfo(task_), kBlue));
+        v->addWidget(infoRow(0xe040, taskText("Recurring Task", "مهمة متكررة"), TaskDetailsFormat::recurringInfo(task_), kBlue));
     if (!task_.description.isEmpty()) {
         v->addWidget(divider());
-        v->addWidget(heading(0xe889, QStringLiteral("Changes")));
+        v->addWidget(heading(0xe889, taskText("Changes", "التغييرات")));
         auto* box = new QLabel(TaskDetailsFormat::sortDescriptionRecords(task_.description));
         box->setObjectName(QStringLiteral("changes"));
         box->setWordWrap(true);
@@ -239,7 +272,7 @@ QWidget* TaskDetailsDialog::buildAttachments()
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 8, 0, 0);
     v->addWidget(divider());
-    v->addWidget(heading(0xe226, QStringLiteral("Attachments (%1)").arg(task_.attachmentNames->size())));
+    v->addWidget(heading(0xe226, taskText("Attachments (%1)", "المرفقات (%1)").arg(task_.attachmentNames->size())));
     for (int i = 0; i < task_.attachmentNames->size(); ++i) {
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("attachmentCard"));
@@ -253,7 +286,7 @@ QWidget* TaskDetailsDialog::buildAttachments()
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel;
         name->setText(name->fontMetrics().elidedText(task_.attachmentNames->at(i), Qt::ElideRight, 300));
-        auto* hint = new QLabel(QStringLiteral("Tap to download"));
+        auto* hint = new QLabel(taskText("Tap to download", "انقر للتنزيل"));
         hint->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
         texts->addWidget(name);
         texts->addWidget(hint);
@@ -261,7 +294,7 @@ QWidget* TaskDetailsDialog::buildAttachments()
         auto* download = new QToolButton;
         download->setIcon(MaterialIcons::icon(0xe2c4, kBlue));
         download->setAutoRaise(true);
-        download->setToolTip(QStringLiteral("Download"));
+        download->setToolTip(taskText("Download", "تنزيل"));
         connect(download, &QToolButton::clicked, this, [this, i] { downloadAttachment(i); });
         h->addWidget(download);
         v->addWidget(card);
@@ -275,26 +308,27 @@ QWidget* TaskDetailsDialog::buildFooter()
     auto* h = new QHBoxLayout(footer);
     h->setContentsMargins(12, 8, 12, 12);
     if (task_.assignedContacts.empty())
-        h->addWidget(buildAddButton(0xe7fe, QStringLiteral("Add Contact"), &TaskDetailsDialog::openContactManagement));
+        h->addWidget(buildAddButton(0xe7fe, taskText("Add Contact", "إضافة جهة اتصال"), &TaskDetailsDialog::openContactManagement));
     if (!task_.assignedStudentId)
-        h->addWidget(buildAddButton(0xe80c, QStringLiteral("Add Student"), &TaskDetailsDialog::openStudentSelection));
+        h->addWidget(buildAddButton(0xe80c, taskText("Add Student", "إضافة طالب"), &TaskDetailsDialog::openStudentSelection));
     h->addStretch(1);
     const struct {
         const char* tooltip;
+        const char* arabic;
         char16_t icon;
         QColor colour;
-    } buttons[] = {{"Cancel Task", 0xe5c9, kWarning},
-                   {"Postpone Task", 0xe8b5, kBlue},
-                   {"Delete Task", 0xe872, QColor(0xFF424242)},
-                   {"Mark Complete", 0xe86c, kSuccess},
-                   {"Mark Incomplete", 0xf053, kWarning}};
+    } buttons[] = {{"Cancel Task", "إلغاء المهمة", 0xe5c9, kWarning},
+                   {"Postpone Task", "تأجيل المهمة", 0xe8b5, kBlue},
+                   {"Delete Task", "حذف المهمة", 0xe872, QColor(0xFF424242)},
+                   {"Mark Complete", "تعليم كمكتملة", 0xe86c, kSuccess},
+                   {"Mark Incomplete", "تعليم كغير مكتملة", 0xf053, kWarning}};
     const QStringList shown = TaskActions::available(task_);
     for (const auto& b : buttons) {
         const QString tooltip = QString::fromLatin1(b.tooltip);
         if (!shown.contains(tooltip)) continue;
         auto* button = new QToolButton;
         button->setObjectName(tooltip);
-        button->setToolTip(tooltip);
+        button->setToolTip(taskText(b.tooltip, b.arabic));
         button->setIcon(MaterialIcons::icon(b.icon, b.colour));
         button->setIconSize(QSize(22, 22));
         button->setStyleSheet(QStringLiteral("QToolButton{background:#EEEEEE;border-radius:18px;padding:7px;}"));
@@ -320,18 +354,18 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
         try {
             finish(actions.toggleComplete(task_), kSuccess);
         } catch (const std::exception& e) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Error updating task: ") + QString::fromUtf8(e.what()));
+            EnhancedSnackBar::showError(this, taskText("Error updating task: ", "خطأ في تحديث المهمة: ") + QString::fromUtf8(e.what()));
         }
     } else if (tooltip == QLatin1String("Cancel Task")) {
-        if (!prompts_.confirm(QStringLiteral("Cancel Task"),
-                              QStringLiteral("Are you sure you want to cancel \"%1\"? This will mark the task as cancelled.")
+        if (!prompts_.confirm(taskText("Cancel Task", "إلغاء المهمة"),
+                              taskText("Are you sure you want to cancel \"%1\"? This will mark the task as cancelled.", "هل أنت متأكد أنك تريد إلغاء \"%1\"؟ سيتم تعليم المهمة كملغاة.")
                                   .arg(title),
-                              QStringLiteral("Cancel Task")))
+                              taskText("Cancel Task", "إلغاء المهمة")))
             return;
         try {
             finish(actions.cancel(task_), kWarning);
         } catch (const std::exception& e) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Error cancelling task: ") + QString::fromUtf8(e.what()));
+            EnhancedSnackBar::showError(this, taskText("Error cancelling task: ", "خطأ في إلغاء المهمة: ") + QString::fromUtf8(e.what()));
         }
     } else if (tooltip == QLatin1String("Delete Task")) {
         TaskActions::DeleteScope scope = TaskActions::DeleteScope::single;
@@ -339,30 +373,30 @@ void TaskDetailsDialog::runAction(const QString& tooltip)
             const QString choice = prompts_.deleteScope();
             if (choice.isEmpty()) return;
             if (choice == QLatin1String("series")) scope = TaskActions::DeleteScope::series;
-        } else if (!prompts_.confirm(QStringLiteral("Delete Task"),
-                                     QStringLiteral("Are you sure you want to delete \"%1\"?").arg(title),
-                                     QStringLiteral("Delete"))) {
+        } else if (!prompts_.confirm(taskText("Delete Task", "حذف المهمة"),
+                                     taskText("Are you sure you want to delete \"%1\"?", "هل أنت متأكد أنك تريد حذف \"%1\"؟").arg(title),
+                                     taskText("Delete", "حذف"))) {
             return;
         }
         try {
             finish(actions.remove(task_, scope), kSuccess);
         } catch (const std::exception& e) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Error deleting task: ") + QString::fromUtf8(e.what()));
+            EnhancedSnackBar::showError(this, taskText("Error deleting task: ", "خطأ في حذف المهمة: ") + QString::fromUtf8(e.what()));
         }
     } else if (tooltip == QLatin1String("Postpone Task")) {
         const QDateTime when = prompts_.newStart(task_.dateTime);
         if (!when.isValid()) return;
         const QString to = when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" at ") +
                            QLocale(QLocale::English, QLocale::UnitedStates).toString(when.time(), QStringLiteral("h:mm AP"));
-        if (!prompts_.confirm(QStringLiteral("Postpone Task"),
-                              QStringLiteral("Are you sure you want to postpone \"%1\"?\nTo: %2").arg(title, to),
-                              QStringLiteral("Postpone")))
+        if (!prompts_.confirm(taskText("Postpone Task", "تأجيل المهمة"),
+                              taskText("Are you sure you want to postpone \"%1\"?\nTo: %2", "هل أنت متأكد أنك تريد تأجيل \"%1\"؟\nإلى: %2").arg(title, to),
+                              taskText("Postpone", "تأجيل")))
             return;
         try {
             (void)TaskService(db_).postponeTask(task_.id, when);
-            finish(QStringLiteral("Task \"%1\" postponed to %2").arg(title, to), kBlue);
+            finish(taskText("Task \"%1\" postponed to %2", "تم تأجيل المهمة \"%1\" إلى %2").arg(title, to), kBlue);
         } catch (const std::exception& e) {
-            EnhancedSnackBar::showError(this, QStringLiteral("Error postponing task: ") + QString::fromUtf8(e.what()));
+            EnhancedSnackBar::showError(this, taskText("Error postponing task: ", "خطأ في تأجيل المهمة: ") + QString::fromUtf8(e.what()));
         }
     }
 }
@@ -376,10 +410,10 @@ QString TaskDetailsDialog::downloadAttachment(int index, const QString& folder)
             throw std::runtime_error("the file's contents are missing");
         const QString path = TaskAttachments::saveInto(folder.isEmpty() ? TaskAttachments::documentsFolder() : folder,
                                                        task_.attachmentNames->at(index), data->at(index));
-        EnhancedSnackBar::showSuccess(this, QStringLiteral("File saved to: ") + path, QStringLiteral("Open"));
+        EnhancedSnackBar::showSuccess(this, taskText("File saved to: ", "تم حفظ الملف في: ") + path, taskText("Open", "فتح"));
         return path;
     } catch (const std::exception& e) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Error downloading file: ") + QString::fromUtf8(e.what()));
+        EnhancedSnackBar::showError(this, taskText("Error downloading file: ", "خطأ في تنزيل الملف: ") + QString::fromUtf8(e.what()));
         return {};
     }
 }

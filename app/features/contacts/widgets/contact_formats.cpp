@@ -72,8 +72,8 @@ QString ContactFormats::attendanceValue(const QMap<QString, int>& stats)
 
 QString ContactFormats::attendanceSubtitle(const QDate& today, qint64 eventCount, bool arabic)
 {
+    if (arabic) return AppLocalizationsAr().eventCountFormat(QLocale(QLocale::Arabic).monthName(today.month()), eventCount);
     const QString month = QLocale(QLocale::English).monthName(today.month(), QLocale::ShortFormat);
-    if (arabic) return AppLocalizationsAr().eventCountFormat(month, eventCount);
     if (eventCount <= 0) return month;
     return month + QStringLiteral(" • ") +
            (eventCount == 1 ? QStringLiteral("1 event") : QStringLiteral("%1 events").arg(eventCount));

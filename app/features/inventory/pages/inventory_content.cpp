@@ -145,7 +145,7 @@ void InventoryContent::buildHeader()
     title_ = new QLabel(productText("Products", "المنتجات"), header_);
     title_->setObjectName(QStringLiteral("inventoryTitle"));
     row->addWidget(title_);
-    selectionChip_ = toolButton(header_, "selectionChip", 0xe6b1, QStringLiteral("Select Multiple"));
+    selectionChip_ = toolButton(header_, "selectionChip", 0xe6b1, productText("Select Multiple", "تحديد متعدد"));
     selectionChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(selectionChip_, &QToolButton::clicked, this, [this] {
         if (multiSelect_) exitMultiSelectMode();
@@ -190,8 +190,8 @@ void InventoryContent::buildHeader()
     tools->addWidget(filterButton_);
     row->addWidget(tools_);
     row->addStretch(1);
-    gridButton_ = toolButton(header_, "gridViewButton", 0xe9b0, QStringLiteral("Grid view"));
-    listButton_ = toolButton(header_, "listViewButton", 0xe8ef, QStringLiteral("List view"));
+    gridButton_ = toolButton(header_, "gridViewButton", 0xe9b0, productText("Grid view", "عرض الشبكة"));
+    listButton_ = toolButton(header_, "listViewButton", 0xe8ef, productText("List view", "عرض القائمة"));
     gridButton_->setCheckable(true);
     listButton_->setCheckable(true);
     connect(gridButton_, &QToolButton::clicked, this, [this] { setViewMode(InventoryViewMode::grid); });
@@ -462,7 +462,8 @@ void InventoryContent::refreshHeader()
     selectionChip_->setVisible(wide);
     selectionChip_->setText(multiSelect_ ? QStringLiteral("%1 / %2").arg(selected_.size()).arg(listed)
                                          : QString::number(listed));
-    selectionChip_->setToolTip(multiSelect_ ? QStringLiteral("Exit Selection") : QStringLiteral("Select Multiple"));
+    selectionChip_->setToolTip(multiSelect_ ? productText("Exit Selection", "إنهاء التحديد")
+                                            : productText("Select Multiple", "تحديد متعدد"));
     selectionChip_->setIcon(MaterialIcons::icon(0xe6b1, multiSelect_ ? theme.scheme.primary : theme.scheme.onSurface, 20));
     if (multiSelect_ || selectAll_) {
         madeSelectAll()->setVisible(multiSelect_);

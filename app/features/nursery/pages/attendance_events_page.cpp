@@ -173,8 +173,8 @@ QWidget* AttendanceEventsPage::buildHeader()
     filterButton_->setPopupMode(QToolButton::InstantPopup);
     buildFilterMenu(filterButton_);
     row->addWidget(filterButton_);
-    cardsButton_ = iconButton(header, 0xe8f0, QStringLiteral("Card View"), "cardViewButton");
-    calendarButton_ = iconButton(header, 0xe935, QStringLiteral("Calendar View"), "calendarViewButton");
+    cardsButton_ = iconButton(header, 0xe8f0, contactText("Card View", "عرض البطاقات"), "cardViewButton");
+    calendarButton_ = iconButton(header, 0xe935, contactText("Calendar View", "عرض التقويم"), "calendarViewButton");
     auto* modes = new QWidget(header);
     auto* modesRow = new QHBoxLayout(modes);
     modesRow->setContentsMargins(0, 0, 0, 0);
@@ -239,7 +239,7 @@ void AttendanceEventsPage::buildFilterMenu(QToolButton* button)
         menu->addSeparator();
         const std::pair<const char*, QString> types[] = {{"all", contactText("All", "الكل")},
                                                          {"recurring", contactText("Recurring", "متكرر")},
-                                                         {"one_time", QStringLiteral("One Time")}};
+                                                         {"one_time", contactText("One Time", "مرة واحدة")}};
         for (const auto& [value, label] : types) {
             const bool current = typeFilter_ == QLatin1String(value);
             QAction* a = menu->addAction(current ? MaterialIcons::icon(0xe5ca, scheme.primary, 18) : QIcon(), label, this,
@@ -445,7 +445,7 @@ void AttendanceEventsPage::refreshChips()
         delete item;
     }
     if (typeFilter_ != QLatin1String("all"))
-        addChip(typeFilter_ == QLatin1String("recurring") ? contactText("Recurring", "متكرر") : QStringLiteral("One Time"),
+        addChip(typeFilter_ == QLatin1String("recurring") ? contactText("Recurring", "متكرر") : contactText("One Time", "مرة واحدة"),
                 [this] { chooseType(QStringLiteral("all")); });
     if (showArchived_) addChip(contactText("Archived", "مؤرشف"), [this] { setShowArchived(false); });
     if (int(selectedSubjects_.size()) >= kCombinedPillFrom) {
@@ -453,7 +453,7 @@ void AttendanceEventsPage::refreshChips()
     } else {
         for (qint64 id : selectedSubjects_) {
             const auto it = subjectCache_.constFind(id);
-            addChip(pillLabel(it != subjectCache_.cend() ? it->displayName() : QStringLiteral("Subject #%1").arg(id)),
+            addChip(pillLabel(it != subjectCache_.cend() ? it->displayName() : contactText("Subject #%1", "مشترك #%1").arg(id)),
                     [this, id] { removeSubjectFromFilter(id); });
         }
     }

@@ -1,4 +1,5 @@
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/nursery/widgets/capacity_dialog.h"
@@ -82,7 +83,7 @@ CreateEventPage::CreateEventPage(db::AppDatabaseBase& db, CreateEventOptions opt
     column->addWidget(scroll, 1);
     if (options_.event) loadEventData(*options_.event);
     title_->setText(title());
-    save_->setText(isEditing() ? QStringLiteral("Update") : QStringLiteral("Create"));
+    save_->setText(isEditing() ? contactText("Update", "تحديث") : contactText("Create", "إنشاء"));
     refreshBadges();
     refreshSwatches();
     refreshLocation();
@@ -98,7 +99,7 @@ QString CreateEventPage::embeddedKey(const std::optional<AttendanceEvent>& event
 
 int CreateEventPage::scheduleWidth() const { return viewport_->width() - 2 * kFormMargin; }
 
-QString CreateEventPage::title() const { return isEditing() ? QStringLiteral("Edit Event") : QStringLiteral("Create Event"); }
+QString CreateEventPage::title() const { return isEditing() ? contactText("Edit Event", "تعديل الفعالية") : contactText("Create Event", "إنشاء فعالية"); }
 
 QDate CreateEventPage::today() const { return clock_().toLocalTime().date(); }
 
@@ -159,7 +160,7 @@ QWidget* CreateEventPage::buildHeader()
     back_ = new QToolButton(header);
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setIcon(MaterialIcons::icon(kBackIcon, appColors().textStrong, 24));
-    back_->setToolTip(QStringLiteral("Back"));
+    back_->setToolTip(contactText("Back", "رجوع"));
     back_->setAutoRaise(true);
     connect(back_, &QToolButton::clicked, this, &CreateEventPage::goBack);
     title_ = new QLabel(header);
@@ -206,18 +207,18 @@ void CreateEventPage::refreshBadges()
     const char16_t typeIcon = eventType_ == EventType::oneTime    ? kEventIcon
                               : eventType_ == EventType::recurring ? kRepeatIcon
                                                                    : kRangeIcon;
-    typeBadge_->show(typeIcon, QStringLiteral("Type"), type.label, type.detail, typeColor, true, type.tooltip(), kEditIcon);
-    checkoutBadge_->show(requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon, QStringLiteral("Check-out"),
-                         requiresCheckout_ ? QStringLiteral("Required") : QStringLiteral("Optional"), {}, colors.success,
+    typeBadge_->show(typeIcon, contactText("Type", "النوع"), type.label, type.detail, typeColor, true, type.tooltip(), kEditIcon);
+    checkoutBadge_->show(requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon, contactText("Check-out", "تسجيل الخروج"),
+                         requiresCheckout_ ? contactText("Required", "مطلوب") : contactText("Optional", "اختياري"), {}, colors.success,
                          requiresCheckout_,
-                         QStringLiteral("Requires Check-out: ") +
-                             (requiresCheckout_ ? QStringLiteral("Enabled") : QStringLiteral("Disabled")),
+                         contactText("Requires Check-out: ", "يتطلب تسجيل الخروج: ") +
+                             (requiresCheckout_ ? contactText("Enabled", "مفعّل") : contactText("Disabled", "معطّل")),
                          requiresCheckout_ ? MaterialIcons::checkCircle : kUncheckedIcon);
     bool whole = false;
     const qint64 capacity = capacityText_.toLongLong(&whole);
-    const QString shown = whole ? QString::number(capacity) : QStringLiteral("Unlimited");
-    capacityBadge_->show(kPeopleIcon, QStringLiteral("Capacity"), shown, {}, colors.info, whole,
-                         QStringLiteral("Capacity: ") + shown, kEditIcon);
+    const QString shown = whole ? QString::number(capacity) : contactText("Unlimited", "غير محدود");
+    capacityBadge_->show(kPeopleIcon, contactText("Capacity", "السعة"), shown, {}, colors.info, whole,
+                         contactText("Capacity: ", "السعة: ") + shown, kEditIcon);
 }
 
 QWidget* CreateEventPage::buildBasicInformation()
@@ -225,11 +226,11 @@ QWidget* CreateEventPage::buildBasicInformation()
     auto* section = new QWidget(this);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionTitle(QStringLiteral("Basic Information"), section));
-    column->addWidget(fieldLabel(QStringLiteral("Event Name *"), section));
+    column->addWidget(sectionTitle(contactText("Basic Information", "المعلومات الأساسية"), section));
+    column->addWidget(fieldLabel(contactText("Event Name *", "اسم الفعالية *"), section));
     name_ = new QLineEdit(section);
     name_->setObjectName(QStringLiteral("nameField"));
-    name_->setPlaceholderText(QStringLiteral("Enter event name"));
+    name_->setPlaceholderText(contactText("Enter event name", "أدخل اسم الفعالية"));
     column->addWidget(name_);
     nameError_ = new QLabel(section);
     TextLook::apply(nameError_, 12, QFont::Normal, appColors().error);
@@ -239,9 +240,9 @@ QWidget* CreateEventPage::buildBasicInformation()
     connect(name_, &QLineEdit::textChanged, nameError_, [this](const QString& text) {
         if (!text.trimmed().isEmpty()) nameError_->hide();
     });
-    column->addWidget(fieldLabel(QStringLiteral("Description (Optional)"), section));
+    column->addWidget(fieldLabel(contactText("Description (Optional)", "الوصف (اختياري)"), section));
     description_ = new QPlainTextEdit(section);
-    description_->setPlaceholderText(QStringLiteral("Add event description"));
+    description_->setPlaceholderText(contactText("Add event description", "أضف وصف الفعالية"));
     description_->setFixedHeight(3 * description_->fontMetrics().lineSpacing() + 16);
     column->addWidget(description_);
     column->addWidget(buildColorPicker());
@@ -254,7 +255,7 @@ QWidget* CreateEventPage::buildColorPicker()
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(fieldLabel(QStringLiteral("Event Color"), box));
+    column->addWidget(fieldLabel(contactText("Event Color", "لون الفعالية"), box));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     for (const QString& color : EventColors::palette()) {
@@ -303,10 +304,10 @@ QWidget* CreateEventPage::buildLocation()
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(fieldLabel(QStringLiteral("Location (Optional)"), box));
+    column->addWidget(fieldLabel(contactText("Location (Optional)", "الموقع (اختياري)"), box));
     locationType_ = new QComboBox(box);
     locationType_->setObjectName(QStringLiteral("locationType"));
-    locationType_->addItems({QStringLiteral("No Location"), QStringLiteral("PHYSICAL"), QStringLiteral("VIRTUAL")});
+    locationType_->addItems({contactText("No Location", "بدون موقع"), contactText("PHYSICAL", "حضوري"), contactText("VIRTUAL", "افتراضي")});
     connect(locationType_, &QComboBox::currentIndexChanged, this, [this] { refreshLocation(); });
     column->addWidget(locationType_);
     const auto row = [&](const QString& label, QWidget* field) {
@@ -320,15 +321,15 @@ QWidget* CreateEventPage::buildLocation()
         return r;
     };
     locationName_ = new QLineEdit;
-    locationName_->setPlaceholderText(QStringLiteral("Enter location name"));
-    locationNameRow_ = row(QStringLiteral("Location Name"), locationName_);
+    locationName_->setPlaceholderText(contactText("Enter location name", "أدخل اسم الموقع"));
+    locationNameRow_ = row(contactText("Location Name", "اسم الموقع"), locationName_);
     locationAddress_ = new QPlainTextEdit;
-    locationAddress_->setPlaceholderText(QStringLiteral("Enter physical address"));
+    locationAddress_->setPlaceholderText(contactText("Enter physical address", "أدخل العنوان الفعلي"));
     locationAddress_->setFixedHeight(2 * locationAddress_->fontMetrics().lineSpacing() + 16);
-    locationAddressRow_ = row(QStringLiteral("Address"), locationAddress_);
+    locationAddressRow_ = row(contactText("Address", "العنوان"), locationAddress_);
     locationUrl_ = new QLineEdit;
-    locationUrl_->setPlaceholderText(QStringLiteral("Enter virtual meeting URL"));
-    locationUrlRow_ = row(QStringLiteral("URL"), locationUrl_);
+    locationUrl_->setPlaceholderText(contactText("Enter virtual meeting URL", "أدخل رابط الاجتماع الافتراضي"));
+    locationUrlRow_ = row(contactText("URL", "الرابط"), locationUrl_);
     return box;
 }
 

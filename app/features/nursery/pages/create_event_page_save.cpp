@@ -1,5 +1,6 @@
 // Checking and saving the event editor's values.
 #include "app/features/nursery/pages/create_event_page.h"
+#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/core/app_logger.h"
 #include "app/features/nursery/services/attendance_event_service.h"
@@ -61,7 +62,7 @@ void CreateEventPage::saveEvent()
 {
     if (saving_) return;
     if (name_->text().trimmed().isEmpty()) {
-        nameError_->setText(QStringLiteral("Please enter event name"));
+        nameError_->setText(contactText("Please enter event name", "يرجى إدخال اسم الفعالية"));
         nameError_->show();
         return;
     }
@@ -143,7 +144,7 @@ void CreateEventPage::writeEvent()
         if (!alive) return;
         saving_ = false;
         save_->setEnabled(true);
-        EnhancedSnackBar::showError(this, QStringLiteral("Error saving event: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, contactText("Error saving event: ", "خطأ في حفظ الفعالية: ") + QString::fromUtf8(error.what()));
     }
 }
 

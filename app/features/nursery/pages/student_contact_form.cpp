@@ -149,18 +149,18 @@ QWidget* StudentContactForm::buildHeader()
     row->setContentsMargins(12, 8, 12, 8);
     auto* back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setToolTip(contactText("Back", "رجوع"));
     back->setAutoRaise(true);
     back->setIcon(MaterialIcons::icon(layoutDirection() == Qt::RightToLeft ? 0xe5c8 : 0xe5c4,
                                       AppTheme::current().colors.textStrong));
     connect(back, &QToolButton::clicked, this, &StudentContactForm::handleBackPress);
     row->addWidget(back);
-    auto* title = new QLabel(student_ ? QStringLiteral("Edit Student") : QStringLiteral("Add Student"), bar);
+    auto* title = new QLabel(student_ ? contactText("Edit Student", "تعديل الطالب") : contactText("Add Student", "إضافة طالب"), bar);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     row->addWidget(title);
     row->addStretch();
     save_ = new QPushButton(MaterialIcons::icon(0xe161, Qt::white, 18),
-                            student_ ? QStringLiteral("Update") : QStringLiteral("Save"), bar);
+                            student_ ? contactText("Update", "تحديث") : contactText("Save", "حفظ"), bar);
     save_->setObjectName(QStringLiteral("saveButton"));
     save_->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px 14px; border-radius: 6px;")
                              .arg(AppTheme::current().scheme.primary.name()));
@@ -259,15 +259,15 @@ QWidget* StudentContactForm::buildBasicColumn()
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget(scroll);
     auto* v = new QVBoxLayout(inner);
-    v->addWidget(formSection(QStringLiteral("Basic Information"), inner));
-    line(QStringLiteral("firstName"), QStringLiteral("First Name *"), v);
-    line(QStringLiteral("lastName"), QStringLiteral("Last Name *"), v);
+    v->addWidget(formSection(contactText("Basic Information", "المعلومات الأساسية"), inner));
+    line(QStringLiteral("firstName"), contactText("First Name *", "الاسم الأول *"), v);
+    line(QStringLiteral("lastName"), contactText("Last Name *", "اسم العائلة *"), v);
     if (student_) {
-        QLineEdit* id = line(QStringLiteral("studentId"), QStringLiteral("Student ID (Auto-generated)"), v);
+        QLineEdit* id = line(QStringLiteral("studentId"), contactText("Student ID (Auto-generated)", "رقم الطالب (يُنشأ تلقائياً)"), v);
         id->setReadOnly(true);
-        id->setText(student_->studentId.value_or(QStringLiteral("Not synced yet")));
+        id->setText(student_->studentId.value_or(contactText("Not synced yet", "لم تتم المزامنة بعد")));
     }
-    date_ = new QPushButton(QStringLiteral("Select Date of Birth *"), inner);
+    date_ = new QPushButton(contactText("Select Date of Birth *", "اختر تاريخ الميلاد *"), inner);
     date_->setObjectName(QStringLiteral("dateOfBirth"));
     date_->setIcon(MaterialIcons::icon(0xe7e9, AppTheme::current().scheme.primary, 18));
     connect(date_, &QPushButton::clicked, this, [this] {
@@ -284,19 +284,22 @@ QWidget* StudentContactForm::buildBasicColumn()
         if (dialog.exec() == QDialog::Accepted) setDateOfBirth(calendar->selectedDate());
     });
     v->addWidget(date_);
-    gender_ = choice(QStringLiteral("gender"), QStringLiteral("Gender"), v);
-    gender_->addItems({QStringLiteral("-"), QStringLiteral("Male"), QStringLiteral("Female")});
-    bloodType_ = choice(QStringLiteral("bloodType"), QStringLiteral("Blood Type"), v);
+    gender_ = choice(QStringLiteral("gender"), contactText("Gender", "الجنس"), v);
+    // The stored gender stays in English whatever the language shown.
+    gender_->addItem(QStringLiteral("-"));
+    gender_->addItem(contactText("Male", "ذكر"), QStringLiteral("Male"));
+    gender_->addItem(contactText("Female", "أنثى"), QStringLiteral("Female"));
+    bloodType_ = choice(QStringLiteral("bloodType"), contactText("Blood Type", "فصيلة الدم"), v);
     bloodType_->addItem(QStringLiteral("-"));
     bloodType_->addItems(kFormBloodTypes);
-    line(QStringLiteral("nationality"), QStringLiteral("Nationality"), v);
-    v->addWidget(formSection(QStringLiteral("Enrollment Information"), inner));
-    group_ = choice(QStringLiteral("classGroup"), QStringLiteral("Class/Group"), v);
-    group_->addItem(QStringLiteral("No group"));
-    status_ = choice(QStringLiteral("status"), QStringLiteral("Status *"), v);
-    status_->addItem(QStringLiteral("Active"), QStringLiteral("active"));
-    status_->addItem(QStringLiteral("Inactive"), QStringLiteral("inactive"));
-    status_->addItem(QStringLiteral("Graduated"), QStringLiteral("graduated"));
+    line(QStringLiteral("nationality"), contactText("Nationality", "الجنسية"), v);
+    v->addWidget(formSection(contactText("Enrollment Information", "معلومات التسجيل"), inner));
+    group_ = choice(QStringLiteral("classGroup"), contactText("Class/Group", "الصف/المجموعة"), v);
+    group_->addItem(contactText("No group", "بدون مجموعة"));
+    status_ = choice(QStringLiteral("status"), contactText("Status *", "الحالة *"), v);
+    status_->addItem(contactText("Active", "نشط"), QStringLiteral("active"));
+    status_->addItem(contactText("Inactive", "غير نشط"), QStringLiteral("inactive"));
+    status_->addItem(contactText("Graduated", "متخرج"), QStringLiteral("graduated"));
     v->addStretch();
     scroll->setWidget(inner);
     return scroll;
@@ -309,42 +312,44 @@ QWidget* StudentContactForm::buildTabs()
     auto* parent = new QWidget;
     auto* p = new QVBoxLayout(parent);
     p->addWidget(buildContactLink());
-    line(QStringLiteral("parentName"), QStringLiteral("Parent/Guardian Name *"), p);
-    phoneRow(QStringLiteral("parentPhone"), QStringLiteral("Parent/Guardian Phone *"), p);
-    line(QStringLiteral("parentEmail"), QStringLiteral("Parent/Guardian Email"), p, QStringLiteral("parent@example.com"));
-    line(QStringLiteral("parentOccupation"), QStringLiteral("Parent/Guardian Occupation"), p);
-    lines(QStringLiteral("parentAddress"), QStringLiteral("Parent/Guardian Address"), p, 3, {});
+    line(QStringLiteral("parentName"), contactText("Parent/Guardian Name *", "اسم ولي الأمر *"), p);
+    phoneRow(QStringLiteral("parentPhone"), contactText("Parent/Guardian Phone *", "هاتف ولي الأمر *"), p);
+    line(QStringLiteral("parentEmail"), contactText("Parent/Guardian Email", "البريد الإلكتروني لولي الأمر"), p, QStringLiteral("parent@example.com"));
+    line(QStringLiteral("parentOccupation"), contactText("Parent/Guardian Occupation", "مهنة ولي الأمر"), p);
+    lines(QStringLiteral("parentAddress"), contactText("Parent/Guardian Address", "عنوان ولي الأمر"), p, 3, {});
     p->addStretch();
     auto* medical = new QWidget;
     auto* m = new QVBoxLayout(medical);
-    lines(QStringLiteral("medicalInfo"), QStringLiteral("Medical Information"), m, 3,
-          QStringLiteral("Any relevant medical conditions or notes"));
-    lines(QStringLiteral("allergies"), QStringLiteral("Allergies"), m, 2, QStringLiteral("List any known allergies"));
-    lines(QStringLiteral("medications"), QStringLiteral("Current Medications"), m, 2, QStringLiteral("List any current medications"));
-    lines(QStringLiteral("dietaryRestrictions"), QStringLiteral("Dietary Restrictions"), m, 2,
-          QStringLiteral("Any dietary restrictions or special requirements"));
-    line(QStringLiteral("doctorName"), QStringLiteral("Primary Doctor Name"), m);
-    phoneRow(QStringLiteral("doctorPhone"), QStringLiteral("Primary Doctor Phone"), m);
+    lines(QStringLiteral("medicalInfo"), contactText("Medical Information", "المعلومات الطبية"), m, 3,
+          contactText("Any relevant medical conditions or notes", "أي حالات طبية أو ملاحظات ذات صلة"));
+    lines(QStringLiteral("allergies"), contactText("Allergies", "الحساسية"), m, 2, contactText("List any known allergies", "اذكر أي حساسية معروفة"));
+    lines(QStringLiteral("medications"), contactText("Current Medications", "الأدوية الحالية"), m, 2, contactText("List any current medications", "اذكر أي أدوية حالية"));
+    lines(QStringLiteral("dietaryRestrictions"), contactText("Dietary Restrictions", "القيود الغذائية"), m, 2,
+          contactText("Any dietary restrictions or special requirements", "أي قيود غذائية أو متطلبات خاصة"));
+    line(QStringLiteral("doctorName"), contactText("Primary Doctor Name", "اسم الطبيب الأساسي"), m);
+    phoneRow(QStringLiteral("doctorPhone"), contactText("Primary Doctor Phone", "هاتف الطبيب الأساسي"), m);
     m->addStretch();
     auto* emergency = new QWidget;
     auto* e = new QVBoxLayout(emergency);
-    line(QStringLiteral("emergencyContactName"), QStringLiteral("Emergency Contact Name"), e);
-    phoneRow(QStringLiteral("emergencyContactPhone"), QStringLiteral("Emergency Contact Phone"), e);
-    line(QStringLiteral("emergencyContactRelation"), QStringLiteral("Relationship to Student"), e,
-         QStringLiteral("e.g. Uncle, Aunt, Grandparent"));
-    e->addWidget(formSection(QStringLiteral("Pickup Information"), emergency));
-    lines(QStringLiteral("pickupAuthorizedPersons"), QStringLiteral("Authorized Pickup Persons"), e, 3,
-          QStringLiteral("List names of people authorized to pick up the child"));
-    e->addWidget(formSection(QStringLiteral("Additional Notes"), emergency));
-    lines(QStringLiteral("notes"), QStringLiteral("Additional Notes"), e, 3,
-          QStringLiteral("Any additional information about the student"));
+    line(QStringLiteral("emergencyContactName"), contactText("Emergency Contact Name", "اسم جهة اتصال الطوارئ"), e);
+    phoneRow(QStringLiteral("emergencyContactPhone"), contactText("Emergency Contact Phone", "هاتف جهة اتصال الطوارئ"), e);
+    line(QStringLiteral("emergencyContactRelation"), contactText("Relationship to Student", "صلة القرابة بالطالب"), e,
+         contactText("e.g. Uncle, Aunt, Grandparent", "مثال: عم، خالة، جد"));
+    e->addWidget(formSection(contactText("Pickup Information", "معلومات الاستلام"), emergency));
+    lines(QStringLiteral("pickupAuthorizedPersons"), contactText("Authorized Pickup Persons", "الأشخاص المخوّلون بالاستلام"), e, 3,
+          contactText("List names of people authorized to pick up the child", "اذكر أسماء الأشخاص المخوّلين باستلام الطفل"));
+    e->addWidget(formSection(contactText("Additional Notes", "ملاحظات إضافية"), emergency));
+    lines(QStringLiteral("notes"), contactText("Additional Notes", "ملاحظات إضافية"), e, 3,
+          contactText("Any additional information about the student", "أي معلومات إضافية عن الطالب"));
     e->addStretch();
-    for (auto [widget, title] : {std::pair{parent, "Parent/Guardian"}, {medical, "Medical"}, {emergency, "Emergency"}}) {
+    for (auto [widget, title] : {std::pair{parent, contactText("Parent/Guardian", "ولي الأمر")},
+                                 {medical, contactText("Medical", "طبي")},
+                                 {emergency, contactText("Emergency", "الطوارئ")}}) {
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(widget);
-        tabs_->addTab(scroll, QString::fromLatin1(title));
+        tabs_->addTab(scroll, title);
     }
     return tabs_;
 }
@@ -356,7 +361,7 @@ QWidget* StudentContactForm::buildPhotoCard()
     photo_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     photo_->setMinimumWidth(200);
     photo_->setIconSize(QSize(120, 120));
-    photo_->setText(QStringLiteral("Student Photo"));
+    photo_->setText(contactText("Student Photo", "صورة الطالب"));
     photo_->setIcon(photoWithBadge(student_ ? student_->photo : std::nullopt, layoutDirection() == Qt::RightToLeft));
     photo_->setStyleSheet(QStringLiteral("padding: 16px;"));
     connect(photo_, &QToolButton::clicked, this, &StudentContactForm::pickImage);
@@ -376,12 +381,12 @@ void StudentContactForm::refreshContactLink()
 {
     ContactWidgets::clearLayout(link_);
     auto* v = static_cast<QVBoxLayout*>(link_->layout());
-    v->addWidget(new QLabel(QStringLiteral("Link to Existing Contact (Optional)"), link_));
+    v->addWidget(new QLabel(contactText("Link to Existing Contact (Optional)", "ربط بجهة اتصال موجودة (اختياري)"), link_));
     const Contact* linked = nullptr;
     for (const auto& c : contacts_)
         if (parentContactId_ && c.id == parentContactId_) linked = &c;
     if (contacts_.empty()) {
-        v->addWidget(new QLabel(QStringLiteral("No contacts available. Create a contact first."), link_));
+        v->addWidget(new QLabel(contactText("No contacts available. Create a contact first.", "لا توجد جهات اتصال. أنشئ جهة اتصال أولاً."), link_));
     } else if (!linked) {
         auto* search = new QPushButton(literalAmpersands(contactText("Search & Select Contact", "البحث واختيار جهة اتصال")), link_);
         search->setObjectName(QStringLiteral("searchContact"));
@@ -406,14 +411,15 @@ void StudentContactForm::refreshContactLink()
         row->addWidget(name, 1);
         auto* clear = new QToolButton(link_);
         clear->setObjectName(QStringLiteral("removeLink"));
-        clear->setToolTip(QStringLiteral("Remove link"));
+        clear->setToolTip(contactText("Remove link", "إزالة الربط"));
         clear->setIcon(MaterialIcons::icon(0xe5cd, AppTheme::current().colors.textSecondary, 18));
         connect(clear, &QToolButton::clicked, this, [this] { setParentContact(std::nullopt); });
         row->addWidget(clear);
         v->addLayout(row);
     }
-    auto* note = new QLabel(QStringLiteral("Link this student to an existing contact. This allows you to track the "
-                                           "relationship and sync parent information."),
+    auto* note = new QLabel(contactText("Link this student to an existing contact. This allows you to track the "
+                                        "relationship and sync parent information.",
+                                        "اربط هذا الطالب بجهة اتصال موجودة لتتبع العلاقة ومزامنة معلومات ولي الأمر."),
                             link_);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(AppTheme::current().colors.textSecondary.name()));
@@ -447,7 +453,7 @@ void StudentContactForm::fill(const db::Student& s)
         lines_[key]->setText(phones_[key].text());
         pickers_[key]->setIsoCode(phones_[key].isoCode());
     }
-    if (s.gender) gender_->setCurrentIndex(std::max(0, gender_->findText(*s.gender, Qt::MatchFixedString)));
+    if (s.gender) gender_->setCurrentIndex(std::max(0, gender_->findData(*s.gender, Qt::UserRole, Qt::MatchFixedString)));
     if (s.bloodType) bloodType_->setCurrentIndex(std::max(0, bloodType_->findText(*s.bloodType, Qt::MatchFixedString)));
     status_->setCurrentIndex(std::max(0, status_->findData(s.status)));
     setDateOfBirth(s.dateOfBirth.toQDateTime().date());
@@ -461,7 +467,7 @@ void StudentContactForm::loadChoices()
         for (const auto& row : db_.contacts().select(QStringLiteral("WHERE deleted_at IS NULL ORDER BY name ASC")))
             contacts_.push_back(convert::contact(row));
     } catch (const std::exception& error) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Error loading contacts: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, contactText("Error loading contacts: ", "خطأ في تحميل جهات الاتصال: ") + QString::fromUtf8(error.what()));
     }
     refreshContactLink();
     for (const auto& g : StudentGroupService(db_).getActiveGroups()) group_->addItem(g.name, g.id);
@@ -495,7 +501,7 @@ void StudentContactForm::setDateOfBirth(const QDate& date)
 {
     if (!date.isValid() || dateOfBirth_ == date) return;
     dateOfBirth_ = date;
-    date_->setText(QStringLiteral("DOB: ") + date.toString(QStringLiteral("d/M/yyyy")));
+    date_->setText(contactText("DOB: ", "تاريخ الميلاد: ") + date.toString(QStringLiteral("d/M/yyyy")));
     markChanged();
 }
 
@@ -587,8 +593,8 @@ void StudentContactForm::saveStudentContact()
         QPointer<StudentContactForm> self(this);
         EnhancedSnackBar::showCustom(this, AppTheme::current().colors.error,
                                      MaterialIcons::icon(MaterialIcons::error, Qt::white, 20),
-                                     QStringLiteral("Please fill in all required fields to save the student."),
-                                     QStringLiteral("Show Fields"),
+                                     contactText("Please fill in all required fields to save the student.", "يرجى تعبئة جميع الحقول المطلوبة لحفظ الطالب."),
+                                     contactText("Show Fields", "إظهار الحقول"),
                                      [self] {
                                          if (self) self->showFailedFields();
                                      },
@@ -596,7 +602,7 @@ void StudentContactForm::saveStudentContact()
         return;
     }
     if (!dateOfBirth_) {
-        EnhancedSnackBar::showError(this, QStringLiteral("Please select date of birth"));
+        EnhancedSnackBar::showError(this, contactText("Please select date of birth", "يرجى اختيار تاريخ الميلاد"));
         return;
     }
     saving_ = true;
@@ -607,7 +613,9 @@ void StudentContactForm::saveStudentContact()
     const sql::DateTime born = sql::DateTime::fromLocal(dateOfBirth_->year(), dateOfBirth_->month(), dateOfBirth_->day());
     const auto optional = [this](const char* key) { return noneIfEmpty(text(QString::fromLatin1(key))); };
     const auto choiceOf = [](QComboBox* combo) {
-        return combo->currentIndex() <= 0 ? std::optional<QString>() : std::optional<QString>(combo->currentText());
+        if (combo->currentIndex() <= 0) return std::optional<QString>();
+        const QString stored = combo->currentData().toString();
+        return std::optional<QString>(stored.isEmpty() ? combo->currentText() : stored);
     };
     const std::optional<qint64> group =
         group_->currentIndex() <= 0 ? std::nullopt : std::optional<qint64>(group_->currentData().toLongLong());
@@ -686,7 +694,7 @@ void StudentContactForm::saveStudentContact()
     } catch (const std::exception& error) {
         saving_ = false;
         save_->setEnabled(true);
-        EnhancedSnackBar::showError(this, QStringLiteral("Error saving student: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, contactText("Error saving student: ", "خطأ في حفظ الطالب: ") + QString::fromUtf8(error.what()));
         return;
     }
     saving_ = false;

@@ -5,6 +5,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/model_conversions.h"
 #include "app/features/contacts/widgets/contact_text.h"
+#include "app/l10n/bidi_text.h"
 #include "app/features/contacts/widgets/contact_widgets.h"
 #include "app/features/nursery/widgets/student_attendance_dialog.h"
 #include "app/features/nursery/widgets/student_notes_tab.h"
@@ -366,7 +367,11 @@ QWidget* StudentDetailsPage::buildProfileCard()
     const QColor tone = status == QLatin1String("active")      ? theme.colors.success
                         : status == QLatin1String("graduated") ? theme.colors.info
                                                                : theme.colors.neutral;
-    auto* statusButton = new QPushButton(status.toUpper() + QStringLiteral(" ▾"), card);
+    const QString shownStatus = status == QLatin1String("active")      ? contactText("ACTIVE", "نشط")
+                                : status == QLatin1String("graduated") ? contactText("GRADUATED", "متخرج")
+                                : status == QLatin1String("inactive")  ? contactText("INACTIVE", "غير نشط")
+                                                                       : status.toUpper();
+    auto* statusButton = new QPushButton(shownStatus + QStringLiteral(" ▾"), card);
     statusButton->setObjectName(QStringLiteral("statusBadge"));
     statusButton->setCursor(Qt::PointingHandCursor);
     QColor outline = tone;
@@ -809,13 +814,14 @@ QWidget* StudentDetailsPage::buildParentTab()
     auto* tab = new QWidget;
     SectionColumn c(tab);
     c.section(contactText("Primary Parent/Guardian", "ولي الأمر الأساسي"), {parentContactField()});
-    c.section(QStringLiteral("Secondary Parent/Guardian"),
+    c.section(contactText("Secondary Parent/Guardian", "ولي الأمر الثانوي"),
               {textField(QStringLiteral("parentName"), contactText("Parent Name", "اسم ولي الأمر"), &values_.parentName),
                textField(QStringLiteral("parentPhone"), contactText("Phone", "الهاتف"), &values_.parentPhone),
                textField(QStringLiteral("parentEmail"), contactText("Email", "البريد الإلكتروني"), &values_.parentEmail),
                textField(QStringLiteral("parentOccupation"), contactText("Occupation", "المهنة"), &values_.parentOccupation),
                textField(QStringLiteral("parentAddress"), contactText("Address", "العنوان"), &values_.parentAddress)},
-              QStringLiteral("Enter details for an additional parent, guardian, or emergency contact"));
+              contactText("Enter details for an additional parent, guardian, or emergency contact",
+                          "أدخل بيانات ولي أمر إضافي أو وصي أو جهة اتصال للطوارئ"));
     c.section(contactText("Emergency Contact", "جهة اتصال الطوارئ"),
               {textField(QStringLiteral("emergencyContactName"), contactText("Contact Name", "اسم جهة الاتصال"),
                          &values_.emergencyContactName),
@@ -852,7 +858,9 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
     auto* box = new QWidget;
     auto* grid = new FlowLayout(box, 12);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString month = QLocale(QLocale::English).monthName(now.date().month(), QLocale::ShortFormat);
+    const bool arabic = contactScreensAreArabic();
+    const QString month = arabic ? QLocale(QLocale::Arabic).monthName(now.date().month(), QLocale::LongFormat)
+                                 : QLocale(QLocale::English).monthName(now.date().month(), QLocale::ShortFormat);
     QString attendance = QStringLiteral("—");
     QString monthText = month;
     if (loadingAttendance_) {
@@ -860,7 +868,8 @@ QWidget* StudentDetailsPage::buildStatisticsCards()
     } else if (!stats_.isEmpty()) {
         attendance = QStringLiteral("%1/%2").arg(stats_.value(QStringLiteral("present"))).arg(stats_.value(QStringLiteral("total")));
         if (linkedEvents_ > 0)
-            monthText += QStringLiteral(" • %1 event%2").arg(linkedEvents_).arg(linkedEvents_ >= 2 ? QStringLiteral("s") : QString());
+            monthText += arabic ? QStringLiteral(" • %1 فعالية").arg(figureInLine(QString::number(linkedEvents_), true))
+                                : QStringLiteral(" • %1 event%2").arg(linkedEvents_).arg(linkedEvents_ >= 2 ? QStringLiteral("s") : QString());
     }
     const auto card = [&](const QString& name, char16_t icon, const QString& title, const QString& value,
                           const QString& subtitle, const QColor& accent) {

@@ -107,7 +107,7 @@ void AttendanceCalendarView::buildNavigation()
     navigation_ = new QWidget(this);
     auto* row = new QHBoxLayout(navigation_);
     row->setContentsMargins(8, 4, 8, 4);
-    previous_ = navButton(navigation_, 0xe5cb, QStringLiteral("Previous week"));
+    previous_ = navButton(navigation_, 0xe5cb, contactText("Previous week", "الأسبوع السابق"));
     title_ = new QPushButton(navigation_);
     title_->setObjectName(QStringLiteral("weekTitle"));
     title_->setFlat(true);
@@ -115,13 +115,13 @@ void AttendanceCalendarView::buildNavigation()
     f.setPointSize(11);
     f.setWeight(QFont::DemiBold);
     title_->setFont(f);
-    next_ = navButton(navigation_, 0xe5cc, QStringLiteral("Next week"));
+    next_ = navButton(navigation_, 0xe5cc, contactText("Next week", "الأسبوع التالي"));
     pointArrows();
     today_ = new QPushButton(MaterialIcons::icon(0xe8df, AppTheme::current().scheme.primary, 18),
                              contactText("Today", "اليوم"), navigation_);
     today_->setObjectName(QStringLiteral("todayButton"));
     today_->setFlat(true);
-    gear_ = navButton(navigation_, 0xe8b8, QStringLiteral("Calendar settings"));
+    gear_ = navButton(navigation_, 0xe8b8, contactText("Calendar settings", "إعدادات التقويم"));
     // Text buttons in a bar: the application's button padding would leave
     // their glyphs less room than the bar's height.
     for (QPushButton* button : {title_, today_}) button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; }"));

@@ -25,9 +25,11 @@ constexpr char16_t kChevronLeft = 0xe5cb;
 constexpr char16_t kChevronRight = 0xe5cc;
 constexpr int kDayRow = 40;
 
-QString english(const QDateTime& moment, const char* pattern)
+// A date in the panel's language: month and day names in Arabic on Arabic screens.
+QString dateInLanguage(bool isEnglish, const QDateTime& moment, const char* pattern)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(moment, QString::fromLatin1(pattern));
+    const QLocale locale = isEnglish ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Arabic, QLocale::Lebanon);
+    return locale.toString(moment, QString::fromLatin1(pattern));
 }
 
 QString pickText(bool isEnglish, const char* en, const char* ar)
@@ -267,12 +269,12 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
                event.location->name.value_or(pickText(isEnglish, "Unknown location", "موقع غير معروف")), "rowLocation");
     if (event.eventDate)
         addRow(column, owner, EventPanelIcons::day, pickText(isEnglish, "Event Date", "تاريخ الفعالية"),
-               english(*event.eventDate, "dddd, MMMM d, yyyy"), "rowEventDate");
+               dateInLanguage(isEnglish, *event.eventDate, "dddd, MMMM d, yyyy"), "rowEventDate");
     if (event.recurrenceStartDate) {
-        const QString end = event.recurrenceEndDate ? english(*event.recurrenceEndDate, "MMM d, yyyy")
+        const QString end = event.recurrenceEndDate ? dateInLanguage(isEnglish, *event.recurrenceEndDate, "MMM d, yyyy")
                                                     : pickText(isEnglish, "Ongoing", "مستمر");
         addRow(column, owner, EventPanelIcons::dateRange, pickText(isEnglish, "Recurrence Period", "فترة التكرار"),
-               english(*event.recurrenceStartDate, "MMM d, yyyy") + QStringLiteral(" - ") + end, "rowPeriod");
+               dateInLanguage(isEnglish, *event.recurrenceStartDate, "MMM d, yyyy") + QStringLiteral(" - ") + end, "rowPeriod");
     }
     addRow(column, owner, EventPanelIcons::people, pickText(isEnglish, "Capacity", "السعة"),
            event.capacity ? QString::number(*event.capacity) + pickText(isEnglish, " attendees", " حضور")
@@ -281,7 +283,7 @@ void fillEventDetails(QVBoxLayout* column, QWidget* owner, const AttendanceEvent
     addRow(column, owner, event.requiresCheckout ? EventPanelIcons::logOut : EventPanelIcons::logIn,
            pickText(isEnglish, "Checkout Required", "يتطلب تسجيل الخروج"),
            event.requiresCheckout ? pickText(isEnglish, "Yes", "نعم") : pickText(isEnglish, "No", "لا"), "rowCheckout");
-    addRow(column, owner, EventPanelIcons::history, pickText(isEnglish, "Created", "تم الإنشاء"), english(event.createdAt, "MMM d, yyyy HH:mm"),
+    addRow(column, owner, EventPanelIcons::history, pickText(isEnglish, "Created", "تم الإنشاء"), dateInLanguage(isEnglish, event.createdAt, "MMM d, yyyy HH:mm"),
            "rowCreated");
 }
 

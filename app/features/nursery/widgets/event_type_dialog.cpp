@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/event_type_dialog.h"
+#include "app/features/contacts/widgets/contact_text.h"
 
 #include "app/features/nursery/widgets/event_editor_texts.h"
 #include "app/theme/app_theme.h"
@@ -37,24 +38,24 @@ QString tintCss(const QColor& color, double alpha)
 
 QString EventTypeBadgeText::tooltip() const
 {
-    return QStringLiteral("Event Type: ") + label + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'));
+    return contactText("Event Type: ", "نوع الفعالية: ") + label + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'));
 }
 
 EventTypeBadgeText EventTypeDialog::badgeText(EventType type, const std::optional<RecurrencePattern>& pattern)
 {
-    if (type == EventType::oneTime) return {QStringLiteral("One-time"), {}};
-    if (type == EventType::scheduledInterval) return {QStringLiteral("Interval"), {}};
-    if (!pattern) return {QStringLiteral("Recurring"), QStringLiteral("Set pattern")};
+    if (type == EventType::oneTime) return {contactText("One-time", "مرة واحدة"), {}};
+    if (type == EventType::scheduledInterval) return {contactText("Interval", "فاصل زمني"), {}};
+    if (!pattern) return {contactText("Recurring", "متكرر"), contactText("Set pattern", "حدد النمط")};
     switch (pattern->frequency) {
-    case RecurrenceFrequency::daily: return {QStringLiteral("Daily"), {}};
+    case RecurrenceFrequency::daily: return {contactText("Daily", "يومياً"), {}};
     case RecurrenceFrequency::weekly: {
         const auto count = pattern->daysOfWeek ? pattern->daysOfWeek->size() : 0;
-        return {QStringLiteral("Weekly"), count ? QString::number(count) + QStringLiteral(" days") : QString()};
+        return {contactText("Weekly", "أسبوعياً"), count ? QString::number(count) + contactText(" days", " أيام") : QString()};
     }
-    case RecurrenceFrequency::monthly: return {QStringLiteral("Monthly"), {}};
+    case RecurrenceFrequency::monthly: return {contactText("Monthly", "شهرياً"), {}};
     case RecurrenceFrequency::custom: break;
     }
-    return {QStringLiteral("Custom"), {}};
+    return {contactText("Custom", "مخصص"), {}};
 }
 
 QDate EventTypeDialog::calculateFirstOccurrence(const RecurrencePattern& pattern, const QDateTime& reference)

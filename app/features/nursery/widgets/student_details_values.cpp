@@ -1,4 +1,5 @@
 #include "app/features/nursery/widgets/student_details_values.h"
+#include "app/features/contacts/widgets/contact_text.h"
 
 #include <QRegularExpression>
 
@@ -239,10 +240,10 @@ QString enrolmentText(const QDateTime& enrolled, const QDateTime& now)
 {
     const qint64 days = enrolled.secsTo(now) / 86400;
     if (days < 30)
-        return QStringLiteral("%1 days").arg(days);
+        return contactText("%1 days", "%1 أيام").arg(days);
     if (days < 365)
-        return QStringLiteral("%1 months").arg(days / 30);
-    return QStringLiteral("%1 y %2 m").arg(days / 365).arg(days % 365 / 30);
+        return contactText("%1 months", "%1 أشهر").arg(days / 30);
+    return contactText("%1 y %2 m", "%1 سنة %2 شهر").arg(days / 365).arg(days % 365 / 30);
 }
 
 QList<QPair<QString, bool>> highlightRuns(const QString& text, const QString& query)

@@ -240,7 +240,7 @@ QWidget* SubjectAttendanceCard::buildButtons()
         connect(out, &QToolButton::clicked, this, &SubjectAttendanceCard::checkOutRequested);
         row->addWidget(out);
     }
-    auto* start = actionButton("editStartingDate", kCalendar, colors.info, QStringLiteral("Edit starting date"), true);
+    auto* start = actionButton("editStartingDate", kCalendar, colors.info, pick("Edit starting date", "تعديل تاريخ البدء"), true);
     connect(start, &QToolButton::clicked, this, &SubjectAttendanceCard::editStartingDateRequested);
     row->addWidget(start);
     auto* remove = actionButton("remove", kPersonRemove, colors.neutral, pick("Remove from event", "إزالة من الفعالية"), true);

@@ -31,12 +31,11 @@ const PurchaseTab kPurchaseTabs[] = {
     {OrderType::purchaseReturn, 0xFFE57373, 0xe928, "Purchase Returns", "مرتجعات المشتريات"},
 };
 
-// The purchase list speaks English in a few places the sales list translates.
 const OrderListKind kPurchaseKind = [] {
     OrderListKind kind;
-    kind.searchPlaceholder = {"Search purchases...", "Search purchases..."};
-    kind.searchTip = {"Search", "Search"};
-    kind.closeSearchTip = {"Close Search", "Close Search"};
+    kind.searchPlaceholder = {"Search purchases...", "البحث في المشتريات..."};
+    kind.searchTip = {"Search", "بحث"};
+    kind.closeSearchTip = {"Close Search", "إغلاق البحث"};
     kind.selectAll = {"Select All", "تحديد الكل"};
     kind.deselectAll = {"Deselect All", "إلغاء تحديد الكل"};
     kind.selectAllShowsText = true;
@@ -72,7 +71,7 @@ PurchasePage::PurchasePage(AppDatabase& db, PurchasePageOptions options, QWidget
 
 QString PurchasePage::headerTitle() const
 {
-    return QStringLiteral("Purchase");
+    return t("Purchase", "المشتريات");
 }
 
 void PurchasePage::addHeaderExtras(QWidget* header, QHBoxLayout* row)

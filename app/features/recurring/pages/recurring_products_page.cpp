@@ -97,6 +97,15 @@ RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<bool
 
 RecurringProductsPage::~RecurringProductsPage() { closeFilterPopup(); }
 
+namespace {
+
+QString inLanguage(bool english, const char* inEnglish, const char* inArabic)
+{
+    return QString::fromUtf8(english ? inEnglish : inArabic);
+}
+
+}  // namespace
+
 bool RecurringProductsPage::english() const
 {
     return AppLocalizations::of(this).localeName() == QLatin1String("en");
@@ -108,13 +117,14 @@ void RecurringProductsPage::buildTabBar(QVBoxLayout* column)
     row->setSpacing(12);
     const struct {
         const char* label;
+        const char* arabic;
         char16_t icon;
         QColor accent;
-    } tabs[] = {{"Subscriptions", 0xe8f8, AppTheme::current().colors.accentIndigo},
-                {"Recurring Products", 0xe040, AppTheme::current().colors.accentGreen}};
+    } tabs[] = {{"Subscriptions", "الاشتراكات", 0xe8f8, AppTheme::current().colors.accentIndigo},
+                {"Recurring Products", "المنتجات المتكررة", 0xe040, AppTheme::current().colors.accentGreen}};
     for (int i = 0; i < 2; ++i) {
         auto* card = new QPushButton(MaterialIcons::icon(tabs[i].icon, tabs[i].accent, 22),
-                                     QString::fromLatin1(tabs[i].label), mainLayer_);
+                                     inLanguage(english(), tabs[i].label, tabs[i].arabic), mainLayer_);
         card->setObjectName(QStringLiteral("tab%1").arg(i));
         card->setCheckable(true);
         card->setCursor(Qt::PointingHandCursor);
@@ -131,7 +141,7 @@ void RecurringProductsPage::buildHeader(QVBoxLayout* column)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("Services"), mainLayer_);
+    auto* title = new QLabel(inLanguage(english(), "Services", "الخدمات"), mainLayer_);
     QFont bold = title->font();
     bold.setPixelSize(22);
     bold.setBold(true);
@@ -141,10 +151,10 @@ void RecurringProductsPage::buildHeader(QVBoxLayout* column)
     const QIcon search = MaterialIcons::icon(kSearchIcon, AppTheme::current().colors.textSecondary, 18);
     subscriptionSearch_ = new QLineEdit(mainLayer_);
     subscriptionSearch_->setObjectName(QStringLiteral("subscriptionSearch"));
-    subscriptionSearch_->setPlaceholderText(QStringLiteral("Search subscriptions..."));
+    subscriptionSearch_->setPlaceholderText(inLanguage(english(), "Search subscriptions...", "البحث في الاشتراكات..."));
     productSearch_ = new QLineEdit(mainLayer_);
     productSearch_->setObjectName(QStringLiteral("productSearch"));
-    productSearch_->setPlaceholderText(QStringLiteral("Search by name or barcode..."));
+    productSearch_->setPlaceholderText(inLanguage(english(), "Search by name or barcode...", "البحث بالاسم أو الباركود..."));
     for (QLineEdit* field : {subscriptionSearch_, productSearch_}) {
         field->setFixedWidth(250);
         field->addAction(search, QLineEdit::LeadingPosition);
@@ -167,7 +177,7 @@ void RecurringProductsPage::buildHeader(QVBoxLayout* column)
     filterButton_ = new QToolButton(mainLayer_);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
     filterButton_->setAutoRaise(true);
-    filterButton_->setToolTip(QStringLiteral("Filter"));
+    filterButton_->setToolTip(inLanguage(english(), "Filter", "تصفية"));
     connect(filterButton_, &QToolButton::clicked, this, &RecurringProductsPage::showFilterPopup);
     row->addWidget(filterButton_);
     addButton_ = new QPushButton(mainLayer_);
@@ -194,8 +204,8 @@ QWidget* RecurringProductsPage::buildSubscriptionsTab()
     subscriptionsStack_ = new QStackedWidget(body_);
     auto* none = emptyState(subscriptionsStack_);
     none->setObjectName(QStringLiteral("noSubscriptions"));
-    none->setText(emptyHtml(0xe8f8, QStringLiteral("No active subscriptions"),
-                            QStringLiteral("Customers will appear here once subscribed to recurring products")));
+    none->setText(emptyHtml(0xe8f8, inLanguage(english(), "No active subscriptions", "لا توجد اشتراكات نشطة"),
+                            inLanguage(english(), "Customers will appear here once subscribed to recurring products", "سيظهر العملاء هنا بعد اشتراكهم في المنتجات المتكررة")));
     subscriptionsStack_->addWidget(none);
     auto* content = new QWidget(subscriptionsStack_);
     auto* row = new QHBoxLayout(content);
@@ -203,8 +213,8 @@ QWidget* RecurringProductsPage::buildSubscriptionsTab()
     row->setSpacing(0);
     listStack_ = new QStackedWidget(content);
     subscriptionsEmpty_ = emptyState(listStack_);
-    subscriptionsEmpty_->setText(emptyHtml(0xea76, QStringLiteral("No subscriptions match your search"),
-                                           QStringLiteral("Try adjusting your search terms or filters")));
+    subscriptionsEmpty_->setText(emptyHtml(0xea76, inLanguage(english(), "No subscriptions match your search", "لا توجد اشتراكات تطابق بحثك"),
+                                           inLanguage(english(), "Try adjusting your search terms or filters", "جرّب تعديل كلمات البحث أو عوامل التصفية")));
     listStack_->addWidget(subscriptionsEmpty_);
     list_ = new SubscriptionListView(listStack_);
     listStack_->addWidget(list_);
@@ -316,9 +326,9 @@ void RecurringProductsPage::redrawHeader()
     productSearch_->setVisible(searchOpen_ && tab_ == kProductsTab);
     searchToggle_->setIcon(MaterialIcons::icon(searchOpen_ ? kCloseIcon : kSearchIcon,
                                                palette().color(QPalette::Text), 22));
-    searchToggle_->setToolTip(searchOpen_ ? QStringLiteral("Close Search") : QStringLiteral("Search"));
+    searchToggle_->setToolTip(searchOpen_ ? inLanguage(english(), "Close Search", "إغلاق البحث") : inLanguage(english(), "Search", "بحث"));
     filterButton_->setIcon(MaterialIcons::icon(kTuneIcon, filterButtonTinted() ? primary : palette().color(QPalette::Text), 22));
-    addButton_->setText(tab_ == kSubscriptionsTab ? QStringLiteral("Add Subscription") : QStringLiteral("Add Service"));
+    addButton_->setText(tab_ == kSubscriptionsTab ? inLanguage(english(), "Add Subscription", "إضافة اشتراك") : inLanguage(english(), "Add Service", "إضافة خدمة"));
     addButton_->setVisible(!loading_);
 }
 
@@ -338,11 +348,11 @@ void RecurringProductsPage::redrawProducts()
     if (loading_) return;
     auto shown = filteredProducts();
     if (data_.recurringProducts.empty()) {
-        productsEmpty_->setText(emptyHtml(0xe156, QStringLiteral("No recurring products"), {}));
+        productsEmpty_->setText(emptyHtml(0xe156, inLanguage(english(), "No recurring products", "لا توجد منتجات متكررة"), {}));
         productsStack_->setCurrentIndex(0);
     } else if (shown.empty()) {
-        productsEmpty_->setText(emptyHtml(0xea76, QStringLiteral("No products found"),
-                                          QStringLiteral("Try adjusting your search or filter")));
+        productsEmpty_->setText(emptyHtml(0xea76, inLanguage(english(), "No products found", "لم يتم العثور على منتجات"),
+                                          inLanguage(english(), "Try adjusting your search or filter", "جرّب تعديل البحث أو التصفية")));
         productsStack_->setCurrentIndex(0);
     } else {
         productsStack_->setCurrentIndex(1);

@@ -94,7 +94,7 @@ QWidget* OrderListPage::buildHeader()
     title_ = new QLabel(header);
     title_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
     row->addWidget(title_);
-    selectionChip_ = headerButton(header, 0xe6b1, QStringLiteral("Select Multiple"));
+    selectionChip_ = headerButton(header, 0xe6b1, t("Select Multiple", "تحديد متعدد"));
     selectionChip_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(selectionChip_, &QToolButton::clicked, this, [this] {
         if (multiSelect_) exitMultiSelectMode();
@@ -129,8 +129,8 @@ QWidget* OrderListPage::buildHeader()
     auto* segments = new QHBoxLayout(toggle);
     segments->setContentsMargins(1, 1, 1, 1);
     segments->setSpacing(0);
-    cardToggle_ = headerButton(toggle, 0xe896, QStringLiteral("Card View"));
-    tableToggle_ = headerButton(toggle, 0xf101, QStringLiteral("Table View"));
+    cardToggle_ = headerButton(toggle, 0xe896, t("Card View", "عرض البطاقات"));
+    tableToggle_ = headerButton(toggle, 0xf101, t("Table View", "عرض الجدول"));
     connect(cardToggle_, &QToolButton::clicked, this, [this] { setTableView(false); });
     connect(tableToggle_, &QToolButton::clicked, this, [this] { setTableView(true); });
     segments->addWidget(cardToggle_);
@@ -210,7 +210,7 @@ void OrderListPage::rebuildHeader()
 {
     title_->setText(headerTitle());
     selectionChip_->setText(selectionChipText());
-    selectionChip_->setToolTip(multiSelect_ ? QStringLiteral("Exit Selection") : QStringLiteral("Select Multiple"));
+    selectionChip_->setToolTip(multiSelect_ ? t("Exit Selection", "إنهاء التحديد") : t("Select Multiple", "تحديد متعدد"));
     selectionChip_->setStyleSheet(multiSelect_ ? QStringLiteral("QToolButton{border:1px solid palette(highlight);"
                                                                 "border-radius:12px;color:palette(highlight);padding:2px 6px;}")
                                                : QStringLiteral("QToolButton{padding:2px 6px;}"));

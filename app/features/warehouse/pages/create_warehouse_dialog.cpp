@@ -1,4 +1,5 @@
 #include "app/features/warehouse/pages/create_warehouse_dialog.h"
+#include "app/features/warehouse/pages/warehouse_text.h"
 
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -17,11 +18,11 @@ namespace orvo {
 CreateWarehouseDialog::CreateWarehouseDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("createWarehouseDialog"));
-    setWindowTitle(QStringLiteral("Create Warehouse"));
+    setWindowTitle(warehouseText("Create Warehouse", "إنشاء مستودع"));
     setModal(true);
     setMinimumWidth(400);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Create Warehouse"), this);
+    auto* title = new QLabel(warehouseText("Create Warehouse", "إنشاء مستودع"), this);
     QFont f = title->font();
     f.setBold(true);
     f.setPixelSize(qRound(QFontInfo(f).pixelSize() * 1.2));
@@ -33,22 +34,22 @@ CreateWarehouseDialog::CreateWarehouseDialog(QWidget* parent) : QDialog(parent)
     };
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("nameField"));
-    field(QStringLiteral("Warehouse Name *"), name_);
+    field(warehouseText("Warehouse Name *", "اسم المستودع *"), name_);
     code_ = new QLineEdit(this);
     code_->setObjectName(QStringLiteral("codeField"));
-    field(QStringLiteral("Warehouse Code *"), code_);
-    auto* note = new QLabel(QStringLiteral("Unique identifier for the warehouse"), this);
+    field(warehouseText("Warehouse Code *", "رمز المستودع *"), code_);
+    auto* note = new QLabel(warehouseText("Unique identifier for the warehouse", "معرّف فريد للمستودع"), this);
     note->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(appColors().textSecondary.name()));
     layout->addWidget(note);
     address_ = new QPlainTextEdit(this);
     TextLook::fitLines(address_, 2);
-    field(QStringLiteral("Address"), address_);
+    field(warehouseText("Address", "العنوان"), address_);
     manager_ = new QLineEdit(this);
-    field(QStringLiteral("Manager Name"), manager_);
+    field(warehouseText("Manager Name", "اسم المدير"), manager_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* create = new QPushButton(QStringLiteral("Create"), this);
+    auto* cancel = new QPushButton(warehouseText("Cancel", "إلغاء"), this);
+    auto* create = new QPushButton(warehouseText("Create", "إنشاء"), this);
     create->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(create, &QPushButton::clicked, this, &CreateWarehouseDialog::tryAccept);
@@ -75,7 +76,7 @@ void CreateWarehouseDialog::tryAccept()
 {
     const Values v = values();
     if (v.name.isEmpty() || v.code.isEmpty()) {
-        lastError_ = QStringLiteral("Name and code are required");
+        lastError_ = warehouseText("Name and code are required", "الاسم والرمز مطلوبان");
         EnhancedSnackBar::showError(this, lastError_);
         return;
     }

@@ -1,4 +1,5 @@
 #include "app/features/warehouse/pages/transfer_orders_page.h"
+#include "app/features/warehouse/pages/warehouse_text.h"
 
 #include "app/features/warehouse/pages/loading_ring.h"
 #include "app/core/app_logger.h"
@@ -64,7 +65,7 @@ void TransferOrdersPage::buildHeader()
                               .arg(appColors().border.name()));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 8, 16, 8);
-    auto* title = new QLabel(QStringLiteral("Transfers"), header);
+    auto* title = new QLabel(warehouseText("Transfers", "التحويلات"), header);
     QFont semi = title->font();
     semi.setWeight(QFont::DemiBold);
     semi.setPixelSize(18);
@@ -81,13 +82,13 @@ void TransferOrdersPage::buildHeader()
     auto* refresh = new QToolButton(header);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setIcon(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 20));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setToolTip(warehouseText("Refresh", "تحديث"));
     refresh->setAutoRaise(true);
     connect(refresh, &QToolButton::clicked, this, &TransferOrdersPage::loadTransfers);
     row->addWidget(refresh);
-    auto* create = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), QStringLiteral("New Transfer"), header);
+    auto* create = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), warehouseText("New Transfer", "تحويل جديد"), header);
     create->setObjectName(QStringLiteral("newTransferButton"));
-    create->setToolTip(QStringLiteral("New Transfer"));
+    create->setToolTip(warehouseText("New Transfer", "تحويل جديد"));
     const QColor primary = palette().color(QPalette::Highlight);
     // Tall enough for its radius: one above half the height is drawn square.
     create->setStyleSheet(QStringLiteral("QPushButton#newTransferButton { background: %1; color: white; border: none; "
@@ -127,7 +128,7 @@ void TransferOrdersPage::buildBody()
     auto* icon = new QLabel(empty);
     icon->setPixmap(MaterialIcons::pixmap(0xe8d4, appColors().textSecondary, 64));
     icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(QStringLiteral("No transfer orders found"), empty);
+    auto* text = new QLabel(warehouseText("No transfer orders found", "لا توجد أوامر تحويل"), empty);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
     QFont big = text->font();
@@ -156,7 +157,7 @@ void TransferOrdersPage::loadTransfers()
             model_->setOrders(std::move(data.orders), std::move(data.names));
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error loading transfer orders"), error);
-            EnhancedSnackBar::showError(this, QStringLiteral("Failed to load transfer orders"));
+            EnhancedSnackBar::showError(this, warehouseText("Failed to load transfer orders", "تعذر تحميل أوامر التحويل"));
         }
         loading_ = false;
         refreshLook();
@@ -201,12 +202,12 @@ void TransferOrdersPage::updateStatus(const QString& orderId, const QString& new
         if (auto changed = service.getTransferOrderById(orderId)) model_->replaceOrder(*changed);
         model_->setBusy(orderId, false);
         EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(),
-                                                 QStringLiteral("Transfer order status updated successfully"));
+                                                 warehouseText("Transfer order status updated successfully", "تم تحديث حالة أمر التحويل بنجاح"));
         loadTransfers();
     } catch (const std::exception& error) {
         model_->setBusy(orderId, false);
         AppLogger::e(QStringLiteral("Error updating transfer order status"), error);
-        EnhancedSnackBar::showError(this, QStringLiteral("Failed to update status: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, warehouseText("Failed to update status: ", "تعذر تحديث الحالة: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -215,15 +216,15 @@ void TransferOrdersPage::showCancelDialog(const QString& orderId)
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("cancelTransferDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Cancel Transfer Order"));
+    dialog->setWindowTitle(warehouseText("Cancel Transfer Order", "إلغاء أمر التحويل"));
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QStringLiteral("Cancel Transfer Order"), dialog);
+    auto* title = new QLabel(warehouseText("Cancel Transfer Order", "إلغاء أمر التحويل"), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPixelSize(18);
     title->setFont(bold);
     layout->addWidget(title);
-    auto* label = new QLabel(QStringLiteral("Cancellation Reason *"), dialog);
+    auto* label = new QLabel(warehouseText("Cancellation Reason *", "سبب الإلغاء *"), dialog);
     layout->addWidget(label);
     auto* reason = new QPlainTextEdit(dialog);
     reason->setObjectName(QStringLiteral("cancelReason"));
@@ -231,11 +232,11 @@ void TransferOrdersPage::showCancelDialog(const QString& orderId)
     layout->addWidget(reason);
     auto* buttons = new QDialogButtonBox(dialog);
     // A text button, its look set before the box takes it in.
-    auto* back = new QPushButton(QStringLiteral("Cancel"));
+    auto* back = new QPushButton(warehouseText("Cancel", "إلغاء"));
     back->setObjectName(QStringLiteral("cancelDialogBack"));
     back->setProperty("variant", QStringLiteral("text"));
     buttons->addButton(back, QDialogButtonBox::RejectRole);
-    auto* confirm = buttons->addButton(QStringLiteral("Confirm Cancel"), QDialogButtonBox::AcceptRole);
+    auto* confirm = buttons->addButton(warehouseText("Confirm Cancel", "تأكيد الإلغاء"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmCancel"));
     layout->addWidget(buttons);
     connect(back, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -243,7 +244,7 @@ void TransferOrdersPage::showCancelDialog(const QString& orderId)
     connect(confirm, &QPushButton::clicked, dialog, [self, dialog, reason, orderId] {
         const QString text = reason->toPlainText().trimmed();
         if (text.isEmpty()) {
-            EnhancedSnackBar::showError(dialog, QStringLiteral("Please provide a cancellation reason"));
+            EnhancedSnackBar::showError(dialog, warehouseText("Please provide a cancellation reason", "يرجى ذكر سبب الإلغاء"));
             return;
         }
         dialog->accept();
@@ -257,11 +258,11 @@ void TransferOrdersPage::cancelOrder(const QString& orderId, const QString& reas
 {
     try {
         TransferService(db_).cancelTransferOrder(orderId, reason);
-        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), QStringLiteral("Transfer order cancelled"));
+        EnhancedSnackBar::showSuccessOnceDurable(this, db_.connection().whenDurable(), warehouseText("Transfer order cancelled", "تم إلغاء أمر التحويل"));
         loadTransfers();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error cancelling transfer"), error);
-        EnhancedSnackBar::showError(this, QStringLiteral("Failed to cancel transfer: ") + QString::fromUtf8(error.what()));
+        EnhancedSnackBar::showError(this, warehouseText("Failed to cancel transfer: ", "تعذر إلغاء التحويل: ") + QString::fromUtf8(error.what()));
     }
 }
 

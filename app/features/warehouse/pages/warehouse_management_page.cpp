@@ -1,4 +1,5 @@
 #include "app/features/warehouse/pages/warehouse_management_page.h"
+#include "app/features/warehouse/pages/warehouse_text.h"
 
 #include "app/features/warehouse/pages/loading_ring.h"
 #include "app/core/app_logger.h"
@@ -82,7 +83,7 @@ void WarehouseManagementPage::buildHeader()
     header->setStyleSheet(QStringLiteral("QFrame#managementHeader { border-bottom: 1px solid %1; }").arg(appColors().border.name()));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 10, 16, 10);
-    auto* title = new QLabel(QStringLiteral("Warehouses"), header);
+    auto* title = new QLabel(warehouseText("Warehouses", "المستودعات"), header);
     QFont f = title->font();
     f.setWeight(QFont::DemiBold);
     f.setPixelSize(qRound(QFontInfo(f).pixelSize() * 1.2));
@@ -96,13 +97,13 @@ void WarehouseManagementPage::buildHeader()
     row->addStretch(1);
     auto* refresh = new QToolButton(header);
     refresh->setIcon(MaterialIcons::icon(0xe5d5, appColors().textSecondary, 20));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setToolTip(warehouseText("Refresh", "تحديث"));
     refresh->setAutoRaise(true);
     connect(refresh, &QToolButton::clicked, this, &WarehouseManagementPage::loadWarehouses);
     row->addWidget(refresh);
-    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), QStringLiteral("Add Warehouse"), header);
+    auto* add = new QPushButton(MaterialIcons::icon(0xe145, Qt::white, 18), warehouseText("Add Warehouse", "إضافة مستودع"), header);
     add->setObjectName(QStringLiteral("addWarehouseButton"));
-    add->setToolTip(QStringLiteral("Add Warehouse"));
+    add->setToolTip(warehouseText("Add Warehouse", "إضافة مستودع"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 6px 14px; "
                                       "font-weight: 600; }")
                            .arg(AppTheme::current().scheme.primary.name()));
@@ -122,11 +123,11 @@ void WarehouseManagementPage::buildBody()
     auto* icon = new QLabel(empty);
     icon->setPixmap(MaterialIcons::pixmap(0xebb8, appColors().textSecondary, 64));
     icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(QStringLiteral("No warehouses found"), empty);
+    auto* text = new QLabel(warehouseText("No warehouses found", "لا توجد مستودعات"), empty);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
     auto* create = new QPushButton(MaterialIcons::icon(0xe145, appColors().textSecondary, 18),
-                                   QStringLiteral("Create Warehouse"), empty);
+                                   warehouseText("Create Warehouse", "إنشاء مستودع"), empty);
     connect(create, &QPushButton::clicked, this, &WarehouseManagementPage::showCreateWarehouseDialog);
     emptyLayout->addWidget(icon);
     emptyLayout->addWidget(text);
@@ -154,7 +155,7 @@ void WarehouseManagementPage::loadWarehouses()
         warehouses_ = WarehouseService(db_).getAllWarehouses();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error loading warehouses"), error);
-        showError(QStringLiteral("Failed to load warehouses"));
+        showError(warehouseText("Failed to load warehouses", "تعذر تحميل المستودعات"));
     }
     loading_ = false;
     rebuildCards();
@@ -201,12 +202,12 @@ QWidget* WarehouseManagementPage::buildCard(const db::Warehouse& w)
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
     titleRow->addWidget(name);
-    titleRow->addWidget(statusBadge(w.isActive ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"),
+    titleRow->addWidget(statusBadge(w.isActive ? warehouseText("ACTIVE", "نشط") : warehouseText("INACTIVE", "غير نشط"),
                                     w.isActive ? kGreen : kRed));
-    if (w.isDefault) titleRow->addWidget(statusBadge(QStringLiteral("ORDERS WH"), kBlue));
+    if (w.isDefault) titleRow->addWidget(statusBadge(warehouseText("ORDERS WH", "مستودع الطلبات"), kBlue));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    QString line = QStringLiteral("Code: ") + shownCode(w);
+    QString line = warehouseText("Code: ", "الرمز: ") + shownCode(w);
     if (w.address && !w.address->isEmpty()) line += QStringLiteral(" \u2022 ") + *w.address;
     auto* detail = new QLabel(card);
     detail->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(appColors().textSecondary.name()));
@@ -268,14 +269,15 @@ QDialog* WarehouseManagementPage::openWarehouse(const QString& id)
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(label, shown);
     };
-    add(QStringLiteral("Name"), w.name);
-    add(QStringLiteral("Code"), shownCode(w));
-    add(QStringLiteral("Address"), w.address.value_or(QString()));
-    add(QStringLiteral("Manager"), w.managerName.value_or(QString()));
-    add(QStringLiteral("Status"), QString::fromLatin1(w.isActive ? "Active" : "Inactive") +
-                                      (w.isDefault ? QStringLiteral(" \u2022 Orders WH") : QString()));
-    add(QStringLiteral("Stock"), QStringLiteral("%1 products, %2 units").arg(products).arg(units));
-    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+    add(warehouseText("Name", "الاسم"), w.name);
+    add(warehouseText("Code", "الرمز"), shownCode(w));
+    add(warehouseText("Address", "العنوان"), w.address.value_or(QString()));
+    add(warehouseText("Manager", "المدير"), w.managerName.value_or(QString()));
+    add(warehouseText("Status", "الحالة"), (w.isActive ? warehouseText("Active", "نشط") : warehouseText("Inactive", "غير نشط")) +
+                                      (w.isDefault ? warehouseText(" \u2022 Orders WH", " \u2022 مستودع الطلبات") : QString()));
+    add(warehouseText("Stock", "المخزون"),
+        warehouseText("%1 products, %2 units", "%1 منتجات، %2 وحدات").arg(products).arg(units));
+    auto* close = new QPushButton(warehouseText("Close", "إغلاق"), dialog);
     connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
     form->addRow(close);
     dialog->open();
@@ -291,7 +293,7 @@ QWidget* WarehouseManagementPage::buildWarehouseActionButton(const db::Warehouse
     button->setFixedSize(34, 34);
     if (!w.isActive) {
         button->setObjectName(QStringLiteral("activate_") + id);
-        button->setToolTip(QStringLiteral("Activate"));
+        button->setToolTip(warehouseText("Activate", "تفعيل"));
         button->setIcon(MaterialIcons::icon(0xe037, Qt::white, 20));
         button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 17px; border: none; }").arg(kGreen.name()));
         connect(button, &QToolButton::clicked, this, [self, id] {
@@ -300,15 +302,15 @@ QWidget* WarehouseManagementPage::buildWarehouseActionButton(const db::Warehouse
         return button;
     }
     button->setObjectName(QStringLiteral("actions_") + id);
-    button->setToolTip(QStringLiteral("Actions"));
+    button->setToolTip(warehouseText("Actions", "إجراءات"));
     button->setIcon(MaterialIcons::icon(0xe5d4, appColors().textSecondary, 20));
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 17px; border: none; }")
                               .arg(appColors().surfaceVariant.name()));
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
-    QAction* star = menu->addAction(MaterialIcons::icon(0xe838, appColors().amber, 18), QStringLiteral("Set as Orders WH"));
+    QAction* star = menu->addAction(MaterialIcons::icon(0xe838, appColors().amber, 18), warehouseText("Set as Orders WH", "تعيين كمستودع الطلبات"));
     star->setData(QStringLiteral("set_default"));
-    QAction* pause = menu->addAction(MaterialIcons::icon(0xe034, kRed, 18), QStringLiteral("Deactivate"));
+    QAction* pause = menu->addAction(MaterialIcons::icon(0xe034, kRed, 18), warehouseText("Deactivate", "إلغاء التفعيل"));
     pause->setData(QStringLiteral("deactivate"));
     connect(star, &QAction::triggered, this, [self, id] {
         if (self) self->setAsDefault(id);
@@ -346,9 +348,9 @@ void WarehouseManagementPage::createFromDialog(const CreateWarehouseDialog& dial
         WarehouseService(db_).createWarehouse(row);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating warehouse"), error);
-        return showError(QStringLiteral("Failed to create warehouse: ") + errorText(error));
+        return showError(warehouseText("Failed to create warehouse: ", "تعذر إنشاء المستودع: ") + errorText(error));
     }
-    showSuccess(QStringLiteral("Warehouse created successfully"));
+    showSuccess(warehouseText("Warehouse created successfully", "تم إنشاء المستودع بنجاح"));
     loadWarehouses();
 }
 
@@ -362,9 +364,10 @@ void WarehouseManagementPage::toggleActive(const QString& id, bool isActive)
         WarehouseService(db_).updateWarehouse(change);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error toggling warehouse active status"), error);
-        return showError(QStringLiteral("Failed to update warehouse: ") + errorText(error));
+        return showError(warehouseText("Failed to update warehouse: ", "تعذر تحديث المستودع: ") + errorText(error));
     }
-    showSuccess(QStringLiteral("Warehouse ") + (isActive ? QStringLiteral("deactivated") : QStringLiteral("activated")));
+    showSuccess(isActive ? warehouseText("Warehouse deactivated", "تم إلغاء تفعيل المستودع")
+                         : warehouseText("Warehouse activated", "تم تفعيل المستودع"));
     loadWarehouses();
 }
 
@@ -376,10 +379,10 @@ void WarehouseManagementPage::setAsDefault(const QString& id)
         AppLogger::e(QStringLiteral("Error setting default warehouse"), error);
         const QString text = errorText(error);
         return showError(text.contains(QLatin1String("inactive"))
-                             ? QStringLiteral("Cannot set inactive warehouse as default. Please activate it first.")
-                             : QStringLiteral("Failed to set default warehouse: ") + text);
+                             ? warehouseText("Cannot set inactive warehouse as default. Please activate it first.", "لا يمكن تعيين مستودع غير نشط كافتراضي. يرجى تفعيله أولاً.")
+                             : warehouseText("Failed to set default warehouse: ", "تعذر تعيين المستودع الافتراضي: ") + text);
     }
-    showSuccess(QStringLiteral("Default warehouse updated"));
+    showSuccess(warehouseText("Default warehouse updated", "تم تحديث المستودع الافتراضي"));
     QPointer<WarehouseManagementPage> self(this);
     loadWarehouses();
     if (self && onWarehousesChanged_) onWarehousesChanged_();

@@ -1,5 +1,6 @@
 // The stock page's header bar, its menus and how the page shows its state.
 #include "app/features/warehouse/pages/warehouse_stock_page.h"
+#include "app/features/warehouse/pages/warehouse_text.h"
 
 #include "app/features/warehouse/models/warehouse_stock_list_model.h"
 #include "app/features/warehouse/models/warehouse_stock_matrix_model.h"
@@ -96,7 +97,7 @@ void WarehouseStockPage::buildHeader(QWidget* content)
     connect(filterMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillFilterMenu);
     filterButton_->setMenu(filterMenu_);
     row->addWidget(filterButton_);
-    auto* viewButton = headerButton(header_, "viewModeButton", 0xe8f0, QStringLiteral("View Mode"));
+    auto* viewButton = headerButton(header_, "viewModeButton", 0xe8f0, warehouseText("View Mode", "وضع العرض"));
     viewMenu_ = new QMenu(viewButton);
     connect(viewMenu_, &QMenu::aboutToShow, this, &WarehouseStockPage::fillViewMenu);
     viewButton->setMenu(viewMenu_);
