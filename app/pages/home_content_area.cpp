@@ -1,6 +1,7 @@
 #include "app/pages/home_content_area.h"
 
 #include "app/pages/home_controller.h"
+#include "app/pages/home_page_catalog.h"
 #include "app/pages/home_page_pane.h"
 #include "app/pages/sync_rows_bar.h"
 #include "app/services/layout/split_view_service.h"
@@ -89,15 +90,15 @@ QWidget* HomeContentArea::buildHeader()
 
     const QColor iconColor = theme.scheme.onSurface;
     splitButton_ = iconButton(QStringLiteral("splitViewButton"), header);
-    splitButton_->setToolTip(QStringLiteral("Split View"));
+    splitButton_->setToolTip(HomePageCatalog::tr2("Split View", "تقسيم الشاشة"));
     splitButton_->setIcon(MaterialIcons::icon(MaterialIcons::verticalSplit, iconColor, 20));
     directionButton_ = iconButton(QStringLiteral("toggleSplitDirectionButton"), header);
-    directionButton_->setToolTip(QStringLiteral("Toggle Split Direction"));
+    directionButton_->setToolTip(HomePageCatalog::tr2("Toggle Split Direction", "تبديل اتجاه التقسيم"));
     swapButton_ = iconButton(QStringLiteral("swapPanesButton"), header);
-    swapButton_->setToolTip(QStringLiteral("Swap Panes"));
+    swapButton_->setToolTip(HomePageCatalog::tr2("Swap Panes", "تبديل الجزأين"));
     swapButton_->setIcon(MaterialIcons::icon(kSwapHoriz, iconColor, 20));
     closeButton_ = iconButton(QStringLiteral("closeSplitButton"), header);
-    closeButton_->setToolTip(QStringLiteral("Close Split View"));
+    closeButton_->setToolTip(HomePageCatalog::tr2("Close Split View", "إغلاق تقسيم الشاشة"));
     closeButton_->setIcon(MaterialIcons::icon(MaterialIcons::close, iconColor, 20));
     for (QToolButton* button : {splitButton_, directionButton_, swapButton_, closeButton_})
         headerLayout_->addWidget(button);

@@ -616,6 +616,9 @@ TEST_F(PosHomePageTest, TheSplitSetupDialogReadsUnderTheProgramStyle)
         EXPECT_EQ(sideBySide->text(), english ? QStringLiteral("Side by Side") : QStringLiteral("جنباً إلى جنب"));
         EXPECT_EQ(setup->windowTitle(), english ? QStringLiteral("Split View") : QStringLiteral("تقسيم الشاشة"));
         EXPECT_EQ(setup->layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
+        auto* splitButton = home->findChild<QToolButton*>(QStringLiteral("splitViewButton"));
+        ASSERT_NE(splitButton, nullptr);
+        EXPECT_EQ(splitButton->toolTip(), english ? QStringLiteral("Split View") : QStringLiteral("تقسيم الشاشة"));
         const QImage image = setup->grab().toImage();
         const auto fillOf = [&](QWidget* w) { return image.pixelColor(w->mapTo(setup, QPoint(6, w->height() / 2))); };
         EXPECT_EQ(fillOf(sideBySide).rgb(), orvo::AppTheme::current().scheme.primary.rgb());
