@@ -16,7 +16,9 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvo::test {
 namespace sender_standin {
@@ -620,9 +622,14 @@ TEST_F(MediaSenderStandinTest, AnEndedSenderGivesItsSlotsBack)
     }
     EXPECT_EQ(a->limiter.activeCount(), 0);
     EXPECT_EQ(a->limiter.waiting(), 0);
-    QFile writer(pipe);  // the worker still waits on the pipe
-    if (writer.open(QIODevice::WriteOnly)) writer.write(QByteArray(1000, 'x'));
-    writer.close();
+    // Lets a worker still waiting on the pipe go. Opened without waiting: a
+    // blocking open would wait for ever if the ended send never opened it.
+    const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) {
+        const QByteArray bytes(1000, 'x');
+        EXPECT_EQ(::write(writer, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(writer);
+    }
     a->rebuildMedia();
     chat::MediaSendOptions next;
     next.providedMessageId = newId();
