@@ -13,21 +13,22 @@ constexpr std::array<const char*, 10> kNames = {
 
 struct TypeLook {
     const char* label;
+    const char* arabicLabel;
     quint32 color;
     const char* icon;
 };
 
 constexpr std::array<TypeLook, 10> kLooks = {{
-    {"POS Order", 0xFF424242, "point_of_sale"},
-    {"Sales Order", 0xFF4CAF50, "sell"},
-    {"Purchase Order", 0xFFFF9800, "shopping_cart_outlined"},
-    {"Quotation", 0xFF9C27B0, "description"},
-    {"Subscription Order", 0xFF3F51B5, "subscriptions"},
-    {"Delivery Order", 0xFF1E88E5, "local_shipping"},
-    {"Sales Return", 0xFFE57373, "assignment_return"},
-    {"Purchase Return", 0xFFE57373, "remove_shopping_cart"},
-    {"Credit Note", 0xFF009688, "receipt_long"},
-    {"Stock Adjustment", 0xFF009688, "inventory_2_outlined"},
+    {"POS Order", "طلب نقطة البيع", 0xFF424242, "point_of_sale"},
+    {"Sales Order", "طلب مبيعات", 0xFF4CAF50, "sell"},
+    {"Purchase Order", "أمر شراء", 0xFFFF9800, "shopping_cart_outlined"},
+    {"Quotation", "عرض سعر", 0xFF9C27B0, "description"},
+    {"Subscription Order", "طلب اشتراك", 0xFF3F51B5, "subscriptions"},
+    {"Delivery Order", "طلب توصيل", 0xFF1E88E5, "local_shipping"},
+    {"Sales Return", "مرتجع مبيعات", 0xFFE57373, "assignment_return"},
+    {"Purchase Return", "مرتجع مشتريات", 0xFFE57373, "remove_shopping_cart"},
+    {"Credit Note", "إشعار دائن", 0xFF009688, "receipt_long"},
+    {"Stock Adjustment", "تعديل المخزون", 0xFF009688, "inventory_2_outlined"},
 }};
 
 }  // namespace
@@ -35,6 +36,11 @@ constexpr std::array<TypeLook, 10> kLooks = {{
 QString orderTypeLabel(OrderType type)
 {
     return QString::fromLatin1(kLooks[static_cast<std::size_t>(type)].label);
+}
+
+QString orderTypeLabelArabic(OrderType type)
+{
+    return QString::fromUtf8(kLooks[static_cast<std::size_t>(type)].arabicLabel);
 }
 
 quint32 orderTypeColor(OrderType type)

@@ -35,6 +35,8 @@ inline constexpr const char* kConfirmedSuffix = "_CONFIRMED";
 
 // The fixed English name of a kind ("Sales Return"), the same in both languages.
 [[nodiscard]] QString orderTypeLabel(OrderType type);
+// The kind's name on Arabic screens ("مرتجع مبيعات").
+[[nodiscard]] QString orderTypeLabelArabic(OrderType type);
 // Opaque ARGB of the kind's markers and badges.
 [[nodiscard]] quint32 orderTypeColor(OrderType type);
 // Material icon name shown beside the label.

@@ -1,5 +1,5 @@
 #include "app/features/assistant/pages/zibbo_home_page.h"
-#include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 #include "app/widgets/material_icons.h"
 
 #include "app/features/assistant/services/zibbo_service.h"
@@ -127,7 +127,7 @@ QString shownActionLabel(const ZibboHomePage::QuickAction& action, bool english)
 
 bool assistantIsEnglish()
 {
-    return LocaleService::instance().resolvedLocale() != QLatin1String("ar");
+    return !programIsArabic();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "app/features/calendar/widgets/task_details_dialog.h"
-#include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/readable_tone.h"
 
 #include "app/features/calendar/services/task_actions.h"
@@ -27,7 +27,7 @@ namespace {
 
 QString taskText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(LocaleService::instance().resolvedLocale() == QLatin1String("ar") ? arabic : english);
+    return inProgramLanguage(english, arabic);
 }
 
 // The status as the dialog shows it, in the active language.
@@ -45,13 +45,13 @@ QString shownStatus(TaskDetailsFormat::Status s)
 // The task's moment and length in the active language.
 QString shownDateTime(const QDateTime& when)
 {
-    if (LocaleService::instance().resolvedLocale() != QLatin1String("ar")) return TaskDetailsFormat::dateTime(when);
+    if (!programIsArabic()) return TaskDetailsFormat::dateTime(when);
     return QLocale(QLocale::Arabic, QLocale::Lebanon).toString(when, QStringLiteral("d MMMM yyyy - h:mm AP"));
 }
 
 QString shownDuration(int minutes)
 {
-    if (LocaleService::instance().resolvedLocale() != QLatin1String("ar")) return TaskDetailsFormat::duration(minutes);
+    if (!programIsArabic()) return TaskDetailsFormat::duration(minutes);
     const QString hours = minutes >= 60 ? QStringLiteral("%1 ساعة").arg(minutes / 60) : QString();
     const QString rest = minutes % 60 || minutes < 60 ? QStringLiteral("%1 دقيقة").arg(minutes % 60) : QString();
     return hours.isEmpty() ? rest : rest.isEmpty() ? hours : hours + QStringLiteral(" و") + rest;

@@ -8,6 +8,7 @@
 #include "app/features/recurring/services/recurrence_period.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
 #include "app/l10n/bidi_text.h"
+#include "app/models/order_type.h"
 #include "app/theme/readable_tone.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -130,20 +131,7 @@ QString planText(const DocumentSubscription& s)
 // The kind of document as the till names it.
 QString shownOrderType(OrderType type)
 {
-    if (!detailsIsArabic()) return orderTypeLabel(type);
-    switch (type) {
-    case OrderType::posOrder: return QString::fromUtf8("طلب نقطة البيع");
-    case OrderType::salesOrder: return QString::fromUtf8("طلب مبيعات");
-    case OrderType::purchaseOrder: return QString::fromUtf8("أمر شراء");
-    case OrderType::quotation: return QString::fromUtf8("عرض سعر");
-    case OrderType::subscriptionOrder: return QString::fromUtf8("طلب اشتراك");
-    case OrderType::deliveryOrder: return QString::fromUtf8("طلب توصيل");
-    case OrderType::salesReturn: return QString::fromUtf8("مرتجع مبيعات");
-    case OrderType::purchaseReturn: return QString::fromUtf8("مرتجع مشتريات");
-    case OrderType::creditNote: return QString::fromUtf8("إشعار دائن");
-    case OrderType::stockAdjustment: return QString::fromUtf8("تعديل المخزون");
-    }
-    return orderTypeLabel(type);
+    return detailsIsArabic() ? orderTypeLabelArabic(type) : orderTypeLabel(type);
 }
 
 }  // namespace

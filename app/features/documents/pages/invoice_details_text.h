@@ -2,7 +2,7 @@
 // language, and where a line of the page starts and ends in it.
 #pragma once
 
-#include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 
 #include <QString>
 #include <Qt>
@@ -11,7 +11,7 @@ namespace orvo {
 
 [[nodiscard]] inline bool detailsIsArabic()
 {
-    return LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+    return programIsArabic();
 }
 
 [[nodiscard]] inline QString detailsText(const char* english, const char* arabic)

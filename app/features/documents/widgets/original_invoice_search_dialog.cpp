@@ -6,6 +6,7 @@
 #include "app/features/documents/widgets/return_dialog_look.h"
 #include "app/features/documents/widgets/return_refund_dialog.h"
 #include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/material_icons.h"
@@ -58,7 +59,7 @@ OriginalInvoiceSearchDialog::OriginalInvoiceSearchDialog(AppDatabase& db, bool a
       posSessionId_(std::move(posSessionId)),
       customerPicker_(std::move(customerPicker))
 {
-    arabic_ = LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+    arabic_ = programIsArabic();
     setLayoutDirection(LocaleService::instance().layoutDirection());
     setWindowTitle(text("title"));
     setMaximumSize(600, 500);

@@ -6,6 +6,7 @@
 #include "app/features/documents/services/return_service.h"
 #include "app/features/documents/widgets/return_dialog_look.h"
 #include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 #include "app/models/invoice_line.h"
 #include "app/services/money/currency_service.h"
 #include "app/theme/app_theme.h"
@@ -61,7 +62,7 @@ UnreferencedReturnDialog::UnreferencedReturnDialog(AppDatabase& db, std::optiona
                                                    CustomerPicker picker, QWidget* parent)
     : QDialog(parent), db_(db), posSessionId_(std::move(posSessionId)), picker_(std::move(picker))
 {
-    arabic_ = LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+    arabic_ = programIsArabic();
     setLayoutDirection(LocaleService::instance().layoutDirection());
     setWindowTitle(text("title"));
     setMaximumSize(550, 600);

@@ -1,7 +1,7 @@
 // The English or Arabic form of a product page text, by the active language.
 #pragma once
 
-#include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace orvo {
 
 [[nodiscard]] inline bool productPageIsArabic()
 {
-    return LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+    return programIsArabic();
 }
 
 [[nodiscard]] inline QString productText(const char* english, const char* arabic)

@@ -14,6 +14,7 @@
 #include "app/data/app_database.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
 #include "app/l10n/app_localizations.h"
+#include "app/models/order_type.h"
 #include "app/services/money/pos_display_settings.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
@@ -42,20 +43,7 @@ namespace {
 // The order type as the till shows it, in the page's language.
 QString shownTypeLabel(OrderType type, bool arabic)
 {
-    if (!arabic) return OrderCompletionService::orderTypeLabel(type);
-    switch (type) {
-    case OrderType::posOrder: return QString::fromUtf8("طلب نقطة البيع");
-    case OrderType::salesOrder: return QString::fromUtf8("طلب مبيعات");
-    case OrderType::purchaseOrder: return QString::fromUtf8("أمر شراء");
-    case OrderType::quotation: return QString::fromUtf8("عرض سعر");
-    case OrderType::subscriptionOrder: return QString::fromUtf8("طلب اشتراك");
-    case OrderType::deliveryOrder: return QString::fromUtf8("طلب توصيل");
-    case OrderType::salesReturn: return QString::fromUtf8("مرتجع مبيعات");
-    case OrderType::purchaseReturn: return QString::fromUtf8("مرتجع مشتريات");
-    case OrderType::creditNote: return QString::fromUtf8("إشعار دائن");
-    case OrderType::stockAdjustment: return QString::fromUtf8("تعديل المخزون");
-    }
-    return OrderCompletionService::orderTypeLabel(type);
+    return arabic ? orderTypeLabelArabic(type) : OrderCompletionService::orderTypeLabel(type);
 }
 
 // Setting a style sheet polishes the widget again even when it is the same text.

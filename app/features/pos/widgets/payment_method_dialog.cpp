@@ -2,7 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/data_service.h"
-#include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/material_icons.h"
 
@@ -61,7 +61,7 @@ public:
 
 bool arabic()
 {
-    return LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+    return programIsArabic();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The English or Arabic form of a statement screen's text, by the active language.
 #pragma once
 
-#include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 
 #include <QColor>
 #include <QString>
@@ -10,7 +10,7 @@ namespace orvo {
 
 [[nodiscard]] inline bool statementScreensAreArabic()
 {
-    return LocaleService::instance().resolvedLocale() == QLatin1String("ar");
+    return programIsArabic();
 }
 
 [[nodiscard]] inline QString statementText(const char* english, const char* arabic)

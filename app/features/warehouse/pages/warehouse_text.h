@@ -1,7 +1,7 @@
 // The English or Arabic form of a warehouse page's text, by the active language.
 #pragma once
 
-#include "app/l10n/locale_service.h"
+#include "app/l10n/program_language.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace orvo {
 
 [[nodiscard]] inline QString warehouseText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(LocaleService::instance().resolvedLocale() == QLatin1String("ar") ? arabic : english);
+    return inProgramLanguage(english, arabic);
 }
 
 }  // namespace orvo
