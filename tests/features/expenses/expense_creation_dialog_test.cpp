@@ -92,6 +92,28 @@ TEST_F(ExpenseCreationDialogTest, BadAmountsAndBlankTitlesAreRefusedWithTheirMes
     test::grabToPng(dialog.get(), QStringLiteral("expense_dialog_errors_en"));
 }
 
+// The card about missing fields stays until acted on and rests over the
+// dialog's own buttons: mending a refused field takes it away, so the save
+// button can be pressed again; an edit while no card shows changes nothing.
+TEST_F(ExpenseCreationDialogTest, MendingARefusedFieldTakesTheCardOffTheSaveButton)
+{
+    open();
+    fill(QStringLiteral("Taxi"), QStringLiteral("abc"));
+    dialog->save();
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_NE(card, nullptr);
+    const QRect button(dialog->saveButton()->mapTo(dialog.get(), QPoint(0, 0)), dialog->saveButton()->size());
+    EXPECT_TRUE(QRect(card->restingPosition(), card->size()).intersects(button))
+        << "the card no longer covers the button: this test shows nothing";
+    dialog->amountField()->selectAll();
+    QTest::keyClicks(dialog->amountField(), QStringLiteral("12.5"));
+    EXPECT_EQ(EnhancedSnackBar::current(), nullptr);
+    QTest::keyClicks(dialog->titleField(), QStringLiteral(" ride"));
+    dialog->save();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(db().expenses().count(), 1);
+}
+
 TEST_F(ExpenseCreationDialogTest, ADoubleClickOnSaveStoresOneTrimmedExpenseWithAFreshColour)
 {
     Preferences::setString(QString::fromLatin1(ExpenseCategoryColorService::kPreferenceKey),

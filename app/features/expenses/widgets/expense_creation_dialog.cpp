@@ -10,6 +10,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/notification_card.h"
 #include "app/widgets/text_look.h"
 
 #include <QCalendarWidget>
@@ -109,6 +110,13 @@ ExpenseCreationDialog::ExpenseCreationDialog(AppDatabase& db, QDateTime selected
     resize(width, std::min(760, screen.height() * 9 / 10));
     setMaximumHeight(screen.height() * 9 / 10);
     category_->setKnown(ExpenseCategories::defaults());
+    // The card saying fields are missing stays until acted on, and it rests
+    // over this dialog's buttons: mending a refused field is acting on it, so
+    // "Add Expense" can be pressed again without closing the card first.
+    for (QLineEdit* field : {title_, amount_})
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            if (validationCard_) validationCard_->dismiss();
+        });
     if (editing_) fill(*editing_);
     refreshDateText();
     // Typing goes into the title as the dialog opens.
@@ -328,6 +336,7 @@ void ExpenseCreationDialog::save()
                 if (form) form->verticalScrollBar()->setValue(0);
             },
             std::chrono::hours(24));
+        validationCard_ = EnhancedSnackBar::current();
         return;
     }
     saving_ = true;

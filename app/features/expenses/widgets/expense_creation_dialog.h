@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@ namespace orvo {
 
 class AppDatabase;
 class ExpenseCategoryField;
+class NotificationCard;
 
 class ExpenseCreationDialog : public QDialog {
     Q_OBJECT
@@ -86,6 +88,7 @@ private:
     QLineEdit* notes_ = nullptr;
     QPushButton* save_ = nullptr;
     QLabel* subtitle_ = nullptr;
+    QPointer<NotificationCard> validationCard_;
 };
 
 }  // namespace orvo
