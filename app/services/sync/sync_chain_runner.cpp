@@ -307,14 +307,10 @@ void SyncChainRunner::warehouseChain(bool transfers)
 
 void SyncChainRunner::runFull()
 {
-    // Read before anything runs: the schema-features pull below only affects
-    // the gates of this run that are read later (the full sync's own, tables).
-    const bool nursery = env_.isFeatureEnabled(QStringLiteral("nursery"));
-    const bool recurring = env_.isFeatureEnabled(QStringLiteral("recurring_subscriptions"));
-    const bool expenses = env_.isFeatureEnabled(QStringLiteral("expenses"));
-    const bool warehouse = env_.isFeatureEnabled(QStringLiteral("warehouse"));
-    const bool hr = env_.isFeatureEnabled(QStringLiteral("hr"));
-    const bool ecommerce = env_.isFeatureEnabled(QStringLiteral("ecommerce"));
+    // The modules' switches are read once the schema-features pull has
+    // brought the account's: read before it, a new device's first sync (every
+    // switch still off) left the modules' tables for the next run, a minute
+    // later, while saying it was done.
     const auto r = [this](const char* key) { return registry_.service(ctext(key)); };
     FullSyncServices services;
     services.schemaFeatures = r("schema_features");
@@ -328,18 +324,20 @@ void SyncChainRunner::runFull()
     services.tasks = r("tasks");
     services.orderEvents = r("order_events");
     services.warehouses = r("warehouses");
-    if (nursery) {
-        services.students = r("students");
-        services.studentNotes = r("student_notes");
-        services.studentGroups = r("student_groups");
-        services.attendance = r("attendance");
-        services.attendanceEvents = r("attendance_events");
-        services.supabaseNursery = r("supabase_nursery");
-    }
-    if (recurring) services.subscriptions = r("subscriptions");
-    if (expenses) services.expenses = r("expenses");
-    if (warehouse) services.transferOrders = r("transfer_orders");
-    if (ecommerce) services.deliveryOrders = r("delivery_orders");
+    services.chooseModules = [this, r](FullSyncServices& chosen) {
+        if (env_.isFeatureEnabled(QStringLiteral("nursery"))) {
+            chosen.students = r("students");
+            chosen.studentNotes = r("student_notes");
+            chosen.studentGroups = r("student_groups");
+            chosen.attendance = r("attendance");
+            chosen.attendanceEvents = r("attendance_events");
+            chosen.supabaseNursery = r("supabase_nursery");
+        }
+        if (env_.isFeatureEnabled(QStringLiteral("recurring_subscriptions"))) chosen.subscriptions = r("subscriptions");
+        if (env_.isFeatureEnabled(QStringLiteral("expenses"))) chosen.expenses = r("expenses");
+        if (env_.isFeatureEnabled(QStringLiteral("warehouse"))) chosen.transferOrders = r("transfer_orders");
+        if (env_.isFeatureEnabled(QStringLiteral("ecommerce"))) chosen.deliveryOrders = r("delivery_orders");
+    };
     SyncProgressService::instance().startSync(services, env_);
 
     if (env_.isFeatureEnabled(QStringLiteral("tables_management"))) {
@@ -353,7 +351,7 @@ void SyncChainRunner::runFull()
     clog("Starting preparation printers sync (periodic/manual)...");
     step(QStringLiteral("preparation_printers"));
     clog("Preparation printers sync completed");
-    if (hr) {
+    if (env_.isFeatureEnabled(QStringLiteral("hr"))) {
         clog("Starting HR sync (periodic/manual)...");
         peopleManagement();
         clog("HR sync completed (periodic/manual)");

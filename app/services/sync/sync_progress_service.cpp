@@ -162,8 +162,9 @@ SyncProgressCallback SyncProgressService::callbackFor(const QString& label)
     };
 }
 
-void SyncProgressService::startSync(const FullSyncServices& services, SyncRunEnvironment& environment)
+void SyncProgressService::startSync(const FullSyncServices& handed, SyncRunEnvironment& environment)
 {
+    FullSyncServices services = handed;
     bool expected = false;
     if (!running_.compare_exchange_strong(expected, true)) {
         AppLogger::w(ptext("Sync already in progress, skipping..."));
@@ -223,7 +224,7 @@ void SyncProgressService::startSync(const FullSyncServices& services, SyncRunEnv
     finishRun();
 }
 
-void SyncProgressService::runSteps(const FullSyncServices& services, SyncRunEnvironment& environment)
+void SyncProgressService::runSteps(FullSyncServices& services, SyncRunEnvironment& environment)
 {
     AppLogger::i(ptext("Starting sync with progress tracking..."));
     // Each table's rows as they come, for the progress bar of a device filling up.
@@ -256,6 +257,7 @@ void SyncProgressService::runSteps(const FullSyncServices& services, SyncRunEnvi
         const SyncProgressCallback callback = step.label ? callbackFor(ptext(step.label)) : SyncProgressCallback();
         service->pullThenPush(callback, step.productResolver ? environment.productClashResolver() : SyncClashResolver());
         if (step.after) AppLogger::i(ptext(step.after));
+        if (step.service == &FullSyncServices::schemaFeatures && services.chooseModules) services.chooseModules(services);
     }
 }
 

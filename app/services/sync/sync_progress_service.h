@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct FullSyncServices {
     SyncStep* transferOrders = nullptr;
     SyncStep* deliveryOrders = nullptr;
     SyncStep* studentNotes = nullptr;
+    // Called once the schema-features step has run, with the switches it
+    // brought: fills in the services of the modules switched on then.
+    std::function<void(FullSyncServices&)> chooseModules;
 };
 
 class SyncProgressService : public QObject {
@@ -110,7 +114,7 @@ private:
     SyncProgressService();
     void publishRunning(bool running);
     quint64 setLast(const std::optional<SyncProgress>& progress);
-    void runSteps(const FullSyncServices& services, SyncRunEnvironment& environment);
+    void runSteps(FullSyncServices& services, SyncRunEnvironment& environment);
     void finishRun();
     // The last report goes after the delay unless another came meanwhile.
     void clearLastLater(quint64 serial);
