@@ -198,6 +198,36 @@ TEST_F(ExpensesPageTest, TheHeaderOfTheGroupUnderTheTopEdgeStaysPinnedAndFoldsOn
     EXPECT_TRUE(page->proxy().isCollapsed(QStringLiteral("FUEL")));
 }
 
+// A sync writes the table behind the open page (another device's edit, a
+// new row): the cards follow without passing through the loading view; a
+// write to another table reads nothing again.
+TEST_F(ExpensesPageTest, RowsASyncWritesShowOnTheOpenPageWithoutTheLoadingView)
+{
+    const QString rent = store(QStringLiteral("Rent"), 12.5, base, QStringLiteral("office"));
+    open();
+    auto& c = db().connection();
+    int loaded = 0;
+    QObject::connect(page.get(), &ExpensesPage::loaded, page.get(), [&] { ++loaded; });
+    bool passedLoading = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { passedLoading |= page->shownView() == QLatin1String("loading"); });
+    watch.start(0);
+    c.execute("UPDATE expenses SET title = 'Rent Jan', amount = 15 WHERE id = ?", {rent});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardTitles() == std::vector<QString>{QStringLiteral("Rent Jan")}; }, 5000));
+    EXPECT_DOUBLE_EQ(listed(QStringLiteral("Rent Jan")).amount, 15);
+    c.execute("INSERT INTO expenses (id, title, description, amount, category, expense_date_time, color, is_pushed) "
+              "SELECT 'x-1', 'Taxi', '', 7, category, expense_date_time, color, 1 FROM expenses WHERE id = ?",
+              {rent});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->proxy().activeExpenses().size() == 2; }, 5000));
+    EXPECT_FALSE(passedLoading) << "the list left the screen while it was read again";
+    const int before = loaded;
+    c.execute("CREATE TABLE IF NOT EXISTS unrelated (x)");
+    c.execute("INSERT INTO unrelated VALUES (1)");
+    QTest::qWait(0);
+    settle();
+    EXPECT_EQ(loaded, before);
+}
+
 TEST_F(ExpensesPageTest, EmptyListsShowTheirOwnViewWhateverTheSearch)
 {
     open();

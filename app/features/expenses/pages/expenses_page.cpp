@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
+#include "app/data/app_database.h"
 #include "app/features/expenses/services/expense_service.h"
 #include "app/features/expenses/widgets/expense_card_delegate.h"
 #include "app/features/expenses/widgets/expense_reports_view.h"
@@ -11,6 +12,7 @@
 #include "app/theme/app_theme.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/material_icons.h"
+#include "base/sqlite/connection.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -96,6 +98,7 @@ ExpensesPage::ExpensesPage(AppDatabase& db, ExpensesPagePrompts prompts, QWidget
 
     loadPreferences();
     loadExpenses();
+    followTable();
 }
 
 ExpensesPage::~ExpensesPage()
@@ -149,8 +152,30 @@ void ExpensesPage::loadPreferences()
 
 void ExpensesPage::loadExpenses()
 {
-    loading_ = true;
-    refreshChrome();
+    load(false);
+}
+
+// Rows a sync brings (another device's edit, a merge of two) are read again
+// while the page is open: a card left as it was showed the old values, and
+// editing it wrote them back over the other device's change.
+void ExpensesPage::followTable()
+{
+    changeBatch_ = new QTimer(this);
+    changeBatch_->setSingleShot(true);
+    changeBatch_->setInterval(0);
+    connect(changeBatch_, &QTimer::timeout, this, [this] { load(true); });
+    QPointer<ExpensesPage> self(this);
+    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
+        if (self && tables.contains(QStringLiteral("expenses"))) self->changeBatch_->start();
+    }));
+}
+
+void ExpensesPage::load(bool quiet)
+{
+    if (!quiet) {
+        loading_ = true;
+        refreshChrome();
+    }
     const int generation = ++loadGeneration_;
     whileAlive(this, ExpenseService::loadLists()).then([this, generation](QFuture<ExpenseLists> done) {
         // An older read finishing late changes nothing: only the newest applies.

@@ -16,17 +16,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace orvo {
 
 class AppDatabase;
+namespace sql {
+class ChangeSubscription;
+}
 class ExpenseReportsView;
 class ExpensesFilterPopup;
 class ExpensesListView;
@@ -86,6 +91,9 @@ private:
     QWidget* buildHeader();
     QWidget* buildEmptyView(char16_t icon, const QString& title, const QString& line, const QString& name);
     void loadPreferences();
+    // A read of both lists; a quiet one keeps the list on screen meanwhile.
+    void load(bool quiet);
+    void followTable();
     void refreshChrome();
     void showMessage(const QString& text, const QColor& color, int durationMs, const QString& action = {},
                      std::function<void()> onAction = {});
@@ -95,6 +103,8 @@ private:
     [[nodiscard]] static QString quoted(const QString& title) { return QLatin1Char('"') + title + QLatin1Char('"'); }
 
     AppDatabase& db_;
+    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
+    QTimer* changeBatch_ = nullptr;
     ExpensesPagePrompts prompts_;
     bool english_ = true;
     ExpensesProxy* proxy_ = nullptr;
