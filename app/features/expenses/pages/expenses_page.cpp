@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/preferences.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/table_change_follower.h"
 #include "app/features/expenses/services/expense_service.h"
 #include "app/features/expenses/widgets/expense_card_delegate.h"
 #include "app/features/expenses/widgets/expense_reports_view.h"
@@ -12,7 +13,6 @@
 #include "app/theme/app_theme.h"
 #include "app/utils/while_alive.h"
 #include "app/widgets/material_icons.h"
-#include "base/sqlite/connection.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -160,14 +160,7 @@ void ExpensesPage::loadExpenses()
 // editing it wrote them back over the other device's change.
 void ExpensesPage::followTable()
 {
-    changeBatch_ = new QTimer(this);
-    changeBatch_->setSingleShot(true);
-    changeBatch_->setInterval(0);
-    connect(changeBatch_, &QTimer::timeout, this, [this] { load(true); });
-    QPointer<ExpensesPage> self(this);
-    tableChanges_ = std::make_unique<sql::ChangeSubscription>(db_.connection().subscribe([self](const QSet<QString>& tables) {
-        if (self && tables.contains(QStringLiteral("expenses"))) self->changeBatch_->start();
-    }));
+    TableChangeFollower::follow(db_.connection(), this, {QStringLiteral("expenses")}, [this] { load(true); });
 }
 
 void ExpensesPage::load(bool quiet)

@@ -16,22 +16,17 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 class QToolButton;
 
 namespace orvo {
 
 class AppDatabase;
-namespace sql {
-class ChangeSubscription;
-}
 class ExpenseReportsView;
 class ExpensesFilterPopup;
 class ExpensesListView;
@@ -103,8 +98,6 @@ private:
     [[nodiscard]] static QString quoted(const QString& title) { return QLatin1Char('"') + title + QLatin1Char('"'); }
 
     AppDatabase& db_;
-    std::unique_ptr<sql::ChangeSubscription> tableChanges_;
-    QTimer* changeBatch_ = nullptr;
     ExpensesPagePrompts prompts_;
     bool english_ = true;
     ExpensesProxy* proxy_ = nullptr;
