@@ -11,6 +11,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,6 +21,8 @@
 #include <QScrollArea>
 #include <QLocale>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -224,6 +227,11 @@ QWidget* TaskDetailsDialog::buildHeader()
     statusLabel->setObjectName(QStringLiteral("status"));
     statusLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:500;")
                                    .arg(readableTone(statusColour(status), palette().color(QPalette::Window), 5.0).name()));
+    // Its line is as tall as the Latin font's; the Arabic fallback's marks
+    // ("متأخرة") stand taller and were cut.
+    statusLabel->ensurePolished();
+    const QFontMetrics metrics(statusLabel->font());
+    statusLabel->setMinimumHeight(std::max(metrics.height(), metrics.tightBoundingRect(statusLabel->text()).height()) + 2);
     texts->addWidget(title);
     texts->addWidget(statusLabel);
     h->addLayout(texts, 1);
