@@ -201,6 +201,23 @@ TEST_F(RecurringProductsPageTest, SubscriptionsTabShowsDueRenewsOnceAndSwitches)
     EXPECT_TRUE(stored(samId).isActive);
 }
 
+// A renewal that arrives while the page is open (made on another device and
+// brought by a sync) takes "Renew Now" off the open panel: a second press
+// there would bill the customer twice.
+TEST_F(RecurringProductsPageTest, ARenewalMadeElsewhereTakesRenewNowOffTheOpenPanel)
+{
+    const qint64 rana = subscriptions().createSubscription(request(now));
+    now = now.addMonths(1).addSecs(60);
+    open();
+    page->selectSubscription(rana);
+    SubscriptionDetailsPanel* panel = page->detailsPanel();
+    ASSERT_NE(panel->renewButton(), nullptr);
+    const qint64 before = invoices();
+    subscriptions().renewSubscription(rana);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading() && panel->renewButton() == nullptr; }, 5000));
+    EXPECT_EQ(invoices(), before + 1);
+}
+
 TEST_F(RecurringProductsPageTest, GroupingFoldsEveryGroupAndHeadersUnfold)
 {
     const Contact sam = customer(QStringLiteral("Sam"));

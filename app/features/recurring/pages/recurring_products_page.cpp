@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/data/queries/table_change_follower.h"
 #include "app/features/pos/widgets/product_image_cache.h"
 #include "app/features/recurring/services/recurring_page_filters.h"
 #include "app/features/recurring/services/recurring_price_service.h"
@@ -93,6 +94,14 @@ RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<bool
     layers_->addWidget(mainLayer_);
     redraw();
     loadData();
+    // What a sync brings while the page is open (another device's renewal,
+    // subscription or price plan) is read again: a page left as it was still
+    // offered "Renew Now" for a subscription already renewed elsewhere, and a
+    // press billed the customer twice.
+    TableChangeFollower::follow(db_.connection(), this,
+                                {QStringLiteral("subscriptions"), QStringLiteral("recurring_prices"),
+                                 QStringLiteral("products"), QStringLiteral("contacts")},
+                                [this] { loadData(); });
 }
 
 RecurringProductsPage::~RecurringProductsPage() { closeFilterPopup(); }
