@@ -4,6 +4,7 @@
 #include "app/features/calendar/pages/calendar_entry_card_delegate.h"
 
 #include "app/data/app_database.h"
+#include "app/data/queries/table_change_follower.h"
 #include "app/features/calendar/pages/calendar_task_list_model.h"
 #include "app/features/calendar/services/calendar_page_groups.h"
 #include "app/features/calendar/widgets/calendar_month_view.h"
@@ -80,6 +81,13 @@ CalendarPage::CalendarPage(AppDatabase& db, std::shared_ptr<CalendarAttendanceSo
     }
     controller_->start();
     refresh();
+    // Tasks, calendars and scheduled orders a sync brings while the page is
+    // open are read again (the view stays): a task left as it was showed the
+    // old values, and editing it wrote them back over another device's change.
+    TableChangeFollower::follow(db.connection(), this,
+                                {QStringLiteral("tasks"), QStringLiteral("task_contacts"), QStringLiteral("calendars"),
+                                 QStringLiteral("order_events"), QStringLiteral("invoices")},
+                                [this] { controller_->load(); });
 }
 
 void CalendarPage::takeHighlight(const CalendarHighlight& highlight)

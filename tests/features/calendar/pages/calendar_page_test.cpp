@@ -229,6 +229,17 @@ TEST_F(CalendarPageTest, TopBarIsCompactBelow700AndTheBellCountsOverdueItems)
     EXPECT_EQ(page->showOverdueItems(), nullptr);
 }
 
+// A task a sync writes while the page is open (another device's) shows
+// without leaving the view.
+TEST_F(CalendarPageTest, ATaskASyncBringsShowsOnTheOpenPage)
+{
+    open();
+    EXPECT_EQ(page->bellBadge()->text(), "3");
+    addTask("Fix the oven", QDateTime(QDate::currentDate().addDays(-3), QTime(10, 0)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->bellBadge()->text() == QLatin1String("4"); }, 5000))
+        << page->bellBadge()->text().toStdString();
+}
+
 TEST_F(CalendarPageTest, TheSelectorChoosesStoresAndLabelsTheChoice)
 {
     open();
