@@ -2,6 +2,7 @@
 
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
+#include "app/data/queries/table_change_follower.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
 #include "app/features/contacts/widgets/attachment_dialogs.h"
 #include "app/features/contacts/widgets/contact_prompts.h"
@@ -214,6 +215,15 @@ StudentsPage::StudentsPage(AppDatabase& db, StudentsPageOptions options, QWidget
     groupsWithStudents_ = true;
     loadStudents();
     refreshHeader();
+    // Students and classes a sync brings while the page is open (enrolled or
+    // edited on another device) are read again, the chosen student kept.
+    TableChangeFollower::follow(db_.connection(), this,
+                                {QStringLiteral("students"), QStringLiteral("student_groups"),
+                                 QStringLiteral("contacts")},
+                                [this] {
+                                    groupsWithStudents_ = true;
+                                    loadStudents();
+                                });
     // The side panel is made in a turn of its own after the page's first
     // paint (see eventFilter), before the students land if it can.
 }
@@ -502,6 +512,10 @@ void StudentsPage::loadStudents()
         // Moved in, not copied: copying thousands of rows was most of this turn.
         releaseStudentsOffThread(self->model_->replaceStudents(std::move(load.students)));
         self->model_->setGroupNames(self->groupNames_);
+        // The chosen student as just read: its card and panel show what a sync brought.
+        if (self->selected_)
+            for (const auto& student : self->loadedStudents())
+                if (student.id == self->selected_->id) self->selected_ = student;
         if (!self->selected_ && !self->loadedStudents().empty()) self->selected_ = self->loadedStudents().front();
         self->model_->setSelectedId(self->selected_ ? std::optional<qint64>(self->selected_->id) : std::nullopt);
         self->refreshHeader();

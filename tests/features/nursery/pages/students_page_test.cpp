@@ -171,6 +171,26 @@ TEST_F(StudentsPageScreenTest, ListShowsFortyThenRevealsTheRestNearTheEnd)
     EXPECT_EQ(page->model().students().size(), 10u);
 }
 
+// A student enrolled on another device and an edit of the chosen one, both
+// brought by a sync while the page is open: the list shows the newcomer and
+// the chosen student is read again, still chosen.
+TEST_F(StudentsPageScreenTest, StudentsASyncBringsShowWithTheChosenOneReadAgain)
+{
+    const qint64 ali = enrol(QStringLiteral("Ali"));
+    open();
+    ASSERT_TRUE(page->selectedStudent());
+    ASSERT_EQ(page->selectedStudent()->id, ali);
+    const qint64 bea = enrol(QStringLiteral("Bea"));
+    db->connection().execute("UPDATE students SET first_name = 'Alia' WHERE id = ?", {sql::SqlValue(ali)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listedIds().size() == 2; }, 5000));
+    settle();
+    const std::vector<qint64> listed = listedIds();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), bea), listed.end());
+    ASSERT_TRUE(page->selectedStudent());
+    EXPECT_EQ(page->selectedStudent()->id, ali);
+    EXPECT_EQ(page->selectedStudent()->firstName, QStringLiteral("Alia"));
+}
+
 TEST_F(StudentsPageScreenTest, StatusFilterListsDeletedStudentsOnlyUnderDeleted)
 {
     const qint64 active = enrol(QStringLiteral("Ali"));
