@@ -242,7 +242,13 @@ void SyncProgressService::runSteps(FullSyncServices& services, SyncRunEnvironmen
         });
     AppLogger::i(ptext("Sync order: Schema Features first (to ensure all users see same features), then Contacts, "
                    "Students, Products, Invoices, Products (re-sync for updated stock), Settings"));
+    bool chosen = false;
     for (const FullStep& step : kSteps) {
+        // The modules are chosen once the schema-features step is behind (run or not given).
+        if (!chosen && step.service != &FullSyncServices::schemaFeatures) {
+            chosen = true;
+            if (services.chooseModules) services.chooseModules(services);
+        }
         SyncStep* service = services.*(step.service);
         if (!service) {
             if (!step.feature) AppLogger::w(ptext("Full sync: no service for step ") + ptext(step.before ? step.before : "settings"));
@@ -257,7 +263,6 @@ void SyncProgressService::runSteps(FullSyncServices& services, SyncRunEnvironmen
         const SyncProgressCallback callback = step.label ? callbackFor(ptext(step.label)) : SyncProgressCallback();
         service->pullThenPush(callback, step.productResolver ? environment.productClashResolver() : SyncClashResolver());
         if (step.after) AppLogger::i(ptext(step.after));
-        if (step.service == &FullSyncServices::schemaFeatures && services.chooseModules) services.chooseModules(services);
     }
 }
 
