@@ -14,7 +14,7 @@ namespace orvo {
 
 [[nodiscard]] inline QString contactText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(contactScreensAreArabic() ? arabic : english);
+    return inProgramLanguage(english, arabic);
 }
 
 }  // namespace orvo

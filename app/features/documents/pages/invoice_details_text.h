@@ -16,7 +16,7 @@ namespace orvo {
 
 [[nodiscard]] inline QString detailsText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(detailsIsArabic() ? arabic : english);
+    return inProgramLanguage(english, arabic);
 }
 
 // A label's own text picks its side otherwise: a Latin name or an amount

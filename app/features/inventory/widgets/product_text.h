@@ -14,7 +14,7 @@ namespace orvo {
 
 [[nodiscard]] inline QString productText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(productPageIsArabic() ? arabic : english);
+    return inProgramLanguage(english, arabic);
 }
 
 }  // namespace orvo

@@ -14,7 +14,7 @@ namespace orvo {
 
 [[nodiscard]] inline QString tillText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(tillIsArabic() ? arabic : english);
+    return inProgramLanguage(english, arabic);
 }
 
 }  // namespace orvo

@@ -15,7 +15,7 @@ namespace orvo {
 
 [[nodiscard]] inline QString statementText(const char* english, const char* arabic)
 {
-    return QString::fromUtf8(statementScreensAreArabic() ? arabic : english);
+    return inProgramLanguage(english, arabic);
 }
 
 // A colour for a style sheet; `alpha` 0..1 replaces the colour's own.
