@@ -6,9 +6,9 @@
 #include "app/pages/home_page_catalog.h"
 #include "app/theme/theme_manager.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 #include "app/theme/app_theme.h"
 
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -133,15 +133,12 @@ QMenu* HomeProfileMenu::open(QWidget* anchor, bool fromHeader, ProfileMenuAction
 
 namespace {
 
-// The box sizes its line by the Latin font's height; the Arabic fallback's
-// dots and marks stand taller and were cut at the bottom.
+// The box sizes its line by the Latin font's height.
 void keepGlyphsWhole(QMessageBox* box, const QString& text)
 {
     for (QLabel* label : box->findChildren<QLabel*>()) {
         if (label->text() != text) continue;
-        label->ensurePolished();
-        const QFontMetrics metrics(label->font());
-        label->setMinimumHeight(std::max(metrics.height(), metrics.tightBoundingRect(text).height()) + 2);
+        TextLook::keepGlyphsWhole(label);
     }
 }
 

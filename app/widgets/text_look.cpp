@@ -1,10 +1,13 @@
 #include "app/widgets/text_look.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace orvo {
 
@@ -41,6 +44,13 @@ void TextLook::fitLines(QPlainTextEdit* edit, int lines)
     const int frame = option.rect.height() - (inside.isValid() ? inside.height() : option.rect.height());
     const int margin = int(2 * edit->document()->documentMargin());
     edit->setFixedHeight(lines * edit->fontMetrics().lineSpacing() + margin + frame + 2);
+}
+
+void TextLook::keepGlyphsWhole(QLabel* label)
+{
+    label->ensurePolished();
+    const QFontMetrics metrics(label->font());
+    label->setMinimumHeight(std::max(metrics.height(), metrics.tightBoundingRect(label->text()).height()) + 2);
 }
 
 }  // namespace orvo

@@ -20,6 +20,10 @@ public:
     // A text box just tall enough for `lines` lines of its text under the
     // style it is drawn with (the style sheet's font, border and padding).
     static void fitLines(QPlainTextEdit* edit, int lines);
+    // A one-line label at least as tall as its own glyphs under its style:
+    // its line is the Latin font's height, and the Arabic fallback's dots and
+    // marks stand taller and were cut.
+    static void keepGlyphsWhole(QLabel* label);
 };
 
 }  // namespace orvo

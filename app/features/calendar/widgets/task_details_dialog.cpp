@@ -9,9 +9,9 @@
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/text_look.h"
 
 #include <QDateTimeEdit>
-#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,8 +21,6 @@
 #include <QScrollArea>
 #include <QLocale>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace orvo {
 
@@ -227,11 +225,7 @@ QWidget* TaskDetailsDialog::buildHeader()
     statusLabel->setObjectName(QStringLiteral("status"));
     statusLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:500;")
                                    .arg(readableTone(statusColour(status), palette().color(QPalette::Window), 5.0).name()));
-    // Its line is as tall as the Latin font's; the Arabic fallback's marks
-    // ("متأخرة") stand taller and were cut.
-    statusLabel->ensurePolished();
-    const QFontMetrics metrics(statusLabel->font());
-    statusLabel->setMinimumHeight(std::max(metrics.height(), metrics.tightBoundingRect(statusLabel->text()).height()) + 2);
+    TextLook::keepGlyphsWhole(statusLabel);  // the Arabic "متأخرة" was cut at the bottom
     texts->addWidget(title);
     texts->addWidget(statusLabel);
     h->addLayout(texts, 1);
