@@ -98,7 +98,10 @@ ExpensesPage::ExpensesPage(AppDatabase& db, ExpensesPagePrompts prompts, QWidget
 
     loadPreferences();
     loadExpenses();
-    followTable();
+    // Rows a sync brings (another device's edit, a merge of two) are read
+    // again while the page is open: a card left as it was showed the old
+    // values, and editing it wrote them back over the other device's change.
+    TableChangeFollower::follow(db_.connection(), this, {QStringLiteral("expenses")}, [this] { load(true); });
 }
 
 ExpensesPage::~ExpensesPage()
@@ -153,14 +156,6 @@ void ExpensesPage::loadPreferences()
 void ExpensesPage::loadExpenses()
 {
     load(false);
-}
-
-// Rows a sync brings (another device's edit, a merge of two) are read again
-// while the page is open: a card left as it was showed the old values, and
-// editing it wrote them back over the other device's change.
-void ExpensesPage::followTable()
-{
-    TableChangeFollower::follow(db_.connection(), this, {QStringLiteral("expenses")}, [this] { load(true); });
 }
 
 void ExpensesPage::load(bool quiet)

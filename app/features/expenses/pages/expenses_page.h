@@ -88,7 +88,6 @@ private:
     void loadPreferences();
     // A read of both lists; a quiet one keeps the list on screen meanwhile.
     void load(bool quiet);
-    void followTable();
     void refreshChrome();
     void showMessage(const QString& text, const QColor& color, int durationMs, const QString& action = {},
                      std::function<void()> onAction = {});
