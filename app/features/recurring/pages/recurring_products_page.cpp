@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvo {
 
 namespace {
@@ -101,7 +103,7 @@ RecurringProductsPage::RecurringProductsPage(AppDatabase& db, std::function<bool
     TableChangeFollower::follow(db_.connection(), this,
                                 {QStringLiteral("subscriptions"), QStringLiteral("recurring_prices"),
                                  QStringLiteral("products"), QStringLiteral("contacts")},
-                                [this] { loadData(); });
+                                [this] { readChanges(); });
 }
 
 RecurringProductsPage::~RecurringProductsPage() { closeFilterPopup(); }
@@ -259,14 +261,35 @@ QWidget* RecurringProductsPage::buildProductsTab()
 
 void RecurringProductsPage::loadData(std::function<void()> then)
 {
+    load(std::move(then), false);
+}
+
+// A change a sync brings never overtakes a load in flight (that would drop
+// the callback of the action that started it): it is read once that load
+// has landed, quietly, the page staying on screen.
+void RecurringProductsPage::readChanges()
+{
+    if (landed_ != generation_) {
+        changesWaiting_ = true;
+        return;
+    }
+    load({}, true);
+}
+
+void RecurringProductsPage::load(std::function<void()> then, bool quiet)
+{
     const int generation = ++generation_;
-    loading_ = true;
-    redraw();
+    if (!quiet) {
+        loading_ = true;
+        redraw();
+    }
     auto* watcher = new QFutureWatcher<RecurringPageData>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, then = std::move(then)] {
         watcher->deleteLater();
         // Only the newest load applies; an older one that ends later is dropped.
         if (generation != generation_) return;
+        landed_ = generation;
+        bool applied = true;
         try {
             applyData(watcher->result());
         } catch (const std::exception& error) {
@@ -274,9 +297,10 @@ void RecurringProductsPage::loadData(std::function<void()> then)
             loading_ = false;
             busy_.clear();
             redraw();
-            return;
+            applied = false;
         }
-        if (then) then();
+        if (applied && then) then();
+        if (std::exchange(changesWaiting_, false)) readChanges();
     });
     watcher->setFuture(RecurringPageLoader::loadOnWorker(db_.connection().path()));
 }

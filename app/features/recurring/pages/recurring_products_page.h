@@ -100,6 +100,8 @@ private:
     void buildHeader(QVBoxLayout* column);
     QWidget* buildSubscriptionsTab();
     QWidget* buildProductsTab();
+    void load(std::function<void()> then, bool quiet);
+    void readChanges();
     void applyData(RecurringPageData data);
     void redraw();
     void redrawProducts();
@@ -121,6 +123,8 @@ private:
     RecurringPageData data_;
     QHash<QString, std::vector<RecurringPrice>> plans_;
     int generation_ = 0;
+    int landed_ = 0;             // the generation whose lists are shown
+    bool changesWaiting_ = false;  // a sync's change came while a load was in flight
     bool loading_ = true;
     int priceRefreshCounter_ = 0;
     Tab tab_ = kSubscriptionsTab;
