@@ -107,32 +107,7 @@ DatabaseService::ProfileNames DatabaseService::profileNamesOf(const QJsonObject&
 
 QFuture<void> DatabaseService::hydrateUserProfileFromServer(const QString& userId)
 {
-    QObject* context = context_.get();
-    return getUserById(userId)
-        .then(context, [this, context, userId](const std::optional<User>& local) -> QFuture<void> {
-            if (namesKnown(local) || !backend_) return QtFuture::makeReadyFuture();
-            return backend_
-                ->call(QStringLiteral("profiles"), backend::RestQuery::from(QStringLiteral("profiles"))
-                                                       .select(QStringLiteral("id, username, display_name"))
-                                                       .eq(QStringLiteral("id"), userId)
-                                                       .limit(1))
-                .then(context, [this, userId](const QJsonValue& rows) -> QFuture<void> {
-                    if (rows.toArray().isEmpty()) {
-                        Logger::info(QStringLiteral("[PROFILE_HYDRATE] no server row for ") + userId);
-                        return QtFuture::makeReadyFuture();
-                    }
-                    const auto [username, display] = profileNamesOf(rows.toArray().first().toObject(), userId);
-                    return upsertUser(display, userId, username).then(context_.get(), [this, userId, display, username] {
-                        Logger::info(QStringLiteral("[PROFILE_HYDRATE] %1 -> %2 (@%3)").arg(userId, display, username));
-                        if (onUserProfileHydrated) onUserProfileHydrated(userId);
-                    });
-                })
-                .unwrap();
-        })
-        .unwrap()
-        .onFailed(context, [userId](const std::exception& error) {
-            Logger::warning(QStringLiteral("[PROFILE_HYDRATE] %1 failed: %2").arg(userId, QString::fromUtf8(error.what())));
-        });
+    return hydrateUserProfilesFromServer({userId});
 }
 
 QFuture<void> DatabaseService::hydrateUserProfilesFromServer(const QStringList& userIds)
