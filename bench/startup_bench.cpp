@@ -414,8 +414,24 @@ void BM_BareQtWindowToFirstPaint(benchmark::State& state)
     run(state, program, environment(dir), "painted");
 }
 
+// The module's load alone, in a fresh process as the host does it
+// (module_load_floor): its milliseconds and the resident memory it added;
+// nothing when it did not load.
+std::optional<std::pair<double, double>> moduleLoadAlone(const QString& module)
+{
+    QProcess process;
+    process.start(QStringLiteral(MODULE_LOAD_FLOOR), {module});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return std::nullopt;
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2) return std::nullopt;
+    return std::make_pair(fields[0].toDouble(), fields[1].toDouble() / 1024.0);
+}
+
 // 21 pairs, each `orvo` and then the bare window: the medians of each side,
 // their ratio, and the ratio of the resident memory when the frame was seen.
+// Beside each pair the module's load alone: the floor its libraries and
+// relocations set before any of the program's code runs ("floor_ratio" is
+// the bare window's start with that load added, against the bare window's).
 void BM_StartsInTurn(benchmark::State& state)
 {
     constexpr int kPairs = 21;
@@ -431,7 +447,7 @@ void BM_StartsInTurn(benchmark::State& state)
     const SettledFrame* bareFrame = frameOrSkip(state, bare, bareEnv, "painted");
     if (!bareFrame) return;
     for (auto _ : state) {
-        std::vector<double> ourSeconds, bareSeconds, ourRss, bareRss;
+        std::vector<double> ourSeconds, bareSeconds, ourRss, bareRss, loadMs, loadMb;
         for (int i = 0; i < kPairs; ++i) {
             const AtFirstPaint our = timeToFrame(ours, ourEnv, *ourFrame);
             const AtFirstPaint plain = timeToFrame(bare, bareEnv, *bareFrame);
@@ -443,6 +459,10 @@ void BM_StartsInTurn(benchmark::State& state)
             bareSeconds.push_back(plain.seconds);
             ourRss.push_back(our.rssMb);
             bareRss.push_back(plain.rssMb);
+            if (const auto load = moduleLoadAlone(QDir(ourDir.path()).filePath(QStringLiteral("data/app.so")))) {
+                loadMs.push_back(load->first);
+                loadMb.push_back(load->second);
+            }
         }
         // Memory left at the login window for 5 s after its frame, one start:
         // what it grows by with nobody touching it.
@@ -457,6 +477,12 @@ void BM_StartsInTurn(benchmark::State& state)
         state.counters["bare_ms"] = median(bareSeconds) * 1000;
         state.counters["ratio"] = median(ourSeconds) / median(bareSeconds);
         state.counters["rss_ratio"] = median(ourRss) / median(bareRss);
+        if (!loadMs.empty()) {
+            state.counters["module_load_ms"] = median(loadMs);
+            state.counters["module_load_mb"] = median(loadMb);
+            state.counters["floor_ratio"] = (median(bareSeconds) * 1000 + median(loadMs)) / (median(bareSeconds) * 1000);
+            state.counters["floor_rss_ratio"] = (median(bareRss) + median(loadMb)) / median(bareRss);
+        }
         state.counters["orvo_frame_pixels"] = double(ourFrame->pixels.size());
         state.counters["bare_frame_pixels"] = double(bareFrame->pixels.size());
     }
