@@ -57,18 +57,46 @@ void requestInvoiceSync()
                           QStringLiteral("Failed to trigger auto-sync for return: "));
 }
 
-// The refund a return stores: paid in full unless a smaller amount is given.
-InvoiceOptions refundOptions(const ReturnService::Refund& refund, double total, const MoneySettings& money)
+// The refund a return stores: paid in full unless a smaller amount is given,
+// and never more than `open` (what was paid and not yet given back) when known.
+InvoiceOptions refundOptions(const ReturnService::Refund& refund, double total, const MoneySettings& money,
+                             std::optional<double> open = std::nullopt)
 {
-    const double amount = money.round(refund.amount.value_or(total));
+    const double fallback = open ? std::min(money.round(total), *open) : total;
+    const double amount = money.round(refund.amount.value_or(fallback));
     if (amount < 0.0 || amount > money.round(total) + 0.001) {
         throw BusinessRuleError(QStringLiteral("The refund must be between 0 and the return total"));
+    }
+    if (open && amount > *open + 0.001) {
+        throw BusinessRuleError(QStringLiteral("The refund cannot be more than what was paid and not yet given back (%1)")
+                                    .arg(exactAmount(*open)));
     }
     if (refund.method.trimmed().isEmpty()) throw BusinessRuleError(QStringLiteral("Choose how the money is given back"));
     InvoiceOptions options;
     options.amountPaid = amount;
     options.paymentMethod = refund.method.trimmed();
     return options;
+}
+
+// A paid document stored without its amount counts as paid in full.
+double refundableMoneyOrThrow(AppDatabase& db, qint64 originalId, const MoneySettings& money)
+{
+    const auto head = db.connection().query(
+        "SELECT total, amount_paid, payment_status FROM invoices WHERE id = ?", {originalId});
+    if (head.empty()) return 0.0;
+    const auto amount = [](const sql::SqlValue& v) {
+        if (v.isNull()) return 0.0;
+        return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
+    };
+    const double total = amount(head.front().valueAt(0));
+    double paid = amount(head.front().valueAt(1));
+    const sql::SqlValue& status = head.front().valueAt(2);
+    if (!status.isNull() && status.text() == paymentStatusName(PaymentStatus::paid)) paid = std::max(paid, total);
+    const auto back = db.connection().queryValue(
+        "SELECT COALESCE(SUM(amount_paid), 0.0) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL",
+        {originalId});
+    const double refunded = back ? amount(*back) : 0.0;
+    return std::max(0.0, money.round(paid - refunded));
 }
 
 PaymentStatus refundStatus(double amount, double total, const MoneySettings& money)
@@ -312,7 +340,10 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     validateReturn(db, original, lines, returnType);
     const MoneySettings money = DocumentFigures::moneyOf(original);
     const double total = figuresOf(original, lines).total;
-    InvoiceOptions options = refundOptions(refund, total, money);
+    // An unpaid or partly paid original gives back only what was paid; the
+    // rest of the return settles what the customer still owed.
+    InvoiceOptions options =
+        refundOptions(refund, total, money, refundableMoneyOrThrow(db, original.id.value_or(0), money));
     options.warehouseId = original.warehouseId;
     options.originalInvoiceId = original.id;
     options.posSessionId = posSessionId;
@@ -364,6 +395,11 @@ qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& c
                      .arg(QString::number(id), customer.name, reason));
     requestInvoiceSync();
     return id;
+}
+
+double ReturnService::refundableMoney(AppDatabase& db, const Invoice& original)
+{
+    return refundableMoneyOrThrow(db, original.id.value_or(0), DocumentFigures::moneyOf(original));
 }
 
 DocumentFigures ReturnService::figuresOf(const Invoice& original, const std::vector<InvoiceLine>& lines)

@@ -335,6 +335,66 @@ TEST_F(ReturnServiceTest, ARefundOutsideTheReturnTotalIsRefusedAndWritesNothing)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), before);
 }
 
+// A return gives back only money that was paid on the original: an order
+// taken on credit, or paid in part, has the rest of its return settle what
+// the customer still owes, so the customer's balance comes out even.
+TEST_F(ReturnServiceTest, ARefundNeverGivesBackMoreThanWasPaidOnTheOriginal)
+{
+    struct Case {
+        const char* name;
+        PaymentStatus status;
+        double paid;
+        std::vector<qint64> returns;            // units per return, in turn
+        std::vector<double> refunded;           // what each return gives back
+        std::vector<const char*> statuses;      // each return's payment status
+    };
+    const std::vector<Case> cases{
+        {"on credit", PaymentStatus::unpaid, 0.0, {2, 3}, {0.0, 0.0}, {"unpaid", "unpaid"}},
+        {"paid in part", PaymentStatus::partiallyPaid, 25.0, {2, 2, 1}, {20.0, 5.0, 0.0},
+         {"paid", "partiallyPaid", "unpaid"}},
+        {"paid in full", PaymentStatus::paid, 50.0, {3, 2}, {30.0, 20.0}, {"paid", "paid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Contact who = customer(QString::fromLatin1(c.name));
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.amountPaid = c.paid;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), who, {teaLine(5)},
+                                                      OrderType::salesOrder, c.status, options);
+        const Invoice order = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        for (std::size_t i = 0; i < c.returns.size(); ++i) {
+            const qint64 back = ReturnService::createReturn(
+                *db, order, std::nullopt, ReturnService::buildReturnLines(order, {{product, c.returns[i]}}),
+                OrderType::salesReturn);
+            const auto head = *db->invoices().findByKey(back);
+            EXPECT_DOUBLE_EQ(head.amountPaid, c.refunded[i]) << "return " << i;
+            EXPECT_EQ(head.paymentStatus, QString::fromLatin1(c.statuses[i])) << "return " << i;
+        }
+        EXPECT_NEAR(ds().contacts().getContactBalance(*who.id), 0.0, 1e-9) << "all returned, nothing owed either way";
+    }
+
+    const Contact who = customer(QStringLiteral("Asked too much"));
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    options.amountPaid = 10.0;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), who, {teaLine(5)},
+                                                  OrderType::salesOrder, PaymentStatus::partiallyPaid, options);
+    const Invoice order = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    EXPECT_DOUBLE_EQ(ReturnService::refundableMoney(*db, order), 10.0);
+    ReturnService::Refund refund;
+    refund.amount = 20.0;
+    const qint64 before = scalar("SELECT COUNT(*) FROM invoices");
+    try {
+        (void)ReturnService::createReturn(*db, order, std::nullopt, {teaLine(2)}, OrderType::salesReturn, refund);
+        ADD_FAILURE() << "stored";
+    } catch (const BusinessRuleError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The refund cannot be more than what was paid and not yet given back (10.0)"));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), before);
+}
+
 // The day's report without unpaid documents counts a refunded return against
 // the day's sales, as a hand count of the drawer does.
 TEST_F(ReturnServiceTest, TheDaysDefaultReportNetsARefundedReturn)
