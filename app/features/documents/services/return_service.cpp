@@ -37,7 +37,8 @@ qint64 returnedQuantityOrThrow(AppDatabase& db, qint64 originalId, const QString
 {
     const auto value = db.connection().queryValue(
         "SELECT COALESCE(SUM(l.quantity), 0) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
-        "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL AND l.product_id = ?",
+        "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL "
+        "AND COALESCE(l.product_id, '') = ?",
         {originalId, productId});
     return value && !value->isNull() ? value->integer() : 0;
 }
@@ -234,9 +235,10 @@ QHash<QString, qint64> ReturnService::getReturnableQuantities(AppDatabase& db, c
     QHash<QString, qint64> returned;
     try {
         for (const auto& row : db.connection().query(
-                 "SELECT l.product_id, SUM(l.quantity) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+                 "SELECT COALESCE(l.product_id, ''), SUM(l.quantity) FROM invoice_lines l "
+                 "JOIN invoices i ON i.id = l.invoice_id "
                  "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL "
-                 "AND l.product_id IS NOT NULL GROUP BY l.product_id",
+                 "GROUP BY COALESCE(l.product_id, '')",
                  {original.id.value_or(0)})) {
             returned.insert(row.valueAt(0).text(), row.valueAt(1).integer());
         }
@@ -254,10 +256,13 @@ ReturnService::ReturnedByOriginal ReturnService::returnedQuantitiesByOriginal(Ap
     for (const auto& row : db.connection().query(
              // The documents lead: left to itself the planner walks every line
              // through the product index and looks each document up.
-             "SELECT i.original_invoice_id, l.product_id, SUM(l.quantity) FROM invoices i "
+             // Lines without a product (stored with none) count together under
+             // the empty id, as the original's such lines do, so they are not
+             // returnable again and again.
+             "SELECT i.original_invoice_id, COALESCE(l.product_id, ''), SUM(l.quantity) FROM invoices i "
              "CROSS JOIN invoice_lines l ON l.invoice_id = i.id WHERE i.original_invoice_id IS NOT NULL "
-             "AND i.deleted_at IS NULL AND l.deleted_at IS NULL AND l.product_id IS NOT NULL "
-             "GROUP BY i.original_invoice_id, l.product_id")) {
+             "AND i.deleted_at IS NULL AND l.deleted_at IS NULL "
+             "GROUP BY i.original_invoice_id, COALESCE(l.product_id, '')")) {
         result[row.valueAt(0).integer()].insert(row.valueAt(1).text(), row.valueAt(2).integer());
     }
     return result;

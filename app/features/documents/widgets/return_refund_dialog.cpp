@@ -102,7 +102,6 @@ void ReturnRefundDialog::load()
         const auto returned = ReturnService::returnedQuantitiesByOriginal(db_).value(invoice_.id.value_or(-1));
         returnable_ = ReturnService::returnableFrom(invoice_, returned);
         for (const InvoiceLine& line : invoice_.lines) {
-            if (line.product.id.isEmpty()) continue;
             const qint64 units = returned.value(line.product.id, 0);
             if (units >= 1) previouslyReturned_.insert(line.product.id, units);
         }

@@ -395,6 +395,25 @@ TEST_F(ReturnServiceTest, ARefundNeverGivesBackMoreThanWasPaidOnTheOriginal)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), before);
 }
 
+// A line stored without a product (an item sold without a catalogue entry)
+// is returned once, like any other: what its returns took counts against it.
+TEST_F(ReturnServiceTest, ALineWithoutAProductIsNotReturnableTwice)
+{
+    InvoiceLine loose = teaLine(2, 7.0);
+    loose.product.id.clear();
+    loose.product.name = QStringLiteral("Gift wrap");
+    const Invoice order = document({teaLine(1), loose});
+    using Map = QHash<QString, qint64>;
+    EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order), (Map{{product, 1}, {QString(), 2}}));
+    ReturnService::createReturn(*db, order, std::nullopt, ReturnService::buildReturnLines(order, {{QString(), 2}}),
+                                OrderType::salesReturn);
+    EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order), (Map{{product, 1}}));
+    EXPECT_EQ(ReturnService::returnedQuantitiesByOriginal(*db).value(*order.id), (Map{{QString(), 2}}));
+    EXPECT_EQ(ReturnService::getPreviouslyReturnedQuantity(*db, *order.id, QString()), 2);
+    EXPECT_EQ(refusal(order, {loose.copyWith(1, std::nullopt, std::nullopt)}, OrderType::salesReturn),
+              QStringLiteral("Return quantity for \"Gift wrap\" (1) exceeds maximum returnable (0)"));
+}
+
 // The day's report without unpaid documents counts a refunded return against
 // the day's sales, as a hand count of the drawer does.
 TEST_F(ReturnServiceTest, TheDaysDefaultReportNetsARefundedReturn)
