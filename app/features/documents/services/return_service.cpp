@@ -147,7 +147,8 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
 // original's currency, rate and tax, never in today's settings: stored any
 // other way its amounts would be read in the wrong currency and its total,
 // checked against the original's, would be taken with another tax.
-void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, const std::vector<InvoiceLine>& lines)
+void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, const std::vector<InvoiceLine>& lines,
+                       double refunded)
 {
     // Rounded in the original's currency too: today's may have another step.
     const MoneySettings money = DocumentFigures::moneyOf(original);
@@ -172,9 +173,11 @@ void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, cons
             DocumentFigures::line(money, line.price, double(line.quantity), line.discountPercent);
         c.execute("UPDATE invoice_lines SET taxes = ?, line_total = ? WHERE id = ?", {f.tax, f.amount, lineId});
     }
-    c.execute("UPDATE invoices SET subtotal = ?, tax = ?, total = ?, historical_main_currency = ?,"
+    // The refund too: stored through today's rounding, a dollar refund in a
+    // business now keeping pounds would round to nothing.
+    c.execute("UPDATE invoices SET subtotal = ?, tax = ?, total = ?, amount_paid = ?, historical_main_currency = ?,"
               " historical_exchange_rate = ?, historical_tax_percentage = ?, historical_tax_included = ? WHERE id = ?",
-              {totals.subtotal, totals.tax, totals.total, original.historicalMainCurrency,
+              {totals.subtotal, totals.tax, totals.total, money.round(refunded), original.historicalMainCurrency,
                original.historicalExchangeRate, original.historicalTaxPercentage, original.historicalTaxIncluded, id});
     c.execute("UPDATE invoice_lines SET historical_main_currency = ?, historical_exchange_rate = ?,"
               " historical_tax_percentage = ?, historical_tax_included = ? WHERE invoice_id = ?",
@@ -357,7 +360,7 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     const qint64 id =
         DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines, returnType,
                                            refundStatus(*options.amountPaid, total, money), options);
-    keepOriginalMoney(db, id, original, lines);
+    keepOriginalMoney(db, id, original, lines, *options.amountPaid);
     storeNumber(db, id, number);
     tx.commit();
     AppLogger::i(QStringLiteral("Created %1 #%2 for original invoice #%3")

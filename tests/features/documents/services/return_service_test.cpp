@@ -223,6 +223,7 @@ TEST_F(ReturnServiceTest, AReturnKeepsTheOriginalsCurrencyRateAndTaxWhateverToda
             EXPECT_EQ(stored.historicalTaxPercentage, atSale.taxPercentage) << c.name;
             EXPECT_EQ(stored.historicalTaxIncluded, atSale.taxIncluded) << c.name;
             EXPECT_DOUBLE_EQ(stored.total, total) << c.name;
+            EXPECT_DOUBLE_EQ(stored.amountPaid, total) << c.name << ": refunded in the original's currency";
             for (const InvoiceLine& l : stored.lines) {
                 EXPECT_EQ(l.historicalMainCurrency, atSale.mainCurrency) << c.name;
                 EXPECT_EQ(l.historicalExchangeRate, atSale.exchangeRate) << c.name;
