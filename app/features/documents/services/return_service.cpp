@@ -15,6 +15,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -115,9 +116,11 @@ void storeNumber(AppDatabase& db, qint64 id, const QString& number)
 
 // The per-line checks, with one product's lines summed against what its
 // lines on the original hold, so splitting a return cannot over-return.
-void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
+// Answers whether the return takes everything still returnable.
+bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
 {
     QHash<QString, qint64> asked;
+    QHash<QString, qint64> left;
     for (const auto& line : lines) {
         const QString& id = line.product.id;
         const bool onOriginal = std::any_of(original.lines.begin(), original.lines.end(),
@@ -132,6 +135,7 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
         }
         const qint64 maximum = ordered - returnedQuantityOrThrow(db, original.id.value_or(0), id);
         asked[id] += line.quantity;
+        left[id] = maximum - asked[id];
         if (asked[id] > maximum) {
             throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds maximum returnable (%3)")
                                         .arg(line.product.name, QString::number(asked[id]), QString::number(maximum)));
@@ -141,6 +145,18 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
                 QStringLiteral("Return quantity for \"%1\" must be greater than 0").arg(line.product.name));
         }
     }
+    for (const auto& o : original.lines) {
+        if (!asked.contains(o.product.id) || left.value(o.product.id) > 0) return false;
+    }
+    return true;
+}
+
+// The amount a currency's rounding moves by: its step, or its last decimal.
+double roundingUnit(const MoneySettings& money)
+{
+    const bool usd = money.mainCurrency == QLatin1String("USD");
+    return std::max(usd ? money.usdRoundingIncrement : money.lbpRoundingIncrement,
+                    std::pow(10.0, -(usd ? money.usdDecimalPlaces : money.lbpDecimalPlaces)));
 }
 
 // A return copies the original's line prices, so it is written in the
@@ -331,10 +347,22 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
                                     .arg(orderTypeLabel(returnType), orderTypeLabel(original.orderType)));
     }
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
-    checkQuantities(db, original, lines);
+    const bool completes = checkQuantities(db, original, lines);
     const double total = figuresOf(original, lines).total;
-    const double maximum = original.total - refundedAmountOrThrow(db, original.id.value_or(0));
-    if (total > maximum + 0.01) {
+    const MoneySettings money = DocumentFigures::moneyOf(original);
+    const qint64 originalId = original.id.value_or(0);
+    // Rounded, so binary noise of the difference never shows in the message.
+    const double maximum = money.round(original.total - refundedAmountOrThrow(db, originalId));
+    // Each return is rounded on its own, so returns taken part by part may add
+    // up to a few units more than the original: the one taking the last units
+    // may go over by a unit for each return.
+    double tolerance = 0.01;
+    if (completes) {
+        const auto earlier = db.connection().queryValue(
+            "SELECT COUNT(*) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL", {originalId});
+        tolerance = std::max(tolerance, roundingUnit(money) * double((earlier ? earlier->integer() : 0) + 1));
+    }
+    if (total > maximum + tolerance + 1e-9) {
         throw BusinessRuleError(QStringLiteral("Return total (%1) exceeds maximum refundable amount (%2)")
                                     .arg(exactAmount(total), exactAmount(maximum)));
     }
@@ -350,8 +378,12 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     const double total = figuresOf(original, lines).total;
     // An unpaid or partly paid original gives back only what was paid; the
     // rest of the return settles what the customer still owed.
-    InvoiceOptions options =
-        refundOptions(refund, total, money, refundableMoneyOrThrow(db, original.id.value_or(0), money));
+    const double open = refundableMoneyOrThrow(db, original.id.value_or(0), money);
+    InvoiceOptions options = refundOptions(refund, total, money, open);
+    // The return of the last units that gives back all the money left is
+    // settled, even when its own rounding makes it a cent or two more.
+    const bool settles = *options.amountPaid > 0.0 && *options.amountPaid + 0.001 >= open &&
+                         checkQuantities(db, original, lines);
     options.warehouseId = original.warehouseId;
     options.originalInvoiceId = original.id;
     options.posSessionId = posSessionId;
@@ -359,7 +391,9 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     const QString number = OrderNumbers(db).allocate(returnType, std::nullopt);
     const qint64 id =
         DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines, returnType,
-                                           refundStatus(*options.amountPaid, total, money), options);
+                                           settles ? PaymentStatus::paid
+                                                   : refundStatus(*options.amountPaid, total, money),
+                                           options);
     keepOriginalMoney(db, id, original, lines, *options.amountPaid);
     storeNumber(db, id, number);
     tx.commit();

@@ -415,6 +415,50 @@ TEST_F(ReturnServiceTest, ALineWithoutAProductIsNotReturnableTwice)
               QStringLiteral("Return quantity for \"Gift wrap\" (1) exceeds maximum returnable (0)"));
 }
 
+// Returned unit by unit, each return rounded on its own adds up to a cent or
+// two more than the sale: the last unit is still taken back, and the money
+// given back is exactly what was paid.
+TEST_F(ReturnServiceTest, ReturnedUnitByUnitTheLastUnitIsTakenBackAndThePaidAmountRefunded)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxPercentage = 11.0; });
+    for (const double price : {1.06, 1.16}) {
+        SCOPED_TRACE(price);
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.orderDiscountPercent = 7.0;
+        InvoiceLine sold = teaLine(5, price);
+        sold.historicalTaxPercentage = 11.0;
+        const Contact who = customer(QStringLiteral("Unit by unit %1").arg(price));
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), who, {sold},
+                                                      OrderType::salesOrder, PaymentStatus::paid, options);
+        const Invoice order = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        double totals = 0.0;
+        double refunded = 0.0;
+        QString lastStatus;
+        for (int i = 0; i < 5; ++i) {
+            qint64 back = 0;
+            ASSERT_NO_THROW(back = ReturnService::createReturn(
+                                *db, order, std::nullopt, ReturnService::buildReturnLines(order, {{product, 1}}),
+                                OrderType::salesReturn))
+                << "return " << i;
+            const auto head = *db->invoices().findByKey(back);
+            totals += head.total;
+            refunded += head.amountPaid;
+            lastStatus = head.paymentStatus;
+        }
+        EXPECT_GT(totals, order.total + 0.005) << "the case rounds up, part by part";
+        EXPECT_NEAR(refunded, order.total, 1e-9);
+        EXPECT_EQ(lastStatus, QStringLiteral("paid"));
+        EXPECT_TRUE(ReturnService::getReturnableQuantities(*db, order).isEmpty());
+        EXPECT_NEAR(ds().contacts().getContactBalance(*who.id), 0.0, 1e-9);
+    }
+    // The maximum is read to the cent, never with binary noise.
+    const Invoice big = document({teaLine(3, 1.1)});
+    ReturnService::createReturn(*db, big, std::nullopt, {teaLine(1, 1.1)}, OrderType::salesReturn);
+    EXPECT_EQ(refusal(big, {teaLine(1, 2.5)}, OrderType::salesReturn),
+              QStringLiteral("Return total (2.5) exceeds maximum refundable amount (2.2)"));
+}
+
 // The day's report without unpaid documents counts a refunded return against
 // the day's sales, as a hand count of the drawer does.
 TEST_F(ReturnServiceTest, TheDaysDefaultReportNetsARefundedReturn)
