@@ -248,9 +248,13 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
                                                             row->historicalExchangeRate);
         paid = money.mainCurrency == QLatin1String("USD") ? usd : usd * money.exchangeRate;
     }
-    // The till takes a POS order's whole amount, as when it was created.
+    // The till took a paid POS order's whole amount, and takes the edited
+    // one's too; one left to pay later (a table's bill) or paid in part still
+    // owes what it owed.
     paid = money.round(paid);
-    if (type == OrderType::posOrder) paid = totals.total;
+    if (type == OrderType::posOrder && row->paymentStatus == paymentStatusName(PaymentStatus::paid)) {
+        paid = totals.total;
+    }
 
     db::InvoicesCompanion head;
     head.id = invoiceId;

@@ -15,6 +15,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvo {
 
@@ -37,7 +38,8 @@ qint64 returnedQuantityOrThrow(AppDatabase& db, qint64 originalId, const QString
 {
     const auto value = db.connection().queryValue(
         "SELECT COALESCE(SUM(l.quantity), 0) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
-        "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL AND l.product_id = ?",
+        "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL "
+        "AND COALESCE(l.product_id, '') = ?",
         {originalId, productId});
     return value && !value->isNull() ? value->integer() : 0;
 }
@@ -57,18 +59,46 @@ void requestInvoiceSync()
                           QStringLiteral("Failed to trigger auto-sync for return: "));
 }
 
-// The refund a return stores: paid in full unless a smaller amount is given.
-InvoiceOptions refundOptions(const ReturnService::Refund& refund, double total, const MoneySettings& money)
+// The refund a return stores: paid in full unless a smaller amount is given,
+// and never more than `open` (what was paid and not yet given back) when known.
+InvoiceOptions refundOptions(const ReturnService::Refund& refund, double total, const MoneySettings& money,
+                             std::optional<double> open = std::nullopt)
 {
-    const double amount = money.round(refund.amount.value_or(total));
+    const double fallback = open ? std::min(money.round(total), *open) : total;
+    const double amount = money.round(refund.amount.value_or(fallback));
     if (amount < 0.0 || amount > money.round(total) + 0.001) {
         throw BusinessRuleError(QStringLiteral("The refund must be between 0 and the return total"));
+    }
+    if (open && amount > *open + 0.001) {
+        throw BusinessRuleError(QStringLiteral("The refund cannot be more than what was paid and not yet given back (%1)")
+                                    .arg(exactAmount(*open)));
     }
     if (refund.method.trimmed().isEmpty()) throw BusinessRuleError(QStringLiteral("Choose how the money is given back"));
     InvoiceOptions options;
     options.amountPaid = amount;
     options.paymentMethod = refund.method.trimmed();
     return options;
+}
+
+// A paid document stored without its amount counts as paid in full.
+double refundableMoneyOrThrow(AppDatabase& db, qint64 originalId, const MoneySettings& money)
+{
+    const auto head = db.connection().query(
+        "SELECT total, amount_paid, payment_status FROM invoices WHERE id = ?", {originalId});
+    if (head.empty()) return 0.0;
+    const auto amount = [](const sql::SqlValue& v) {
+        if (v.isNull()) return 0.0;
+        return v.type() == sql::SqlValue::Type::integer ? double(v.integer()) : v.real();
+    };
+    const double total = amount(head.front().valueAt(0));
+    double paid = amount(head.front().valueAt(1));
+    const sql::SqlValue& status = head.front().valueAt(2);
+    if (!status.isNull() && status.text() == paymentStatusName(PaymentStatus::paid)) paid = std::max(paid, total);
+    const auto back = db.connection().queryValue(
+        "SELECT COALESCE(SUM(amount_paid), 0.0) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL",
+        {originalId});
+    const double refunded = back ? amount(*back) : 0.0;
+    return std::max(0.0, money.round(paid - refunded));
 }
 
 PaymentStatus refundStatus(double amount, double total, const MoneySettings& money)
@@ -86,9 +116,11 @@ void storeNumber(AppDatabase& db, qint64 id, const QString& number)
 
 // The per-line checks, with one product's lines summed against what its
 // lines on the original hold, so splitting a return cannot over-return.
-void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
+// Answers whether the return takes everything still returnable.
+bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
 {
     QHash<QString, qint64> asked;
+    QHash<QString, qint64> left;
     for (const auto& line : lines) {
         const QString& id = line.product.id;
         const bool onOriginal = std::any_of(original.lines.begin(), original.lines.end(),
@@ -103,6 +135,7 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
         }
         const qint64 maximum = ordered - returnedQuantityOrThrow(db, original.id.value_or(0), id);
         asked[id] += line.quantity;
+        left[id] = maximum - asked[id];
         if (asked[id] > maximum) {
             throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds maximum returnable (%3)")
                                         .arg(line.product.name, QString::number(asked[id]), QString::number(maximum)));
@@ -112,13 +145,26 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
                 QStringLiteral("Return quantity for \"%1\" must be greater than 0").arg(line.product.name));
         }
     }
+    for (const auto& o : original.lines) {
+        if (!asked.contains(o.product.id) || left.value(o.product.id) > 0) return false;
+    }
+    return true;
+}
+
+// The amount a currency's rounding moves by: its step, or its last decimal.
+double roundingUnit(const MoneySettings& money)
+{
+    const bool usd = money.mainCurrency == QLatin1String("USD");
+    return std::max(usd ? money.usdRoundingIncrement : money.lbpRoundingIncrement,
+                    std::pow(10.0, -(usd ? money.usdDecimalPlaces : money.lbpDecimalPlaces)));
 }
 
 // A return copies the original's line prices, so it is written in the
 // original's currency, rate and tax, never in today's settings: stored any
 // other way its amounts would be read in the wrong currency and its total,
 // checked against the original's, would be taken with another tax.
-void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, const std::vector<InvoiceLine>& lines)
+void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, const std::vector<InvoiceLine>& lines,
+                       double refunded)
 {
     // Rounded in the original's currency too: today's may have another step.
     const MoneySettings money = DocumentFigures::moneyOf(original);
@@ -143,9 +189,11 @@ void keepOriginalMoney(AppDatabase& db, qint64 id, const Invoice& original, cons
             DocumentFigures::line(money, line.price, double(line.quantity), line.discountPercent);
         c.execute("UPDATE invoice_lines SET taxes = ?, line_total = ? WHERE id = ?", {f.tax, f.amount, lineId});
     }
-    c.execute("UPDATE invoices SET subtotal = ?, tax = ?, total = ?, historical_main_currency = ?,"
+    // The refund too: stored through today's rounding, a dollar refund in a
+    // business now keeping pounds would round to nothing.
+    c.execute("UPDATE invoices SET subtotal = ?, tax = ?, total = ?, amount_paid = ?, historical_main_currency = ?,"
               " historical_exchange_rate = ?, historical_tax_percentage = ?, historical_tax_included = ? WHERE id = ?",
-              {totals.subtotal, totals.tax, totals.total, original.historicalMainCurrency,
+              {totals.subtotal, totals.tax, totals.total, money.round(refunded), original.historicalMainCurrency,
                original.historicalExchangeRate, original.historicalTaxPercentage, original.historicalTaxIncluded, id});
     c.execute("UPDATE invoice_lines SET historical_main_currency = ?, historical_exchange_rate = ?,"
               " historical_tax_percentage = ?, historical_tax_included = ? WHERE invoice_id = ?",
@@ -206,9 +254,10 @@ QHash<QString, qint64> ReturnService::getReturnableQuantities(AppDatabase& db, c
     QHash<QString, qint64> returned;
     try {
         for (const auto& row : db.connection().query(
-                 "SELECT l.product_id, SUM(l.quantity) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+                 "SELECT COALESCE(l.product_id, ''), SUM(l.quantity) FROM invoice_lines l "
+                 "JOIN invoices i ON i.id = l.invoice_id "
                  "WHERE i.original_invoice_id = ? AND i.deleted_at IS NULL AND l.deleted_at IS NULL "
-                 "AND l.product_id IS NOT NULL GROUP BY l.product_id",
+                 "GROUP BY COALESCE(l.product_id, '')",
                  {original.id.value_or(0)})) {
             returned.insert(row.valueAt(0).text(), row.valueAt(1).integer());
         }
@@ -226,10 +275,13 @@ ReturnService::ReturnedByOriginal ReturnService::returnedQuantitiesByOriginal(Ap
     for (const auto& row : db.connection().query(
              // The documents lead: left to itself the planner walks every line
              // through the product index and looks each document up.
-             "SELECT i.original_invoice_id, l.product_id, SUM(l.quantity) FROM invoices i "
+             // Lines without a product (stored with none) count together under
+             // the empty id, as the original's such lines do, so they are not
+             // returnable again and again.
+             "SELECT i.original_invoice_id, COALESCE(l.product_id, ''), SUM(l.quantity) FROM invoices i "
              "CROSS JOIN invoice_lines l ON l.invoice_id = i.id WHERE i.original_invoice_id IS NOT NULL "
-             "AND i.deleted_at IS NULL AND l.deleted_at IS NULL AND l.product_id IS NOT NULL "
-             "GROUP BY i.original_invoice_id, l.product_id")) {
+             "AND i.deleted_at IS NULL AND l.deleted_at IS NULL "
+             "GROUP BY i.original_invoice_id, COALESCE(l.product_id, '')")) {
         result[row.valueAt(0).integer()].insert(row.valueAt(1).text(), row.valueAt(2).integer());
     }
     return result;
@@ -295,10 +347,22 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
                                     .arg(orderTypeLabel(returnType), orderTypeLabel(original.orderType)));
     }
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
-    checkQuantities(db, original, lines);
+    const bool completes = checkQuantities(db, original, lines);
     const double total = figuresOf(original, lines).total;
-    const double maximum = original.total - refundedAmountOrThrow(db, original.id.value_or(0));
-    if (total > maximum + 0.01) {
+    const MoneySettings money = DocumentFigures::moneyOf(original);
+    const qint64 originalId = original.id.value_or(0);
+    // Rounded, so binary noise of the difference never shows in the message.
+    const double maximum = money.round(original.total - refundedAmountOrThrow(db, originalId));
+    // Each return is rounded on its own, so returns taken part by part may add
+    // up to a few units more than the original: the one taking the last units
+    // may go over by a unit for each return.
+    double tolerance = 0.01;
+    if (completes) {
+        const auto earlier = db.connection().queryValue(
+            "SELECT COUNT(*) FROM invoices WHERE original_invoice_id = ? AND deleted_at IS NULL", {originalId});
+        tolerance = std::max(tolerance, roundingUnit(money) * double((earlier ? earlier->integer() : 0) + 1));
+    }
+    if (total > maximum + tolerance + 1e-9) {
         throw BusinessRuleError(QStringLiteral("Return total (%1) exceeds maximum refundable amount (%2)")
                                     .arg(exactAmount(total), exactAmount(maximum)));
     }
@@ -312,7 +376,14 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     validateReturn(db, original, lines, returnType);
     const MoneySettings money = DocumentFigures::moneyOf(original);
     const double total = figuresOf(original, lines).total;
-    InvoiceOptions options = refundOptions(refund, total, money);
+    // An unpaid or partly paid original gives back only what was paid; the
+    // rest of the return settles what the customer still owed.
+    const double open = refundableMoneyOrThrow(db, original.id.value_or(0), money);
+    InvoiceOptions options = refundOptions(refund, total, money, open);
+    // The return of the last units that gives back all the money left is
+    // settled, even when its own rounding makes it a cent or two more.
+    const bool settles = *options.amountPaid > 0.0 && *options.amountPaid + 0.001 >= open &&
+                         checkQuantities(db, original, lines);
     options.warehouseId = original.warehouseId;
     options.originalInvoiceId = original.id;
     options.posSessionId = posSessionId;
@@ -320,8 +391,10 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     const QString number = OrderNumbers(db).allocate(returnType, std::nullopt);
     const qint64 id =
         DocumentDataService(db).addInvoice(QDateTime::currentDateTime(), original.customer, lines, returnType,
-                                           refundStatus(*options.amountPaid, total, money), options);
-    keepOriginalMoney(db, id, original, lines);
+                                           settles ? PaymentStatus::paid
+                                                   : refundStatus(*options.amountPaid, total, money),
+                                           options);
+    keepOriginalMoney(db, id, original, lines, *options.amountPaid);
     storeNumber(db, id, number);
     tx.commit();
     AppLogger::i(QStringLiteral("Created %1 #%2 for original invoice #%3")
@@ -364,6 +437,11 @@ qint64 ReturnService::createUnreferencedReturn(AppDatabase& db, const Contact& c
                      .arg(QString::number(id), customer.name, reason));
     requestInvoiceSync();
     return id;
+}
+
+double ReturnService::refundableMoney(AppDatabase& db, const Invoice& original)
+{
+    return refundableMoneyOrThrow(db, original.id.value_or(0), DocumentFigures::moneyOf(original));
 }
 
 DocumentFigures ReturnService::figuresOf(const Invoice& original, const std::vector<InvoiceLine>& lines)

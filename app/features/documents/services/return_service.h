@@ -24,7 +24,9 @@ class AppDatabase;
 // The money given back for a return: stored on the return as its payment.
 struct ReturnRefund {
     QString method = QStringLiteral("Cash");
-    std::optional<double> amount;  // the return's whole total when absent
+    // The return's whole total when absent, or what was paid on the original
+    // and not yet given back when that is less.
+    std::optional<double> amount;
 };
 
 class ReturnService {
@@ -50,6 +52,10 @@ public:
     [[nodiscard]] static double getPreviouslyRefundedAmount(AppDatabase& db, qint64 originalId);
     // Newest first.
     [[nodiscard]] static std::vector<Invoice> getReturnsForInvoice(AppDatabase& db, qint64 originalId);
+    // The money paid on the original and not yet given back by its returns,
+    // read from the file (a payment taken since it was loaded counts): the
+    // most a return of it refunds. Throws on a failed read.
+    [[nodiscard]] static double refundableMoney(AppDatabase& db, const Invoice& original);
     // Every live return's units per original and product, in one grouped query
     // (for lists of many documents). Throws on a failed read.
     [[nodiscard]] static ReturnedByOriginal returnedQuantitiesByOriginal(AppDatabase& db);

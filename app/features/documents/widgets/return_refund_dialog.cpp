@@ -102,11 +102,11 @@ void ReturnRefundDialog::load()
         const auto returned = ReturnService::returnedQuantitiesByOriginal(db_).value(invoice_.id.value_or(-1));
         returnable_ = ReturnService::returnableFrom(invoice_, returned);
         for (const InvoiceLine& line : invoice_.lines) {
-            if (line.product.id.isEmpty()) continue;
             const qint64 units = returned.value(line.product.id, 0);
             if (units >= 1) previouslyReturned_.insert(line.product.id, units);
         }
         for (auto it = returnable_.cbegin(); it != returnable_.cend(); ++it) chosen_.insert(it.key(), 0);
+        refundableMoney_ = ReturnService::refundableMoney(db_, invoice_);
     } catch (const std::exception& e) {
         AppLogger::e(QStringLiteral("Loading returnable quantities failed"), e);
         returnable_.clear();
@@ -268,6 +268,8 @@ QWidget* ReturnRefundDialog::buildTotals()
     divider->setFrameShape(QFrame::HLine);
     grid->addWidget(divider);
     addRow(QStringLiteral("total"), QStringLiteral("Refund Total"), true);
+    // Shown only when less than the refund total is paid back in money.
+    addRow(QStringLiteral("givenBack"), QStringLiteral("Paid back (the rest settles what is owed)"), false);
     auto* methodRow = new QHBoxLayout;
     methodRow->addWidget(new QLabel(QStringLiteral("Refund method"), box));
     refundMethod_ = ReturnDialogLook::refundMethodBox(db_, box);
@@ -432,6 +434,15 @@ void ReturnRefundDialog::refresh()
         l->setText(ReturnDialogLook::money(returnTotal()));
         l->setStyleSheet(QStringLiteral("color: %1;").arg(
             readableTone(hasSelection() ? colors.error : colors.textSecondary, colors.surfaceContainer, 3.0).name()));
+    }
+
+    if (QLabel* l = totalsLabel(QStringLiteral("givenBack"))) {
+        const double total = returnTotal();
+        const double back = std::min(total, refundableMoney_.value_or(total));
+        const bool shown = hasSelection() && back + 0.001 < total;
+        l->setText(ReturnDialogLook::money(back));
+        l->setVisible(shown);
+        totalsLabel(QStringLiteral("givenBackCaption"))->setVisible(shown);
     }
 
     cancelButton_->setEnabled(!submitting_);

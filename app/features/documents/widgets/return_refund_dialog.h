@@ -92,6 +92,8 @@ private:
     QHash<QString, qint64> returnable_;
     QHash<QString, qint64> chosen_;
     QHash<QString, qint64> previouslyReturned_;
+    // Paid on the original and not yet given back: the most a return refunds.
+    std::optional<double> refundableMoney_;
     bool submitting_ = false;
     std::optional<QString> error_;
     std::optional<qint64> createdId_;

@@ -3,6 +3,7 @@
 #include "app/data/app_database.h"
 #include "app/data/data_service/settings_data_service.h"
 #include "app/data/queries/pos_session_queries.h"
+#include "app/models/order_type.h"
 
 #include "base/sqlite/connection.h"
 
@@ -106,20 +107,23 @@ CashSessionSummary CashSessionService::summary(const db::PosSession& session) co
         cashRefunds += cashOf(invoice);
     }
     cashSales += cashOfOrdersWithoutSession(session);
+    const LaterCash later = laterCashPayments(session);
     return CashSessionSummary::of(session, queries.getPosSessionMovements(session.id), salesTotal,
                                   qint64(sales.size()), returnsTotal, qint64(returns.size()), cashSales,
-                                  laterCashPayments(session), cashRefunds);
+                                  later.taken, cashRefunds + later.refunded);
 }
 
-double CashSessionService::laterCashPayments(const db::PosSession& session) const
+CashSessionService::LaterCash CashSessionService::laterCashPayments(const db::PosSession& session) const
 {
-    // Payments taken while the session was open on documents of no session or
-    // another one (those of the session count through their amount paid).
+    // Payments made while the session was open on documents of no session or
+    // another one (those of the session count through their amount paid). A
+    // payment on a return is money given back to the customer, and one on a
+    // purchase order money paid to a supplier: neither came into the drawer.
     const sql::SqlValue end =
         session.closedAt ? sql::SqlValue(*session.closedAt) : sql::SqlValue(sql::DateTime::currentDateTime());
-    double sum = 0.0;
+    LaterCash sum;
     auto st = db_.connection().prepare(
-        "SELECT p.amount, p.payment_method FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+        "SELECT p.amount, p.payment_method, i.order_type FROM payments p JOIN invoices i ON i.id = p.invoice_id "
         "WHERE p.date >= ? AND p.date <= ? AND (i.pos_session_id IS NULL OR i.pos_session_id <> ?)");
     st->bind(1, sql::SqlValue(session.openedAt));
     st->bind(2, end);
@@ -127,7 +131,10 @@ double CashSessionService::laterCashPayments(const db::PosSession& session) cons
     while (st->step()) {
         const std::optional<QString> method =
             st->isNull(1) ? std::nullopt : std::optional<QString>(st->columnText(1));
-        if (isCashMethod(method)) sum += st->columnDouble(0);
+        if (!isCashMethod(method)) continue;
+        const OrderType type = parseStoredOrderType(st->isNull(2) ? QString() : st->columnText(2));
+        if (type == OrderType::salesReturn || type == OrderType::creditNote) sum.refunded += st->columnDouble(0);
+        else if (type != OrderType::purchaseOrder) sum.taken += st->columnDouble(0);
     }
     return sum;
 }

@@ -36,7 +36,8 @@ struct CashSessionSummary {
     double laterCashPayments = 0.0;
     double returnsTotal = 0.0;
     qint64 returnsCount = 0;
-    // What left the drawer for the session's returns: the refunds given in cash.
+    // What left the drawer for returns: the session's refunds given in cash,
+    // and cash paid back later on returns of other sessions or of none.
     double cashRefunds = 0.0;
     // opening + cash in - cash out + cash taken - cash refunds, rounded in
     // the main currency as the counted balance is typed.
@@ -106,7 +107,13 @@ public:
     [[nodiscard]] static QString plainAmount(double amount);
 
 private:
-    [[nodiscard]] double laterCashPayments(const db::PosSession& session) const;
+    // Cash payments made during the session on documents outside it: what
+    // came in, and what was given back on returns.
+    struct LaterCash {
+        double taken = 0.0;
+        double refunded = 0.0;
+    };
+    [[nodiscard]] LaterCash laterCashPayments(const db::PosSession& session) const;
     // Cash paid when they were made on sales and delivery orders made while
     // the session was open: they carry no session, yet the money went into
     // the drawer.

@@ -55,4 +55,10 @@ Receipt CheckoutReceipt::of(const CartSession& tab, const ReceiptIdentity& ident
     return r;
 }
 
+Receipt CheckoutReceipt::forDelivery(Receipt receipt, const DeliveryOrder& delivery)
+{
+    if (delivery.deliveryType == DeliveryType::free) receipt.orderDiscountPercent = 100.0;
+    return receipt;
+}
+
 }  // namespace orvo

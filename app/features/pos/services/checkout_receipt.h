@@ -7,6 +7,7 @@
 #include "app/features/pos/models/cart_session.h"
 #include "app/features/pos/services/receipt.h"
 #include "app/features/pos/services/stored_receipt.h"
+#include "app/models/delivery_order.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +28,9 @@ public:
     [[nodiscard]] static Receipt of(const CartSession& tab, const ReceiptIdentity& identity, const QString& number,
                                     const QDateTime& orderTime, ReceiptSize size,
                                     const std::optional<QString>& tableName = std::nullopt);
+    // The receipt of a delivery sale as the delivery form made it: a free
+    // delivery is stored with the whole order discounted, and prints so.
+    [[nodiscard]] static Receipt forDelivery(Receipt receipt, const DeliveryOrder& delivery);
 };
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "app/features/pos/widgets/cart_order_actions.h"
 
+#include "app/features/pos/services/cart_totals.h"
+
 #include "app/features/pos/widgets/cart_sidebar_rules.h"
 #include "app/features/pos/widgets/invoke_input.h"
 #include "app/features/pos/widgets/order_discount_dialog.h"
@@ -230,7 +232,9 @@ void CartOrderActions::startDiscount()
     // final amount is measured against the tax-inclusive total without them.
     in.currentTotal = OrderDiscountDialog::discountBase(tab, MoneySettings::current(), true);
     in.currentDiscountPercent = inputs_.orderDiscountPercent;
-    in.currentDiscountAmount = isDiscountActive() ? in.currentTotal * *inputs_.orderDiscountPercent / 100.0 : 0.0;
+    // What the order discount now takes off, as the cart and the document count it (before tax).
+    tab.orderDiscountPercent = inputs_.orderDiscountPercent;
+    in.currentDiscountAmount = isDiscountActive() ? CartTotals::of(tab).orderDiscountAmount : 0.0;
     in.hasProductDiscounts = lineDiscounts;
     QPointer<CartOrderActions> self(this);
     showOrderDiscountDialog(this, in, [self](std::optional<double> percent) {

@@ -136,7 +136,9 @@ void TillCheckout::completeDelivery(QWidget* parent, const Context& context, con
         CompletionRequest withDetails = request;
         withDetails.delivery = details->deliveryOrder;
         withDetails.deliveryPaymentMethod = details->paymentMethod;
-        store(parent, context, tab, std::move(withDetails), receipt);
+        std::optional<Receipt> printed = receipt;
+        if (printed) printed = CheckoutReceipt::forDelivery(std::move(*printed), details->deliveryOrder);
+        store(parent, context, tab, std::move(withDetails), std::move(printed));
     });
 }
 

@@ -223,6 +223,7 @@ TEST_F(ReturnServiceTest, AReturnKeepsTheOriginalsCurrencyRateAndTaxWhateverToda
             EXPECT_EQ(stored.historicalTaxPercentage, atSale.taxPercentage) << c.name;
             EXPECT_EQ(stored.historicalTaxIncluded, atSale.taxIncluded) << c.name;
             EXPECT_DOUBLE_EQ(stored.total, total) << c.name;
+            EXPECT_DOUBLE_EQ(stored.amountPaid, total) << c.name << ": refunded in the original's currency";
             for (const InvoiceLine& l : stored.lines) {
                 EXPECT_EQ(l.historicalMainCurrency, atSale.mainCurrency) << c.name;
                 EXPECT_EQ(l.historicalExchangeRate, atSale.exchangeRate) << c.name;
@@ -333,6 +334,129 @@ TEST_F(ReturnServiceTest, ARefundOutsideTheReturnTotalIsRefusedAndWritesNothing)
     EXPECT_THROW((void)ReturnService::createReturn(*db, order, std::nullopt, lines, OrderType::salesReturn, noMethod),
                  BusinessRuleError);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), before);
+}
+
+// A return gives back only money that was paid on the original: an order
+// taken on credit, or paid in part, has the rest of its return settle what
+// the customer still owes, so the customer's balance comes out even.
+TEST_F(ReturnServiceTest, ARefundNeverGivesBackMoreThanWasPaidOnTheOriginal)
+{
+    struct Case {
+        const char* name;
+        PaymentStatus status;
+        double paid;
+        std::vector<qint64> returns;            // units per return, in turn
+        std::vector<double> refunded;           // what each return gives back
+        std::vector<const char*> statuses;      // each return's payment status
+    };
+    const std::vector<Case> cases{
+        {"on credit", PaymentStatus::unpaid, 0.0, {2, 3}, {0.0, 0.0}, {"unpaid", "unpaid"}},
+        {"paid in part", PaymentStatus::partiallyPaid, 25.0, {2, 2, 1}, {20.0, 5.0, 0.0},
+         {"paid", "partiallyPaid", "unpaid"}},
+        {"paid in full", PaymentStatus::paid, 50.0, {3, 2}, {30.0, 20.0}, {"paid", "paid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Contact who = customer(QString::fromLatin1(c.name));
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.amountPaid = c.paid;
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), who, {teaLine(5)},
+                                                      OrderType::salesOrder, c.status, options);
+        const Invoice order = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        for (std::size_t i = 0; i < c.returns.size(); ++i) {
+            const qint64 back = ReturnService::createReturn(
+                *db, order, std::nullopt, ReturnService::buildReturnLines(order, {{product, c.returns[i]}}),
+                OrderType::salesReturn);
+            const auto head = *db->invoices().findByKey(back);
+            EXPECT_DOUBLE_EQ(head.amountPaid, c.refunded[i]) << "return " << i;
+            EXPECT_EQ(head.paymentStatus, QString::fromLatin1(c.statuses[i])) << "return " << i;
+        }
+        EXPECT_NEAR(ds().contacts().getContactBalance(*who.id), 0.0, 1e-9) << "all returned, nothing owed either way";
+    }
+
+    const Contact who = customer(QStringLiteral("Asked too much"));
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    options.amountPaid = 10.0;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), who, {teaLine(5)},
+                                                  OrderType::salesOrder, PaymentStatus::partiallyPaid, options);
+    const Invoice order = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    EXPECT_DOUBLE_EQ(ReturnService::refundableMoney(*db, order), 10.0);
+    ReturnService::Refund refund;
+    refund.amount = 20.0;
+    const qint64 before = scalar("SELECT COUNT(*) FROM invoices");
+    try {
+        (void)ReturnService::createReturn(*db, order, std::nullopt, {teaLine(2)}, OrderType::salesReturn, refund);
+        ADD_FAILURE() << "stored";
+    } catch (const BusinessRuleError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The refund cannot be more than what was paid and not yet given back (10.0)"));
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), before);
+}
+
+// A line stored without a product (an item sold without a catalogue entry)
+// is returned once, like any other: what its returns took counts against it.
+TEST_F(ReturnServiceTest, ALineWithoutAProductIsNotReturnableTwice)
+{
+    InvoiceLine loose = teaLine(2, 7.0);
+    loose.product.id.clear();
+    loose.product.name = QStringLiteral("Gift wrap");
+    const Invoice order = document({teaLine(1), loose});
+    using Map = QHash<QString, qint64>;
+    EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order), (Map{{product, 1}, {QString(), 2}}));
+    ReturnService::createReturn(*db, order, std::nullopt, ReturnService::buildReturnLines(order, {{QString(), 2}}),
+                                OrderType::salesReturn);
+    EXPECT_EQ(ReturnService::getReturnableQuantities(*db, order), (Map{{product, 1}}));
+    EXPECT_EQ(ReturnService::returnedQuantitiesByOriginal(*db).value(*order.id), (Map{{QString(), 2}}));
+    EXPECT_EQ(ReturnService::getPreviouslyReturnedQuantity(*db, *order.id, QString()), 2);
+    EXPECT_EQ(refusal(order, {loose.copyWith(1, std::nullopt, std::nullopt)}, OrderType::salesReturn),
+              QStringLiteral("Return quantity for \"Gift wrap\" (1) exceeds maximum returnable (0)"));
+}
+
+// Returned unit by unit, each return rounded on its own adds up to a cent or
+// two more than the sale: the last unit is still taken back, and the money
+// given back is exactly what was paid.
+TEST_F(ReturnServiceTest, ReturnedUnitByUnitTheLastUnitIsTakenBackAndThePaidAmountRefunded)
+{
+    MoneySettings::update([](MoneySettings& m) { m.taxPercentage = 11.0; });
+    for (const double price : {1.06, 1.16}) {
+        SCOPED_TRACE(price);
+        InvoiceOptions options;
+        options.warehouseId = warehouse;
+        options.orderDiscountPercent = 7.0;
+        InvoiceLine sold = teaLine(5, price);
+        sold.historicalTaxPercentage = 11.0;
+        const Contact who = customer(QStringLiteral("Unit by unit %1").arg(price));
+        const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), who, {sold},
+                                                      OrderType::salesOrder, PaymentStatus::paid, options);
+        const Invoice order = *DocumentReader(*db).loadInvoiceWithPayments(id);
+        double totals = 0.0;
+        double refunded = 0.0;
+        QString lastStatus;
+        for (int i = 0; i < 5; ++i) {
+            qint64 back = 0;
+            ASSERT_NO_THROW(back = ReturnService::createReturn(
+                                *db, order, std::nullopt, ReturnService::buildReturnLines(order, {{product, 1}}),
+                                OrderType::salesReturn))
+                << "return " << i;
+            const auto head = *db->invoices().findByKey(back);
+            totals += head.total;
+            refunded += head.amountPaid;
+            lastStatus = head.paymentStatus;
+        }
+        EXPECT_GT(totals, order.total + 0.005) << "the case rounds up, part by part";
+        EXPECT_NEAR(refunded, order.total, 1e-9);
+        EXPECT_EQ(lastStatus, QStringLiteral("paid"));
+        EXPECT_TRUE(ReturnService::getReturnableQuantities(*db, order).isEmpty());
+        EXPECT_NEAR(ds().contacts().getContactBalance(*who.id), 0.0, 1e-9);
+    }
+    // The maximum is read to the cent, never with binary noise.
+    const Invoice big = document({teaLine(3, 1.1)});
+    ReturnService::createReturn(*db, big, std::nullopt, {teaLine(1, 1.1)}, OrderType::salesReturn);
+    EXPECT_EQ(refusal(big, {teaLine(1, 2.5)}, OrderType::salesReturn),
+              QStringLiteral("Return total (2.5) exceeds maximum refundable amount (2.2)"));
 }
 
 // The day's report without unpaid documents counts a refunded return against

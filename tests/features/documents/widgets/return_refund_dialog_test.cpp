@@ -87,6 +87,31 @@ TEST_F(ReturnRefundDialogTest, RefundFiguresFollowLineAndOrderDiscountsAndExclud
     EXPECT_EQ(ReturnService::getPreviouslyReturnedQuantity(*db, *original.id, product), 2);
 }
 
+// An original paid in part gives back no more than was paid: the dialog says
+// so beside the refund total, and the stored return pays back that much.
+TEST_F(ReturnRefundDialogTest, APartlyPaidOriginalShowsWhatIsPaidBack)
+{
+    InvoiceOptions options;
+    options.warehouseId = warehouse;
+    options.amountPaid = 20.0;
+    const qint64 id = ds().documents().addInvoice(QDateTime::currentDateTime(), buyer, {teaLine(5)},
+                                                  OrderType::salesOrder, PaymentStatus::partiallyPaid, options);
+    const Invoice original = *DocumentReader(*db).loadInvoiceWithPayments(id);
+    ReturnRefundDialog dialog(*db, original, std::nullopt);
+    QLabel* back = dialog.totalsLabel(QStringLiteral("givenBack"));
+    ASSERT_NE(back, nullptr);
+    dialog.setReturnQuantity(product, 1);
+    EXPECT_TRUE(back->isHidden()) << "11.10 is within what was paid";
+    dialog.setReturnQuantity(product, 3);
+    EXPECT_EQ(text(dialog.totalsLabel(QStringLiteral("total"))), QStringLiteral("33.30"));
+    EXPECT_FALSE(back->isHidden());
+    EXPECT_EQ(back->text(), QStringLiteral("20.00"));
+    ASSERT_TRUE(dialog.submit());
+    const auto stored = *db->invoices().findByKey(*dialog.createdReturnId());
+    EXPECT_DOUBLE_EQ(stored.total, 33.3);
+    EXPECT_DOUBLE_EQ(stored.amountPaid, 20.0);
+}
+
 TEST_F(ReturnRefundDialogTest, CardsShowWhatWasReturnedAndOfferAllOnlyAboveOne)
 {
     const QString other = addProductRow(QStringLiteral("cup"), 4.0);

@@ -234,6 +234,10 @@ TEST(CartOrderActions, AppliedOrderDiscountClearsLineDiscountsAndRemoveAnswersNo
         if (d->isVisible()) dialog = d;
     }
     ASSERT_NE(dialog, nullptr);
+    // 25 % of the lines after their discounts (45 + 30 + 19), before tax, as the cart takes it off.
+    auto* current = dialog->findChild<QLabel*>(QStringLiteral("discountCurrentLine"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->text().contains(QStringLiteral("$23.50"))) << current->text().toStdString();
     clickDiscountButton(*dialog, "discountRemove");
     ASSERT_EQ(discounts.size(), 2u);
     EXPECT_FALSE(discounts[1].has_value());

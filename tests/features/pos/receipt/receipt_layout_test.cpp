@@ -242,5 +242,30 @@ TEST_F(ReceiptLayoutTest, APurchaseOrderIsAtCostAndTheSignedInUserServes)
     EXPECT_FALSE(text.contains(QStringLiteral("Administrator")));
 }
 
+// A free delivery is stored with the whole order discounted: its receipt
+// prints the same nothing-to-pay total; another delivery prints as the cart.
+TEST_F(ReceiptLayoutTest, AFreeDeliveryPrintsTheTotalItIsStoredWith)
+{
+    Product tea;
+    tea.id = QStringLiteral("tea");
+    tea.name = QStringLiteral("Tea");
+    tea.price = 4.50;
+    CartSession tab(QStringLiteral("Order 1"));
+    tab.orderType = OrderType::deliveryOrder;
+    tab.cart = {CartItem::make(tea, 2)};
+    const Receipt cart =
+        CheckoutReceipt::of(tab, ReceiptIdentity{}, QStringLiteral("D-001"), test::receiptNow(), ReceiptSize::medium);
+    DeliveryOrder delivery;
+    delivery.deliveryType = DeliveryType::free;
+    const Receipt free = CheckoutReceipt::forDelivery(cart, delivery);
+    EXPECT_DOUBLE_EQ(ReceiptFigures::of(free).totalShown, 0.0);
+    const QString text = test::printedText(free);
+    EXPECT_TRUE(text.contains(QStringLiteral("Order Discount (100.0%)"))) << text.toStdString();
+    delivery.deliveryType = DeliveryType::fast;
+    EXPECT_DOUBLE_EQ(ReceiptFigures::of(CheckoutReceipt::forDelivery(cart, delivery)).totalShown,
+                     ReceiptFigures::of(cart).totalShown);
+    EXPECT_DOUBLE_EQ(ReceiptFigures::of(cart).totalShown, 9.90);
+}
+
 }  // namespace
 }  // namespace orvo

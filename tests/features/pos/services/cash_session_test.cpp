@@ -288,6 +288,36 @@ TEST_F(CashSessionTest, TheDrawerGivesBackOnlyTheRefundsPaidInCash)
     EXPECT_TRUE(printed.contains(QStringLiteral("Notes: one note short")));
 }
 
+// Cash paid during the session on documents outside it moves the drawer by
+// its direction: a customer's payment comes in, money paid back on a return
+// goes out with the refunds, a supplier's payment never came in.
+TEST_F(CashSessionTest, LaterCashOnAReturnOrAPurchaseIsNotTakenIn)
+{
+    const auto session = cash().openSession(QStringLiteral("test"), 40);
+    orvo::DocumentDataService documents(*db);
+    const orvo::Contact rana = customer();
+    const QString tea = addProductRow(QStringLiteral("Tea"), 10.00);
+    struct Case {
+        orvo::OrderType type;
+        double payment;
+    };
+    const Case cases[] = {
+        {orvo::OrderType::salesOrder, 6.00},
+        {orvo::OrderType::salesReturn, 4.00},
+        {orvo::OrderType::creditNote, 2.50},
+        {orvo::OrderType::purchaseOrder, 9.00},
+    };
+    for (const Case& c : cases) {
+        const qint64 id = documents.addInvoice(QDateTime::currentDateTime(), rana, {line(tea, 1, 10.00)}, c.type,
+                                               orvo::PaymentStatus::unpaid, {});
+        documents.addPaymentToInvoice(id, QStringLiteral("Cash"), c.payment);
+    }
+    const CashSessionSummary s = cash().summary(session);
+    EXPECT_DOUBLE_EQ(s.laterCashPayments, 6.00);
+    EXPECT_DOUBLE_EQ(s.cashRefunds, 6.50);
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 40 + 6.00 - 6.50);
+}
+
 TEST_F(CashSessionTest, MovementsOfOtherTypesCountNowhere)
 {
     orvo::db::PosSession session;

@@ -439,6 +439,43 @@ TEST_F(OrderCompletionTest, AnEditOfAPartlyPaidOrderKeepsWhatWasPaid)
     EXPECT_EQ(gone.message, QStringLiteral("The order was not stored: Invoice not found: %1").arg(id));
 }
 
+// A POS order left to pay later (a table's open bill) or paid in part still
+// owes after items are added to it; only a paid one is taken whole again.
+TEST_F(OrderCompletionTest, AnEditOfAnUnpaidPosOrderLeavesItToPay)
+{
+    struct Case {
+        const char* name;
+        bool payLater;
+        std::optional<double> paid;
+        const char* status;
+        double paidAfter;  // -1: the new total
+    };
+    const Case cases[] = {
+        {"left to pay later", true, std::nullopt, "unpaid", 0.0},
+        {"paid in part", false, 4.0, "partiallyPaid", 4.0},
+        {"paid in full", false, std::nullopt, "paid", -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CartTab tab = tabWith({{tea, 2}}, OrderType::posOrder);
+        CompletionRequest request;
+        request.orderNumber = QStringLiteral("009");
+        request.orderTime = QDateTime::currentDateTime();
+        request.payLater = c.payLater;
+        request.amountPaid = c.paid;
+        if (c.paid) request.paymentMethod = QStringLiteral("Cash");
+        const CompletionResult made = completion->completeOrder(tab, request, {});
+        ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
+        const qint64 id = *made.invoiceId;
+        InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+        tabs->active()->cart[0]->quantity = 4;
+        ASSERT_EQ(complete(tabs->active()).status, Status::completed);
+        const auto row = *db->invoices().findByKey(id);
+        EXPECT_DOUBLE_EQ(row.amountPaid, c.paidAfter < 0 ? row.total : c.paidAfter);
+        EXPECT_EQ(row.paymentStatus, QString::fromLatin1(c.status));
+    }
+}
+
 TEST_F(OrderCompletionTest, ADeliveryOrderNeedsAnAddressAndAFreeDeliveryIsPaid)
 {
     Contact noAddress = customer(QStringLiteral("Nadia"));
