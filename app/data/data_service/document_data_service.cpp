@@ -234,10 +234,28 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
         if (old.productId) received[*old.productId] += old.receivedQuantity;
     }
     // Goods already received stay received: the rewrite does not book them again or take them back.
-    for (auto& line : lines) {
-        const qint64 kept = std::min(received.value(line.product.id), line.quantity);
+    // Each line takes up to its quantity; what is left stays on the product's last line, even past
+    // its quantity, so ordering fewer than arrived takes nothing off the shelf.
+    QHash<QString, std::size_t> lastLineOf;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto& line = lines[i];
+        const qint64 kept = std::clamp<qint64>(received.value(line.product.id), 0, std::max<qint64>(0, line.quantity));
         line.receivedQuantity = kept;
         received[line.product.id] -= kept;
+        lastLineOf.insert(line.product.id, i);
+    }
+    for (auto it = received.cbegin(); it != received.cend(); ++it) {
+        if (it.value() <= 0) continue;
+        const auto last = lastLineOf.constFind(it.key());
+        if (last == lastLineOf.cend()) {
+            QString name = it.key();
+            for (const auto& old : oldLines) {
+                if (old.product.id == it.key() && !old.product.name.isEmpty()) name = old.product.name;
+            }
+            throw BusinessRuleError(
+                QStringLiteral("%1 has goods received on this order and cannot be removed from it").arg(name));
+        }
+        lines[*last].receivedQuantity += it.value();
     }
 
     const DocumentTotals totals = computeTotals(lines, orderDiscountPercent, money);

@@ -98,6 +98,29 @@ void StockQueries::ensureWarehouseStockRow(const QString& warehouseId, const QSt
     c_.execute(statement, {newStockRowId(), warehouseId, productId, sql::DateTime::currentDateTime()});
 }
 
+void StockQueries::keepFiguresWhenDefaultMoves(const QString& nextDefaultId)
+{
+    const auto current =
+        c_.queryValue("SELECT id FROM warehouses WHERE is_default = 1 AND deleted_at IS NULL ORDER BY rowid LIMIT 1");
+    if (!current || current->isNull() || current->text() == nextDefaultId) return;
+    const QString currentId = current->text();
+    sql::Transaction tx(c_);
+    for (const auto& row : c_.query("SELECT id FROM products p WHERE (stock_qty <> 0 OR display_stock_qty <> 0) "
+                                    "AND NOT EXISTS (SELECT 1 FROM warehouse_stock s WHERE s.product_id = p.id "
+                                    "AND s.warehouse_id = ? AND s.deleted_at IS NULL)",
+                                    {currentId})) {
+        ensureWarehouseStockRow(currentId, row.valueAt(0).text());
+    }
+    // Not the default yet, so its new rows start from 0.
+    for (const auto& row : c_.query("SELECT id FROM products p WHERE (stock_qty <> 0 OR display_stock_qty <> 0) "
+                                    "AND NOT EXISTS (SELECT 1 FROM warehouse_stock s WHERE s.product_id = p.id "
+                                    "AND s.warehouse_id = ? AND s.deleted_at IS NULL)",
+                                    {nextDefaultId})) {
+        ensureWarehouseStockRow(nextDefaultId, row.valueAt(0).text());
+    }
+    tx.commit();
+}
+
 void StockQueries::setDisplayStock(const QString& productId, const QString& warehouseId, qint64 quantity)
 {
     sql::Transaction tx(c_);

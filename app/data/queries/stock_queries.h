@@ -53,6 +53,11 @@ public:
     // until then (the product's own ones in the default warehouse, else 0); a
     // soft-deleted row of the pair is brought back the same way.
     void ensureWarehouseStockRow(const QString& warehouseId, const QString& productId);
+    // Before the default flag moves to `nextDefaultId`: the products' own
+    // figures (not 0) the live default counts get rows there holding them,
+    // and the next default rows of 0 where it has none, so no stock follows
+    // the flag. Nothing without a live default, or when it is the next one.
+    void keepFiguresWhenDefaultMoves(const QString& nextDefaultId);
     // Sets the display quantity (the stock quantity stays), creating the row.
     void setDisplayStock(const QString& productId, const QString& warehouseId, qint64 quantity);
     // Sets both quantities of the pair, creating the row.

@@ -3,6 +3,7 @@
 #include "app/core/app_logger.h"
 #include "app/core/sync_triggers.h"
 #include "app/data/queries/settings_queries.h"
+#include "app/data/queries/stock_queries.h"
 #include "base/sqlite/transaction.h"
 #include "app/data/tables/stock_tables.h"
 
@@ -65,11 +66,14 @@ db::Warehouse WarehouseQueries::ensureDefaultWarehouse()
     return result;
 }
 
-void WarehouseQueries::clearDefaultWarehouseFlags()
+void WarehouseQueries::clearDefaultWarehouseFlags(const QString& nextDefaultId)
 {
+    sql::Transaction tx(db_.connection());
+    StockQueries(db_).keepFiguresWhenDefaultMoves(nextDefaultId);
     db_.connection().execute("UPDATE warehouses SET is_default = 0, updated_at = ?, is_pushed = 0 "
                              "WHERE deleted_at IS NULL AND is_default = 1",
                              {sql::DateTime::currentDateTime()});
+    tx.commit();
 }
 
 std::optional<db::Warehouse> WarehouseQueries::liveDefault() const

@@ -33,8 +33,10 @@ public:
     // built-in warehouse and name it there.
     // One immediate transaction; the rows written are marked for sync.
     db::Warehouse ensureDefaultWarehouse();
-    // Clears the flag on every live warehouse that carries it, marking them for sync.
-    void clearDefaultWarehouseFlags();
+    // Clears the flag on every live warehouse that carries it, marking them for
+    // sync, before `nextDefaultId` takes it: the stock the old default counted
+    // from products' own figures stays there instead of following the flag.
+    void clearDefaultWarehouseFlags(const QString& nextDefaultId);
 
     [[nodiscard]] std::optional<db::Warehouse> liveDefault() const;
     [[nodiscard]] std::optional<db::Warehouse> getWarehouseById(const QString& id) const;

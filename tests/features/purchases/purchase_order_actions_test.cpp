@@ -152,4 +152,36 @@ TEST_F(PurchaseOrderActionsTest, BulkPaymentNamesTheDocumentsItCouldNotPay)
 }
 
 }  // namespace
+// Editing a received order keeps what arrived on the shelf: ordering fewer
+// than were received leaves the goods received (before, the edit took 4 of 10
+// delivered bags of flour off the stock), and a received product cannot be
+// dropped from the order, with nothing written.
+TEST_F(PurchaseOrderActionsTest, AnEditedOrderKeepsTheGoodsItReceived)
+{
+    const qint64 id = purchaseOrder(store);
+    actions().receiveAll(load(id));
+    ASSERT_EQ(stock(flour, store), 7);
+    ASSERT_EQ(received(id), (std::vector<qint64>{10, 5}));
+
+    ds().documents().updateInvoice(id, vendor, {line(flour, 6, 2.0), line(salt, 5, 1.0)}, std::nullopt);
+    EXPECT_EQ(stock(flour, store), 7);
+    EXPECT_EQ(stock(salt, store), 0);
+    EXPECT_EQ(received(id), (std::vector<qint64>{10, 5}));
+
+    // Split over two lines of one product, the first fills to its quantity.
+    ds().documents().updateInvoice(id, vendor, {line(flour, 4, 2.0), line(salt, 5, 1.0), line(flour, 3, 2.0)},
+                                   std::nullopt);
+    EXPECT_EQ(received(id), (std::vector<qint64>{4, 5, 6}));
+    EXPECT_EQ(stock(flour, store), 7);
+
+    try {
+        ds().documents().updateInvoice(id, vendor, {line(salt, 5, 1.0)}, std::nullopt);
+        ADD_FAILURE() << "a received product was dropped";
+    } catch (const BusinessRuleError& error) {
+        EXPECT_EQ(error.message(), flour + QStringLiteral(" has goods received on this order and cannot be removed from it"));
+    }
+    EXPECT_EQ(received(id), (std::vector<qint64>{4, 5, 6}));
+    EXPECT_EQ(stock(flour, store), 7);
+}
+
 }  // namespace orvo

@@ -282,3 +282,29 @@ TEST_F(TransferServiceTest, TransfersAndSalesFromTwoThreadsLoseNoMovement)
     EXPECT_EQ(stockOf(product, QStringLiteral("src")), 100);
     EXPECT_EQ(stockOf(product, QStringLiteral("dst")), 1000);
 }
+
+// A receive dialog opened while the order was in transit and saved after a
+// partial receipt of it: its totals would be written over the first receipt
+// with no stock behind them (the line said 10 arrived, the destination had 6).
+TEST_F(TransferServiceTest, AReceiptOverAnEarlierPartialOneIsRefused)
+{
+    const QString parts = draft();
+    const qint64 b = addLine(parts, other, 10);
+    move(parts, {"in_transit"});
+    ASSERT_TRUE(service().receiveTransferOrder(parts, {{b, 6}}, QStringLiteral("partial_received")));
+    for (const char* status : {"received", "partial_received"}) {
+        SCOPED_TRACE(status);
+        const QString message =
+            messageOf([&] { service().receiveTransferOrder(parts, {{b, 10}}, QString::fromLatin1(status)); });
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(lineRow(b).quantityReceived, 6);
+        EXPECT_EQ(statusOf(parts), QStringLiteral("partial_received"));
+        EXPECT_EQ(stockOf(other, QStringLiteral("dst")), 6);
+    }
+    EXPECT_EQ(messageOf([&] { service().receiveTransferOrder(parts, {{b, 10}}, QStringLiteral("received")); }),
+              QStringLiteral("This transfer is no longer in transit (its status is partial_received)"));
+    // Receive All books the rest, once.
+    move(parts, {"received"});
+    EXPECT_EQ(stockOf(other, QStringLiteral("dst")), 10);
+    EXPECT_EQ(stockOf(other, QStringLiteral("src")), 90);
+}

@@ -225,3 +225,33 @@ TEST_F(WarehouseTest, MigrationSeedsOnlyMissingRowsAndMarksWhatItChanges)
     EXPECT_EQ(stock().getWarehouseStock(three, def), 5);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouses"), 1);
 }
+
+// Stock the default warehouse counted from a product's own figures (a file
+// from before warehouses, a pulled product without rows) stays in it when the
+// user makes another warehouse the default, by either way of choosing one.
+TEST_F(WarehouseTest, ANewDefaultLeavesTheOldDefaultsStockWhereItWas)
+{
+    const QString main = warehouses().getDefaultWarehouse().id;
+    createWarehouse(QStringLiteral("shop"), QStringLiteral("SHOP"), QStringLiteral("Shop"));
+    createWarehouse(QStringLiteral("yard"), QStringLiteral("YARD"), QStringLiteral("Yard"));
+    const QString tea = addProductRow(QStringLiteral("tea"), 2.0, std::nullopt, 50);
+    const QString salt = addProductRow(QStringLiteral("salt"), 1.0);
+    ASSERT_EQ(stock().getWarehouseStock(tea, main), 50);
+
+    warehouses().setDefaultWarehouse(QStringLiteral("shop"));
+    EXPECT_EQ(stock().getWarehouseStock(tea, main), 50);
+    EXPECT_EQ(stock().getWarehouseStock(tea, QStringLiteral("shop")), 0);
+    EXPECT_EQ(stock().getProductsWithAggregateStock().value(tea), 50);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouse_stock WHERE product_id = ?", {salt}), 0)
+        << "a product with nothing counted gets no row";
+
+    db->connection().execute("UPDATE products SET stock_qty = 9, display_stock_qty = 9 WHERE id = ?", {salt});
+    db::WarehousesCompanion choose;
+    choose.id = QStringLiteral("yard");
+    choose.isDefault = true;
+    warehouses().updateWarehouse(choose);
+    EXPECT_EQ(stock().getWarehouseStock(salt, QStringLiteral("shop")), 9);
+    EXPECT_EQ(stock().getWarehouseStock(salt, QStringLiteral("yard")), 0);
+    EXPECT_EQ(stock().getWarehouseStock(tea, main), 50);
+    EXPECT_EQ(stock().getProductsWithAggregateStock().value(tea), 50);
+}

@@ -186,6 +186,10 @@ bool ProductDetailsPage::validateBeforeStore(SaveKind kind, const Product& produ
         prompts_->showMessage(this, validation, productText("Product name is required.", "اسم المنتج مطلوب."));
         return false;
     }
+    if (const auto amount = state_.amountError()) {
+        prompts_->showMessage(this, validation, *amount);
+        return false;
+    }
     if (product.id.isEmpty() && state_.stockEdited()) {
         bool whole = false;
         (void)state_.texts_.stock.trimmed().toLongLong(&whole);

@@ -1,8 +1,11 @@
 #include "app/features/inventory/widgets/product_details_state.h"
 
+#include "app/features/inventory/widgets/product_text.h"
 #include "app/services/money/currency_service.h"
 
 #include <QSet>
+
+#include <cmath>
 
 namespace orvo {
 
@@ -115,6 +118,37 @@ bool ProductDetailsState::hasUnsavedChanges() const
 bool ProductDetailsState::stockEdited() const
 {
     return !packageRelation_ && texts_.stock != filledStock_;
+}
+
+std::optional<QString> ProductDetailsState::amountError() const
+{
+    // From here on a double no longer holds every cent of an amount.
+    constexpr double kLargestAmount = 9e13;
+    struct Field {
+        const QString* typed;
+        const QString* filled;
+        const char* notNumber[2];
+        const char* negative[2];
+        const char* tooLarge[2];
+    };
+    const Field fields[] = {
+        {&texts_.price, &filled_.price, {"Price must be a number.", "يجب أن يكون السعر رقماً."},
+         {"Price cannot be negative.", "لا يمكن أن يكون السعر سالباً."},
+         {"Price is too large.", "السعر كبير جداً."}},
+        {&texts_.cost, &filled_.cost, {"Cost must be a number.", "يجب أن تكون التكلفة رقماً."},
+         {"Cost cannot be negative.", "لا يمكن أن تكون التكلفة سالبة."},
+         {"Cost is too large.", "التكلفة كبيرة جداً."}},
+    };
+    for (const Field& f : fields) {
+        const QString text = f.typed->trimmed();
+        if (*f.typed == *f.filled || text.isEmpty()) continue;
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || !std::isfinite(value)) return productText(f.notNumber[0], f.notNumber[1]);
+        if (value < 0) return productText(f.negative[0], f.negative[1]);
+        if (value > kLargestAmount) return productText(f.tooLarge[0], f.tooLarge[1]);
+    }
+    return std::nullopt;
 }
 
 Product ProductDetailsState::buildUpdatedProduct(const std::optional<QByteArray>& imageBytes) const

@@ -59,6 +59,10 @@ public:
     [[nodiscard]] Product buildUpdatedProduct(const std::optional<QByteArray>& imageBytes) const;
     // The stock field differs from what the product showed when it was filled.
     [[nodiscard]] bool stockEdited() const;
+    // Why a typed price or cost cannot be stored (not a number, negative,
+    // too large), the price first; none when both can. An emptied field
+    // keeps the stored amount and passes.
+    [[nodiscard]] std::optional<QString> amountError() const;
 
     [[nodiscard]] static QString moneyText(double usd);
     [[nodiscard]] static QString vendorIdType(const std::optional<qint64>& remoteId)

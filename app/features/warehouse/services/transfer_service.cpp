@@ -270,6 +270,12 @@ bool TransferService::receiveTransferOrder(const QString& orderId,
         if (!TransferStatusTable::isValidTransition(order.status, newStatus)) {
             throw BusinessRuleError(TransferStatusTable::invalidTransitionMessage(order.status, newStatus));
         }
+        // The figures are the totals received out of what was shipped: over an
+        // earlier partial receipt they would be stored without their stock.
+        if (order.status != QLatin1String("in_transit")) {
+            throw BusinessRuleError(
+                QStringLiteral("This transfer is no longer in transit (its status is %1)").arg(order.status));
+        }
         for (const auto& [lineId, received] : receivedByLine) {
             db::TransferOrderLinesCompanion change;
             change.quantityReceived = received;

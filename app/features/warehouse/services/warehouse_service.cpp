@@ -83,7 +83,7 @@ bool WarehouseService::updateWarehouse(const db::WarehousesCompanion& companion)
             throw BusinessRuleError(QStringLiteral("Cannot deactivate default warehouse"));
         }
         if (companion.code.present()) checkCodeFree(queries, companion.code.value(), id);
-        if (companion.isDefault.present() && companion.isDefault.value()) queries.clearDefaultWarehouseFlags();
+        if (companion.isDefault.present() && companion.isDefault.value()) queries.clearDefaultWarehouseFlags(id);
         db::WarehousesCompanion change = companion;
         if (!change.isPushed.present()) change.isPushed = false;
         // Newer wins at sync: a change marked for push carries its time.
@@ -111,7 +111,7 @@ void WarehouseService::setDefaultWarehouse(const QString& warehouseId)
             throw BusinessRuleError(
                 QStringLiteral("Cannot set inactive warehouse as default. Please activate it first."));
         }
-        queries.clearDefaultWarehouseFlags();
+        queries.clearDefaultWarehouseFlags(warehouseId);
         db::WarehousesCompanion flag;
         flag.id = warehouseId;
         flag.isDefault = true;

@@ -1418,3 +1418,51 @@ TEST_F(ProductPageTest, TabStripButtonsShareTheWidthEachWithItsSymbol)
                                                                                          : QStringLiteral("ltr")));
     }
 }
+
+// A price or cost the page cannot store as typed is refused with its reason
+// and the page stays in edit mode; before, "abc" kept the old amount, and a
+// negative or infinite one was stored, while the save said it was done.
+TEST_F(ProductPageTest, APriceOrCostThatIsNotAnAmountIsRefused)
+{
+    const QString id = addProductRow(QStringLiteral("Tea"), 10.0);
+    const auto stored = [&] { return *ProductEditorService(*db).loadProduct(id); };
+    ProductDetailsOptions options;
+    options.startInEditMode = true;
+    options.product = stored();
+    auto page = open(options);
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"product_price", "abc", "Price must be a number."},
+        {"product_price", "-5", "Price cannot be negative."},
+        {"product_price", "inf", "Price must be a number."},
+        {"product_price", "nan", "Price must be a number."},
+        {"product_price", "1e300", "Price is too large."},
+        {"product_cost", "12,5x", "Cost must be a number."},
+        {"product_cost", "-0.01", "Cost cannot be negative."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        type(*page, "product_price", QStringLiteral("10.00"));
+        type(*page, "product_cost", QStringLiteral("5.00"));
+        type(*page, c.field, QString::fromLatin1(c.typed));
+        prompts->messages.clear();
+        page->handleSaveOrEdit();
+        ASSERT_FALSE(prompts->messages.isEmpty());
+        EXPECT_EQ(prompts->messages.last(), QString::fromLatin1(c.message));
+        EXPECT_TRUE(page->state().isEditing_);
+        EXPECT_DOUBLE_EQ(stored().price, 10.0);
+        EXPECT_DOUBLE_EQ(stored().cost, 5.0);
+    }
+    // An emptied field keeps the stored amount; a plain amount is stored.
+    type(*page, "product_price", QString());
+    type(*page, "product_cost", QStringLiteral("6"));
+    prompts->messages.clear();
+    page->handleSaveOrEdit();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(stored().price, 10.0);
+    EXPECT_DOUBLE_EQ(stored().cost, 6.0);
+}
