@@ -14,6 +14,7 @@
 #include "app/data/tables/planning_tables.h"
 #include "app/data/tables/sales_tables.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <cmath>
@@ -286,6 +287,13 @@ double ContactDataService::getContactBalance(const QString& contactId) const
     double balance = 0.0;
     const auto rows =
         db_.invoices().select(QStringLiteral("WHERE customer_id = ? AND deleted_at IS NULL"), {contactId});
+    // A vendor's credit note on a purchase lowers what is owed to the vendor,
+    // as a purchase return does; its purchase is this contact's too.
+    QSet<qint64> purchases;
+    for (const auto& row : rows) {
+        if (row.orderType == QLatin1String("purchaseOrder") || row.orderType.startsWith(QLatin1String("purchaseOrder_")))
+            purchases.insert(row.id);
+    }
     for (const auto& row : rows) {
         const QString& t = row.orderType;
         if (isCancelledOrderText(t) || t == QLatin1String("quotation") || t.startsWith(QLatin1String("quotation_")) ||
@@ -296,7 +304,9 @@ double ContactDataService::getContactBalance(const QString& contactId) const
         if (std::abs(open) <= 0.01) continue;
         const double usd = MoneySettings::storedAmountToUsd(row.historicalMainCurrency, open, row.historicalExchangeRate);
         const bool against = t == QLatin1String("purchaseOrder") || t.startsWith(QLatin1String("purchaseOrder_")) ||
-                             t == QLatin1String("salesReturn") || t == QLatin1String("creditNote");
+                             t == QLatin1String("salesReturn") ||
+                             (t == QLatin1String("creditNote") &&
+                              !(row.originalInvoiceId && purchases.contains(*row.originalInvoiceId)));
         balance += against ? -std::abs(usd) : usd;
     }
     return balance;

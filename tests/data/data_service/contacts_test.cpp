@@ -196,6 +196,25 @@ TEST_F(ContactsTest, BalanceConvertsEachDocumentWithItsOwnCurrency)
     EXPECT_NEAR(ds().contacts().getContactBalance(id), 25, 1e-9);
 }
 
+// A vendor's credit note on a purchase lowers what is owed to the vendor (as a
+// purchase return does); one on a sale is owed to the customer. Before, both
+// counted against the contact, so the vendor's credit raised the debt.
+TEST_F(ContactsTest, AVendorsCreditNoteLowersWhatIsOwedToTheVendor)
+{
+    const QString id = *customer().id;
+    const auto last = [this] { return db->connection().lastInsertRowId(); };
+    addDocument(id, "purchaseOrder", 400, 0, "unpaid");
+    const qint64 purchase = last();
+    addDocument(id, "creditNote", 40, 0, "unpaid");
+    db->connection().execute("UPDATE invoices SET original_invoice_id = ? WHERE id = ?", {purchase, last()});
+    EXPECT_DOUBLE_EQ(ds().contacts().getContactBalance(id), -360);
+    addDocument(id, "posOrder", 100, 0, "unpaid");
+    const qint64 sale = last();
+    addDocument(id, "creditNote", 30, 0, "unpaid");
+    db->connection().execute("UPDATE invoices SET original_invoice_id = ? WHERE id = ?", {sale, last()});
+    EXPECT_DOUBLE_EQ(ds().contacts().getContactBalance(id), -360 + 100 - 30);
+}
+
 TEST_F(ContactsTest, UnclosedTasksOfAContact)
 {
     const QString id = *customer().id;

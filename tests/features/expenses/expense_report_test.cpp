@@ -1,5 +1,5 @@
-// The reports' figures as pure functions of a list: period starts from the
-// anchor (including "all" with no lower bound), the amount range, the
+// The reports' figures as pure functions of a list: periods from the
+// anchor's start to its end (including "all" with no bounds), the amount range, the
 // category filter in any case, totals, shares and colours per group, and the
 // category display names and colours.
 #include "app/features/expenses/services/expense_categories.h"
@@ -30,22 +30,27 @@ std::vector<int> passing(const std::vector<Expense>& list, const ExpenseReportOp
     return ExpenseReport::filter(list, o);
 }
 
-TEST(ExpenseReportTest, PeriodsStartFromTheAnchorAndHaveNoEnd)
+TEST(ExpenseReportTest, PeriodsAreTheAnchorsWeekMonthQuarterOrYear)
 {
     struct Case {
         const char* period;
         QDateTime anchor;
         std::vector<QDateTime> out, in;
     };
+    // A later period's expenses are not this one's: "This Month" of a March
+    // reference date leaves April out, and next month's rent entered ahead
+    // does not swell the current month.
     const Case cases[] = {
-        {"month", dt(2025, 3, 15, 12), {dt(2025, 2, 28, 23, 59)}, {dt(2025, 3, 1), dt(2025, 4, 10)}},
+        {"month", dt(2025, 3, 15, 12), {dt(2025, 2, 28, 23, 59), dt(2025, 4, 1), dt(2025, 4, 10)},
+         {dt(2025, 3, 1), dt(2025, 3, 31, 23, 59)}},
         // A Wednesday at 15:00: the week starts at Monday's midnight, so Monday
-        // morning belongs to this week.
-        {"week", dt(2025, 3, 12, 15), {dt(2025, 3, 9, 23, 59)}, {dt(2025, 3, 10), dt(2025, 3, 10, 14), dt(2025, 3, 20)}},
+        // morning belongs to this week; it ends with Sunday.
+        {"week", dt(2025, 3, 12, 15), {dt(2025, 3, 9, 23, 59), dt(2025, 3, 17), dt(2025, 3, 20)},
+         {dt(2025, 3, 10), dt(2025, 3, 10, 14), dt(2025, 3, 16, 23, 59)}},
         {"week", dt(2025, 3, 10, 15), {dt(2025, 3, 9, 12)}, {dt(2025, 3, 10, 9), dt(2025, 3, 10, 15)}},
-        {"quarter", dt(2025, 5, 20), {dt(2025, 3, 31, 23, 59)}, {dt(2025, 4, 1)}},
-        {"quarter", dt(2025, 12, 2), {dt(2025, 9, 30, 23, 59)}, {dt(2025, 10, 1)}},
-        {"year", dt(2025, 6, 1), {dt(2024, 12, 31, 23, 59)}, {dt(2025, 1, 1)}},
+        {"quarter", dt(2025, 5, 20), {dt(2025, 3, 31, 23, 59), dt(2025, 7, 1)}, {dt(2025, 4, 1), dt(2025, 6, 30, 23, 59)}},
+        {"quarter", dt(2025, 12, 2), {dt(2025, 9, 30, 23, 59), dt(2026, 1, 1)}, {dt(2025, 10, 1), dt(2025, 12, 31, 23, 59)}},
+        {"year", dt(2025, 6, 1), {dt(2024, 12, 31, 23, 59), dt(2026, 1, 1)}, {dt(2025, 1, 1), dt(2025, 12, 31, 23, 59)}},
         {"all", dt(2025, 6, 1), {}, {dt(2019, 12, 31), dt(1999, 1, 1), dt(2030, 1, 1)}},
     };
     for (const Case& c : cases) {
@@ -61,6 +66,7 @@ TEST(ExpenseReportTest, PeriodsStartFromTheAnchorAndHaveNoEnd)
         EXPECT_EQ(passing(list, o), expected);
     }
     EXPECT_FALSE(ExpenseReport::periodStart(QStringLiteral("all"), dt(2025, 1, 1)).has_value());
+    EXPECT_FALSE(ExpenseReport::periodEnd(QStringLiteral("all"), dt(2025, 1, 1)).has_value());
 }
 
 TEST(ExpenseReportTest, TheAmountRangeTakesBothEndsAndTheCategoryAnyCase)

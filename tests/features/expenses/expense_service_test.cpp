@@ -4,6 +4,7 @@
 // warning when no sync service is there).
 #include "base/sqlite/sql_error.h"
 #include "app/features/expenses/services/expense_dao.h"
+#include "app/features/expenses/services/expense_report.h"
 #include "app/models/business_rule_error.h"
 #include "tests/features/expenses/expense_fixture.h"
 
@@ -39,6 +40,34 @@ TEST_F(ExpenseServiceTest, AmountsAreStoredInDollarsAndReadAtTheRateOfTheMoment)
     EXPECT_DOUBLE_EQ(readBack(lbp), 900000);
     CurrencyService::updateSettings(QStringLiteral("LBP"), 100000);
     EXPECT_DOUBLE_EQ(readBack(lbp), 1000000) << "no rate is kept with an expense";
+}
+
+// Each amount is rounded once, as the currency shows it: cards, group totals
+// and the reports then add what is shown. Before, three taxi rides typed as
+// 1,400 LBP each showed as 1,000 LBP on their cards and 4,000 LBP in total.
+TEST_F(ExpenseServiceTest, AmountsAreRoundedOnceSoCardsAndTotalsAgree)
+{
+    struct Case {
+        const char* currency;
+        double rate, typed, shown;
+    };
+    for (const Case c : {Case{"LBP", 89500, 1400, 1000}, Case{"LBP", 90000, 99000, 99000}, Case{"USD", 89500, 4.125, 4.13},
+                         Case{"USD", 89500, 12.5, 12.5}}) {
+        SCOPED_TRACE(std::string(c.currency) + " " + std::to_string(c.typed));
+        db().connection().execute("DELETE FROM expenses");
+        CurrencyService::updateSettings(QString::fromLatin1(c.currency), c.rate);
+        for (int i = 0; i < 3; ++i) (void)ExpenseService::addExpense(db(), expense(QStringLiteral("Taxi"), c.typed, kWhen));
+        const std::vector<Expense> read = ExpenseService::getAllExpenses(db());
+        ASSERT_EQ(read.size(), 3u);
+        for (const Expense& e : read) EXPECT_EQ(e.amount, c.shown) << "exactly the shown figure, no stray fraction";
+        ExpenseReportOptions all;
+        all.period = QStringLiteral("all");
+        EXPECT_EQ(CurrencyService::formatMainCurrency(ExpenseReport::compute(read, all).total),
+                  CurrencyService::formatMainCurrency(3 * c.shown));
+    }
+    // An amount no card could show is refused, not stored as nothing.
+    CurrencyService::updateSettings(QStringLiteral("LBP"), 89500);
+    EXPECT_THROW((void)ExpenseService::addExpense(db(), expense(QStringLiteral("Gum"), 300, kWhen)), BusinessRuleError);
 }
 
 TEST_F(ExpenseServiceTest, AWriteWithoutAUsableRateIsRefusedAndNothingIsStored)

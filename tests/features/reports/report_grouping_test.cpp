@@ -121,7 +121,7 @@ TEST_F(ReportGroupingTest, TheGroupingsOfTheMainReport)
     const auto category = report(ReportGroupBy::category);
     EXPECT_EQ(category.title, QStringLiteral("Sales by Category"));
     ASSERT_EQ(category.dataPoints.size(), 3u);
-    EXPECT_EQ(category.dataPoints[0], (SalesDataPoint{"Drinks", 20, 4, {}, {}})) << "quantities are not signed";
+    EXPECT_EQ(category.dataPoints[0], (SalesDataPoint{"Drinks", 20, 2, {}, {}})) << "3 sold, 1 returned";
     EXPECT_EQ(category.dataPoints[1], (SalesDataPoint{"Uncategorized", 20, 2, {}, {}}));
     EXPECT_EQ(category.dataPoints[2], (SalesDataPoint{"", 5, 1, {}, {}}));
 
@@ -143,6 +143,39 @@ TEST_F(ReportGroupingTest, TheGroupingsOfTheMainReport)
     ASSERT_EQ(uncategorized.size(), 1u);
     EXPECT_EQ(uncategorized[0].label, QStringLiteral("Old"));
     EXPECT_EQ(uncategorized[0].key, QStringLiteral("product_Old"));
+}
+
+// A returned unit is no unit sold: quantities are signed like the amounts in
+// every product figure, so they add up to the items sold. Before, 3 teas sold
+// and 1 returned read as 4 units sold at an average price of 5 instead of 10.
+TEST_F(ReportGroupingTest, AReturnedUnitIsNoUnitSold)
+{
+    addProduct(QStringLiteral("p-tea"), QStringLiteral("Tea"), QStringLiteral("Drinks"));
+    addDocument(on(QDate(2025, 5, 3), 30), {{QStringLiteral("p-tea"), QStringLiteral("Tea"), 3, 10}});
+    addDocument(on(QDate(2025, 5, 5), 10, QStringLiteral("salesReturn")),
+                {{QStringLiteral("p-tea"), QStringLiteral("Tea"), 1, 10}});
+    SalesReportFilters f;
+    f.groupBy = ReportGroupBy::product;
+    const auto data = answer(SalesReportService::getAllReportData(f));
+    EXPECT_EQ(data.metrics.itemsSold, 2);
+    ASSERT_EQ(data.topProducts.size(), 1u);
+    EXPECT_EQ(data.topProducts[0].quantitySold, 2);
+    EXPECT_DOUBLE_EQ(data.topProducts[0].totalRevenue, 20);
+    EXPECT_DOUBLE_EQ(data.topProducts[0].averagePrice, 10);
+    ASSERT_EQ(data.report.dataPoints.size(), 1u);
+    EXPECT_EQ(data.report.dataPoints[0].count, 2);
+
+    const auto days = open(ReportGroupBy::product, QStringLiteral("Tea"), ReportGroupBy::date);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[1].label, QStringLiteral("2025-05-05"));
+    EXPECT_EQ(days[1].quantity, -1);
+    const auto orders = open(ReportGroupBy::product, QStringLiteral("Tea"), ReportGroupBy::order);
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].quantity, -1) << "the return, newest first";
+    const auto kinds = open(ReportGroupBy::date, QStringLiteral("2025-05"), ReportGroupBy::orderType);
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[1].label, QStringLiteral("salesReturn"));
+    EXPECT_EQ(kinds[1].quantity, -1);
 }
 
 TEST_F(ReportGroupingTest, DrillingDownThroughOrderTypeProductAndCustomer)

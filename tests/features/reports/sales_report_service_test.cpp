@@ -263,6 +263,46 @@ TEST_F(SalesReportServiceTest, DeletedDocumentsAndPurchaseReturnsAreInNoSalesFig
     EXPECT_EQ(answer(SalesReportService::getEarliestOrderDate()), std::optional<QDateTime>(at(5, 3)));
 }
 
+// A return given back as the customer's credit is stored unpaid (nothing was
+// refunded); it still undoes its sale, so it follows that sale under the
+// unpaid switch. A vendor's credit note on a purchase is no sale undone.
+// Before, the credited return was left out and its sale counted whole, and
+// the purchase's credit note lowered the sales.
+TEST_F(SalesReportServiceTest, AReturnKeptAsCreditUndoesItsSaleAndAPurchaseCreditNoteIsNoSale)
+{
+    const auto against = [](qint64 original, DocumentSpec spec) {
+        const qint64 id = addDocument(spec);
+        if (original) exec("UPDATE invoices SET original_invoice_id = ? WHERE id = ?", {original, id});
+        return id;
+    };
+    const qint64 sale = addDocument({.date = at(5, 2), .total = 300});
+    against(sale, {.date = at(5, 3), .total = 100, .orderType = QStringLiteral("salesReturn"),
+                   .paymentStatus = QStringLiteral("unpaid"), .amountPaid = 0});
+    const qint64 owed = addDocument({.date = at(5, 4), .total = 50, .paymentStatus = QStringLiteral("unpaid"),
+                                     .amountPaid = 0});
+    against(owed, {.date = at(5, 5), .total = 50, .orderType = QStringLiteral("creditNote"),
+                   .paymentStatus = QStringLiteral("unpaid"), .amountPaid = 0});
+    against(0, {.date = at(5, 6), .total = 20, .orderType = QStringLiteral("creditNote"),
+                .paymentStatus = QStringLiteral("unpaid"), .amountPaid = 0});
+    const qint64 bought = addDocument({.date = at(5, 7), .total = 400, .orderType = QStringLiteral("purchaseOrder")});
+    against(bought, {.date = at(5, 8), .total = 40, .orderType = QStringLiteral("creditNote")});
+
+    struct Case {
+        bool unpaid;
+        double revenue;
+        qint64 orders;
+    };
+    for (const Case c : {Case{false, 300 - 100 - 20, 3}, Case{true, 300 - 100 + 50 - 50 - 20, 5}}) {
+        SCOPED_TRACE(c.unpaid);
+        const SalesReportFilters f = may().copyWith({}, {}, {}, {}, {}, c.unpaid);
+        const auto data = answer(SalesReportService::getAllReportData(f));
+        EXPECT_DOUBLE_EQ(data.metrics.totalRevenue, c.revenue);
+        EXPECT_EQ(data.metrics.totalOrders, c.orders);
+        EXPECT_DOUBLE_EQ(answer(SalesReportService::getBasicMetrics(f)).totalRevenue, c.revenue);
+        EXPECT_DOUBLE_EQ(answer(SalesReportService::getPurchaseReportData(f)).metrics.totalPurchases, 400);
+    }
+}
+
 TEST_F(SalesReportServiceTest, ADrillDownOverTheReportsOwnDocumentsAgreesWithThatReport)
 {
     addDocument({.date = at(5, 9), .total = 70}, {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 70}});

@@ -177,6 +177,35 @@ TEST_F(ContactStatementPageTest, NothingLeftHidesThePrintMenu)
     EXPECT_TRUE(shown("statementList"));
 }
 
+// A vendor's credit note on a purchase lowers what is owed to the vendor, as
+// a purchase return does, also when its purchase is paid and so not listed
+// under UNPAID; on the printed row its open part is owed by the vendor. Before,
+// it counted against the vendor like a customer's credit note and raised the debt.
+TEST_F(ContactStatementPageTest, AVendorsCreditNoteLowersWhatIsOwedToTheVendor)
+{
+    const auto noteOn = [this](qint64 original, double total) {
+        const qint64 id = addDoc({.type = QStringLiteral("creditNote"), .total = total});
+        db->connection().execute("UPDATE invoices SET original_invoice_id = ? WHERE id = ?", {original, id});
+        return id;
+    };
+    const qint64 owed = addDoc({.type = QStringLiteral("purchaseOrder"), .total = 400});
+    const qint64 paid = addDoc({.type = QStringLiteral("purchaseOrder"), .total = 100, .paid = 100,
+                                .status = QStringLiteral("paid")});
+    const qint64 onOpen = noteOn(owed, 40);
+    noteOn(paid, 10);
+    ContactStatementPage& p = open();
+    EXPECT_EQ(ids().size(), 3u);
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$350.00"));
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$350.00"));
+    EXPECT_TRUE(shown("owesNote"));
+    const auto notes = StatementFigures::purchaseCreditNotes(p.invoices());
+    EXPECT_EQ(notes.size(), 2);
+    for (const Invoice& invoice : p.filteredInvoices()) {
+        if (invoice.id != onOpen) continue;
+        EXPECT_EQ(StatementDocument::rowCells(invoice, notes.contains(*invoice.id))[5].text, QStringLiteral("$40.00"));
+    }
+}
+
 TEST_F(ContactStatementPageTest, ReturnsCurrenciesAndDeletedDocuments)
 {
     addDoc({.total = 100, .paid = 40, .status = QStringLiteral("partiallyPaid")});

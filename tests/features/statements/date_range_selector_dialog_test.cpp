@@ -126,6 +126,30 @@ TEST_F(DateRangeDialogTest, TypedDatesAreReadStrictly)
     EXPECT_TRUE(dialog->endInput()->text().isEmpty());
 }
 
+// A field whose text no longer reads as its date cannot be applied: before,
+// Apply took the earlier date while the field showed something else, and the
+// statement covered a period the user had not asked for.
+TEST_F(DateRangeDialogTest, ApplyWaitsUntilBothFieldsShowTheirDates)
+{
+    auto dialog = make(d(1), d(31));
+    const auto type = [](QLineEdit* input, const QString& text) {
+        input->selectAll();
+        QTest::keyClicks(input, text);
+    };
+    for (const char* half : {"30/04/202", "31/04/2026"}) {
+        SCOPED_TRACE(half);
+        type(dialog->endInput(), QString::fromLatin1(half));
+        EXPECT_EQ(dialog->endDate(), d(31)) << "the date in force is unchanged";
+        EXPECT_FALSE(dialog->applyButton()->isEnabled());
+        dialog->applyButton()->click();
+        EXPECT_TRUE(reported.empty());
+    }
+    type(dialog->endInput(), QStringLiteral("30/04/2026"));
+    EXPECT_TRUE(dialog->applyButton()->isEnabled());
+    dialog->applyButton()->click();
+    EXPECT_EQ(reported, (std::vector<Range>{{d(1), d(30, 4)}}));
+}
+
 TEST_F(DateRangeDialogTest, YearStepperAndOpeningYear)
 {
     auto none = make();

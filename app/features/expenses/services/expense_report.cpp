@@ -39,12 +39,29 @@ std::optional<QDateTime> ExpenseReport::periodStart(const QString& period, const
     return std::nullopt;
 }
 
+std::optional<QDateTime> ExpenseReport::periodEnd(const QString& period, const QDateTime& anchor)
+{
+    const std::optional<QDateTime> start = periodStart(period, anchor);
+    if (!start) return std::nullopt;
+    const QDate d = start->date();
+    // The period is the anchor's week, month, quarter or year: an expense of a
+    // later one (next month's rent entered ahead, or any date after a past
+    // reference date) is not this period's.
+    if (period == QLatin1String("week")) return QDateTime(d.addDays(7), QTime(0, 0));
+    if (period == QLatin1String("month")) return QDateTime(d.addMonths(1), QTime(0, 0));
+    if (period == QLatin1String("quarter")) return QDateTime(d.addMonths(3), QTime(0, 0));
+    return QDateTime(d.addYears(1), QTime(0, 0));
+}
+
 std::vector<int> ExpenseReport::filter(const std::vector<Expense>& expenses, const ExpenseReportOptions& options)
 {
     const std::optional<QDateTime> start = periodStart(options.period, options.anchor);
     // Local date and time compared as they read: no zone look-up per expense.
     const QDate startDate = start ? start->date() : QDate();
     const QTime startTime = start ? start->time() : QTime();
+    // Periods start and end at midnight: the day after the last one is the first left out.
+    const std::optional<QDateTime> end = periodEnd(options.period, options.anchor);
+    const QDate endDate = end ? end->date() : QDate();
     const bool anyCategory = options.category == QLatin1String("all");
     std::vector<int> out;
     out.reserve(expenses.size());
@@ -53,6 +70,7 @@ std::vector<int> ExpenseReport::filter(const std::vector<Expense>& expenses, con
         if (start) {
             const QDate d = e.dateTime.date();
             if (d < startDate || (d == startDate && e.dateTime.time() < startTime)) continue;
+            if (end && d >= endDate) continue;
         }
         if (!anyCategory && e.category.compare(options.category, Qt::CaseInsensitive) != 0) continue;
         if (e.amount < options.minAmount) continue;

@@ -45,6 +45,8 @@ public:
 
     // The first moment counted; none for "all" (nothing is left out by date).
     [[nodiscard]] static std::optional<QDateTime> periodStart(const QString& period, const QDateTime& anchor);
+    // The first moment after the period (the next one's start); none for "all".
+    [[nodiscard]] static std::optional<QDateTime> periodEnd(const QString& period, const QDateTime& anchor);
     // Indexes into `expenses` of those that pass, in the list's order.
     [[nodiscard]] static std::vector<int> filter(const std::vector<Expense>& expenses,
                                                  const ExpenseReportOptions& options);

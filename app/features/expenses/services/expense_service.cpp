@@ -48,7 +48,9 @@ Expense ExpenseService::convertDbExpenseToExpense(const db::Expense& row, const 
     e.id = row.id;
     e.title = row.title;
     e.description = row.description;
-    e.amount = isUsd(money) ? row.amount : row.amount * money.exchangeRate;
+    // Rounded once, here where the main-currency figure is made, so each card,
+    // group total and report adds the amounts as they are shown.
+    e.amount = money.round(isUsd(money) ? row.amount : row.amount * money.exchangeRate);
     e.category = row.category;
     e.dateTime = row.expenseDateTime.toLocal().toQDateTime();
     e.color = QRgb(quint32(row.color));
@@ -64,7 +66,14 @@ db::ExpensesCompanion ExpenseService::convertExpenseToDbExpense(const Expense& e
         throw BusinessRuleError(QStringLiteral("Set an exchange rate above 0 for %1 before recording expenses")
                                     .arg(money.mainCurrency));
     }
-    const double usd = isUsd(money) ? expense.amount : expense.amount / money.exchangeRate;
+    // A typed amount is kept as the currency shows it (no fraction of its
+    // smallest step that no card or total could show).
+    const double shown = money.round(expense.amount);
+    if (expense.amount > 0 && !(shown > 0)) {
+        throw BusinessRuleError(QStringLiteral("The amount is below the smallest amount %1 can show")
+                                    .arg(money.mainCurrency));
+    }
+    const double usd = isUsd(money) ? shown : shown / money.exchangeRate;
     if (!std::isfinite(usd)) throw BusinessRuleError(QStringLiteral("The expense amount is not a valid number"));
     const QString id = expense.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : expense.id;
     auto row = db::ExpensesCompanion::insert(id, expense.title, expense.description, usd, expense.category,

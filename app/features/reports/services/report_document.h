@@ -69,6 +69,11 @@ struct ReportDocument {
     [[nodiscard]] double signedLineUsd(const ReportLine& line) const;
     [[nodiscard]] double signedLineCostUsd(const ReportLine& line) const;
     [[nodiscard]] qint64 lineQuantitySum() const;
+    // The line's quantity, negative on a return or credit note.
+    [[nodiscard]] qint64 signedQuantity(const ReportLine& line) const
+    {
+        return line.quantity * static_cast<qint64>(sign());
+    }
     [[nodiscard]] QString dayKey() const;
 };
 

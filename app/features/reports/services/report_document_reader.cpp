@@ -24,6 +24,12 @@ constexpr const char* kStoredKind = "replace(replace(i.order_type, '_CANCELLED',
 // The conditions after WHERE that choose a report's documents. The payment
 // state takes a unary plus: its index holds two values for most documents,
 // and a look-up through it costs more than reading the range by date.
+// The document a return or credit note was made against is of this kind.
+std::string originalIs(const char* condition)
+{
+    return std::string("EXISTS (SELECT 1 FROM invoices o WHERE o.id = i.original_invoice_id AND ") + condition + ")";
+}
+
 std::string selectionWhere(bool sales, const SalesReportFilters& filters)
 {
     std::string where = kLiveDocument;
@@ -31,9 +37,25 @@ std::string selectionWhere(bool sales, const SalesReportFilters& filters)
     where += std::string(" AND ") + kStoredKind;
     where += sales ? " NOT IN ('quotation', 'purchaseOrder', 'purchaseReturn', 'stockAdjustment')"
                    : " = 'purchaseOrder'";
+    // A vendor's credit note on a purchase, like a purchase return, is no sale undone.
+    if (sales) {
+        where += std::string(" AND NOT (") + kStoredKind + " = 'creditNote' AND " +
+                 originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'") +
+                 ")";
+    }
     if (sales && !filters.includeCancelledOrders) where += " AND instr(i.order_type, '_CANCELLED') = 0";
     // An unknown payment state reads as unpaid.
-    if (!filters.includeUnpaidOrders) where += " AND +i.payment_status IN ('paid', 'partiallyPaid')";
+    if (!filters.includeUnpaidOrders) {
+        where += " AND (+i.payment_status IN ('paid', 'partiallyPaid')";
+        // A return given back as the customer's credit (nothing refunded) is
+        // "unpaid", yet it undoes its sale: it follows that sale, and one made
+        // against no sale is always taken.
+        if (sales) {
+            where += std::string(" OR (") + kStoredKind + " IN ('salesReturn', 'creditNote') AND (i.original_invoice_id IS NULL OR " +
+                     originalIs("o.payment_status IN ('paid', 'partiallyPaid')") + "))";
+        }
+        where += ")";
+    }
     return where;
 }
 

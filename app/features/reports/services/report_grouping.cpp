@@ -73,7 +73,8 @@ SalesReport byLineLabel(const std::vector<ReportDocument>& documents, const QStr
         for (const auto& line : d.lines) {
             SalesDataPoint& p = points.at(labelOf(line));
             p.value += d.signedLineUsd(line);
-            p.count += line.quantity;
+            // Signed like the amount: a returned unit is no unit sold.
+            p.count += d.signedQuantity(line);
         }
     }
     return {title, points.largestFirst()};
@@ -325,11 +326,11 @@ std::vector<NestedBreakdownItem> orderItems(const std::vector<const ReportDocume
             for (const auto& line : d->lines) {
                 if (!lineSatisfies(line, path)) continue;
                 item.value += d->signedLineUsd(line);
-                item.quantity += line.quantity;
+                item.quantity += d->signedQuantity(line);
             }
         } else {
             item.value = d->signedNetUsd();
-            item.quantity = d->lineQuantitySum();
+            item.quantity = d->lineQuantitySum() * static_cast<qint64>(d->sign());
         }
         items.push_back(std::move(item));
     }
@@ -365,7 +366,7 @@ std::vector<NestedBreakdownItem> ReportGrouping::nestedBreakdown(const std::vect
             if (!matchesWhole(d, false)) continue;
             NestedBreakdownItem& item = items.add(documentLabel(d, secondary), d.id);
             item.value += d.signedNetUsd();
-            item.quantity += d.lineQuantitySum();
+            item.quantity += d.lineQuantitySum() * static_cast<qint64>(d.sign());
         }
         return items.largestFirst();
     }
@@ -375,7 +376,7 @@ std::vector<NestedBreakdownItem> ReportGrouping::nestedBreakdown(const std::vect
             if (!lineSatisfies(line, path)) continue;
             NestedBreakdownItem& item = items.add(lineLabel(d, line, secondary), d.id);
             item.value += d.signedLineUsd(line);
-            item.quantity += line.quantity;
+            item.quantity += d.signedQuantity(line);
             if (secondary == ReportGroupBy::product && line.category) item.subtitle = line.category;
         }
     }

@@ -75,7 +75,7 @@ std::vector<SalesDetail> SalesFigures::topSellingProducts(const std::vector<Repo
                 SalesDetail p;
                 p.productName = line.productName;
                 p.category = line.category;
-                p.quantitySold = line.quantity;
+                p.quantitySold = d.signedQuantity(line);  // a returned unit is no unit sold
                 p.totalRevenue = amount;
                 // Price and cost both in US dollars: the stored cost is, the price is brought there.
                 const double unitPrice = d.toUsd(line.price);
@@ -88,7 +88,7 @@ std::vector<SalesDetail> SalesFigures::topSellingProducts(const std::vector<Repo
                 continue;
             }
             SalesDetail& p = products[*found];
-            p.quantitySold += line.quantity;
+            p.quantitySold += d.signedQuantity(line);
             p.totalRevenue += amount;
             p.orderCount += 1;
             p.averagePrice = p.quantitySold != 0 ? p.totalRevenue / static_cast<double>(p.quantitySold) : 0.0;

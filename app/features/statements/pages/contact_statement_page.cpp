@@ -107,7 +107,9 @@ void ContactStatementPage::loadSubscriptionStudentNames()
 void ContactStatementPage::calculateTotals()
 {
     filtered_ = StatementFigures::filtered(invoices_, filter_);
-    totals_ = StatementFigures::totals(filtered_);
+    // The originals are among all the contact's documents, shown or not.
+    purchaseCreditNotes_ = StatementFigures::purchaseCreditNotes(invoices_);
+    totals_ = StatementFigures::totals(filtered_, purchaseCreditNotes_);
 }
 
 void ContactStatementPage::setShowUnpaidOnly(bool unpaidOnly)
@@ -154,6 +156,7 @@ StatementRequest ContactStatementPage::statementRequest() const
     request.endDate = filter_.endDate;
     request.unpaidOnly = filter_.unpaidOnly;
     request.totals = totals_;
+    request.purchaseCreditNotes = purchaseCreditNotes_;
     return request;
 }
 

@@ -109,6 +109,7 @@ private:
     bool isLoading_ = true;
     StatementFilter filter_;
     StatementTotals totals_;
+    QSet<qint64> purchaseCreditNotes_;
     QHash<qint64, QString> studentNames_;
     int loadGeneration_ = 0;
 

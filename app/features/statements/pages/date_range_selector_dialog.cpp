@@ -191,7 +191,7 @@ QFrame* DateRangeSelectorDialog::buildButtons()
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply_, &QPushButton::clicked, this, [this] {
-        if (!startDate_ || !endDate_) return;
+        if (!canApply()) return;
         if (onDateRangeSelected_) onDateRangeSelected_(startDate_, endDate_);
         accept();
     });
@@ -216,7 +216,10 @@ std::optional<QDate> DateRangeSelectorDialog::parseDate(const QString& text)
 void DateRangeSelectorDialog::parseStartDate(const QString& text)
 {
     const auto date = parseDate(text);
-    if (!date) return;
+    if (!date) {
+        apply_->setEnabled(canApply());
+        return;
+    }
     startDate_ = *date;
     selectedYear_ = date->year();
     if (endDate_ && *endDate_ < *date) {
@@ -229,7 +232,10 @@ void DateRangeSelectorDialog::parseStartDate(const QString& text)
 void DateRangeSelectorDialog::parseEndDate(const QString& text)
 {
     const auto date = parseDate(text);
-    if (!date) return;
+    if (!date) {
+        apply_->setEnabled(canApply());
+        return;
+    }
     endDate_ = *date;
     if (startDate_ && *startDate_ > *date) {
         startDate_.reset();
@@ -298,11 +304,17 @@ void DateRangeSelectorDialog::refresh()
     };
     style(startBox_, startLabel_, isSelectingStart_);
     style(endBox_, endLabel_, !isSelectingStart_);
-    apply_->setEnabled(startDate_ && endDate_);
+    apply_->setEnabled(canApply());
     for (MonthCalendar* month : months_) {
         if (month->year() != selectedYear_) month->setYear(selectedYear_);
         month->update();
     }
+}
+
+bool DateRangeSelectorDialog::canApply() const
+{
+    return startDate_ && endDate_ && parseDate(startInput_->text()) == startDate_ &&
+           parseDate(endInput_->text()) == endDate_;
 }
 
 bool DateRangeSelectorDialog::eventFilter(QObject* watched, QEvent* event)

@@ -63,6 +63,9 @@ private:
     void parseEndDate(const QString& text);
     void updateTextFields();
     void refresh();
+    // Both dates set and each field showing its date: a field left holding a
+    // text that does not read as a date would apply the date it no longer shows.
+    [[nodiscard]] bool canApply() const;
 
     std::optional<QDate> startDate_;
     std::optional<QDate> endDate_;

@@ -265,7 +265,8 @@ double shown(const QString& currency, double amount)
     return r == 0 ? 0.0 : r;
 }
 
-void paintTable(DocumentPainter& doc, const Sides& sides, const std::vector<Invoice>& documents)
+void paintTable(DocumentPainter& doc, const Sides& sides, const std::vector<Invoice>& documents,
+                const QSet<qint64>& purchaseCreditNotes)
 {
     const Qt::Alignment centre = Qt::AlignHCenter;
     std::array<StatementCell, 6> titles{{{QStringLiteral("Date"), centre},
@@ -277,7 +278,7 @@ void paintTable(DocumentPainter& doc, const Sides& sides, const std::vector<Invo
     paintTableRow(doc, sides, titles, plain(10, Qt::black, QFont::Bold), kTitleGrey);
     const TextStyle body = plain(10);
     for (const Invoice& invoice : documents) {
-        const auto cells = StatementDocument::rowCells(invoice);
+        const auto cells = StatementDocument::rowCells(invoice, purchaseCreditNotes.contains(invoice.id.value_or(0)));
         const bool cancelled = StatementFigures::isCancelled(invoice.rawOrderType);
         paintTableRow(doc, sides, cells, body, cancelled ? std::optional(kCancelledRow) : std::nullopt);
     }
@@ -303,9 +304,9 @@ void paintFooter(DocumentPainter& doc, const Sides& sides, const StatementReques
 
 }  // namespace
 
-std::array<StatementCell, 6> StatementDocument::rowCells(const Invoice& invoice)
+std::array<StatementCell, 6> StatementDocument::rowCells(const Invoice& invoice, bool purchaseCreditNote)
 {
-    const StatementRowFigures f = StatementFigures::row(invoice);
+    const StatementRowFigures f = StatementFigures::row(invoice, purchaseCreditNote);
     const QString& code = invoice.historicalMainCurrency;
     const double balance = shown(code, f.balance);
     return {{
@@ -345,7 +346,7 @@ void StatementDocument::paint(DocumentPainter& doc, const StatementRequest& requ
     doc.gap(20);
     paintSummary(doc, sides, request.totals);
     doc.gap(20);
-    paintTable(doc, sides, request.documents);
+    paintTable(doc, sides, request.documents, request.purchaseCreditNotes);
     doc.gap(30);
     paintFooter(doc, sides, request);
 }

@@ -30,6 +30,7 @@ struct StatementRequest {
     std::optional<QDate> endDate;
     bool unpaidOnly = true;
     StatementTotals totals;
+    QSet<qint64> purchaseCreditNotes;  // StatementFigures::purchaseCreditNotes of the contact's documents
     QDateTime now;  // the printed date, the "Generated:" line and the file name
 };
 
@@ -55,7 +56,7 @@ public:
     [[nodiscard]] static QByteArray render(const StatementRequest& request);
 
     // Date, number, type, total, paid and balance of one document, in its own currency.
-    [[nodiscard]] static std::array<StatementCell, 6> rowCells(const Invoice& invoice);
+    [[nodiscard]] static std::array<StatementCell, 6> rowCells(const Invoice& invoice, bool purchaseCreditNote = false);
     [[nodiscard]] static std::array<StatementSummaryItem, 3> summaryItems(const StatementTotals& totals);
 
     // "Jan 5, 2024".

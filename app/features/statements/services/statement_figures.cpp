@@ -59,6 +59,22 @@ bool StatementFigures::countsAgainst(const QString& rawType)
            isKind(rawType, QLatin1String("creditNote"));
 }
 
+QSet<qint64> StatementFigures::purchaseCreditNotes(const std::vector<Invoice>& all)
+{
+    QSet<qint64> purchases;
+    for (const Invoice& invoice : all) {
+        if (invoice.id && isPurchase(invoice.rawOrderType)) purchases.insert(*invoice.id);
+    }
+    QSet<qint64> notes;
+    for (const Invoice& invoice : all) {
+        if (invoice.id && invoice.originalInvoiceId && isKind(invoice.rawOrderType, QLatin1String("creditNote")) &&
+            purchases.contains(*invoice.originalInvoiceId)) {
+            notes.insert(*invoice.id);
+        }
+    }
+    return notes;
+}
+
 bool StatementFigures::isSettled(const Invoice& invoice)
 {
     return invoice.paymentStatus == PaymentStatus::paid ||
@@ -110,7 +126,8 @@ std::vector<Invoice> StatementFigures::filtered(const std::vector<Invoice>& invo
     return out;
 }
 
-StatementTotals StatementFigures::totals(const std::vector<Invoice>& invoices, const std::vector<int>& rows)
+StatementTotals StatementFigures::totals(const std::vector<Invoice>& invoices, const std::vector<int>& rows,
+                                        const QSet<qint64>& purchaseCreditNotes)
 {
     CurrencyStatementTotals usd{QStringLiteral("USD")};
     CurrencyStatementTotals lbp{QStringLiteral("LBP")};
@@ -123,7 +140,7 @@ StatementTotals StatementFigures::totals(const std::vector<Invoice>& invoices, c
         const double paid = isSettled(invoice) ? invoice.total : invoice.amountPaid;
         double total = invoice.total;
         double paidSigned = paid;
-        if (countsAgainst(invoice.rawOrderType)) {
+        if (countsAgainst(invoice.rawOrderType) && !purchaseCreditNotes.contains(invoice.id.value_or(0))) {
             total = -std::abs(total);
             paidSigned = -std::abs(paid);
         }
@@ -141,14 +158,14 @@ StatementTotals StatementFigures::totals(const std::vector<Invoice>& invoices, c
     return result;
 }
 
-StatementTotals StatementFigures::totals(const std::vector<Invoice>& invoices)
+StatementTotals StatementFigures::totals(const std::vector<Invoice>& invoices, const QSet<qint64>& purchaseCreditNotes)
 {
     std::vector<int> rows(invoices.size());
     for (int i = 0; i < int(rows.size()); ++i) rows[std::size_t(i)] = i;
-    return totals(invoices, rows);
+    return totals(invoices, rows, purchaseCreditNotes);
 }
 
-StatementRowFigures StatementFigures::row(const Invoice& invoice)
+StatementRowFigures StatementFigures::row(const Invoice& invoice, bool purchaseCreditNote)
 {
     StatementRowFigures out;
     const bool settled = isSettled(invoice);
@@ -158,7 +175,7 @@ StatementRowFigures StatementFigures::row(const Invoice& invoice)
     out.paid = settled ? std::abs(invoice.total) : std::abs(invoice.amountPaid);
     if (out.negative) out.paid = -out.paid;
     double balance = settled ? 0.0 : invoice.total - invoice.amountPaid;
-    if (countsAgainst(invoice.rawOrderType) || out.negative) balance = -std::abs(balance);
+    if ((countsAgainst(invoice.rawOrderType) && !purchaseCreditNote) || out.negative) balance = -std::abs(balance);
     out.paid = clean(out.paid);
     out.balance = clean(balance);
     return out;

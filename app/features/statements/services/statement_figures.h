@@ -7,6 +7,7 @@
 #include "app/models/invoice.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -62,6 +63,10 @@ public:
     [[nodiscard]] static bool isPurchase(const QString& rawType);
     // Purchases, sales returns and credit notes count against the contact.
     [[nodiscard]] static bool countsAgainst(const QString& rawType);
+    // The ids of the credit notes among `all` made against one of its
+    // purchases: a vendor's credit lowers what is owed to the vendor, as a
+    // purchase return does, so it counts for the contact, not against.
+    [[nodiscard]] static QSet<qint64> purchaseCreditNotes(const std::vector<Invoice>& all);
     // Paid, or within 0.01 of the total.
     [[nodiscard]] static bool isSettled(const Invoice& invoice);
     // Added to the totals: neither cancelled, a quotation nor deleted.
@@ -74,10 +79,13 @@ public:
     [[nodiscard]] static std::vector<int> filter(const std::vector<Invoice>& invoices, const StatementFilter& filter);
     [[nodiscard]] static std::vector<Invoice> filtered(const std::vector<Invoice>& invoices,
                                                        const StatementFilter& filter);
-    [[nodiscard]] static StatementTotals totals(const std::vector<Invoice>& invoices, const std::vector<int>& rows);
-    [[nodiscard]] static StatementTotals totals(const std::vector<Invoice>& invoices);
+    [[nodiscard]] static StatementTotals totals(const std::vector<Invoice>& invoices, const std::vector<int>& rows,
+                                                const QSet<qint64>& purchaseCreditNotes = {});
+    [[nodiscard]] static StatementTotals totals(const std::vector<Invoice>& invoices,
+                                                const QSet<qint64>& purchaseCreditNotes = {});
 
-    [[nodiscard]] static StatementRowFigures row(const Invoice& invoice);
+    // `purchaseCreditNote`: the row is a credit note on a purchase (see purchaseCreditNotes).
+    [[nodiscard]] static StatementRowFigures row(const Invoice& invoice, bool purchaseCreditNote = false);
     // "Sales" for "salesOrder" and the like; any other text as stored.
     [[nodiscard]] static QString orderTypeName(const QString& rawType);
     // "Statement_<safe name>_<yyyyMMdd_HHmmss>.pdf": only ASCII letters,
