@@ -53,9 +53,24 @@ TEST(RecurrencePeriodAddTest, DaylightSavingChangesGiveOneValidInstant)
 {
     {
         LocalZone berlin("Europe/Berlin");
-        // Days are exact 24 h: across the spring change the clock reads an hour later.
-        EXPECT_EQ(RecurrencePeriod::addPeriod(wall(2025, 3, 29, 10), 1, QStringLiteral("days")),
-                  wall(2025, 3, 30, 11));
+        // Days and weeks keep the clock time across either change, so a period
+        // from midnight ends on its day, not at 23:00 of the one before.
+        const struct {
+            QDateTime from;
+            qint64 value;
+            const char* unit;
+            QDateTime gives;
+        } shifts[] = {
+            {wall(2025, 3, 29, 10), 1, "days", wall(2025, 3, 30, 10)},
+            {wall(2025, 3, 24), 1, "weeks", wall(2025, 3, 31)},
+            {wall(2025, 10, 20), 1, "weeks", wall(2025, 10, 27)},
+            {wall(2025, 10, 1), 30, "days", wall(2025, 10, 31)},
+        };
+        for (const auto& c : shifts) {
+            const QDateTime got = RecurrencePeriod::addPeriod(c.from, c.value, QString::fromUtf8(c.unit));
+            EXPECT_EQ(got, c.gives) << c.from.toString(Qt::ISODate).toStdString() << " + " << c.value << ' '
+                                    << c.unit << " gave " << got.toString(Qt::ISODate).toStdString();
+        }
         EXPECT_EQ(RecurrencePeriod::addPeriod(wall(2025, 3, 15, 10), 1, QStringLiteral("months")),
                   wall(2025, 4, 15, 10));
         // 02:30 on 26 October happens twice; the first (summer time) is the one.

@@ -1,4 +1,5 @@
 #include "app/features/recurring/services/recurring_product_service.h"
+#include "app/features/recurring/services/session_usage_service.h"
 #include "app/models/business_rule_error.h"
 #include "app/models/money_settings.h"
 #include "tests/features/recurring/recurring_fixture.h"
@@ -293,6 +294,32 @@ TEST_F(SubscriptionServiceTest, TheJoinedListUsesPlaceholdersAndFindsADocumentsS
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->subscription.id, first);
     EXPECT_FALSE(subscriptions().getSubscriptionForInvoice(QStringLiteral("x"), product, std::nullopt));
+}
+
+// Weekly and daily plans where the clock goes back in autumn.
+class SubscriptionAcrossClockChangeTest : public orvo::test::RecurringFixture {
+protected:
+    SubscriptionAcrossClockChangeTest() : RecurringFixture("Europe/Berlin") {}
+};
+
+TEST_F(SubscriptionAcrossClockChangeTest, AWeeklyPeriodFromMidnightEndsOnItsDay)
+{
+    const QString weekly = plans().addRecurringPrice(product, 1, QStringLiteral("weeks"), QStringLiteral("W"), 8);
+    // Starts Monday 20 October; the clocks go back on Sunday the 26th.
+    const qint64 id = subscriptions().createSubscription(request(local(2025, 10, 20), std::nullopt, weekly));
+    EXPECT_EQ(stored(id).nextInvoiceDate, local(2025, 10, 27));
+    now = local(2025, 10, 26, 12);
+    EXPECT_FALSE(stored(id).isDueForInvoicing());  // Sunday: not yet
+    const auto period = SessionUsageService::calculateBillingPeriod(stored(id));
+    ASSERT_TRUE(period);
+    EXPECT_EQ(period->end, local(2025, 10, 27));
+
+    // Renewed at 10:00 on the Friday before the change: due again at 10:00 a week on.
+    now = local(2025, 10, 24, 10);
+    (void)subscriptions().renewSubscription(id);
+    EXPECT_EQ(stored(id).nextInvoiceDate, local(2025, 10, 31, 10));
+    now = local(2025, 10, 31, 9, 30);
+    EXPECT_FALSE(stored(id).isDueForInvoicing());
 }
 
 }  // namespace

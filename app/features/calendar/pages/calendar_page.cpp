@@ -178,6 +178,12 @@ QWidget* CalendarPage::buildTopBar()
                                   .arg(readableTone(theme.scheme.error, theme.cardColor).name(), theme.cardColor.name()));
     bellBadge_->hide();
     row->addWidget(bell_);
+    dueTimer_ = new QTimer(this);
+    dueTimer_->setSingleShot(true);
+    connect(dueTimer_, &QTimer::timeout, this, [this] {
+        refreshTopBar();
+        if (views_ && views_->currentWidget()) views_->currentWidget()->update();
+    });
     row->addSpacing(8);
     addTask_ = new QPushButton(MaterialIcons::icon(0xe145, theme.scheme.onPrimary, 20), QString(), topBar_);
     addTask_->setObjectName(QStringLiteral("addTaskButton"));
@@ -349,6 +355,13 @@ void CalendarPage::refreshTopBar()
     bellBadge_->setText(QString::number(late));
     bellBadge_->adjustSize();
     bellBadge_->move(bell_->width() - bellBadge_->width(), 0);
+    // Just past the next due moment; at most an hour on, so a clock moved by
+    // a sleep or by hand is caught up with.
+    const QDateTime at = now();
+    const auto next = controller_->nextDueAfter(at);
+    constexpr qint64 kHourMs = 3600 * 1000;
+    const qint64 wait = next ? std::clamp<qint64>(*next - at.toMSecsSinceEpoch() + 1, 1, kHourMs) : kHourMs;
+    dueTimer_->start(int(wait));
 }
 
 void CalendarPage::refreshViews()

@@ -20,6 +20,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -129,6 +130,8 @@ private:
     QToolButton* filter_ = nullptr;
     QToolButton* bell_ = nullptr;
     QLabel* bellBadge_ = nullptr;
+    // Fires when the next open item falls due, so the bell counts it while the page stays open.
+    QTimer* dueTimer_ = nullptr;
     QPushButton* addTask_ = nullptr;
     QStackedWidget* views_ = nullptr;
     CalendarMonthView* month_ = nullptr;

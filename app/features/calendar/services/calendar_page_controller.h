@@ -84,6 +84,7 @@ public:
     [[nodiscard]] int countForDay(const QDate& day) const { return data_.dayIndex.countFor(day); }
     // Open orders and tasks due before `now`.
     [[nodiscard]] std::size_t overdueCount(const QDateTime& now) const { return data_.overdueCount(now); }
+    [[nodiscard]] std::optional<qint64> nextDueAfter(const QDateTime& now) const { return data_.nextDueAfter(now); }
     [[nodiscard]] const std::vector<AttendanceEvent>& attendanceEvents() const { return attendanceEvents_; }
     [[nodiscard]] const std::vector<Contact>& contacts() const { return contacts_; }
     [[nodiscard]] const std::vector<db::Student>& students() const { return students_; }

@@ -109,4 +109,11 @@ std::size_t CalendarPageData::overdueCount(const QDateTime& now) const
     return std::size_t(end - openDueTimes.begin());
 }
 
+std::optional<qint64> CalendarPageData::nextDueAfter(const QDateTime& now) const
+{
+    const auto next = std::lower_bound(openDueTimes.begin(), openDueTimes.end(), dueTime(now));
+    if (next == openDueTimes.end()) return std::nullopt;
+    return *next;
+}
+
 }  // namespace orvo

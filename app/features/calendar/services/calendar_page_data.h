@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <vector>
 
 namespace orvo {
@@ -39,6 +40,8 @@ struct CalendarPageData {
     void deriveDueTimes();
     // How many open items fell due before `now`.
     [[nodiscard]] std::size_t overdueCount(const QDateTime& now) const;
+    // When the next open item not yet overdue at `now` falls due (ms since the epoch).
+    [[nodiscard]] std::optional<qint64> nextDueAfter(const QDateTime& now) const;
 };
 
 }  // namespace orvo

@@ -15,16 +15,21 @@ QDateTime onDay(const QDate& day, const QTime& time)
 
 }  // namespace
 
+QDateTime TaskSchedule::occurrence(const QDateTime& start, int index, const QString& frequency)
+{
+    const QDate day = start.date();
+    if (frequency == QLatin1String("daily")) return onDay(day.addDays(index), start.time());
+    if (frequency == QLatin1String("weekly")) return onDay(day.addDays(7 * qint64(index)), start.time());
+    // Counted from the series' first day, so a month too short for it takes
+    // its last day (31 January: 28 February, then 31 March) instead of
+    // rolling into the next month and leaving the series there.
+    if (frequency == QLatin1String("monthly")) return onDay(day.addMonths(index), start.time());
+    return start;
+}
+
 QDateTime TaskSchedule::nextOccurrence(const QDateTime& from, const QString& frequency)
 {
-    if (frequency == QLatin1String("daily")) return onDay(from.date().addDays(1), from.time());
-    if (frequency == QLatin1String("weekly")) return onDay(from.date().addDays(7), from.time());
-    if (frequency == QLatin1String("monthly")) {
-        // Day 31 of a shorter month rolls into the next one (31 January: 3 March).
-        const QDate first = QDate(from.date().year(), from.date().month(), 1).addMonths(1);
-        return onDay(first.addDays(from.date().day() - 1), from.time());
-    }
-    return from;
+    return occurrence(from, 1, frequency);
 }
 
 int TaskSchedule::calculateOccurrences(const QDateTime& start, const QDateTime& end, const QString& frequency)
@@ -33,11 +38,9 @@ int TaskSchedule::calculateOccurrences(const QDateTime& start, const QDateTime& 
         frequency != QLatin1String("monthly"))
         return 1;
     int count = 1;
-    QDateTime current = start;
     // Past the largest series nothing more is stored, so the walk can stop there.
     while (count <= kMaxSeriesTasks) {
-        current = nextOccurrence(current, frequency);
-        if (current > end) break;
+        if (occurrence(start, count, frequency) > end) break;
         ++count;
     }
     return count;

@@ -21,7 +21,12 @@ public:
     // A custom-day series walks at most this many weeks.
     static constexpr int kMaxSeriesWeeks = 104;
 
-    // "daily", "weekly" or "monthly"; any other frequency does not step (answers `from`).
+    // The start of occurrence `index` (0 the first) of a "daily", "weekly" or
+    // "monthly" series from `start`; a monthly one keeps the first day's
+    // number, or the month's last day when it is shorter. Any other frequency
+    // answers `start`.
+    [[nodiscard]] static QDateTime occurrence(const QDateTime& start, int index, const QString& frequency);
+    // The occurrence after `from`, as the second of a series starting there.
     [[nodiscard]] static QDateTime nextOccurrence(const QDateTime& from, const QString& frequency);
     // Occurrences from `start` to `end` inclusive, the start counting 1.
     [[nodiscard]] static int calculateOccurrences(const QDateTime& start, const QDateTime& end,

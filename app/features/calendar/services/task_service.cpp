@@ -352,18 +352,16 @@ std::vector<qint64> TaskService::createSeries(const Task& base, const QString& f
     const QString parent = QString::number(generateTaskId());
     std::vector<qint64> ids;
     sql::Transaction transaction(db_.connection());
-    QDateTime when = base.dateTime;
     for (int i = 0; i < count; ++i) {
         Task occurrence = base;
         occurrence.id = generateTaskId();
-        occurrence.dateTime = when;
+        occurrence.dateTime = TaskSchedule::occurrence(base.dateTime, i, frequency);
         occurrence.isRecurring = true;
         occurrence.recurringOccurrences = count;
         occurrence.recurringEndDate = endDate;
         occurrence.recurringParentId = parent;
         occurrence.recurringDays.reset();
         ids.push_back(insertTask(occurrence));
-        when = TaskSchedule::nextOccurrence(when, frequency);
     }
     transaction.commit();
     return ids;

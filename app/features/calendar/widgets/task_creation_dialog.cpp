@@ -46,6 +46,14 @@ const QColor kFormSuccess(0xFF4CAF50);
 const QColor kPrimary(0xFF2196F3);
 const QColor kMuted(0xFF757575);
 
+// A series' end day takes in that whole day: at its midnight an occurrence
+// later on the day the user picked as the last was left out.
+QDateTime lastMomentOf(const QDate& day)
+{
+    const QDateTime last = day.endOfDay();
+    return last.addMSecs(-last.time().msec());
+}
+
 char16_t attachmentIcon(const QString& type)
 {
     switch (TaskAttachments::iconFor(type)) {
@@ -100,7 +108,7 @@ TaskCreationDialog::TaskCreationDialog(AppDatabase& db, const QDateTime& initial
     setWindowTitle(t("Create New Task", "إنشاء مهمة جديدة"));
     const QDateTime now = QDateTime::currentDateTime();
     start_ = TaskSchedule::initialStart(initialDateTime, now);
-    endDate_ = now.addSecs(2592000);
+    endDate_ = lastMomentOf(now.addSecs(2592000).date());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -363,7 +371,7 @@ QWidget* TaskCreationDialog::buildRepeat()
     endEdit_->setDisplayFormat(QStringLiteral("d/M/yyyy"));
     endEdit_->setMaximumDate(QDate(2030, 1, 1));
     connect(endEdit_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        endDate_ = QDateTime(d, QTime(0, 0));
+        endDate_ = lastMomentOf(d);
         refresh();
     });
     r->addWidget(endEdit_);

@@ -130,9 +130,10 @@ TaskContactManagementDialog* TaskDetailsDialog::showContactManagementDialog()
     }
     auto* manager = new TaskContactManagementDialog(db_, task_, std::move(contacts), this);
     manager->setAttribute(Qt::WA_DeleteOnClose);
-    connect(manager, &QDialog::finished, this, [this, manager](int result) {
-        // Only "Done" after a stored change refreshes; other closings keep what was stored.
-        if (result != QDialog::Accepted || !manager->changed()) return;
+    connect(manager, &QDialog::finished, this, [this, manager] {
+        // The ticks are stored as made, so however the list closes the shown
+        // task follows them: the actions write it back whole, links included.
+        if (!manager->changed()) return;
         try {
             reloadTask();
         } catch (const std::exception& e) {

@@ -50,9 +50,13 @@ QDateTime addCalendarMonths(const QDateTime& date, qint64 months)
 QDateTime RecurrencePeriod::addPeriod(const QDateTime& date, qint64 value, const QString& unit)
 {
     const QString u = normalizeUnit(unit);
-    constexpr qint64 dayMs = 24LL * 60 * 60 * 1000;
-    if (u == QLatin1String("days")) return date.addMSecs(value * dayMs);
-    if (u == QLatin1String("weeks")) return date.addMSecs(value * 7 * dayMs);
+    // Days and weeks count calendar days on the local clock: as exact hours a
+    // daylight-saving change moved the due time by an hour, and a period
+    // starting at midnight ended on the day before.
+    if (u == QLatin1String("days") || u == QLatin1String("weeks")) {
+        const QDateTime local = date.toLocalTime();
+        return localWallTime(local.date().addDays(u == QLatin1String("days") ? value : value * 7), local.time());
+    }
     // A year is twelve months: 29 February clamps to the 28th outside leap years.
     return addCalendarMonths(date, u == QLatin1String("months") ? value : value * 12);
 }

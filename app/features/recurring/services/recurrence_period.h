@@ -13,10 +13,9 @@ public:
     [[nodiscard]] static QString normalizeUnit(const QString& unit);
     // 1 to 999 of a known unit; an unknown unit throws as normalizeUnit does.
     [[nodiscard]] static bool isValidPeriod(qint64 value, const QString& unit);
-    // One period later. Days and weeks are exact durations (a change of
-    // daylight-saving time moves the clock time). Months and years keep the
-    // local clock time, the day clamped to the target month's last day; a
-    // clock time that the zone skips that day moves on past the gap, and one
+    // One period later, on the local clock: days and weeks move the calendar
+    // day, months and years the month with the day clamped to the target
+    // month's last day, all keeping the clock time; a clock time that the zone skips that day moves on past the gap, and one
     // it repeats is its first occurrence, so the result is always valid.
     [[nodiscard]] static QDateTime addPeriod(const QDateTime& date, qint64 value, const QString& unit);
     // "1 month", "3 months".

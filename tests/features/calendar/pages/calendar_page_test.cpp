@@ -240,6 +240,19 @@ TEST_F(CalendarPageTest, ATaskASyncBringsShowsOnTheOpenPage)
         << page->bellBadge()->text().toStdString();
 }
 
+// A task whose hour comes while the page stays open joins the bell's count
+// without anything else happening on the page.
+TEST_F(CalendarPageTest, TheBellCountsATaskWhoseHourComesWhileThePageIsOpen)
+{
+    const QDateTime soon = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3);  // stored whole
+    addTask("Call back", soon);
+    open();
+    EXPECT_EQ(page->bellBadge()->text(), "3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->bellBadge()->text() == QLatin1String("4"); }, 15000))
+        << page->bellBadge()->text().toStdString();
+    EXPECT_GE(QDateTime::currentDateTime(), soon);
+}
+
 TEST_F(CalendarPageTest, TheSelectorChoosesStoresAndLabelsTheChoice)
 {
     open();

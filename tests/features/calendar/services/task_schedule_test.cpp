@@ -28,9 +28,21 @@ TEST(TaskScheduleTest, StepsAddCalendarDays)
     EXPECT_EQ(d.date(), QDate(2025, 4, 2));
     EXPECT_EQ(TaskSchedule::nextOccurrence(at(2025, 3, 27, 10), QStringLiteral("weekly")), at(2025, 4, 3, 10));
 
-    QDateTime month = TaskSchedule::nextOccurrence(at(2025, 1, 31, 9), QStringLiteral("monthly"));
-    EXPECT_EQ(month, at(2025, 3, 3, 9));
-    EXPECT_EQ(TaskSchedule::nextOccurrence(month, QStringLiteral("monthly")), at(2025, 4, 3, 9));
+    // A month too short for the first day takes its last day; the series keeps the first day's number.
+    const struct {
+        QDateTime start;
+        int index;
+        QDateTime gives;
+    } months[] = {
+        {at(2025, 1, 31, 9), 1, at(2025, 2, 28, 9)},  {at(2025, 1, 31, 9), 2, at(2025, 3, 31, 9)},
+        {at(2025, 1, 31, 9), 3, at(2025, 4, 30, 9)},  {at(2024, 1, 31, 9), 1, at(2024, 2, 29, 9)},
+        {at(2024, 2, 29, 9), 12, at(2025, 2, 28, 9)}, {at(2025, 11, 30, 9), 3, at(2026, 2, 28, 9)},
+        {at(2025, 3, 15, 9), 1, at(2025, 4, 15, 9)},
+    };
+    for (const auto& m : months)
+        EXPECT_EQ(TaskSchedule::occurrence(m.start, m.index, QStringLiteral("monthly")), m.gives)
+            << m.start.toString().toStdString() << " + " << m.index;
+    EXPECT_EQ(TaskSchedule::nextOccurrence(at(2025, 1, 31, 9), QStringLiteral("monthly")), at(2025, 2, 28, 9));
 
     const struct {
         QDateTime start, end;
@@ -42,6 +54,7 @@ TEST(TaskScheduleTest, StepsAddCalendarDays)
         {at(2025, 3, 28, 10), at(2025, 4, 1, 10), "daily", 5},
         {at(2025, 1, 1, 10), at(2025, 1, 29, 10), "weekly", 5},
         {at(2025, 1, 31, 9), at(2025, 4, 3, 9), "monthly", 3},
+        {at(2025, 1, 31, 9), at(2025, 3, 3, 9), "monthly", 2},
         {at(2025, 1, 5, 10), at(2025, 1, 7), "custom_days", 1},
         {at(2025, 1, 1, 10), at(2029, 12, 31), "daily", TaskSchedule::kMaxSeriesTasks + 1},
     };

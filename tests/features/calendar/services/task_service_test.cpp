@@ -9,6 +9,8 @@
 
 #include "app/data/queries/planning_queries.h"
 
+#include <algorithm>
+
 using namespace orvo;
 
 class TaskServiceTest : public test::DataServiceFixture {
@@ -78,6 +80,20 @@ TEST_F(TaskServiceTest, SeriesAreStoredWholeOrNotAtAll)
     const QDateTime saturday = wednesday.addDays(3);
     EXPECT_THROW(tasks().createRecurringTasks(task(wednesday), saturday, std::nullopt, {1}), BusinessRuleError);
     EXPECT_EQ(scalar("SELECT count(*) FROM tasks"), 7);
+}
+
+TEST_F(TaskServiceTest, AMonthlySeriesFromTheMonthsLastDayMeetsEveryMonth)
+{
+    // From 31 January: February's last day, then the 31st again where there is one.
+    tasks().createSeries(task(QDateTime(QDate(2031, 1, 31), QTime(9, 0))), QStringLiteral("monthly"), 4);
+    std::vector<QDate> days;
+    for (const Task& t : tasks().getAllTasks()) {
+        EXPECT_EQ(t.dateTime.time(), QTime(9, 0));
+        days.push_back(t.dateTime.date());
+    }
+    std::sort(days.begin(), days.end());
+    EXPECT_EQ(days, (std::vector<QDate>{QDate(2031, 1, 31), QDate(2031, 2, 28), QDate(2031, 3, 31),
+                                        QDate(2031, 4, 30)}));
 }
 
 TEST_F(TaskServiceTest, MovesKeepAHistoryLine)

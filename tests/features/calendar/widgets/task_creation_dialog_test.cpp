@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -115,6 +116,22 @@ TEST_F(TaskCreationDialogTest, StoresSeries)
     EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE title = 'Gym' AND recurring_days = '1,5'"), 4);
     EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c1' AND deleted_at IS NULL"), 4);
     EXPECT_EQ(scalar("SELECT count(*) FROM task_contacts WHERE contact_id = 'c2'"), 0);
+}
+
+TEST_F(TaskCreationDialogTest, ADateRangeTakesInItsEndDay)
+{
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    field<QLineEdit>(d, "title")->setText(QStringLiteral("Standup"));
+    repeat(d, QStringLiteral("weekly"), QStringLiteral("5"));
+    field<QRadioButton>(d, "dateRange")->setChecked(true);
+    // Ends on the third Monday: its 10:00 meeting is the last one.
+    field<QDateEdit>(d, "endDate")->setDate(nextMonday().date().addDays(14));
+    EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QStringLiteral("Will create 3 tasks"));
+    ASSERT_TRUE(d.createTask());
+    EXPECT_EQ(stored(), 3);
+    EXPECT_EQ(scalar("SELECT count(*) FROM tasks WHERE task_date_time > ?",
+                     {sql::DateTime::fromQDateTime(nextMonday().addDays(13))}),
+              1);
 }
 
 TEST_F(TaskCreationDialogTest, TypedNumbersAndGrabs)

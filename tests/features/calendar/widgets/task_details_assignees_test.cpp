@@ -2,6 +2,7 @@
 // file: pills and add buttons, the contact list whose ticks are stored at
 // once, the student list, removing pills, and failed writes (made real by a
 // trigger that aborts them) that change nothing on screen.
+#include "app/features/calendar/services/task_actions.h"
 #include "app/features/calendar/services/task_assignees.h"
 #include "app/features/calendar/services/task_service.h"
 #include "app/features/calendar/widgets/task_assignee_pill.h"
@@ -163,13 +164,21 @@ TEST_F(TaskDetailsAssigneesTest, ContactTicksAreStoredAtOnceAndShownAfterDone)
     EXPECT_EQ(direct.shownTask().assignedContactNames(), QStringLiteral("Maya Haddad"));
     EXPECT_EQ(links(task.id), QStringList({"c1"}));
 
-    // Closing other than by "Done" keeps what was stored but neither reloads nor calls back.
+    // Closing other than by "Done" keeps what was stored and shows it too: a
+    // later action writes the shown task back, which must not bring the
+    // removed contacts back.
     auto* closed = dialog.showContactManagementDialog();
     closed->findChild<QCheckBox*>(QStringLiteral("contact:c1"))->click();
     closed->reject();
     EXPECT_TRUE(links(task.id).isEmpty());
-    EXPECT_EQ(pills(dialog), QStringList({"Omar Saleh", "Maya Haddad", "Lina Aoun"}));
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(pills(dialog), QStringList({"Lina Aoun"}));
+    EXPECT_EQ(changed, 2);
+    (void)TaskActions(*db).toggleComplete(dialog.currentTask());
+    EXPECT_TRUE(links(task.id).isEmpty());
+
+    // Closed untouched: nothing to read again, nobody called.
+    dialog.showContactManagementDialog()->reject();
+    EXPECT_EQ(changed, 2);
 }
 
 TEST_F(TaskDetailsAssigneesTest, FailedTickIsShownAndPutBack)
