@@ -162,6 +162,26 @@ TEST_F(EventAttendanceControllerTest, CapacityStopsANewRecordButNotAnAbsentSubje
     EXPECT_EQ(lastNotice(), "Bob checked in");
 }
 
+// A full event refuses the rest of a bulk check-in: the message names them
+// as a warning instead of a success for the ones that got in.
+TEST_F(EventAttendanceControllerTest, BulkCheckInNamesWhomAFullEventRefused)
+{
+    const qint64 swim = event(today, true, 1);
+    const qint64 ann = linkedContact(swim, "c1", "Ann", today);
+    const qint64 bob = linkedContact(swim, "c2", "Bob", today);
+    auto c = controller(swim, tomorrow);
+    loaded(*c);
+
+    c->bulkCheckIn();
+    settle(*c);
+    EXPECT_EQ(presentRecords(swim), 1);
+    ASSERT_NE(c->recordFor(ann), nullptr);
+    EXPECT_EQ(c->recordFor(bob), nullptr);
+    EXPECT_EQ(lastNotice(), "Checked in 1 subjects. Not checked in: Bob (Event capacity reached (1). Cannot check in "
+                            "more participants.)");
+    EXPECT_EQ(spy->last().at(0).value<NoticeKind>(), NoticeKind::warning);
+}
+
 TEST_F(EventAttendanceControllerTest, LateCountsAsNotCheckedInYetOnlyAllShowsIt)
 {
     const qint64 swim = event(today, true, 4);

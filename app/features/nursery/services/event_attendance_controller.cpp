@@ -334,6 +334,8 @@ void EventAttendanceController::bulkCheckIn()
     }
     int count = 0;
     QStringList skipped;
+    QStringList failed;
+    QString firstFailure;
     GenericAttendanceService attendance(db_);
     const QDateTime date = LocalDay::startOf(selected_);
     for (const AttendanceSubject& subject : targets) {
@@ -346,6 +348,8 @@ void EventAttendanceController::bulkCheckIn()
             ++count;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error checking in ") + shownName(subject), error);
+            failed << shownName(subject);
+            if (firstFailure.isEmpty()) firstFailure = QString::fromUtf8(error.what());
         }
     }
     load();
@@ -356,7 +360,12 @@ void EventAttendanceController::bulkCheckIn()
                          : QStringLiteral(". تم بلوغ حد الجلسات، لم يتم تسجيل حضور: ");
         text += skipped.join(QStringLiteral(", "));
     }
-    emit notify(skipped.isEmpty() ? NoticeKind::success : NoticeKind::warning, text);
+    // A refused check-in (a full event) is named, not passed over as a success.
+    if (!failed.isEmpty()) {
+        text += english_ ? QStringLiteral(". Not checked in: ") : QStringLiteral(". لم يتم تسجيل حضور: ");
+        text += failed.join(QStringLiteral(", ")) + QStringLiteral(" (") + firstFailure + QLatin1Char(')');
+    }
+    emit notify(skipped.isEmpty() && failed.isEmpty() ? NoticeKind::success : NoticeKind::warning, text);
 }
 
 void EventAttendanceController::bulkMarkAbsent()
@@ -375,6 +384,7 @@ void EventAttendanceController::bulkMarkAbsent()
         return;
     }
     int count = 0;
+    QStringList failed;
     GenericAttendanceService attendance(db_);
     const QDateTime date = LocalDay::startOf(selected_);
     for (const AttendanceSubject& subject : targets) {
@@ -383,11 +393,16 @@ void EventAttendanceController::bulkMarkAbsent()
             ++count;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error marking absent ") + shownName(subject), error);
+            failed << shownName(subject);
         }
     }
     load();
-    emit notify(NoticeKind::warning, english_ ? QStringLiteral("Marked %1 subjects as absent").arg(count)
-                                              : QStringLiteral("تم تسجيل غياب %1 مشترك").arg(count));
+    QString text = english_ ? QStringLiteral("Marked %1 subjects as absent").arg(count)
+                            : QStringLiteral("تم تسجيل غياب %1 مشترك").arg(count);
+    if (!failed.isEmpty())
+        text += (english_ ? QStringLiteral(". Not marked: ") : QStringLiteral(". لم يتم تسجيل غياب: ")) +
+                failed.join(QStringLiteral(", "));
+    emit notify(NoticeKind::warning, text);
 }
 
 void EventAttendanceController::removeSubject(const AttendanceSubject& subject)
