@@ -9,6 +9,7 @@
 #include "app/utils/while_alive.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -218,7 +219,13 @@ AttendanceStats EventAttendanceController::stats() const
 {
     AttendanceStats s;
     s.total = static_cast<int>(day_.subjects.size());
+    // Only the listed subjects count: the day's record of a subject since
+    // removed from the event, or not started yet, made more present than
+    // listed (over 100 %) and a negative "not checked in".
+    QSet<qint64> listed;
+    for (const AttendanceSubject& subject : day_.subjects) listed.insert(subject.id);
     for (const AttendanceRecord& record : day_.records) {
+        if (!listed.contains(record.subjectId)) continue;
         if (record.status == QLatin1String("present")) ++s.present;
         if (record.status == QLatin1String("absent")) ++s.absent;
     }
