@@ -243,6 +243,37 @@ TEST_F(AttendanceHistoryControllerTest, MarkingUsesTheStudentsOwnSubjectNeverThe
     EXPECT_EQ(c->stats().value("absent"), 1);
 }
 
+// A contact who swims in person and rides through a subscription: marking a
+// ride writes the subscription's subject, the one the ride's page lists and
+// counts, not the contact's first subject.
+TEST_F(AttendanceHistoryControllerTest, MarkingAContactUsesTheSubjectTheEventLists)
+{
+    auto& c = db->connection();
+    c.execute("INSERT INTO attendance_subjects (individual_contact_id) VALUES ('sam')");
+    const qint64 plain = c.lastInsertRowId();
+    c.exec("PRAGMA foreign_keys = OFF");  // the subscription's product is of no matter here
+    c.execute("INSERT INTO subscriptions (id, customer_id, product_id, start_date) VALUES (5, 'sam', 'p', 0)");
+    c.exec("PRAGMA foreign_keys = ON");
+    c.execute("INSERT INTO attendance_subjects (individual_contact_id, subscription_id) VALUES ('sam', 5)");
+    const qint64 subscribed = c.lastInsertRowId();
+    const qint64 swim = weeklyEvent(QDate(2031, 1, 6));
+    const qint64 ride = weeklyEvent(QDate(2031, 1, 7));
+    AttendanceSubjectService(*db).linkSubjectToEvent(swim, plain, QDate(2031, 1, 1).startOfDay());
+    AttendanceSubjectService(*db).linkSubjectToEvent(ride, subscribed, QDate(2031, 1, 1).startOfDay());
+
+    const auto history = open({0, true, QStringLiteral("sam")}, march);
+    std::optional<PendingSession> tuesday;
+    for (const PendingSession& s : history->pendingSessions())
+        if (s.event.id == ride && s.date == QDate(2031, 3, 11)) tuesday = s;
+    ASSERT_TRUE(tuesday);
+    EXPECT_EQ(history->markAttendance(*tuesday, QStringLiteral("present")), std::nullopt);
+    settle(*history);
+    const auto rows = c.query("SELECT subject_id, event_id FROM attendance_records");
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].valueAt(0).integer(), subscribed);
+    EXPECT_EQ(rows[0].valueAt(1).integer(), ride);
+}
+
 TEST_F(AttendanceHistoryControllerTest, AContactWithoutASubjectCannotMark)
 {
     const qint64 mondays = weeklyEvent(QDate(2031, 1, 6));

@@ -2,7 +2,8 @@
 // counts over a period, on a real business file: a student's class subject
 // counts for the student (also once the student is deleted), a parent's
 // children's subjects never count for the parent, and a duplicate record of
-// a day counts once.
+// a day, or the class's record of a session the student has one of, counts
+// once.
 #include "app/data/app_database.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "base/sqlite/connection.h"
@@ -147,6 +148,29 @@ TEST_F(AttendanceQueriesTest, ADuplicateRecordOfADayCountsOnceAsTheNewest)
         service().getAttendanceStatsForContact(QStringLiteral("other"), first.startOfDay(), last.startOfDay());
     EXPECT_EQ(stats.value("present"), 1);
     EXPECT_EQ(stats.value("absent"), 1);
+    EXPECT_EQ(stats.value("total"), 2);
+}
+
+// One session of one event is one record for the student: the student's own
+// record of the day stands, the class's record of that day is not added.
+TEST_F(AttendanceQueriesTest, AStudentsOwnAndClassRecordsOfOneSessionCountOnce)
+{
+    const qint64 ann = student(7);
+    const qint64 cls = subject("student_group_id", {qint64(7)});
+    const qint64 own = subject("individual_contact_id, student_id", {QStringLiteral("parent"), ann});
+    link(1, own);
+    link(1, cls);
+    record(1, cls, QDate(2026, 3, 9), "absent");
+    record(1, own, QDate(2026, 3, 9), "present");
+    record(1, cls, QDate(2026, 3, 10), "present");
+    const auto records = service().getAttendanceForStudent(ann, first.startOfDay(), last.startOfDay());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].attendanceDate.date(), QDate(2026, 3, 10));
+    EXPECT_EQ(records[1].subjectId, own);
+    EXPECT_EQ(records[1].status, "present");
+    const auto stats = service().getAttendanceStatsForStudent(ann, first.startOfDay(), last.startOfDay());
+    EXPECT_EQ(stats.value("present"), 2);
+    EXPECT_EQ(stats.value("absent"), 0);
     EXPECT_EQ(stats.value("total"), 2);
 }
 

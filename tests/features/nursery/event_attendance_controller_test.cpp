@@ -3,6 +3,7 @@
 // at single and bulk check-in, capacity, days that are not occurrences, a
 // slow load of an earlier day, and navigation.
 #include "app/data/app_database.h"
+#include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/features/nursery/services/event_attendance_controller.h"
 #include "app/features/nursery/services/generic_attendance_service.h"
 #include "tests/features/nursery/attendance_day_fixture.h"
@@ -160,6 +161,50 @@ TEST_F(EventAttendanceControllerTest, CapacityStopsANewRecordButNotAnAbsentSubje
     ASSERT_NE(c->recordFor(bob), nullptr);
     EXPECT_EQ(c->recordFor(bob)->status, "present");
     EXPECT_EQ(lastNotice(), "Bob checked in");
+}
+
+// A full event refuses the rest of a bulk check-in: the message names them
+// as a warning instead of a success for the ones that got in.
+TEST_F(EventAttendanceControllerTest, BulkCheckInNamesWhomAFullEventRefused)
+{
+    const qint64 swim = event(today, true, 1);
+    const qint64 ann = linkedContact(swim, "c1", "Ann", today);
+    const qint64 bob = linkedContact(swim, "c2", "Bob", today);
+    auto c = controller(swim, tomorrow);
+    loaded(*c);
+
+    c->bulkCheckIn();
+    settle(*c);
+    EXPECT_EQ(presentRecords(swim), 1);
+    ASSERT_NE(c->recordFor(ann), nullptr);
+    EXPECT_EQ(c->recordFor(bob), nullptr);
+    EXPECT_EQ(lastNotice(), "Checked in 1 subjects. Not checked in: Bob (Event capacity reached (1). Cannot check in "
+                            "more participants.)");
+    EXPECT_EQ(spy->last().at(0).value<NoticeKind>(), NoticeKind::warning);
+}
+
+// The day's figures are of the subjects listed: a record of a subject since
+// removed from the event, or of one that starts later, counts nowhere.
+TEST_F(EventAttendanceControllerTest, TheFiguresCountOnlyTheListedSubjects)
+{
+    const qint64 swim = event(today);
+    const qint64 ann = linkedContact(swim, "c1", "Ann", today);
+    const qint64 bob = linkedContact(swim, "c2", "Bob", today);
+    const qint64 cy = linkedContact(swim, "c3", "Cy", tomorrow.addDays(1));
+    record(swim, ann, tomorrow, "present");
+    record(swim, bob, tomorrow, "present");
+    record(swim, cy, tomorrow, "absent");
+    AttendanceSubjectService(*db).unlinkSubjectFromEvent(swim, bob);
+    auto c = controller(swim, tomorrow);
+    loaded(*c);
+
+    const AttendanceStats s = c->stats();
+    EXPECT_EQ(s.total, 1);
+    EXPECT_EQ(s.present, 1);
+    EXPECT_EQ(s.absent, 0);
+    EXPECT_EQ(s.notCheckedIn, 0);
+    EXPECT_EQ(s.capacityUsed, 1);
+    EXPECT_EQ(s.capacityStatus, 100);
 }
 
 TEST_F(EventAttendanceControllerTest, LateCountsAsNotCheckedInYetOnlyAllShowsIt)

@@ -76,6 +76,36 @@ TEST_F(GroupAttendanceStatsTest, AClassCountsOnlyItsStudentsOwnRecords)
     EXPECT_EQ(rows[0].attendanceDate, today.startOfDay());
 }
 
+// A member with two subjects of the event's day (in person and by a
+// subscription) is one member present, not two: never over 100 %.
+TEST_F(GroupAttendanceStatsTest, AContactWithTwoSubjectsCountsOnce)
+{
+    auto& c = db->connection();
+    c.execute("INSERT INTO contacts (id, name, group_id) VALUES ('ann', 'Ann', 9), ('bob', 'Bob', 9)");
+    c.execute("INSERT INTO subscriptions (id, customer_id, product_id, start_date) VALUES (4, 'ann', 'p', 0)");
+    AttendanceSubjectService subjects(*db);
+    const qint64 annInPerson = subjects.createIndividualSubject(QStringLiteral("ann"));
+    const qint64 annSubscribed = subjects.createIndividualSubject(QStringLiteral("ann"), std::nullopt, 4);
+    const qint64 bob = subjects.createIndividualSubject(QStringLiteral("bob"));
+    ASSERT_NE(annInPerson, annSubscribed);
+    EventGroupSettingsService(*db).createGroupSettings(eventId, QStringLiteral("none"), {}, {}, false, {9, {}});
+    const QDateTime at(today, QTime(10, 0));
+    GenericAttendanceService records(*db, [at] { return at; });
+    records.checkIn(eventId, annInPerson, at);
+    records.markAbsent(eventId, annSubscribed, at);
+    records.markAbsent(eventId, bob, at);
+
+    GroupAttendanceStatsService stats(*db);
+    stats.autoUpdateGroupStats(eventId, at);
+    const auto rows = stats.getGroupStatsForEvent(eventId, at);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].totalMembers, 2);
+    EXPECT_EQ(rows[0].presentCount, 1);
+    EXPECT_EQ(rows[0].absentCount, 1);
+    EXPECT_DOUBLE_EQ(rows[0].presentPercentage, 50.0);
+    EXPECT_EQ(rows[0].groupStatus, "partial");
+}
+
 TEST_F(GroupAttendanceStatsTest, ManyWritesToOneDayGiveOneFiguresRowAfterwards)
 {
     const qint64 a = studentSubject(1, 5);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <map>
 
 namespace orvo {
 
@@ -118,8 +119,12 @@ Timesheet Timesheet::copyWith(std::vector<TimeEntry> newEntries) const
 
 double Timesheet::totalHours() const
 {
+    // One entry a day, the one read last, as the grid shows it: a day that
+    // two devices each filled in before they synced is not counted twice.
+    std::map<QDate, double> byDay;
+    for (const auto& e : entries) byDay[e.day()] = e.hours;
     double total = 0;
-    for (const auto& e : entries) total += e.hours;
+    for (const auto& [day, hours] : byDay) total += hours;
     return total;
 }
 

@@ -57,7 +57,8 @@ struct Timesheet {
     [[nodiscard]] static Timesheet fromData(const db::Timesheet& row);
     [[nodiscard]] db::TimesheetsCompanion toCompanion(const sql::DateTime& now) const;
     [[nodiscard]] Timesheet copyWith(std::vector<TimeEntry> newEntries) const;
-    // The sum of every entry, weekend ones included.
+    // The sum of each day's entry, weekend ones included; of two entries of
+    // one day the one read last counts.
     [[nodiscard]] double totalHours() const;
 
     // The Monday of `day`'s week.

@@ -70,6 +70,7 @@ Employee EmployeeHiringService::hire(const HireForm& form)
         const double salary = form.salaryText.trimmed().toDouble(&ok);
         // The typed text is never repeated: it is the person's pay.
         if (!ok || !std::isfinite(salary)) throw HrRuleError(QStringLiteral("Salary is not a number"));
+        if (salary < 0) throw HrRuleError(QStringLiteral("Salary cannot be negative"));
         input.salary = salary;
         input.currency = form.currency;
     }

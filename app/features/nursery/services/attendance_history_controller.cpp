@@ -6,6 +6,7 @@
 #include "app/features/nursery/services/attendance_event_service.h"
 #include "app/features/nursery/services/attendance_subject_service.h"
 #include "app/utils/while_alive.h"
+#include "base/sqlite/connection.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -214,6 +215,32 @@ std::vector<PendingSession> AttendanceHistoryController::dayPendingSessions() co
     return day;
 }
 
+namespace {
+
+// The first of `candidates` that the event lists, so the record lands where
+// the event's own page, its session count and its absences look; none when
+// none of them is linked.
+std::optional<qint64> linkedToEvent(AppDatabase& db, qint64 eventId, const std::vector<qint64>& candidates)
+{
+    if (candidates.empty()) return std::nullopt;
+    std::string marks;
+    sql::Args args{eventId};
+    for (const qint64 id : candidates) {
+        marks += marks.empty() ? "?" : ", ?";
+        args.push_back(id);
+    }
+    QSet<qint64> linked;
+    for (const auto& row : db.connection().query("SELECT subject_id FROM event_subject_links WHERE event_id = ? AND "
+                                                 "deleted_at IS NULL AND subject_id IN (" + marks + ")",
+                                                 args))
+        linked.insert(row.valueAt(0).integer());
+    for (const qint64 id : candidates)
+        if (linked.contains(id)) return id;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<QString> AttendanceHistoryController::markAttendance(const PendingSession& session,
                                                                    const QString& status)
 {
@@ -222,7 +249,8 @@ std::optional<QString> AttendanceHistoryController::markAttendance(const Pending
         if (person_.contactMode()) {
             const auto own = GenericAttendanceService(db_).getSubjectIdsForContact(*person_.contactId);
             if (own.empty()) throw std::runtime_error("No attendance subject found for this contact");
-            subject = own.front();
+            // A contact may attend one event in person and another by a subscription's subject.
+            subject = linkedToEvent(db_, session.event.id.value_or(0), own).value_or(own.front());
         } else {
             // The student's own subject: the class's would mark the whole class.
             const auto parent = db_.connection().queryValue("SELECT parent_contact_id FROM students WHERE id = ?",

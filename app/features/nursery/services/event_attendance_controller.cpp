@@ -9,6 +9,7 @@
 #include "app/utils/while_alive.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -218,7 +219,13 @@ AttendanceStats EventAttendanceController::stats() const
 {
     AttendanceStats s;
     s.total = static_cast<int>(day_.subjects.size());
+    // Only the listed subjects count: the day's record of a subject since
+    // removed from the event, or not started yet, made more present than
+    // listed (over 100 %) and a negative "not checked in".
+    QSet<qint64> listed;
+    for (const AttendanceSubject& subject : day_.subjects) listed.insert(subject.id);
     for (const AttendanceRecord& record : day_.records) {
+        if (!listed.contains(record.subjectId)) continue;
         if (record.status == QLatin1String("present")) ++s.present;
         if (record.status == QLatin1String("absent")) ++s.absent;
     }
@@ -334,6 +341,8 @@ void EventAttendanceController::bulkCheckIn()
     }
     int count = 0;
     QStringList skipped;
+    QStringList failed;
+    QString firstFailure;
     GenericAttendanceService attendance(db_);
     const QDateTime date = LocalDay::startOf(selected_);
     for (const AttendanceSubject& subject : targets) {
@@ -346,6 +355,8 @@ void EventAttendanceController::bulkCheckIn()
             ++count;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error checking in ") + shownName(subject), error);
+            failed << shownName(subject);
+            if (firstFailure.isEmpty()) firstFailure = QString::fromUtf8(error.what());
         }
     }
     load();
@@ -356,7 +367,12 @@ void EventAttendanceController::bulkCheckIn()
                          : QStringLiteral(". تم بلوغ حد الجلسات، لم يتم تسجيل حضور: ");
         text += skipped.join(QStringLiteral(", "));
     }
-    emit notify(skipped.isEmpty() ? NoticeKind::success : NoticeKind::warning, text);
+    // A refused check-in (a full event) is named, not passed over as a success.
+    if (!failed.isEmpty()) {
+        text += english_ ? QStringLiteral(". Not checked in: ") : QStringLiteral(". لم يتم تسجيل حضور: ");
+        text += failed.join(QStringLiteral(", ")) + QStringLiteral(" (") + firstFailure + QLatin1Char(')');
+    }
+    emit notify(skipped.isEmpty() && failed.isEmpty() ? NoticeKind::success : NoticeKind::warning, text);
 }
 
 void EventAttendanceController::bulkMarkAbsent()
@@ -375,6 +391,7 @@ void EventAttendanceController::bulkMarkAbsent()
         return;
     }
     int count = 0;
+    QStringList failed;
     GenericAttendanceService attendance(db_);
     const QDateTime date = LocalDay::startOf(selected_);
     for (const AttendanceSubject& subject : targets) {
@@ -383,11 +400,16 @@ void EventAttendanceController::bulkMarkAbsent()
             ++count;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error marking absent ") + shownName(subject), error);
+            failed << shownName(subject);
         }
     }
     load();
-    emit notify(NoticeKind::warning, english_ ? QStringLiteral("Marked %1 subjects as absent").arg(count)
-                                              : QStringLiteral("تم تسجيل غياب %1 مشترك").arg(count));
+    QString text = english_ ? QStringLiteral("Marked %1 subjects as absent").arg(count)
+                            : QStringLiteral("تم تسجيل غياب %1 مشترك").arg(count);
+    if (!failed.isEmpty())
+        text += (english_ ? QStringLiteral(". Not marked: ") : QStringLiteral(". لم يتم تسجيل غياب: ")) +
+                failed.join(QStringLiteral(", "));
+    emit notify(NoticeKind::warning, text);
 }
 
 void EventAttendanceController::removeSubject(const AttendanceSubject& subject)

@@ -12,6 +12,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
@@ -476,22 +477,29 @@ std::vector<AttendanceRecord> GenericAttendanceService::recordsOf(const std::vec
     sql::Args args = idArgs(subjectIds);
     args.push_back(start.toSecsSinceEpoch());
     args.push_back(end.toSecsSinceEpoch());
+    QHash<qint64, int> order;  // the person's own subjects come first
+    for (int i = 0; i < int(subjectIds.size()); ++i)
+        if (!order.contains(subjectIds[size_t(i)])) order.insert(subjectIds[size_t(i)], i);
     std::vector<AttendanceRecord> records;
-    QSet<QString> seen;
+    QHash<QString, std::size_t> kept;
     // Newest id first, so an older duplicate of a day is the one left out.
+    // One session is one record: of two subjects' records of one event's
+    // day (the student's own and the class's) the earlier subject's stands.
     for (const auto& row : db_.connection().query(
              std::string("SELECT ") + kColumns + " FROM attendance_records WHERE deleted_at IS NULL AND subject_id IN (" +
                  idPlaceholders(subjectIds.size()) +
                  ") AND attendance_date >= ? AND attendance_date <= ? ORDER BY attendance_date DESC, id DESC",
              args)) {
         AttendanceRecord record = recordOf(row);
-        const QString key = QStringLiteral("%1/%2/%3")
-                                .arg(record.eventId)
-                                .arg(record.subjectId)
-                                .arg(record.attendanceDate.date().toString(Qt::ISODate));
-        if (seen.contains(key)) continue;
-        seen.insert(key);
-        records.push_back(std::move(record));
+        const QString key =
+            QStringLiteral("%1/%2").arg(record.eventId).arg(record.attendanceDate.date().toString(Qt::ISODate));
+        const auto it = kept.constFind(key);
+        if (it == kept.cend()) {
+            kept.insert(key, records.size());
+            records.push_back(std::move(record));
+        } else if (order.value(record.subjectId) < order.value(records[*it].subjectId)) {
+            records[*it] = std::move(record);
+        }
     }
     return records;
 }

@@ -8,6 +8,7 @@
 #include "base/sqlite/connection.h"
 #include "base/sqlite/transaction.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <stdexcept>
@@ -57,14 +58,35 @@ GroupDayCounts GroupAttendanceStatsService::attendanceCounts(QDate day, qint64 e
     try {
         if (!group.groupId && !group.studentGroupId) return counts;
         const LocalDay range = LocalDay::of(day);
-        // The newest record of each subject, as the day's record.
+        // The newest record of each subject, as the day's record; then one
+        // status a member: a contact who attends both in person and by a
+        // subscription has two subjects, and was counted twice (over 100 %).
         const auto rows = db_.connection().query(
-            "SELECT status FROM attendance_records WHERE id IN (SELECT MAX(id) FROM attendance_records WHERE "
-            "event_id = ? AND deleted_at IS NULL AND attendance_date >= ? AND attendance_date < ? AND subject_id IN (" +
+            std::string("SELECT r.status, ") + (group.groupId ? "s.individual_contact_id" : "s.student_id") +
+                " FROM attendance_records r JOIN attendance_subjects s ON s.id = r.subject_id WHERE r.id IN (SELECT "
+                "MAX(id) FROM attendance_records WHERE event_id = ? AND deleted_at IS NULL AND attendance_date >= ? AND "
+                "attendance_date < ? AND subject_id IN (" +
                 groupSubjects(group) + ") GROUP BY subject_id)",
             {eventId, range.start, range.end, groupKey(group)});
+        const auto rank = [](const QString& status) {
+            if (status == "present" || status == "half_day") return 4;
+            if (status == "late") return 3;
+            if (status == "excused" || status == "sick") return 2;
+            if (status == "absent") return 1;
+            return 0;
+        };
+        QHash<QString, QString> byMember;
         for (const auto& row : rows) {
             const QString status = row.valueAt(0).isNull() ? QString() : row.valueAt(0).text();
+            const sql::SqlValue& key = row.valueAt(1);
+            const QString member = key.type() == sql::SqlValue::Type::integer ? QString::number(key.integer())
+                                   : key.type() == sql::SqlValue::Type::text  ? key.text()
+                                                                               : QString();
+            const auto it = byMember.find(member);
+            if (it == byMember.end()) byMember.insert(member, status);
+            else if (rank(status) > rank(*it)) *it = status;
+        }
+        for (const QString& status : byMember) {
             if (status == "present" || status == "half_day") ++counts.present;
             else if (status == "late") ++counts.late, ++counts.present;
             else if (status == "absent") ++counts.absent;

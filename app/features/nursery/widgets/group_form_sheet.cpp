@@ -112,7 +112,15 @@ GroupFormSheet::GroupFormSheet(std::optional<db::StudentGroup> group, QWidget* p
     form->addRow(contactText("Teacher", "المعلم"), teacher_);
     capacity_ = new QLineEdit(this);
     capacity_->setPlaceholderText(contactText("Maximum number of students", "الحد الأقصى لعدد الطلاب"));
-    form->addRow(contactText("Capacity", "السعة"), capacity_);
+    capacityError_ = new QLabel(contactText("Please enter the capacity as a whole number of students",
+                                            "يرجى إدخال السعة كعدد صحيح من الطلاب"),
+                                this);
+    capacityError_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    capacityError_->hide();
+    auto* capacityBox = new QVBoxLayout;
+    capacityBox->addWidget(capacity_);
+    capacityBox->addWidget(capacityError_);
+    form->addRow(contactText("Capacity", "السعة"), capacityBox);
     ageRange_ = new QLineEdit(this);
     form->addRow(contactText("Age Range", "الفئة العمرية"), ageRange_);
     schedule_ = new QLineEdit(this);
@@ -180,9 +188,14 @@ void GroupFormSheet::showPicture(const QByteArray& bytes)
 
 void GroupFormSheet::save()
 {
-    const bool nameOk = !name_->text().isEmpty();
+    // A name of blanks is no name; a capacity that is no count of students
+    // would be dropped (clearing the class's limit) or stored below zero.
+    const bool nameOk = !name_->text().trimmed().isEmpty();
     nameError_->setVisible(!nameOk);
-    if (!nameOk) return;
+    const auto capacity = StudentsPageReads::parseCapacity(capacity_->text());
+    const bool capacityOk = capacity_->text().trimmed().isEmpty() || (capacity && *capacity >= 0);
+    capacityError_->setVisible(!capacityOk);
+    if (!nameOk || !capacityOk) return;
     GroupFormResult r;
     if (group_) r.values.image = group_->image;
     if (chosenFile_) {
@@ -200,7 +213,7 @@ void GroupFormSheet::save()
     r.values.name = name_->text();
     r.values.description = typedOrNone(description_->toPlainText());
     r.values.teacherName = typedOrNone(teacher_->text());
-    r.values.capacity = StudentsPageReads::parseCapacity(capacity_->text());
+    r.values.capacity = capacity;
     r.values.ageRange = typedOrNone(ageRange_->text());
     r.values.schedule = typedOrNone(schedule_->text());
     r.isActive = active_->isChecked();

@@ -1,6 +1,6 @@
 // The form that creates or edits one class: name (required), description,
-// teacher, capacity, age range, schedule, the active switch when editing,
-// and the class picture. It writes nothing: on save it closes with the
+// teacher, capacity (a whole number, 0 or more), age range, schedule, the
+// active switch when editing, and the class picture. It writes nothing: on save it closes with the
 // values, the picture already reduced (GroupPicture). A chosen file that
 // is no image is refused and the form stays open. UI thread; modal.
 #pragma once
@@ -40,6 +40,7 @@ public:
     [[nodiscard]] QLineEdit* capacityField() const { return capacity_; }
     [[nodiscard]] QLineEdit* teacherField() const { return teacher_; }
     [[nodiscard]] QLabel* nameError() const { return nameError_; }
+    [[nodiscard]] QLabel* capacityError() const { return capacityError_; }
     [[nodiscard]] QLabel* pictureError() const { return pictureError_; }
 
 private:
@@ -59,6 +60,7 @@ private:
     QPushButton* picture_ = nullptr;
     QLabel* editBadge_ = nullptr;
     QLabel* nameError_ = nullptr;
+    QLabel* capacityError_ = nullptr;
     QLabel* pictureError_ = nullptr;
 };
 

@@ -109,6 +109,7 @@ TEST_F(EmployeeHiringTest, ARefusedFormStoresNothing)
     noDepartment.departmentId.reset();
     const std::vector<std::pair<HireForm, QString>> cases{{form("c1", "abc"), "Salary is not a number"},
                                                           {form("c1", "12,5x"), "Salary is not a number"},
+                                                          {form("c1", "-1500"), "Salary cannot be negative"},
                                                           {noTitle, "Job title is required"},
                                                           {noDepartment, "Please select a department"}};
     for (const auto& [f, message] : cases) {

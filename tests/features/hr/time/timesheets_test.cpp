@@ -174,6 +174,7 @@ TEST_F(Timesheets, TwoSheetsOfOneWeekShowEveryEntryAndTheNextEditJoinsThem)
     auto page = openPage();
     EXPECT_EQ(cell(*page, 0, 1), "4:00") << "of two entries of a day the latest change shows";
     EXPECT_EQ(cell(*page, 0, 2), "6:00") << "the other device's day shows";
+    EXPECT_EQ(cell(*page, 0, TimesheetGridModel::kTotalColumn), "10.0") << "the total is of the days shown";
     EXPECT_EQ(count("timesheets WHERE deleted_at IS NOT NULL"), 0) << "reading writes nothing";
 
     EXPECT_TRUE(edit(*page, 0, 1, QStringLiteral("7:30")));

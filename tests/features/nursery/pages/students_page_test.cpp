@@ -546,7 +546,7 @@ TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPict
     const struct {
         const char* typed;
         std::optional<qint64> capacity;
-    } cases[] = {{" 15 ", 15}, {"1.5", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{" 15 ", 15}, {"0", 0}, {"", std::nullopt}, {"  ", std::nullopt}};
     for (const auto& c : cases) {
         GroupFormSheet sheet(std::nullopt);
         sheet.nameField()->setText(QStringLiteral("Lions"));
@@ -554,11 +554,29 @@ TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPict
         sheet.save();
         ASSERT_TRUE(sheet.result()) << c.typed;
         EXPECT_EQ(sheet.result()->values.capacity, c.capacity) << c.typed;
+        EXPECT_TRUE(sheet.capacityError()->isHidden()) << c.typed;
     }
-    GroupFormSheet empty(std::nullopt);
-    empty.save();
-    EXPECT_FALSE(empty.result());
-    EXPECT_FALSE(empty.nameError()->isHidden());
+    // What is no count of students keeps the form open: dropped, it would
+    // have cleared the class's stored limit without a word.
+    for (const char* typed : {"1.5", "2O", "-5"}) {
+        db::StudentGroup lions;
+        lions.id = 7;
+        lions.name = QStringLiteral("Lions");
+        lions.capacity = 20;
+        GroupFormSheet sheet(lions);
+        sheet.capacityField()->setText(QString::fromLatin1(typed));
+        sheet.save();
+        EXPECT_FALSE(sheet.result()) << typed;
+        EXPECT_FALSE(sheet.capacityError()->isHidden()) << typed;
+        EXPECT_TRUE(sheet.nameError()->isHidden()) << typed;
+    }
+    for (const char* name : {"", "   "}) {
+        GroupFormSheet empty(std::nullopt);
+        empty.nameField()->setText(QString::fromLatin1(name));
+        empty.save();
+        EXPECT_FALSE(empty.result()) << "name '" << name << "'";
+        EXPECT_FALSE(empty.nameError()->isHidden()) << "name '" << name << "'";
+    }
 
     QTemporaryDir files;
     const QString text = files.filePath(QStringLiteral("notes.txt"));
