@@ -5,6 +5,7 @@
 #include "app/features/hr/services/employee_attendance_service.h"
 #include "app/features/hr/services/employee_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,8 +62,13 @@ AttendanceEventsView::AttendanceEventsView(HrServiceContext context, QWidget* pa
     });
     connect(create_, &QPushButton::clicked, this, [this] {
         const QString id = selector_->currentData().toString();
-        (void)EmployeeAttendanceService(context_).createWorkScheduleEvent(id, context_.now());
+        WorkScheduleProblem problem = WorkScheduleProblem::none;
+        (void)EmployeeAttendanceService(context_).createWorkScheduleEvent(id, context_.now(), &problem);
         showEvents(id);
+        // A press that made nothing says why, instead of leaving the list as it was.
+        if (problem != WorkScheduleProblem::none)
+            EnhancedSnackBar::showError(
+                this, EmployeeAttendanceService::problemText(problem, AppLocalizations::of().localeName() != "en"));
     });
     runHrRead(
         this, context_, [](const HrServiceContext& c) { return EmployeeService(c).getActiveEmployees(); },

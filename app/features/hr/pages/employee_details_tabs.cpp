@@ -3,6 +3,8 @@
 #include "app/features/hr/pages/employee_details_page.h"
 
 #include "app/features/hr/services/employee_attendance_service.h"
+#include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/material_icons.h"
 
 #include <QFrame>
@@ -55,9 +57,15 @@ QLabel* statusPill(const QString& status, const QString& fg, const QString& bg)
 void EmployeeDetailsPage::createWorkScheduleEvent()
 {
     QPointer<EmployeeDetailsPage> self(this);
-    // The service logs what it made or why it made nothing.
-    (void)EmployeeAttendanceService(context_).createWorkScheduleEvent(employee_.id, context_.now());
-    if (self) reloadTab(attendanceTab);
+    // The service logs what it made or why it made nothing; a press that
+    // made nothing says why.
+    WorkScheduleProblem problem = WorkScheduleProblem::none;
+    (void)EmployeeAttendanceService(context_).createWorkScheduleEvent(employee_.id, context_.now(), &problem);
+    if (!self) return;
+    reloadTab(attendanceTab);
+    if (problem != WorkScheduleProblem::none)
+        EnhancedSnackBar::showError(
+            this, EmployeeAttendanceService::problemText(problem, AppLocalizations::of().localeName() != "en"));
 }
 
 void EmployeeDetailsPage::buildAttendanceTab(QVBoxLayout* column, const EmployeeTabRead& read)

@@ -92,22 +92,52 @@ AttendanceEventValues scheduleEvent(const Employee& employee, const WorkSchedule
 
 }  // namespace
 
-std::optional<AttendanceEvent> EmployeeAttendanceService::createWorkScheduleEvent(const QString& employeeId,
-                                                                                const sql::DateTime& startDate)
+QString EmployeeAttendanceService::problemText(WorkScheduleProblem problem, bool arabic)
 {
+    const auto pick = [arabic](const char* english, const char* inArabic) {
+        return QString::fromUtf8(arabic ? inArabic : english);
+    };
+    switch (problem) {
+    case WorkScheduleProblem::none: return {};
+    case WorkScheduleProblem::noEmployee: return pick("This employee no longer exists", "هذا الموظف لم يعد موجوداً");
+    case WorkScheduleProblem::noContact:
+        return pick("No work schedule event was made: the employee has no linked contact",
+                    "لم يتم إنشاء حدث جدول العمل: الموظف غير مرتبط بجهة اتصال");
+    case WorkScheduleProblem::noSchedule:
+        return pick("No work schedule event was made: the employee has no work schedule",
+                    "لم يتم إنشاء حدث جدول العمل: لا يوجد جدول عمل للموظف");
+    case WorkScheduleProblem::unreadableSchedule:
+        return pick("No work schedule event was made: the work schedule could not be read (e.g., Mon-Fri 9:00-17:00)",
+                    "لم يتم إنشاء حدث جدول العمل: تعذّرت قراءة جدول العمل (مثال: Mon-Fri 9:00-17:00)");
+    case WorkScheduleProblem::notSaved:
+        return pick("The work schedule event could not be saved", "تعذّر حفظ حدث جدول العمل");
+    }
+    return {};
+}
+
+std::optional<AttendanceEvent> EmployeeAttendanceService::createWorkScheduleEvent(const QString& employeeId,
+                                                                                const sql::DateTime& startDate,
+                                                                                WorkScheduleProblem* problemOut)
+{
+    const auto refuse = [problemOut](WorkScheduleProblem problem) -> std::optional<AttendanceEvent> {
+        if (problemOut) *problemOut = problem;
+        return std::nullopt;
+    };
+    if (problemOut) *problemOut = WorkScheduleProblem::none;
     const auto employee = EmployeeService(context_).getEmployeeById(employeeId);
     if (!employee) {
         AppLogger::w(QStringLiteral("Employee ") + employeeId + QStringLiteral(" not found"));
-        return std::nullopt;
+        return refuse(WorkScheduleProblem::noEmployee);
     }
     const auto subject = ensureEmployeeAttendanceSubject(employeeId);
     if (!subject) {
         AppLogger::w(QStringLiteral("Could not create attendance subject for employee ") + employeeId);
-        return std::nullopt;
+        return refuse(employee->contactId && !employee->contactId->isEmpty() ? WorkScheduleProblem::notSaved
+                                                                             : WorkScheduleProblem::noContact);
     }
     if (!employee->workSchedule || employee->workSchedule->trimmed().isEmpty()) {
         AppLogger::w(QStringLiteral("Employee ") + employeeId + QStringLiteral(" has no work schedule defined"));
-        return std::nullopt;
+        return refuse(WorkScheduleProblem::noSchedule);
     }
     QString problem;
     const auto schedule = WorkSchedule::parse(*employee->workSchedule, &problem);
@@ -115,7 +145,7 @@ std::optional<AttendanceEvent> EmployeeAttendanceService::createWorkScheduleEven
         // The schedule text itself is the person's data: only the reason is logged.
         AppLogger::w(QStringLiteral("Work schedule of employee ") + employeeId + QStringLiteral(" not read: ") +
                      problem);
-        return std::nullopt;
+        return refuse(WorkScheduleProblem::unreadableSchedule);
     }
     try {
         const QDateTime start = startDate.toLocal().toQDateTime();
@@ -130,7 +160,7 @@ std::optional<AttendanceEvent> EmployeeAttendanceService::createWorkScheduleEven
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error creating work schedule event for employee ") + employeeId,
                      HrServiceContext::safeErrorText(error));
-        return std::nullopt;
+        return refuse(WorkScheduleProblem::notSaved);
     }
 }
 

@@ -13,6 +13,9 @@
 
 namespace orvo {
 
+// Why no work-schedule event was made.
+enum class WorkScheduleProblem { none, noEmployee, noContact, noSchedule, unreadableSchedule, notSaved };
+
 class EmployeeAttendanceService {
 public:
     explicit EmployeeAttendanceService(HrServiceContext context) : context_(std::move(context)) {}
@@ -23,8 +26,11 @@ public:
     std::optional<qint64> ensureEmployeeAttendanceSubject(const QString& employeeId);
     // A weekly event from the work schedule, starting at `startDate`; none
     // (with a warning) when the employee has no contact, no schedule, or one
-    // that cannot be read.
-    std::optional<AttendanceEvent> createWorkScheduleEvent(const QString& employeeId, const sql::DateTime& startDate);
+    // that cannot be read; `problem`, when given, says which.
+    std::optional<AttendanceEvent> createWorkScheduleEvent(const QString& employeeId, const sql::DateTime& startDate,
+                                                          WorkScheduleProblem* problem = nullptr);
+    // The problem as the person who pressed the button reads it.
+    [[nodiscard]] static QString problemText(WorkScheduleProblem problem, bool arabic);
 
 private:
     [[nodiscard]] std::optional<qint64> findOwnSubject(const QString& contactId) const;

@@ -217,22 +217,44 @@ std::vector<LeaveBalanceLine> LeaveService::getEmployeeLeaveBalance(const QStrin
             line.allowance = double(row.value(QStringLiteral("max_days_per_year")).integer());
             byType[line.leaveTypeId] = line;
         }
-        for (const auto& row : connection.query(
-                 "SELECT r.leave_type_id AS type_id, t.name AS name, t.max_days_per_year AS allowance, "
-                 "TOTAL(r.days_requested) AS taken FROM leave_requests r JOIN leave_types t ON t.id = r.leave_type_id "
-                 "WHERE r.employee_id = ? AND r.status = 'approved' AND r.deleted_at IS NULL "
-                 "AND r.start_date >= ? AND r.start_date < ? GROUP BY r.leave_type_id, t.name, t.max_days_per_year",
-                 {employeeId, first, next})) {
-            const QString typeId = row.value(QStringLiteral("type_id")).text();
-            auto [it, added] = byType.try_emplace(typeId);
+        // Every approved request that touches the year; one that runs over
+        // New Year counts in each year for the share of its days that falls
+        // there (it counted whole in the year it began).
+        struct TypeFacts {
+            QString name;
+            std::optional<double> allowance;
+        };
+        std::map<QString, TypeFacts> types;
+        for (const auto& row : connection.query("SELECT id, name, max_days_per_year FROM leave_types")) {
+            const auto allowance = row.value(QStringLiteral("max_days_per_year"));
+            types[row.value(QStringLiteral("id")).text()] = {
+                row.value(QStringLiteral("name")).text(),
+                allowance.isNull() ? std::nullopt : std::optional<double>(double(allowance.integer()))};
+        }
+        const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
+        for (const auto& row : context_.database().leaveRequests().select(
+                 QStringLiteral("WHERE employee_id = ? AND status = 'approved' AND deleted_at IS NULL "
+                                "AND start_date < ? AND (end_date >= ? OR start_date >= ?)"),
+                 {employeeId, next, first, first})) {
+            const auto type = types.find(row.leaveTypeId);
+            if (type == types.end()) continue;  // as the join before: a request of no known type
+            auto [it, added] = byType.try_emplace(row.leaveTypeId);
             LeaveBalanceLine& line = it->second;
             if (added) {
-                line.leaveTypeId = typeId;
-                line.leaveTypeName = row.value(QStringLiteral("name")).text();
-                const auto allowance = row.value(QStringLiteral("allowance"));
-                if (!allowance.isNull()) line.allowance = double(allowance.integer());
+                line.leaveTypeId = row.leaveTypeId;
+                line.leaveTypeName = type->second.name;
+                line.allowance = type->second.allowance;
             }
-            line.taken = row.value(QStringLiteral("taken")).real();
+            const double days = row.daysRequested;
+            const QDate from = row.startDate.toLocal().toQDateTime().date();
+            const QDate to = row.endDate.toLocal().toQDateTime().date();
+            if ((from >= yearStart && to <= yearEnd) || to < from) {
+                if (from >= yearStart) line.taken += days;
+            } else {
+                const qint64 span = from.daysTo(to) + 1;
+                const qint64 inside = std::max(from, yearStart).daysTo(std::min(to, yearEnd)) + 1;
+                if (inside > 0) line.taken += days * double(inside) / double(span);
+            }
         }
         std::vector<LeaveBalanceLine> out;
         for (auto& [id, line] : byType) out.push_back(line);

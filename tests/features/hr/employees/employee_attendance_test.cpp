@@ -83,6 +83,33 @@ TEST_F(EmployeeAttendanceTest, ASchedulePastMidnightIsRefused)
     EXPECT_TRUE(attendanceLog().contains("Work schedule of employee e1 not read"));
 }
 
+// The button that makes the event is told why it made none.
+TEST_F(EmployeeAttendanceTest, EachRefusalSaysWhy)
+{
+    withSchedule("e1", std::nullopt, QStringLiteral("Mon-Fri 9:00-17:00"));
+    withSchedule("e2", QStringLiteral("c2"), QString());
+    withSchedule("e3", QStringLiteral("c3"), QStringLiteral("17:00-9:00"));
+    withSchedule("e4", QStringLiteral("c4"), QStringLiteral("Mon-Fri 9:00-17:00"));
+    const std::vector<std::pair<const char*, WorkScheduleProblem>> cases{
+        {"gone", WorkScheduleProblem::noEmployee},
+        {"e1", WorkScheduleProblem::noContact},
+        {"e2", WorkScheduleProblem::noSchedule},
+        {"e3", WorkScheduleProblem::unreadableSchedule},
+        {"e4", WorkScheduleProblem::none}};
+    for (const auto& [id, expected] : cases) {
+        WorkScheduleProblem problem = WorkScheduleProblem::notSaved;
+        const auto event = service().createWorkScheduleEvent(QString::fromLatin1(id), start, &problem);
+        EXPECT_EQ(problem, expected) << id;
+        EXPECT_EQ(event.has_value(), expected == WorkScheduleProblem::none) << id;
+        EXPECT_EQ(EmployeeAttendanceService::problemText(problem, false).isEmpty(),
+                  expected == WorkScheduleProblem::none)
+            << id;
+    }
+    EXPECT_EQ(EmployeeAttendanceService::problemText(WorkScheduleProblem::noSchedule, false),
+              "No work schedule event was made: the employee has no work schedule");
+    EXPECT_FALSE(EmployeeAttendanceService::problemText(WorkScheduleProblem::noSchedule, true).contains("work"));
+}
+
 TEST_F(EmployeeAttendanceTest, ListsOnlyLiveLinksToLiveEventsOfTheOwnSubject)
 {
     withSchedule("e1", QStringLiteral("c1"), QStringLiteral("Mon-Fri 9:00-17:00"));

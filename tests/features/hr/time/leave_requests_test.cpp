@@ -97,6 +97,20 @@ TEST_F(LeaveRequests, ARequestWaitsPendingUntilApprovedAndThenUsesTheBalance)
     EXPECT_FALSE(line(sick)) << "a rejected request gives the day back";
 }
 
+// Leave over New Year uses each year's balance for its own days: three of
+// five in the old year, two in the new, none lost or counted twice.
+TEST_F(LeaveRequests, LeaveOverNewYearCountsInEachYearForItsDays)
+{
+    const LeaveRequest over = LeaveService(context()).requestLeave(form({2025, 12, 29}, {2026, 1, 2}));
+    const LeaveRequest june = LeaveService(context()).requestLeave(form({2026, 6, 1}, {2026, 6, 2}, false, true));
+    ASSERT_TRUE(LeaveService(context()).approveLeaveRequest(over.id));
+    ASSERT_TRUE(LeaveService(context()).approveLeaveRequest(june.id));
+    EXPECT_DOUBLE_EQ(line(annual, 2025)->taken, 3.0);
+    EXPECT_DOUBLE_EQ(line(annual, 2026)->taken, 3.5);
+    EXPECT_DOUBLE_EQ(*line(annual, 2026)->remaining(), 17.5);
+    EXPECT_DOUBLE_EQ(line(annual, 2027)->taken, 0.0);
+}
+
 TEST_F(LeaveRequests, RefusedRequestsStoreNothing)
 {
     (void)LeaveService(context()).requestLeave(form({2026, 7, 6}, {2026, 7, 8}));

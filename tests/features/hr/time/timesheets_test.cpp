@@ -7,6 +7,8 @@
 #include "app/features/hr/pages/timesheet_grid_model.h"
 #include "app/features/hr/services/timesheet_service.h"
 #include "app/l10n/app_localizations.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 #include "base/sqlite/connection.h"
 #include "tests/features/hr/services/hr_service_fixture.h"
 #include "tests/support/screenshot.h"
@@ -254,6 +256,12 @@ TEST_F(Timesheets, TheTimeAndAttendanceTab)
     EXPECT_EQ(events->selector()->currentData().toString(), "e2");
     EXPECT_EQ(events->shownLines(), QStringList{"No attendance events found"});
     EXPECT_TRUE(events->createButton()->isVisibleTo(events));
+    // Without a schedule the press makes nothing, and says so.
+    events->createButton()->click();
+    EXPECT_EQ(count("attendance_events"), 0);
+    ASSERT_TRUE(EnhancedSnackBar::current());
+    EXPECT_TRUE(EnhancedSnackBar::current()->message().startsWith("No work schedule event was made: "))
+        << EnhancedSnackBar::current()->message().toStdString();
     test::grabToPng(&tab, QStringLiteral("hr_time_attendance_events"));
     events->select(QStringLiteral("all"));
     EXPECT_EQ(events->shownLines().size(), 2);

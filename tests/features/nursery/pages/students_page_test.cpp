@@ -569,6 +569,8 @@ TEST_F(StudentsPageScreenTest, ClassFormReadsCapacityAndRefusesAFileThatIsNoPict
         EXPECT_FALSE(sheet.result()) << typed;
         EXPECT_FALSE(sheet.capacityError()->isHidden()) << typed;
         EXPECT_TRUE(sheet.nameError()->isHidden()) << typed;
+        sheet.show();
+        test::grabToPng(&sheet, QStringLiteral("students_page_group_sheet_capacity"));
     }
     for (const char* name : {"", "   "}) {
         GroupFormSheet empty(std::nullopt);
