@@ -414,6 +414,7 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogOffersTheCustomersChildren)
     // Beirut's clocks jump at midnight that day: the day's first moment is 01:00.
     dialog->pickStartDay(QDate(2025, 3, 30));
     EXPECT_EQ(dialog->startDate().time(), QTime(1, 0));
+    dialog->pickEndDay(QDate(2025, 6, 30));
     dialog->confirm(false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return dataChanged == 1; }));
     EXPECT_TRUE(snack().contains(QStringLiteral("\nStudent: Sam Lee\n"))) << snack().toStdString();
@@ -422,6 +423,10 @@ TEST_F(RecurringProductsPageTest, SubscribeDialogOffersTheCustomersChildren)
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].studentId, 4);
     EXPECT_EQ(all[0].startDate, QDateTime(QDate(2025, 3, 30), QTime(1, 0)));
+    // The end day is the subscription's last day, not the day it has ended.
+    EXPECT_EQ(all[0].endDate, QDateTime(QDate(2025, 6, 30), QTime(23, 59, 59)));
+    EXPECT_EQ(all[0].status(QDateTime(QDate(2025, 6, 30), QTime(18, 0))), QStringLiteral("active"));
+    EXPECT_EQ(all[0].status(QDateTime(QDate(2025, 7, 1), QTime(0, 0, 1))), QStringLiteral("expired"));
 }
 
 TEST_F(RecurringProductsPageTest, ArabicSwitchTextsAndRightToLeftLayout)

@@ -407,7 +407,14 @@ void SubscribeDialog::pickStartDay(const QDate& day)
 
 void SubscribeDialog::pickEndDay(const std::optional<QDate>& day)
 {
-    end_ = day ? std::optional<QDateTime>(day->startOfDay()) : std::nullopt;
+    // The last stored second of the day: the subscription runs through its
+    // end day (at that day's midnight it read as expired all the last day).
+    if (!day) {
+        end_.reset();
+    } else {
+        const QDateTime last = day->endOfDay();
+        end_ = last.addMSecs(-last.time().msec());
+    }
     refreshDates();
 }
 
