@@ -101,7 +101,10 @@ TEST(RecurrencePeriodAddTest, NextOccurrenceStopsAtTheEnd)
     EXPECT_EQ(next(std::nullopt), wall(2025, 7, 15, 10));
     EXPECT_EQ(next(wall(2025, 6, 14, 10)), std::nullopt);                        // ended yesterday
     EXPECT_EQ(next(wall(2025, 7, 1)), std::nullopt);                             // ends before the next
-    EXPECT_EQ(next(wall(2025, 7, 15, 10)), wall(2025, 7, 15, 10));               // ends on it: kept
+    // Ending on the next date's day, at any hour: the last day is no period to bill.
+    EXPECT_EQ(next(wall(2025, 7, 15, 10)), std::nullopt);
+    EXPECT_EQ(next(QDateTime(QDate(2025, 7, 15), QTime(23, 59, 59))), std::nullopt);
+    EXPECT_EQ(next(wall(2025, 7, 16)), wall(2025, 7, 15, 10));                   // a day more: billed
     EXPECT_EQ(next(std::nullopt, wall(2025, 1, 31, 9)), wall(2025, 2, 28, 9));  // from a given date
     RecurringClock::setForTesting({});
 }

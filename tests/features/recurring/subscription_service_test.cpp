@@ -123,6 +123,37 @@ TEST_F(SubscriptionServiceTest, FirstDueDateFollowsTheStartAndTheEnd)
     EXPECT_EQ(subscriptions().countDueForInvoicing(now), 1);
 }
 
+// An end day picked in the dialog is the last day served (its last second);
+// ending on the anniversary bills no second period for that one day.
+TEST_F(SubscriptionServiceTest, TheEndDayIsServedButNotBilledAgain)
+{
+    const QString yearly = plans().addRecurringPrice(product, 1, QStringLiteral("years"), QStringLiteral("Y"), 300);
+    const QDateTime lastSecond(QDate(2026, 1, 1), QTime(23, 59, 59));
+    const qint64 id = subscriptions().createSubscription(request(local(2025, 1, 1), lastSecond, yearly));
+    EXPECT_FALSE(stored(id).nextInvoiceDate);
+    now = local(2026, 1, 1, 18);
+    EXPECT_EQ(stored(id).status(), QStringLiteral("active"));
+    EXPECT_FALSE(stored(id).isDueForInvoicing());
+    EXPECT_EQ(subscriptions().countDueForInvoicing(now), 0);
+    now = local(2026, 1, 2, 0, 1);
+    EXPECT_EQ(stored(id).status(), QStringLiteral("expired"));
+
+    // Monthly through 31 August: June, July and August are billed, nothing more.
+    now = local(2025, 6, 15, 10);
+    NewSubscription summer = request(local(2025, 6, 1), QDateTime(QDate(2025, 8, 31), QTime(23, 59, 59)));
+    summer.customerId = *customer(QStringLiteral("Omar")).id;
+    const qint64 monthlyId = subscriptions().createSubscription(summer);
+    for (const QDateTime& renewal : {local(2025, 7, 1, 10), local(2025, 8, 1, 10)}) {
+        now = renewal;
+        ASSERT_TRUE(stored(monthlyId).isDueForInvoicing()) << renewal.toString().toStdString();
+        (void)subscriptions().renewSubscription(monthlyId);
+    }
+    EXPECT_FALSE(stored(monthlyId).nextInvoiceDate);
+    now = local(2025, 8, 31, 12);
+    EXPECT_FALSE(stored(monthlyId).isDueForInvoicing());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices WHERE subscription_id = ?", {monthlyId}), 3);
+}
+
 TEST_F(SubscriptionServiceTest, CreationRefusesWhatCannotBeSubscribed)
 {
     const qint64 first = subscriptions().createSubscription(request(local(2025, 1, 1), local(2025, 2, 1)));

@@ -193,7 +193,11 @@ void ScheduledOrdersPage::postponeOrder(const OrderEvent& order)
             if (!*alive || answer != 1) return;
             QString result;
             try {
-                result = CalendarService(db_).postponeOrderEvent(order.id.toLongLong(), *when);
+                CalendarService calendar(db_);
+                result = calendar.postponeOrderEvent(order.id.toLongLong(), *when);
+                // Another day answers the move's marker; the user is told the follow-up order.
+                if (!sameDay)
+                    if (const auto next = calendar.followUpOf(order.id.toLongLong())) result = QString::number(*next);
             } catch (const std::exception& error) {
                 return showMessage(t("Error postponing order: %1", "خطأ في تأجيل الطلب: %1").arg(QString::fromUtf8(error.what())),
                                    pal::error());

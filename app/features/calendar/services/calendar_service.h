@@ -58,6 +58,8 @@ public:
     // and postponed) and storing its follow-up under the same number in the
     // same transaction (answers the move marker "<id>_POSTPONED_<ms>").
     QString postponeOrderEvent(qint64 id, const QDateTime& when);
+    // The order that stands for `movedId` since it was moved to another day.
+    [[nodiscard]] std::optional<qint64> followUpOf(qint64 movedId) const;
     // Reschedules in place, appending " - Postponed to <plain date-time>".
     void updateOrderEventDateTime(qint64 id, const QDateTime& when);
     // The order's note; none (or blank) clears it. The details stay as stored.

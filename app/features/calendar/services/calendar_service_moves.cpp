@@ -117,6 +117,15 @@ QString CalendarService::postponeOrderEvent(qint64 id, const QDateTime& when)
     return marker;
 }
 
+std::optional<qint64> CalendarService::followUpOf(qint64 movedId) const
+{
+    const auto value = db_.connection().queryValue(
+        "SELECT id FROM order_events WHERE original_order_id = ? AND deleted_at IS NULL ORDER BY id DESC LIMIT 1",
+        {QString::number(movedId)});
+    if (!value || value->isNull()) return std::nullopt;
+    return value->integer();
+}
+
 void CalendarService::updateOrderEventDateTime(qint64 id, const QDateTime& when)
 {
     rewrite(

@@ -8,7 +8,9 @@ ScheduledOrdersGrouped ScheduledOrdersGrouped::group(const std::vector<OrderEven
 {
     ScheduledOrdersGrouped grouped;
     const QDate today = now.date();
-    const QDateTime midnight(today, QTime(0, 0));
+    // The day's first moment: where the clocks skip midnight, 00:00 is no
+    // valid moment and every order compared as not before it.
+    const QDateTime midnight = today.startOfDay();
     for (const OrderEvent& order : orders) {
         if (!order.isPending()) continue;
         if (order.dateTime.date() == today) {

@@ -18,6 +18,21 @@ bool isRecord(const QString& line)
     return t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1String("- "));
 }
 
+// A year-less stamp (read as 1970) falls in the latest year that does not put
+// it after `now`; a day's slack keeps a stamp from a clock a little ahead.
+QDateTime recordTime(const QString& line, const QDateTime& now)
+{
+    const auto stamp = TaskDateFormat::readHistoryStamp(line);
+    if (!stamp || stamp->date().year() != 1970) return TaskDetailsFormat::extractTimestamp(line);
+    const QDate day = stamp->date();
+    const QDate latest = now.date().addDays(1);
+    for (int year = latest.year(); year > latest.year() - 8; --year) {
+        const QDate candidate(year, day.month(), day.day());
+        if (candidate.isValid() && candidate <= latest) return QDateTime(candidate, stamp->time());
+    }
+    return *stamp;
+}
+
 }  // namespace
 
 TaskDetailsFormat::Status TaskDetailsFormat::status(const Task& task, const QDateTime& now)
@@ -97,13 +112,13 @@ QDateTime TaskDetailsFormat::extractTimestamp(const QString& line)
     return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
 }
 
-QString TaskDetailsFormat::sortDescriptionRecords(const QString& description)
+QString TaskDetailsFormat::sortDescriptionRecords(const QString& description, const QDateTime& now)
 {
     QStringList free;
     std::vector<std::pair<QDateTime, QString>> records;
     for (const QString& line : description.split(QLatin1Char('\n'))) {
         if (isRecord(line))
-            records.emplace_back(extractTimestamp(line), line);
+            records.emplace_back(recordTime(line, now), line);
         else if (!line.trimmed().isEmpty())
             free << line;
     }

@@ -25,7 +25,11 @@ public:
     [[nodiscard]] static QString recurringInfo(const Task& task);
     // "MMM dd, yyyy - hh:mm a".
     [[nodiscard]] static QString dateTime(const QDateTime& when);
-    [[nodiscard]] static QString sortDescriptionRecords(const QString& description);
+    // Free lines first, then the change records newest first. A stamp the
+    // program wrote has no year: it is taken as the latest such day not after
+    // `now`, so records on both sides of a new year keep their order.
+    [[nodiscard]] static QString sortDescriptionRecords(const QString& description,
+                                                        const QDateTime& now = QDateTime::currentDateTime());
     // A change record's stamp; the epoch when it has none that reads.
     [[nodiscard]] static QDateTime extractTimestamp(const QString& line);
 

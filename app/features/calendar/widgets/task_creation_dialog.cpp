@@ -327,6 +327,7 @@ QWidget* TaskCreationDialog::buildRepeat()
         connect(chip, &QToolButton::toggled, this, [this, day](bool on) {
             if (on) days_.insert(day);
             else days_.erase(day);
+            refresh();
         });
         days->addWidget(chip);
     }
@@ -514,7 +515,12 @@ void TaskCreationDialog::refresh()
     dayRow_->setVisible(frequency_ == QLatin1String("custom_days"));
     count_->parentWidget()->setVisible(!useEndDate_);
     rangeBox_->setVisible(useEndDate_);
-    const int n = TaskSchedule::calculateOccurrences(start_, endDate_, frequency_);
+    // Custom days have no step to count by: the weekday walk the series is stored from counts them.
+    const int n = frequency_ == QLatin1String("custom_days")
+                      ? int(TaskSchedule::weekdayOccurrences(start_, endDate_, std::nullopt,
+                                                             std::vector<int>(days_.begin(), days_.end()))
+                                .size())
+                      : TaskSchedule::calculateOccurrences(start_, endDate_, frequency_);
     willCreate_->setText(arabic_ ? QStringLiteral("سيتم إنشاء %1 مهمة").arg(n) : QStringLiteral("Will create %1 tasks").arg(n));
 }
 

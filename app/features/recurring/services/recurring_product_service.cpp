@@ -85,7 +85,7 @@ std::optional<QDateTime> RecurringProductService::calculateNextOccurrence(const 
     const QDateTime now = RecurringClock::now();
     if (endDate && now > *endDate) return std::nullopt;
     const QDateTime next = RecurrencePeriod::addPeriod(from ? *from : now, periodValue, periodUnit);
-    if (endDate && next > *endDate) return std::nullopt;
+    if (endDate && next >= endDate->toLocalTime().date().startOfDay()) return std::nullopt;
     return next;
 }
 

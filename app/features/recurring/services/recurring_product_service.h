@@ -35,8 +35,9 @@ public:
                                                                const Contact& customer, bool isPaid,
                                                                const Product& product, qint64 quantity,
                                                                qint64 subscriptionId);
-    // `from` (or now) plus one period; none when the end has passed or falls
-    // before that date. A date equal to the end is kept.
+    // `from` (or now) plus one period; none when the end has passed or when
+    // that date falls on the end's own day or later: the subscription runs
+    // through its end day, and what is left of that day is no period to bill.
     [[nodiscard]] static std::optional<QDateTime> calculateNextOccurrence(const std::optional<QDateTime>& endDate,
                                                                           const std::optional<QDateTime>& from,
                                                                           const QString& periodUnit,

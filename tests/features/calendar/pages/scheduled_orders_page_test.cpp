@@ -476,6 +476,12 @@ TEST_F(ScheduledOrdersPageTest, PostponingReschedulesOnTheSameDayAndMovesToAnoth
             EXPECT_TRUE(prompts->asked[0].contains(QLatin1String(c.question))) << c.what;
             ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 20000)) << c.what;
             EXPECT_TRUE(messages[0][0].toString().contains(QLatin1String(c.message))) << c.what;
+            // The new order is named by its id, not by the marker the move leaves on the old one.
+            EXPECT_FALSE(messages[0][0].toString().contains(QLatin1String("_POSTPONED_"))) << c.what;
+            if (c.orders == 2)
+                EXPECT_TRUE(messages[0][0].toString().endsWith(
+                    QStringLiteral("New order ID: %1").arg(*CalendarService(*db).followUpOf(id))))
+                    << messages[0][0].toString().toStdString();
             EXPECT_EQ(messages[0][1].value<QColor>(), scheduled_palette::info()) << c.what;
             const bool atNewTime = std::any_of(page->proxy().orders().begin(), page->proxy().orders().end(),
                                                [&](const OrderEvent& o) { return o.dateTime == *c.when && !o.isPostponed; });

@@ -4,6 +4,7 @@
 #include "app/features/calendar/services/calendar_service.h"
 #include "app/features/calendar/services/order_event_items.h"
 #include "app/features/calendar/services/scheduled_orders_grouped.h"
+#include "tests/features/nursery/local_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,24 @@ TEST(ScheduledOrdersGroupedTest, SplitsPendingOrdersByDayAndMarksTheFirstOfEachG
     EXPECT_FALSE(entries[1].isFirstInGroup);
     EXPECT_EQ(entries[2].group, ScheduledOrderGroup::future);
     EXPECT_TRUE(entries[2].isFirstInGroup);
+}
+
+// In Beirut the clocks skip midnight on 30 March 2025: yesterday's orders are still overdue that day.
+TEST(ScheduledOrdersGroupedTest, YesterdayIsOverdueOnADayWithoutMidnight)
+{
+    const test::LocalZone beirut("Asia/Beirut");
+    OrderEvent late;
+    late.id = QStringLiteral("yesterday");
+    late.dateTime = QDateTime(QDate(2025, 3, 29), QTime(18, 0));
+    OrderEvent soon;
+    soon.id = QStringLiteral("today");
+    soon.dateTime = QDateTime(QDate(2025, 3, 30), QTime(9, 0));
+    const ScheduledOrdersGrouped grouped =
+        ScheduledOrdersGrouped::group({late, soon}, QDateTime(QDate(2025, 3, 30), QTime(8, 0)));
+    ASSERT_EQ(grouped.overdue.size(), 1u);
+    EXPECT_EQ(grouped.overdue.front().id, QStringLiteral("yesterday"));
+    ASSERT_EQ(grouped.today.size(), 1u);
+    EXPECT_TRUE(grouped.future.empty());
 }
 
 }  // namespace

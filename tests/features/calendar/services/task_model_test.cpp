@@ -157,7 +157,12 @@ TEST(TaskModelTest, DetailsTexts)
         {QStringLiteral("a\n\n  \nb"), QStringLiteral("a\nb")},
         {QStringLiteral("- moved on 2025-03-01\n[x] unreadable\n[Jan 2, 1:00 AM] one"),
          QStringLiteral("- moved on 2025-03-01\n[Jan 2, 1:00 AM] one\n[x] unreadable")},
+        // Across the new year the January record is the newer one.
+        {QStringLiteral("[Dec 30, 5:00 PM] Rescheduled\n[Jan 2, 9:00 AM] Cancelled"),
+         QStringLiteral("[Jan 2, 9:00 AM] Cancelled\n[Dec 30, 5:00 PM] Rescheduled")},
     };
+    const QDateTime reading(QDate(2025, 3, 10), QTime(12, 0));
     for (const auto& d : descriptions)
-        EXPECT_EQ(TaskDetailsFormat::sortDescriptionRecords(d.description), d.arranged) << d.description.toStdString();
+        EXPECT_EQ(TaskDetailsFormat::sortDescriptionRecords(d.description, reading), d.arranged)
+            << d.description.toStdString();
 }

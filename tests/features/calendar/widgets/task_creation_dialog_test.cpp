@@ -134,6 +134,22 @@ TEST_F(TaskCreationDialogTest, ADateRangeTakesInItsEndDay)
               1);
 }
 
+// The count of a custom-day range is the weekdays the series will hold.
+TEST_F(TaskCreationDialogTest, ACustomDayRangeCountsItsWeekdays)
+{
+    TaskCreationDialog d(*db, nextMonday(), std::nullopt);
+    field<QLineEdit>(d, "title")->setText(QStringLiteral("Class"));
+    repeat(d, QStringLiteral("custom_days"), QStringLiteral("5"));
+    field<QRadioButton>(d, "dateRange")->setChecked(true);
+    field<QDateEdit>(d, "endDate")->setDate(nextMonday().date().addDays(13));
+    field<QToolButton>(d, "day1")->setChecked(true);
+    field<QToolButton>(d, "day3")->setChecked(true);
+    // Mondays and Wednesdays of two weeks.
+    EXPECT_EQ(field<QLabel>(d, "willCreate")->text(), QStringLiteral("Will create 4 tasks"));
+    ASSERT_TRUE(d.createTask());
+    EXPECT_EQ(stored(), 4);
+}
+
 TEST_F(TaskCreationDialogTest, TypedNumbersAndGrabs)
 {
     TaskCreationDialog d(*db, nextMonday(), std::nullopt);
