@@ -183,13 +183,19 @@ void CashSessionService::closeSession(const CashSessionSummary& summary, double 
 
 double CashSessionService::parseAmount(const QString& text, double fallback)
 {
+    return readAmount(text).value_or(fallback);
+}
+
+std::optional<double> CashSessionService::readAmount(const QString& text)
+{
     QString normalised = text;
     const qsizetype comma = normalised.indexOf(QLatin1Char(','));
     if (comma >= 0) normalised[comma] = QLatin1Char('.');
     bool ok = false;
     const double value = normalised.trimmed().toDouble(&ok);
     // "inf" or "nan" would make every later balance meaningless.
-    return ok && std::isfinite(value) ? value : fallback;
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 QString CashSessionService::formatTime(const QDateTime& time)

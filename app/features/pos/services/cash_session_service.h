@@ -92,6 +92,8 @@ public:
     // The number in an amount field: the first "," read as ".", `fallback`
     // for anything that is not a finite number.
     [[nodiscard]] static double parseAmount(const QString& text, double fallback);
+    // The same, none for anything that is not a finite number.
+    [[nodiscard]] static std::optional<double> readAmount(const QString& text);
     // "12:05 AM", "01:07 PM".
     [[nodiscard]] static QString formatTime(const QDateTime& time);
     // "5/3/2025 09:07".

@@ -111,6 +111,10 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_sessions"), 0);
 
     start = cash.showOpenSessionDialog();
+    start->balanceField()->setText(QStringLiteral("twelve"));
+    start->accept();
+    EXPECT_TRUE(start->isVisible()) << "a balance that is not a number opens nothing";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_sessions"), 0);
     start->balanceField()->setText(QStringLiteral("12,5"));
     start->accept();
     ASSERT_TRUE(cash.openSession());
@@ -118,17 +122,21 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     EXPECT_FALSE(cash.overlay()->isVisible());
     EXPECT_TRUE(sidebarOf(*page)->inputs().session.has_value()) << "the sidebar offers the session menu";
 
-    const auto move = [&](bool in, const char* amount, const char* reason) {
+    const auto move = [&](bool in, const char* amount, const char* reason, bool closes = true) {
         auto* dialog = in ? cash.showCashInDialog() : cash.showCashOutDialog();
         ASSERT_TRUE(dialog);
         dialog->amountField()->setText(QString::fromLatin1(amount));
         dialog->reasonField()->setText(QString::fromLatin1(reason));
         dialog->accept();
+        // Nothing is stored for these: the dialog stays open and says so.
+        EXPECT_EQ(dialog->isVisible(), !closes) << amount;
+        if (!closes) dialog->reject();
     };
     move(true, "20", "float");
     move(false, "5", "");
-    move(true, "0", "nothing");   // stores nothing
-    move(false, "-2", "nothing");  // stores nothing
+    move(true, "0", "nothing", false);
+    move(false, "-2", "nothing", false);
+    move(false, "five", "nothing", false);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_session_movements"), 2);
     const QString id = cash.openSession()->id;
     addDocument(id, "posOrder", 30);
@@ -171,15 +179,25 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     QTest::mouseClick(closing->printButton(), Qt::LeftButton);
     EXPECT_TRUE(printed.startsWith("%PDF"));
     EXPECT_TRUE(closing->isVisible()) << "printing leaves the dialog open";
-    closing->actualField()->setText(QStringLiteral("not a number"));
-    closing->notesField()->setPlainText(QStringLiteral("  short by nothing  "));
-    closing->accept();
+    closing->actualField()->setText(QStringLiteral("1,500,000"));
+    closing->notesField()->setPlainText(QStringLiteral("  short by two  "));
+    QTest::mouseClick(closing->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(closing->isVisible()) << "a count that cannot be read is never stored as the expected balance";
+    EXPECT_FALSE(db->posSessions().findByKey(id)->closedAt);
+    auto* refusal = closing->findChild<QLabel*>(QStringLiteral("cashAmountRefusal"));
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), QStringLiteral("Enter the counted cash as a number"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("\u2014")) << "no gap told from it";
+    orvo::test::grabToPng(closing, QStringLiteral("till_session_close_refused"));
+    closing->actualField()->setText(QStringLiteral("71.50"));
+    QTest::mouseClick(closing->closeButton(), Qt::LeftButton);
 
     const auto stored = db->posSessions().findByKey(id);
     ASSERT_TRUE(stored->closedAt);
     EXPECT_EQ(stored->expectedClosingBalance, 73.5);
-    EXPECT_EQ(stored->actualClosingBalance, 73.5) << "a text that is not a number keeps the expected balance";
-    EXPECT_EQ(stored->notes, QStringLiteral("short by nothing"));
+    EXPECT_EQ(stored->actualClosingBalance, 71.5);
+    EXPECT_EQ(stored->notes, QStringLiteral("short by two"));
     EXPECT_FALSE(cash.openSession());
     EXPECT_TRUE(cash.overlay()->isVisible()) << "the next sale needs a new session";
 }
