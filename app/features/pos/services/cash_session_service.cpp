@@ -57,7 +57,13 @@ double CashSessionService::cashOf(const db::Invoice& document)
 {
     if (!isCashMethod(document.paymentMethod)) return 0.0;
     if (document.amountPaid > 0) return document.amountPaid;
-    return document.paymentMethod && !document.paymentMethod->trimmed().isEmpty() ? 0.0 : document.total;
+    if (document.paymentMethod && !document.paymentMethod->trimmed().isEmpty()) return 0.0;
+    // Without a method or an amount, a sale was taken whole when paid (as
+    // before either was kept) and brought nothing yet when left to pay later;
+    // a return stored so is from before refunds were kept, given back whole.
+    const OrderType type = parseStoredOrderType(document.orderType);
+    const bool isReturn = type == OrderType::salesReturn || type == OrderType::creditNote;
+    return !isReturn && document.paymentStatus == QLatin1String("unpaid") ? 0.0 : document.total;
 }
 
 CashSessionService::State CashSessionService::loadState(const std::optional<QString>& userId) const

@@ -102,8 +102,9 @@ public:
     // any case, and no method at all (sales stored before methods were asked).
     [[nodiscard]] static bool isCashMethod(const std::optional<QString>& method);
     // The cash a document moved through the drawer: what was paid (or
-    // refunded) in cash; the whole total for one stored without a method and
-    // without an amount paid, as documents were before either was kept.
+    // refunded) in cash; the whole total for a paid one stored without a
+    // method and without an amount paid, as documents were before either was
+    // kept; nothing for one left unpaid.
     [[nodiscard]] static double cashOf(const db::Invoice& document);
     // "125.50": the closing dialog's prefilled counted balance.
     [[nodiscard]] static QString plainAmount(double amount);

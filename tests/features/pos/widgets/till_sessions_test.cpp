@@ -64,9 +64,12 @@ protected:
     void addDocument(const QString& session, const char* type, double total)
     {
         const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+        // A sale of those days was stored paid; a return unpaid, its refund not kept.
+        const bool sale = QLatin1String(type) == QLatin1String("posOrder");
         db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
-                                 "pos_session_id) VALUES (?, ?, ?, 0, ?, ?, ?)",
-                                 {orvo::sql::DateTime::currentDateTime(), walkIn, total, total, type, session});
+                                 "pos_session_id, payment_status) VALUES (?, ?, ?, 0, ?, ?, ?, ?)",
+                                 {orvo::sql::DateTime::currentDateTime(), walkIn, total, total, type, session,
+                                  sale ? QStringLiteral("paid") : QStringLiteral("unpaid")});
     }
     std::unique_ptr<orvo::TillPage> shownPage()
     {
