@@ -21,7 +21,9 @@
 #include "app/features/pos/widgets/till_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/language_change.h"
+#include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/print_test_tools.h"
@@ -140,6 +142,15 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     move(true, "0", "nothing", false);
     move(false, "-2", "nothing", false);
     move(false, "five", "nothing", false);
+    // A movement the file refuses is told, not dropped in silence.
+    db->connection().exec("CREATE TRIGGER refuse_movement BEFORE INSERT ON pos_session_movements "
+                          "BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+    move(true, "3", "refused");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const orvo::NotificationCard* card = orvo::EnhancedSnackBar::current();
+        return card && card->message().startsWith(QStringLiteral("The cash movement was not stored: "));
+    }, 10000));
+    db->connection().exec("DROP TRIGGER refuse_movement");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_session_movements"), 2);
     const QString id = cash.openSession()->id;
     addDocument(id, "posOrder", 30);
