@@ -80,7 +80,9 @@ InvoiceOptions refundOptions(const ReturnService::Refund& refund, double total, 
     return options;
 }
 
-// A paid document stored without its amount counts as paid in full.
+// The money paid on the original and not yet given back by its returns, read
+// from the file so a payment taken since it was loaded counts. A paid
+// document stored without its amount counts as paid in full.
 double refundableMoneyOrThrow(AppDatabase& db, qint64 originalId, const MoneySettings& money)
 {
     const auto head = db.connection().query(
