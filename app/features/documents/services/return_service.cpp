@@ -80,7 +80,9 @@ InvoiceOptions refundOptions(const ReturnService::Refund& refund, double total, 
     return options;
 }
 
-// A paid document stored without its amount counts as paid in full.
+// The money paid on the original and not yet given back by its returns, read
+// from the file so a payment taken since it was loaded counts. A paid
+// document stored without its amount counts as paid in full.
 double refundableMoneyOrThrow(AppDatabase& db, qint64 originalId, const MoneySettings& money)
 {
     const auto head = db.connection().query(
@@ -114,10 +116,28 @@ void storeNumber(AppDatabase& db, qint64 id, const QString& number)
     db.connection().execute("UPDATE invoices SET order_number = ? WHERE id = ?", {number, id});
 }
 
+// What a purchase return may still send back of a product: what came in on
+// the original's lines less what earlier purchase returns sent back. Goods
+// never received are not on the shelf to take out.
+qint64 receivedLeftOrThrow(AppDatabase& db, qint64 originalId, const QString& productId)
+{
+    const auto received = db.connection().queryValue(
+        "SELECT COALESCE(SUM(received_quantity), 0) FROM invoice_lines WHERE invoice_id = ? AND deleted_at IS NULL "
+        "AND COALESCE(product_id, '') = ?",
+        {originalId, productId});
+    const auto sent = db.connection().queryValue(
+        "SELECT COALESCE(SUM(l.quantity), 0) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+        "WHERE i.original_invoice_id = ? AND i.order_type = 'purchaseReturn' AND i.deleted_at IS NULL "
+        "AND l.deleted_at IS NULL AND COALESCE(l.product_id, '') = ?",
+        {originalId, productId});
+    return (received && !received->isNull() ? received->integer() : 0) - (sent && !sent->isNull() ? sent->integer() : 0);
+}
+
 // The per-line checks, with one product's lines summed against what its
 // lines on the original hold, so splitting a return cannot over-return.
 // Answers whether the return takes everything still returnable.
-bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
+bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines,
+                     OrderType returnType)
 {
     QHash<QString, qint64> asked;
     QHash<QString, qint64> left;
@@ -133,9 +153,12 @@ bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
         for (const auto& o : original.lines) {
             if (o.product.id == id) ordered += o.quantity;
         }
-        const qint64 maximum = ordered - returnedQuantityOrThrow(db, original.id.value_or(0), id);
+        const qint64 open = ordered - returnedQuantityOrThrow(db, original.id.value_or(0), id);
         asked[id] += line.quantity;
-        left[id] = maximum - asked[id];
+        left[id] = open - asked[id];
+        const qint64 maximum = returnType == OrderType::purchaseReturn
+                                   ? std::min(open, receivedLeftOrThrow(db, original.id.value_or(0), id))
+                                   : open;
         if (asked[id] > maximum) {
             throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds maximum returnable (%3)")
                                         .arg(line.product.name, QString::number(asked[id]), QString::number(maximum)));
@@ -347,7 +370,7 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
                                     .arg(orderTypeLabel(returnType), orderTypeLabel(original.orderType)));
     }
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
-    const bool completes = checkQuantities(db, original, lines);
+    const bool completes = checkQuantities(db, original, lines, returnType);
     const double total = figuresOf(original, lines).total;
     const MoneySettings money = DocumentFigures::moneyOf(original);
     const qint64 originalId = original.id.value_or(0);
@@ -383,7 +406,7 @@ qint64 ReturnService::createReturn(AppDatabase& db, const Invoice& original,
     // The return of the last units that gives back all the money left is
     // settled, even when its own rounding makes it a cent or two more.
     const bool settles = *options.amountPaid > 0.0 && *options.amountPaid + 0.001 >= open &&
-                         checkQuantities(db, original, lines);
+                         checkQuantities(db, original, lines, returnType);
     options.warehouseId = original.warehouseId;
     options.originalInvoiceId = original.id;
     options.posSessionId = posSessionId;

@@ -57,7 +57,13 @@ double CashSessionService::cashOf(const db::Invoice& document)
 {
     if (!isCashMethod(document.paymentMethod)) return 0.0;
     if (document.amountPaid > 0) return document.amountPaid;
-    return document.paymentMethod && !document.paymentMethod->trimmed().isEmpty() ? 0.0 : document.total;
+    if (document.paymentMethod && !document.paymentMethod->trimmed().isEmpty()) return 0.0;
+    // Without a method or an amount, a sale was taken whole when paid (as
+    // before either was kept) and brought nothing yet when left to pay later;
+    // a return stored so is from before refunds were kept, given back whole.
+    const OrderType type = parseStoredOrderType(document.orderType);
+    const bool isReturn = type == OrderType::salesReturn || type == OrderType::creditNote;
+    return !isReturn && document.paymentStatus == QLatin1String("unpaid") ? 0.0 : document.total;
 }
 
 CashSessionService::State CashSessionService::loadState(const std::optional<QString>& userId) const
@@ -183,13 +189,19 @@ void CashSessionService::closeSession(const CashSessionSummary& summary, double 
 
 double CashSessionService::parseAmount(const QString& text, double fallback)
 {
+    return readAmount(text).value_or(fallback);
+}
+
+std::optional<double> CashSessionService::readAmount(const QString& text)
+{
     QString normalised = text;
     const qsizetype comma = normalised.indexOf(QLatin1Char(','));
     if (comma >= 0) normalised[comma] = QLatin1Char('.');
     bool ok = false;
     const double value = normalised.trimmed().toDouble(&ok);
     // "inf" or "nan" would make every later balance meaningless.
-    return ok && std::isfinite(value) ? value : fallback;
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 QString CashSessionService::formatTime(const QDateTime& time)

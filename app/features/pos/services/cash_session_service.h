@@ -92,6 +92,8 @@ public:
     // The number in an amount field: the first "," read as ".", `fallback`
     // for anything that is not a finite number.
     [[nodiscard]] static double parseAmount(const QString& text, double fallback);
+    // The same, none for anything that is not a finite number.
+    [[nodiscard]] static std::optional<double> readAmount(const QString& text);
     // "12:05 AM", "01:07 PM".
     [[nodiscard]] static QString formatTime(const QDateTime& time);
     // "5/3/2025 09:07".
@@ -100,8 +102,9 @@ public:
     // any case, and no method at all (sales stored before methods were asked).
     [[nodiscard]] static bool isCashMethod(const std::optional<QString>& method);
     // The cash a document moved through the drawer: what was paid (or
-    // refunded) in cash; the whole total for one stored without a method and
-    // without an amount paid, as documents were before either was kept.
+    // refunded) in cash; the whole total for a paid one stored without a
+    // method and without an amount paid, as documents were before either was
+    // kept; nothing for one left unpaid.
     [[nodiscard]] static double cashOf(const db::Invoice& document);
     // "125.50": the closing dialog's prefilled counted balance.
     [[nodiscard]] static QString plainAmount(double amount);

@@ -85,6 +85,8 @@ CashSessionStartDialog* CashSessionController::showOpenSessionDialog()
             return;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error opening POS session"), error);
+            EnhancedSnackBar::showError(page_, tillText("The session was not opened: ", "لم تُفتح الجلسة: ") +
+                                                   QString::fromUtf8(error.what()));
             return;
         }
         updateOverlay();
@@ -106,6 +108,9 @@ CashMovementDialog* CashSessionController::showMovementDialog(bool cashIn)
             refresh();
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error adding POS session movement"), error);
+            EnhancedSnackBar::showError(page_, tillText("The cash movement was not stored: ",
+                                                        "لم تُحفظ الحركة النقدية: ") +
+                                                   QString::fromUtf8(error.what()));
         }
     }));
 }
@@ -133,6 +138,8 @@ CashSessionCloseDialog* CashSessionController::closeSession()
             return;
         } catch (const std::exception& error) {
             AppLogger::e(QStringLiteral("Error closing POS session"), error);
+            EnhancedSnackBar::showError(page_, tillText("The session was not closed: ", "لم تُغلق الجلسة: ") +
+                                                   QString::fromUtf8(error.what()));
             return;
         }
         const std::optional<db::PosSession> closed = session_;

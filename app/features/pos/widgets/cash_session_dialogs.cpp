@@ -63,6 +63,31 @@ void cashDialogButtons(QDialog* dialog, QVBoxLayout* column, const QString& conf
     column->addLayout(row);
 }
 
+// The line under an amount field that says why the dialog stays open.
+QLabel* refusalLine(QWidget* parent, QVBoxLayout* column)
+{
+    auto* line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("cashAmountRefusal"));
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+    line->hide();
+    column->addWidget(line);
+    return line;
+}
+
+// Whether the dialog may close; otherwise the reason shows.
+bool allowed(bool readable, QLabel* refusal, const QString& reason)
+{
+    refusal->setText(reason);
+    refusal->setVisible(!readable);
+    return readable;
+}
+
+QString notANumberText()
+{
+    return tillText("Enter the amount as a number", "أدخل المبلغ رقماً");
+}
+
 }  // namespace
 
 CashSessionStartDialog::CashSessionStartDialog(QWidget* parent) : QDialog(parent)
@@ -77,6 +102,8 @@ CashSessionStartDialog::CashSessionStartDialog(QWidget* parent) : QDialog(parent
     column->addWidget(line);
     balance_ = cashAmountField(tillText("Opening balance", "الرصيد الافتتاحي"), QStringLiteral("0"), this, column);
     balance_->setObjectName(QStringLiteral("openingBalanceField"));
+    refusal_ = refusalLine(this, column);
+    connect(balance_, &QLineEdit::textEdited, refusal_, &QLabel::hide);
     cashDialogButtons(this, column, tillText("Start Session", "بدء الجلسة"), QStringLiteral("startSessionButton"));
     balance_->setFocus();
     balance_->selectAll();
@@ -85,6 +112,12 @@ CashSessionStartDialog::CashSessionStartDialog(QWidget* parent) : QDialog(parent
 double CashSessionStartDialog::openingBalance() const
 {
     return CashSessionService::parseAmount(balance_->text(), 0.0);
+}
+
+void CashSessionStartDialog::accept()
+{
+    if (allowed(CashSessionService::readAmount(balance_->text()).has_value(), refusal_, notANumberText()))
+        QDialog::accept();
 }
 
 CashMovementDialog::CashMovementDialog(bool cashIn, QWidget* parent) : QDialog(parent), cashIn_(cashIn)
@@ -99,6 +132,8 @@ CashMovementDialog::CashMovementDialog(bool cashIn, QWidget* parent) : QDialog(p
     caption->setProperty("textStyle", QStringLiteral("labelLarge"));
     reason_ = new QLineEdit(this);
     reason_->setObjectName(QStringLiteral("movementReasonField"));
+    refusal_ = refusalLine(this, column);
+    connect(amount_, &QLineEdit::textEdited, refusal_, &QLabel::hide);
     column->addWidget(caption);
     column->addWidget(reason_);
     cashDialogButtons(this, column, title, QStringLiteral("movementConfirmButton"));
@@ -108,6 +143,14 @@ CashMovementDialog::CashMovementDialog(bool cashIn, QWidget* parent) : QDialog(p
 double CashMovementDialog::amount() const
 {
     return CashSessionService::parseAmount(amount_->text(), 0.0);
+}
+
+void CashMovementDialog::accept()
+{
+    // Nothing is stored for an amount of 0 or less: closing would look as if it were.
+    const std::optional<double> typed = CashSessionService::readAmount(amount_->text());
+    if (allowed(typed && *typed > 0.0, refusal_, tillText("Enter an amount above 0", "أدخل مبلغاً أكبر من صفر")))
+        QDialog::accept();
 }
 
 QString CashMovementDialog::reason() const
@@ -134,6 +177,8 @@ CashSessionCloseDialog::CashSessionCloseDialog(CashSessionSummary summary, QWidg
     actual_ = cashAmountField(tillText("Actual closing balance", "الرصيد الفعلي عند الإغلاق"),
                               CashSessionService::plainAmount(s.expectedClosingBalance), body, column);
     actual_->setObjectName(QStringLiteral("actualBalanceField"));
+    refusal_ = refusalLine(body, column);
+    connect(actual_, &QLineEdit::textEdited, refusal_, &QLabel::hide);
     // What the typed count differs by, as it is typed.
     discrepancy_ = frame.addFigure(discrepancyRow());
     rows_.emplace_back(tillText("Discrepancy", "الفرق"), discrepancy_);
@@ -194,20 +239,27 @@ void CashSessionCloseDialog::addButtons(QVBoxLayout* outer)
     print_->setProperty("variant", QStringLiteral("text"));
     print_->setAutoDefault(false);
     connect(print_, &QPushButton::clicked, this, &CashSessionCloseDialog::printRequested);
-    auto* close = new QPushButton(tillText("Close Session", "إغلاق الجلسة"), this);
-    close->setObjectName(QStringLiteral("closeSessionButton"));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    close_ = new QPushButton(tillText("Close Session", "إغلاق الجلسة"), this);
+    close_->setObjectName(QStringLiteral("closeSessionButton"));
+    close_->setAutoDefault(false);
+    connect(close_, &QPushButton::clicked, this, &CashSessionCloseDialog::accept);
     row->addStretch(1);
     row->addWidget(cancel);
     row->addWidget(print_);
-    row->addWidget(close);
+    row->addWidget(close_);
     outer->addLayout(row);
 }
 
 double CashSessionCloseDialog::actualBalance() const
 {
     return CashSessionService::parseAmount(actual_->text(), summary_.expectedClosingBalance);
+}
+
+void CashSessionCloseDialog::accept()
+{
+    if (allowed(CashSessionService::readAmount(actual_->text()).has_value(), refusal_,
+                tillText("Enter the counted cash as a number", "أدخل النقد المعدود رقماً")))
+        QDialog::accept();
 }
 
 QString CashSessionCloseDialog::notes() const
@@ -229,7 +281,9 @@ CashSessionRow CashSessionCloseDialog::discrepancyRow() const
 
 void CashSessionCloseDialog::updateDiscrepancy()
 {
-    const CashSessionRow row = discrepancyRow();
+    CashSessionRow row = discrepancyRow();
+    // No difference can be told from a count that is not a number.
+    if (!CashSessionService::readAmount(actual_->text())) row.value = QStringLiteral("\u2014");
     discrepancy_->setText(row.value);
     const ThemeData& theme = AppTheme::current();
     const QColor color = row.value.startsWith(QLatin1Char('+'))   ? theme.colors.success

@@ -28,9 +28,12 @@ public:
     [[nodiscard]] QLineEdit* balanceField() const { return balance_; }
     // The typed opening balance; 0 when it is not a number.
     [[nodiscard]] double openingBalance() const;
+    // Stays open, saying why, while the balance is not a number.
+    void accept() override;
 
 private:
     QLineEdit* balance_ = nullptr;
+    QLabel* refusal_ = nullptr;
 };
 
 class CashMovementDialog : public QDialog {
@@ -43,11 +46,14 @@ public:
     // 0 when the amount is not a number.
     [[nodiscard]] double amount() const;
     [[nodiscard]] QString reason() const;
+    // Stays open, saying why, while the amount is not a number above 0.
+    void accept() override;
 
 private:
     bool cashIn_;
     QLineEdit* amount_ = nullptr;
     QLineEdit* reason_ = nullptr;
+    QLabel* refusal_ = nullptr;
 };
 
 class CashSessionCloseDialog : public QDialog {
@@ -67,6 +73,10 @@ public:
     // The shown value of the info row `label` ("" without such a row).
     [[nodiscard]] QString rowValue(const QString& label) const;
     [[nodiscard]] int movementRowCount() const { return movementRows_; }
+    [[nodiscard]] QPushButton* closeButton() const { return close_; }
+    // Stays open, saying why, while the counted balance is not a number: a
+    // count that cannot be read is never stored as the expected one.
+    void accept() override;
 
 signals:
     // "Print summary": the dialog stays open.
@@ -85,6 +95,8 @@ private:
     QLineEdit* actual_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
     QPushButton* print_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QLabel* refusal_ = nullptr;
     QLabel* discrepancy_ = nullptr;
     int movementRows_ = 0;
 };

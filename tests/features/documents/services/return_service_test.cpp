@@ -459,6 +459,26 @@ TEST_F(ReturnServiceTest, ReturnedUnitByUnitTheLastUnitIsTakenBackAndThePaidAmou
               QStringLiteral("Return total (2.5) exceeds maximum refundable amount (2.2)"));
 }
 
+// A purchase return sends back only goods that came in: a purchase order of
+// 10 of which 4 were received lets 4 go back to the supplier, and the stock
+// comes out by those 4; a credit note for the rest moves no stock.
+TEST_F(ReturnServiceTest, APurchaseReturnSendsBackOnlyWhatWasReceived)
+{
+    InvoiceLine bought = teaLine(10, 6.0);
+    bought.receivedQuantity = 4;
+    const qint64 before = stock();
+    const Invoice order = document({bought}, OrderType::purchaseOrder);
+    ASSERT_EQ(stock(), before + 4);
+    EXPECT_EQ(refusal(order, {teaLine(5, 6.0)}, OrderType::purchaseReturn),
+              QStringLiteral("Return quantity for \"Tea\" (5) exceeds maximum returnable (4)"));
+    ReturnService::createReturn(*db, order, std::nullopt, {teaLine(3, 6.0)}, OrderType::purchaseReturn);
+    EXPECT_EQ(refusal(order, {teaLine(2, 6.0)}, OrderType::purchaseReturn),
+              QStringLiteral("Return quantity for \"Tea\" (2) exceeds maximum returnable (1)"));
+    ReturnService::createReturn(*db, order, std::nullopt, {teaLine(1, 6.0)}, OrderType::purchaseReturn);
+    EXPECT_EQ(stock(), before) << "what came in went back, nothing more";
+    EXPECT_EQ(refusal(order, {teaLine(6, 6.0)}, OrderType::creditNote), QString()) << "money only: the ordered units";
+}
+
 // The day's report without unpaid documents counts a refunded return against
 // the day's sales, as a hand count of the drawer does.
 TEST_F(ReturnServiceTest, TheDaysDefaultReportNetsARefundedReturn)

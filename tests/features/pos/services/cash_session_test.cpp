@@ -38,10 +38,13 @@ protected:
     void addDocument(const QString& session, const char* type, double total, bool deleted = false)
     {
         const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+        // A sale of those days was stored paid; a return unpaid, its refund not kept.
+        const bool sale = QLatin1String(type) == QLatin1String("posOrder");
         db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
-                                 "pos_session_id, deleted_at) VALUES (?, ?, ?, 0, ?, ?, ?, ?)",
+                                 "pos_session_id, deleted_at, payment_status) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?)",
                                  {orvo::sql::DateTime::currentDateTime(), walkIn, total, total, type, session,
-                                  deleted ? orvo::sql::SqlValue(qint64(1)) : orvo::sql::SqlValue()});
+                                  deleted ? orvo::sql::SqlValue(qint64(1)) : orvo::sql::SqlValue(),
+                                  sale ? QStringLiteral("paid") : QStringLiteral("unpaid")});
     }
 };
 
@@ -224,9 +227,34 @@ TEST(CashSessionCash, WhatADocumentMovedThroughTheDrawer)
         orvo::db::Invoice document;
         document.total = 5.50;
         document.amountPaid = c.paid;
+        document.paymentStatus = QStringLiteral("paid");
         if (c.method) document.paymentMethod = QString::fromLatin1(*c.method);
         EXPECT_DOUBLE_EQ(CashSessionService::cashOf(document), c.expected) << c.why;
     }
+    // A sale left to pay later (a table's open bill) carries neither a method
+    // nor an amount, and brought nothing into the drawer yet.
+    orvo::db::Invoice later;
+    later.total = 5.50;
+    later.paymentStatus = QStringLiteral("unpaid");
+    EXPECT_DOUBLE_EQ(CashSessionService::cashOf(later), 0.0);
+}
+
+// The drawer of a session whose table bill is still open expects none of it,
+// and the bill paid in cash later counts once.
+TEST_F(CashSessionTest, ABillLeftToPayLaterIsNotInTheDrawerUntilPaid)
+{
+    const auto session = cash().openSession(QStringLiteral("test"), 10);
+    orvo::DocumentDataService documents(*db);
+    const QString tea = addProductRow(QStringLiteral("Tea"), 5.00);
+    orvo::InvoiceOptions options;
+    options.posSessionId = session.id;
+    const qint64 bill = documents.addInvoice(QDateTime::currentDateTime(), customer(), {line(tea, 2, 5.00)},
+                                             orvo::OrderType::posOrder, orvo::PaymentStatus::unpaid, options);
+    EXPECT_DOUBLE_EQ(cash().summary(session).expectedClosingBalance, 10.0);
+    documents.addPaymentToInvoice(bill, QStringLiteral("Cash"), 11.00);
+    const CashSessionSummary s = cash().summary(session);
+    EXPECT_DOUBLE_EQ(s.cashSales, 11.00);
+    EXPECT_DOUBLE_EQ(s.expectedClosingBalance, 21.0);
 }
 
 // Expected cash = float + cash sales + cash in - cash out - cash refunds: a

@@ -47,9 +47,12 @@ protected:
     void addDocument(const char* session, const char* type, double total)
     {
         const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+        // A sale of those days was stored paid; a return unpaid, its refund not kept.
+        const bool sale = QLatin1String(type).startsWith(QLatin1String("posOrder"));
         db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
-                                 "pos_session_id) VALUES (0, ?, ?, 0, ?, ?, ?)",
-                                 {walkIn, total, total, type, session});
+                                 "pos_session_id, payment_status) VALUES (0, ?, ?, 0, ?, ?, ?, ?)",
+                                 {walkIn, total, total, type, session,
+                                  sale ? QStringLiteral("paid") : QStringLiteral("unpaid")});
     }
     void addMovement(const char* id, const char* session, const char* type, double amount, const char* reason = nullptr)
     {

@@ -21,7 +21,9 @@
 #include "app/features/pos/widgets/till_page.h"
 #include "app/l10n/app_localizations.h"
 #include "app/l10n/locale_service.h"
+#include "app/widgets/enhanced_snack_bar.h"
 #include "app/widgets/language_change.h"
+#include "app/widgets/notification_card.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/pages/page_test_theme.h"
 #include "tests/support/print_test_tools.h"
@@ -64,9 +66,12 @@ protected:
     void addDocument(const QString& session, const char* type, double total)
     {
         const QString walkIn = *ds().contacts().getOrCreateWalkInCustomer().id;
+        // A sale of those days was stored paid; a return unpaid, its refund not kept.
+        const bool sale = QLatin1String(type) == QLatin1String("posOrder");
         db->connection().execute("INSERT INTO invoices (date, customer_id, subtotal, tax, total, order_type, "
-                                 "pos_session_id) VALUES (?, ?, ?, 0, ?, ?, ?)",
-                                 {orvo::sql::DateTime::currentDateTime(), walkIn, total, total, type, session});
+                                 "pos_session_id, payment_status) VALUES (?, ?, ?, 0, ?, ?, ?, ?)",
+                                 {orvo::sql::DateTime::currentDateTime(), walkIn, total, total, type, session,
+                                  sale ? QStringLiteral("paid") : QStringLiteral("unpaid")});
     }
     std::unique_ptr<orvo::TillPage> shownPage()
     {
@@ -111,6 +116,10 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_sessions"), 0);
 
     start = cash.showOpenSessionDialog();
+    start->balanceField()->setText(QStringLiteral("twelve"));
+    start->accept();
+    EXPECT_TRUE(start->isVisible()) << "a balance that is not a number opens nothing";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_sessions"), 0);
     start->balanceField()->setText(QStringLiteral("12,5"));
     start->accept();
     ASSERT_TRUE(cash.openSession());
@@ -118,17 +127,30 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     EXPECT_FALSE(cash.overlay()->isVisible());
     EXPECT_TRUE(sidebarOf(*page)->inputs().session.has_value()) << "the sidebar offers the session menu";
 
-    const auto move = [&](bool in, const char* amount, const char* reason) {
+    const auto move = [&](bool in, const char* amount, const char* reason, bool closes = true) {
         auto* dialog = in ? cash.showCashInDialog() : cash.showCashOutDialog();
         ASSERT_TRUE(dialog);
         dialog->amountField()->setText(QString::fromLatin1(amount));
         dialog->reasonField()->setText(QString::fromLatin1(reason));
         dialog->accept();
+        // Nothing is stored for these: the dialog stays open and says so.
+        EXPECT_EQ(dialog->isVisible(), !closes) << amount;
+        if (!closes) dialog->reject();
     };
     move(true, "20", "float");
     move(false, "5", "");
-    move(true, "0", "nothing");   // stores nothing
-    move(false, "-2", "nothing");  // stores nothing
+    move(true, "0", "nothing", false);
+    move(false, "-2", "nothing", false);
+    move(false, "five", "nothing", false);
+    // A movement the file refuses is told, not dropped in silence.
+    db->connection().exec("CREATE TRIGGER refuse_movement BEFORE INSERT ON pos_session_movements "
+                          "BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+    move(true, "3", "refused");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const orvo::NotificationCard* card = orvo::EnhancedSnackBar::current();
+        return card && card->message().startsWith(QStringLiteral("The cash movement was not stored: "));
+    }, 10000));
+    db->connection().exec("DROP TRIGGER refuse_movement");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM pos_session_movements"), 2);
     const QString id = cash.openSession()->id;
     addDocument(id, "posOrder", 30);
@@ -171,15 +193,25 @@ TEST_F(TillSessionsTest, ACoveredTillOpensCountsAndClosesItsCashSession)
     QTest::mouseClick(closing->printButton(), Qt::LeftButton);
     EXPECT_TRUE(printed.startsWith("%PDF"));
     EXPECT_TRUE(closing->isVisible()) << "printing leaves the dialog open";
-    closing->actualField()->setText(QStringLiteral("not a number"));
-    closing->notesField()->setPlainText(QStringLiteral("  short by nothing  "));
-    closing->accept();
+    closing->actualField()->setText(QStringLiteral("1,500,000"));
+    closing->notesField()->setPlainText(QStringLiteral("  short by two  "));
+    QTest::mouseClick(closing->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(closing->isVisible()) << "a count that cannot be read is never stored as the expected balance";
+    EXPECT_FALSE(db->posSessions().findByKey(id)->closedAt);
+    auto* refusal = closing->findChild<QLabel*>(QStringLiteral("cashAmountRefusal"));
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), QStringLiteral("Enter the counted cash as a number"));
+    EXPECT_EQ(closing->rowValue(QStringLiteral("Discrepancy")), QStringLiteral("\u2014")) << "no gap told from it";
+    orvo::test::grabToPng(closing, QStringLiteral("till_session_close_refused"));
+    closing->actualField()->setText(QStringLiteral("71.50"));
+    QTest::mouseClick(closing->closeButton(), Qt::LeftButton);
 
     const auto stored = db->posSessions().findByKey(id);
     ASSERT_TRUE(stored->closedAt);
     EXPECT_EQ(stored->expectedClosingBalance, 73.5);
-    EXPECT_EQ(stored->actualClosingBalance, 73.5) << "a text that is not a number keeps the expected balance";
-    EXPECT_EQ(stored->notes, QStringLiteral("short by nothing"));
+    EXPECT_EQ(stored->actualClosingBalance, 71.5);
+    EXPECT_EQ(stored->notes, QStringLiteral("short by two"));
     EXPECT_FALSE(cash.openSession());
     EXPECT_TRUE(cash.overlay()->isVisible()) << "the next sale needs a new session";
 }
