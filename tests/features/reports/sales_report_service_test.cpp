@@ -67,7 +67,9 @@ TEST_F(SalesReportServiceTest, TheSwitchesChooseCancelledAndUnpaidDocuments)
         bool cancelled, unpaid;
         double revenue, purchases;
     };
-    for (const Case c : {Case{false, false, 90, 160}, Case{true, false, 110, 160}, Case{false, true, 130, 480},
+    // A cancelled purchase follows the switch as a cancelled sale does; before,
+    // it always counted, as bought goods that never came.
+    for (const Case c : {Case{false, false, 90, 0}, Case{true, false, 110, 160}, Case{false, true, 130, 320},
                          Case{true, true, 150, 480}}) {
         SalesReportFilters f = may().copyWith({}, {}, {}, {}, c.cancelled, c.unpaid);
         EXPECT_DOUBLE_EQ(answer(SalesReportService::getAllReportData(f)).metrics.totalRevenue, c.revenue)

@@ -43,7 +43,8 @@ std::string selectionWhere(bool sales, const SalesReportFilters& filters)
                  originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'") +
                  ")";
     }
-    if (sales && !filters.includeCancelledOrders) where += " AND instr(i.order_type, '_CANCELLED') = 0";
+    // A cancelled purchase was never bought, as a cancelled sale was never sold.
+    if (!filters.includeCancelledOrders) where += " AND instr(i.order_type, '_CANCELLED') = 0";
     // An unknown payment state reads as unpaid.
     if (!filters.includeUnpaidOrders) {
         where += " AND (+i.payment_status IN ('paid', 'partiallyPaid')";
