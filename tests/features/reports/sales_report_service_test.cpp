@@ -67,7 +67,9 @@ TEST_F(SalesReportServiceTest, TheSwitchesChooseCancelledAndUnpaidDocuments)
         bool cancelled, unpaid;
         double revenue, purchases;
     };
-    for (const Case c : {Case{false, false, 90, 160}, Case{true, false, 110, 160}, Case{false, true, 130, 480},
+    // A cancelled purchase follows the switch as a cancelled sale does; before,
+    // it always counted, as bought goods that never came.
+    for (const Case c : {Case{false, false, 90, 0}, Case{true, false, 110, 160}, Case{false, true, 130, 320},
                          Case{true, true, 150, 480}}) {
         SalesReportFilters f = may().copyWith({}, {}, {}, {}, c.cancelled, c.unpaid);
         EXPECT_DOUBLE_EQ(answer(SalesReportService::getAllReportData(f)).metrics.totalRevenue, c.revenue)
@@ -242,6 +244,43 @@ TEST_F(SalesReportServiceTest, ThePurchaseReport)
         << "purchases are not sales";
 }
 
+// Goods sent back to a vendor and a vendor's credit take off the purchases,
+// as returns to us take off the sales. Before, the purchase report counted the
+// purchase orders alone: 400 bought less 100 returned and 40 credited read 400.
+TEST_F(SalesReportServiceTest, ReturnsToVendorsAndTheirCreditsTakeOffThePurchases)
+{
+    addCustomer(QStringLiteral("v-nour"), QStringLiteral("Nour Supplies"));
+    const LineSpec flour{.productId = QStringLiteral("flour"), .name = QStringLiteral("Flour"), .quantity = 4,
+                         .price = 100};
+    const qint64 bought = addDocument({.customerId = QStringLiteral("v-nour"), .total = 400,
+                                       .orderType = QStringLiteral("purchaseOrder")},
+                                      {flour});
+    LineSpec returned = flour;
+    returned.quantity = 1;
+    const qint64 back = addDocument({.date = at(5, 4), .customerId = QStringLiteral("v-nour"), .total = 100,
+                                     .orderType = QStringLiteral("purchaseReturn")},
+                                    {returned});
+    const qint64 credit = addDocument({.date = at(5, 5), .customerId = QStringLiteral("v-nour"), .total = 40,
+                                       .orderType = QStringLiteral("creditNote"),
+                                       .paymentStatus = QStringLiteral("unpaid"), .amountPaid = 0});
+    exec("UPDATE invoices SET original_invoice_id = ? WHERE id IN (?, ?)", {bought, back, credit});
+
+    const auto data = answer(SalesReportService::getPurchaseReportData(may()));
+    const PurchaseMetrics& m = data.metrics;
+    EXPECT_DOUBLE_EQ(m.totalPurchases, 260);
+    EXPECT_EQ(m.totalItems, 3);
+    EXPECT_DOUBLE_EQ(m.paidAmount, 300) << "400 paid, 100 refunded";
+    EXPECT_DOUBLE_EQ(m.unpaidAmount, -40) << "the vendor's credit still to come";
+    ASSERT_EQ(data.topVendors.size(), 1u);
+    EXPECT_DOUBLE_EQ(data.topVendors[0].totalAmount, 260);
+    ASSERT_EQ(data.topProducts.size(), 1u);
+    EXPECT_EQ(data.topProducts[0].totalQuantity, 3);
+    EXPECT_DOUBLE_EQ(data.topProducts[0].totalCost, 300);
+    EXPECT_DOUBLE_EQ(data.topProducts[0].averageUnitCost, 100);
+    EXPECT_EQ(answer(SalesReportService::getAllReportData(may())).metrics.totalOrders, 0)
+        << "none of them is a sale";
+}
+
 TEST_F(SalesReportServiceTest, DeletedDocumentsAndPurchaseReturnsAreInNoSalesFigure)
 {
     addDocument({.date = at(5, 9), .total = 70}, {{.name = QStringLiteral("Tea"), .quantity = 1, .price = 70}});
@@ -259,7 +298,9 @@ TEST_F(SalesReportServiceTest, DeletedDocumentsAndPurchaseReturnsAreInNoSalesFig
     const auto items = answer(SalesReportService::getNestedBreakdown(may(), ReportGroupBy::date,
                                                                      QStringLiteral("2025-05"), ReportGroupBy::order));
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(answer(SalesReportService::getPurchaseReportData(may())).metrics.totalOrders, 0);
+    const PurchaseMetrics purchases = answer(SalesReportService::getPurchaseReportData(may())).metrics;
+    EXPECT_EQ(purchases.totalOrders, 1) << "the deleted order is in none; the return takes off the purchases";
+    EXPECT_DOUBLE_EQ(purchases.totalPurchases, -30);
     EXPECT_EQ(answer(SalesReportService::getEarliestOrderDate()), std::optional<QDateTime>(at(5, 3)));
 }
 
@@ -299,7 +340,8 @@ TEST_F(SalesReportServiceTest, AReturnKeptAsCreditUndoesItsSaleAndAPurchaseCredi
         EXPECT_DOUBLE_EQ(data.metrics.totalRevenue, c.revenue);
         EXPECT_EQ(data.metrics.totalOrders, c.orders);
         EXPECT_DOUBLE_EQ(answer(SalesReportService::getBasicMetrics(f)).totalRevenue, c.revenue);
-        EXPECT_DOUBLE_EQ(answer(SalesReportService::getPurchaseReportData(f)).metrics.totalPurchases, 400);
+        EXPECT_DOUBLE_EQ(answer(SalesReportService::getPurchaseReportData(f)).metrics.totalPurchases, 400 - 40)
+            << "the vendor's credit takes off the purchases instead";
     }
 }
 

@@ -206,6 +206,27 @@ TEST_F(ContactStatementPageTest, AVendorsCreditNoteLowersWhatIsOwedToTheVendor)
     }
 }
 
+// A contact who owes dollars and is owed pounds: the pounds owed the other
+// way carry a minus on the page and the printed summary; before, both read
+// as due from the contact.
+TEST_F(ContactStatementPageTest, ACurrencyOwedTheOtherWayIsShownAsSuch)
+{
+    addDoc({.total = 100});
+    addDoc({.type = QStringLiteral("purchaseOrder"), .total = 4'475'000, .currency = QStringLiteral("LBP"),
+            .rate = 89'500});  // $50
+    ContactStatementPage& p = open();
+    EXPECT_EQ(label("summaryBalance"), QStringLiteral("$100.00\n-4,475,000 LBP"));
+    EXPECT_EQ(label("summaryTotal"), QStringLiteral("$100.00\n4,475,000 LBP"));
+    EXPECT_FALSE(shown("owesNote"));
+    // The card takes its two-line height (a layout pass) before the grab.
+    auto* balance = p.findChild<QLabel*>(QStringLiteral("summaryBalance"));
+    EXPECT_TRUE(QTest::qWaitFor([balance] { return balance->height() >= balance->sizeHint().height(); }, 5000));
+    test::grabToPng(&p, QStringLiteral("statement_currency_owed_the_other_way"));
+    const auto items = StatementDocument::summaryItems(p.totals());
+    EXPECT_EQ(items[2].label, QStringLiteral("Balance Due"));
+    EXPECT_EQ(items[2].amounts, (QStringList{QStringLiteral("$100.00"), QStringLiteral("-4,475,000 LBP")}));
+}
+
 TEST_F(ContactStatementPageTest, ReturnsCurrenciesAndDeletedDocuments)
 {
     addDoc({.total = 100, .paid = 40, .status = QStringLiteral("partiallyPaid")});

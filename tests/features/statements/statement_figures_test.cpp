@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace orvo {
 namespace {
 
@@ -122,6 +124,33 @@ TEST(StatementFiguresTest, DateRangeKeepsWholeDays)
     EXPECT_EQ(idsOf(docs, StatementFigures::filter(docs, {false, march1, march31})), (std::vector<qint64>{4, 3, 2}));
     EXPECT_EQ(idsOf(docs, StatementFigures::filter(docs, {false, march31, march31})), (std::vector<qint64>{4, 3}));
     EXPECT_EQ(idsOf(docs, StatementFigures::filter(docs, {false})), (std::vector<qint64>{5, 4, 3, 2, 1}));
+}
+
+// Where summer time starts at midnight, that day has no 00:00. Before, a range
+// ending the day before listed nothing, and one starting that day kept every
+// earlier document.
+TEST(StatementFiguresTest, DateRangeKeepsWholeDaysWhereADayHasNoMidnight)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Beirut");  // summer time from 00:00 on 31 March 2024
+    tzset();
+    const QDate saturday(2024, 3, 30);
+    const QDate sunday(2024, 3, 31);
+    const std::vector<Invoice> docs{
+        doc(1, QStringLiteral("salesOrder"), 10, 0, QDateTime(QDate(2024, 3, 29), QTime(12, 0))),
+        doc(2, QStringLiteral("salesOrder"), 10, 0, QDateTime(saturday, QTime(23, 30))),
+        doc(3, QStringLiteral("salesOrder"), 10, 0, QDateTime(sunday, QTime(1, 30))),
+        doc(4, QStringLiteral("salesOrder"), 10, 0, QDateTime(QDate(2024, 4, 1), QTime(9, 0))),
+    };
+    const auto kept = [&docs](QDate start, QDate end) {
+        return idsOf(docs, StatementFigures::filter(docs, {false, start, end}));
+    };
+    EXPECT_EQ(kept(QDate(2024, 3, 1), saturday), (std::vector<qint64>{2, 1}));
+    EXPECT_EQ(kept(sunday, QDate(2024, 4, 30)), (std::vector<qint64>{4, 3}));
+    EXPECT_EQ(kept(sunday, sunday), (std::vector<qint64>{3}));
+    if (zone.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(StatementFiguresTest, PrintedRowFigures)

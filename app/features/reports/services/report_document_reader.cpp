@@ -35,25 +35,28 @@ std::string selectionWhere(bool sales, const SalesReportFilters& filters)
     std::string where = kLiveDocument;
     where += " AND i.date BETWEEN ?1 AND ?2";
     where += std::string(" AND ") + kStoredKind;
-    where += sales ? " NOT IN ('quotation', 'purchaseOrder', 'purchaseReturn', 'stockAdjustment')"
-                   : " = 'purchaseOrder'";
-    // A vendor's credit note on a purchase, like a purchase return, is no sale undone.
+    const std::string onPurchase =
+        originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'");
+    // A vendor's credit note on a purchase, like a purchase return, is no sale
+    // undone: both take off the purchases instead.
     if (sales) {
-        where += std::string(" AND NOT (") + kStoredKind + " = 'creditNote' AND " +
-                 originalIs("replace(replace(o.order_type, '_CANCELLED', ''), '_CONFIRMED', '') = 'purchaseOrder'") +
-                 ")";
+        where += " NOT IN ('quotation', 'purchaseOrder', 'purchaseReturn', 'stockAdjustment')";
+        where += std::string(" AND NOT (") + kStoredKind + " = 'creditNote' AND " + onPurchase + ")";
+    } else {
+        where += std::string(" IN ('purchaseOrder', 'purchaseReturn', 'creditNote') AND (") + kStoredKind +
+                 " <> 'creditNote' OR " + onPurchase + ")";
     }
-    if (sales && !filters.includeCancelledOrders) where += " AND instr(i.order_type, '_CANCELLED') = 0";
+    // A cancelled purchase was never bought, as a cancelled sale was never sold.
+    if (!filters.includeCancelledOrders) where += " AND instr(i.order_type, '_CANCELLED') = 0";
     // An unknown payment state reads as unpaid.
     if (!filters.includeUnpaidOrders) {
         where += " AND (+i.payment_status IN ('paid', 'partiallyPaid')";
-        // A return given back as the customer's credit (nothing refunded) is
-        // "unpaid", yet it undoes its sale: it follows that sale, and one made
-        // against no sale is always taken.
-        if (sales) {
-            where += std::string(" OR (") + kStoredKind + " IN ('salesReturn', 'creditNote') AND (i.original_invoice_id IS NULL OR " +
-                     originalIs("o.payment_status IN ('paid', 'partiallyPaid')") + "))";
-        }
+        // A return given back as credit (nothing refunded) is "unpaid", yet
+        // it undoes its sale or purchase: it follows that document, and one
+        // made against none is always taken.
+        const char* returns = sales ? " IN ('salesReturn', 'creditNote')" : " IN ('purchaseReturn', 'creditNote')";
+        where += std::string(" OR (") + kStoredKind + returns + " AND (i.original_invoice_id IS NULL OR " +
+                 originalIs("o.payment_status IN ('paid', 'partiallyPaid')") + "))";
         where += ")";
     }
     return where;

@@ -30,12 +30,14 @@ public:
     explicit ReportDocumentReader(AppDatabase& db) : db_(db) {}
 
     // The documents of the sales reports, in id order: every kind but
-    // quotations, purchase orders, purchase returns and stock adjustments,
-    // within the range, cancelled ones only when the filters include them,
-    // unpaid ones only when they include those.
+    // quotations, purchase orders, purchase returns, credit notes on purchases
+    // and stock adjustments, within the range, cancelled ones only when the
+    // filters include them, unpaid ones only when they include those (a return
+    // follows the document it was made against).
     [[nodiscard]] std::vector<ReportDocument> salesDocuments(const SalesReportFilters& filters,
                                                              bool withLines = true) const;
-    // The purchase orders of the purchase report, cancelled ones included.
+    // The documents of the purchase report: purchase orders, the returns to
+    // vendors and the vendors' credit notes on them, by the same rules.
     [[nodiscard]] std::vector<ReportDocument> purchaseOrders(const SalesReportFilters& filters) const;
     // Unix seconds of the earliest document of any kind; none without one.
     [[nodiscard]] std::optional<qint64> earliestDocumentSecs() const;

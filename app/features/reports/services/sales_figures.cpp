@@ -145,11 +145,13 @@ PurchaseReportData SalesFigures::purchaseReport(const std::vector<ReportDocument
     std::vector<VendorPurchaseSummary> vendors;
     std::vector<ProductPurchaseSummary> products;
     for (const auto& order : orders) {
+        // Returns to vendors and their credit notes take off what was bought
+        // and paid, as returns to us take off the sales.
         const double total = order.signedTotalUsd();
-        const double paid = order.paidUsd();
+        const double paid = order.paidUsd() * order.sign();
         qint64 items = 0;
         for (const auto& line : order.lines) {
-            items += line.quantity;
+            items += order.signedQuantity(line);
             auto found = productIndex.constFind(line.productId);
             if (found == productIndex.cend()) {
                 found = productIndex.insert(line.productId, products.size());
@@ -158,7 +160,7 @@ PurchaseReportData SalesFigures::purchaseReport(const std::vector<ReportDocument
             ProductPurchaseSummary& p = products[*found];
             p.productName = line.productName;  // the latest line names it
             p.category = line.category;
-            p.totalQuantity += line.quantity;
+            p.totalQuantity += order.signedQuantity(line);
             p.totalCost += order.signedLineUsd(line);
             p.averageUnitCost = p.totalQuantity != 0 ? p.totalCost / static_cast<double>(p.totalQuantity) : 0.0;
         }

@@ -49,10 +49,14 @@ QLabel* textLabel(const QString& text, int pixelSize, int weight, QWidget* paren
 }
 
 // One line per currency of the statement; the main currency's zero without any.
-QString amountLines(const StatementTotals& totals, double (*pick)(const CurrencyStatementTotals&))
+QString amountLines(const StatementTotals& totals, double (*pick)(const CurrencyStatementTotals&),
+                    bool balance = false)
 {
     QStringList lines;
-    for (const auto& c : totals.currencies) lines << CurrencyService::formatCurrency(c.currency, std::abs(pick(c)));
+    for (const auto& c : totals.currencies) {
+        const double amount = balance ? totals.shownBalance(pick(c)) : std::abs(pick(c));
+        lines << CurrencyService::formatCurrency(c.currency, amount);
+    }
     if (lines.isEmpty()) lines << CurrencyService::formatMainCurrency(0);
     return lines.join(QLatin1Char('\n'));
 }
@@ -349,7 +353,7 @@ void ContactStatementPage::refreshSummary()
             .arg(statementRgba(card, 0.3), statementRgba(card, 0.1), statementRgba(card, 0.05)));
     totalValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.total; }));
     paidValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.paid; }));
-    balanceValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.balance(); }));
+    balanceValue_->setText(amountLines(totals_, [](const CurrencyStatementTotals& c) { return c.balance(); }, true));
     totalValue_->setStyleSheet(QStringLiteral("color: %1;").arg(statementRgba(palette().color(QPalette::WindowText))));
     // The figures keep their hue in a shade that reads on the card's tint.
     const QColor ground = toneOver(QColor::fromRgbF(card.redF(), card.greenF(), card.blueF(), 0.1F), theme.cardColor);

@@ -150,10 +150,14 @@ void paintHeader(DocumentPainter& doc, const Sides& sides, const StatementReques
 }
 
 // One line per currency of the statement; the main currency's zero when none.
-QStringList amountLines(const StatementTotals& totals, double (*pick)(const CurrencyStatementTotals&))
+QStringList amountLines(const StatementTotals& totals, double (*pick)(const CurrencyStatementTotals&),
+                        bool balance = false)
 {
     QStringList lines;
-    for (const auto& c : totals.currencies) lines << CurrencyService::formatCurrency(c.currency, std::abs(pick(c)));
+    for (const auto& c : totals.currencies) {
+        const double amount = balance ? totals.shownBalance(pick(c)) : std::abs(pick(c));
+        lines << CurrencyService::formatCurrency(c.currency, amount);
+    }
     if (lines.isEmpty()) lines << CurrencyService::formatMainCurrency(0);
     return lines;
 }
@@ -328,7 +332,7 @@ std::array<StatementSummaryItem, 3> StatementDocument::summaryItems(const Statem
         {QStringLiteral("Amount Paid"), kGreen,
          amountLines(totals, [](const CurrencyStatementTotals& c) { return c.paid; }), false},
         {owes ? QStringLiteral("You Owe") : QStringLiteral("Balance Due"), owes ? kRed : kOrange,
-         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.balance(); }), true},
+         amountLines(totals, [](const CurrencyStatementTotals& c) { return c.balance(); }, true), true},
     }};
 }
 

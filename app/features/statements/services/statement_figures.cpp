@@ -93,11 +93,14 @@ double StatementFigures::remainingBalance(const Invoice& invoice)
 
 std::vector<int> StatementFigures::filter(const std::vector<Invoice>& invoices, const StatementFilter& filter)
 {
-    // Whole days in local time: the end day keeps everything before the next midnight.
+    // Whole days in local time: the end day keeps everything before the next
+    // day begins. A day's first moment, not 00:00: where summer time starts at
+    // midnight (Beirut) that day has no 00:00, and the invalid time left the
+    // start unbounded and dropped every document before such an end.
     const std::optional<QDateTime> from =
-        filter.startDate ? std::optional(QDateTime(*filter.startDate, QTime(0, 0))) : std::nullopt;
+        filter.startDate ? std::optional(filter.startDate->startOfDay()) : std::nullopt;
     const std::optional<QDateTime> before =
-        filter.endDate ? std::optional(QDateTime(filter.endDate->addDays(1), QTime(0, 0))) : std::nullopt;
+        filter.endDate ? std::optional(filter.endDate->addDays(1).startOfDay()) : std::nullopt;
     std::vector<int> rows;
     rows.reserve(invoices.size());
     for (int i = 0; i < int(invoices.size()); ++i) {

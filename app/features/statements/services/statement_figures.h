@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,15 @@ struct StatementTotals {
     // The sums of `currency` (zero when no document is in it).
     [[nodiscard]] CurrencyStatementTotals of(const QString& currency) const;
     [[nodiscard]] bool isNegative() const { return balanceUsd < -kEpsilon; }
+    // A currency's balance as the summary shows it: without its sign, unless
+    // it runs against the whole balance (a customer owing dollars who is owed
+    // pounds): then with a minus, so the part owed the other way does not read
+    // as due.
+    [[nodiscard]] double shownBalance(double amount) const
+    {
+        const bool against = isNegative() ? amount > kEpsilon : amount < -kEpsilon;
+        return against ? -std::abs(amount) : std::abs(amount);
+    }
     static constexpr double kEpsilon = 1e-9;
 };
 
