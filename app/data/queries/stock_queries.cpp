@@ -111,18 +111,12 @@ void StockQueries::keepFiguresWhenDefaultMoves(const QString& nextDefaultId)
                                     {currentId})) {
         ensureWarehouseStockRow(currentId, row.valueAt(0).text());
     }
-    // A row of 0 says here what no row says on the server, so it is not sent:
-    // it could overwrite a figure of the pair this device has not pulled yet.
-    const sql::DateTime now = sql::DateTime::currentDateTime();
+    // Not the default yet, so its new rows start from 0.
     for (const auto& row : c_.query("SELECT id FROM products p WHERE (stock_qty <> 0 OR display_stock_qty <> 0) "
                                     "AND NOT EXISTS (SELECT 1 FROM warehouse_stock s WHERE s.product_id = p.id "
                                     "AND s.warehouse_id = ? AND s.deleted_at IS NULL)",
                                     {nextDefaultId})) {
-        c_.execute("INSERT INTO warehouse_stock (id, warehouse_id, product_id, stock_quantity, display_stock_quantity, "
-                   "updated_at, is_pushed) VALUES (?, ?, ?, 0, 0, ?, 1) ON CONFLICT (warehouse_id, product_id) DO UPDATE "
-                   "SET stock_quantity = 0, display_stock_quantity = 0, deleted_at = NULL, updated_at = excluded.updated_at "
-                   "WHERE warehouse_stock.deleted_at IS NOT NULL",
-                   {newStockRowId(), nextDefaultId, row.valueAt(0).text(), now});
+        ensureWarehouseStockRow(nextDefaultId, row.valueAt(0).text());
     }
     tx.commit();
 }

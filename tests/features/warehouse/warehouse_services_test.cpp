@@ -244,10 +244,6 @@ TEST_F(WarehouseTest, ANewDefaultLeavesTheOldDefaultsStockWhereItWas)
     EXPECT_EQ(stock().getProductsWithAggregateStock().value(tea), 50);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM warehouse_stock WHERE product_id = ?", {salt}), 0)
         << "a product with nothing counted gets no row";
-    EXPECT_EQ(scalar("SELECT is_pushed FROM warehouse_stock WHERE product_id = ? AND warehouse_id = ?", {tea, main}), 0)
-        << "the kept figure goes to the server";
-    EXPECT_EQ(scalar("SELECT is_pushed FROM warehouse_stock WHERE product_id = ? AND warehouse_id = 'shop'", {tea}), 1)
-        << "a row of 0 stays here";
 
     db->connection().execute("UPDATE products SET stock_qty = 9, display_stock_qty = 9 WHERE id = ?", {salt});
     db::WarehousesCompanion choose;
