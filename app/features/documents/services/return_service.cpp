@@ -114,6 +114,35 @@ void checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
     }
 }
 
+// Goods sent back to a vendor are goods that came in: a purchase return of a
+// purchase order is capped per product by what was received, less what
+// earlier purchase returns sent back. A credit note is money and keeps the
+// ordered cap.
+void checkReceived(AppDatabase& db, const Invoice& original, const std::vector<InvoiceLine>& lines)
+{
+    const qint64 originalId = original.id.value_or(0);
+    QHash<QString, qint64> asked;
+    for (const auto& line : lines) {
+        const QString& id = line.product.id;
+        asked[id] += line.quantity;
+        const auto received = db.connection().queryValue(
+            "SELECT COALESCE(SUM(received_quantity), 0) FROM invoice_lines WHERE invoice_id = ? AND deleted_at IS NULL "
+            "AND product_id = ?",
+            {originalId, id});
+        const auto sentBack = db.connection().queryValue(
+            "SELECT COALESCE(SUM(l.quantity), 0) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+            "WHERE i.original_invoice_id = ? AND i.order_type = 'purchaseReturn' AND i.deleted_at IS NULL "
+            "AND l.deleted_at IS NULL AND l.product_id = ?",
+            {originalId, id});
+        const qint64 maximum = (received ? received->integer() : 0) - (sentBack ? sentBack->integer() : 0);
+        if (asked[id] > maximum) {
+            throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds what was received (%3)")
+                                        .arg(line.product.name, QString::number(asked[id]),
+                                             QString::number(std::max<qint64>(0, maximum))));
+        }
+    }
+}
+
 // A return copies the original's line prices, so it is written in the
 // original's currency, rate and tax, never in today's settings: stored any
 // other way its amounts would be read in the wrong currency and its total,
@@ -296,6 +325,8 @@ void ReturnService::validateReturn(AppDatabase& db, const Invoice& original, con
     }
     if (lines.empty()) throw BusinessRuleError(QStringLiteral("Return must contain at least one line item"));
     checkQuantities(db, original, lines);
+    if (returnType == OrderType::purchaseReturn && original.orderType == OrderType::purchaseOrder)
+        checkReceived(db, original, lines);
     const double total = figuresOf(original, lines).total;
     const double maximum = original.total - refundedAmountOrThrow(db, original.id.value_or(0));
     if (total > maximum + 0.01) {
