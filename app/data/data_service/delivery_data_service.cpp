@@ -183,13 +183,15 @@ bool DeliveryDataService::moveInventoryForDeliveryOrder(qint64 invoiceId, qint64
             continue;
         }
         const qint64 q = sign * line.quantity;
+        // The warehouse first: a row it still lacks starts from the product's
+        // own figures, which must not have moved yet.
+        stock.addDisplayStock(product->id, warehouseId, q);
         // A hand-counted stock figure stays; only the quantity for sale moves.
         db_.connection().execute(
             "UPDATE products SET display_stock_qty = display_stock_qty + ?, stock_qty = CASE WHEN "
             "stock_manually_adjusted = 1 THEN stock_qty ELSE stock_qty + ? END, updated_at = ?, is_pushed = 0 "
             "WHERE id = ?",
             {q, q, sql::DateTime::currentDateTime(), product->id});
-        stock.addDisplayStock(product->id, warehouseId, q);
         productsChanged = true;
         AppLogger::i(sign < 0 ? QStringLiteral("Decreased inventory for product %1 by %2 (packed delivery order)")
                                     .arg(product->id)

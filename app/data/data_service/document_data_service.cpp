@@ -299,7 +299,14 @@ void DocumentDataService::updateInvoice(qint64 invoiceId, const Contact& custome
         stored.invoiceId = invoiceId;
         db_.invoiceLines().insert(stored);
     }
-    if (movesStockOnCreation(type, false)) {
+    // A packed or delivered delivery order holds its lines off the shelf, so
+    // an edit of them moves the difference, as the server books it.
+    const bool heldForDelivery =
+        type == OrderType::deliveryOrder &&
+        db_.connection().queryValue("SELECT 1 FROM delivery_orders WHERE invoice_id = ? AND deleted_at IS NULL AND "
+                                    "delivery_status IN ('packed', 'delivered')",
+                                    {invoiceId});
+    if (movesStockOnCreation(type, false) || heldForDelivery) {
         StockQueries(db_)
             .forDocument(StockQueries::unbookedDocument(QStringLiteral("invoices"), QString::number(invoiceId)))
             .applyLinesUpdated(oldLines, lines, type, warehouseId, warehouseId);

@@ -233,3 +233,37 @@ TEST_F(DeliveryReceivingTest, TwoLinesOfOneProductAreReceivedApart)
     EXPECT_EQ(scalar("SELECT SUM(received_quantity) FROM invoice_lines"), 12);
     EXPECT_EQ(scalar("SELECT received_quantity FROM invoice_lines WHERE quantity = 6"), 2);
 }
+
+// A product whose stock the default warehouse counts from its own figures (no
+// row there yet) loses a packed delivery's quantity once, and gets it back
+// once: the row was made from the figure already lowered, and 5 took 10.
+TEST_F(DeliveryReceivingTest, AProductWithoutAWarehouseRowIsLoweredOnce)
+{
+    const QString tea = addProductRow(QStringLiteral("Tea"), 2.0, QStringLiteral("555"), 30);
+    const qint64 id = deliveryOrder({line(tea, 5, 2.0)});
+    ASSERT_EQ(StockQueries(*db).getWarehouseStock(tea, warehouse), 30);
+    ds().deliveries().markAsPacked(id);
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(tea, warehouse), 25);
+    EXPECT_EQ(productColumn("display_stock_qty", tea), 25);
+    statusFromSync(id, DeliveryStatus::new_);
+    EXPECT_EQ(StockQueries(*db).getWarehouseStock(tea, warehouse), 30);
+    EXPECT_EQ(productColumn("display_stock_qty", tea), 30);
+}
+
+// The lines of a packed delivery order edited: the shelf gives or takes the
+// difference at once, and going back to new gives back what is held now.
+// Before, 4 packed and edited to 6 left 46, and back to new 52 of 50.
+TEST_F(DeliveryReceivingTest, EditingAPackedOrderMovesTheDifference)
+{
+    const qint64 id = deliveryOrder(4);
+    ds().documents().updateInvoice(id, buyer, {line(soap, 5, 3.0)}, std::nullopt);
+    EXPECT_EQ(warehouseStock(), 50) << "an order not packed holds nothing";
+    ds().deliveries().markAsPacked(id);
+    ASSERT_EQ(warehouseStock(), 45);
+    ds().documents().updateInvoice(id, buyer, {line(soap, 7, 3.0)}, std::nullopt);
+    EXPECT_EQ(warehouseStock(), 43);
+    ds().documents().updateInvoice(id, buyer, {line(soap, 2, 3.0)}, std::nullopt);
+    EXPECT_EQ(warehouseStock(), 48);
+    statusFromSync(id, DeliveryStatus::new_);
+    EXPECT_EQ(warehouseStock(), 50);
+}

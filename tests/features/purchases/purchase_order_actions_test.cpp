@@ -152,6 +152,37 @@ TEST_F(PurchaseOrderActionsTest, BulkPaymentNamesTheDocumentsItCouldNotPay)
 }
 
 }  // namespace
+// A receipt typed in a dialog opened before goods of the order arrived
+// elsewhere (another window, a pull) is refused rather than written as a total
+// that swallows part of it: 4 typed on 3 received, 5 stored meanwhile, booked 2.
+TEST_F(PurchaseOrderActionsTest, AReceiptOverOneMadeElsewhereIsRefused)
+{
+    const qint64 id = purchaseOrder(store);
+    const Invoice seen = load(id);
+    ReceiveQuantities form(seen.lines);
+    form.setText(0, QStringLiteral("4"));
+    form.setText(1, QStringLiteral("0"));
+    ReceiveQuantities elsewhere(seen.lines);
+    elsewhere.setText(0, QStringLiteral("2"));
+    elsewhere.setText(1, QStringLiteral("0"));
+    actions().receive(seen, elsewhere.newLines());
+    ASSERT_EQ(stock(flour, store), 2);
+    EXPECT_THROW(actions().receive(seen, form.newLines()), BusinessRuleError);
+    EXPECT_EQ(received(id), (std::vector<qint64>{5, 5}));
+    EXPECT_EQ(stock(flour, store), 2);
+    // Read again, the receipt goes through on top of the other.
+    ReceiveQuantities again(load(id).lines);
+    again.setText(0, QStringLiteral("4"));
+    again.setText(1, QStringLiteral("0"));
+    actions().receive(load(id), again.newLines());
+    EXPECT_EQ(received(id), (std::vector<qint64>{9, 5}));
+    EXPECT_EQ(stock(flour, store), 6);
+    // Receive all completes whatever arrived since the list was read.
+    actions().receiveAll(seen);
+    EXPECT_EQ(received(id), (std::vector<qint64>{10, 5}));
+    EXPECT_EQ(stock(flour, store), 7);
+}
+
 // Editing a received order keeps what arrived on the shelf: ordering fewer
 // than were received leaves the goods received (before, the edit took 4 of 10
 // delivered bags of flour off the stock), and a received product cannot be

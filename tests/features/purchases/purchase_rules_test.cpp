@@ -219,8 +219,9 @@ TEST(ReceiveQuantitiesTest, SavingChecksNameTheFirstFailingLine)
     } cases[] = {
         {"all cleared", {line("Flour", 10, 3), line("Salt", 5, 5)}, {"", ""},
          QStringLiteral("Enter at least one line with quantity to receive")},
-        {"received past the order", {line("Over", 2, 4), line("Flour", 10, 3)}, {"-2", "7"},
-         QStringLiteral("Over: quantity cannot be negative")},
+        {"negative", {line("Flour", 10, 3), line("Salt", 5, 0)}, {"-2", "1"},
+         QStringLiteral("Flour: quantity cannot be negative")},
+        {"received past the order", {line("Over", 2, 4), line("Flour", 10, 3)}, {"0", "7"}, std::nullopt},
         {"more than remaining", {line("Flour", 10, 3)}, {"8"},
          QStringLiteral("Flour: cannot receive more than remaining (7)")},
         {"one line", {line("Flour", 10, 3), line("Salt", 5, 0)}, {"0", "1"}, std::nullopt},
@@ -230,8 +231,14 @@ TEST(ReceiveQuantitiesTest, SavingChecksNameTheFirstFailingLine)
         for (int i = 0; i < int(c.texts.size()); ++i) q.setText(i, QString::fromLatin1(c.texts[std::size_t(i)]));
         EXPECT_EQ(q.validate(), c.error) << c.name;
     }
-    // A line received past its order starts negative.
-    EXPECT_EQ(ReceiveQuantities({line("Over", 2, 4)}).text(0), QStringLiteral("-2"));
+    // A line received past its order (an order edited to fewer than arrived)
+    // counts as received and proposes nothing, so the other lines can be
+    // saved as they open; it started at -2 and refused the save.
+    const ReceiveQuantities over({line("Over", 2, 4), line("Flour", 10, 3)});
+    EXPECT_EQ(over.text(0), QStringLiteral("0"));
+    EXPECT_TRUE(over.receivedBefore(0));
+    EXPECT_EQ(over.validate(), std::nullopt);
+    EXPECT_EQ(over.newLines()[0].receivedQuantity, 4);
 }
 
 }  // namespace

@@ -422,9 +422,13 @@ TEST_F(TransferScreensTest, PartialReceiveChecksEachLineAndAsksWhenAllArrived)
     EXPECT_EQ(dialog->receivedField(1)->text(), QStringLiteral("0")) << "minus stops at 0";
     test::grabToPng(dialog.get(), QStringLiteral("transfer_partial_receive_en"));
 
-    dialog->receivedField(0)->setText(QStringLiteral("12"));
-    dialog->saveAndMarkPartialReceived();
-    EXPECT_EQ(snack(), QStringLiteral("Received quantity cannot exceed shipped quantity for Bolt"));
+    // Too many digits to read is more than was shipped too (it was taken for 0).
+    for (const char* typed : {"12", "99999999999999999999"}) {
+        dialog->receivedField(0)->setText(QString::fromLatin1(typed));
+        dialog->saveAndMarkPartialReceived();
+        EXPECT_EQ(snack(), QStringLiteral("Received quantity cannot exceed shipped quantity for Bolt")) << typed;
+        EXPECT_EQ(statusOf(id), QStringLiteral("in_transit")) << typed;
+    }
     dialog->receivedField(0)->setText(QStringLiteral("0"));
     dialog->saveAndMarkPartialReceived();
     EXPECT_EQ(snack(), QStringLiteral("Please enter at least one received quantity"));

@@ -180,6 +180,8 @@ TEST_F(WarehouseTest, AdjustmentsWriteADocumentAndTheCountedQuantity)
     EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock"), -2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoice_lines WHERE notes IS NULL"), 1);
     EXPECT_THROW(stock().adjustStock(QStringLiteral("nope"), def, 1, QString()), BusinessRuleError);
+    EXPECT_THROW(stock().adjustStockToCount(product, def, -1, QStringLiteral("count")), BusinessRuleError);
+    EXPECT_EQ(scalar("SELECT display_stock_quantity FROM warehouse_stock"), -2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM invoices"), 2);
 }
 

@@ -224,6 +224,8 @@ TEST_F(StockAdjustmentDialogTest, PreviewsAndChecksInTheirOrder)
         {true, "2.5", "r", std::nullopt, nullptr, "Please enter a valid new stock quantity"},
         {false, "abc", "r", std::nullopt, nullptr, "Please enter a valid adjustment amount"},
         {true, "", "r", std::nullopt, nullptr, "Please enter a valid new stock quantity"},
+        // A counted total below nothing was stored as a count of -3.
+        {true, "-3", "r", -3, "Adjustment: -13", "The counted stock cannot be negative"},
     };
     auto dialog = open();
     ASSERT_EQ(dialog->currentStock(), 10);

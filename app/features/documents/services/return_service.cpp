@@ -156,12 +156,17 @@ bool checkQuantities(AppDatabase& db, const Invoice& original, const std::vector
         const qint64 open = ordered - returnedQuantityOrThrow(db, original.id.value_or(0), id);
         asked[id] += line.quantity;
         left[id] = open - asked[id];
-        const qint64 maximum = returnType == OrderType::purchaseReturn
-                                   ? std::min(open, receivedLeftOrThrow(db, original.id.value_or(0), id))
+        const qint64 arrived = returnType == OrderType::purchaseReturn
+                                   ? receivedLeftOrThrow(db, original.id.value_or(0), id)
                                    : open;
-        if (asked[id] > maximum) {
+        if (arrived < open && asked[id] > arrived) {
+            throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds what was received (%3)")
+                                        .arg(line.product.name, QString::number(asked[id]),
+                                             QString::number(std::max<qint64>(0, arrived))));
+        }
+        if (asked[id] > open) {
             throw BusinessRuleError(QStringLiteral("Return quantity for \"%1\" (%2) exceeds maximum returnable (%3)")
-                                        .arg(line.product.name, QString::number(asked[id]), QString::number(maximum)));
+                                        .arg(line.product.name, QString::number(asked[id]), QString::number(open)));
         }
         if (line.quantity < 1) {
             throw BusinessRuleError(

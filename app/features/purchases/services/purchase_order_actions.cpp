@@ -7,6 +7,8 @@
 #include "app/features/warehouse/services/warehouse_service.h"
 #include "app/models/business_rule_error.h"
 
+#include <QHash>
+
 namespace orvo {
 
 namespace {
@@ -42,9 +44,33 @@ QString PurchaseOrderActions::warehouseFor(const Invoice& order)
 
 QString PurchaseOrderActions::receive(const Invoice& order, const std::vector<InvoiceLine>& newLines)
 {
+    return store(order, newLines, true);
+}
+
+QString PurchaseOrderActions::store(const Invoice& order, const std::vector<InvoiceLine>& newLines, bool checkSeen)
+{
     const qint64 id = order.id.value_or(0);
     sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
     checkReceivable(db_, id);
+    if (checkSeen) {
+        QHash<qint64, qint64> seen;
+        for (const InvoiceLine& line : order.lines) {
+            if (line.id) seen.insert(*line.id, line.receivedQuantity);
+        }
+        for (const InvoiceLine& line : newLines) {
+            if (!line.id || !seen.contains(*line.id)) continue;
+            const auto stored = db_.connection().queryValue(
+                "SELECT received_quantity FROM invoice_lines WHERE id = ? AND invoice_id = ? AND deleted_at IS NULL",
+                {*line.id, id});
+            const qint64 now = stored && !stored->isNull() ? stored->integer() : 0;
+            // The same figures saved again are no new receipt and pass.
+            if (now != seen.value(*line.id) && now != line.receivedQuantity) {
+                throw BusinessRuleError(
+                    QStringLiteral("Goods of purchase order #%1 were received elsewhere meanwhile; open it again")
+                        .arg(id));
+            }
+        }
+    }
     const QString warehouse = warehouseFor(order);
     DataService(db_).deliveries().updatePurchaseOrderReceivedQuantities(id, order.lines, newLines, warehouse);
     tx.commit();
@@ -55,7 +81,8 @@ QString PurchaseOrderActions::receiveAll(const Invoice& order)
 {
     std::vector<InvoiceLine> lines = order.lines;
     for (InvoiceLine& line : lines) line.receivedQuantity = std::max(line.receivedQuantity, line.quantity);
-    return receive(order, lines);
+    // Complete is complete, whatever arrived since the list was read.
+    return store(order, lines, false);
 }
 
 BulkOutcome PurchaseOrderActions::bulkMarkAsPaid(const std::vector<Invoice>& invoices)

@@ -28,7 +28,9 @@ public:
 
     // Writes `newLines`' received quantities of the live purchase order and
     // adds what each rose by to the order's warehouse, else the default one.
-    // Answers the warehouse used.
+    // Answers the warehouse used. Refused when a line's stored figure is
+    // neither the one `order` showed nor the new one: goods were received
+    // elsewhere meanwhile, and the totals would swallow this receipt.
     QString receive(const Invoice& order, const std::vector<InvoiceLine>& newLines);
     // Every line received in full.
     QString receiveAll(const Invoice& order);
@@ -40,6 +42,8 @@ public:
     BulkOutcome bulkReceive(const std::vector<Invoice>& orders);
 
 private:
+    QString store(const Invoice& order, const std::vector<InvoiceLine>& newLines, bool checkSeen);
+
     AppDatabase& db_;
 };
 

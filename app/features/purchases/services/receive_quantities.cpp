@@ -7,7 +7,9 @@ namespace orvo {
 ReceiveQuantities::ReceiveQuantities(std::vector<InvoiceLine> lines) : lines_(std::move(lines))
 {
     texts_.reserve(lines_.size());
-    for (int i = 0; i < lineCount(); ++i) texts_.push_back(QString::number(remaining(i)));
+    // A line received past its order (an order edited to fewer) proposes
+    // nothing rather than a negative figure that would block the save.
+    for (int i = 0; i < lineCount(); ++i) texts_.push_back(QString::number(std::max<qint64>(0, remaining(i))));
 }
 
 qint64 ReceiveQuantities::remaining(int i) const
@@ -17,7 +19,7 @@ qint64 ReceiveQuantities::remaining(int i) const
 
 bool ReceiveQuantities::receivedBefore(int i) const
 {
-    return line(i).receivedQuantity == line(i).quantity;
+    return line(i).receivedQuantity >= line(i).quantity;
 }
 
 qint64 ReceiveQuantities::entered(int i) const
@@ -89,11 +91,9 @@ std::optional<QString> ReceiveQuantities::validate() const
     bool any = false;
     for (int i = 0; i < lineCount(); ++i) {
         const qint64 e = entered(i);
+        const qint64 left = std::max<qint64>(0, remaining(i));
         if (e < 0) return line(i).product.name + QStringLiteral(": quantity cannot be negative");
-        if (e > remaining(i)) {
-            return line(i).product.name +
-                   QStringLiteral(": cannot receive more than remaining (%1)").arg(remaining(i));
-        }
+        if (e > left) return line(i).product.name + QStringLiteral(": cannot receive more than remaining (%1)").arg(left);
         any = any || e > 0;
     }
     if (!any) return QString::fromLatin1(kNothingEntered);

@@ -135,6 +135,7 @@ void WarehouseStockService::adjustStock(const QString& productId, const QString&
 qint64 WarehouseStockService::adjustStockToCount(const QString& productId, const QString& warehouseId,
                                                  qint64 countedTotal, const QString& reason)
 {
+    if (countedTotal < 0) throw BusinessRuleError(QStringLiteral("The counted stock cannot be negative"));
     // Read inside the write transaction: nothing can move the stock in between.
     return recordAdjustment(productId, warehouseId, reason, [&] {
         return countedTotal - StockQueries(db_).getWarehouseStock(productId, warehouseId);

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace orvo {
 
 namespace {
@@ -208,8 +210,11 @@ qint64 PartialReceiveDialog::shippedOf(int i) const
 qint64 PartialReceiveDialog::receivedOf(int i) const
 {
     bool ok = false;
-    const qint64 value = fields_.at(std::size_t(i))->text().toLongLong(&ok);
-    return ok ? value : 0;
+    const QString text = fields_.at(std::size_t(i))->text();
+    const qint64 value = text.toLongLong(&ok);
+    if (ok) return value;
+    // Digits past what a number holds are more than was shipped, not nothing.
+    return text.isEmpty() ? 0 : std::numeric_limits<qint64>::max();
 }
 
 QString PartialReceiveDialog::chipText(int i) const { return chips_.at(std::size_t(i))->text(); }

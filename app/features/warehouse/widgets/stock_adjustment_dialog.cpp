@@ -4,6 +4,7 @@
 #include "app/data/app_database.h"
 #include "app/features/warehouse/services/warehouse_stock_service.h"
 #include "app/features/warehouse/widgets/warehouse_selector.h"
+#include "app/l10n/program_language.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/readable_tone.h"
 #include "app/widgets/enhanced_snack_bar.h"
@@ -242,6 +243,11 @@ void StockAdjustmentDialog::handleAdjustment()
     if (!n) {
         return showError(newTotalMode_ ? QStringLiteral("Please enter a valid new stock quantity")
                                        : QStringLiteral("Please enter a valid adjustment amount"));
+    }
+    // A count of what is on the shelf is never below nothing.
+    if (newTotalMode_ && *n < 0) {
+        return showError(inProgramLanguage("The counted stock cannot be negative",
+                                           "لا يمكن أن يكون المخزون المعدود سالباً"));
     }
     if (adjustmentAmount() == 0) return showError(QStringLiteral("No change in stock quantity"));
     const QString reason = reason_->toPlainText().trimmed();

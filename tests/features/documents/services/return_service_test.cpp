@@ -131,6 +131,27 @@ TEST_F(ReturnServiceTest, RefundCapAllowsOneHundredthAndCountsEveryEarlierReturn
               QStringLiteral("Return total (70.07) exceeds maximum refundable amount (70.0)"));
 }
 
+// Goods sent back to a vendor are capped by what arrived: a purchase order of
+// 10 with nothing received returned 10 off the shelf. A credit note for goods
+// that never came stays open up to the order.
+TEST_F(ReturnServiceTest, APurchaseReturnFollowsWhatHasArrivedSoFar)
+{
+    const Invoice order = document({teaLine(10)}, OrderType::purchaseOrder);
+    EXPECT_EQ(refusal(order, {teaLine(1)}, OrderType::purchaseReturn),
+              QStringLiteral("Return quantity for \"Tea\" (1) exceeds what was received (0)"));
+    EXPECT_EQ(refusal(order, {teaLine(7)}, OrderType::creditNote), QString());
+
+    db->connection().execute("UPDATE invoice_lines SET received_quantity = 3 WHERE invoice_id = ?", {*order.id});
+    EXPECT_EQ(refusal(order, {teaLine(4)}, OrderType::purchaseReturn),
+              QStringLiteral("Return quantity for \"Tea\" (4) exceeds what was received (3)"));
+    const qint64 before = stock();
+    ReturnService::createReturn(*db, order, std::nullopt, {teaLine(2)}, OrderType::purchaseReturn);
+    EXPECT_EQ(stock(), before - 2);
+    EXPECT_EQ(refusal(order, {teaLine(2)}, OrderType::purchaseReturn),
+              QStringLiteral("Return quantity for \"Tea\" (2) exceeds what was received (1)"));
+    EXPECT_EQ(refusal(order, {teaLine(1)}, OrderType::purchaseReturn), QString());
+}
+
 TEST_F(ReturnServiceTest, OneProductOnSeveralLinesIsCappedByItsSum)
 {
     const Invoice order = document({teaLine(3), teaLine(2)});
@@ -470,10 +491,10 @@ TEST_F(ReturnServiceTest, APurchaseReturnSendsBackOnlyWhatWasReceived)
     const Invoice order = document({bought}, OrderType::purchaseOrder);
     ASSERT_EQ(stock(), before + 4);
     EXPECT_EQ(refusal(order, {teaLine(5, 6.0)}, OrderType::purchaseReturn),
-              QStringLiteral("Return quantity for \"Tea\" (5) exceeds maximum returnable (4)"));
+              QStringLiteral("Return quantity for \"Tea\" (5) exceeds what was received (4)"));
     ReturnService::createReturn(*db, order, std::nullopt, {teaLine(3, 6.0)}, OrderType::purchaseReturn);
     EXPECT_EQ(refusal(order, {teaLine(2, 6.0)}, OrderType::purchaseReturn),
-              QStringLiteral("Return quantity for \"Tea\" (2) exceeds maximum returnable (1)"));
+              QStringLiteral("Return quantity for \"Tea\" (2) exceeds what was received (1)"));
     ReturnService::createReturn(*db, order, std::nullopt, {teaLine(1, 6.0)}, OrderType::purchaseReturn);
     EXPECT_EQ(stock(), before) << "what came in went back, nothing more";
     EXPECT_EQ(refusal(order, {teaLine(6, 6.0)}, OrderType::creditNote), QString()) << "money only: the ordered units";
