@@ -428,13 +428,27 @@ bool BaseSyncService::adoptUnsentByKey(const SyncRow& pulled)
     // The key's row is one row on both sides: what this device saved under
     // its own id is an edit of the server's row. Nothing recorded of its
     // fields stays, so the merge weighs every field that differs as changed
-    // on both sides (the later edit kept, the other recorded).
-    AppLogger::i(QStringLiteral("Local %1 row %2 holds the key of the server's %3; merged as that row")
-                     .arg(config_->localTableName, old, target));
-    c.execute("UPDATE " + table + " SET id = ? WHERE id = ?", {target, old});
+    // on both sides (the later edit kept, the other recorded). A row other
+    // rows refer to by its local id keeps it, as before.
+    for (const ChildKeyRef& child : uuidSyncChildFkRefs().value_or(QList<ChildKeyRef>{}))
+        if (c.queryValue("SELECT 1 FROM " + child.table.toStdString() + " WHERE " + child.column.toStdString() +
+                             " = ? LIMIT 1",
+                         {old}))
+            return false;
+    sql::Savepoint savepoint(c);
+    try {
+        c.execute("UPDATE " + table + " SET id = ? WHERE id = ?", {target, old});
+    } catch (const sql::SqlError& error) {
+        AppLogger::w(QStringLiteral("Local %1 row %2 keeps its id: %3")
+                         .arg(config_->localTableName, old, QString::fromUtf8(error.what())));
+        return false;
+    }
     const QString name = ChangeTracking::plainName(config_->localTableName);
     c.execute("DELETE FROM sync_changes WHERE table_name = ? AND row_id IN (?, ?)", {name, old, target});
     c.execute("DELETE FROM sync_row_marks WHERE table_name = ? AND row_id = ?", {name, old});
+    savepoint.release();
+    AppLogger::i(QStringLiteral("Local %1 row %2 holds the key of the server's %3; merged as that row")
+                     .arg(config_->localTableName, old, target));
     return true;
 }
 
