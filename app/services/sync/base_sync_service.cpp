@@ -323,6 +323,7 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyRow(const QVariantList& valu
         chosen = *mapped;
     }
     *changeDate = sync_values::changeDate(chosen);
+    if (!config_->mapRemoteRow && !pullingIntoEmpty_ && adoptUnsentByKey(chosen)) return ApplyOutcome::skipped;
     const QVariant id = chosen.value(QStringLiteral("id"));
     const auto remoteDate = sync_values::parseRemoteDate(chosen.value(QStringLiteral("updated_at")));
     if (const auto kept = keepUnsent(chosen, id, remoteDate)) return *kept;
@@ -360,6 +361,11 @@ BaseSyncService::ApplyOutcome BaseSyncService::applyPlainRow(const QVariantList&
     const auto remoteDate = sync_values::parseRemoteDate(value(at.updatedAt));
     if (changeDate) *changeDate = sync_values::maxDate(remoteDate, sync_values::parseRemoteDate(value(at.deletedAt)));
     const QVariant& id = value(at.id);
+    if (!pullingIntoEmpty_ && config_->localConflictColumns) {
+        SyncRow row;
+        for (int i = 0; i < config_->columns.size(); ++i) row.insert(config_->columns[i].local, value(i));
+        if (adoptUnsentByKey(row)) return ApplyOutcome::skipped;
+    }
     if (!pullingIntoEmpty_ && localRowUnsent(id)) {
         SyncRow row;
         for (int i = 0; i < config_->columns.size(); ++i) row.insert(config_->columns[i].local, value(i));
@@ -392,6 +398,58 @@ bool BaseSyncService::localRowUnsent(const QVariant& id)
     const auto value = db_.connection().queryValue(
         "SELECT is_pushed FROM " + config_->localTableName.toStdString() + " WHERE id = ?", {sync_sql::localId(id)});
     return value && value->type() == sql::SqlValue::Type::integer && value->integer() == 0;
+}
+
+bool BaseSyncService::adoptUnsentByKey(const SyncRow& pulled)
+{
+    if (!config_->localConflictColumns || !localColumns().contains(QStringLiteral("is_pushed"))) return false;
+    const QVariant id = pulled.value(QStringLiteral("id"));
+    if (!id.isValid() || id.isNull()) return false;
+    const std::string table = config_->localTableName.toStdString();
+    QStringList where;
+    sql::Args args;
+    for (const QString& column : *config_->localConflictColumns) {
+        if (column == QLatin1String("id")) return false;
+        const QVariant value = pulled.value(column);
+        if (!value.isValid() || value.isNull()) return false;
+        where << column + QStringLiteral(" = ?");
+        args.push_back(sync_values::toLocal(value));
+    }
+    sql::Connection& c = db_.connection();
+    const auto held = c.queryValue("SELECT id FROM " + table + " WHERE " + where.join(QStringLiteral(" AND ")).toStdString() +
+                                       " AND is_pushed = 0 LIMIT 1",
+                                   args);
+    if (!held || held->type() == sql::SqlValue::Type::null) return false;
+    const QString old = held->text();
+    const sql::SqlValue localId = sync_sql::localId(id);
+    if (localId.type() != sql::SqlValue::Type::text) return false;
+    const QString target = localId.text();
+    if (old == target || c.queryValue("SELECT 1 FROM " + table + " WHERE id = ?", {target})) return false;
+    // The key's row is one row on both sides: what this device saved under
+    // its own id is an edit of the server's row. Nothing recorded of its
+    // fields stays, so the merge weighs every field that differs as changed
+    // on both sides (the later edit kept, the other recorded). A row other
+    // rows refer to by its local id keeps it, as before.
+    for (const ChildKeyRef& child : uuidSyncChildFkRefs().value_or(QList<ChildKeyRef>{}))
+        if (c.queryValue("SELECT 1 FROM " + child.table.toStdString() + " WHERE " + child.column.toStdString() +
+                             " = ? LIMIT 1",
+                         {old}))
+            return false;
+    sql::Savepoint savepoint(c);
+    try {
+        c.execute("UPDATE " + table + " SET id = ? WHERE id = ?", {target, old});
+    } catch (const sql::SqlError& error) {
+        AppLogger::w(QStringLiteral("Local %1 row %2 keeps its id: %3")
+                         .arg(config_->localTableName, old, QString::fromUtf8(error.what())));
+        return false;
+    }
+    const QString name = ChangeTracking::plainName(config_->localTableName);
+    c.execute("DELETE FROM sync_changes WHERE table_name = ? AND row_id IN (?, ?)", {name, old, target});
+    c.execute("DELETE FROM sync_row_marks WHERE table_name = ? AND row_id = ?", {name, old});
+    savepoint.release();
+    AppLogger::i(QStringLiteral("Local %1 row %2 holds the key of the server's %3; merged as that row")
+                     .arg(config_->localTableName, old, target));
+    return true;
 }
 
 std::optional<BaseSyncService::ApplyOutcome> BaseSyncService::keepUnsent(const SyncRow& pulled, const QVariant& id,

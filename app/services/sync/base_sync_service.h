@@ -172,6 +172,10 @@ private:
     [[nodiscard]] std::optional<QDateTime> getLocalUpdatedAt(const QVariant& id);
     [[nodiscard]] bool isLocalRowPushed(const QVariant& id);
     [[nodiscard]] bool localRowUnsent(const QVariant& id);
+    // A pulled row whose natural key (localConflictColumns) an unsent local row
+    // holds under another id: that row takes the server's id, to be merged
+    // with it by the push that follows. True when it did.
+    [[nodiscard]] bool adoptUnsentByKey(const SyncRow& pulled);
     // For a pulled row whose local row is unsent: how it was applied, or none to store it as received.
     [[nodiscard]] std::optional<ApplyOutcome> keepUnsent(const SyncRow& pulled, const QVariant& id,
                                                          const std::optional<QDateTime>& remoteDate);

@@ -374,6 +374,47 @@ TEST_F(PeopleSyncTest, ABalancePulledForAPairAlreadyHeldReplacesIt)
               QStringLiteral("1 80000000-0000-4000-8000-000000000002 12.0 1"));
 }
 
+// Two devices each save a balance of one employee and leave type before
+// either syncs: the second to sync takes the server's row of the pair as its
+// own, and the later save wins on both with a record of the other.
+TEST_F(PeopleSyncTest, TwoDevicesBalancesOfOnePairKeepTheLaterSaveWithARecordOfTheOther)
+{
+    struct Case {
+        const char* name;
+        qint64 aSavedAt;  // b saved 12 at 1760000000, a saves 10
+        const char* kept;
+        const char* lost;
+    };
+    const Case cases[] = {{"a later", 1760000500, "10", "12"}, {"a earlier", 1759999500, "12", "10"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        account_->resetPeople();
+        const Device a = account_->newDevice();
+        const Device b = account_->newDevice();
+        auto c = account_->connect();
+        execute(*c, "INSERT INTO hr.employees (id, first_name, last_name) VALUES ('e0000000-0000-4000-8000-000000000007', 'Lina', 'K');"
+                    "INSERT INTO hr.leave_types (id, code, name) VALUES ('a0000000-0000-4000-8000-000000000032', 'AL', 'Annual');"
+                    "DELETE FROM public.sync_conflicts WHERE table_name = 'leave_balances'");
+        for (const Device* d : {&a, &b}) sync(*d, {"employees", "leave_types"});
+        const char* insert = "INSERT INTO leave_balances (id, employee_id, leave_type_id, balance, updated_at, is_pushed) "
+                             "VALUES (?, 'e0000000-0000-4000-8000-000000000007', 'a0000000-0000-4000-8000-000000000032', ?, ?, 0)";
+        localExec(b, insert, {QStringLiteral("80000000-0000-4000-8000-00000000000b"), 12.0, sql::SqlValue(qint64(1760000000))});
+        localExec(a, insert, {QStringLiteral("80000000-0000-4000-8000-00000000000a"), 10.0, sql::SqlValue(k.aSavedAt)});
+        sync(b, {"leave_balances"});
+        sync(a, {"leave_balances"});
+        sync(b, {"leave_balances"});
+
+        EXPECT_EQ(remote("SELECT count(*) || ' ' || min(balance) FROM hr.leave_balances"), QStringLiteral("1 ") + k.kept);
+        for (const Device* d : {&a, &b})
+            EXPECT_EQ(localText(*d, "SELECT id || ' ' || balance || ' ' || is_pushed FROM leave_balances"),
+                      QStringLiteral("80000000-0000-4000-8000-00000000000b ") + k.kept + QStringLiteral(".0 1"));
+        EXPECT_EQ(localText(a, "SELECT count(*) FROM sync_changes WHERE table_name = 'leave_balances'"), QStringLiteral("0"));
+        EXPECT_EQ(localText(a, "SELECT kept_value || ' ' || lost_value FROM sync_conflicts "
+                               "WHERE table_name = 'leave_balances' AND column_name = 'balance'"),
+                  QString::fromLatin1(k.kept) + QLatin1Char(' ') + k.lost);
+    }
+}
+
 // Answers the switches it is given.
 class Switches : public SyncRunEnvironment {
 public:
