@@ -278,7 +278,9 @@ std::vector<Invoice> ContactDataService::getContactOrders(const QString& contact
 
 qint64 ContactDataService::getContactOrderCount(const QString& contactId) const
 {
-    const auto value = db_.connection().queryValue("SELECT COUNT(*) FROM invoices WHERE customer_id = ?", {contactId});
+    // The documents the contact's list shows: a deleted one is no longer listed.
+    const auto value = db_.connection().queryValue(
+        "SELECT COUNT(*) FROM invoices WHERE customer_id = ? AND deleted_at IS NULL", {contactId});
     return value ? value->integer() : 0;
 }
 

@@ -47,6 +47,7 @@ public:
     [[nodiscard]] QString customerIdForPulledDocument(const std::optional<QString>& remoteCustomerId);
 
     [[nodiscard]] std::vector<Invoice> getContactOrders(const QString& contactId) const;
+    // Live documents only, cancelled ones and quotations included.
     [[nodiscard]] qint64 getContactOrderCount(const QString& contactId) const;
     // What the contact owes, in USD: each live document's open remainder is
     // converted with its own stored currency and rate before summing;

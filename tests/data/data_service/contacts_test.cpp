@@ -184,7 +184,20 @@ TEST_F(ContactsTest, BalanceSumsOpenRemaindersOfLiveDocuments)
     EXPECT_DOUBLE_EQ(ds().contacts().getContactBalance(id), -10);
     addDocument(id, "salesOrder", 0.02, 0, "unpaid");
     EXPECT_NEAR(ds().contacts().getContactBalance(id), -9.98, 1e-9);
-    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 9);
+    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 8);  // the deleted one is not counted
+}
+
+// The side panel's "Orders" figure counts what the contact's list shows: a
+// deleted document once made a contact with nothing left read "1" and open an
+// empty list instead of "No orders for this contact".
+TEST_F(ContactsTest, OrderCountLeavesOutDeletedDocuments)
+{
+    const QString id = *customer().id;
+    addDocument(id, "posOrder", 70, 0, "unpaid", "USD", 1, true);
+    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 0);
+    addDocument(id, "salesOrder_CANCELLED", 40, 0, "unpaid");
+    addDocument(id, "quotation", 40, 0, "unpaid");
+    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 2);
 }
 
 TEST_F(ContactsTest, BalanceConvertsEachDocumentWithItsOwnCurrency)
