@@ -81,7 +81,9 @@ TEST(OrderListFilterTest, SearchMatchesNumberNameAndPhoneIgnoringCase)
     struct Case {
         const char* text;
         std::vector<qint64> ids;
-    } cases[] = {{"12", {7, 8, 112}}, {"zed", {10}}, {"CLIENT", {7}}, {"", {7, 8, 9, 10, 112}}, {" 12", {8}}};
+    } cases[] = {{"12", {7, 8, 112}}, {"zed", {10}}, {"CLIENT", {7}}, {"", {7, 8, 9, 10, 112}}, {" 12", {8}},
+                 // The customer's number without its spaces, as it is often typed.
+                 {"+96112345", {8}}, {"12 34", {8}}};
     for (const Case& c : cases) {
         query.searchQuery = QString::fromLatin1(c.text);
         EXPECT_EQ(idsOf(invoices, OrderListFilter::apply(invoices, query)), c.ids) << '"' << c.text << '"';

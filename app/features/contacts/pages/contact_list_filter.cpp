@@ -1,5 +1,7 @@
 #include "app/features/contacts/pages/contact_list_filter.h"
 
+#include "app/utils/phone_number_utils.h"
+
 namespace orvo {
 
 bool ContactListFilter::matches(const Contact& contact, const QString& search, const QString& typeFilter)
@@ -8,7 +10,7 @@ bool ContactListFilter::matches(const Contact& contact, const QString& search, c
         return false;
     if (search.isEmpty()) return true;
     if (contact.name.contains(search, Qt::CaseInsensitive)) return true;
-    if (contact.phoneNumber && contact.phoneNumber->contains(search, Qt::CaseSensitive)) return true;
+    if (contact.phoneNumber && phoneNumberContains(*contact.phoneNumber, search)) return true;
     return contact.username && contact.username->contains(search, Qt::CaseInsensitive);
 }
 

@@ -1,5 +1,7 @@
 #include "app/features/sales_orders/services/order_list_filter.h"
 
+#include "app/utils/phone_number_utils.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -85,7 +87,7 @@ bool OrderListFilter::matchesSearch(const Invoice& invoice, const QString& query
     if (invoice.customer.name.contains(query, Qt::CaseInsensitive)) return true;
     if (invoice.id && QString::number(*invoice.id).contains(query, Qt::CaseInsensitive)) return true;
     if (invoice.orderNumber && invoice.orderNumber->contains(query, Qt::CaseInsensitive)) return true;
-    return invoice.customer.phoneNumber && invoice.customer.phoneNumber->contains(query, Qt::CaseInsensitive);
+    return invoice.customer.phoneNumber && phoneNumberContains(*invoice.customer.phoneNumber, query);
 }
 
 std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, const OrderListQuery& query)

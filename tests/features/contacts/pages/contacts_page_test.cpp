@@ -75,10 +75,12 @@ TEST(ContactListFilterTest, SearchesNameUserNameAndPhoneOnly)
         {"70123", "all", {"1"}},          {"example", "all", {}},     {"cedar", "all", {}},
         {"", "student", {"2"}},           {"", "business", {"3"}},    {"", "individual", {"1"}},
         {"", "deleted", {"1", "2", "3"}}, {"ACME", "all", {"3"}},
+        // The number as the card shows it, and typed with Arabic digits.
+        {"+961 70123456", "all", {"1"}},  {"70 123", "all", {"1"}}, {"\u0667\u0660\u0661", "all", {"1"}},
     };
     for (const auto& k : cases) {
         QStringList got;
-        for (const Contact* x : ContactListFilter::apply(all, k.search, k.type)) got << *x->id;
+        for (const Contact* x : ContactListFilter::apply(all, QString::fromUtf8(k.search), k.type)) got << *x->id;
         EXPECT_EQ(got, k.ids) << k.search << " / " << k.type;
     }
 }
