@@ -133,6 +133,11 @@ TEST_F(AddContactPageTest, AStoredPhoneIsKeptUntilItsDigitsChange)
         {"one more digit", [](AddContactPage& f) { type(f.phoneField(), QStringLiteral("7")); }, QStringLiteral("+961 701234567")},
         {"cleared", [](AddContactPage& f) { f.phoneField()->selectAll(); QTest::keyClick(f.phoneField(), Qt::Key_Delete); }, std::nullopt},
         {"letters refused", [](AddContactPage& f) { type(f.phoneField(), QStringLiteral("a9")); }, QStringLiteral("+961 701234569")},
+        // Typed on the Arabic keyboard: once dropped, so the number lost its digits.
+        {"Arabic digits", [](AddContactPage& f) {
+             for (const char16_t* key : {u"\u0668", u"\u06F9"})
+                 QTest::sendKeyEvent(QTest::Click, f.phoneField(), Qt::Key_unknown, QString::fromUtf16(key), Qt::NoModifier);
+         }, QStringLiteral("+961 7012345689")},
     };
     for (const Case& c : cases) {
         ds().contacts().updateContact(rana);
