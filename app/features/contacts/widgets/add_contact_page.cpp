@@ -570,7 +570,8 @@ void AddContactPage::finishSave(const Contact& built)
     Contact saved = built;
     try {
         ContactDataService contacts(db_);
-        if (editing_) contacts.updateContact(built);
+        // Only what this form changed: an edit stored since it opened stays.
+        if (editing_) saved = contacts.updateContactEdit(*editing_, built);
         else saved = built.copyWith(contacts.addContact(built));
     } catch (const std::exception& error) {
         // The data service's refusal (a phone number in use) is shown; the form keeps its input.

@@ -150,6 +150,24 @@ TEST_F(AddContactPageTest, AStoredPhoneIsKeptUntilItsDigitsChange)
     }
 }
 
+// The form saves only what it changed: a group move stored while it was open
+// survives a save of the phone, and the caller gets the contact as stored.
+TEST_F(AddContactPageTest, AGroupMoveWhileTheFormIsOpenIsKept)
+{
+    db->connection().exec("INSERT INTO \"groups\" (id, name) VALUES (7, 'Morning')");
+    const Contact rana = stored(QStringLiteral("Rana"), QStringLiteral("+961 70123456"));
+    auto& p = open(rana);
+    ds().contacts().updateContact(rana.copyWith(std::nullopt, 7));
+    type(p.phoneField(), QStringLiteral("7"));
+    p.saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }));
+    const auto reread = ds().contacts().loadContact(*rana.id);
+    EXPECT_EQ(reread->phoneNumber, QStringLiteral("+961 701234567"));
+    EXPECT_EQ(reread->groupId, 7);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->groupId, 7);
+}
+
 TEST_F(AddContactPageTest, RefusalsKeepTheForm)
 {
     (void)stored(QStringLiteral("Taken"), QStringLiteral("+961 70123456"));
