@@ -3,6 +3,7 @@
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
@@ -18,6 +19,9 @@
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 
 #include <QImage>
 #include <QLabel>
@@ -924,4 +928,32 @@ TEST_F(ContactsPageTest, FortyFiveContactsGrab)
 }
 
 }  // namespace
+
+// A delete the file refuses is said, not passed over in silence: the contact
+// stays listed and the page is told why.
+TEST_F(ContactsPageTest, ADeleteTheFileRefusesIsReported)
+{
+    Contact c;
+    c.name = QStringLiteral("Hadi Saab");
+    c.id = ds().contacts().addContact(c);
+    db->connection().exec(
+        "CREATE TRIGGER refuse_contacts BEFORE UPDATE ON contacts BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+    QWidget page;
+    page.resize(800, 600);
+    page.show();
+    auto prompts = std::make_shared<test::ScriptedContactPrompts>();
+    prompts->confirmAnswers = {true};
+    int reloads = 0;
+    auto* deletion = new ContactDeletion(*db, {prompts, {}, [&reloads] { ++reloads; }}, &page);
+    deletion->remove(c);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(db->connection().queryValue("SELECT deleted_at IS NULL FROM contacts WHERE id = ?", {*c.id})->integer(), 1);
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    QStringList texts;
+    for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Error deleting contact: disk refused")))
+        << texts.join(QLatin1Char('|')).toStdString();
+}
+
 }  // namespace orvo
