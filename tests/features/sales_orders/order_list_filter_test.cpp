@@ -194,6 +194,21 @@ TEST(OrderListFilterTest, CustomerGroupsByNameNewestFirstWithATotalPerCurrency)
     EXPECT_EQ(OrderListFilter::totalsByCurrency(invoices, groups[0].rows).size(), 1u);
 }
 
+// A session's or customer's total is what was taken: a cancelled sale stays
+// listed in the group but no longer adds its amount to the chip.
+TEST(OrderListFilterTest, CancelledDocumentsAddNothingToAGroupTotal)
+{
+    std::vector<Invoice> invoices{doc(1, "posOrder"), doc(2, "posOrder_CANCELLED"), doc(3, "salesOrder_CANCELLED")};
+    invoices[0].total = 20;
+    invoices[1].total = 500;
+    invoices[2].total = 90000;
+    invoices[2].historicalMainCurrency = QStringLiteral("LBP");
+    const auto totals = OrderListFilter::totalsByCurrency(invoices, {0, 1, 2});
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_DOUBLE_EQ(totals[0].total, 20);
+    EXPECT_DOUBLE_EQ(totals[1].total, 0);
+}
+
 TEST(OrderListFilterTest, SessionGroupsNewestFirstWithoutSessionLastTitledByEarliest)
 {
     std::vector<Invoice> invoices{doc(1, "posOrder"), doc(2, "posOrder"), doc(3, "posOrder"), doc(4, "posOrder")};

@@ -193,11 +193,13 @@ std::vector<CurrencyTotal> OrderListFilter::totalsByCurrency(const std::vector<I
     bool anyLbp = false;
     for (int row : rows) {
         const Invoice& invoice = invoices[std::size_t(row)];
+        // A cancelled document stays listed in its group but adds nothing to what it took.
+        const double amount = isCancelledOrderText(invoice.rawOrderType) ? 0.0 : invoice.total;
         if (invoice.historicalMainCurrency == QLatin1String("USD")) {
-            usd.total += invoice.total;
+            usd.total += amount;
             anyUsd = true;
         } else {
-            lbp.total += invoice.total;
+            lbp.total += amount;
             anyLbp = true;
         }
     }
