@@ -1,6 +1,7 @@
 #include "app/features/sales_orders/services/order_list_filter.h"
 
 #include "app/utils/phone_number_utils.h"
+#include "app/utils/search_text.h"
 
 #include <QHash>
 
@@ -84,7 +85,7 @@ bool OrderListFilter::passesTab(const Invoice& invoice, std::optional<OrderType>
 bool OrderListFilter::matchesSearch(const Invoice& invoice, const QString& query)
 {
     if (query.isEmpty()) return true;
-    if (invoice.customer.name.contains(query, Qt::CaseInsensitive)) return true;
+    if (searchTextContains(invoice.customer.name, query)) return true;
     if (invoice.id && QString::number(*invoice.id).contains(query, Qt::CaseInsensitive)) return true;
     if (invoice.orderNumber && invoice.orderNumber->contains(query, Qt::CaseInsensitive)) return true;
     return invoice.customer.phoneNumber && phoneNumberContains(*invoice.customer.phoneNumber, query);

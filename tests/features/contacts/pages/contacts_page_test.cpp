@@ -89,6 +89,13 @@ TEST(ContactListFilterTest, SearchesNameUserNameAndPhoneOnly)
     }
 }
 
+// An Arabic name is found as people type it, without the hamza or the marks.
+TEST(ContactListFilterTest, FindsAnArabicNameTypedWithoutItsHamza)
+{
+    const std::vector<Contact> all{person("1", QString::fromUtf16(u"\u0623\u062D\u0645\u062F \u0633\u0639\u064A\u062F"))};
+    EXPECT_EQ(ContactListFilter::apply(all, QString::fromUtf16(u"\u0627\u062D\u0645\u062F"), "all").size(), 1u);
+}
+
 TEST(ContactListModelTest, Pages40ThenTheRestWithAProgressRow)
 {
     ContactListModel model;
