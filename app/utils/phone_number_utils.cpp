@@ -62,7 +62,39 @@ const DialCode* longestCodePrefix(const QString& text)
     return best;
 }
 
+// The digits and "+" of a number, Arabic-Indic digits as ASCII; nullopt when
+// the text holds anything a written number does not.
+std::optional<QString> dialableForm(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') out.append(c);
+        else if (u >= 0x0660 && u <= 0x0669) out.append(QChar(u'0' + (u - 0x0660)));
+        else if (u >= 0x06F0 && u <= 0x06F9) out.append(QChar(u'0' + (u - 0x06F0)));
+        else if (u == u'+') out.append(c);
+        else if (!(c.isSpace() || u == u'-' || u == u'.' || u == u'(' || u == u')')) return std::nullopt;
+    }
+    return out;
+}
+
 }  // namespace
+
+bool phoneNumberContains(const QString& stored, const QString& search)
+{
+    if (stored.contains(search)) return true;
+    const auto wanted = dialableForm(search);
+    if (!wanted || wanted->isEmpty()) return false;
+    QString have;
+    for (const QChar c : stored) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || u == u'+') have.append(c);
+        else if (u >= 0x0660 && u <= 0x0669) have.append(QChar(u'0' + (u - 0x0660)));
+        else if (u >= 0x06F0 && u <= 0x06F9) have.append(QChar(u'0' + (u - 0x06F0)));
+    }
+    return have.contains(*wanted);
+}
 
 std::span<const DialCode> dialCodeTable()
 {

@@ -27,6 +27,13 @@ struct DialCode {
 [[nodiscard]] ParsedPhoneNumber parsePhoneNumber(const std::optional<QString>& text);
 [[nodiscard]] QString formatPhoneWithFlag(const std::optional<QString>& text);
 
+// Whether a stored number holds a searched one. When the search reads as a
+// number (digits, Arabic-Indic digits included, with an optional leading "+"
+// and spaces, dashes, dots or brackets between them) both sides are compared
+// by their digits and "+" alone, so "+961 70 123" finds "+96170123456" and
+// "+961 70123456" alike; any other text must occur as typed.
+[[nodiscard]] bool phoneNumberContains(const QString& stored, const QString& search);
+
 // The table's country for exactly this code ("+961" -> "LB").
 [[nodiscard]] std::optional<QString> dialCodeToIsoCode(const QString& dialCode);
 // The two regional-indicator symbols of a two-letter country code; "" for

@@ -124,4 +124,34 @@ TEST(PhoneNumberUtils, TableAgreesWithLibphonenumber)
     EXPECT_EQ(countries.size(), 204);
 }
 
+// A number is found as the cards show it and as it is stored, with or without
+// the spaces and "+", and typed with the Arabic keyboard's digits; text that
+// is not a number must still occur as typed.
+TEST(PhoneNumberUtils, SearchFindsANumberHoweverItIsSpaced)
+{
+    struct Case {
+        const char* stored;
+        const char16_t* search;
+        bool found;
+    } cases[] = {
+        {"+961 70123456", u"+96170123456", true},
+        {"+96170123456", u"+961 70123456", true},
+        {"+96170123456", u"70 123 456", true},
+        {"+961 70123456", u"70-123-456", true},
+        {"+961 70123456", u"(70) 123", true},
+        {"+961 70123456", u"\u0667\u0660\u0661\u0662\u0663", true},  // Arabic-Indic 70123
+        {"+961 70123456", u"\u06F7\u06F0\u06F1", true},                // Persian 701
+        {"+961 70123456", u"+962", false},
+        {"+961 70123456", u"70124", false},
+        {"+961 70123456", u"", true},
+        {"+961 70123456", u"   ", false},
+        {"ext. 12", u"ext. 1", true},
+        {"+961 70123456", u"70a", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvo::phoneNumberContains(QString::fromLatin1(c.stored), QString::fromUtf16(c.search)), c.found)
+            << c.stored << " / " << QString::fromUtf16(c.search).toStdString();
+    }
+}
+
 }  // namespace

@@ -181,6 +181,38 @@ void ContactDataService::updateContact(const Contact& contact)
     }
 }
 
+Contact ContactDataService::updateContactEdit(const Contact& original, const Contact& edited)
+{
+    if (!edited.id) throw BusinessRuleError(QStringLiteral("Contact ID is required for update"));
+    sql::Transaction tx(db_.connection(), sql::Transaction::Mode::immediate);
+    const auto stored = db_.contacts().findByKey(*edited.id);
+    if (!stored) {
+        updateContact(edited);
+        tx.commit();
+        return edited;
+    }
+    Contact merged = convert::contact(*stored);
+    const auto take = [&](auto member) {
+        if (edited.*member != original.*member) merged.*member = edited.*member;
+    };
+    take(&Contact::name);
+    take(&Contact::username);
+    take(&Contact::phoneNumber);
+    take(&Contact::address);
+    take(&Contact::type);
+    take(&Contact::businessType);
+    take(&Contact::email);
+    take(&Contact::company);
+    take(&Contact::position);
+    take(&Contact::image);
+    take(&Contact::groupId);
+    take(&Contact::isCustomer);
+    take(&Contact::isVendor);
+    updateContact(merged);
+    tx.commit();
+    return merged;
+}
+
 void ContactDataService::softDeleteContact(const QString& id)
 {
     ensureSchema(" during softDeleteContact");
@@ -278,7 +310,9 @@ std::vector<Invoice> ContactDataService::getContactOrders(const QString& contact
 
 qint64 ContactDataService::getContactOrderCount(const QString& contactId) const
 {
-    const auto value = db_.connection().queryValue("SELECT COUNT(*) FROM invoices WHERE customer_id = ?", {contactId});
+    // The documents the contact's list shows: a deleted one is no longer listed.
+    const auto value = db_.connection().queryValue(
+        "SELECT COUNT(*) FROM invoices WHERE customer_id = ? AND deleted_at IS NULL", {contactId});
     return value ? value->integer() : 0;
 }
 

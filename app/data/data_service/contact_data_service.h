@@ -28,6 +28,10 @@ public:
     // Throws BusinessRuleError when the user name or phone number is taken.
     QString addContact(const Contact& contact);
     void updateContact(const Contact& contact);
+    // Saves a form's edit of `original`: only the fields the form changed are
+    // written over the row as it is stored now, so what changed meanwhile (a
+    // group move, a pulled edit) is kept. Returns the contact as stored.
+    Contact updateContactEdit(const Contact& original, const Contact& edited);
     // Refuses the walk-in customer; marks the row for sync and asks for one.
     void softDeleteContact(const QString& id);
     void restoreContact(const QString& id);
@@ -47,6 +51,7 @@ public:
     [[nodiscard]] QString customerIdForPulledDocument(const std::optional<QString>& remoteCustomerId);
 
     [[nodiscard]] std::vector<Invoice> getContactOrders(const QString& contactId) const;
+    // Live documents only, cancelled ones and quotations included.
     [[nodiscard]] qint64 getContactOrderCount(const QString& contactId) const;
     // What the contact owes, in USD: each live document's open remainder is
     // converted with its own stored currency and rate before summing;

@@ -107,6 +107,8 @@ public:
             else stack_->setCurrentWidget(error_);
             return;
         }
+        // Deleted documents are never listed; with only those the contact has no orders.
+        std::erase_if(documents, [](const Invoice& d) { return d.deletedAt.has_value(); });
         if (documents.empty()) {
             stack_->setCurrentWidget(empty_);
             return;

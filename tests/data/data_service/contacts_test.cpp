@@ -184,7 +184,20 @@ TEST_F(ContactsTest, BalanceSumsOpenRemaindersOfLiveDocuments)
     EXPECT_DOUBLE_EQ(ds().contacts().getContactBalance(id), -10);
     addDocument(id, "salesOrder", 0.02, 0, "unpaid");
     EXPECT_NEAR(ds().contacts().getContactBalance(id), -9.98, 1e-9);
-    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 9);
+    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 8);  // the deleted one is not counted
+}
+
+// The side panel's "Orders" figure counts what the contact's list shows: a
+// deleted document once made a contact with nothing left read "1" and open an
+// empty list instead of "No orders for this contact".
+TEST_F(ContactsTest, OrderCountLeavesOutDeletedDocuments)
+{
+    const QString id = *customer().id;
+    addDocument(id, "posOrder", 70, 0, "unpaid", "USD", 1, true);
+    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 0);
+    addDocument(id, "salesOrder_CANCELLED", 40, 0, "unpaid");
+    addDocument(id, "quotation", 40, 0, "unpaid");
+    EXPECT_EQ(ds().contacts().getContactOrderCount(id), 2);
 }
 
 TEST_F(ContactsTest, BalanceConvertsEachDocumentWithItsOwnCurrency)
@@ -228,4 +241,35 @@ TEST_F(ContactsTest, UnclosedTasksOfAContact)
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks.front().title, QStringLiteral("open"));
     EXPECT_EQ(ds().contacts().getContactUnclosedTaskCount(id), 1);
+}
+
+// A form saves what it changed over the row as stored now: a group move and
+// an address stored since the form opened survive a save of the phone alone,
+// and the contact handed back is the stored one.
+TEST_F(ContactsTest, AnEditFromAnOlderFormKeepsWhatChangedMeanwhile)
+{
+    db->connection().exec("INSERT INTO \"groups\" (id, name) VALUES (7, 'Morning')");
+    const Contact opened = *ds().contacts().loadContact(*customer().id);
+    Contact meanwhile = opened;
+    meanwhile.groupId = 7;
+    meanwhile.address = QStringLiteral("Hamra St");
+    ds().contacts().updateContact(meanwhile);
+
+    Contact edited = opened;
+    edited.phoneNumber = QStringLiteral("+961 70123456");
+    const Contact saved = ds().contacts().updateContactEdit(opened, edited);
+    const Contact reread = *ds().contacts().loadContact(*opened.id);
+    EXPECT_EQ(reread.groupId, 7);
+    EXPECT_EQ(reread.address, QStringLiteral("Hamra St"));
+    EXPECT_EQ(reread.phoneNumber, QStringLiteral("+961 70123456"));
+    EXPECT_EQ(saved.groupId, 7);
+    EXPECT_EQ(saved.address, QStringLiteral("Hamra St"));
+
+    // A field the form did change wins, also over a change made meanwhile.
+    edited = opened;
+    edited.address = QStringLiteral("Verdun");
+    edited.groupId = std::nullopt;
+    (void)ds().contacts().updateContactEdit(opened, edited);
+    EXPECT_EQ(ds().contacts().loadContact(*opened.id)->address, QStringLiteral("Verdun"));
+    EXPECT_EQ(ds().contacts().loadContact(*opened.id)->groupId, 7) << "the form never had a group to take away";
 }

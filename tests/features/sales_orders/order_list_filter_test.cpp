@@ -81,7 +81,9 @@ TEST(OrderListFilterTest, SearchMatchesNumberNameAndPhoneIgnoringCase)
     struct Case {
         const char* text;
         std::vector<qint64> ids;
-    } cases[] = {{"12", {7, 8, 112}}, {"zed", {10}}, {"CLIENT", {7}}, {"", {7, 8, 9, 10, 112}}, {" 12", {8}}};
+    } cases[] = {{"12", {7, 8, 112}}, {"zed", {10}}, {"CLIENT", {7}}, {"", {7, 8, 9, 10, 112}}, {" 12", {8}},
+                 // The customer's number without its spaces, as it is often typed.
+                 {"+96112345", {8}}, {"12 34", {8}}};
     for (const Case& c : cases) {
         query.searchQuery = QString::fromLatin1(c.text);
         EXPECT_EQ(idsOf(invoices, OrderListFilter::apply(invoices, query)), c.ids) << '"' << c.text << '"';
@@ -190,6 +192,21 @@ TEST(OrderListFilterTest, CustomerGroupsByNameNewestFirstWithATotalPerCurrency)
     EXPECT_EQ(totals[1].currency, QStringLiteral("LBP"));
     EXPECT_DOUBLE_EQ(totals[1].total, 90000);
     EXPECT_EQ(OrderListFilter::totalsByCurrency(invoices, groups[0].rows).size(), 1u);
+}
+
+// A session's or customer's total is what was taken: a cancelled sale stays
+// listed in the group but no longer adds its amount to the chip.
+TEST(OrderListFilterTest, CancelledDocumentsAddNothingToAGroupTotal)
+{
+    std::vector<Invoice> invoices{doc(1, "posOrder"), doc(2, "posOrder_CANCELLED"), doc(3, "salesOrder_CANCELLED")};
+    invoices[0].total = 20;
+    invoices[1].total = 500;
+    invoices[2].total = 90000;
+    invoices[2].historicalMainCurrency = QStringLiteral("LBP");
+    const auto totals = OrderListFilter::totalsByCurrency(invoices, {0, 1, 2});
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_DOUBLE_EQ(totals[0].total, 20);
+    EXPECT_DOUBLE_EQ(totals[1].total, 0);
 }
 
 TEST(OrderListFilterTest, SessionGroupsNewestFirstWithoutSessionLastTitledByEarliest)

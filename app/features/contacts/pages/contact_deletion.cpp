@@ -37,8 +37,12 @@ void ContactDeletion::deleteConfirmed(const Contact& contact)
     try {
         ContactDataService(db_).softDeleteContact(id);
     } catch (const std::exception& error) {
-        // The data service logged it; nothing was deleted.
+        // Nothing was deleted; the user is told rather than left guessing.
         AppLogger::e(QStringLiteral("Contact deletion failed"), error);
+        if (page_) {
+            EnhancedSnackBar::showError(page_, contactText("Error deleting contact: ", "خطأ في حذف جهة الاتصال: ") +
+                                                   QString::fromUtf8(error.what()));
+        }
         return;
     }
     if (!page_) return;
@@ -57,6 +61,10 @@ void ContactDeletion::undo(const Contact& contact)
         ContactDataService(db_).restoreContact(*contact.id);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Contact restore failed"), error);
+        if (page_) {
+            EnhancedSnackBar::showError(page_, contactText("Error restoring contact: ", "خطأ في استعادة جهة الاتصال: ") +
+                                                   QString::fromUtf8(error.what()));
+        }
         return;
     }
     if (!page_) return;

@@ -1,5 +1,8 @@
 #include "app/features/contacts/pages/contact_list_filter.h"
 
+#include "app/utils/phone_number_utils.h"
+#include "app/utils/search_text.h"
+
 namespace orvo {
 
 bool ContactListFilter::matches(const Contact& contact, const QString& search, const QString& typeFilter)
@@ -7,8 +10,8 @@ bool ContactListFilter::matches(const Contact& contact, const QString& search, c
     if (typeFilter != QLatin1String(kAll) && typeFilter != QLatin1String(kDeleted) && contact.type != typeFilter)
         return false;
     if (search.isEmpty()) return true;
-    if (contact.name.contains(search, Qt::CaseInsensitive)) return true;
-    if (contact.phoneNumber && contact.phoneNumber->contains(search, Qt::CaseSensitive)) return true;
+    if (searchTextContains(contact.name, search)) return true;
+    if (contact.phoneNumber && phoneNumberContains(*contact.phoneNumber, search)) return true;
     return contact.username && contact.username->contains(search, Qt::CaseInsensitive);
 }
 

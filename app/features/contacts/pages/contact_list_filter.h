@@ -16,8 +16,10 @@ public:
     static constexpr char kAll[] = "all";
     static constexpr char kDeleted[] = "deleted";
 
-    // Name and user name match the text in any letter case; the phone number
-    // matches it exactly as typed; nothing else is searched. "all" and
+    // Name and user name match the text in any letter case (the name also
+    // with Arabic letter variants and marks ignored); the phone number
+    // matches a number typed with or without spaces and "+" (as the cards
+    // show it), other text as typed; nothing else is searched. "all" and
     // "deleted" let every type pass, any other filter the contacts of exactly
     // that stored type. The source order stays.
     [[nodiscard]] static bool matches(const Contact& contact, const QString& search, const QString& typeFilter);

@@ -244,13 +244,16 @@ void GroupsTab::removeMember(const Contact& contact, const Group& group)
         return;
     if (!contact.id) return;
     try {
-        if (!GroupService(*options_.db).removeContactFromGroup(*contact.id)) return;
-        loadMembers();
-        if (options_.onContactUpdated) {
-            Contact left = contact;
-            left.groupId.reset();
-            options_.onContactUpdated(left);
+        // Only out of this group: a contact moved meanwhile stays where it went.
+        if (!GroupService(*options_.db).removeContactFromGroup(*contact.id, group.id)) {
+            loadMembers();
+            return;
         }
+        loadMembers();
+        // The contact as stored now, not the members list's older copy, which
+        // would write back fields edited since it was read.
+        const auto left = ContactDataService(*options_.db).loadContact(*contact.id);
+        if (options_.onContactUpdated && left) options_.onContactUpdated(*left);
         EnhancedSnackBar::showSuccessOnceDurable(this, options_.db->connection().whenDurable(), contactText("%1 removed from group", "تمت إزالة %1 من المجموعة").arg(contact.name));
     } catch (const std::exception&) {
         EnhancedSnackBar::showError(this, contactText("Failed to remove member", "فشل في إزالة العضو"));

@@ -111,20 +111,25 @@ void ContactNotesService::updateNote(qint64 noteId, const QString& note, const N
         AppLogger::i(QStringLiteral("Updating note %1").arg(noteId));
         const auto packed = packChecked(attachments);
         const qint64 now = nowSecs();
+        int changed = 0;
         if (packed) {
-            db_.connection().execute(
+            changed = db_.connection().execute(
                 "UPDATE contact_notes SET note = ?, attachment_names = ?, attachment_data = ?, "
-                "attachment_types = ?, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                "attachment_types = ?, updated_at = ?, is_pushed = 0 WHERE id = ? AND deleted_at IS NULL",
                 {text, packed->names, packed->data, packed->types, now, noteId});
         } else if (attachments.names && attachments.names->isEmpty()) {
-            db_.connection().execute(
+            changed = db_.connection().execute(
                 "UPDATE contact_notes SET note = ?, attachment_names = NULL, attachment_data = NULL, "
-                "attachment_types = NULL, updated_at = ?, is_pushed = 0 WHERE id = ?",
+                "attachment_types = NULL, updated_at = ?, is_pushed = 0 WHERE id = ? AND deleted_at IS NULL",
                 {text, now, noteId});
         } else {
-            db_.connection().execute(
-                "UPDATE contact_notes SET note = ?, updated_at = ?, is_pushed = 0 WHERE id = ?", {text, now, noteId});
+            changed = db_.connection().execute(
+                "UPDATE contact_notes SET note = ?, updated_at = ?, is_pushed = 0 WHERE id = ? AND deleted_at IS NULL",
+                {text, now, noteId});
         }
+        // A note deleted meanwhile (here or on another device) keeps no edit:
+        // saying it was saved would lose the text without a trace.
+        if (changed == 0) throw BusinessRuleError(QStringLiteral("This note no longer exists"));
         AppLogger::i(QStringLiteral("Successfully updated note %1").arg(noteId));
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating note %1").arg(noteId), error);

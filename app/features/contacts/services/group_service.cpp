@@ -95,11 +95,12 @@ std::vector<Contact> GroupService::getContactsOutsideGroup(qint64 groupId) const
     }
 }
 
-bool GroupService::removeContactFromGroup(const QString& contactId)
+bool GroupService::removeContactFromGroup(const QString& contactId, std::optional<qint64> fromGroup)
 {
     try {
         const auto stored = db_.contacts().findByKey(contactId);
         if (!stored || stored->deletedAt) return false;
+        if (fromGroup && stored->groupId != fromGroup) return false;
         db::ContactsCompanion row;
         row.id = contactId;
         row.groupId = std::optional<qint64>();

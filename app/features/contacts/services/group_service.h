@@ -30,8 +30,9 @@ public:
     [[nodiscard]] std::vector<Contact> getContactsOutsideGroup(qint64 groupId) const;
     // Takes a live contact out of its group like every contact change:
     // stamped, marked for sync and a contact sync asked for. False when no
-    // live contact has the id; throws on failure (logged).
-    bool removeContactFromGroup(const QString& contactId);
+    // live contact has the id, or when a group is named and the contact is
+    // no longer in it (moved meanwhile); throws on failure (logged).
+    bool removeContactFromGroup(const QString& contactId, std::optional<qint64> fromGroup = std::nullopt);
     // Throws on failure (a name another group has), logged.
     qint64 createGroup(const QString& name, const std::optional<QString>& description, GroupType type,
                        std::optional<qint64> capacity, const std::optional<QByteArray>& image);

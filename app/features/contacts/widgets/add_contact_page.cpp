@@ -200,10 +200,15 @@ QWidget* AddContactPage::buildBasicColumn()
     phone_->setPlaceholderText(QStringLiteral("70123456"));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // Only digits can be typed; anything pasted loses its other characters.
+    // The Arabic keyboard's digits are kept as the same digits.
     connect(phone_, &QLineEdit::textEdited, this, [this](const QString& t) {
         QString digits;
-        for (const QChar c : t)
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
+        for (const QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u >= u'0' && u <= u'9') digits.append(c);
+            else if (u >= 0x0660 && u <= 0x0669) digits.append(QChar(u'0' + (u - 0x0660)));
+            else if (u >= 0x06F0 && u <= 0x06F9) digits.append(QChar(u'0' + (u - 0x06F0)));
+        }
         if (digits != t) phone_->setText(digits);
     });
     h->addWidget(phone_, 1);
@@ -565,7 +570,8 @@ void AddContactPage::finishSave(const Contact& built)
     Contact saved = built;
     try {
         ContactDataService contacts(db_);
-        if (editing_) contacts.updateContact(built);
+        // Only what this form changed: an edit stored since it opened stays.
+        if (editing_) saved = contacts.updateContactEdit(*editing_, built);
         else saved = built.copyWith(contacts.addContact(built));
     } catch (const std::exception& error) {
         // The data service's refusal (a phone number in use) is shown; the form keeps its input.

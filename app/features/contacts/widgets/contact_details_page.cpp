@@ -329,9 +329,10 @@ void ContactDetailsPage::saveContact(std::function<void(bool)> done)
         finish(false);
         return;
     }
-    const Contact updated = buildUpdatedContact();
+    Contact updated = buildUpdatedContact();
     try {
-        ContactDataService(db_).updateContact(updated);
+        // Only what this page changed: an edit stored since it opened stays.
+        updated = ContactDataService(db_).updateContactEdit(current_, updated);
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Error updating contact"), error);
         EnhancedSnackBar::showError(
@@ -340,6 +341,11 @@ void ContactDetailsPage::saveContact(std::function<void(bool)> done)
         return;
     }
     current_ = updated;
+    // Stepping away and back shows what was saved, not the list as it came.
+    if (options_.contacts && index_ >= 0 && index_ < int(options_.contacts->size()) &&
+        (*options_.contacts)[size_t(index_)].id == current_.id) {
+        (*options_.contacts)[size_t(index_)] = current_;
+    }
     leaveEditing();
     pickedImage_.reset();
     if (options_.onContactUpdated) options_.onContactUpdated(current_);

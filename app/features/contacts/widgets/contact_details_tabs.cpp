@@ -483,8 +483,8 @@ void ContactDetailsPage::showContactOrders()
 {
     if (!current_.id) return;
     try {
-        const auto orders = ContactDataService(db_).getContactOrders(*current_.id);
-        if (orders.empty()) {
+        // Counted as the list shows them: deleted documents are not listed.
+        if (ContactDataService(db_).getContactOrderCount(*current_.id) == 0) {
             EnhancedSnackBar::showInfo(this, contactText("No orders found for ", "لم يتم العثور على طلبات لـ ") + current_.name);
             return;
         }

@@ -51,8 +51,15 @@ QString pickFromGallery(QWidget* parent)
 
 std::optional<qint64> groupCapacityFromText(const QString& text)
 {
+    // The Arabic keyboard's digits count as the same digits.
+    QString latin = text.trimmed();
+    for (QChar& c : latin) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+    }
     bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
+    const qint64 value = latin.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
@@ -193,6 +200,13 @@ bool GroupEditor::save()
     const QString name = name_->text();
     nameError_->setVisible(name.trimmed().isEmpty());
     if (name.trimmed().isEmpty()) return false;
+    // A mistyped capacity is said, not stored as "unlimited" over the one kept.
+    const std::optional<qint64> capacity = groupCapacityFromText(capacity_->text());
+    if (!capacity_->text().trimmed().isEmpty() && (!capacity || *capacity < 0)) {
+        EnhancedSnackBar::showError(this, contactText("Capacity must be a whole number, or empty for unlimited",
+                                                      "يجب أن تكون السعة عدداً صحيحاً، أو فارغة لعدد غير محدود"));
+        return false;
+    }
     setSaving(true);
     try {
         Group values;
@@ -200,7 +214,7 @@ bool GroupEditor::save()
         const QString description = description_->toPlainText();
         if (!description.isEmpty()) values.description = description;
         values.groupType = GroupType(type_->currentData().toInt());
-        values.capacity = capacity_->text().isEmpty() ? std::nullopt : groupCapacityFromText(capacity_->text());
+        values.capacity = capacity;
         if (!pickedFile_.isEmpty()) {
             auto picture = ContactPhoto::fromFile(pickedFile_);
             if (auto* refused = std::get_if<QString>(&picture)) throw std::runtime_error(refused->toStdString());

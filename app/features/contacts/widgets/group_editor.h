@@ -23,8 +23,9 @@ namespace orvo {
 
 class GroupService;
 
-// The capacity a typed text stands for: blanks around it and a sign are
-// allowed, anything but a whole number is none.
+// The capacity a typed text stands for: blanks around it, a sign and the
+// Arabic keyboard's digits are allowed, anything but a whole number is none
+// (the editor refuses such a text rather than store no capacity).
 [[nodiscard]] std::optional<qint64> groupCapacityFromText(const QString& text);
 // The type's fixed English label, the same in every language.
 [[nodiscard]] QString groupTypeLabel(GroupType type);

@@ -1,5 +1,8 @@
 #include "app/features/sales_orders/services/order_list_filter.h"
 
+#include "app/utils/phone_number_utils.h"
+#include "app/utils/search_text.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -82,10 +85,10 @@ bool OrderListFilter::passesTab(const Invoice& invoice, std::optional<OrderType>
 bool OrderListFilter::matchesSearch(const Invoice& invoice, const QString& query)
 {
     if (query.isEmpty()) return true;
-    if (invoice.customer.name.contains(query, Qt::CaseInsensitive)) return true;
+    if (searchTextContains(invoice.customer.name, query)) return true;
     if (invoice.id && QString::number(*invoice.id).contains(query, Qt::CaseInsensitive)) return true;
     if (invoice.orderNumber && invoice.orderNumber->contains(query, Qt::CaseInsensitive)) return true;
-    return invoice.customer.phoneNumber && invoice.customer.phoneNumber->contains(query, Qt::CaseInsensitive);
+    return invoice.customer.phoneNumber && phoneNumberContains(*invoice.customer.phoneNumber, query);
 }
 
 std::vector<int> OrderListFilter::apply(const std::vector<Invoice>& invoices, const OrderListQuery& query)
@@ -191,11 +194,13 @@ std::vector<CurrencyTotal> OrderListFilter::totalsByCurrency(const std::vector<I
     bool anyLbp = false;
     for (int row : rows) {
         const Invoice& invoice = invoices[std::size_t(row)];
+        // A cancelled document stays listed in its group but adds nothing to what it took.
+        const double amount = isCancelledOrderText(invoice.rawOrderType) ? 0.0 : invoice.total;
         if (invoice.historicalMainCurrency == QLatin1String("USD")) {
-            usd.total += invoice.total;
+            usd.total += amount;
             anyUsd = true;
         } else {
-            lbp.total += invoice.total;
+            lbp.total += amount;
             anyLbp = true;
         }
     }

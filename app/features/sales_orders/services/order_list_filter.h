@@ -68,7 +68,8 @@ public:
     // Groups by cash session, newest group first and documents without one last.
     [[nodiscard]] static std::vector<OrderGroup> sessionGroups(const std::vector<Invoice>& invoices,
                                                                const std::vector<int>& rows);
-    // "USD" first then "LBP", each only when some document is in it.
+    // "USD" first then "LBP", each only when some document is in it;
+    // cancelled documents add nothing.
     [[nodiscard]] static std::vector<CurrencyTotal> totalsByCurrency(const std::vector<Invoice>& invoices,
                                                                      const std::vector<int>& rows);
     // The date and time of a session group's earliest document ("5/3/2025 09:07").

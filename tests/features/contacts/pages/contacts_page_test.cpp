@@ -3,6 +3,7 @@
 #include "tests/support/unavailable_chat_road.h"
 #include "app/features/contacts/pages/contact_card_delegate.h"
 #include "app/features/contacts/pages/contact_chat_road.h"
+#include "app/features/contacts/pages/contact_deletion.h"
 #include "app/features/contacts/pages/contact_list_filter.h"
 #include "app/features/contacts/pages/contact_list_model.h"
 #include "app/features/contacts/pages/contact_notes_section.h"
@@ -18,6 +19,9 @@
 #include "app/theme/theme_style_sheet.h"
 #include "tests/data/data_service/data_service_fixture.h"
 #include "tests/support/screenshot.h"
+#include "tests/features/contacts/widgets/scripted_contact_prompts.h"
+#include "app/widgets/enhanced_snack_bar.h"
+#include "app/widgets/notification_card.h"
 
 #include <QImage>
 #include <QLabel>
@@ -75,12 +79,21 @@ TEST(ContactListFilterTest, SearchesNameUserNameAndPhoneOnly)
         {"70123", "all", {"1"}},          {"example", "all", {}},     {"cedar", "all", {}},
         {"", "student", {"2"}},           {"", "business", {"3"}},    {"", "individual", {"1"}},
         {"", "deleted", {"1", "2", "3"}}, {"ACME", "all", {"3"}},
+        // The number as the card shows it, and typed with Arabic digits.
+        {"+961 70123456", "all", {"1"}},  {"70 123", "all", {"1"}}, {"\u0667\u0660\u0661", "all", {"1"}},
     };
     for (const auto& k : cases) {
         QStringList got;
-        for (const Contact* x : ContactListFilter::apply(all, k.search, k.type)) got << *x->id;
+        for (const Contact* x : ContactListFilter::apply(all, QString::fromUtf8(k.search), k.type)) got << *x->id;
         EXPECT_EQ(got, k.ids) << k.search << " / " << k.type;
     }
+}
+
+// An Arabic name is found as people type it, without the hamza or the marks.
+TEST(ContactListFilterTest, FindsAnArabicNameTypedWithoutItsHamza)
+{
+    const std::vector<Contact> all{person("1", QString::fromUtf16(u"\u0623\u062D\u0645\u062F \u0633\u0639\u064A\u062F"))};
+    EXPECT_EQ(ContactListFilter::apply(all, QString::fromUtf16(u"\u0627\u062D\u0645\u062F"), "all").size(), 1u);
 }
 
 TEST(ContactListModelTest, Pages40ThenTheRestWithAProgressRow)
@@ -922,4 +935,32 @@ TEST_F(ContactsPageTest, FortyFiveContactsGrab)
 }
 
 }  // namespace
+
+// A delete the file refuses is said, not passed over in silence: the contact
+// stays listed and the page is told why.
+TEST_F(ContactsPageTest, ADeleteTheFileRefusesIsReported)
+{
+    Contact c;
+    c.name = QStringLiteral("Hadi Saab");
+    c.id = ds().contacts().addContact(c);
+    db->connection().exec(
+        "CREATE TRIGGER refuse_contacts BEFORE UPDATE ON contacts BEGIN SELECT RAISE(ABORT, 'disk refused'); END");
+    QWidget page;
+    page.resize(800, 600);
+    page.show();
+    auto prompts = std::make_shared<test::ScriptedContactPrompts>();
+    prompts->confirmAnswers = {true};
+    int reloads = 0;
+    auto* deletion = new ContactDeletion(*db, {prompts, {}, [&reloads] { ++reloads; }}, &page);
+    deletion->remove(c);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(db->connection().queryValue("SELECT deleted_at IS NULL FROM contacts WHERE id = ?", {*c.id})->integer(), 1);
+    NotificationCard* card = EnhancedSnackBar::current();
+    ASSERT_TRUE(card);
+    QStringList texts;
+    for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Error deleting contact: disk refused")))
+        << texts.join(QLatin1Char('|')).toStdString();
+}
+
 }  // namespace orvo

@@ -45,6 +45,10 @@ protected:
             }
             return chosen;
         };
+        // As the program binds it: the saved contact is stored.
+        o.onContactUpdated = [this](const Contact& c) {
+            if (storeUpdates) ds().contacts().updateContact(c);
+        };
         auto page = std::make_unique<ContactsPage>(std::move(o));
         page->resize(1100, 700);
         page->show();
@@ -59,6 +63,7 @@ protected:
     }
 
     bool answer = true;
+    bool storeUpdates = false;
     QStringList asked;
     QStringList pick;
     QStringList offeredNames;
@@ -115,6 +120,41 @@ TEST_F(GroupsTabTest, CardsDetailsAndMembersAddedAndRemoved)
     rows[0]->click();
     EXPECT_EQ(page->findChild<QTabBar*>(QStringLiteral("contactsTabs"))->currentIndex(), 0);
     EXPECT_EQ(page->selectedContact()->name, QStringLiteral("Omar"));
+}
+
+// Removing a member from an older members list takes the contact out of
+// this group only, and writes back none of its older fields: a contact moved
+// to another group meanwhile stays there, and a phone edited meanwhile stays.
+TEST_F(GroupsTabTest, RemovingAMemberFromAnOlderListKeepsWhatChangedMeanwhile)
+{
+    storeUpdates = true;
+    GroupService groups(*db);
+    const qint64 yoga = groups.createGroup(QStringLiteral("Yoga"), {}, GroupType::gymClass, {}, {});
+    const qint64 chess = groups.createGroup(QStringLiteral("Chess"), {}, GroupType::club, {}, {});
+    const Contact rana = customer(QStringLiteral("Rana"));
+    const Contact omar = customer(QStringLiteral("Omar"));
+    db->connection().execute("UPDATE contacts SET group_id = ? WHERE id IN (?, ?)", {yoga, *rana.id, *omar.id});
+    auto page = makePage();
+    GroupsTab* tab = page->groupsTab();
+    tab->viewGroupDetails(tab->groups()[0]);
+    ASSERT_EQ(tab->members().size(), 2u);
+    const Contact listedRana = tab->members()[0].name == QLatin1String("Rana") ? tab->members()[0] : tab->members()[1];
+    const Contact listedOmar = tab->members()[0].name == QLatin1String("Omar") ? tab->members()[0] : tab->members()[1];
+
+    Contact moved = *ds().contacts().loadContact(*rana.id);
+    moved.groupId = chess;
+    ds().contacts().updateContact(moved);
+    Contact edited = *ds().contacts().loadContact(*omar.id);
+    edited.phoneNumber = QStringLiteral("+961 70123456");
+    ds().contacts().updateContact(edited);
+
+    tab->removeMember(listedRana, tab->groups()[0]);
+    EXPECT_EQ(ds().contacts().loadContact(*rana.id)->groupId, chess);
+    tab->removeMember(listedOmar, tab->groups()[0]);
+    const auto omarNow = ds().contacts().loadContact(*omar.id);
+    EXPECT_EQ(omarNow->groupId, std::nullopt);
+    EXPECT_EQ(omarNow->phoneNumber, QStringLiteral("+961 70123456"));
+    EXPECT_TRUE(tab->members().empty());
 }
 
 TEST_F(GroupsTabTest, DeleteMovesTheSelectionAndSearchFindsOrEmpties)

@@ -98,6 +98,24 @@ TEST_F(ContactNotesServiceTest, UpdateReplacesClearsOrKeepsAttachments)
     EXPECT_EQ(scalar("SELECT is_pushed FROM contact_notes"), 0);
 }
 
+// An edit of a note that was deleted meanwhile (or never existed) is refused,
+// so the screen does not report "updated" for text nobody will see again.
+TEST_F(ContactNotesServiceTest, AnEditOfADeletedNoteIsRefused)
+{
+    const QString contactId = *customer().id;
+    const qint64 id = notes().addNote(contactId, {}, QStringLiteral("first"));
+    notes().deleteNote(id);
+    for (const NoteAttachmentLists& lists :
+         {NoteAttachmentLists{}, NoteAttachmentLists{QStringList{}, QList<QByteArray>{}, {}},
+          NoteAttachmentLists{QStringList{"a.txt"}, QList<QByteArray>{"A"}, {}}}) {
+        expectRefused([&] { notes().updateNote(id, QStringLiteral("lost"), lists); },
+                      QStringLiteral("This note no longer exists"));
+    }
+    expectRefused([&] { notes().updateNote(id + 100, QStringLiteral("lost"), {}); },
+                  QStringLiteral("This note no longer exists"));
+    EXPECT_EQ(column(id, "note"), QStringLiteral("first"));
+}
+
 TEST_F(ContactNotesServiceTest, ListsNewestFirstWithNamesAndTypesAndKeepsDeletedRows)
 {
     const QString contactId = *customer().id;

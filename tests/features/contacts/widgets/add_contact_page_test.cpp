@@ -133,6 +133,11 @@ TEST_F(AddContactPageTest, AStoredPhoneIsKeptUntilItsDigitsChange)
         {"one more digit", [](AddContactPage& f) { type(f.phoneField(), QStringLiteral("7")); }, QStringLiteral("+961 701234567")},
         {"cleared", [](AddContactPage& f) { f.phoneField()->selectAll(); QTest::keyClick(f.phoneField(), Qt::Key_Delete); }, std::nullopt},
         {"letters refused", [](AddContactPage& f) { type(f.phoneField(), QStringLiteral("a9")); }, QStringLiteral("+961 701234569")},
+        // Typed on the Arabic keyboard: once dropped, so the number lost its digits.
+        {"Arabic digits", [](AddContactPage& f) {
+             for (const char16_t* key : {u"\u0668", u"\u06F9"})
+                 QTest::sendKeyEvent(QTest::Click, f.phoneField(), Qt::Key_unknown, QString::fromUtf16(key), Qt::NoModifier);
+         }, QStringLiteral("+961 7012345689")},
     };
     for (const Case& c : cases) {
         ds().contacts().updateContact(rana);
@@ -143,6 +148,24 @@ TEST_F(AddContactPageTest, AStoredPhoneIsKeptUntilItsDigitsChange)
         EXPECT_EQ(closes, 1) << c.what;
         EXPECT_EQ(ds().contacts().loadContact(*rana.id)->phoneNumber, c.stored) << c.what;
     }
+}
+
+// The form saves only what it changed: a group move stored while it was open
+// survives a save of the phone, and the caller gets the contact as stored.
+TEST_F(AddContactPageTest, AGroupMoveWhileTheFormIsOpenIsKept)
+{
+    db->connection().exec("INSERT INTO \"groups\" (id, name) VALUES (7, 'Morning')");
+    const Contact rana = stored(QStringLiteral("Rana"), QStringLiteral("+961 70123456"));
+    auto& p = open(rana);
+    ds().contacts().updateContact(rana.copyWith(std::nullopt, 7));
+    type(p.phoneField(), QStringLiteral("7"));
+    p.saveContact();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes == 1; }));
+    const auto reread = ds().contacts().loadContact(*rana.id);
+    EXPECT_EQ(reread->phoneNumber, QStringLiteral("+961 701234567"));
+    EXPECT_EQ(reread->groupId, 7);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->groupId, 7);
 }
 
 TEST_F(AddContactPageTest, RefusalsKeepTheForm)

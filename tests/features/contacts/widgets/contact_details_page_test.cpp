@@ -195,6 +195,38 @@ TEST_F(ContactDetailsPageTest, SaveAndExitThatFailsStaysAndASavedEditReachesTheC
     (void)taken;
 }
 
+// A save writes only what the page changed: an e-mail and a group stored
+// while it was open are kept, and stepping away and back shows the saved
+// contact, not the list as it came.
+TEST_F(ContactDetailsPageTest, ASaveKeepsWhatWasStoredMeanwhileAndSteppingBackShowsIt)
+{
+    db->connection().exec("INSERT INTO \"groups\" (id, name) VALUES (7, 'Morning')");
+    const std::vector<Contact> all{stored("Rana"), stored("Sami")};
+    auto& p = open(all, 0);
+    Contact meanwhile = *ds().contacts().loadContact(*all[0].id);
+    meanwhile.email = QStringLiteral("rana@new.example");
+    meanwhile.groupId = 7;
+    ds().contacts().updateContact(meanwhile);
+
+    p.enableEditing();
+    p.setText(ContactDetailsPage::nameField, QStringLiteral("Rana Two"));
+    bool ok = false;
+    p.saveContact([&ok](bool saved) { ok = saved; });
+    ASSERT_TRUE(ok);
+    const auto reread = ds().contacts().loadContact(*all[0].id);
+    EXPECT_EQ(reread->name, QStringLiteral("Rana Two"));
+    EXPECT_EQ(reread->email, QStringLiteral("rana@new.example"));
+    EXPECT_EQ(reread->groupId, 7);
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated[0].groupId, 7) << "the caller gets the contact as stored";
+
+    p.navigateToNext();
+    EXPECT_EQ(p.currentContact().name, QStringLiteral("Sami"));
+    p.navigateToPrevious();
+    EXPECT_EQ(p.currentContact().name, QStringLiteral("Rana Two"));
+    EXPECT_EQ(p.text(ContactDetailsPage::emailField), QStringLiteral("rana@new.example"));
+}
+
 TEST_F(ContactDetailsPageTest, WideFrom900AndTheStatisticsCards)
 {
     const Contact rana = stored("Rana");

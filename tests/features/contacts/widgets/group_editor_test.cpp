@@ -60,7 +60,7 @@ TEST(GroupCapacityTest, WholeNumbersWithBlanksAndSignOnly)
         const char* text;
         std::optional<qint64> capacity;
     } cases[] = {{" 15 ", 15}, {"15", 15}, {"+7", 7}, {"1.5", std::nullopt}, {"ten", std::nullopt},
-                 {"", std::nullopt}, {"1 5", std::nullopt}};
+                 {"", std::nullopt}, {"1 5", std::nullopt}, {"\u0661\u0665", 15}, {"\u06F3", 3}};
     for (const auto& c : cases) EXPECT_EQ(groupCapacityFromText(QString::fromUtf8(c.text)), c.capacity) << c.text;
 }
 
@@ -104,7 +104,7 @@ TEST_F(GroupEditorTest, RefusesBlankNameTextFileAndRepeatedNameKeepingTheEntries
     auto notImage = editor(std::nullopt, text);
     notImage->pickImage();
     notImage->nameField()->setText(QStringLiteral("Chess"));
-    notImage->capacityField()->setText(QStringLiteral("1.5"));
+    notImage->capacityField()->setText(QStringLiteral("15"));
     EXPECT_FALSE(notImage->save());
     EXPECT_EQ(lastMessage(), QStringLiteral("Error saving group"));
     EXPECT_TRUE(stored().empty());
@@ -118,9 +118,18 @@ TEST_F(GroupEditorTest, RefusesBlankNameTextFileAndRepeatedNameKeepingTheEntries
     EXPECT_FALSE(repeated->save());
     EXPECT_EQ(lastMessage(), QStringLiteral("Error saving group"));
 
+    // A capacity that is no whole number is refused with its reason and the
+    // form kept; it was once stored as "unlimited", clearing a kept capacity.
     auto chess = editor();
     chess->nameField()->setText(QStringLiteral("Chess"));
-    chess->capacityField()->setText(QStringLiteral("1.5"));
+    for (const char* typed : {"1.5", "3O", "-2"}) {
+        chess->capacityField()->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(chess->save()) << typed;
+        EXPECT_EQ(lastMessage(), QStringLiteral("Capacity must be a whole number, or empty for unlimited")) << typed;
+        EXPECT_TRUE(stored().empty()) << typed;
+        EXPECT_TRUE(chess->saveButton()->isEnabled());
+    }
+    chess->capacityField()->setText(QString());
     ASSERT_TRUE(chess->save());
     EXPECT_FALSE(stored()[0].capacity.has_value());
 }
