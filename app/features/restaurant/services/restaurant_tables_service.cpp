@@ -147,7 +147,11 @@ bool RestaurantTablesService::releaseTable(const QString& tableId, std::optional
                   {now, now, tableId, *editingInvoiceId});
         AppLogger::i(QStringLiteral("TableOrder for table %1 and invoice %2 soft-deleted").arg(tableId).arg(*editingInvoiceId));
     }
-    const auto open = c.queryValue("SELECT COUNT(*) FROM table_orders WHERE table_id = ? AND deleted_at IS NULL",
+    // Open as the tables screen counts them: a settled bill left bound to the
+    // table must not keep it occupied for every later guest.
+    const auto open = c.queryValue("SELECT COUNT(*) FROM table_orders o LEFT JOIN invoices i ON i.id = o.invoice_id "
+                                   "WHERE o.table_id = ? AND o.deleted_at IS NULL "
+                                   "AND (i.payment_status IS NULL OR i.payment_status <> 'paid')",
                                    {tableId});
     const bool free = !heldByAnotherTab && (!open || open->integer() == 0);
     if (free) {

@@ -86,8 +86,9 @@ public:
     // Stores "occupied". Answers false when no such table exists.
     bool markOccupied(const QString& tableId);
     // A cart tab left the table: withdraws the open table order of the edited
-    // document, then stores "available" when no open table order of the table
-    // remains and no other cart tab still holds it. Answers whether the table
+    // document, then stores "available" when no open table order (not
+    // deleted, bill not paid) of the table remains and no other cart tab
+    // still holds it. Answers whether the table
     // was marked available.
     bool releaseTable(const QString& tableId, std::optional<qint64> editingInvoiceId, bool heldByAnotherTab);
 
