@@ -200,6 +200,13 @@ OrderCompletionService::Written OrderCompletionService::write(const CartSession&
                                                tab.orderDiscountPercent);
         written.invoiceId = *tab.editingInvoiceId;
         written.orderNumber = OrderNumbers(db_).numberOf(written.invoiceId);
+        // An edit tab moved to another table withdrew the order from the old
+        // one; it now belongs to the tab's table, or the bill is on no table.
+        if (tab.orderType == OrderType::posOrder && till.tablesEnabled && tab.selectedTableId &&
+            !db_.connection().queryValue("SELECT 1 FROM table_orders WHERE invoice_id = ? AND deleted_at IS NULL",
+                                         {written.invoiceId})) {
+            bindTable(written.invoiceId, *tab.selectedTableId);
+        }
     } else {
         // Taken under this transaction's write lock, before the document
         // counts itself, and stored with it: two tabs never print the same number.
