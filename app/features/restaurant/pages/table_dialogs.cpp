@@ -1,5 +1,6 @@
 #include "app/features/restaurant/pages/table_dialogs.h"
 
+#include "app/features/restaurant/services/tables_management_controller.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/theme/app_fonts.h"
 
@@ -145,8 +146,19 @@ EditTableDialog::EditTableDialog(const db::RestaurantTable& table, bool enableRe
         form->addRow(pick("Status", "الحالة"), statusBox_);
     }
     column->addLayout(form);
+    positionError_ = new QLabel(tables_text::positionOutOfPlan(), this);
+    positionError_->setObjectName(QStringLiteral("positionError"));
+    positionError_->setWordWrap(true);
+    positionError_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    positionError_->hide();
+    column->addWidget(positionError_);
     column->addWidget(dialogActions(this, pick("Save", "حفظ"), [this] {
-        if (!name().isEmpty()) accept();
+        if (name().isEmpty()) return;
+        // Kept open with what was typed, so the user can correct it.
+        const bool off = TablesManagementController::offThePlan(xText()) ||
+                         TablesManagementController::offThePlan(yText());
+        positionError_->setVisible(off);
+        if (!off) accept();
     }));
     setMinimumWidth(360);
 }

@@ -48,6 +48,7 @@ public:
     [[nodiscard]] QString status() const { return status_; }
     QLineEdit* nameField() const { return name_; }
     QLineEdit* xField() const { return x_; }
+    QLineEdit* yField() const { return y_; }
     QComboBox* statusBox() const { return statusBox_; }
 
 private:
@@ -55,6 +56,7 @@ private:
     QLineEdit* x_ = nullptr;
     QLineEdit* y_ = nullptr;
     QComboBox* statusBox_ = nullptr;
+    QLabel* positionError_ = nullptr;
     qint64 capacity_ = 2;
     QString shape_;
     QString status_;

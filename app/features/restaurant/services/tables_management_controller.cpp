@@ -3,11 +3,13 @@
 #include "app/core/app_logger.h"
 #include "app/data/app_database.h"
 #include "app/data/data_service.h"
+#include "app/features/restaurant/services/floor_plan_geometry.h"
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/models/invoice.h"
 #include "app/services/money/currency_service.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace orvo {
@@ -259,6 +261,7 @@ TableActionResult TablesManagementController::editTable(const db::RestaurantTabl
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return {};
+    if (offThePlan(xText) || offThePlan(yText)) return say(Kind::error, tables_text::positionOutOfPlan());
     const RestaurantTableEdit edit{table.id,
                                   trimmed,
                                   std::max<qint64>(1, capacity),
@@ -283,6 +286,18 @@ qint64 TablesManagementController::coordinate(const QString& text, qint64 fallba
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? value : fallback;
+}
+
+bool TablesManagementController::offThePlan(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    // A number too long for an integer is off the plan too.
+    if (!ok) {
+        static const QRegularExpression digits(QStringLiteral("^[-+]?[0-9]+$"));
+        return digits.match(text.trimmed()).hasMatch();
+    }
+    return value < 0 || value > FloorPlanGeometry::kMaxPosition;
 }
 
 }  // namespace orvo

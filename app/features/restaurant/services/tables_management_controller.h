@@ -98,7 +98,9 @@ public:
     TableActionResult addFloor(const QString& name);
     TableActionResult addSection(const QString& floorId, const QString& name);
     TableActionResult addTable(const QString& sectionId, const QString& name, qint64 capacity);
-    // X and Y as typed: a text that is not an integer keeps the stored value.
+    // X and Y as typed: a text that is not an integer keeps the stored value;
+    // an integer off the plan (below 0, beyond FloorPlanGeometry::kMaxPosition)
+    // is refused with a message and nothing is written.
     TableActionResult editTable(const db::RestaurantTable& table, const QString& name, qint64 capacity,
                                 const QString& shape, const QString& xText, const QString& yText,
                                 const QString& status);
@@ -106,6 +108,8 @@ public:
     // "45 min", "1h 0 min", "2h 5 min"; minutes and hours towards zero.
     [[nodiscard]] static QString formatDuration(qint64 msecs);
     [[nodiscard]] static qint64 coordinate(const QString& text, qint64 fallback);
+    // Whether a typed X or Y is an integer off the plan.
+    [[nodiscard]] static bool offThePlan(const QString& text);
 
 signals:
     void loaded();

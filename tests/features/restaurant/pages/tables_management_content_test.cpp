@@ -170,6 +170,16 @@ TEST_F(TablesContentTest, EnglishDialogs)
     TableNameDialog add(QStringLiteral("Add table"), QStringLiteral("e.g. T1, Table 5"), true);
     add.show();
     test::grabToPng(&add, QStringLiteral("tables_add_table_en"));
+    // A position off the plan keeps the dialog open with the typed value and says why.
+    edit.yField()->setText(QStringLiteral("-20"));
+    edit.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    EXPECT_EQ(edit.result(), 0);
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_TRUE(edit.findChild<QLabel*>(QStringLiteral("positionError"))->isVisible());
+    EXPECT_EQ(edit.yText(), QStringLiteral("-20"));
+    edit.yField()->setText(QStringLiteral("12a"));
+    edit.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
+    EXPECT_EQ(edit.result(), int(QDialog::Accepted)) << "a text that is no number keeps the stored value";
     TableNameDialog blank(QStringLiteral("Add floor"), QStringLiteral("e.g. Ground floor"), false);
     blank.nameField()->setText(QStringLiteral("   "));
     blank.findChild<QPushButton*>(QStringLiteral("confirm"))->click();

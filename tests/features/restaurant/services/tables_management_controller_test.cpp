@@ -2,6 +2,7 @@
 // options, the shown statuses, the debounced live refresh, the selection
 // repair, every action with its stored rows and messages, and the placement.
 #include "app/features/restaurant/services/restaurant_table_settings_service.h"
+#include "app/features/restaurant/services/floor_plan_geometry.h"
 #include "app/features/restaurant/services/tables_management_controller.h"
 #include "app/features/restaurant/services/tables_texts.h"
 #include "app/core/preferences.h"
@@ -397,12 +398,12 @@ TEST_F(TablesScreenTest, AddAndEditKeepWhatTheUserDidNotChange)
     const db::RestaurantTable before = table("t1");
 
     const TableActionResult saved = controller->editTable(before, QStringLiteral(" T1b "), 6, QStringLiteral("circle"),
-                                                          QStringLiteral("12a"), QStringLiteral("-20"), before.status);
+                                                          QStringLiteral("12a"), QStringLiteral(" 300 "), before.status);
     EXPECT_EQ(saved.message, QStringLiteral("Table \"T1b\" updated."));
     const db::RestaurantTable after = table("t1");
     EXPECT_EQ(after.name, QStringLiteral("T1b"));
     EXPECT_EQ(after.positionX, 10);
-    EXPECT_EQ(after.positionY, -20);
+    EXPECT_EQ(after.positionY, 300);
     EXPECT_EQ(after.status, QStringLiteral("occupied"));
     EXPECT_EQ(after.shape, QStringLiteral("circle"));
     EXPECT_FALSE(after.isPushed);
@@ -411,6 +412,39 @@ TEST_F(TablesScreenTest, AddAndEditKeepWhatTheUserDidNotChange)
               TableActionResult::Kind::none);
     EXPECT_EQ(table("t1").name, QStringLiteral("T1b"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM floors WHERE name = 'Upper' AND display_order = 0 AND is_pushed = 0"), 1);
+}
+
+// A table placed below 0 cannot be reached on the edit canvas, and one placed
+// very far made the canvas draw a grid line every 20 units up to it.
+TEST_F(TablesScreenTest, AnEditRefusesAPositionOffThePlan)
+{
+    addLayout();
+    addTable("t1", "hall", "T1", "available", 10, 20);
+    const db::RestaurantTable before = table("t1");
+    for (const char* off : {"-20", "-1", "10001", "99999999999", "999999999999999999999999"}) {
+        for (const bool asX : {true, false}) {
+            const QString text = QString::fromLatin1(off);
+            const TableActionResult refused = controller->editTable(
+                before, QStringLiteral("T1b"), 4, QStringLiteral("circle"), asX ? text : QStringLiteral("40"),
+                asX ? QStringLiteral("40") : text, before.status);
+            EXPECT_EQ(refused.kind, TableActionResult::Kind::error) << off;
+            EXPECT_EQ(refused.message, QStringLiteral("The position must be between 0 and 10000.")) << off;
+            EXPECT_FALSE(refused.done);
+            EXPECT_EQ(table("t1").name, QStringLiteral("T1")) << "nothing is written";
+        }
+    }
+    EXPECT_TRUE(controller->editTable(before, QStringLiteral("T1"), 4, QStringLiteral("circle"), QStringLiteral("0"),
+                                      QStringLiteral("10000"), before.status)
+                    .done);
+    EXPECT_EQ(table("t1").positionY, 10000);
+
+    // A row from elsewhere far off the plan does not stretch the edit canvas.
+    db::RestaurantTable far = table("t1");
+    far.positionX = 2000000000;
+    far.positionY = 2000000000;
+    const QSizeF canvas = FloorPlanGeometry::editCanvasSize({far}, QSizeF(800, 600));
+    EXPECT_LE(canvas.width(), 10400);
+    EXPECT_LE(canvas.height(), 10400);
 }
 
 }  // namespace
