@@ -524,6 +524,45 @@ TEST_F(OrderCompletionTest, AnEditedTableOrderMovedToAnotherTableStaysOnATable)
     EXPECT_TRUE(boundTo().isEmpty());
 }
 
+// A table's next round is added to its stored order: the kitchen must see it.
+TEST_F(OrderCompletionTest, ItemsAddedToAnOrderTheKitchenFinishedGoBackOnTheBoard)
+{
+    struct Case {
+        const char* name;
+        const char* kitchenStatus;  // when the edit begins
+        int teaAfter;               // one tea stored; cake added when > 1
+        bool displayOn;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a new round after completion", "completed", 2, true, "new"},
+        {"a new round while ready", "ready", 2, true, "new"},
+        {"still being prepared: only its lines change", "preparing", 2, true, "preparing"},
+        {"nothing added", "completed", 1, true, "completed"},
+        {"the kitchen display is off", "completed", 2, false, "completed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TillState till;
+        till.kitchenDisplayEnabled = true;
+        CompletionRequest request;
+        request.orderNumber = QStringLiteral("011");
+        request.orderTime = QDateTime::currentDateTime();
+        request.payLater = true;
+        const CompletionResult made = completion->completeOrder(tabWith({{tea, 1}}), request, till);
+        ASSERT_EQ(made.status, Status::completed) << made.message.toStdString();
+        const qint64 id = *made.invoiceId;
+        db->connection().execute("UPDATE invoices SET preparation_status = ? WHERE id = ?",
+                                 {QString::fromLatin1(c.kitchenStatus), id});
+
+        InvoiceEditing::loadIntoActiveTab(*tabs, *ds().documentReader().loadInvoiceWithPayments(id), {tea});
+        if (c.teaAfter > 1) tabs->active()->cart.push_back(CartItem::make(cake, c.teaAfter - 1));
+        till.kitchenDisplayEnabled = c.displayOn;
+        ASSERT_EQ(complete(tabs->active(), till).status, Status::completed);
+        EXPECT_EQ(db->invoices().findByKey(id)->preparationStatus, QString::fromLatin1(c.expected));
+    }
+}
+
 TEST_F(OrderCompletionTest, ADeliveryOrderNeedsAnAddressAndAFreeDeliveryIsPaid)
 {
     Contact noAddress = customer(QStringLiteral("Nadia"));
