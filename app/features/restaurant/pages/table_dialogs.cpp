@@ -167,7 +167,8 @@ QString EditTableDialog::name() const { return name_->text().trimmed(); }
 QString EditTableDialog::xText() const { return x_->text(); }
 QString EditTableDialog::yText() const { return y_->text(); }
 
-TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, QWidget* parent)
+TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, const QStringList& labels,
+                                         QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(pick("Transfer", "تحويل"));
@@ -175,7 +176,9 @@ TransferTableDialog::TransferTableDialog(const std::vector<db::RestaurantTable>&
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(pick("Table", "طاولة"), this));
     box_ = new QComboBox(this);
-    for (const auto& table : candidates) box_->addItem(table.name, table.id);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        box_->addItem(int(i) < labels.size() ? labels[qsizetype(i)] : candidates[i].name, candidates[i].id);
+    }
     box_->setCurrentIndex(-1);
     column->addWidget(box_);
     auto* buttons = dialogActions(this, pick("Transfer", "تحويل"), [this] {

@@ -65,7 +65,9 @@ private:
 class TransferTableDialog : public QDialog {
     Q_OBJECT
 public:
-    TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, QWidget* parent = nullptr);
+    // `labels`, one per candidate, replace the names shown (none: the names).
+    TransferTableDialog(const std::vector<db::RestaurantTable>& candidates, const QStringList& labels = {},
+                        QWidget* parent = nullptr);
     [[nodiscard]] QString chosenTableId() const;
     QComboBox* tableBox() const { return box_; }
 

@@ -154,6 +154,26 @@ std::vector<db::RestaurantTable> TablesManagementController::transferCandidates(
     return candidates;
 }
 
+QStringList TablesManagementController::transferLabels(const std::vector<db::RestaurantTable>& candidates) const
+{
+    QHash<QString, int> uses;
+    for (const db::RestaurantTable& table : candidates) ++uses[table.name];
+    QHash<QString, QString> places;  // section id to "Floor › Section"
+    for (const db::Floor& floor : plan_.floors) {
+        for (const db::Section& section : plan_.sectionsByFloor.value(floor.id)) {
+            places.insert(section.id, floor.name + QStringLiteral(" › ") + section.name);
+        }
+    }
+    QStringList labels;
+    for (const db::RestaurantTable& table : candidates) {
+        const QString place = places.value(table.sectionId);
+        labels << (uses.value(table.name) > 1 && !place.isEmpty() ? table.name + QStringLiteral(" (") + place +
+                                                                       QLatin1Char(')')
+                                                                 : table.name);
+    }
+    return labels;
+}
+
 TableActionResult TablesManagementController::write(const std::function<void()>& change, TableActionResult success)
 {
     try {

@@ -83,6 +83,9 @@ public:
     [[nodiscard]] TablePanelData panelData(const db::RestaurantTable& table) const;
     // Every other table, section by section, by name.
     [[nodiscard]] std::vector<db::RestaurantTable> transferCandidates(const QString& tableId) const;
+    // What the transfer list shows of each candidate: its name, and where a
+    // name repeats, the floor and section too, so the order goes to the table meant.
+    [[nodiscard]] QStringList transferLabels(const std::vector<db::RestaurantTable>& candidates) const;
 
     TableActionResult toggleReserved(const TablePanelData& panel);
     TableActionResult clearTable(const TablePanelData& panel);

@@ -190,6 +190,13 @@ TEST_F(TablesContentTest, EnglishDialogs)
     EXPECT_FALSE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
     transfer.tableBox()->setCurrentIndex(0);
     EXPECT_TRUE(transfer.findChild<QPushButton*>(QStringLiteral("confirm"))->isEnabled());
+    const auto candidates = c.transferCandidates(QStringLiteral("t1"));
+    ASSERT_GE(candidates.size(), 2u);
+    TransferTableDialog labelled(candidates, {QStringLiteral("2 (Ground › Hall)")});
+    EXPECT_EQ(labelled.tableBox()->itemText(0), QStringLiteral("2 (Ground › Hall)"));
+    EXPECT_EQ(labelled.tableBox()->itemText(1), candidates[1].name);
+    labelled.tableBox()->setCurrentIndex(0);
+    EXPECT_EQ(labelled.chosenTableId(), candidates[0].id);
 }
 
 TEST_F(TablesContentTest, TheTillsCartTabsGiveThePageItsBadges)

@@ -307,6 +307,8 @@ TEST_F(TablesScreenTest, TransferListsEveryOtherTableAndMovesTheOrder)
     QStringList names;
     for (const auto& candidate : controller->transferCandidates(QStringLiteral("t1"))) names << candidate.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("A3"), QStringLiteral("T2")}));
+    EXPECT_EQ(controller->transferLabels(controller->transferCandidates(QStringLiteral("t1"))), names)
+        << "names that do not repeat are shown alone";
 
     const TableActionResult moved = controller->transfer(data, QStringLiteral("t2"));
     EXPECT_EQ(moved.message, QStringLiteral("Order transferred to T2."));
@@ -314,6 +316,34 @@ TEST_F(TablesScreenTest, TransferListsEveryOtherTableAndMovesTheOrder)
     EXPECT_EQ(liveOrders("t1"), 0);
     EXPECT_EQ(controller->merge(panel("t2")).message, QStringLiteral("Merge coming soon."));
     EXPECT_EQ(controller->merge(panel("t3")).kind, TableActionResult::Kind::none);
+}
+
+// Sections often number their tables alike: a bare "2" twice in the list
+// left staff to guess which table the order would move to.
+TEST_F(TablesScreenTest, TransferNamesWhereARepeatedTableNameIs)
+{
+    addLayout();
+    addTable("t1", "hall", "1");
+    addTable("h2", "hall", "2");
+    addTable("b2", "bar", "2");
+    addTable("r2", "top", "2");
+    addTable("b5", "bar", "5");
+    addOrder("o1", "t1", addInvoice("unpaid"));
+    controller->load();
+    const auto candidates = controller->transferCandidates(QStringLiteral("t1"));
+    QStringList ids;
+    for (const auto& candidate : candidates) ids << candidate.id;
+    ASSERT_EQ(ids.size(), 4);
+    QHash<QString, QString> labelOf;
+    const QStringList labels = controller->transferLabels(candidates);
+    for (int i = 0; i < ids.size(); ++i) labelOf.insert(ids[i], labels[i]);
+    EXPECT_EQ(labelOf.value(QStringLiteral("h2")), QStringLiteral("2 (Ground › Hall)"));
+    EXPECT_EQ(labelOf.value(QStringLiteral("b2")), QStringLiteral("2 (Ground › Bar)"));
+    EXPECT_EQ(labelOf.value(QStringLiteral("r2")), QStringLiteral("2 (Roof › Top)"));
+    EXPECT_EQ(labelOf.value(QStringLiteral("b5")), QStringLiteral("5"));
+    EXPECT_EQ(controller->transfer(panel("t1"), QStringLiteral("b2")).message,
+              QStringLiteral("Order transferred to 2."));
+    EXPECT_EQ(liveOrders("b2"), 1);
 }
 
 TEST_F(TablesScreenTest, BillAddsPaymentsAndAutoClearFreesThePaidTable)
