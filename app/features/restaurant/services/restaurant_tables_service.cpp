@@ -72,11 +72,13 @@ RestaurantFloorPlan RestaurantTablesService::loadFloorPlan() const
         }
     }
     {
-        // Open orders only: a missing document counts as unpaid. Read oldest
-        // first so the one written last wins.
+        // Open orders only: a missing document counts as unpaid, a deleted
+        // one (voided on another device) as closed. Read oldest first so the
+        // one written last wins.
         auto st = c.prepare("SELECT o.id, o.table_id, o.invoice_id, o.updated_at FROM table_orders o "
                             "LEFT JOIN invoices i ON i.id = o.invoice_id "
-                            "WHERE o.deleted_at IS NULL AND (i.payment_status IS NULL OR i.payment_status <> 'paid') "
+                            "WHERE o.deleted_at IS NULL AND i.deleted_at IS NULL "
+                            "AND (i.payment_status IS NULL OR i.payment_status <> 'paid') "
                             "ORDER BY o.updated_at, o.id");
         while (st->step()) {
             db::TableOrder order;
@@ -150,7 +152,7 @@ bool RestaurantTablesService::releaseTable(const QString& tableId, std::optional
     // Open as the tables screen counts them: a settled bill left bound to the
     // table must not keep it occupied for every later guest.
     const auto open = c.queryValue("SELECT COUNT(*) FROM table_orders o LEFT JOIN invoices i ON i.id = o.invoice_id "
-                                   "WHERE o.table_id = ? AND o.deleted_at IS NULL "
+                                   "WHERE o.table_id = ? AND o.deleted_at IS NULL AND i.deleted_at IS NULL "
                                    "AND (i.payment_status IS NULL OR i.payment_status <> 'paid')",
                                    {tableId});
     const bool free = !heldByAnotherTab && (!open || open->integer() == 0);

@@ -233,7 +233,11 @@ std::optional<Invoice> TablesManagementController::loadInvoice(qint64 invoiceId,
 {
     std::optional<Invoice> invoice;
     try {
-        invoice = DataService(db_).documentReader().loadInvoiceWithPayments(invoiceId);
+        // A document deleted meanwhile (on another device) takes no payment or items.
+        if (!db_.connection().queryValue("SELECT 1 FROM invoices WHERE id = ? AND deleted_at IS NOT NULL",
+                                         {invoiceId})) {
+            invoice = DataService(db_).documentReader().loadInvoiceWithPayments(invoiceId);
+        }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Table order document read failed: ") + QString::fromUtf8(error.what()));
     }

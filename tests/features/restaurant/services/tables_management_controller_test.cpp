@@ -161,7 +161,7 @@ TEST_F(TablesScreenTest, OpenOrdersDecideTheShownStatus)
         {"available", "paid", false, false, "available"},
         {"available", "partiallyPaid", false, false, "occupied"},
         {"available", "unpaid", true, false, "available"},
-        {"available", "unpaid", false, true, "occupied"},
+        {"available", "unpaid", false, true, "available"},  // the bill was voided elsewhere
         {"available", "missing", false, false, "occupied"},
     };
     int n = 0;
@@ -316,6 +316,29 @@ TEST_F(TablesScreenTest, TransferListsEveryOtherTableAndMovesTheOrder)
     EXPECT_EQ(liveOrders("t1"), 0);
     EXPECT_EQ(controller->merge(panel("t2")).message, QStringLiteral("Merge coming soon."));
     EXPECT_EQ(controller->merge(panel("t3")).kind, TableActionResult::Kind::none);
+}
+
+// Another device voided the bill; the pull brought its deletion here.
+TEST_F(TablesScreenTest, AnOrderWhoseDocumentWasDeletedFreesItsTableAndTakesNoPayment)
+{
+    addLayout();
+    addTable("t1", "hall", "T1");
+    addTable("t2", "hall", "T2");
+    const qint64 voided = addInvoice("unpaid", 100, true);
+    addOrder("o1", "t1", voided);
+    addOrder("o2", "t2", addInvoice("unpaid"));
+    const TablePanelData data = panel("t1");
+    EXPECT_FALSE(data.order);
+    EXPECT_EQ(data.status, QStringLiteral("available"));
+    EXPECT_TRUE(panel("t2").order) << "a live unpaid bill stays open";
+
+    TableActionResult failure;
+    EXPECT_FALSE(controller->loadInvoice(voided, failure));
+    EXPECT_EQ(failure.message, QStringLiteral("Order not found."));
+
+    exec("UPDATE restaurant_tables SET status = 'occupied' WHERE id = 't1'");
+    EXPECT_TRUE(RestaurantTablesService(*db).releaseTable(QStringLiteral("t1"), std::nullopt, false));
+    EXPECT_EQ(table("t1").status, QStringLiteral("available"));
 }
 
 // Sections often number their tables alike: a bare "2" twice in the list
