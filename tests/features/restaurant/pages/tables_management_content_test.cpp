@@ -177,6 +177,7 @@ TEST_F(TablesContentTest, EnglishDialogs)
     EXPECT_TRUE(edit.isVisible());
     EXPECT_TRUE(edit.findChild<QLabel*>(QStringLiteral("positionError"))->isVisible());
     EXPECT_EQ(edit.yText(), QStringLiteral("-20"));
+    test::grabToPng(&edit, QStringLiteral("tables_edit_position_error_en"));
     edit.yField()->setText(QStringLiteral("12a"));
     edit.findChild<QPushButton*>(QStringLiteral("confirm"))->click();
     EXPECT_EQ(edit.result(), int(QDialog::Accepted)) << "a text that is no number keeps the stored value";
