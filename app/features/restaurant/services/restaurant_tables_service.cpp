@@ -175,7 +175,7 @@ void RestaurantTablesService::setTableStatus(const QString& tableId, const QStri
     tx.commit();
 }
 
-void RestaurantTablesService::clearTable(const QString& tableId)
+void RestaurantTablesService::clearTable(const QString& tableId, const std::optional<QString>& orderId)
 {
     sql::Transaction tx(db_.connection());
     auto& c = db_.connection();
@@ -184,9 +184,11 @@ void RestaurantTablesService::clearTable(const QString& tableId)
                              "WHERE id = ?",
                              {now, tableId}),
                    QStringLiteral("Table"));
-    c.execute("UPDATE table_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
-              "WHERE table_id = ? AND deleted_at IS NULL",
-              {now, now, tableId});
+    if (orderId) {
+        c.execute("UPDATE table_orders SET deleted_at = ?, updated_at = ?, is_pushed = 0 "
+                  "WHERE id = ? AND table_id = ? AND deleted_at IS NULL",
+                  {now, now, *orderId, tableId});
+    }
     tx.commit();
 }
 

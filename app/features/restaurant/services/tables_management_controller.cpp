@@ -197,7 +197,8 @@ TableActionResult TablesManagementController::toggleReserved(const TablePanelDat
 
 TableActionResult TablesManagementController::clearTable(const TablePanelData& panel)
 {
-    return write([&] { RestaurantTablesService(db_).clearTable(panel.table.id); }, {});
+    const std::optional<QString> order = panel.order ? std::optional<QString>(panel.order->id) : std::nullopt;
+    return write([&] { RestaurantTablesService(db_).clearTable(panel.table.id, order); }, {});
 }
 
 TableActionResult TablesManagementController::checkTransfer(const TablePanelData& panel) const

@@ -189,7 +189,9 @@ TEST_F(TablesScreenTest, OpenOrdersDecideTheShownStatus)
     EXPECT_EQ(tables_text::statusLabel(QStringLiteral("billing")), QStringLiteral("Available"));
 }
 
-TEST_F(TablesScreenTest, TheLatestOfTwoOpenOrdersCountsAndClearFreesBoth)
+// Two bills on one table (an order transferred onto it, a second cart tab):
+// the panel shows the latest; clearing it must not drop the one not shown.
+TEST_F(TablesScreenTest, TheLatestOfTwoOpenOrdersCountsAndClearWithdrawsOnlyTheOneShown)
 {
     addLayout();
     addTable("t1", "hall", "T1");
@@ -201,6 +203,15 @@ TEST_F(TablesScreenTest, TheLatestOfTwoOpenOrdersCountsAndClearFreesBoth)
     EXPECT_EQ(data.order->id, QStringLiteral("b-newer"));
 
     EXPECT_TRUE(controller->clearTable(data).done);
+    EXPECT_EQ(liveOrders("t1"), 2);
+    EXPECT_EQ(table("t1").status, QStringLiteral("available"));
+    EXPECT_EQ(shown("t1"), QStringLiteral("occupied")) << "an unpaid bill is still on the table";
+    const TablePanelData next = panel("t1");
+    ASSERT_TRUE(next.order);
+    EXPECT_EQ(next.order->id, QStringLiteral("c-same-time"));
+
+    EXPECT_TRUE(controller->clearTable(next).done);
+    EXPECT_TRUE(controller->clearTable(panel("t1")).done);
     EXPECT_EQ(liveOrders("t1"), 0);
     EXPECT_EQ(shown("t1"), QStringLiteral("available"));
 }
